@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: front-end unit tests, C++ unit, network, keyring and GUI tests.
+# Usage: scripts/test.sh            (as root on a fresh Debian 12 machine; installs what it needs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+scripts/install-deps.sh
+scripts/build-web.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+web_passed=0; web_failed=0
+if [ -f web/package.json ]; then
+  set +e
+  (cd web && npx vitest run --reporter=default) 2>&1 | tee build/vitest.log
+  web_rc=${PIPESTATUS[0]}
+  set -e
+  web_passed=$(grep -Eo 'Tests +[0-9]+ passed' build/vitest.log | grep -Eo '[0-9]+' | tail -1 || true)
+  web_failed=$(grep -Eo '[0-9]+ failed' build/vitest.log | grep -Eo '[0-9]+' | tail -1 || true)
+  web_passed=${web_passed:-0}; web_failed=${web_failed:-0}
+  [ "$web_rc" = 0 ] || [ "$web_failed" != 0 ] || web_failed=1
+fi
+
+set +e
+(cd build && ctest -j "$jobs" --output-on-failure --timeout 900) 2>&1 | tee build/ctest.log
+ctest_rc=${PIPESTATUS[0]}
+set -e
+c_total=$(grep -Eo 'tests passed, [0-9]+ tests failed out of [0-9]+' build/ctest.log | grep -Eo '[0-9]+$' | tail -1 || true)
+c_failed=$(grep -Eo '[0-9]+ tests failed out of' build/ctest.log | grep -Eo '^[0-9]+' | tail -1 || true)
+c_total=${c_total:-0}; c_failed=${c_failed:-0}
+[ "$ctest_rc" = 0 ] || [ "$c_failed" != 0 ] || c_failed=1
+
+passed=$((c_total - c_failed + web_passed))
+failed=$((c_failed + web_failed))
+echo "${passed} passed, ${failed} failed"
+[ "$failed" = 0 ]

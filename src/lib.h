@@ -1,0 +1,128 @@
+#pragma once
+// Start-up, the setup step, the command table and dispatcher, and the main shared state `Studio` with the
+// person's `Settings`.
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/ipc.h"
+#include "platform/runtime.h"
+#include "platform/shell.h"
+
+namespace kelm {
+
+// ---- Commands -------------------------------------------------------------------------------------------
+
+enum class CommandKind { quick, task };
+
+using QuickBody = std::function<Answer(const Call&)>;
+using TaskBody = std::function<rt::Awaitable<Answer>(Call)>;
+
+// The command table: each module registers its commands once (register_<module>_commands). A registered
+// name is also granted to the app's own views; nothing else is.
+class Commands {
+ public:
+  void quick(std::string name, QuickBody body);
+  void task(std::string name, TaskBody body);
+
+  bool has(std::string_view name) const;
+  std::optional<CommandKind> kind(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+  // Runs a quick command at once, or starts a task command detached on the runtime; false for an unknown name.
+  // A task body that throws is answered with kCoreFailureText and logged; the process goes on.
+  bool dispatch(Call call) const;
+
+ private:
+  struct Entry {
+    CommandKind kind;
+    QuickBody quick;
+    TaskBody task;
+  };
+  std::map<std::string, Entry, std::less<>> table_;
+};
+
+// The process-wide table, built once with every module's commands.
+const Commands& command_table();
+
+// The whole road of one page call: permission check, then the dispatcher. Runs on the main thread.
+// `app_origin` is the origin of the app's own pages.
+void handle_invoke(Call call, std::string_view app_origin);
+
+// ---- Settings and Studio --------------------------------------------------------------------------------
+
+struct Settings {
+  std::optional<std::string> environment;
+  std::optional<std::string> language;
+  std::optional<bool> sketchbook;
+  std::optional<bool> shared;
+
+  bool sketchbook_on() const { return sketchbook.value_or(true); }
+  bool shared_on() const { return shared.value_or(false); }
+  bool operator==(const Settings&) const = default;
+};
+
+// Reads settings.json text; anything unreadable gives every field absent.
+Settings parse_settings(std::string_view text);
+// The file's exact text: four keys in order, nulls for absent fields, two-space indent, no final newline.
+std::string settings_text(const Settings& s);
+std::optional<std::filesystem::path> settings_path();
+Settings read_settings();
+// Writes settings.json (through the atomic writer, so a crash mid-write cannot lose a setting).
+std::expected<void, std::string> save_settings(const Settings& s);
+
+// A member with its own lock; no member is read or written without it.
+template <class T>
+struct Guarded {
+  Guarded() = default;
+  explicit Guarded(T v) : value(std::move(v)) {}
+  mutable std::mutex m;
+  T value{};
+};
+
+struct SketchbookStatus {
+  std::string state;  // kept, no-project, too-large, error
+  std::optional<double> at;
+  std::optional<std::string> url;
+};
+
+struct Studio {
+  using Instant = std::chrono::steady_clock::time_point;
+  Guarded<Settings> settings;
+  Guarded<std::optional<std::string>> active;
+  Guarded<Rect> content_rect{Rect{88, 56, 800, 600}};
+  Guarded<double> frame_radius;
+  Guarded<std::unordered_set<std::string>> shown_views;
+  Guarded<std::unordered_set<std::string>> waiting_views;
+  Guarded<std::unordered_map<std::string, Instant>> view_hidden_since;
+  Guarded<std::unordered_set<std::string>> asleep_views;
+  Guarded<std::unordered_map<std::string, SketchbookStatus>> sketchbook_rooms;
+  Guarded<std::unordered_map<std::string, Instant>> sketchbook_retry_after;
+  Guarded<std::unordered_map<std::string, Instant>> sketchbook_pushed_at;
+  Guarded<std::unordered_set<std::string>> sketchbook_flush_rooms;
+};
+
+// Process-wide values the front end sets at every start.
+bool low_spec();
+void set_low_spec_flag(bool on);
+std::string site_language();
+
+void register_lib_commands(Commands& c);
+
+// ---- Setup ----------------------------------------------------------------------------------------------
+
+// The keychain service name rule: the identifier itself when it is org.kelmhub.studio or
+// org.kelmhub.studio.<something>, else org.kelmhub.studio.
+std::string keychain_service_for(std::string_view identifier);
+const std::string& keychain_service();
+
+}  // namespace kelm

@@ -1,0 +1,261 @@
+#include "platform/ipc.h"
+
+#include <limits>
+
+namespace kelm {
+
+void Responder::operator()(Answer a) {
+  bool expected = false;
+  if (!done_.compare_exchange_strong(expected, true)) return;
+  if (send_) send_(std::move(a));
+}
+
+States& states() {
+  static States* registry = new States();
+  return *registry;
+}
+
+bool glob_match(std::string_view p, std::string_view t) {
+  // Iterative matcher with one backtrack point: linear in practice and never recursive.
+  std::size_t pi = 0, ti = 0, star = std::string_view::npos, mark = 0;
+  while (ti < t.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ti;
+    } else if (pi < p.size() && p[pi] == t[ti]) {
+      ++pi;
+      ++ti;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ti = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+namespace permissions {
+
+std::string refusal(std::string_view cmd) { return "Command " + std::string(cmd) + " not allowed by ACL"; }
+std::string not_found(std::string_view cmd) { return "Command " + std::string(cmd) + " not found"; }
+
+bool view_granted(std::string_view label, std::string_view origin, std::string_view app_origin) {
+  if (origin != app_origin) return false;
+  for (auto pattern : kGrantedViews)
+    if (glob_match(pattern, label)) return true;
+  return false;
+}
+
+bool opener_allows(std::string_view url) {
+  for (std::string_view pattern : {"mailto:*", "tel:*", "http://*", "https://*"})
+    if (glob_match(pattern, url)) return true;
+  return false;
+}
+
+}  // namespace permissions
+
+namespace args {
+
+std::string invalid_args(std::string_view key, std::string_view cmd, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(cmd) + "`: " + std::string(reason);
+}
+
+std::string describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case Json::value_t::string:
+      return "string " + v.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
+  }
+}
+
+namespace {
+
+std::string type_error(const Json& v, std::string_view expected) {
+  return "invalid type: " + describe(v) + ", expected " + std::string(expected);
+}
+
+// Finds the key's value: nullptr when missing; an error for a bytes payload.
+std::expected<const Json*, std::string> lookup(const Call& c, std::string_view key) {
+  if (std::holds_alternative<Bytes>(c.payload))
+    return std::unexpected(invalid_args(key, c.cmd,
+                                        "command " + c.cmd + " expected a value for key " + std::string(key) +
+                                            " but the IPC call used a bytes payload"));
+  const Json& p = std::get<Json>(c.payload);
+  if (!p.is_object()) return nullptr;
+  auto it = p.find(std::string(key));
+  if (it == p.end()) return nullptr;
+  return &*it;
+}
+
+std::string missing(const Call& c, std::string_view key) {
+  return invalid_args(key, c.cmd, "command " + c.cmd + " missing required key " + std::string(key));
+}
+
+std::expected<std::string, std::string> as_string(const Json& v) {
+  if (!v.is_string()) return std::unexpected(type_error(v, "a string"));
+  return v.get<std::string>();
+}
+std::expected<bool, std::string> as_bool(const Json& v) {
+  if (!v.is_boolean()) return std::unexpected(type_error(v, "a boolean"));
+  return v.get<bool>();
+}
+template <class U>
+std::expected<U, std::string> as_unsigned(const Json& v, std::string_view name) {
+  if (v.is_number_unsigned()) {
+    auto n = v.get<std::uint64_t>();
+    if (n > std::numeric_limits<U>::max())
+      return std::unexpected("invalid value: integer `" + v.dump() + "`, expected " + std::string(name));
+    return static_cast<U>(n);
+  }
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0) {
+    auto n = static_cast<std::uint64_t>(v.get<std::int64_t>());
+    if (n > std::numeric_limits<U>::max())
+      return std::unexpected("invalid value: integer `" + v.dump() + "`, expected " + std::string(name));
+    return static_cast<U>(n);
+  }
+  if (v.is_number_integer())  // negative
+    return std::unexpected("invalid value: integer `" + v.dump() + "`, expected " + std::string(name));
+  return std::unexpected(type_error(v, name));
+}
+std::expected<double, std::string> as_number(const Json& v) {
+  if (!v.is_number()) return std::unexpected(type_error(v, "f64"));
+  return v.get<double>();
+}
+std::expected<std::vector<std::string>, std::string> as_texts(const Json& v) {
+  if (!v.is_array()) return std::unexpected(type_error(v, "a sequence"));
+  std::vector<std::string> out;
+  out.reserve(v.size());
+  for (const auto& e : v) {
+    if (!e.is_string()) return std::unexpected(type_error(e, "a string"));
+    out.push_back(e.get<std::string>());
+  }
+  return out;
+}
+std::expected<Channel, std::string> as_channel(const Json& v) {
+  constexpr std::string_view prefix = "__CHANNEL__:";
+  std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
+  auto fail = [&] {
+    return std::unexpected("invalid channel value `" + shown + "`, expected a string in the `" +
+                           std::string(prefix) + "ID` format");
+  };
+  if (!v.is_string()) return fail();
+  std::string_view s = v.get_ref<const std::string&>();
+  if (s.substr(0, prefix.size()) != prefix || s.size() == prefix.size() || s.size() > prefix.size() + 20) return fail();
+  std::uint64_t id = 0;
+  for (char ch : s.substr(prefix.size())) {
+    if (ch < '0' || ch > '9') return fail();
+    id = id * 10 + static_cast<std::uint64_t>(ch - '0');
+  }
+  return Channel{id, {}};
+}
+
+// Required and optional readers share one shape: look up, then convert.
+template <class T, class Conv>
+std::expected<T, std::string> required(const Call& c, std::string_view key, Conv conv) {
+  auto v = lookup(c, key);
+  if (!v) return std::unexpected(v.error());
+  if (!*v) return std::unexpected(missing(c, key));
+  auto r = conv(**v);
+  if (!r) return std::unexpected(invalid_args(key, c.cmd, r.error()));
+  return std::move(*r);
+}
+template <class T, class Conv>
+std::expected<std::optional<T>, std::string> optional(const Call& c, std::string_view key, Conv conv) {
+  auto v = lookup(c, key);
+  if (!v) return std::unexpected(v.error());
+  if (!*v || (*v)->is_null()) return std::optional<T>{};
+  auto r = conv(**v);
+  if (!r) return std::unexpected(invalid_args(key, c.cmd, r.error()));
+  return std::optional<T>(std::move(*r));
+}
+
+}  // namespace
+
+template <>
+std::expected<std::string, std::string> read<std::string>(const Call& c, std::string_view k) {
+  return required<std::string>(c, k, as_string);
+}
+template <>
+std::expected<std::optional<std::string>, std::string> read<std::optional<std::string>>(const Call& c,
+                                                                                         std::string_view k) {
+  return optional<std::string>(c, k, as_string);
+}
+template <>
+std::expected<bool, std::string> read<bool>(const Call& c, std::string_view k) {
+  return required<bool>(c, k, as_bool);
+}
+template <>
+std::expected<std::optional<bool>, std::string> read<std::optional<bool>>(const Call& c, std::string_view k) {
+  return optional<bool>(c, k, as_bool);
+}
+template <>
+std::expected<std::uint32_t, std::string> read<std::uint32_t>(const Call& c, std::string_view k) {
+  return required<std::uint32_t>(c, k, [](const Json& v) { return as_unsigned<std::uint32_t>(v, "u32"); });
+}
+template <>
+std::expected<std::optional<std::uint32_t>, std::string> read<std::optional<std::uint32_t>>(const Call& c,
+                                                                                             std::string_view k) {
+  return optional<std::uint32_t>(c, k, [](const Json& v) { return as_unsigned<std::uint32_t>(v, "u32"); });
+}
+template <>
+std::expected<std::uint64_t, std::string> read<std::uint64_t>(const Call& c, std::string_view k) {
+  return required<std::uint64_t>(c, k, [](const Json& v) { return as_unsigned<std::uint64_t>(v, "u64"); });
+}
+template <>
+std::expected<std::optional<std::uint64_t>, std::string> read<std::optional<std::uint64_t>>(const Call& c,
+                                                                                             std::string_view k) {
+  return optional<std::uint64_t>(c, k, [](const Json& v) { return as_unsigned<std::uint64_t>(v, "u64"); });
+}
+template <>
+std::expected<double, std::string> read<double>(const Call& c, std::string_view k) {
+  return required<double>(c, k, as_number);
+}
+template <>
+std::expected<std::optional<double>, std::string> read<std::optional<double>>(const Call& c, std::string_view k) {
+  return optional<double>(c, k, as_number);
+}
+template <>
+std::expected<std::vector<std::string>, std::string> read<std::vector<std::string>>(const Call& c,
+                                                                                     std::string_view k) {
+  return required<std::vector<std::string>>(c, k, as_texts);
+}
+template <>
+std::expected<Json, std::string> read<Json>(const Call& c, std::string_view k) {
+  return required<Json>(c, k, [](const Json& v) -> std::expected<Json, std::string> { return v; });
+}
+template <>
+std::expected<std::optional<Json>, std::string> read<std::optional<Json>>(const Call& c, std::string_view k) {
+  return optional<Json>(c, k, [](const Json& v) -> std::expected<Json, std::string> { return v; });
+}
+template <>
+std::expected<JsonObject, std::string> read<JsonObject>(const Call& c, std::string_view k) {
+  return required<JsonObject>(c, k, [](const Json& v) -> std::expected<JsonObject, std::string> {
+    if (!v.is_object()) return std::unexpected(type_error(v, "a map"));
+    return JsonObject{v};
+  });
+}
+template <>
+std::expected<Channel, std::string> read<Channel>(const Call& c, std::string_view k) {
+  auto r = required<Channel>(c, k, as_channel);
+  if (r) r->label = c.label;
+  return r;
+}
+
+}  // namespace args
+}  // namespace kelm

@@ -1,0 +1,59 @@
+#pragma once
+// The web-view shell as the core sees it: windows and views by label, scripts, loads, events, main-loop
+// dispatch and the system opener. The GTK + WebKitGTK implementation lives in webshell.gtk.cpp; tests use
+// a fake. Every method may be called from any thread: the implementation queues work to the main loop.
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/json.h"
+
+namespace kelm {
+
+struct Rect {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Registry of views and windows.
+  virtual std::vector<std::string> view_labels() = 0;
+  virtual std::vector<std::string> window_labels() = 0;
+  virtual std::optional<std::string> view_url(const std::string& label) = 0;
+
+  // Page and window requests, queued to the main loop. They fail only when the loop is gone.
+  virtual std::expected<void, std::string> eval(const std::string& label, const std::string& script) = 0;
+  virtual std::expected<void, std::string> load(const std::string& label, const std::string& url) = 0;
+  virtual std::expected<void, std::string> close_view(const std::string& label) = 0;
+  virtual std::expected<void, std::string> request_close_window(const std::string& label) = 0;
+  // "dark", "light", or anything else to follow the system.
+  virtual std::expected<void, std::string> set_color_scheme(const std::string& label, const std::string& scheme) = 0;
+
+  // Events with JSON payloads to page listeners.
+  virtual void emit_to(const std::string& label, const std::string& event, const Json& payload) = 0;
+  virtual void emit_matching(const std::string& label_pattern, const std::string& event, const Json& payload) = 0;
+  virtual void emit_all(const std::string& event, const Json& payload) = 0;
+  // Feeds a streamed-answer channel of a view.
+  virtual void send_channel(const std::string& label, std::uint64_t channel, const Json& message) = 0;
+
+  // Main-loop dispatch.
+  virtual bool on_main_thread() = 0;
+  virtual void post(std::function<void()> work) = 0;
+  // Runs `work` on the main loop and waits at most `limit`; false when it did not run in time.
+  virtual bool post_and_wait(std::function<void()> work, std::chrono::milliseconds limit) = 0;
+
+  // Hands an address to the system opener without waiting for it.
+  virtual void open_external(const std::string& url) = 0;
+};
+
+// The process's shell; set once by the start-up (or by a test).
+Shell* shell();
+void set_shell(Shell* s);
+
+}  // namespace kelm

@@ -1,0 +1,128 @@
+#include "platform/ipc.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelm;
+
+namespace {
+
+Call call_with(Json payload, std::string cmd = "caught_save") {
+  Call c;
+  c.cmd = std::move(cmd);
+  c.payload = std::move(payload);
+  return c;
+}
+
+TEST(ArgumentReaders, ErrorTexts) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> run;
+    std::string expected;
+  };
+  Json p = {{"user", "ana"}, {"picture", 5}, {"on", "true"}, {"n", -1}, {"big", 4294967296ull}, {"f", 1.5},
+            {"rooms", {"a", 3}}, {"ch", "__CHANNEL__:x"}};
+  auto err = [&](auto r) { return r ? std::string("ok") : r.error(); };
+  std::vector<Case> cases = {
+      {"missing", [&] { return err(args::read<std::string>(call_with(p), "room")); },
+       "invalid args `room` for command `caught_save`: command caught_save missing required key room"},
+      {"wrong type", [&] { return err(args::read<std::optional<std::string>>(call_with(p), "picture")); },
+       "invalid args `picture` for command `caught_save`: invalid type: integer `5`, expected a string"},
+      {"flag as text", [&] { return err(args::read<bool>(call_with(p), "on")); },
+       "invalid args `on` for command `caught_save`: invalid type: string \"true\", expected a boolean"},
+      {"negative u32", [&] { return err(args::read<std::uint32_t>(call_with(p), "n")); },
+       "invalid args `n` for command `caught_save`: invalid value: integer `-1`, expected u32"},
+      {"u32 overflow", [&] { return err(args::read<std::uint32_t>(call_with(p), "big")); },
+       "invalid args `big` for command `caught_save`: invalid value: integer `4294967296`, expected u32"},
+      {"float for u64", [&] { return err(args::read<std::uint64_t>(call_with(p), "f")); },
+       "invalid args `f` for command `caught_save`: invalid type: floating point `1.5`, expected u64"},
+      {"texts element", [&] { return err(args::read<std::vector<std::string>>(call_with(p), "rooms")); },
+       "invalid args `rooms` for command `caught_save`: invalid type: integer `3`, expected a string"},
+      {"channel", [&] { return err(args::read<Channel>(call_with(p), "ch")); },
+       "invalid args `ch` for command `caught_save`: invalid channel value `__CHANNEL__:x`, expected a string in "
+       "the `__CHANNEL__:ID` format"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
+}
+
+TEST(ArgumentReaders, OptionalAbsentAndNull) {
+  auto a = args::read<std::optional<std::string>>(call_with({{"picture", nullptr}}), "picture");
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(*a);
+  auto b = args::read<std::optional<std::string>>(call_with(Json::object()), "picture");
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(*b);
+  // A payload that is not an object holds no keys.
+  auto c = args::read<std::string>(call_with(Json::array()), "user");
+  EXPECT_EQ(c.error(), "invalid args `user` for command `caught_save`: command caught_save missing required key user");
+}
+
+TEST(ArgumentReaders, BytesPayloadFailsEveryArgument) {
+  Call c;
+  c.cmd = "outbox_list";
+  c.payload = Bytes{1, 2, 3};
+  auto r = args::read<std::optional<std::string>>(c, "user");
+  EXPECT_EQ(r.error(),
+            "invalid args `user` for command `outbox_list`: command outbox_list expected a value for key user but the "
+            "IPC call used a bytes payload");
+}
+
+TEST(ArgumentReaders, ReadAllStopsAtFirstFailureInOrder) {
+  auto r = args::read_all<std::string, std::string, std::uint64_t>(call_with({{"user", "a"}, {"at", "x"}}), "user",
+                                                                    "room", "at");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("missing required key room"), std::string::npos);
+  auto ok = args::read_all<std::string, std::uint64_t, std::optional<bool>>(
+      call_with({{"user", "a"}, {"at", 7}, {"extra", 1}}), "user", "at", "flag");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(std::get<1>(*ok), 7u);
+  EXPECT_FALSE(std::get<2>(*ok));
+}
+
+TEST(Responder, AnswersExactlyOnce) {
+  int count = 0;
+  Responder r([&](Answer) { ++count; });
+  r(Json(1));
+  r(std::unexpected(std::string("late")));
+  EXPECT_EQ(count, 1);
+}
+
+TEST(Permissions, LabelsAndOrigins) {
+  struct Case {
+    const char* label;
+    const char* origin;
+    bool granted;
+  };
+  const char* app = "kelmapp://localhost";
+  for (auto c : std::vector<Case>{{"shell", app, true},
+                                  {"own-app-easel", app, true},
+                                  {"own-app-", app, true},
+                                  {"Shell", app, false},
+                                  {"shell2", app, false},
+                                  {"own-apps", app, false},
+                                  {"own-page-view-crit", app, false},
+                                  {"tool-production-lessons", app, false},
+                                  {"studio", app, false},
+                                  {"shell", "http://localhost", false},
+                                  {"shell", "https://kelmhub.in", false},
+                                  {"shell", "kelmapp://localhost:8080", false}})
+    EXPECT_EQ(permissions::view_granted(c.label, c.origin, app), c.granted) << c.label << " " << c.origin;
+  EXPECT_EQ(permissions::refusal("studio_state"), "Command studio_state not allowed by ACL");
+}
+
+TEST(Permissions, OpenerScope) {
+  EXPECT_TRUE(permissions::opener_allows("https://example.org/x"));
+  EXPECT_TRUE(permissions::opener_allows("mailto:a@b.c"));
+  EXPECT_TRUE(permissions::opener_allows("tel:+911234"));
+  EXPECT_FALSE(permissions::opener_allows("file:///etc/passwd"));
+  EXPECT_FALSE(permissions::opener_allows("javascript:alert(1)"));
+  EXPECT_FALSE(permissions::opener_allows("HTTPS://example.org"));
+}
+
+TEST(Glob, WholeLabel) {
+  EXPECT_TRUE(glob_match("a*b*c", "aXbYc"));
+  EXPECT_TRUE(glob_match("*", ""));
+  EXPECT_FALSE(glob_match("a*b", "aXbY"));
+  EXPECT_TRUE(glob_match("own-*-crit", "own-app-x-crit"));
+}
+
+}  // namespace
