@@ -48,3 +48,7 @@ void errlog_core(std::string_view msg, std::string_view where, std::string_view 
 void register_errlog_commands(Commands&) {}
 
 }  // namespace kelm
+
+namespace kelm {
+void install_fatal_error_hook() {}
+}  // namespace kelm

@@ -17,4 +17,7 @@ void errlog_core(std::string_view msg, std::string_view where, std::string_view 
 
 void register_errlog_commands(Commands& c);
 
+// Writes a "core" entry for uncaught exceptions and fatal signals, then hands on to the previous handler.
+void install_fatal_error_hook();
+
 }  // namespace kelm

@@ -1,10 +1,15 @@
 #include "lib.h"
 
+#include <glib.h>
+
 #include <atomic>
+#include <cctype>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
 
 #include "errlog.h"
+#include "platform/buildconfig.h"
 #include "platform/paths.h"
 #include "store.h"
 
@@ -213,6 +218,8 @@ std::atomic<bool> low_spec_flag{false};
 Guarded<std::string> site_language_slot;
 }  // namespace
 
+std::function<std::string()> site_reference_host;
+
 bool low_spec() { return low_spec_flag.load(std::memory_order_relaxed); }
 void set_low_spec_flag(bool on) { low_spec_flag.store(on, std::memory_order_relaxed); }
 std::string site_language() {
@@ -220,7 +227,173 @@ std::string site_language() {
   return site_language_slot.value;
 }
 
-void register_lib_commands(Commands&) {}
+namespace {
+
+bool is_language_id(std::string_view id) { return id == "en" || id == "hi" || id == "ta" || id == "te"; }
+
+// Changes one field under the settings lock and writes the file. A write that fails puts the field back, so
+// what the page is told always matches what is on disk.
+template <class Change>
+Answer change_settings(Studio& studio, Change change) {
+  std::lock_guard l(studio.settings.m);
+  Settings before = studio.settings.value;
+  change(studio.settings.value);
+  if (auto saved = save_settings(studio.settings.value); !saved) {
+    studio.settings.value = before;
+    return std::unexpected("could not save the setting: " + saved.error());
+  }
+  return Json(nullptr);
+}
+
+// Rebuilds a course-site address with kelmlang=<language> as its last query pair.
+std::string with_site_language(GUri* uri, const std::string& language) {
+  std::string query;
+  if (const char* q = g_uri_get_query(uri)) {
+    std::string_view rest(q);
+    while (!rest.empty()) {
+      auto amp = rest.find('&');
+      std::string_view pair = rest.substr(0, amp);
+      rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+      if (pair.empty()) continue;
+      auto eq = pair.find('=');
+      std::string name = form_decode(pair.substr(0, eq));
+      std::string value = eq == std::string_view::npos ? std::string() : form_decode(pair.substr(eq + 1));
+      if (name == "kelmlang") continue;
+      if (!query.empty()) query += '&';
+      query += form_encode(name) + "=" + form_encode(value);
+    }
+  }
+  if (!query.empty()) query += '&';
+  query += "kelmlang=" + form_encode(language);
+  GUri* out = g_uri_build(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri), g_uri_get_userinfo(uri), g_uri_get_host(uri),
+                          g_uri_get_port(uri), g_uri_get_path(uri), query.c_str(), g_uri_get_fragment(uri));
+  char* text = g_uri_to_string(out);
+  std::string result = text ? text : "";
+  g_free(text);
+  g_uri_unref(out);
+  return result;
+}
+
+}  // namespace
+
+std::string form_decode(std::string_view s) {
+  std::string plus(s);
+  for (char& ch : plus)
+    if (ch == '+') ch = ' ';
+  std::string out;
+  for (std::size_t i = 0; i < plus.size(); ++i) {
+    if (plus[i] == '%' && i + 2 < plus.size() && std::isxdigit(static_cast<unsigned char>(plus[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(plus[i + 2]))) {
+      out += static_cast<char>(std::stoi(plus.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += plus[i];
+    }
+  }
+  return out;
+}
+
+std::string form_encode(std::string_view s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char ch : s) {
+    if (std::isalnum(ch) || ch == '*' || ch == '-' || ch == '.' || ch == '_') out += static_cast<char>(ch);
+    else if (ch == ' ') out += '+';
+    else {
+      out += '%';
+      out += hex[ch >> 4];
+      out += hex[ch & 15];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> site_language_reload_url(std::string_view url, std::string_view reference_host,
+                                                    const std::string& language) {
+  std::string text(url);
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (!uri) return std::nullopt;
+  std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+  std::string path = g_uri_get_path(uri) ? g_uri_get_path(uri) : "";
+  std::optional<std::string> out;
+  if (host == reference_host && !path.starts_with("/wp-admin")) out = with_site_language(uri, language);
+  g_uri_unref(uri);
+  return out;
+}
+
+void register_lib_commands(Commands& c) {
+  c.quick("set_language", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto language = args::read<std::string>(call, "language");
+    if (!language) return std::unexpected(language.error());
+    if (!is_language_id(*language)) return std::unexpected(std::string("unknown language"));
+    return change_settings(**studio, [&](Settings& s) { s.language = *language; });
+  });
+  c.quick("set_shared", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto on = args::read<bool>(call, "on");
+    if (!on) return std::unexpected(on.error());
+    return change_settings(**studio, [&](Settings& s) { s.shared = *on; });
+  });
+  c.quick("set_sketchbook", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto on = args::read<bool>(call, "on");
+    if (!on) return std::unexpected(on.error());
+    auto r = change_settings(**studio, [&](Settings& s) { s.sketchbook = *on; });
+    if (r)
+      if (Shell* sh = shell()) sh->emit_all("sketchbook", Json{{"setting", *on}});
+    return r;
+  });
+  c.quick("set_low_spec", [](const Call& call) -> Answer {
+    auto on = args::read<bool>(call, "on");
+    if (!on) return std::unexpected(on.error());
+    set_low_spec_flag(*on);
+    return Json(nullptr);
+  });
+  c.quick("asleep_count", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    std::lock_guard l((*studio)->asleep_views.m);
+    return Json((*studio)->asleep_views.value.size());
+  });
+  c.quick("set_site_language", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto language = args::read<std::string>(call, "language");
+    if (!language) return std::unexpected(language.error());
+    if (!is_language_id(*language)) return std::unexpected(std::string("unknown language"));
+    std::string previous;
+    {
+      std::lock_guard l(site_language_slot.m);
+      previous = std::exchange(site_language_slot.value, *language);
+    }
+    if (previous.empty() || previous == *language) return Json(nullptr);
+    Shell* sh = shell();
+    if (!sh) return Json(nullptr);
+    std::string reference = site_reference_host ? site_reference_host() : std::string();
+    for (const auto& label : sh->view_labels()) {
+      if (!label.starts_with("tool-") && !label.starts_with("pane-") && !label.starts_with("sealed-")) continue;
+      auto url = sh->view_url(label);
+      if (!url) continue;
+      if (auto next = site_language_reload_url(*url, reference, *language)) (void)sh->load(label, *next);
+    }
+    return Json(nullptr);
+  });
+  c.quick("set_color_scheme", [](const Call& call) -> Answer {
+    auto scheme = args::read<std::string>(call, "scheme");
+    if (!scheme) return std::unexpected(scheme.error());
+    Shell* sh = shell();
+    if (!sh) return std::unexpected(std::string("the studio window is missing"));
+    auto labels = sh->view_labels();
+    if (std::find(labels.begin(), labels.end(), "shell") == labels.end())
+      return std::unexpected(std::string("the studio window is missing"));
+    if (auto r = sh->set_color_scheme("shell", *scheme); !r) return std::unexpected(r.error());
+    return Json(nullptr);
+  });
+}
 
 // ---- Setup ----------------------------------------------------------------------------------------------
 
@@ -230,6 +403,58 @@ std::string keychain_service_for(std::string_view id) {
   if (id.size() > base.size() + 1 && id.substr(0, base.size()) == base && id[base.size()] == '.')
     return std::string(id);
   return std::string(base);
+}
+
+void clear_snapshots(const std::filesystem::path& cache_dir) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(cache_dir / "snapshots", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    if (std::filesystem::is_regular_file(it->path(), e2)) std::filesystem::remove(it->path(), e2);
+  }
+}
+
+std::shared_ptr<Studio> setup_core_state() {
+  (void)keychain_service();
+  Settings settings = read_settings();
+  if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);
+  std::string env = "production";
+  auto data = paths::app_data_dir();
+  set_error_log_target(data ? std::optional(*data / "logs") : std::nullopt, env, std::string(build::kVersion));
+  auto studio = std::make_shared<Studio>();
+  {
+    std::lock_guard l(studio->settings.m);
+    studio->settings.value = std::move(settings);
+  }
+  states().manage(studio);
+  return states().find<Studio>();
+}
+
+bool shell_navigation_filter(std::string_view url, const std::function<void(const std::string&)>& open) {
+  std::string text(url);
+  GError* err = nullptr;
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &err);
+  if (!uri) {
+    if (err) g_error_free(err);
+    return false;
+  }
+  std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
+  std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+  int port = g_uri_get_port(uri);
+  std::string path = g_uri_get_path(uri) ? g_uri_get_path(uri) : "";
+  bool has_fragment = g_uri_get_fragment(uri) != nullptr;
+  g_uri_unref(uri);
+  for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (auto& ch : host) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (scheme == "https" && port == 443) port = -1;
+
+  if (scheme == "data" || scheme == "blob" || scheme == "about") return true;
+  // The app's own pages: the whole origin must match, so an http page on the same host never gets in.
+  if (scheme == build::kAppScheme && host == build::kAppHost && port == -1) return true;
+  if (scheme == "https" && host == build::kVideoEmbedHost && path.starts_with("/embed/")) return true;
+  if (scheme == "https" && host == build::kSiteHost && port == -1 && path == "/kelm-player/" && !has_fragment)
+    return true;
+  if ((scheme == "http" || scheme == "https") && open) open(text);
+  return false;
 }
 
 const std::string& keychain_service() {

@@ -116,7 +116,23 @@ bool low_spec();
 void set_low_spec_flag(bool on);
 std::string site_language();
 
+// The host of the current environment's "lessons" service home; set by the servers module. Empty when none.
+extern std::function<std::string()> site_reference_host;
+// application/x-www-form-urlencoded pieces.
+std::string form_decode(std::string_view s);
+std::string form_encode(std::string_view s);
+// The address a course-site view reloads at when the site language changes, or nothing when the view stays.
+std::optional<std::string> site_language_reload_url(std::string_view url, std::string_view reference_host,
+                                                    const std::string& language);
+
 void register_lib_commands(Commands& c);
+
+// ---- Studio window --------------------------------------------------------------------------------------
+
+// Decides a navigation of the shell view: the app's own pages, data: and blob:, about:, the video-embed host's
+// /embed/ pages and the site's /kelm-player/ page load; everything else is cancelled, and http(s) addresses are
+// handed to the system opener through `open`.
+bool shell_navigation_filter(std::string_view url, const std::function<void(const std::string&)>& open);
 
 // ---- Setup ----------------------------------------------------------------------------------------------
 
@@ -124,5 +140,13 @@ void register_lib_commands(Commands& c);
 // org.kelmhub.studio.<something>, else org.kelmhub.studio.
 std::string keychain_service_for(std::string_view identifier);
 const std::string& keychain_service();
+
+// Deletes the regular files (following links to decide) directly inside <cache>/snapshots; folders stay.
+void clear_snapshots(const std::filesystem::path& cache_dir);
+
+// The display-free part of the setup step that comes before the studio window: settings, shared states, the
+// shared-computer sweep, snapshots, the server list, the run's environment and the error-log target, `Studio`.
+// Answers the registered Studio.
+std::shared_ptr<Studio> setup_core_state();
 
 }  // namespace kelm

@@ -1,5 +1,6 @@
 #include "platform/ipc.h"
 
+#include <cctype>
 #include <limits>
 
 namespace kelm {
@@ -46,6 +47,19 @@ bool view_granted(std::string_view label, std::string_view origin, std::string_v
   for (auto pattern : kGrantedViews)
     if (glob_match(pattern, label)) return true;
   return false;
+}
+
+std::string origin_of(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || url.substr(colon + 1, 2) != "//") return "";
+  std::string_view rest = url.substr(colon + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+  if (authority.empty()) return "";
+  std::string out(url.substr(0, colon + 3));
+  out += authority;
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
 }
 
 bool opener_allows(std::string_view url) {

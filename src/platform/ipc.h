@@ -168,6 +168,8 @@ std::string not_found(std::string_view cmd);  // "Command {} not found"
 // True when a view with this label, showing a page of `origin`, may call commands at all. `app_origin` is the
 // origin of the app's own pages.
 bool view_granted(std::string_view label, std::string_view origin, std::string_view app_origin);
+// The origin of an address as the check compares it: "scheme://host[:port]" in lower case; "" without a host.
+std::string origin_of(std::string_view url);
 // The opener's scope: mailto:*, tel:*, http://*, https://*.
 bool opener_allows(std::string_view url);
 }  // namespace permissions

@@ -1,0 +1,4 @@
+#include "lib_gtk.h"
+
+// Kelm Studio takes no command-line arguments of its own.
+int main() { return kelm::app_main(); }

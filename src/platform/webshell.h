@@ -1,0 +1,114 @@
+#pragma once
+// The GTK 3 + WebKitGTK 4.1 web-view shell: windows and views by label, the app's own scheme, the invoke channel
+// through a reply-capable message handler kept in an isolated script world, events and channels, navigation
+// policy, and main-loop dispatch. Every GTK call runs on the main thread; the Shell methods queue work there.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/assets.h"
+#include "platform/gobject.h"
+#include "platform/ipc.h"
+#include "platform/shell.h"
+
+namespace kelm {
+
+struct WindowSpec {
+  std::string label;
+  std::string title;
+  int width = 800, height = 600;
+  int min_width = 0, min_height = 0;
+  bool visible = true;
+};
+
+enum class WindowEventKind { focused, unfocused, moved, resized, destroyed };
+
+struct ViewSpec {
+  std::string label;
+  std::string window;  // label of the window that holds it
+  std::string url;
+  bool bridge = false;  // gets the invoke channel (the app's own pages)
+  // Decides each navigation of the view; false cancels it. `new_window` for window.open and target=_blank.
+  std::function<bool(const std::string& uri, bool new_window)> navigation_filter;
+};
+
+class WebShell final : public Shell {
+ public:
+  struct Options {
+    const assets::AssetTable* assets = nullptr;
+    std::string policy;                       // the stored content security policy of the app's pages
+    std::function<void(Call)> on_invoke;      // every page call, on the main thread
+    std::function<void(WebKitURISchemeRequest*)> tool_scheme;  // handler of the kelmtool scheme
+    std::function<void(const std::string& window, WindowEventKind)> on_window_event;
+    bool automation = false;  // test builds only: views controlled by WebDriver
+  };
+
+  explicit WebShell(Options o);
+  ~WebShell() override;
+
+  // Must run on the main thread after gtk_init.
+  GtkWindow* create_window(GtkApplication* app, const WindowSpec& spec);
+  WebKitWebView* add_view(const ViewSpec& spec);
+  GtkWindow* window(const std::string& label);
+  WebKitWebView* view(const std::string& label);
+
+  // Evaluates a script in a view's page (main world) and hands the JSON text of its value, or an error, to `done`
+  // on the main thread. Used by the watchdog's checks and by tests.
+  void evaluate(const std::string& label, const std::string& script,
+                std::function<void(std::expected<std::string, std::string>)> done);
+
+  // Shell
+  std::vector<std::string> view_labels() override;
+  std::vector<std::string> window_labels() override;
+  std::optional<std::string> view_url(const std::string& label) override;
+  std::expected<void, std::string> eval(const std::string& label, const std::string& script) override;
+  std::expected<void, std::string> load(const std::string& label, const std::string& url) override;
+  std::expected<void, std::string> close_view(const std::string& label) override;
+  std::expected<void, std::string> request_close_window(const std::string& label) override;
+  std::expected<void, std::string> set_color_scheme(const std::string& label, const std::string& scheme) override;
+  void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  void emit_matching(const std::string& label_pattern, const std::string& event, const Json& payload) override;
+  void emit_all(const std::string& event, const Json& payload) override;
+  void send_channel(const std::string& label, std::uint64_t channel, const Json& message) override;
+  bool on_main_thread() override;
+  void post(std::function<void()> work) override;
+  bool post_and_wait(std::function<void()> work, std::chrono::milliseconds limit) override;
+  void open_external(const std::string& url) override;
+
+  const Options& options() const { return o_; }
+  WebKitWebContext* app_context();
+
+ private:
+  struct ViewRecord {
+    WebKitWebView* view;  // owned by its window's widget tree
+    std::string window;
+    bool bridge;
+    std::function<bool(const std::string&, bool)> filter;
+  };
+  void serve_app_scheme(WebKitURISchemeRequest* req);
+  void on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply);
+  void send_to_view(WebKitWebView* view, const char* body, GVariant* args);
+  std::string label_of(WebKitWebView* v);
+
+  Options o_;
+  std::thread::id main_thread_;
+  GRef<WebKitWebContext> app_context_;
+  std::mutex registry_lock_;  // guards the two maps for readers on other threads
+  std::map<std::string, GtkWindow*> windows_;
+  std::map<std::string, ViewRecord> views_;
+  std::map<GtkWindow*, GtkWidget*> overlays_;
+
+  friend struct WebShellCallbacks;
+};
+
+// The script injected into the isolated world of every bridged view (top frame only).
+extern const char* const kBridgeScript;
+inline constexpr const char* kBridgeWorld = "kelm-bridge";
+
+}  // namespace kelm

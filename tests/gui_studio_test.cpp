@@ -1,0 +1,154 @@
+// The real studio under Xvfb: the window, the shell page from the embedded front end under its policy, the
+// invoke channel, and who may call it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/studio.gtk.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+
+namespace {
+
+StudioRun* run = nullptr;
+
+class Studio : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!run) run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+  }
+};
+
+// A page call from the given view: resolves to {ok, value|error}.
+std::string invoke_js(const std::string& cmd, const std::string& args_json) {
+  return R"JS(
+    return await new Promise((resolve) => {
+      const id = 'test-' + Math.random();
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
+        document.removeEventListener('kelm:reply', done); resolve(r); };
+      document.addEventListener('kelm:reply', done);
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd: ')JS" +
+         cmd + "', args: " + args_json + R"JS( }) }));
+      setTimeout(() => resolve({ timeout: true }), 5000);
+    });)JS";
+}
+
+// Makes a bridged view in a window of its own, showing `html` as if it came from `base`.
+void make_view(const std::string& label, const std::string& html, const std::string& base) {
+  WindowSpec w{.label = "win-" + label, .title = label, .width = 400, .height = 300};
+  run->shell().create_window(run->app().gtk_app(), w);
+  ViewSpec v{.label = label, .window = "win-" + label, .url = "about:blank", .bridge = true,
+             .navigation_filter = [](const std::string&, bool) { return true; }};
+  WebKitWebView* view = run->shell().add_view(v);
+  ASSERT_TRUE(run->wait_loaded(label));
+  webkit_web_view_load_html(view, html.c_str(), base.c_str());
+  run->pump_until([&] { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view) &&
+                               std::string(webkit_web_view_get_uri(view)) == base; });
+  ASSERT_TRUE(run->wait_loaded(label));
+}
+
+TEST_F(Studio, WindowAndShellPageFromEmbeddedAssets) {
+  GtkWindow* w = run->shell().window("studio");
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(w), "Kelm Studio");
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(w)));
+  auto page = run->run_js("shell", "return {origin: location.origin, href: location.href, title: document.title,"
+                                   " root: !!document.getElementById('root')};");
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ((*page)["href"], "kelmapp://localhost/index.html");
+  EXPECT_EQ((*page)["title"], "Kelm Studio");
+  EXPECT_TRUE((*page)["root"].get<bool>());
+}
+
+TEST_F(Studio, ShellPageRunsUnderThePolicy) {
+  // Inline scripts and string evaluation are refused; the served policy carries the script hashes.
+  auto r = run->run_js("shell", R"JS(
+    let evalBlocked = false; try { eval('1'); } catch (e) { evalBlocked = true; }
+    window.__inlineRan = false;
+    const s = document.createElement('script'); s.textContent = 'window.__inlineRan = true;';
+    document.body.appendChild(s);
+    await new Promise((r) => setTimeout(r, 100));
+    const res = await fetch('/index.html');
+    return { evalBlocked, inlineRan: window.__inlineRan, csp: res.headers.get('content-security-policy'),
+             type: document.contentType };)JS");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE((*r)["evalBlocked"].get<bool>());
+  EXPECT_FALSE((*r)["inlineRan"].get<bool>());
+  ASSERT_TRUE((*r)["csp"].is_string());
+  std::string csp = (*r)["csp"];
+  EXPECT_NE(csp.find("script-src 'self' 'sha256-"), std::string::npos) << csp;
+  EXPECT_NE(csp.find("object-src 'none'"), std::string::npos);
+  EXPECT_EQ((*r)["type"], "text/html");
+}
+
+TEST_F(Studio, ShellPageCallGetsItsAnswer) {
+  auto r = run->run_js("shell", invoke_js("asleep_count", "{}"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["ok"], true) << r->dump();
+  EXPECT_EQ((*r)["value"], 0);
+  auto bad = run->run_js("shell", invoke_js("set_language", "{\"language\": \"fr\"}"));
+  ASSERT_TRUE(bad);
+  EXPECT_EQ((*bad)["error"], "unknown language");
+  auto unknown = run->run_js("shell", invoke_js("notify_ask", "{}"));
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ((*unknown)["error"], "Command notify_ask not allowed by ACL");
+  // The message handler lives in the bridge's own world: the page's scripts cannot see it.
+  auto hidden = run->run_js("shell", "return typeof (window.webkit && window.webkit.messageHandlers &&"
+                                     " window.webkit.messageHandlers.kelm);");
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(*hidden, "undefined");
+}
+
+TEST_F(Studio, OtherViewsAndOriginsAreRefused) {
+  make_view("tool-production-lessons", "<p>tool</p>", "kelmapp://localhost/index.html");
+  auto tool = run->run_js("tool-production-lessons", invoke_js("asleep_count", "{}"));
+  ASSERT_TRUE(tool) << tool.error();
+  EXPECT_EQ((*tool)["error"], "Command asleep_count not allowed by ACL");
+
+  make_view("own-app-remote", "<p>remote</p>", "http://other.example/index.html");
+  auto remote = run->run_js("own-app-remote", invoke_js("asleep_count", "{}"));
+  ASSERT_TRUE(remote) << remote.error();
+  EXPECT_EQ((*remote)["error"], "Command asleep_count not allowed by ACL");
+}
+
+TEST_F(Studio, AFrameCannotReachTheCore) {
+  // A granted view on the app's origin holds a cross-origin frame that tries every road to the core.
+  const std::string frame = R"(<script>
+    const tries = [];
+    try { window.webkit.messageHandlers.kelm.postMessage(JSON.stringify({cmd:'set_language',args:{language:'te'}}));
+          tries.push('handler'); } catch (e) {}
+    try { parent.document.dispatchEvent(new CustomEvent('kelm:invoke', {detail: JSON.stringify({id:'f',
+          cmd:'set_language', args:{language:'te'}})})); tries.push('parent'); } catch (e) {}
+    parent.postMessage({tries}, '*');
+  </script>)";
+  std::string html = "<script>window.frameReport = null; addEventListener('message', (e) => { frameReport = e.data; });"
+                     "</script><iframe src=\"data:text/html," + frame + "\"></iframe>";
+  // The inline scripts need a page without the app's policy: it is loaded as HTML text.
+  make_view("own-app-frames", html, "kelmapp://localhost/frames.html");
+  auto report = run->run_js("own-app-frames", R"JS(
+    for (let i = 0; i < 50 && !window.frameReport; i++) await new Promise((r) => setTimeout(r, 50));
+    return window.frameReport;)JS");
+  ASSERT_TRUE(report) << report.error();
+  ASSERT_TRUE(report->is_object()) << report->dump();
+  EXPECT_TRUE((*report)["tries"].empty()) << report->dump();
+  run->pump_for(std::chrono::milliseconds(300));
+  auto studio = states().find<kelm::Studio>();
+  ASSERT_TRUE(studio);
+  std::lock_guard l(studio->settings.m);
+  EXPECT_NE(studio->settings.value.language, std::optional<std::string>("te"));
+  // The same view's top frame is granted.
+  auto top = run->run_js("own-app-frames", invoke_js("asleep_count", "{}"));
+  ASSERT_TRUE(top);
+  EXPECT_EQ((*top)["ok"], true) << top->dump();
+}
+
+TEST_F(Studio, ShellNavigationStaysOnTheApp) {
+  auto before = run->run_js("shell", "location.href = 'https://example.org/away'; "
+                                     "await new Promise((r) => setTimeout(r, 500)); return location.href;");
+  ASSERT_TRUE(before) << before.error();
+  EXPECT_EQ(*before, "kelmapp://localhost/index.html");
+}
+
+}  // namespace

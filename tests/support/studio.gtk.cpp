@@ -1,0 +1,86 @@
+#include "support/studio.gtk.h"
+
+#include <cstdlib>
+
+namespace kelm::testing {
+
+StudioRun::StudioRun() {
+  // Each run gets its own folders, so nothing of the person's or of another test is touched.
+  setenv("HOME", home_.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home_.path() / ".config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home_.path() / ".local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home_.path() / ".cache").c_str(), 1);
+  gtk_init(nullptr, nullptr);
+  app_ = std::make_unique<StudioApp>(make_app_context_on_thread());
+  app_->start_for_test();
+}
+
+StudioRun::~StudioRun() {
+  if (GtkWindow* w = shell().window("studio")) gtk_widget_destroy(GTK_WIDGET(w));
+  pump_for(std::chrono::milliseconds(50));
+}
+
+bool StudioRun::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+void StudioRun::pump_for(std::chrono::milliseconds d) {
+  auto end = std::chrono::steady_clock::now() + d;
+  while (std::chrono::steady_clock::now() < end)
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+}
+
+bool StudioRun::wait_loaded(const std::string& label, std::chrono::milliseconds limit) {
+  return pump_until(
+      [&] {
+        WebKitWebView* v = shell().view(label);
+        return v && !webkit_web_view_is_loading(v) && webkit_web_view_get_uri(v) != nullptr;
+      },
+      limit);
+}
+
+std::expected<Json, std::string> StudioRun::run_js(const std::string& label, const std::string& body,
+                                                   std::chrono::milliseconds limit) {
+  WebKitWebView* v = shell().view(label);
+  if (!v) return std::unexpected(std::string("no view ") + label);
+  struct Result {
+    bool done = false;
+    std::expected<Json, std::string> value = std::unexpected(std::string("timed out"));
+  };
+  auto* r = new Result();
+  std::string wrapped = "return JSON.stringify(await (async () => {" + body + "})());";
+  webkit_web_view_call_async_javascript_function(
+      v, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* src, GAsyncResult* res, gpointer data) {
+        auto* r = static_cast<Result*>(data);
+        GError* err = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
+        if (!value) {
+          r->value = std::unexpected(std::string(err ? err->message : "failed"));
+          if (err) g_error_free(err);
+        } else {
+          gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+          try {
+            r->value = text ? Json::parse(text) : Json(nullptr);
+          } catch (...) {
+            r->value = std::unexpected(std::string("not JSON"));
+          }
+          g_free(text);
+          g_object_unref(value);
+        }
+        r->done = true;
+      },
+      r);
+  bool finished = pump_until([&] { return r->done; }, limit);
+  if (!finished) return std::unexpected(std::string("timed out"));  // leaks r: the callback may still come
+  auto out = std::move(r->value);
+  delete r;
+  return out;
+}
+
+}  // namespace kelm::testing

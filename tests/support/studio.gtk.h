@@ -1,0 +1,37 @@
+#pragma once
+// Runs the real studio in the test process under the test's X server: the same context, shell and setup step
+// as the shipped program, with the test driving the main loop.
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "lib_gtk.h"
+#include "support/tempdir.h"
+
+namespace kelm::testing {
+
+class StudioRun {
+ public:
+  StudioRun();
+  ~StudioRun();
+  WebShell& shell() { return app_->shell(); }
+  StudioApp& app() { return *app_; }
+  const std::filesystem::path& home() const { return home_.path(); }
+
+  // Iterates the main loop until `done` answers true or the limit passes; answers `done()`.
+  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  void pump_for(std::chrono::milliseconds d);
+  // Runs an async function body in a view's page (main world) and answers its value as JSON.
+  std::expected<Json, std::string> run_js(const std::string& label, const std::string& body,
+                                          std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits until the view has finished loading a page.
+  bool wait_loaded(const std::string& label, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+ private:
+  TempDir home_;
+  std::unique_ptr<StudioApp> app_;
+};
+
+}  // namespace kelm::testing
