@@ -219,6 +219,9 @@ Guarded<std::string> site_language_slot;
 }  // namespace
 
 std::function<std::string()> site_reference_host;
+std::function<std::string()> current_environment_hook;
+
+std::string current_environment_id() { return current_environment_hook ? current_environment_hook() : "production"; }
 
 bool low_spec() { return low_spec_flag.load(std::memory_order_relaxed); }
 void set_low_spec_flag(bool on) { low_spec_flag.store(on, std::memory_order_relaxed); }
@@ -321,7 +324,70 @@ std::optional<std::string> site_language_reload_url(std::string_view url, std::s
   return out;
 }
 
+namespace {
+
+constexpr const char* kNavScripts[][2] = {
+    {"back", "if (history.length > 1) history.back()"},
+    {"forward", "history.forward()"},
+    {"reload", "location.reload()"},
+};
+
+const char* nav_script(std::string_view action) {
+  for (auto& [name, script] : kNavScripts)
+    if (action == name) return script;
+  return nullptr;
+}
+
+bool has_view(Shell& sh, const std::string& label) {
+  auto labels = sh.view_labels();
+  return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
+}  // namespace
+
+bool is_sealed_id(std::string_view id) {
+  if (id.empty() || id.size() > 40 || id.front() == '-' || id.back() == '-') return false;
+  if (id.find("--") != std::string_view::npos) return false;
+  return std::all_of(id.begin(), id.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-'; });
+}
+
+bool is_panel_key(std::string_view key) {
+  if (key.size() > 60) return false;
+  auto colon = key.find(':');
+  std::string_view kind = key.substr(0, colon);
+  static constexpr std::string_view kinds[] = {"crit", "wall", "tool", "easel", "handin", "sealed", "lecture", "timetable"};
+  if (std::find(std::begin(kinds), std::end(kinds), kind) == std::end(kinds)) return false;
+  // The id after the first ':' follows the sealed-id rule, so a second ':' is refused.
+  return colon == std::string_view::npos || is_sealed_id(key.substr(colon + 1));
+}
+
 void register_lib_commands(Commands& c) {
+  c.quick("sealed_nav", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto a = args::read_all<std::string, std::string>(call, "id", "action");
+    if (!a) return std::unexpected(a.error());
+    auto& [id, action] = *a;
+    if (!is_sealed_id(id)) return std::unexpected(std::string("not a system"));
+    Shell* sh = shell();
+    std::string label = "sealed-" + current_environment_id() + "-" + id;
+    if (!sh || !has_view(*sh, label)) return std::unexpected(std::string("not open"));
+    const char* script = nav_script(action);
+    if (!script) return std::unexpected(std::string("unknown action"));
+    if (auto r = sh->eval(label, script); !r) return std::unexpected(r.error());
+    return Json(nullptr);
+  });
+  c.quick("panel_window_close", [](const Call& call) -> Answer {
+    auto key = args::read<std::string>(call, "key");
+    if (!key) return std::unexpected(key.error());
+    if (!is_panel_key(*key)) return std::unexpected(std::string("not a panel"));
+    std::string suffix = "-" + *key;
+    std::replace(suffix.begin(), suffix.end(), ':', '-');
+    if (Shell* sh = shell())
+      for (const auto& label : sh->window_labels())
+        if (label.starts_with("own-") && label.ends_with(suffix)) (void)sh->request_close_window(label);
+    return Json(nullptr);
+  });
   c.quick("set_language", [](const Call& call) -> Answer {
     auto studio = state<Studio>(call, "studio");
     if (!studio) return std::unexpected(studio.error());

@@ -125,6 +125,15 @@ std::string form_encode(std::string_view s);
 std::optional<std::string> site_language_reload_url(std::string_view url, std::string_view reference_host,
                                                     const std::string& language);
 
+// The id of the current environment (set by the servers module; "production" until then).
+extern std::function<std::string()> current_environment_hook;
+std::string current_environment_id();
+
+// A sealed system's id: 1 to 40 bytes of a-z, 0-9 and '-', not beginning or ending with '-', no "--".
+bool is_sealed_id(std::string_view id);
+// A panel key: crit, wall, tool, easel, handin, sealed, lecture or timetable, optionally ":" and an id; <= 60 bytes.
+bool is_panel_key(std::string_view key);
+
 void register_lib_commands(Commands& c);
 
 // ---- Studio window --------------------------------------------------------------------------------------
