@@ -11,6 +11,7 @@
 #include "lib_gtk.h"
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
+#include "window_icon.h"
 
 namespace kelm {
 
@@ -38,6 +39,13 @@ void* build_context_thread(void* arg) {
     std::_Exit(101);
   }
   return nullptr;
+}
+
+void set_default_window_icon() {
+  auto loader = GRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader || !gdk_pixbuf_loader_write(loader.get(), kWindowIconPng, sizeof kWindowIconPng, nullptr)) return;
+  if (!gdk_pixbuf_loader_close(loader.get(), nullptr)) return;
+  if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader.get())) gtk_window_set_default_icon(icon);
 }
 
 }  // namespace
@@ -96,6 +104,7 @@ std::expected<void, std::string> StudioApp::app_setup() {
 
   WindowSpec w{.label = "studio", .title = std::string(build::kProductName), .width = 1360, .height = 860,
                .min_width = 960, .min_height = 620, .visible = false};
+  set_default_window_icon();
   GtkWindow* studio = shell_->create_window(app_.get(), w);
   if (!studio) return std::unexpected(std::string("the studio window could not be made"));
   WebShell* shell = shell_.get();
