@@ -144,6 +144,27 @@ TEST_F(Studio, AFrameCannotReachTheCore) {
   EXPECT_EQ((*top)["ok"], true) << top->dump();
 }
 
+TEST_F(Studio, AnotherOriginInTheShellViewIsRefused) {
+  // data: pages pass the shell's navigation filter but are not the app's own origin.
+  WebKitWebView* shell_view = run->shell().view("shell");
+  webkit_web_view_load_uri(shell_view, "data:text/html,<p>elsewhere</p>");
+  ASSERT_TRUE(run->pump_until([&] {
+    const char* u = webkit_web_view_get_uri(shell_view);
+    return u && std::string(u).starts_with("data:") && !webkit_web_view_is_loading(shell_view);
+  }));
+  auto r = run->run_js("shell", invoke_js("asleep_count", "{}"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["error"], "Command asleep_count not allowed by ACL");
+  webkit_web_view_load_uri(shell_view, "kelmapp://localhost/index.html");
+  ASSERT_TRUE(run->pump_until([&] {
+    const char* u = webkit_web_view_get_uri(shell_view);
+    return u && std::string(u).starts_with("kelmapp:") && !webkit_web_view_is_loading(shell_view);
+  }));
+  auto back = run->run_js("shell", invoke_js("asleep_count", "{}"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)["ok"], true);
+}
+
 TEST_F(Studio, ShellNavigationStaysOnTheApp) {
   auto before = run->run_js("shell", "location.href = 'https://example.org/away'; "
                                      "await new Promise((r) => setTimeout(r, 500)); return location.href;");
