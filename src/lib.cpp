@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "errlog.h"
+#include "shell.h"
 #include "platform/buildconfig.h"
 #include "platform/paths.h"
 #include "store.h"
@@ -76,6 +77,7 @@ Commands build_command_table() {
   Commands c;
   register_lib_commands(c);
   register_errlog_commands(c);
+  register_shell_commands(c);
   return c;
 }
 

@@ -18,6 +18,27 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// What a child view's navigation guard decides for one address. A refusal's `then` (an event, the system
+// opener) runs only once the refusal is final for the page's main frame.
+struct NavVerdict {
+  bool allow = false;
+  std::function<void()> then;
+};
+
+struct ChildViewSpec {
+  std::string label;
+  std::string window = "studio";
+  std::string url;
+  Rect rect;  // logical points of the window's content
+  // Judges main-frame navigations and new-window requests; sub-frames load without it. Empty: allow all.
+  std::function<NavVerdict(const std::string& uri)> guard;
+  std::function<void()> on_load_started;
+  // Sends the chord keys pressed inside the view to the shell page as "pane-key".
+  bool key_hooks = false;
+  // A website data store of its own under this name in the app data folder; empty: the shared child store.
+  std::string store;
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -50,6 +71,25 @@ class Shell {
 
   // Hands an address to the system opener without waiting for it.
   virtual void open_external(const std::string& url) = 0;
+
+  // Child views laid over a window's content. Each fails only when the main loop is gone (or, in a shell without
+  // child views, always).
+  virtual std::expected<void, std::string> create_child_view(const ChildViewSpec&) { return unsupported(); }
+  virtual std::expected<void, std::string> show_view(const std::string&) { return unsupported(); }
+  virtual std::expected<void, std::string> hide_view(const std::string&) { return unsupported(); }
+  virtual std::expected<void, std::string> focus_view(const std::string&) { return unsupported(); }
+  virtual std::expected<void, std::string> set_view_rect(const std::string&, Rect) { return unsupported(); }
+  // A view's place in logical points of its window, when it can be read.
+  virtual std::optional<Rect> view_rect(const std::string&) { return std::nullopt; }
+  // The window's scale factor (physical pixels per logical point); 1 when it cannot be read.
+  virtual double scale_factor(const std::string&) { return 1.0; }
+  // Rounds a view's two bottom corners to this radius in points, or squares them for 0.
+  virtual void set_view_corners(const std::string&, double) {}
+
+ protected:
+  static std::expected<void, std::string> unsupported() {
+    return std::unexpected(std::string("the window's event loop is gone"));
+  }
 };
 
 // The process's shell; set once by the start-up (or by a test).

@@ -1,6 +1,10 @@
 #include "platform/webshell.h"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
+
+#include "mac.h"
 
 #include "platform/buildconfig.h"
 #include "platform/paths.h"
@@ -71,10 +75,49 @@ struct WebShellCallbacks {
     if (shell) shell->on_message(WEBKIT_WEB_VIEW(view), value, reply);
     return TRUE;
   }
+  // Child views: WebKitGTK 4.1 does not say whether a navigation action is the main frame's. Non-web schemes are
+  // judged at once (whatever the frame); a web address the guard refuses is let through at the action and judged
+  // again when its response arrives, where WebKit does say whether it is the main frame's main resource. So
+  // sub-frames load anything, and a refused main-frame page is stopped before it is shown.
+  static gboolean child_policy(WebShell* shell, const WebShell::ViewRecord& rec, WebKitWebView* view,
+                               WebKitPolicyDecision* d, WebKitPolicyDecisionType type) {
+    (void)shell;
+    if (!rec.guard) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(d);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(rd)) return FALSE;
+      const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(rd));
+      NavVerdict v = rec.guard(uri ? uri : "");
+      if (v.allow) return FALSE;
+      webkit_policy_decision_ignore(d);
+      if (v.then) v.then();
+      return TRUE;
+    }
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+    const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string uri = raw ? raw : "";
+    NavVerdict v = rec.guard(uri);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // No second window: an allowed address opens in the view itself.
+      webkit_policy_decision_ignore(d);
+      if (v.allow) webkit_web_view_load_uri(view, uri.c_str());
+      else if (v.then) v.then();
+      return TRUE;
+    }
+    bool web = uri.rfind("http:", 0) == 0 || uri.rfind("https:", 0) == 0;
+    if (v.allow || web) {
+      webkit_policy_decision_use(d);
+      return TRUE;
+    }
+    webkit_policy_decision_ignore(d);
+    if (v.then) v.then();
+    return TRUE;
+  }
   static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* d, WebKitPolicyDecisionType type, gpointer self) {
+    auto* shell = static_cast<WebShell*>(self);
+    if (auto rec = shell->record_of(view); rec && rec->child) return child_policy(shell, *rec, view, d, type);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
       return FALSE;
-    auto* shell = static_cast<WebShell*>(self);
     std::function<bool(const std::string&, bool)> filter;
     {
       std::lock_guard l(shell->registry_lock_);
@@ -133,6 +176,40 @@ struct WebShellCallbacks {
       if (GTK_WIDGET(win) == w) return label;
     return {};
   }
+  static gboolean child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* out, gpointer self) {
+    auto* shell = static_cast<WebShell*>(self);
+    if (!WEBKIT_IS_WEB_VIEW(widget)) return FALSE;
+    auto rec = shell->record_of(WEBKIT_WEB_VIEW(widget));
+    if (!rec || !rec->child) return FALSE;
+    out->x = static_cast<int>(std::lround(rec->rect.x));
+    out->y = static_cast<int>(std::lround(rec->rect.y));
+    out->width = std::max(1, static_cast<int>(std::lround(rec->rect.width)));
+    out->height = std::max(1, static_cast<int>(std::lround(rec->rect.height)));
+    return TRUE;
+  }
+  static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_STARTED) return;
+    auto rec = static_cast<WebShell*>(self)->record_of(view);
+    if (rec && rec->on_load_started) rec->on_load_started();
+  }
+  static gboolean key_press(WebKitWebView* view, GdkEventKey* e, gpointer self) {
+    auto* shell = static_cast<WebShell*>(self);
+    std::string label;
+    auto rec = shell->record_of(view, &label);
+    if (!rec || !rec->key_hooks) return FALSE;
+    KeyPress k{.keycode = e->hardware_keycode,
+               .ctrl = (e->state & GDK_CONTROL_MASK) != 0,
+               .alt = (e->state & GDK_MOD1_MASK) != 0,
+               .super = (e->state & (GDK_SUPER_MASK | GDK_META_MASK)) != 0,
+               .shift = (e->state & GDK_SHIFT_MASK) != 0,
+               .time = e->time};
+    auto name = chord_name(k, frame_rounded());
+    if (!name) return FALSE;
+    // The view's handler runs before the page; stopping the event here keeps the key from the page.
+    static KeyDedupe dedupe;
+    if (dedupe.first_time(k)) shell->emit_to("shell", "pane-key", Json{{"key", *name}, {"pane", label}});
+    return TRUE;
+  }
   static void on_view_close(WebKitWebView* view, gpointer self) {
     // A page asking to close (WebDriver's session end among others) closes its window.
     auto* shell = static_cast<WebShell*>(self);
@@ -155,6 +232,13 @@ WebKitWebContext* WebShell::app_context() {
   auto dm = persistent_data_manager("webview");
   app_context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
   WebKitWebContext* ctx = app_context_.get();
+  register_schemes(ctx);
+  if (o_.automation) webkit_web_context_set_automation_allowed(ctx, TRUE);
+  return ctx;
+}
+
+// Every context knows both schemes; the app scheme answers only the app's own views.
+void WebShell::register_schemes(WebKitWebContext* ctx) {
   webkit_web_context_register_uri_scheme(ctx, std::string(build::kAppScheme).c_str(), WebShellCallbacks::app_scheme,
                                          this, nullptr);
   webkit_web_context_register_uri_scheme(ctx, std::string(build::kToolScheme).c_str(), WebShellCallbacks::tool_scheme,
@@ -165,8 +249,19 @@ WebKitWebContext* WebShell::app_context() {
     webkit_security_manager_register_uri_scheme_as_secure(security, s.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, s.c_str());
   }
-  if (o_.automation) webkit_web_context_set_automation_allowed(ctx, TRUE);
-  return ctx;
+}
+
+// Course pages live apart from the app's own pages: one persistent store for the child views, or one per named
+// store. Under automation they share the app's context, the only one WebDriver can drive.
+WebKitWebContext* WebShell::child_context(const std::string& store) {
+  if (o_.automation) return app_context();
+  std::string name = store.empty() ? "children" : store;
+  if (auto it = child_contexts_.find(name); it != child_contexts_.end()) return it->second.get();
+  auto dm = persistent_data_manager(name.c_str());
+  auto ctx = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
+  register_schemes(ctx.get());
+  child_contexts_[name] = ctx;
+  return ctx.get();
 }
 
 void WebShell::serve_app_scheme(WebKitURISchemeRequest* req) {
@@ -200,6 +295,7 @@ GtkWindow* WebShell::create_window(GtkApplication* app, const WindowSpec& spec) 
     gtk_window_set_geometry_hints(GTK_WINDOW(w), nullptr, &g, GDK_HINT_MIN_SIZE);
   }
   GtkWidget* overlay = gtk_overlay_new();
+  g_signal_connect(overlay, "get-child-position", G_CALLBACK(WebShellCallbacks::child_position), this);
   gtk_container_add(GTK_CONTAINER(w), overlay);
   gtk_widget_show(overlay);
   g_signal_connect(w, "destroy", G_CALLBACK(WebShellCallbacks::on_destroy), this);
@@ -240,7 +336,12 @@ WebKitWebView* WebShell::add_view(const ViewSpec& spec) {
   g_signal_connect(view, "close", G_CALLBACK(WebShellCallbacks::on_view_close), this);
   {
     std::lock_guard l(registry_lock_);
-    views_[spec.label] = ViewRecord{view, spec.window, spec.bridge, spec.navigation_filter};
+    ViewRecord rec;
+    rec.view = view;
+    rec.window = spec.window;
+    rec.bridge = spec.bridge;
+    rec.filter = spec.navigation_filter;
+    views_[spec.label] = std::move(rec);
   }
   GtkWidget* overlay = nullptr;
   {
@@ -264,6 +365,115 @@ WebKitWebView* WebShell::view(const std::string& label) {
   std::lock_guard l(registry_lock_);
   auto it = views_.find(label);
   return it == views_.end() ? nullptr : it->second.view;
+}
+
+std::optional<WebShell::ViewRecord> WebShell::record_of(WebKitWebView* v, std::string* label) {
+  std::lock_guard l(registry_lock_);
+  for (auto& [name, rec] : views_)
+    if (rec.view == v) {
+      if (label) *label = name;
+      return rec;
+    }
+  return std::nullopt;
+}
+
+std::expected<void, std::string> WebShell::create_child_view(const ChildViewSpec& spec) {
+  std::expected<void, std::string> result = unsupported();
+  bool ran = post_and_wait(
+      [&] {
+        GtkWindow* win = window(spec.window);
+        GtkWidget* overlay = nullptr;
+        {
+          std::lock_guard l(registry_lock_);
+          if (win) overlay = overlays_[win];
+          if (views_.count(spec.label)) {
+            result = std::unexpected("a web view labelled " + spec.label + " already exists");
+            return;
+          }
+        }
+        if (!overlay) {
+          result = std::unexpected("no window labelled " + spec.window);
+          return;
+        }
+        auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", child_context(spec.store),
+                                                  "is-controlled-by-automation", o_.automation ? TRUE : FALSE,
+                                                  nullptr));
+        g_object_set_data(G_OBJECT(view), "kelm-shell", this);
+        GdkRGBA bg{233 / 255.0, 237 / 255.0, 236 / 255.0, 1.0};
+        webkit_web_view_set_background_color(view, &bg);
+        g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
+        g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
+        g_signal_connect(view, "load-changed", G_CALLBACK(WebShellCallbacks::load_changed), this);
+        if (spec.key_hooks) g_signal_connect(view, "key-press-event", G_CALLBACK(WebShellCallbacks::key_press), this);
+        {
+          std::lock_guard l(registry_lock_);
+          ViewRecord rec;
+          rec.view = view;
+          rec.window = spec.window;
+          rec.child = true;
+          rec.rect = spec.rect;
+          rec.guard = spec.guard;
+          rec.on_load_started = spec.on_load_started;
+          rec.key_hooks = spec.key_hooks;
+          views_[spec.label] = std::move(rec);
+        }
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), GTK_WIDGET(view));
+        gtk_widget_show(GTK_WIDGET(view));
+        webkit_web_view_load_uri(view, spec.url.c_str());
+        result = {};
+      },
+      std::chrono::seconds(10));
+  if (!ran) return unsupported();
+  return result;
+}
+
+namespace {
+template <class F>
+std::expected<void, std::string> on_view(WebShell& shell, const std::string& label, F f) {
+  shell.post([&shell, label, f] {
+    if (WebKitWebView* v = shell.view(label)) f(v);
+  });
+  return {};
+}
+}  // namespace
+
+std::expected<void, std::string> WebShell::show_view(const std::string& label) {
+  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_show(GTK_WIDGET(v)); });
+}
+
+std::expected<void, std::string> WebShell::hide_view(const std::string& label) {
+  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_hide(GTK_WIDGET(v)); });
+}
+
+std::expected<void, std::string> WebShell::focus_view(const std::string& label) {
+  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_grab_focus(GTK_WIDGET(v)); });
+}
+
+std::expected<void, std::string> WebShell::set_view_rect(const std::string& label, Rect r) {
+  {
+    std::lock_guard l(registry_lock_);
+    auto it = views_.find(label);
+    if (it == views_.end() || !it->second.child) return {};
+    it->second.rect = r;
+  }
+  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_queue_resize(GTK_WIDGET(v)); });
+}
+
+std::optional<Rect> WebShell::view_rect(const std::string& label) {
+  std::lock_guard l(registry_lock_);
+  auto it = views_.find(label);
+  if (it == views_.end() || !it->second.child) return std::nullopt;
+  return it->second.rect;
+}
+
+double WebShell::scale_factor(const std::string& window_label) {
+  double scale = 1.0;
+  post_and_wait(
+      [&] {
+        if (GtkWindow* w = window(window_label)) scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+      },
+      std::chrono::seconds(2));
+  return scale > 0 ? scale : 1.0;
 }
 
 std::string WebShell::label_of(WebKitWebView* v) {

@@ -80,17 +80,33 @@ class WebShell final : public Shell {
   void post(std::function<void()> work) override;
   bool post_and_wait(std::function<void()> work, std::chrono::milliseconds limit) override;
   void open_external(const std::string& url) override;
+  std::expected<void, std::string> create_child_view(const ChildViewSpec& spec) override;
+  std::expected<void, std::string> show_view(const std::string& label) override;
+  std::expected<void, std::string> hide_view(const std::string& label) override;
+  std::expected<void, std::string> focus_view(const std::string& label) override;
+  std::expected<void, std::string> set_view_rect(const std::string& label, Rect r) override;
+  std::optional<Rect> view_rect(const std::string& label) override;
+  double scale_factor(const std::string& window) override;
 
   const Options& options() const { return o_; }
   WebKitWebContext* app_context();
 
  private:
   struct ViewRecord {
-    WebKitWebView* view;  // owned by its window's widget tree
+    WebKitWebView* view = nullptr;  // owned by its window's widget tree
     std::string window;
-    bool bridge;
+    bool bridge = false;
     std::function<bool(const std::string&, bool)> filter;
+    // Child views only.
+    bool child = false;
+    Rect rect;
+    std::function<NavVerdict(const std::string&)> guard;
+    std::function<void()> on_load_started;
+    bool key_hooks = false;
   };
+  WebKitWebContext* child_context(const std::string& store);
+  void register_schemes(WebKitWebContext* ctx);
+  std::optional<ViewRecord> record_of(WebKitWebView* v, std::string* label = nullptr);
   void serve_app_scheme(WebKitURISchemeRequest* req);
   void on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply);
   void send_to_view(WebKitWebView* view, const char* body, GVariant* args);
@@ -99,6 +115,7 @@ class WebShell final : public Shell {
   Options o_;
   std::thread::id main_thread_;
   GRef<WebKitWebContext> app_context_;
+  std::map<std::string, GRef<WebKitWebContext>> child_contexts_;
   std::mutex registry_lock_;  // guards the two maps for readers on other threads
   std::map<std::string, GtkWindow*> windows_;
   std::map<std::string, ViewRecord> views_;
