@@ -336,7 +336,7 @@ export function MoreMenu({ label, items, title, onOpenChange }: { label: string;
       } else if (e.key === 'Tab') {
         e.preventDefault();
         change(false);
-        if (btn.current) e.shiftKey ? btn.current.focus() : focusAfter(btn.current);
+        if (btn.current) { if (e.shiftKey) btn.current.focus(); else focusAfter(btn.current); }
       }
     };
     const onDown = (e: PointerEvent) => {
