@@ -1,0 +1,190 @@
+// Message catalogues, the language loader and the translation functions every screen uses.
+import { macKeys } from '../platform';
+import { EN } from './en';
+import { S5_EN } from './s5';
+import { JURY_EN } from './jury';
+
+export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
+export type Values = Record<string, unknown>;
+
+interface Language {
+  id: LanguageId;
+  native: string;
+  english: string;
+  offered: boolean;
+  locale: string;
+}
+
+export const LANGUAGES: readonly Language[] = [
+  { id: 'en', native: 'English', english: 'English', offered: true, locale: 'en-IN' },
+  { id: 'hi', native: 'हिन्दी', english: 'Hindi', offered: true, locale: 'hi-IN' },
+  { id: 'ta', native: 'தமிழ்', english: 'Tamil', offered: false, locale: 'ta-IN' },
+  { id: 'te', native: 'తెలుగు', english: 'Telugu', offered: false, locale: 'te-IN' },
+];
+
+export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
+  en: { ...EN, ...S5_EN, ...JURY_EN },
+  hi: {},
+  ta: {},
+  te: {},
+};
+
+type Tables = [Record<string, string>, Record<string, string>, Record<string, string>];
+type Loader = () => Promise<Tables>;
+
+// Each language is three modules loaded together: main, Office, frame; a later one wins on a shared key.
+const LOADERS: Record<Exclude<LanguageId, 'en'>, Loader> = {
+  hi: () => Promise.all([import('./i18n-hi').then((m) => m.HI), import('./office/hi').then((m) => m.TT_HI), import('./frame/hi').then((m) => m.FR_HI)]),
+  ta: () => Promise.all([import('./i18n-ta').then((m) => m.TA), import('./office/ta').then((m) => m.TT_TA), import('./frame/ta').then((m) => m.FR_TA)]),
+  te: () => Promise.all([import('./i18n-te').then((m) => m.TE), import('./office/te').then((m) => m.TT_TE), import('./frame/te').then((m) => m.FR_TE)]),
+};
+
+let current: LanguageId = 'en';
+const subscribers = new Set<() => void>();
+const loading = new Map<LanguageId, Promise<void>>();
+
+function notify(): void {
+  for (const s of [...subscribers]) {
+    try {
+      s();
+    } catch {
+      // one subscriber's failure must not keep the others from redrawing
+    }
+  }
+}
+
+export function isLanguage(v: unknown): v is LanguageId {
+  return v === 'en' || v === 'hi' || v === 'ta' || v === 'te';
+}
+
+export function currentLanguage(): LanguageId {
+  return current;
+}
+
+export function onLanguageChange(fn: () => void): () => void {
+  subscribers.add(fn);
+  return () => subscribers.delete(fn);
+}
+
+/** Test seam: replaces a language's loader (a failing one, or a fixed table). */
+export function setLoaderForTest(id: Exclude<LanguageId, 'en'>, loader: Loader): void {
+  LOADERS[id] = loader;
+}
+
+export function loadLanguage(id: LanguageId): Promise<void> {
+  if (id === 'en' || Object.keys(CATALOGUES[id]).length > 0) return Promise.resolve();
+  const under = loading.get(id);
+  if (under) return under;
+  const p = LOADERS[id]()
+    .then(([main, office, frame]) => {
+      CATALOGUES[id] = { ...main, ...office, ...frame };
+      if (current === id) notify();
+    })
+    .catch(() => {
+      // the language shows English until a later load succeeds
+    })
+    .finally(() => loading.delete(id));
+  loading.set(id, p);
+  return p;
+}
+
+export function setLanguage(id: LanguageId): void {
+  const changed = id !== current;
+  current = id;
+  if (typeof document !== 'undefined') document.documentElement.lang = id;
+  void loadLanguage(id);
+  if (changed) notify();
+}
+
+function fill(text: string, values?: Values): string {
+  if (!values) return text;
+  return text.replace(/\{([A-Za-z0-9_]+)\}/g, (_, name: string) => {
+    const v = values[name];
+    return v === undefined || v === null ? '' : String(v);
+  });
+}
+
+export function translate(key: string, values?: Values): string {
+  const own = CATALOGUES[current][key];
+  let text: string;
+  if (own) text = own;
+  else if (key in CATALOGUES.en) text = CATALOGUES.en[key]!;
+  else text = key;
+  return macKeys(fill(text, values));
+}
+
+export function translateCount(key: string, count: number, values?: Values): string {
+  const single = key + '1';
+  const table = CATALOGUES[current];
+  if (count === 1 && single in CATALOGUES.en && (single in table || !(key in table))) {
+    return translate(single, values);
+  }
+  return translate(key, values);
+}
+
+export interface LanguageOption {
+  id: LanguageId;
+  name: string;
+  english: string;
+  keys: string;
+}
+
+export function languageOptions(all: boolean): LanguageOption[] {
+  return LANGUAGES.filter((l) => all || l.offered).map((l) => {
+    const name = l.offered ? l.native : translate('set.lang.preview', { name: l.native });
+    return { id: l.id, name, english: l.english, keys: `language languages ${l.english} ${l.native} ${l.id}` };
+  });
+}
+
+export function browserLanguage(text: string = typeof navigator !== 'undefined' ? navigator.language : ''): LanguageId {
+  const t = text.toLowerCase();
+  for (const l of LANGUAGES) {
+    if (l.id === 'en' || !l.offered) continue;
+    if (t === l.id || t.startsWith(l.id + '-') || t.startsWith(l.id + '_')) return l.id;
+  }
+  return 'en';
+}
+
+export function withLanguage(address: string): string {
+  if (current === 'en') return address;
+  return address + (address.includes('?') ? '&' : '?') + `lang=${current}`;
+}
+
+export function currentLocale(): string {
+  return LANGUAGES.find((l) => l.id === current)?.locale ?? 'en-IN';
+}
+
+export function speechLanguage(): string {
+  return current === 'hi' ? 'hi-IN' : current === 'ta' ? 'ta-IN' : 'en';
+}
+
+const LATIN_DAY_PERIOD = /(^|[^a-z])(am|pm|a\.m\.|p\.m\.)(?![a-z])/i;
+
+export function timeText(date: Date, language: LanguageId = current): string {
+  const p2 = (v: number) => String(v).padStart(2, '0');
+  try {
+    if (language === 'en') return date.toLocaleTimeString(undefined, { hour: 'numeric', minute: '2-digit' });
+    const locale = LANGUAGES.find((l) => l.id === language)?.locale ?? 'en-IN';
+    const text = new Intl.DateTimeFormat(locale, { hour: 'numeric', minute: '2-digit', dayPeriod: 'short' }).format(date);
+    if (!LATIN_DAY_PERIOD.test(text)) return text;
+  } catch {
+    // fall through to the 24-hour form
+  }
+  return `${p2(date.getHours())}:${p2(date.getMinutes())}`;
+}
+
+const KINDS = new Set(['notice', 'brief', 'jury', 'labjob', 'approval', 'handin', 'feedback', 'jurynote', 'assessment', 'message']);
+const STATES = new Set(['draft', 'open', 'waiting', 'accepted', 'ready', 'closed', 'declined', 'approved', 'returned']);
+
+export function kindWord(kind: string, fallback: string): string {
+  return KINDS.has(kind) ? translate(`mac20.k.${kind}`) : fallback;
+}
+export function stateWord(state: string, fallback: string): string {
+  return STATES.has(state) ? translate(`mac20.st.${state}`) : fallback;
+}
+export function toolName(id: string, fallback: string): string {
+  return `tool.${id}` in CATALOGUES.en ? translate(`tool.${id}`) : fallback;
+}
+export function toolAbout(id: string, fallback: string): string {
+  return `tool.${id}.about` in CATALOGUES.en ? translate(`tool.${id}.about`) : fallback;
+}

@@ -1,0 +1,5 @@
+// The Office catalogue of this language: its parts of the two shared Office catalogue modules.
+import { S5_TA } from '../s5';
+import { JURY_TA } from '../jury';
+
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA };

@@ -1,0 +1,5 @@
+// The Office catalogue of this language: its parts of the two shared Office catalogue modules.
+import { S5_TE } from '../s5';
+import { JURY_TE } from '../jury';
+
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE };

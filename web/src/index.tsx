@@ -1,0 +1,57 @@
+// The boot module: page-wide machinery first, then the root module that the address asks for.
+import './index.css';
+import { StrictMode, type ComponentType } from 'react';
+import { createRoot } from 'react-dom/client';
+import { installLinkOpener, isMac } from './platform';
+import { installErrorListeners, reportError } from './reporter';
+import { applyLooks } from './lookPrefs';
+import { installDialogRules } from './dialogRules';
+import { CrashBoundary } from './CrashBoundary';
+
+export * from './i18n/lang';
+export * from './lookPrefs';
+export * from './reporter';
+export { CrashBoundary } from './CrashBoundary';
+
+function afterCrash(value: string): void {
+  try {
+    sessionStorage.setItem('kelm-after-crash', value);
+  } catch {
+    // the reload happens anyway
+  }
+  location.reload();
+}
+
+installErrorListeners();
+if (isMac) document.documentElement.classList.add('mac');
+applyLooks();
+installDialogRules();
+installLinkOpener();
+
+const rootElement = document.getElementById('root');
+if (rootElement) {
+  const root = createRoot(rootElement);
+  const params = new URLSearchParams(location.search);
+  const own = params.has('own');
+  const load: Promise<ComponentType<{ params?: URLSearchParams }>> = own
+    ? import('./OwnApp').then((m) => m.OwnApp)
+    : import('./App').then((m) => m.App);
+  load.then(
+    (Root) => {
+      root.render(
+        <StrictMode>
+          <CrashBoundary
+            scope="frame"
+            onError={(error, trace) => reportError('frame', error, undefined, trace)}
+            onReload={() => location.reload()}
+            onHome={() => afterCrash('home')}
+            onReport={() => afterCrash('report')}
+          >
+            {own ? <Root params={params} /> : <Root />}
+          </CrashBoundary>
+        </StrictMode>,
+      );
+    },
+    (err: unknown) => reportError('script', err),
+  );
+}

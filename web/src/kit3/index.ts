@@ -1,0 +1,6 @@
+// The studio's shared kit: stores, local keys and the person reset, dialogs, menus and page parts.
+import './kit3.css';
+export * from './stores';
+export * from './localKeys';
+export * from './dialogs';
+export * from './parts';

@@ -1,0 +1,46 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+
+// Modules that keep their own chunk (and name) in dist/assets, so that the entry page preloads exactly the
+// small set it needs and each screen family loads when first used.
+const ownChunks: [RegExp, string][] = [
+  [/[\\/]node_modules[\\/](react|react-dom|scheduler)[\\/]/, 'react'],
+  [/[\\/]src[\\/]platform[\\/]/, 'platform'],
+  [/[\\/]src[\\/]kit3[\\/]/, 'kit3'],
+  [/[\\/]src[\\/]apiCore\.ts$/, 'apiCore'],
+  [/[\\/]src[\\/]pending\.ts$/, 'pending'],
+  [/[\\/]src[\\/]dirty\.ts$/, 'dirty'],
+  [/[\\/]src[\\/]day\.ts$/, 'day'],
+  [/[\\/]src[\\/]panelAsk\.ts$/, 'panelAsk'],
+  [/[\\/]src[\\/]Page\.tsx$/, 'Page'],
+  [/[\\/]src[\\/]Looks\.ts$/, 'Looks'],
+  [/[\\/]src[\\/]i18n[\\/]s5\.ts$/, 's5'],
+  [/[\\/]src[\\/]i18n[\\/]jury\.ts$/, 'jury'],
+];
+
+export default defineConfig({
+  plugins: [react()],
+  base: '/',
+  build: {
+    outDir: '../dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    sourcemap: false,
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: {
+        entryFileNames: 'assets/[name]-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: 'assets/[name]-[hash][extname]',
+        codeSplitting: {
+          includeDependenciesRecursively: false,
+          groups: ownChunks.map(([test, name]) => ({ name, test })),
+        },
+      },
+    },
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['test/**/*.test.ts', 'test/**/*.test.tsx'],
+  },
+});
