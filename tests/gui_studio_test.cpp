@@ -60,6 +60,9 @@ TEST_F(Studio, WindowAndShellPageFromEmbeddedAssets) {
   EXPECT_EQ((*page)["href"], "kelmapp://localhost/index.html");
   EXPECT_EQ((*page)["title"], "Kelm Studio");
   EXPECT_TRUE((*page)["root"].get<bool>());
+  if (const char* dir = std::getenv("KELM_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(run->save_png("shell", std::filesystem::path(dir) / "studio.png"));
+  }
 }
 
 TEST_F(Studio, ShellPageRunsUnderThePolicy) {

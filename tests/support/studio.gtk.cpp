@@ -83,4 +83,29 @@ std::expected<Json, std::string> StudioRun::run_js(const std::string& label, con
   return out;
 }
 
+bool StudioRun::save_png(const std::string& label, const std::filesystem::path& file) {
+  (void)run_js(label, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;");
+  WebKitWebView* v = shell().view(label);
+  if (!v) return false;
+  struct Shot {
+    bool done = false;
+    bool ok = false;
+    std::string path;
+  } shot{false, false, file.string()};
+  webkit_web_view_get_snapshot(
+      v, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      +[](GObject* src, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<Shot*>(data);
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+        if (surface) {
+          s->ok = cairo_surface_write_to_png(surface, s->path.c_str()) == CAIRO_STATUS_SUCCESS;
+          cairo_surface_destroy(surface);
+        }
+        s->done = true;
+      },
+      &shot);
+  pump_until([&] { return shot.done; });
+  return shot.ok;
+}
+
 }  // namespace kelm::testing

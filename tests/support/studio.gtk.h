@@ -26,6 +26,8 @@ class StudioRun {
   // Runs an async function body in a view's page (main world) and answers its value as JSON.
   std::expected<Json, std::string> run_js(const std::string& label, const std::string& body,
                                           std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Writes what the view shows as a PNG file (after two animation frames, so the picture is current).
+  bool save_png(const std::string& label, const std::filesystem::path& file);
   // Waits until the view has finished loading a page.
   bool wait_loaded(const std::string& label, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
