@@ -8,6 +8,7 @@ jobs=$(nproc)
 
 scripts/install-deps.sh
 scripts/build-web.sh
+(cd web && npm run lint)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
@@ -15,7 +16,7 @@ cmake --build build -j "$jobs"
 web_passed=0; web_failed=0
 if [ -f web/package.json ]; then
   set +e
-  (cd web && npx vitest run --reporter=default) 2>&1 | tee build/vitest.log
+  (cd web && NO_COLOR=1 npx vitest run) 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | tee build/vitest.log
   web_rc=${PIPESTATUS[0]}
   set -e
   web_passed=$(grep -Eo 'Tests +[0-9]+ passed' build/vitest.log | grep -Eo '[0-9]+' | tail -1 || true)

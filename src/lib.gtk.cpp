@@ -105,6 +105,7 @@ std::expected<void, std::string> StudioApp::app_setup() {
   WindowSpec w{.label = "studio", .title = std::string(build::kProductName), .width = 1360, .height = 860,
                .min_width = 960, .min_height = 620, .visible = false};
   set_default_window_icon();
+  if (shell_->options().automation) hand_views_to_webdriver();
   GtkWindow* studio = shell_->create_window(app_.get(), w);
   if (!studio) return std::unexpected(std::string("the studio window could not be made"));
   WebShell* shell = shell_.get();
@@ -115,6 +116,24 @@ std::expected<void, std::string> StudioApp::app_setup() {
   if (!shell_->add_view(v)) return std::unexpected(std::string("the shell view could not be made"));
   gtk_widget_show(GTK_WIDGET(studio));
   return {};
+}
+
+// Test builds only: a WebDriver session drives the studio window's own shell view.
+void StudioApp::hand_views_to_webdriver() {
+  g_signal_connect(shell_->app_context(), "automation-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                     WebKitApplicationInfo* info = webkit_application_info_new();
+                     webkit_application_info_set_name(info, "kelm-studio");
+                     webkit_application_info_set_version(info, 0, 5, 10);
+                     webkit_automation_session_set_application_info(session, info);
+                     webkit_application_info_unref(info);
+                     g_signal_connect(session, "create-web-view",
+                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer me) -> WebKitWebView* {
+                                        return static_cast<StudioApp*>(me)->shell().view("shell");
+                                      }),
+                                      self);
+                   }),
+                   this);
 }
 
 int StudioApp::run() { return g_application_run(G_APPLICATION(app_.get()), 0, nullptr); }

@@ -31,6 +31,7 @@ class StudioApp {
  private:
   std::expected<void, std::string> app_setup();
   void window_event_handler(const std::string& window, WindowEventKind kind);
+  void hand_views_to_webdriver();
 
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<WebShell> shell_;
