@@ -1,0 +1,133 @@
+#pragma once
+// A Shell for tests: records every request, answers view and window lists that the test sets, runs posted work
+// at once, and lets a test react to events (for example to answer a page ping).
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+
+class FakeShell : public kelm::Shell {
+ public:
+  struct Emit {
+    std::string target;  // a label, a label pattern, or "*" for all
+    std::string event;
+    kelm::Json payload;
+  };
+  struct Script {
+    std::string label;
+    std::string script;
+  };
+
+  // ---- set by the test
+  void set_views(std::vector<std::string> labels) {
+    std::lock_guard l(m_);
+    views_ = std::move(labels);
+  }
+  void set_windows(std::vector<std::string> labels) {
+    std::lock_guard l(m_);
+    windows_ = std::move(labels);
+  }
+  // Called (outside the shell's lock) for every emitted event.
+  std::function<void(const Emit&)> on_emit;
+
+  // ---- read by the test
+  std::vector<Emit> emits() const {
+    std::lock_guard l(m_);
+    return emits_;
+  }
+  std::vector<Script> evals() const {
+    std::lock_guard l(m_);
+    return evals_;
+  }
+  std::vector<Script> loads() const {
+    std::lock_guard l(m_);
+    return loads_;
+  }
+  std::vector<std::string> closed_views() const {
+    std::lock_guard l(m_);
+    return closed_views_;
+  }
+  std::vector<std::string> closed_windows() const {
+    std::lock_guard l(m_);
+    return closed_windows_;
+  }
+  std::vector<std::string> opened() const {
+    std::lock_guard l(m_);
+    return opened_;
+  }
+
+  // ---- Shell
+  std::vector<std::string> view_labels() override {
+    std::lock_guard l(m_);
+    return views_;
+  }
+  std::vector<std::string> window_labels() override {
+    std::lock_guard l(m_);
+    return windows_;
+  }
+  std::optional<std::string> view_url(const std::string&) override { return std::nullopt; }
+  std::expected<void, std::string> eval(const std::string& label, const std::string& script) override {
+    std::lock_guard l(m_);
+    evals_.push_back({label, script});
+    return {};
+  }
+  std::expected<void, std::string> load(const std::string& label, const std::string& url) override {
+    std::lock_guard l(m_);
+    loads_.push_back({label, url});
+    return {};
+  }
+  std::expected<void, std::string> close_view(const std::string& label) override {
+    std::lock_guard l(m_);
+    closed_views_.push_back(label);
+    std::erase(views_, label);
+    return {};
+  }
+  std::expected<void, std::string> request_close_window(const std::string& label) override {
+    std::lock_guard l(m_);
+    closed_windows_.push_back(label);
+    std::erase(windows_, label);
+    return {};
+  }
+  std::expected<void, std::string> set_color_scheme(const std::string&, const std::string&) override { return {}; }
+  void emit_to(const std::string& label, const std::string& event, const kelm::Json& payload) override {
+    record({label, event, payload});
+  }
+  void emit_matching(const std::string& pattern, const std::string& event, const kelm::Json& payload) override {
+    record({pattern, event, payload});
+  }
+  void emit_all(const std::string& event, const kelm::Json& payload) override { record({"*", event, payload}); }
+  void send_channel(const std::string&, std::uint64_t, const kelm::Json&) override {}
+  bool on_main_thread() override { return true; }
+  void post(std::function<void()> work) override { work(); }
+  bool post_and_wait(std::function<void()> work, std::chrono::milliseconds) override {
+    work();
+    return true;
+  }
+  void open_external(const std::string& url) override {
+    std::lock_guard l(m_);
+    opened_.push_back(url);
+  }
+
+ private:
+  void record(Emit e) {
+    {
+      std::lock_guard l(m_);
+      emits_.push_back(e);
+    }
+    if (on_emit) on_emit(e);
+  }
+  mutable std::mutex m_;
+  std::vector<std::string> views_, windows_, closed_views_, closed_windows_, opened_;
+  std::vector<Emit> emits_;
+  std::vector<Script> evals_, loads_;
+};
+
+// Installs a fake as the process's shell for the life of a test.
+class ScopedFakeShell {
+ public:
+  ScopedFakeShell() { kelm::set_shell(&shell); }
+  ~ScopedFakeShell() { kelm::set_shell(nullptr); }
+  FakeShell shell;
+};
