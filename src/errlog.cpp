@@ -1211,7 +1211,3 @@ void register_errlog_commands(Commands& c) {
 }
 
 }  // namespace kelm
-
-namespace kelm {
-void install_fatal_error_hook() {}
-}  // namespace kelm
