@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <ctime>
 #include <signal.h>
 #include <unistd.h>
 
@@ -109,13 +111,20 @@ const Adversary kAdversaries[] = {
     {"bearer words", "bearer "}, {"home paths", "/home/"},
 };
 
+// CPU time of this thread, so other work on the machine does not count.
+double thread_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 double seconds_for(const std::string& text) {
   double best = 1e9;
   for (int i = 0; i < 3; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = thread_seconds();
     auto out = redact_text(text);
-    auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    double t1 = thread_seconds();
+    best = std::min(best, t1 - t0);
     EXPECT_FALSE(out.empty());
   }
   return best;
