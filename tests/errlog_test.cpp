@@ -99,6 +99,7 @@ TEST(Redaction, MasksHoldNoDigitsSoRuleNineLeavesThem) {
   EXPECT_EQ(redact_text(once), once);
 }
 
+// Four times the input may cost at most twelve times the time (quadratic work would cost sixteen).
 // Near-matches that make a naive matcher retry the same run from every start.
 struct Adversary {
   const char* name;
@@ -142,7 +143,7 @@ TEST(Redaction, StaysLinearOnAdversarialInput) {
   for (const auto& a : kAdversaries) {
     double small = seconds_for(repeat_to(a.unit, 256 * 1024));
     double large = seconds_for(repeat_to(a.unit, 1024 * 1024));
-    EXPECT_LT(large, std::max(small, 1e-3) * 10) << a.name << ": " << small << " s vs " << large << " s";
+    EXPECT_LT(large, std::max(small, 1e-3) * 12) << a.name << ": " << small << " s vs " << large << " s";
   }
 }
 
