@@ -10,6 +10,7 @@
 
 #include "errlog.h"
 #include "shell.h"
+#include "watchdog.h"
 #include "platform/buildconfig.h"
 #include "platform/paths.h"
 #include "store.h"
@@ -364,6 +365,13 @@ bool is_panel_key(std::string_view key) {
 }
 
 void register_lib_commands(Commands& c) {
+  c.quick("watchdog_pong", [](const Call& call) -> Answer {
+    auto a = args::read_all<std::uint64_t, bool, bool, bool>(call, "n", "drawn", "text", "visible");
+    if (!a) return std::unexpected(a.error());
+    // A pong that comes before the watchdog exists, or answers another ping, is dropped inside.
+    deliver_pong(std::get<0>(*a), std::get<1>(*a), std::get<2>(*a), std::get<3>(*a));
+    return Json(nullptr);
+  });
   c.quick("sealed_nav", [](const Call& call) -> Answer {
     auto studio = state<Studio>(call, "studio");
     if (!studio) return std::unexpected(studio.error());

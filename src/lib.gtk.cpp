@@ -8,6 +8,8 @@
 
 #include "errlog.h"
 #include "lib.h"
+#include "watchdog.h"
+#include "winstate.h"
 #include "lib_gtk.h"
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
@@ -47,6 +49,102 @@ void set_default_window_icon() {
   if (!gdk_pixbuf_loader_close(loader.get(), nullptr)) return;
   if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader.get())) gtk_window_set_default_icon(icon);
 }
+
+// The studio window as the placement code sees it; every question and request runs on the main loop.
+class GtkWindowOps final : public WindowOps {
+ public:
+  GtkWindowOps(WebShell& shell, std::string label) : shell_(shell), label_(std::move(label)) {}
+
+  std::optional<bool> is_minimized() override { return state_has(GDK_WINDOW_STATE_ICONIFIED); }
+  std::optional<bool> is_maximized() override { return state_has(GDK_WINDOW_STATE_MAXIMIZED); }
+  std::optional<bool> is_fullscreen() override { return state_has(GDK_WINDOW_STATE_FULLSCREEN); }
+  std::optional<std::pair<std::int32_t, std::int32_t>> outer_position() override {
+    std::optional<std::pair<std::int32_t, std::int32_t>> out;
+    on_window([&](GtkWindow* w) {
+      int x = 0, y = 0;
+      gtk_window_get_position(w, &x, &y);
+      int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+      out = std::pair(x * scale, y * scale);
+    });
+    return out;
+  }
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> inner_size() override {
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> out;
+    on_window([&](GtkWindow* w) {
+      int width = 0, height = 0;
+      gtk_window_get_size(w, &width, &height);
+      int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
+      out = std::pair(static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale));
+    });
+    return out;
+  }
+  bool set_inner_size(std::uint32_t w, std::uint32_t h) override {
+    return on_window([&](GtkWindow* win) {
+      int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(win)));
+      gtk_window_resize(win, std::max(1, static_cast<int>(w) / scale), std::max(1, static_cast<int>(h) / scale));
+    });
+  }
+  bool set_outer_position(std::int32_t x, std::int32_t y) override {
+    return on_window([&](GtkWindow* win) {
+      int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(win)));
+      gtk_window_move(win, x / scale, y / scale);
+    });
+  }
+  bool maximize() override { return on_window([](GtkWindow* w) { gtk_window_maximize(w); }); }
+  bool enter_fullscreen() override { return on_window([](GtkWindow* w) { gtk_window_fullscreen(w); }); }
+  bool show() override { return on_window([](GtkWindow* w) { gtk_widget_show(GTK_WIDGET(w)); }); }
+  std::vector<MonitorArea> monitors() override {
+    std::optional<std::vector<DisplayInfo>> displays;
+    std::optional<DisplayInfo> primary;
+    shell_.post_and_wait(
+        [&] {
+          GdkDisplay* d = gdk_display_get_default();
+          if (!d) return;
+          displays.emplace();
+          auto info = [](GdkMonitor* m) {
+            GdkRectangle g, wa;
+            gdk_monitor_get_geometry(m, &g);
+            gdk_monitor_get_workarea(m, &wa);
+            int s = std::max(1, gdk_monitor_get_scale_factor(m));
+            DisplayInfo di{g.x * s, g.y * s, static_cast<std::uint32_t>(g.width * s),
+                           static_cast<std::uint32_t>(g.height * s),
+                           MonitorArea{wa.x * s, wa.y * s, static_cast<std::uint32_t>(wa.width * s),
+                                       static_cast<std::uint32_t>(wa.height * s), static_cast<double>(s), false}};
+            return di;
+          };
+          for (int i = 0; i < gdk_display_get_n_monitors(d); ++i) displays->push_back(info(gdk_display_get_monitor(d, i)));
+          if (GdkMonitor* p = gdk_display_get_primary_monitor(d)) primary = info(p);
+          else if (gdk_display_get_n_monitors(d) > 0) primary = info(gdk_display_get_monitor(d, 0));
+        },
+        std::chrono::seconds(2));
+    return list_monitors(displays, primary);
+  }
+
+ private:
+  template <class F>
+  bool on_window(F f) {
+    bool done = false;
+    bool ran = shell_.post_and_wait(
+        [&] {
+          if (GtkWindow* w = shell_.window(label_)) {
+            f(w);
+            done = true;
+          }
+        },
+        std::chrono::seconds(2));
+    return ran && done;
+  }
+  std::optional<bool> state_has(GdkWindowState flag) {
+    std::optional<bool> out;
+    on_window([&](GtkWindow* w) {
+      GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w));
+      out = gw ? (gdk_window_get_state(gw) & flag) != 0 : false;
+    });
+    return out;
+  }
+  WebShell& shell_;
+  std::string label_;
+};
 
 }  // namespace
 
@@ -93,14 +191,37 @@ StudioApp::StudioApp(std::unique_ptr<AppContext> context, bool automation) : con
 StudioApp::~StudioApp() { set_shell(nullptr); }
 
 void StudioApp::window_event_handler(const std::string& window, WindowEventKind kind) {
-  if (window == "studio" && kind == WindowEventKind::destroyed) {
-    // The studio window is gone: the program ends once GTK's application loses its last window.
+  if (window != "studio" || !studio_ops_) return;
+  switch (kind) {
+    using enum WindowEventKind;
+    case focused:
+    case unfocused:
+      kelm::window_event_handler(window, WindowEvent::focused, *studio_ops_);
+      break;
+    case moved:
+      kelm::window_event_handler(window, WindowEvent::moved, *studio_ops_);
+      break;
+    case resized:
+      kelm::window_event_handler(window, WindowEvent::resized, *studio_ops_);
+      break;
+    case destroyed:
+      kelm::window_event_handler(window, WindowEvent::destroyed, *studio_ops_);
+      break;
   }
 }
 
 std::expected<void, std::string> StudioApp::app_setup() {
   // Must run on the main thread.
   setup_core_state();
+  // The program lives until the shutdown task asks it to end, not merely until its last window goes.
+  g_application_hold(G_APPLICATION(app_.get()));
+  GApplication* gapp = G_APPLICATION(app_.get());
+  set_exit_request([this, gapp](int code) {
+    exit_code_ = code;
+    shell_->post([gapp] { g_application_quit(gapp); });
+    return true;
+  });
+  std::thread([] { idle_window_sweeper(); }).detach();
 
   WindowSpec w{.label = "studio", .title = std::string(build::kProductName), .width = 1360, .height = 860,
                .min_width = 960, .min_height = 620, .visible = false};
@@ -114,7 +235,31 @@ std::expected<void, std::string> StudioApp::app_setup() {
                return shell_navigation_filter(uri, [shell](const std::string& u) { shell->open_external(u); });
              }};
   if (!shell_->add_view(v)) return std::unexpected(std::string("the shell view could not be made"));
-  gtk_widget_show(GTK_WIDGET(studio));
+  studio_ops_ = std::make_shared<GtkWindowOps>(*shell_, "studio");
+  // Placing and showing the window waits on the main loop, so it runs off it.
+  std::thread([ops = studio_ops_] { start_studio_placement(ops); }).detach();
+
+  DogHost host = real_dog_host();
+  host.studio_window_visible = [shell] {
+    bool visible = false;
+    shell->post_and_wait(
+        [&] {
+          GtkWindow* w = shell->window("studio");
+          GdkWindow* gw = w ? gtk_widget_get_window(GTK_WIDGET(w)) : nullptr;
+          visible = w && gtk_widget_get_visible(GTK_WIDGET(w)) && gw &&
+                    !(gdk_window_get_state(gw) & GDK_WINDOW_STATE_ICONIFIED) && gtk_window_is_active(w);
+        },
+        std::chrono::seconds(2));
+    return visible;
+  };
+  host.reload_shell_view = [shell] {
+    shell->post([shell] {
+      if (WebKitWebView* v = shell->view("shell")) webkit_web_view_reload(v);
+    });
+  };
+  auto dog = std::make_shared<Dog>(host);
+  states().manage(dog);
+  std::thread([dog] { watchdog_timer(dog); }).detach();
   return {};
 }
 
@@ -136,7 +281,10 @@ void StudioApp::hand_views_to_webdriver() {
                    this);
 }
 
-int StudioApp::run() { return g_application_run(G_APPLICATION(app_.get()), 0, nullptr); }
+int StudioApp::run() {
+  int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+  return status != 0 ? status : exit_code_;
+}
 
 void StudioApp::start_for_test() {
   g_application_register(G_APPLICATION(app_.get()), nullptr, nullptr);

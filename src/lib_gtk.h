@@ -5,6 +5,7 @@
 #include "lib.h"
 #include "platform/assets.h"
 #include "platform/webshell.h"
+#include "winstate.h"
 
 namespace kelm {
 
@@ -37,6 +38,8 @@ class StudioApp {
   std::unique_ptr<WebShell> shell_;
   GRef<GtkApplication> app_;
   bool set_up_ = false;
+  std::shared_ptr<class WindowOps> studio_ops_;
+  int exit_code_ = 0;
 };
 
 int app_main(bool automation = false);
