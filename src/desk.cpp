@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool ascii_alnum(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 bool ascii_digits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -29,8 +31,8 @@ constexpr std::size_t kHistoryKept = 10;
 
 // The file's name for a folder of course work: {env}--{user}--{room}{suffix}, after the three name tests.
 std::expected<fs::path, std::string> coursework_file(std::string_view folder, std::string_view suffix,
-                                                     std::string_view env, std::string_view user,
-                                                     std::string_view room, std::string_view bad_name) {
+                                                     std::string_view env, std::string_view user, std::string_view room,
+                                                     std::string_view bad_name) {
   if (!is_safe_name_part(env, kEnvironmentPunctuation) || !is_safe_name_part(user, kUserPunctuation) ||
       !is_safe_name_part(room, kRoomPunctuation))
     return std::unexpected(std::string(bad_name));
@@ -80,8 +82,10 @@ bool copy_with_times(const fs::path& src, const fs::path& dst) {
         for (ssize_t done = 0; ok && done < r;) {
           ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(r - done));
           if (w < 0 && errno == EINTR) continue;
-          if (w < 0) ok = false;
-          else done += w;
+          if (w < 0)
+            ok = false;
+          else
+            done += w;
         }
       }
     }
