@@ -67,9 +67,11 @@ void register_account_commands(Commands& c) {
     if (!a) co_return std::unexpected(a.error());
     auto [user, rooms] = std::move(*a);
     std::string env = coursework_environment()();
-    co_return co_await run_blocking<Json>(
-        [env, user, rooms]() -> std::expected<Json, std::string> { return Json(easels_exist(env, user, rooms)); },
-        "easels_exist");
+    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
+    auto job = [env, user, rooms]() -> std::expected<Json, std::string> {
+      return Json(easels_exist(env, user, rooms));
+    };
+    co_return co_await run_blocking<Json>(job, "easels_exist");
   });
   c.task("easel_load", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
@@ -78,7 +80,9 @@ void register_account_commands(Commands& c) {
     if (!a) co_return std::unexpected(a.error());
     auto [user, room] = std::move(*a);
     std::string env = coursework_environment()();
-    co_return co_await run_blocking<Json>([env, user, room] { return easel_load(env, user, room); }, "easel_load");
+    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
+    auto job = [env, user, room] { return easel_load(env, user, room); };
+    co_return co_await run_blocking<Json>(job, "easel_load");
   });
   c.task("easel_save", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
@@ -90,13 +94,13 @@ void register_account_commands(Commands& c) {
     auto [user, room] = std::move(*a);
     std::string env = coursework_environment()();
     auto shared = std::make_shared<std::string>(std::move(*json));
-    co_return co_await run_blocking<Json>(
-        [env, user, room, shared]() -> std::expected<Json, std::string> {
-          auto r = easel_save(env, user, room, *shared);
-          if (!r) return std::unexpected(r.error());
-          return Json(nullptr);
-        },
-        "easel_save");
+    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
+    auto job = [env, user, room, shared]() -> std::expected<Json, std::string> {
+      auto r = easel_save(env, user, room, *shared);
+      if (!r) return std::unexpected(r.error());
+      return Json(nullptr);
+    };
+    co_return co_await run_blocking<Json>(job, "easel_save");
   });
 }
 

@@ -465,10 +465,15 @@ rt::Awaitable<std::expected<fs::path, std::string>> aihelp_user_dir(const Call& 
   co_return aihelp_folder_for(env, *user);
 }
 
-rt::Awaitable<Answer> in_user_folder(Call call, std::function<Answer(const fs::path&)> step, std::string where) {
+using Step = std::function<Answer(const fs::path&)>;
+
+// Runs a command's step on the blocking pool in the signed-in user's folder. Closures are named before every
+// co_await: g++ 12 destroys a closure temporary twice when it is converted inside a co_await expression.
+rt::Awaitable<Answer> in_user_folder(const Call& call, Step step, const char* where) {
   auto folder = co_await aihelp_user_dir(call);
   if (!folder) co_return std::unexpected(folder.error());
-  co_return co_await run_blocking<Json>([folder = *folder, step] { return step(folder); }, where);
+  std::function<std::expected<Json, std::string>()> job = [folder = *folder, step] { return step(folder); };
+  co_return co_await run_blocking<Json>(std::move(job), where);
 }
 
 }  // namespace
@@ -476,64 +481,61 @@ rt::Awaitable<Answer> in_user_folder(Call call, std::function<Answer(const fs::p
 void register_aihelp_commands(Commands& c) {
   c.task("aihelp_read", [](Call call) -> rt::Awaitable<Answer> {
     if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    co_return co_await in_user_folder(
-        std::move(call), [](const fs::path& f) { return aihelp_read(f); }, "aihelp_read");
+    Step step = [](const fs::path& f) { return aihelp_read(f); };
+    co_return co_await in_user_folder(call, step, "aihelp_read");
   });
   c.task("aihelp_term", [](Call call) -> rt::Awaitable<Answer> {
     if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
     auto end = args::read<std::optional<double>>(call, "end");
     if (!end) co_return std::unexpected(end.error());
-    co_return co_await in_user_folder(
-        std::move(call), [end = *end](const fs::path& f) { return aihelp_term(f, end); }, "aihelp_term");
+    Step step = [end = *end](const fs::path& f) { return aihelp_term(f, end); };
+    co_return co_await in_user_folder(call, step, "aihelp_term");
   });
   c.task("aihelp_forget_seen", [](Call call) -> rt::Awaitable<Answer> {
     if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    co_return co_await in_user_folder(
-        std::move(call), [](const fs::path& f) { return aihelp_forget_seen(f); }, "aihelp_forget_seen");
+    Step step = [](const fs::path& f) { return aihelp_forget_seen(f); };
+    co_return co_await in_user_folder(call, step, "aihelp_forget_seen");
   });
   c.task("aihelp_record", [](Call call) -> rt::Awaitable<Answer> {
     if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
     auto json = args::read<std::string>(call, "json");
     if (!json) co_return std::unexpected(json.error());
-    co_return co_await in_user_folder(
-        std::move(call), [json = *json](const fs::path& f) { return aihelp_record(f, json); }, "aihelp_record");
+    Step step = [json = std::move(*json)](const fs::path& f) { return aihelp_record(f, json); };
+    co_return co_await in_user_folder(call, step, "aihelp_record");
   });
   c.task("aihelp_draft_keep", [](Call call) -> rt::Awaitable<Answer> {
     if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
     auto a = args::read_all<std::string, std::string, std::string, U32List, std::uint32_t>(call, "id", "stage",
                                                                                            "course", "sketch", "words");
     if (!a) co_return std::unexpected(a.error());
-    auto [id, stage, course, sketch, words] = std::move(*a);
-    co_return co_await in_user_folder(
-        std::move(call),
-        [id, stage, course, sketch = sketch.values, words](const fs::path& f) {
-          return aihelp_draft_keep(f, id, stage, course, sketch, words);
-        },
-        "aihelp_draft_keep");
+    Step step = [a = std::move(*a)](const fs::path& f) {
+      const auto& [id, stage, course, sketch, words] = a;
+      return aihelp_draft_keep(f, id, stage, course, sketch.values, words);
+    };
+    co_return co_await in_user_folder(call, step, "aihelp_draft_keep");
   });
   c.task("aihelp_draft_sketch", [](Call call) -> rt::Awaitable<Answer> {
     if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
     auto id = args::read<std::string>(call, "id");
     if (!id) co_return std::unexpected(id.error());
-    co_return co_await in_user_folder(
-        std::move(call), [id = *id](const fs::path& f) { return aihelp_draft_sketch(f, id); }, "aihelp_draft_sketch");
+    Step step = [id = std::move(*id)](const fs::path& f) { return aihelp_draft_sketch(f, id); };
+    co_return co_await in_user_folder(call, step, "aihelp_draft_sketch");
   });
   c.task("aihelp_draft_saved", [](Call call) -> rt::Awaitable<Answer> {
     if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
     auto a = args::read_all<std::string, std::string>(call, "id", "changed");
     if (!a) co_return std::unexpected(a.error());
-    auto [id, changed] = std::move(*a);
-    co_return co_await in_user_folder(
-        std::move(call), [id, changed](const fs::path& f) { return aihelp_draft_saved(f, id, changed); },
-        "aihelp_draft_saved");
+    Step step = [a = std::move(*a)](const fs::path& f) {
+      return aihelp_draft_saved(f, std::get<0>(a), std::get<1>(a));
+    };
+    co_return co_await in_user_folder(call, step, "aihelp_draft_saved");
   });
   c.task("aihelp_map_save", [](Call call) -> rt::Awaitable<Answer> {
     if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
     auto a = args::read_all<std::string, std::string>(call, "key", "json");
     if (!a) co_return std::unexpected(a.error());
-    auto [key, json] = std::move(*a);
-    co_return co_await in_user_folder(
-        std::move(call), [key, json](const fs::path& f) { return aihelp_map_save(f, key, json); }, "aihelp_map_save");
+    Step step = [a = std::move(*a)](const fs::path& f) { return aihelp_map_save(f, std::get<0>(a), std::get<1>(a)); };
+    co_return co_await in_user_folder(call, step, "aihelp_map_save");
   });
 }
 

@@ -68,9 +68,11 @@ void register_projects_commands(Commands& c) {
     if (!a) co_return std::unexpected(a.error());
     auto [user, room] = std::move(*a);
     std::string env = coursework_environment()();
-    co_return co_await run_blocking<Json>(
-        [env, user, room]() -> std::expected<Json, std::string> { return Json(easel_versions(env, user, room)); },
-        "easel_versions");
+    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
+    auto job = [env, user, room]() -> std::expected<Json, std::string> {
+      return Json(easel_versions(env, user, room));
+    };
+    co_return co_await run_blocking<Json>(job, "easel_versions");
   });
   c.task("easel_version", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
@@ -79,9 +81,11 @@ void register_projects_commands(Commands& c) {
     if (!a) co_return std::unexpected(a.error());
     auto [user, room, at] = std::move(*a);
     std::string env = coursework_environment()();
-    co_return co_await run_blocking<Json>(
-        [env, user, room, at]() -> std::expected<Json, std::string> { return easel_version(env, user, room, at); },
-        "easel_version");
+    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
+    auto job = [env, user, room, at]() -> std::expected<Json, std::string> {
+      return easel_version(env, user, room, at);
+    };
+    co_return co_await run_blocking<Json>(job, "easel_version");
   });
 }
 

@@ -1,7 +1,7 @@
 #include "desk.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -49,10 +49,10 @@ TEST(CourseWorkNames, NamePartRule) {
     std::string_view allowed;
     bool ok;
   } cases[] = {
-      {"design-101", "-", true},  {b80, "-", true},          {b81, "-", false},       {"", "-_.", false},
-      {"ana.k_1-b", "-_.", true}, {"ana.k", "-", false},     {".", "-_.", true},      {"..", "-_.", true},
-      {"-lead", "-", true},       {"a b", "-_.", false},     {"a/b", "-_.", false},   {"caf\xC3\xA9", "-_.", false},
-      {"Design-101", "-", true},  {"a@b", "-_.", false},     {"a\\b", "-_.", false},
+      {"design-101", "-", true},  {b80, "-", true},      {b81, "-", false},      {"", "-_.", false},
+      {"ana.k_1-b", "-_.", true}, {"ana.k", "-", false}, {".", "-_.", true},     {"..", "-_.", true},
+      {"-lead", "-", true},       {"a b", "-_.", false}, {"a/b", "-_.", false},  {"caf\xC3\xA9", "-_.", false},
+      {"Design-101", "-", true},  {"a@b", "-_.", false}, {"a\\b", "-_.", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_safe_name_part(c.name, c.allowed), c.ok) << c.name;
 }
@@ -64,18 +64,24 @@ TEST(CourseWorkNames, FilePathsAndTheirRefusals) {
   EXPECT_EQ(*easel, home.app() / "easels" / "production--ana.k_1-b--design-101.excalidraw");
   EXPECT_EQ(*ideas_path("production", "ana.k_1-b", "design-101"),
             home.app() / "easels" / "production--ana.k_1-b--design-101.ideas.json");
-  EXPECT_EQ(*shelf_path("production", "ana", "design-101"), home.app() / "shelves" / "production--ana--design-101.json");
+  EXPECT_EQ(*shelf_path("production", "ana", "design-101"),
+            home.app() / "shelves" / "production--ana--design-101.json");
   EXPECT_TRUE(easel_path("production", "..", "design-101"));  // one file name, not a folder
   EXPECT_TRUE(easel_path("production", "ana", std::string(80, 'r')));
 
   struct Case {
     std::string env, user, room;
   } refused[] = {
-      {"production", "ana", std::string(81, 'r')}, {"production", "", "design-101"},
-      {"production", "a b", "design-101"},         {"production", "ana", "design/101"},
-      {"production", "an\xC3\xA1", "design-101"},  {"prod.uction", "ana", "design-101"},
-      {"production", "ana", ".."},                 {"production", "ana/..", "design-101"},
-      {"production", "ana", "design_101"},         {"", "ana", "design-101"},
+      {"production", "ana", std::string(81, 'r')},
+      {"production", "", "design-101"},
+      {"production", "a b", "design-101"},
+      {"production", "ana", "design/101"},
+      {"production", "an\xC3\xA1", "design-101"},
+      {"prod.uction", "ana", "design-101"},
+      {"production", "ana", ".."},
+      {"production", "ana/..", "design-101"},
+      {"production", "ana", "design_101"},
+      {"", "ana", "design-101"},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(easel_path(c.env, c.user, c.room).error(), "bad easel name") << c.user << " " << c.room;
@@ -116,10 +122,18 @@ TEST(CourseWorkNames, IdeaIds) {
     std::string id;
     bool ok;
   } cases[] = {
-      {"b-20250131-0930", true},        {"b-20250131-0930-2", true},   {"z-99999999-9999-12345678", true},
-      {"B-20250131-0930", false},       {"b-2025013-0930", false},     {"b-20250131-093", false},
-      {"b-20250131-0930-", false},      {"b-20250131-0930-123456789", false}, {"b-20250131", false},
-      {"b-20250131-0930-1-1", false},   {"bb-20250131-0930", false},   {"", false},
+      {"b-20250131-0930", true},
+      {"b-20250131-0930-2", true},
+      {"z-99999999-9999-12345678", true},
+      {"B-20250131-0930", false},
+      {"b-2025013-0930", false},
+      {"b-20250131-093", false},
+      {"b-20250131-0930-", false},
+      {"b-20250131-0930-123456789", false},
+      {"b-20250131", false},
+      {"b-20250131-0930-1-1", false},
+      {"bb-20250131-0930", false},
+      {"", false},
       {"b-2025013a-0930", false},
   };
   for (const auto& c : cases) EXPECT_EQ(idea_id_ok(c.id), c.ok) << c.id;

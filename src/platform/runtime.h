@@ -37,7 +37,9 @@ void spawn(std::function<Awaitable<void>()> task, std::function<void(std::except
 template <class F>
 auto on_blocking_pool(F job) -> Awaitable<std::invoke_result_t<F&>> {
   using T = std::invoke_result_t<F&>;
-  co_return co_await asio::co_spawn(
+  // Not a coroutine itself: g++ 12 destroys a closure temporary inside a co_await expression twice, which freed
+  // a job's captures twice. Callers: name a capturing closure before the co_await that takes it.
+  return asio::co_spawn(
       Runtime::shared().blocking(), [job = std::move(job)]() mutable -> Awaitable<T> { co_return job(); },
       asio::use_awaitable);
 }
