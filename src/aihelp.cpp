@@ -179,8 +179,8 @@ std::expected<U32List, std::string> read<U32List>(const Call& c, std::string_vie
   U32List out;
   out.values.reserve(v->size());
   for (const auto& e : *v) {
-    bool in_range = e.is_number_unsigned() && e.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
-    if (in_range) {
+    bool whole = e.is_number_unsigned() || (e.is_number_integer() && e.get<std::int64_t>() >= 0);
+    if (whole && e.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
       out.values.push_back(static_cast<std::uint32_t>(e.get<std::uint64_t>()));
       continue;
     }
