@@ -261,26 +261,33 @@ std::expected<std::optional<std::string>, std::string> read_text_file(const fs::
     ::close(fd);
     return std::unexpected(io_error_text(EISDIR));
   }
-  // One buffer sized from the file, so a scene is held once; a file that grew meanwhile is read on to its end.
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  // One buffer sized from the file, so a scene is held once (and not zero-filled first); a file that grew
+  // meanwhile is read on to its end.
+  std::string text;
   std::size_t got = 0;
-  char more[65536];
-  for (;;) {
-    bool into_text = got < text.size();
-    ssize_t n = into_text ? ::read(fd, text.data() + got, text.size() - got) : ::read(fd, more, sizeof more);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return std::unexpected(io_error_text(err));
-    }
-    if (n == 0) break;
-    if (into_text) {
+  int err = 0;
+  text.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [&](char* buf, std::size_t size) {
+    while (got < size) {
+      ssize_t n = ::read(fd, buf + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
       got += static_cast<std::size_t>(n);
-    } else {
-      text.append(more, static_cast<std::size_t>(n));
-      got = text.size();
     }
+    return got;
+  });
+  char more[65536];
+  while (err == 0 && got == text.size()) {
+    ssize_t n = ::read(fd, more, sizeof more);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    text.append(more, static_cast<std::size_t>(n));
+    got = text.size();
+  }
+  if (err != 0) {
+    ::close(fd);
+    return std::unexpected(io_error_text(err));
   }
   ::close(fd);
   text.resize(got);
