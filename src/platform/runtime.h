@@ -37,11 +37,11 @@ void spawn(std::function<Awaitable<void>()> task, std::function<void(std::except
 template <class F>
 auto on_blocking_pool(F job) -> Awaitable<std::invoke_result_t<F&>> {
   using T = std::invoke_result_t<F&>;
-  // The job lives behind a shared pointer: g++ 12 destroys a coroutine lambda's by-value captures twice here,
-  // which freed captured strings and paths twice.
-  auto holder = std::make_shared<F>(std::move(job));
-  co_return co_await asio::co_spawn(
-      Runtime::shared().blocking(), [holder]() -> Awaitable<T> { co_return (*holder)(); }, asio::use_awaitable);
+  // Not a coroutine itself: g++ 12 destroys a closure temporary inside a co_await expression twice, which freed
+  // a job's captures twice. Callers: name a capturing closure before the co_await that takes it.
+  return asio::co_spawn(
+      Runtime::shared().blocking(), [job = std::move(job)]() mutable -> Awaitable<T> { co_return job(); },
+      asio::use_awaitable);
 }
 
 // Waits on a timer of the task pool.
