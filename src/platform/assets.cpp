@@ -16,9 +16,7 @@ const EmbeddedEntry* AssetTable::find(std::string_view key) const {
   return nullptr;
 }
 
-bool AssetTable::contains(std::string_view key) const {
-  return find(key) != nullptr;
-}
+bool AssetTable::contains(std::string_view key) const { return find(key) != nullptr; }
 
 std::optional<std::string> AssetTable::get(std::string_view key) const {
   const EmbeddedEntry* e = find(key);
@@ -74,9 +72,7 @@ std::string content_type(std::string_view path, std::string_view body) {
   if (starts("wOFF")) return "font/woff";
   if (starts(std::string_view("\x00\x01\x00\x00", 4)) || starts("true")) return "font/ttf";
   if (starts("OTTO")) return "font/otf";
-  auto ends = [&](std::string_view ext) {
-    return path.size() >= ext.size() && path.substr(path.size() - ext.size()) == ext;
-  };
+  auto ends = [&](std::string_view ext) { return path.size() >= ext.size() && path.substr(path.size() - ext.size()) == ext; };
   if (ends(".html")) return "text/html";
   if (ends(".js") || ends(".mjs")) return "text/javascript";
   if (ends(".css")) return "text/css";

@@ -15,16 +15,12 @@ const std::string& stored_policy() {
     std::string site(build::kPlatformSite), dev(build::kDevSite), video(build::kVideoEmbedOrigin);
     return "default-src 'self'; "
            "connect-src 'self' ws://127.0.0.1:7880 http://127.0.0.1:7880; "
-           "img-src 'self' data: blob: " +
-           site + " " + dev +
-           "; "
+           "img-src 'self' data: blob: " + site + " " + dev + "; "
            "style-src 'self' 'unsafe-inline'; "
            "font-src 'self'; "
            "worker-src 'self' blob:; "
            "media-src 'self' data: blob:; "
-           "frame-src " +
-           video + " " + site + "/kelm-player/ " + dev +
-           "/kelm-player/; "
+           "frame-src " + video + " " + site + "/kelm-player/ " + dev + "/kelm-player/; "
            "object-src 'none'; "
            "base-uri 'self'";
   }();

@@ -38,12 +38,8 @@ bool glob_match(std::string_view p, std::string_view t) {
 
 namespace permissions {
 
-std::string refusal(std::string_view cmd) {
-  return "Command " + std::string(cmd) + " not allowed by ACL";
-}
-std::string not_found(std::string_view cmd) {
-  return "Command " + std::string(cmd) + " not found";
-}
+std::string refusal(std::string_view cmd) { return "Command " + std::string(cmd) + " not allowed by ACL"; }
+std::string not_found(std::string_view cmd) { return "Command " + std::string(cmd) + " not found"; }
 
 bool view_granted(std::string_view label, std::string_view origin, std::string_view app_origin) {
   if (origin != app_origin) return false;
@@ -155,8 +151,8 @@ std::expected<Channel, std::string> as_channel(const Json& v) {
   constexpr std::string_view prefix = "__CHANNEL__:";
   std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
   auto fail = [&] {
-    return std::unexpected("invalid channel value `" + shown + "`, expected a string in the `" + std::string(prefix) +
-                           "ID` format");
+    return std::unexpected("invalid channel value `" + shown + "`, expected a string in the `" +
+                           std::string(prefix) + "ID` format");
   };
   if (!v.is_string()) return fail();
   std::string_view s = v.get_ref<const std::string&>();
@@ -197,7 +193,7 @@ std::expected<std::string, std::string> read<std::string>(const Call& c, std::st
 }
 template <>
 std::expected<std::optional<std::string>, std::string> read<std::optional<std::string>>(const Call& c,
-                                                                                        std::string_view k) {
+                                                                                         std::string_view k) {
   return optional<std::string>(c, k, as_string);
 }
 template <>
@@ -214,7 +210,7 @@ std::expected<std::uint32_t, std::string> read<std::uint32_t>(const Call& c, std
 }
 template <>
 std::expected<std::optional<std::uint32_t>, std::string> read<std::optional<std::uint32_t>>(const Call& c,
-                                                                                            std::string_view k) {
+                                                                                             std::string_view k) {
   return optional<std::uint32_t>(c, k, [](const Json& v) { return as_unsigned<std::uint32_t>(v, "u32"); });
 }
 template <>
@@ -223,7 +219,7 @@ std::expected<std::uint64_t, std::string> read<std::uint64_t>(const Call& c, std
 }
 template <>
 std::expected<std::optional<std::uint64_t>, std::string> read<std::optional<std::uint64_t>>(const Call& c,
-                                                                                            std::string_view k) {
+                                                                                             std::string_view k) {
   return optional<std::uint64_t>(c, k, [](const Json& v) { return as_unsigned<std::uint64_t>(v, "u64"); });
 }
 template <>
@@ -235,7 +231,8 @@ std::expected<std::optional<double>, std::string> read<std::optional<double>>(co
   return optional<double>(c, k, as_number);
 }
 template <>
-std::expected<std::vector<std::string>, std::string> read<std::vector<std::string>>(const Call& c, std::string_view k) {
+std::expected<std::vector<std::string>, std::string> read<std::vector<std::string>>(const Call& c,
+                                                                                     std::string_view k) {
   return required<std::vector<std::string>>(c, k, as_texts);
 }
 template <>

@@ -41,15 +41,9 @@ std::optional<fs::path> private_root(std::optional<fs::path> base) {
 
 }  // namespace
 
-std::optional<fs::path> app_config_dir() {
-  return private_root(xdg_base("XDG_CONFIG_HOME", ".config"));
-}
-std::optional<fs::path> app_data_dir() {
-  return private_root(xdg_base("XDG_DATA_HOME", ".local/share"));
-}
-std::optional<fs::path> app_cache_dir() {
-  return private_root(xdg_base("XDG_CACHE_HOME", ".cache"));
-}
+std::optional<fs::path> app_config_dir() { return private_root(xdg_base("XDG_CONFIG_HOME", ".config")); }
+std::optional<fs::path> app_data_dir() { return private_root(xdg_base("XDG_DATA_HOME", ".local/share")); }
+std::optional<fs::path> app_cache_dir() { return private_root(xdg_base("XDG_CACHE_HOME", ".cache")); }
 
 std::optional<fs::path> documents_dir() {
   auto home = home_dir();

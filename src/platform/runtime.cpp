@@ -6,9 +6,7 @@
 namespace kelm::rt {
 
 namespace {
-unsigned task_threads() {
-  return std::max(2u, std::thread::hardware_concurrency());
-}
+unsigned task_threads() { return std::max(2u, std::thread::hardware_concurrency()); }
 }  // namespace
 
 // The blocking pool is larger than the task pool: its jobs sit in disk and keychain waits.
