@@ -599,7 +599,8 @@ rt::Awaitable<std::expected<Descriptor, std::string>> fetch_descriptor(const url
   http::Request req;
   req.url = trim_slashes(address.href()) + "/.well-known/kelm-box.json";
   req.headers = {{"Accept", "application/json"}};
-  auto got = co_await http::build_descriptor_client().fetch(std::move(req), kDescriptorCap);
+  const auto& client = http::build_descriptor_client();
+  auto got = co_await client.fetch(std::move(req), kDescriptorCap);
   if (!got) {
     if (got.error().body_started) co_return Fail("unreachable: " + got.error().text);
     co_return Fail("unreachable: could not reach " + host + " (" + got.error().text + ")");
@@ -712,8 +713,11 @@ rt::Awaitable<std::expected<CheckOutcome, std::string>> check_server(std::string
   if (!parsed) co_return Fail(parsed.error());
   auto fresh = co_await fetch_descriptor(*parsed);
   if (!fresh) co_return Fail(fresh.error());
-  co_return co_await run_blocking<CheckOutcome>([id, d = std::move(*fresh)] { return apply_check(id, d); },
-                                                "check_server");
+  // Jobs are named locals: GCC 12 may destroy a temporary in a co_await expression twice.
+  std::function<std::expected<CheckOutcome, std::string>()> job = [id, d = std::move(*fresh)] {
+    return apply_check(id, d);
+  };
+  co_return co_await run_blocking<CheckOutcome>(std::move(job), "check_server");
 }
 
 rt::Awaitable<std::expected<OrderedJson, std::string>> look_server(std::string typed) {
@@ -811,7 +815,8 @@ void register_servers_commands(Commands& c) {
   c.task("server_add", [](Call call) -> rt::Awaitable<Answer> {
     auto id = args::read<std::string>(call, "id");
     if (!id) co_return std::unexpected(id.error());
-    auto added = co_await run_blocking<std::string>([id = *id] { return add_server(id); }, "server_add");
+    std::function<std::expected<std::string, std::string>()> job = [id = *id] { return add_server(id); };
+    auto added = co_await run_blocking<std::string>(std::move(job), "server_add");
     if (!added) co_return std::unexpected(added.error());
     co_return Json(*added);
   });

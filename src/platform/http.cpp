@@ -235,11 +235,14 @@ std::expected<Client::Whole, Failure> Client::fetch_blocking(const Request& req,
 }
 
 rt::Awaitable<std::expected<ResponseHead, Failure>> Client::send(Request req, std::shared_ptr<Sink> sink) const {
-  co_return co_await rt::on_blocking_pool([this, req = std::move(req), sink] { return send_blocking(req, *sink); });
+  // The job is a named local: GCC 12 may destroy a temporary in a co_await expression twice.
+  auto job = [this, req = std::move(req), sink] { return send_blocking(req, *sink); };
+  co_return co_await rt::on_blocking_pool(std::move(job));
 }
 
 rt::Awaitable<std::expected<Client::Whole, Failure>> Client::fetch(Request req, std::size_t cap) const {
-  co_return co_await rt::on_blocking_pool([this, req = std::move(req), cap] { return fetch_blocking(req, cap); });
+  auto job = [this, req = std::move(req), cap] { return fetch_blocking(req, cap); };
+  co_return co_await rt::on_blocking_pool(std::move(job));
 }
 
 ClientSettings api_client_settings() {

@@ -34,12 +34,18 @@ void spawn(std::function<Awaitable<void>()> task, std::function<void(std::except
 
 // Runs `job` on the blocking pool and resumes the caller on its own executor. Exceptions from the job are
 // rethrown in the caller.
+namespace detail {
+// The job travels as a coroutine parameter: GCC 12 destroys the captures of a coroutine lambda handed to
+// co_spawn twice, so the job must not be a capture.
+template <class F>
+Awaitable<std::invoke_result_t<F&>> run_job(F job) {
+  co_return job();
+}
+}  // namespace detail
+
 template <class F>
 auto on_blocking_pool(F job) -> Awaitable<std::invoke_result_t<F&>> {
-  using T = std::invoke_result_t<F&>;
-  co_return co_await asio::co_spawn(
-      Runtime::shared().blocking(), [job = std::move(job)]() mutable -> Awaitable<T> { co_return job(); },
-      asio::use_awaitable);
+  co_return co_await asio::co_spawn(Runtime::shared().blocking(), detail::run_job(std::move(job)), asio::use_awaitable);
 }
 
 // Waits on a timer of the task pool.
