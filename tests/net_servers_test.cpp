@@ -107,15 +107,17 @@ TEST_F(NetServers, LookThenAddStoresTheServer) {
   EXPECT_EQ((*view)["domain"], kDomain);
   EXPECT_EQ((*view)["fingerprint"], key_fingerprint(key->public_key()));
   EXPECT_TRUE((*view)["blocked"].is_null());
-  EXPECT_EQ((*view)["tools"].dump(), R"([["lessons","lessons.kelmtest.ac.in"],["design","design.kelmtest.ac.in"],["ai","ai.kelmtest.ac.in"]])");
+  EXPECT_EQ((*view)["tools"].dump(),
+            R"([["lessons","lessons.kelmtest.ac.in"],["design","design.kelmtest.ac.in"],["ai","ai.kelmtest.ac.in"]])");
   EXPECT_FALSE(fs::exists(servers_file())) << "a look writes nothing";
   EXPECT_EQ(fake_shell.count("servers-changed"), 0u);
 
   // The descriptor client asks once, with its own user agent, and the request carries the JSON accept header.
   EXPECT_EQ(server->hits(kHost, kWellKnown), 1);
   auto headers = server->last_headers(kHost, kWellKnown);
-  EXPECT_NE(std::find(headers.begin(), headers.end(), std::pair<std::string, std::string>("accept", "application/json")),
-            headers.end());
+  EXPECT_NE(
+      std::find(headers.begin(), headers.end(), std::pair<std::string, std::string>("accept", "application/json")),
+      headers.end());
   EXPECT_NE(std::find(headers.begin(), headers.end(),
                       std::pair<std::string, std::string>("user-agent", "Kelm-Studio/0.5.10")),
             headers.end());
@@ -190,8 +192,10 @@ TEST_F(NetServers, RefusedDescriptorsChangeNothing) {
       {"declared too large", ok(big_body), "too-large: the descriptor is larger than 64 KB"},
       {"streamed too large", streamed_big, "too-large: the descriptor is larger than 64 KB"},
       {"not JSON", ok("<html>"), "bad-descriptor: expected value at line 1 column 1"},
-      {"trailing text", ok(with([](OrderedJson&) {}) + " x"), "bad-descriptor: trailing characters at line 1 column..."},
-      {"fourth envelope key", ok(with([](OrderedJson& e) { e["extra"] = 1; })), "bad-descriptor: unknown field `extra`..."},
+      {"trailing text", ok(with([](OrderedJson&) {}) + " x"),
+       "bad-descriptor: trailing characters at line 1 column..."},
+      {"fourth envelope key", ok(with([](OrderedJson& e) { e["extra"] = 1; })),
+       "bad-descriptor: unknown field `extra`..."},
       {"envelope format", ok(with([](OrderedJson& e) { e["format"] = "kelm-box/2"; })),
        "bad-descriptor: format kelm-box/2 is not kelm-box/1"},
       {"payload not base64", ok(with([](OrderedJson& e) { e["payload"] = "e30"; })),

@@ -116,7 +116,7 @@ int CourseServer::hits(const std::string& host, const std::string& path) const {
 }
 
 std::vector<std::pair<std::string, std::string>> CourseServer::last_headers(const std::string& host,
-                                                                           const std::string& path) const {
+                                                                            const std::string& path) const {
   std::lock_guard l(impl_->m);
   auto it = impl_->headers.find({lower(host), path});
   return it == impl_->headers.end() ? std::vector<std::pair<std::string, std::string>>{} : it->second;

@@ -15,8 +15,8 @@ class CourseServer {
     std::string body;
     std::string content_type = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
-    bool chunked = false;                   // send the body without a length, in chunks of 4 KiB
-    std::chrono::milliseconds delay{0};     // wait this long before answering
+    bool chunked = false;                // send the body without a length, in chunks of 4 KiB
+    std::chrono::milliseconds delay{0};  // wait this long before answering
   };
 
   // True inside the namespace made by tests/netns-run.sh (it names the server certificate).
