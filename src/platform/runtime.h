@@ -32,8 +32,6 @@ class Runtime {
 // the process goes on either way.
 void spawn(std::function<Awaitable<void>()> task, std::function<void(std::exception_ptr)> on_escape = {});
 
-// Runs `job` on the blocking pool and resumes the caller on its own executor. Exceptions from the job are
-// rethrown in the caller.
 namespace detail {
 // The job travels as a coroutine parameter: GCC 12 destroys the captures of a coroutine lambda handed to
 // co_spawn twice, so the job must not be a capture.
@@ -43,6 +41,8 @@ Awaitable<std::invoke_result_t<F&>> run_job(F job) {
 }
 }  // namespace detail
 
+// Runs `job` on the blocking pool and resumes the caller on its own executor. Exceptions from the job are
+// rethrown in the caller.
 template <class F>
 auto on_blocking_pool(F job) -> Awaitable<std::invoke_result_t<F&>> {
   co_return co_await asio::co_spawn(Runtime::shared().blocking(), detail::run_job(std::move(job)), asio::use_awaitable);

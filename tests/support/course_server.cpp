@@ -82,6 +82,8 @@ CourseServer::CourseServer() {
   if (!available()) throw std::runtime_error("run inside tests/netns-run.sh");
   impl_ = std::make_unique<Impl>(std::getenv("KELM_TEST_SERVER_CERT"), std::getenv("KELM_TEST_SERVER_KEY"));
   if (!impl_->server.is_valid()) throw std::runtime_error("the test server certificate could not be loaded");
+  // Without it, the header and body writes meet delayed ACKs and every answer waits 40 ms.
+  impl_->server.set_tcp_nodelay(true);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
   impl_->server.Get(".*", handler);
   impl_->server.Post(".*", handler);
