@@ -19,8 +19,8 @@ TEST(ArgumentReaders, ErrorTexts) {
     std::function<std::string()> run;
     std::string expected;
   };
-  Json p = {{"user", "ana"}, {"picture", 5}, {"on", "true"}, {"n", -1}, {"big", 4294967296ull}, {"f", 1.5},
-            {"rooms", {"a", 3}}, {"ch", "__CHANNEL__:x"}};
+  Json p = {{"user", "ana"},        {"picture", 5}, {"on", "true"},      {"n", -1},
+            {"big", 4294967296ull}, {"f", 1.5},     {"rooms", {"a", 3}}, {"ch", "__CHANNEL__:x"}};
   auto err = [&](auto r) { return r ? std::string("ok") : r.error(); };
   std::vector<Case> cases = {
       {"missing", [&] { return err(args::read<std::string>(call_with(p), "room")); },
@@ -68,7 +68,7 @@ TEST(ArgumentReaders, BytesPayloadFailsEveryArgument) {
 
 TEST(ArgumentReaders, ReadAllStopsAtFirstFailureInOrder) {
   auto r = args::read_all<std::string, std::string, std::uint64_t>(call_with({{"user", "a"}, {"at", "x"}}), "user",
-                                                                    "room", "at");
+                                                                   "room", "at");
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("missing required key room"), std::string::npos);
   auto ok = args::read_all<std::string, std::uint64_t, std::optional<bool>>(

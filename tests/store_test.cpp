@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <fstream>
 #include <sstream>
 
@@ -93,9 +92,8 @@ TEST(RunBlocking, PassesValuesAndErrorsAndTurnsThrowsIntoTheFixedText) {
     return run_blocking<int>([]() -> std::expected<int, std::string> { return std::unexpected("not a room"); });
   });
   EXPECT_EQ(own.error(), "not a room");
-  auto thrown = rt::block_on<std::expected<int, std::string>>([] {
-    return run_blocking<int>([]() -> std::expected<int, std::string> { throw std::runtime_error("boom"); });
-  });
+  auto thrown = rt::block_on<std::expected<int, std::string>>(
+      [] { return run_blocking<int>([]() -> std::expected<int, std::string> { throw std::runtime_error("boom"); }); });
   EXPECT_EQ(thrown.error(), kCoreFailureText);
   EXPECT_EQ(kCoreFailureText.size(), 106u);  // 102 characters; each U+203A is three bytes
 }

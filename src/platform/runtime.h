@@ -32,6 +32,15 @@ class Runtime {
 // the process goes on either way.
 void spawn(std::function<Awaitable<void>()> task, std::function<void(std::exception_ptr)> on_escape = {});
 
+namespace detail {
+// The job travels as a coroutine parameter: GCC 12 destroys the captures of a coroutine lambda handed to
+// co_spawn twice, so the job must not be a capture.
+template <class F>
+Awaitable<std::invoke_result_t<F&>> run_job(F job) {
+  co_return job();
+}
+}  // namespace detail
+
 // Runs `job` on the blocking pool and resumes the caller on its own executor. Exceptions from the job are
 // rethrown in the caller.
 template <class F>

@@ -37,6 +37,20 @@ class FakeShell : public kelm::Shell {
     std::lock_guard l(m_);
     return emits_;
   }
+  std::vector<Emit> events() const { return emits(); }
+  std::size_t count(const std::string& event) const {
+    std::lock_guard l(m_);
+    std::size_t n = 0;
+    for (const auto& e : emits_) n += e.event == event;
+    return n;
+  }
+  void clear() {
+    std::lock_guard l(m_);
+    emits_.clear();
+    evals_.clear();
+    loads_.clear();
+    opened_.clear();
+  }
   std::vector<Script> evals() const {
     std::lock_guard l(m_);
     return evals_;

@@ -1,0 +1,125 @@
+#include "support/course_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string bare_host(std::string host) {
+  if (auto colon = host.rfind(':'); colon != std::string::npos && host.find(']') == std::string::npos)
+    host.resize(colon);
+  return lower(host);
+}
+
+}  // namespace
+
+struct CourseServer::Impl {
+  httplib::SSLServer server;
+  std::thread thread;
+  mutable std::mutex m;
+  std::map<std::pair<std::string, std::string>, Answer> answers;
+  std::map<std::pair<std::string, std::string>, int> hits;
+  std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, std::string>>> headers;
+
+  Impl(const char* cert, const char* key) : server(cert, key) {}
+
+  void handle(const httplib::Request& req, httplib::Response& res) {
+    auto key = std::make_pair(bare_host(req.get_header_value("Host")), req.path);
+    Answer a;
+    bool found = false;
+    {
+      std::lock_guard l(m);
+      ++hits[key];
+      auto& h = headers[key];
+      h.clear();
+      for (const auto& [k, v] : req.headers) h.emplace_back(lower(k), v);
+      if (auto it = answers.find(key); it != answers.end()) {
+        a = it->second;
+        found = true;
+      }
+    }
+    if (!found) {
+      res.status = 404;
+      res.set_content("not here", "text/plain");
+      return;
+    }
+    if (a.delay.count() > 0) std::this_thread::sleep_for(a.delay);
+    res.status = a.status;
+    for (const auto& [k, v] : a.headers) res.set_header(k.c_str(), v);
+    if (a.chunked) {
+      auto body = std::make_shared<std::string>(a.body);
+      res.set_chunked_content_provider(a.content_type, [body](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= body->size()) {
+          sink.done();
+          return true;
+        }
+        std::size_t n = std::min<std::size_t>(4096, body->size() - offset);
+        return sink.write(body->data() + offset, n);
+      });
+    } else {
+      res.set_content(a.body, a.content_type.c_str());
+    }
+  }
+};
+
+bool CourseServer::available() {
+  return std::getenv("KELM_TEST_SERVER_CERT") != nullptr && std::getenv("KELM_TEST_SERVER_KEY") != nullptr;
+}
+
+CourseServer::CourseServer() {
+  if (!available()) throw std::runtime_error("run inside tests/netns-run.sh");
+  impl_ = std::make_unique<Impl>(std::getenv("KELM_TEST_SERVER_CERT"), std::getenv("KELM_TEST_SERVER_KEY"));
+  if (!impl_->server.is_valid()) throw std::runtime_error("the test server certificate could not be loaded");
+  // Without it, the header and body writes meet delayed ACKs and every answer waits 40 ms.
+  impl_->server.set_tcp_nodelay(true);
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
+  impl_->server.Get(".*", handler);
+  impl_->server.Post(".*", handler);
+  impl_->server.Put(".*", handler);
+  impl_->server.Delete(".*", handler);
+  if (!impl_->server.bind_to_port("127.0.0.1", 443)) throw std::runtime_error("port 443 is taken");
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+CourseServer::~CourseServer() {
+  impl_->server.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+void CourseServer::answer(const std::string& host, const std::string& path, Answer a) {
+  std::lock_guard l(impl_->m);
+  impl_->answers[{lower(host), path}] = std::move(a);
+}
+
+void CourseServer::clear() {
+  std::lock_guard l(impl_->m);
+  impl_->answers.clear();
+  impl_->hits.clear();
+  impl_->headers.clear();
+}
+
+int CourseServer::hits(const std::string& host, const std::string& path) const {
+  std::lock_guard l(impl_->m);
+  auto it = impl_->hits.find({lower(host), path});
+  return it == impl_->hits.end() ? 0 : it->second;
+}
+
+std::vector<std::pair<std::string, std::string>> CourseServer::last_headers(const std::string& host,
+                                                                            const std::string& path) const {
+  std::lock_guard l(impl_->m);
+  auto it = impl_->headers.find({lower(host), path});
+  return it == impl_->headers.end() ? std::vector<std::pair<std::string, std::string>>{} : it->second;
+}
