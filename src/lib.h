@@ -109,6 +109,8 @@ struct Studio {
   Guarded<std::unordered_map<std::string, Instant>> sketchbook_retry_after;
   Guarded<std::unordered_map<std::string, Instant>> sketchbook_pushed_at;
   Guarded<std::unordered_set<std::string>> sketchbook_flush_rooms;
+  // Serialises show_panes from its first step to its last.
+  rt::AsyncMutex panes_lock;
 };
 
 // Process-wide values the front end sets at every start.

@@ -88,7 +88,263 @@ void layout_content_webviews(Shell& shell, Studio& studio, Rect r) {
   }
 }
 
+// ---- Tool views -------------------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<std::string> host_of(std::string_view address) {
+  auto u = url::parse(address);
+  if (!u || !u->host) return std::nullopt;
+  std::string h = u->hostname();
+  if (h.empty()) return std::nullopt;
+  return h;
+}
+
+bool has_pair_named(const url::Url& u, std::string_view name) {
+  if (!u.query) return false;
+  for (const auto& [k, v] : url::form_urlencoded_parse(*u.query))
+    if (k == name) return true;
+  return false;
+}
+
+void append_pair(url::Url& u, const std::string& name, const std::string& value) {
+  std::string pair = url::form_urlencoded_serialize({{name, value}});
+  if (u.query && !u.query->empty()) *u.query += "&" + pair;
+  else u.query = pair;
+}
+
+const Service* find_service(const Environment& env, std::string_view id) {
+  for (const auto& s : env.tools)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+std::string tool_label(const Environment& env, std::string_view id) { return "tool-" + env.id + "-" + std::string(id); }
+
+}  // namespace
+
+std::set<std::string> tool_hosts_set(const Environment& env) {
+  std::set<std::string> hosts;
+  for (const auto& s : env.tools)
+    if (s.outside.empty())
+      if (auto h = host_of(s.start)) hosts.insert(*h);
+  if (auto h = host_of(env.auth)) hosts.insert(*h);
+  return hosts;
+}
+
+url::Url build_tool_url(const std::vector<Service>& services, url::Url address) {
+  std::optional<std::string> lessons_host;
+  for (const auto& s : services)
+    if (s.id == "lessons") {
+      lessons_host = host_of(s.home);
+      break;
+    }
+  bool has_host = address.host && !address.hostname().empty();
+  bool lessons_page = lessons_host ? (has_host && address.hostname() == *lessons_host) : !has_host;
+  if (!lessons_page) return address;
+  if (address.pathname().starts_with("/wp-admin")) return address;
+  if (has_pair_named(address, "studio")) return address;
+  append_pair(address, "studio", "1");
+  if (std::string lang = site_language(); !lang.empty()) append_pair(address, "kelmlang", lang);
+  return address;
+}
+
+std::expected<url::Url, std::string> check_platform_url(const Environment& env, std::string_view text) {
+  auto u = url::parse(text);
+  if (!u) return std::unexpected(u.error());
+  auto hosts = tool_hosts_set(env);
+  if ((u->scheme != "http" && u->scheme != "https") || !u->host || !hosts.count(u->hostname()))
+    return std::unexpected(std::string("not a platform address"));
+  return build_tool_url(env.tools, *u);
+}
+
+GuardContext make_guard_context(const Environment& env, const std::string& label) {
+  GuardContext ctx;
+  if (label.ends_with("-signin") && env.box) ctx.signin_hosts = env.box->sso;
+  ctx.env = env;
+  ctx.label = label;
+  for (const auto& s : env.tools)
+    if (tool_label(env, s.id) == label && !s.outside.empty()) ctx.own_hosts = std::pair(s.outside, s.pass);
+  ctx.tool_hosts = tool_hosts_set(env);
+  return ctx;
+}
+
+void emit_studio_link(const std::string& address) {
+  if (Shell* sh = shell()) sh->emit_all("studio-link", Json(address));
+}
+
+void emit_open_outside(const std::string& tool_id, const std::string& address) {
+  if (Shell* sh = shell()) sh->emit_all("open-outside", Json::array({tool_id, address}));
+}
+
+NavVerdict child_navigation_guard(const GuardContext& ctx, std::string_view address) {
+  auto parsed = url::parse(address);
+  if (!parsed) return {false, {}};
+  const url::Url& u = *parsed;
+  std::string href = u.href();
+  if (u.scheme == "kelm-studio") return {false, [href] { emit_studio_link(href); }};
+  bool web = u.scheme == "http" || u.scheme == "https";
+  std::string host = u.host ? u.hostname() : "";
+  if (web && !host.empty()) {
+    if (ctx.tool_hosts.count(host)) return {true, {}};
+    if (ctx.own_hosts && (host_in_list(host, ctx.own_hosts->first) || host_in_list(host, ctx.own_hosts->second)))
+      return {true, {}};
+  }
+  if (u.scheme == "https" && !host.empty() && host_in_list(host, ctx.signin_hosts)) return {true, {}};
+  if (web) {
+    if (auto s = service_for_url(ctx.env.tools, u); s && tool_label(ctx.env, s->id) != ctx.label) {
+      std::string id = s->id;
+      return {false, [id, href] { emit_open_outside(id, href); }};
+    }
+    return {false, [href] {
+              if (Shell* sh = shell()) sh->open_external(href);
+            }};
+  }
+  if (u.scheme == "about") return {true, {}};
+  return {false, {}};
+}
+
+std::expected<void, std::string> show_tool_webview(Studio& studio, const std::string& tool_id,
+                                                   std::optional<url::Url> start) {
+  Shell* sh = shell();
+  if (!sh) return std::unexpected(std::string("the studio window is missing"));
+  Environment env = current_environment(studio);
+  const Service* service = find_service(env, tool_id);
+  if (!service) return std::unexpected(std::string("unknown tool"));
+  std::string label = tool_label(env, tool_id);
+  Rect rect;
+  {
+    std::lock_guard l(studio.content_rect.m);
+    rect = studio.content_rect.value;
+  }
+  hide_other_child_views(*sh, label);
+  auto labels = sh->view_labels();
+  if (std::find(labels.begin(), labels.end(), label) != labels.end()) {
+    if (auto r = show_child_webview(*sh, label); !r) return r;
+    (void)sh->focus_view(label);
+  } else {
+    if (!start) {
+      auto parsed = url::parse(service->start);
+      if (!parsed) return std::unexpected(parsed.error());
+      start = std::move(*parsed);
+    }
+    url::Url address = build_tool_url(env.tools, std::move(*start));
+    auto guard = std::make_shared<GuardContext>(make_guard_context(env, label));
+    ChildViewSpec spec{.label = label,
+                       .window = "studio",
+                       .url = address.href(),
+                       .rect = rect,
+                       .guard = [guard](const std::string& uri) { return child_navigation_guard(*guard, uri); },
+                       .on_load_started = {},
+                       .key_hooks = true,
+                       .store = {}};
+    if (auto r = sh->create_child_view(spec); !r) return r;
+    apply_webview_frame(*sh, studio, label, rect);
+  }
+  mark_shown_webviews(studio, {label});
+  std::lock_guard l(studio.active.m);
+  studio.active.value = tool_id;
+  return {};
+}
+
+namespace {
+
+constexpr const char* kNav[][2] = {
+    {"back", "if (history.length > 1) history.back()"},
+    {"forward", "history.forward()"},
+    {"reload", "location.reload()"},
+};
+
+Answer tool_nav(Studio& studio, const std::string& action) {
+  Environment env = current_environment(studio);
+  std::optional<std::string> active;
+  {
+    std::lock_guard l(studio.active.m);
+    active = studio.active.value;
+  }
+  if (!active) return Json(nullptr);
+  const Service* service = find_service(env, *active);
+  if (!service) return std::unexpected(std::string("unknown tool"));
+  std::string label = tool_label(env, *active);
+  Shell* sh = shell();
+  auto labels = sh ? sh->view_labels() : std::vector<std::string>{};
+  if (std::find(labels.begin(), labels.end(), label) == labels.end())
+    return std::unexpected(std::string("tool not open"));
+  for (auto& [name, script] : kNav)
+    if (action == name) {
+      if (auto r = sh->eval(label, script); !r) return std::unexpected(r.error());
+      return Json(nullptr);
+    }
+  if (action == "home") {
+    auto home = url::parse(service->home);
+    if (!home) return std::unexpected(home.error());
+    if (auto r = sh->load(label, build_tool_url(env.tools, *home).href()); !r) return std::unexpected(r.error());
+    return Json(nullptr);
+  }
+  return std::unexpected(std::string("unknown action"));
+}
+
+Answer open_tool_at(Studio& studio, const std::string& tool_id, const std::string& text) {
+  Environment env = current_environment(studio);
+  url::Url target;
+  if (auto checked = check_platform_url(env, text)) {
+    target = std::move(*checked);
+  } else {
+    auto parsed = url::parse(text);
+    auto claimed = parsed ? service_for_url(env.tools, *parsed) : std::nullopt;
+    if (!parsed || !claimed || claimed->id != tool_id) return std::unexpected(checked.error());
+    target = std::move(*parsed);
+  }
+  std::string label = tool_label(env, tool_id);
+  Shell* sh = shell();
+  auto labels = sh ? sh->view_labels() : std::vector<std::string>{};
+  if (std::find(labels.begin(), labels.end(), label) != labels.end()) {
+    if (auto r = show_tool_webview(studio, tool_id, std::nullopt); !r) return std::unexpected(r.error());
+    if (auto r = sh->load(label, target.href()); !r) return std::unexpected(r.error());
+    return Json(nullptr);
+  }
+  url::Url start = target;
+  if (tool_id == "kelmhub")
+    if (const Service* repo = find_service(env, "kelmhub"))
+      if (auto s = url::parse(repo->start)) {
+        bool same_host = (s->host ? s->hostname() : "") == (target.host ? target.hostname() : "");
+        if (same_host && s->pathname().ends_with("/user/oauth2/authentik")) {
+          std::string to = target.pathname();
+          if (target.query) to += "?" + *target.query;
+          if (target.fragment) to += "#" + *target.fragment;
+          start = *s;
+          append_pair(start, "redirect_to", to);
+        }
+      }
+  if (auto r = show_tool_webview(studio, tool_id, start); !r) return std::unexpected(r.error());
+  return Json(nullptr);
+}
+
+}  // namespace
+
 void register_shell_commands(Commands& c) {
+  c.quick("tool_nav", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto action = args::read<std::string>(call, "action");
+    if (!action) return std::unexpected(action.error());
+    return tool_nav(**studio, *action);
+  });
+  c.task("open_tool", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto id = args::read<std::string>(call, "toolId");
+    if (!id) co_return std::unexpected(id.error());
+    if (auto r = show_tool_webview(**studio, *id, std::nullopt); !r) co_return std::unexpected(r.error());
+    co_return Json(nullptr);
+  });
+  c.task("open_tool_at", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = args::read_all<std::string, std::string>(call, "toolId", "url");
+    if (!a) co_return std::unexpected(a.error());
+    co_return open_tool_at(**studio, std::get<0>(*a), std::get<1>(*a));
+  });
   c.quick("set_content_rect", [](const Call& call) -> Answer {
     auto studio = state<Studio>(call, "studio");
     if (!studio) return std::unexpected(studio.error());

@@ -5,7 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include <set>
+
 #include "lib.h"
+#include "platform/url.h"
+#include "servers.h"
 
 namespace kelm {
 
@@ -27,6 +31,33 @@ std::expected<void, std::string> show_child_webview(Shell& shell, const std::str
 
 // Stores a new content rectangle (width and height at least 1) and moves the tool and sealed views onto it.
 void layout_content_webviews(Shell& shell, Studio& studio, Rect r);
+
+// ---- Tool views and their navigation guard --------------------------------------------------------------
+
+// The hosts of the environment's own services (start hosts of services without outside hosts) and its sign-in.
+std::set<std::string> tool_hosts_set(const Environment& env);
+// Adds studio=1 (and kelmlang=<site language>) to a lessons page address, unless it is under /wp-admin or already
+// carries a studio pair.
+url::Url build_tool_url(const std::vector<Service>& services, url::Url address);
+// An address on one of the environment's tool hosts, passed through build_tool_url.
+std::expected<url::Url, std::string> check_platform_url(const Environment& env, std::string_view text);
+
+// What a child view's guard knows, fixed when the view is made.
+struct GuardContext {
+  std::vector<std::string> signin_hosts;
+  Environment env;
+  std::string label;
+  std::optional<std::pair<std::vector<std::string>, std::vector<std::string>>> own_hosts;  // outside, pass
+  std::set<std::string> tool_hosts;
+};
+GuardContext make_guard_context(const Environment& env, const std::string& label);
+// The rules for one main-frame navigation: allow, or refuse with what follows (an event or the opener).
+NavVerdict child_navigation_guard(const GuardContext& ctx, std::string_view address);
+void emit_studio_link(const std::string& address);
+void emit_open_outside(const std::string& tool_id, const std::string& address);
+
+std::expected<void, std::string> show_tool_webview(Studio& studio, const std::string& tool_id,
+                                                   std::optional<url::Url> start);
 
 void register_shell_commands(Commands& c);
 
