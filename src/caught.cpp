@@ -13,14 +13,14 @@
 namespace kelm {
 namespace fs = std::filesystem;
 
-namespace {
-
 // Every writer of the caught store holds it for all of its file work. A writer that throws releases it on
 // the way out, so the next one goes on.
 std::mutex& caught_lock() {
   static std::mutex m;
   return m;
 }
+
+namespace {
 
 std::unexpected<std::string> fail(std::string_view text) {
   return std::unexpected(std::string(text));

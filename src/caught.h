@@ -3,6 +3,7 @@
 // sets and the moments that carry a date to come back to. One process-wide lock serialises every writer.
 #include <expected>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 namespace kelm {
 
 inline constexpr std::string_view kNotesRoom = "_notes";
+// The caught lock: every writer of the caught store holds it for all of its file work; readers take none.
+std::mutex& caught_lock();
+
 inline constexpr std::size_t kMomentLimit = 65536;
 inline constexpr std::size_t kSetsLimit = 65536;
 // Base64 characters of the largest picture (about 8 MiB decoded).

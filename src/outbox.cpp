@@ -14,14 +14,14 @@
 namespace kelm {
 namespace fs = std::filesystem;
 
-namespace {
-
 // Every outbox operation but the computer-wide count holds it for all of its file work, so a claim, a
 // release, a done, a put, a take and a listing never overlap. A holder that throws releases it.
 std::mutex& outbox_lock() {
   static std::mutex m;
   return m;
 }
+
+namespace {
 
 std::unexpected<std::string> fail(std::string_view text) {
   return std::unexpected(std::string(text));

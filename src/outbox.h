@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@
 #include "qovi.h"
 
 namespace kelm {
+
+// The outbox lock: every outbox operation but the computer-wide count holds it for all of its file work.
+std::mutex& outbox_lock();
 
 inline constexpr std::size_t kOutboxItemLimit = 65536;
 // A claim older than this (to the nanosecond) is forgotten and goes back to waiting at the next listing.
