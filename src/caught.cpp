@@ -488,9 +488,10 @@ void register_caught_user_commands(Commands& c) {
     std::string env = store_environment_id(**studio);
     auto user = co_await store_current_user(call);
     if (!user) co_return std::unexpected(user.error());
-    co_return co_await run_blocking<Json>(
-        [env = std::move(env), user = std::move(*user)]() -> Answer { return caught_due(live_store_scope(env), user); },
-        call.cmd);
+    std::function<Answer()> job = [env = std::move(env), user = std::move(*user)]() -> Answer {
+      return caught_due(live_store_scope(env), user);
+    };
+    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
   });
 }
 

@@ -290,8 +290,8 @@ void register_outbox_commands(Commands& c) {
   });
   // Counts every environment's and person's items: no environment, no lock.
   c.task("outbox_waiting_all", [](Call call) -> rt::Awaitable<Answer> {
-    co_return co_await run_blocking<Json>([]() -> Answer { return Json(outbox_waiting_all(live_store_scope(""))); },
-                                          call.cmd);
+    std::function<Answer()> job = []() -> Answer { return Json(outbox_waiting_all(live_store_scope(""))); };
+    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
   });
 }
 
@@ -306,11 +306,11 @@ void register_outbox_user_commands(Commands& c) {
     // The folder is resolved first: a bad name is refused whether or not anybody is signed in.
     if (auto dir = outbox_user_dir(live_store_scope(env), user); !dir) co_return std::unexpected(dir.error());
     auto signed_in = co_await store_current_user(call);
-    co_return co_await run_blocking<Json>(
-        [env = std::move(env), user = std::move(user), id = std::move(id), signed_in = std::move(signed_in)]() {
-          return outbox_claim(live_store_scope(env), user, id, signed_in);
-        },
-        call.cmd);
+    std::function<Answer()> job = [env = std::move(env), user = std::move(user), id = std::move(id),
+                                   signed_in = std::move(signed_in)]() -> Answer {
+      return outbox_claim(live_store_scope(env), user, id, signed_in);
+    };
+    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
   });
 }
 

@@ -428,9 +428,10 @@ using Work = std::function<Answer(const StoreScope&, const std::string& user)>;
 rt::Awaitable<Answer> for_signed_in(const Call& call, Studio& studio, Work work) {
   auto who = co_await qovi_who(call, studio);
   if (!who) co_return std::unexpected(who.error());
-  co_return co_await run_blocking<Json>(
-      [who = std::move(*who), work = std::move(work)]() -> Answer { return work(live_store_scope(who.env), who.user); },
-      call.cmd);
+  std::function<Answer()> job = [who = std::move(*who), work = std::move(work)]() -> Answer {
+    return work(live_store_scope(who.env), who.user);
+  };
+  co_return co_await run_blocking<Json>(std::move(job), call.cmd);
 }
 
 }  // namespace

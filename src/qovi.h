@@ -102,12 +102,11 @@ void register_store_task(Commands& c, std::string name,
     auto a = std::apply([&](auto... k) { return args::read_all<T...>(call, k...); }, keys);
     if (!a) co_return std::unexpected(a.error());
     std::string env = store_environment_id(**studio);
-    co_return co_await run_blocking<Json>(
-        [env = std::move(env), values = std::move(*a), work]() -> Answer {
-          StoreScope scope = live_store_scope(env);
-          return std::apply([&](const auto&... v) { return work(scope, v...); }, values);
-        },
-        call.cmd);
+    std::function<Answer()> job = [env = std::move(env), values = std::move(*a), work]() -> Answer {
+      StoreScope scope = live_store_scope(env);
+      return std::apply([&](const auto&... v) { return work(scope, v...); }, values);
+    };
+    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
   });
 }
 

@@ -37,9 +37,10 @@ void spawn(std::function<Awaitable<void>()> task, std::function<void(std::except
 template <class F>
 auto on_blocking_pool(F job) -> Awaitable<std::invoke_result_t<F&>> {
   using T = std::invoke_result_t<F&>;
-  co_return co_await asio::co_spawn(
-      Runtime::shared().blocking(), [job = std::move(job)]() mutable -> Awaitable<T> { co_return job(); },
-      asio::use_awaitable);
+  // Named, not a temporary: g++ 12 frees a coroutine lambda made inside the co_await expression while its
+  // captures are still in use, so a job that captures (say) a string crashes.
+  auto run = [job = std::move(job)]() mutable -> Awaitable<T> { co_return job(); };
+  co_return co_await asio::co_spawn(Runtime::shared().blocking(), std::move(run), asio::use_awaitable);
 }
 
 // Waits on a timer of the task pool.
