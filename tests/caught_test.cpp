@@ -81,7 +81,8 @@ TEST(Base64Reader, RoundTripsEveryLength) {
 TEST(MomentIds, Rule) {
   for (std::string_view ok : {"m1", "m1719000000000-0a9z", "mm", "m123456789012345678901234567890123456789"})
     EXPECT_TRUE(is_moment_id(ok)) << ok;
-  for (std::string_view bad : {"", "m", "M1", "x1", "mA", "m_1", "m.1", "m/1", "m1234567890123456789012345678901234567890"})
+  for (std::string_view bad :
+       {"", "m", "M1", "x1", "mA", "m_1", "m.1", "m/1", "m1234567890123456789012345678901234567890"})
     EXPECT_FALSE(is_moment_id(bad)) << bad;
 }
 
@@ -434,7 +435,8 @@ TEST_F(Caught, DueListsMomentsWithAComeBackText) {
   for (const auto& d : due) by_id[d["id"].get<std::string>()] = d.dump();
   EXPECT_EQ(by_id["m1"], R"({"back":"2025-03-01","courseTitle":"Form","id":"m1","room":"r","title":"T","words":"w"})");
   EXPECT_EQ(by_id["m2"], R"({"back":"","courseTitle":null,"id":"m2","room":"r","title":null,"words":null})");
-  EXPECT_EQ(by_id["m6"], R"({"back":"2025-01-01","courseTitle":7,"id":"m6","room":"_notes","title":null,"words":null})");
+  EXPECT_EQ(by_id["m6"],
+            R"({"back":"2025-01-01","courseTitle":7,"id":"m6","room":"_notes","title":null,"words":null})");
   EXPECT_EQ(caught_due(scope, ".ana"), Json::array());
   EXPECT_EQ(caught_due(StoreScope{std::nullopt, "production"}, "ana"), Json::array());
 }
@@ -506,8 +508,8 @@ class CaughtCommands : public Caught {
 TEST_F(CaughtCommands, ArgumentsAnswersAndTheEnvironment) {
   EXPECT_EQ(run_command(table, "caught_list", {{"room", "r"}}).error(),
             "invalid args `user` for command `caught_list`: command caught_list missing required key user");
-  auto bad_picture =
-      run_command(table, "caught_save", {{"user", "ana"}, {"room", "r"}, {"id", "m1"}, {"json", moment("m1")}, {"picture", 5}});
+  auto bad_picture = run_command(
+      table, "caught_save", {{"user", "ana"}, {"room", "r"}, {"id", "m1"}, {"json", moment("m1")}, {"picture", 5}});
   EXPECT_TRUE(bad_picture.error().starts_with("invalid args `picture` for command `caught_save`: invalid type:"));
   EXPECT_EQ(*run_command(table, "caught_save",
                          {{"user", "ana"}, {"room", "r"}, {"id", "m1"}, {"json", moment("m1")}, {"picture", nullptr}}),

@@ -43,7 +43,7 @@ inline std::map<std::string, std::string> tree(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
     const auto& e = *it;
     std::string rel = fs::relative(e.path(), root).string();
-    struct stat st{};
+    struct stat st {};
     ::lstat(e.path().c_str(), &st);
     std::string stamp = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     out[rel] = e.is_directory() ? "<folder>" : slurp(e.path()) + "@" + stamp;
