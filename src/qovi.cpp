@@ -423,6 +423,7 @@ namespace {
 
 using Work = std::function<Answer(const StoreScope&, const std::string& user)>;
 
+// Callers name `work` before the co_await: g++ 12 destroys a lambda made inside a co_await expression twice.
 // The shared shape of every companion command once its arguments are read: the signed-in person first
 // (nothing is touched without one), then the file work on the blocking pool.
 rt::Awaitable<Answer> for_signed_in(const Call& call, Studio& studio, Work work) {
@@ -440,8 +441,8 @@ void register_qovi_commands(Commands& c) {
   c.task("qovi_pages", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
     if (!studio) co_return std::unexpected(studio.error());
-    co_return co_await for_signed_in(
-        call, **studio, [](const StoreScope& s, const std::string& user) -> Answer { return qovi_pages(s, user); });
+    Work work = [](const StoreScope& s, const std::string& user) -> Answer { return qovi_pages(s, user); };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
   });
   c.task("qovi_save", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
@@ -449,25 +450,26 @@ void register_qovi_commands(Commands& c) {
     auto a = args::read_all<std::string, std::string>(call, "week", "json");
     if (!a) co_return std::unexpected(a.error());
     auto [week, json] = std::move(*a);
-    co_return co_await for_signed_in(call, **studio, [=](const StoreScope& s, const std::string& user) {
+    Work work = [=](const StoreScope& s, const std::string& user) {
       return null_or_error(qovi_save(s, user, week, json));
-    });
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
   });
   c.task("qovi_forget_week", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
     if (!studio) co_return std::unexpected(studio.error());
     auto week = args::read<std::string>(call, "week");
     if (!week) co_return std::unexpected(week.error());
-    co_return co_await for_signed_in(call, **studio, [week = *week](const StoreScope& s, const std::string& user) {
+    Work work = [week = *week](const StoreScope& s, const std::string& user) {
       return null_or_error(qovi_forget_week(s, user, week));
-    });
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
   });
   c.task("qovi_forget_all", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
     if (!studio) co_return std::unexpected(studio.error());
-    co_return co_await for_signed_in(call, **studio, [](const StoreScope& s, const std::string& user) {
-      return null_or_error(qovi_forget_all(s, user));
-    });
+    Work work = [](const StoreScope& s, const std::string& user) { return null_or_error(qovi_forget_all(s, user)); };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
   });
   c.task("qovi_item_save", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
@@ -475,18 +477,18 @@ void register_qovi_commands(Commands& c) {
     auto a = args::read_all<std::string, std::string, std::string>(call, "kind", "key", "json");
     if (!a) co_return std::unexpected(a.error());
     auto [kind, key, json] = std::move(*a);
-    co_return co_await for_signed_in(call, **studio, [=](const StoreScope& s, const std::string& user) {
+    Work work = [=](const StoreScope& s, const std::string& user) {
       return null_or_error(qovi_item_save(s, user, kind, key, json));
-    });
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
   });
   c.task("qovi_items", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
     if (!studio) co_return std::unexpected(studio.error());
     auto kind = args::read<std::string>(call, "kind");
     if (!kind) co_return std::unexpected(kind.error());
-    co_return co_await for_signed_in(call, **studio, [kind = *kind](const StoreScope& s, const std::string& user) {
-      return qovi_items(s, user, kind);
-    });
+    Work work = [kind = *kind](const StoreScope& s, const std::string& user) { return qovi_items(s, user, kind); };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
   });
   c.task("qovi_item_forget", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
@@ -494,15 +496,16 @@ void register_qovi_commands(Commands& c) {
     auto a = args::read_all<std::string, std::string>(call, "kind", "key");
     if (!a) co_return std::unexpected(a.error());
     auto [kind, key] = std::move(*a);
-    co_return co_await for_signed_in(call, **studio, [=](const StoreScope& s, const std::string& user) {
+    Work work = [=](const StoreScope& s, const std::string& user) {
       return null_or_error(qovi_item_forget(s, user, kind, key));
-    });
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
   });
   c.task("qovi_moments", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");
     if (!studio) co_return std::unexpected(studio.error());
-    co_return co_await for_signed_in(
-        call, **studio, [](const StoreScope& s, const std::string& user) -> Answer { return qovi_moments(s, user); });
+    Work work = [](const StoreScope& s, const std::string& user) -> Answer { return qovi_moments(s, user); };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
   });
 }
 
