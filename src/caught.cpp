@@ -200,11 +200,11 @@ std::string encode_base64_standard(std::string_view bytes) {
 
 std::vector<Json> read_moments(const fs::path& room_dir) {
   std::vector<Json> out;
-  auto names = list_folder(room_dir);
-  if (!names) return out;
-  for (const auto& name : *names) {
-    if (moment_stem(name).empty()) continue;
-    auto text = read_whole_file(room_dir / name);
+  OpenFolder room(room_dir);
+  std::string buffer;
+  for (const auto& entry : room.entries()) {
+    if (moment_stem(entry.name).empty()) continue;
+    auto text = room.read(entry, buffer);
     if (!text) continue;
     auto v = parse_json_text(*text);
     if (!v || !v->is_object()) continue;
@@ -355,13 +355,13 @@ Json caught_trash_list(const StoreScope& s, std::string_view user) {
   auto rooms = list_folder(trash);
   if (!rooms) return Json::array();
   std::vector<Json> found;
+  std::string buffer;
   for (const auto& room : *rooms) {
     if (!is_room_name(room)) continue;
-    auto names = list_folder(trash / room);
-    if (!names) continue;
-    for (const auto& name : *names) {
-      if (moment_stem(name).empty()) continue;
-      auto text = read_whole_file(trash / room / name);
+    OpenFolder folder(trash / room);
+    for (const auto& entry : folder.entries()) {
+      if (moment_stem(entry.name).empty()) continue;
+      auto text = folder.read(entry, buffer);
       if (!text) continue;
       auto v = parse_json_text(*text);
       if (!v || !v->is_object()) continue;

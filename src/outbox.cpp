@@ -157,23 +157,23 @@ Json outbox_list(const StoreScope& s, std::string_view user, std::int64_t now_ns
   auto dir = outbox_user_dir(s, user);
   if (!dir) return Json::array();
   std::lock_guard hold(outbox_lock());
-  auto names = list_folder(*dir);
-  if (!names) return Json::array();
+  OpenFolder folder(*dir);
   std::vector<Json> items;
-  for (const auto& name : *names) {
+  std::string buffer;
+  for (auto& entry : folder.entries()) {
     std::string_view id;
-    ItemFile kind = item_file(name, id);
+    ItemFile kind = item_file(entry.name, id);
     if (kind == ItemFile::none) continue;
-    fs::path file = *dir / name;
     const char* state = kind == ItemFile::waiting ? "waiting" : "sending";
-    if (kind == ItemFile::sending && claim_forgotten(file, now_ns) && !path_exists(*dir / waiting_name(id))) {
-      fs::path back = *dir / waiting_name(id);
-      if (::rename(file.c_str(), back.c_str()) == 0) {
-        file = std::move(back);
+    if (kind == ItemFile::sending && claim_forgotten(*dir / entry.name, now_ns) &&
+        !path_exists(*dir / waiting_name(id))) {
+      std::string back = waiting_name(id);
+      if (::rename((*dir / entry.name).c_str(), (*dir / back).c_str()) == 0) {
+        entry.name = std::move(back);
         state = "waiting";
       }
     }
-    auto text = read_whole_file(file);
+    auto text = folder.read(entry, buffer);
     if (!text) continue;
     auto v = parse_json_text(*text);
     if (!v || !v->is_object()) continue;

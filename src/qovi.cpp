@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -199,30 +201,371 @@ std::optional<std::vector<std::string>> list_folder(const fs::path& dir) {
   return names;
 }
 
+OpenFolder::OpenFolder(const fs::path& dir) {
+  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+OpenFolder::~OpenFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<OpenFolder::Entry> OpenFolder::entries() const {
+  std::vector<Entry> out;
+  if (fd_ < 0) return out;
+  int listing = ::dup(fd_);
+  if (listing < 0) return out;
+  DIR* d = ::fdopendir(listing);
+  if (!d) {
+    ::close(listing);
+    return out;
+  }
+  ::rewinddir(d);
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    out.push_back(Entry{std::string(name), e->d_type == DT_REG});
+  }
+  ::closedir(d);
+  return out;
+}
+
+std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string& buffer) const {
+  if (fd_ < 0) return std::nullopt;
+  int fd = ::openat(fd_, entry.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  // Files here are only ever replaced whole by a rename, never grown in place, so for a plain file a short
+  // read is its end: most files then take a single read.
+  if (buffer.size() < 65536) buffer.resize(65536);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == buffer.size()) buffer.resize(buffer.size() * 2);
+    std::size_t room = buffer.size() - used;
+    ssize_t n = ::read(fd, buffer.data() + used, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    used += static_cast<std::size_t>(n);
+    if (n == 0 || (entry.plain_file && static_cast<std::size_t>(n) < room)) break;
+  }
+  ::close(fd);
+  return std::string_view(buffer.data(), used);
+}
+
 namespace {
 
-// Deep nesting is refused before parsing, so no value we hold is too deep to write out again.
-bool nesting_within(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false, escaped = false;
-  for (char ch : text) {
-    if (in_string) {
-      if (escaped)
-        escaped = false;
-      else if (ch == '\\')
-        escaped = true;
-      else if (ch == '"')
-        in_string = false;
-    } else if (ch == '"') {
-      in_string = true;
-    } else if (ch == '[' || ch == '{') {
-      if (++depth > limit) return false;
-    } else if (ch == ']' || ch == '}') {
-      --depth;
+// A strict JSON reader that builds the value tree directly: the lists read thousands of records per call,
+// and this reads them several times faster than the general parser. It accepts exactly RFC 8259 JSON in
+// valid UTF-8 (no byte-order mark), keeps the last of repeated members, reads integers that fit 64 bits as
+// integers and every other number as the nearest double, and refuses nesting deeper than 128 levels, so that
+// no value it gives is too deep to write out again.
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  std::optional<Json> read() {
+    Json v;
+    skip_space();
+    if (!value(v)) return std::nullopt;
+    skip_space();
+    if (p_ != end_) return std::nullopt;
+    return v;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 128;
+
+  void skip_space() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool value(Json& out) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return object(out);
+      case '[':
+        return array(out);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't':
+        out = true;
+        return literal("true");
+      case 'f':
+        out = false;
+        return literal("false");
+      case 'n':
+        out = nullptr;
+        return literal("null");
+      default:
+        return number(out);
     }
   }
-  return true;
-}
+
+  bool object(Json& out) {
+    if (++depth_ > kMaxDepth) return false;
+    ++p_;
+    out = Json::object();
+    auto& members = out.get_ref<Json::object_t&>();
+    skip_space();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      --depth_;
+      return true;
+    }
+    for (;;) {
+      if (p_ == end_ || *p_ != '"') return false;
+      std::string key;
+      if (!string(key)) return false;
+      skip_space();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      skip_space();
+      Json member;
+      if (!value(member)) return false;
+      members.insert_or_assign(std::move(key), std::move(member));
+      skip_space();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        skip_space();
+        continue;
+      }
+      if (*p_ != '}') return false;
+      ++p_;
+      --depth_;
+      return true;
+    }
+  }
+
+  bool array(Json& out) {
+    if (++depth_ > kMaxDepth) return false;
+    ++p_;
+    out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    skip_space();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      --depth_;
+      return true;
+    }
+    for (;;) {
+      items.emplace_back();
+      if (!value(items.back())) return false;
+      skip_space();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        skip_space();
+        continue;
+      }
+      if (*p_ != ']') return false;
+      ++p_;
+      --depth_;
+      return true;
+    }
+  }
+
+  static int hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // Four hex digits after "\u".
+  bool code_unit(std::uint32_t& unit) {
+    if (end_ - p_ < 4) return false;
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      int d = hex(p_[i]);
+      if (d < 0) return false;
+      unit = unit * 16 + static_cast<std::uint32_t>(d);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  bool string(std::string& out) {
+    ++p_;  // the opening quote
+    for (;;) {
+      const char* run = p_;
+      while (p_ < end_) {
+        auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c < 0x80) {
+          ++p_;
+          continue;
+        }
+        std::size_t n = utf8_sequence(p_, end_);
+        if (n == 0) return false;
+        p_ += n;
+      }
+      out.append(run, p_);
+      if (p_ == end_) return false;
+      char c = *p_++;
+      if (c == '"') return true;
+      if (c != '\\') return false;  // a control character
+      if (p_ == end_) return false;
+      switch (*p_++) {
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u': {
+          std::uint32_t unit;
+          if (!code_unit(unit)) return false;
+          if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // a lone low surrogate
+          if (unit >= 0xD800 && unit <= 0xDBFF) {
+            std::uint32_t low;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            if (!code_unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(out, unit);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+
+  // The length of the valid UTF-8 sequence of two to four bytes at `p`, or 0.
+  static std::size_t utf8_sequence(const char* p, const char* end) {
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(p[k]); };
+    unsigned char c = at(0);
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return 0;
+    }
+    if (static_cast<std::size_t>(end - p) < n || at(1) < lo || at(1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+      if ((at(k) & 0xC0) != 0x80) return 0;
+    return n;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  bool number(Json& out) {
+    const char* start = p_;
+    bool negative = false, fraction = false;
+    if (*p_ == '-') {
+      negative = true;
+      ++p_;
+    }
+    if (p_ == end_ || !digit(*p_)) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && *p_ == '.') {
+      fraction = true;
+      ++p_;
+      if (p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      fraction = true;
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    if (!fraction) {
+      if (negative) {
+        std::int64_t n;
+        if (auto r = std::from_chars(start, p_, n); r.ec == std::errc() && r.ptr == p_) {
+          out = n;
+          return true;
+        }
+      } else {
+        std::uint64_t n;
+        if (auto r = std::from_chars(start, p_, n); r.ec == std::errc() && r.ptr == p_) {
+          out = n;
+          return true;
+        }
+      }
+    }
+    double d;
+    auto r = std::from_chars(start, p_, d);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Too small a value reads as the nearest double (zero or a subnormal); too large a one is refused.
+      d = std::strtod(std::string(start, p_).c_str(), nullptr);
+      if (std::isinf(d)) return false;
+    } else if (r.ec != std::errc() || r.ptr != p_) {
+      return false;
+    }
+    out = d;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  int depth_ = 0;
+};
 
 // Maps a double onto an integer whose order is the total order of doubles (-NaN < -inf < ... < -0 < +0 < ...).
 std::int64_t total_order_key(double d) {
@@ -235,10 +578,7 @@ std::int64_t total_order_key(double d) {
 }  // namespace
 
 std::optional<Json> parse_json_text(std::string_view text) {
-  if (!nesting_within(text, 128)) return std::nullopt;
-  Json v = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
+  return JsonReader(text).read();
 }
 
 double number_member(const Json& object, const char* key) {
@@ -325,16 +665,17 @@ std::expected<void, std::string> qovi_save(const StoreScope& s, std::string_view
 Json qovi_pages(const StoreScope& s, std::string_view user) {
   auto dir = qovi_user_dir(s, user);
   if (!dir) return Json::array();
-  auto names = list_folder(*dir);
-  if (!names) return Json::array();
+  OpenFolder folder(*dir);
   std::vector<Named> pages;
-  for (auto& name : *names) {
+  std::string buffer;
+  for (auto& entry : folder.entries()) {
+    const std::string& name = entry.name;
     if (name.size() != 13 || !name.ends_with(".json") || !is_week_name(std::string_view(name).substr(0, 8))) continue;
-    auto text = read_whole_file(*dir / name);
+    auto text = folder.read(entry, buffer);
     if (!text) continue;
     auto v = parse_json_text(*text);
     if (!v || !v->is_object()) continue;
-    pages.push_back({std::move(name), std::move(*v)});
+    pages.push_back({std::move(entry.name), std::move(*v)});
   }
   return sorted_by_name(std::move(pages));
 }
@@ -370,14 +711,15 @@ std::expected<void, std::string> qovi_item_save(const StoreScope& s, std::string
 std::expected<Json, std::string> qovi_items(const StoreScope& s, std::string_view user, std::string_view kind) {
   auto dir = qovi_kind_dir(s, user, kind);
   if (!dir) return std::unexpected(dir.error());
-  auto names = list_folder(*dir);
-  if (!names) return Json::array();
+  OpenFolder folder(*dir);
   std::vector<Named> pages;
-  for (auto& name : *names) {
+  std::string buffer;
+  for (const auto& entry : folder.entries()) {
+    const std::string& name = entry.name;
     if (name.size() < 5 || !name.ends_with(".json")) continue;
     std::string stem = name.substr(0, name.size() - 5);
     if (!is_page_key(stem)) continue;
-    auto text = read_whole_file(*dir / name);
+    auto text = folder.read(entry, buffer);
     if (!text) continue;
     auto v = parse_json_text(*text);
     if (!v || !v->is_object()) continue;

@@ -74,6 +74,29 @@ rt::Awaitable<std::expected<Who, std::string>> qovi_who(const Call& call, Studio
 bool is_valid_utf8(std::string_view s);
 // The whole file, or nothing when it cannot be read (also a folder).
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+// A folder opened once, so that the many files of a listing are read by name without walking the whole path
+// for each, and into one reused buffer.
+class OpenFolder {
+ public:
+  struct Entry {
+    std::string name;
+    bool plain_file = false;  // the listing says it is a regular file
+  };
+  explicit OpenFolder(const std::filesystem::path& dir);
+  ~OpenFolder();
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+  // Entries in listing order (none when the folder is not open); a listing error ends the list.
+  std::vector<Entry> entries() const;
+  // Reads the entry whole, using `buffer` (kept between reads) for its bytes; nothing when it cannot be read
+  // (also a folder).
+  std::optional<std::string_view> read(const Entry& entry, std::string& buffer) const;
+
+ private:
+  int fd_ = -1;
+};
+
 // Names of a folder's entries in listing order; nothing when the folder cannot be listed. Entries that cannot
 // be read are skipped, and a listing error ends the list.
 std::optional<std::vector<std::string>> list_folder(const std::filesystem::path& dir);
