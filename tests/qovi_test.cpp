@@ -88,15 +88,64 @@ std::string ours(std::string_view text) {
 
 TEST(JsonReader, AgreesWithTheGeneralParser) {
   const std::vector<std::string> cases = {
-      "{}", "[]", " {\"a\" : [1, -2, 3.5, -0, -0.0, 0e0, 1E+2, 1e-2]} ", "\"\\u00e9\\ud83d\\ude00\\n\\/\"",
-      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
-      "1e400", "-1e400", "1e-400", "0.1", "123456789012345678901234567890", "true", "false", "null",
-      "{\"k\":1,\"k\":2}", "\"caf\xC3\xA9\"", "\"\xF0\x9F\x98\x80\"",
+      "{}",
+      "[]",
+      " {\"a\" : [1, -2, 3.5, -0, -0.0, 0e0, 1E+2, 1e-2]} ",
+      "\"\\u00e9\\ud83d\\ude00\\n\\/\"",
+      "18446744073709551615",
+      "18446744073709551616",
+      "-9223372036854775808",
+      "-9223372036854775809",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "0.1",
+      "123456789012345678901234567890",
+      "true",
+      "false",
+      "null",
+      "{\"k\":1,\"k\":2}",
+      "\"caf\xC3\xA9\"",
+      "\"\xF0\x9F\x98\x80\"",
       // refused by both
-      "", " ", "{", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "-", "+1", "1e", "0x10", "NaN", "Infinity", "tru",
-      "nul", "[1 2]", "{\"a\" 1}", "{a:1}", "'a'", "\"a", "\"\\x\"", "\"\\u12\"", "\"\\ud800\"", "\"\\udc00\"",
-      "\"\\ud800\\u0041\"", "\"a\tb\"", "\"a\nb\"", "\"\xC3\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"",
-      "\"\xF4\x90\x80\x80\"", "\"\xFF\"", "{} {}", "[] x", "1 2", "[\"a\"]]", "{\"a\":}",
+      "",
+      " ",
+      "{",
+      "[1,]",
+      "{\"a\":1,}",
+      "01",
+      "1.",
+      ".5",
+      "-",
+      "+1",
+      "1e",
+      "0x10",
+      "NaN",
+      "Infinity",
+      "tru",
+      "nul",
+      "[1 2]",
+      "{\"a\" 1}",
+      "{a:1}",
+      "'a'",
+      "\"a",
+      "\"\\x\"",
+      "\"\\u12\"",
+      "\"\\ud800\"",
+      "\"\\udc00\"",
+      "\"\\ud800\\u0041\"",
+      "\"a\tb\"",
+      "\"a\nb\"",
+      "\"\xC3\"",
+      "\"\xC0\xAF\"",
+      "\"\xED\xA0\x80\"",
+      "\"\xF4\x90\x80\x80\"",
+      "\"\xFF\"",
+      "{} {}",
+      "[] x",
+      "1 2",
+      "[\"a\"]]",
+      "{\"a\":}",
   };
   for (const auto& c : cases) EXPECT_EQ(ours(c), general(c)) << c;
   EXPECT_EQ(ours("\xEF\xBB\xBF{}"), "refused");
@@ -109,10 +158,14 @@ TEST(JsonReader, AgreesOnRandomDocumentsAndTheirDamagedCopies) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::function<Json(int)> make = [&](int depth) -> Json {
     switch (depth > 4 ? pick(5) : pick(7)) {
-      case 0: return Json(nullptr);
-      case 1: return Json(pick(2) == 0);
-      case 2: return Json(static_cast<std::int64_t>(rng()) - (1ll << 31));
-      case 3: return Json(std::ldexp(static_cast<double>(rng()), pick(80) - 40));
+      case 0:
+        return Json(nullptr);
+      case 1:
+        return Json(pick(2) == 0);
+      case 2:
+        return Json(static_cast<std::int64_t>(rng()) - (1ll << 31));
+      case 3:
+        return Json(std::ldexp(static_cast<double>(rng()), pick(80) - 40));
       case 4: {
         std::string s;
         const char* pieces[] = {"a", "\xC3\xA9", "\"", "\\", "\n", "\x01", "\xF0\x9F\x98\x80", "z", "/"};
