@@ -62,6 +62,5 @@ std::function<std::string()>& coursework_environment();
 // Reads a whole UTF-8 text file: nothing when it does not exist, else its text or the system's error text.
 std::expected<std::optional<std::string>, std::string> read_text_file(const std::filesystem::path& path);
 
-bool is_valid_utf8(std::string_view s);
 
 }  // namespace kelm

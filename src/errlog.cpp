@@ -86,18 +86,10 @@ Decoded decode(std::string_view s, std::size_t i) {
   return {c, n, true};
 }
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto d = decode(s, i);
-    if (!d.ok) return false;
-    i += d.len;
-  }
-  return true;
-}
 
 // Each byte that does not start a well-formed character becomes U+FFFD, so stored lines are always UTF-8.
 std::string lossy_utf8(std::string_view s) {
-  if (valid_utf8(s)) return std::string(s);
+  if (is_valid_utf8(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + 8);
   for (std::size_t i = 0; i < s.size();) {
@@ -861,7 +853,7 @@ std::vector<Entry> read_error_log(const fs::path& dir, std::size_t limit) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    if (in.bad() || !valid_utf8(text)) continue;
+    if (in.bad() || !is_valid_utf8(text)) continue;
     std::string_view rest = text;
     if (rest.ends_with('\n')) rest.remove_suffix(1);
     if (text.empty()) continue;

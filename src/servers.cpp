@@ -120,22 +120,6 @@ Environment environment_of(const Stored& s) {
   return e;
 }
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80                   ? 1
-                    : (c >= 0xC2 && c <= 0xDF) ? 2
-                    : (c >= 0xE0 && c <= 0xEF) ? 3
-                    : (c >= 0xF0 && c <= 0xF4) ? 4
-                                               : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -194,7 +178,7 @@ std::string current_environment_id(const Settings& settings) {
 bool servers_switch_from(const char* value) {
   if (!value) return false;
   std::string_view v(value);
-  if (!valid_utf8(v)) return false;
+  if (!is_valid_utf8(v)) return false;
   v = trim_white_space(v);
   return v.size() == 2 && (v[0] == 'o' || v[0] == 'O') && (v[1] == 'n' || v[1] == 'N');
 }
@@ -724,8 +708,8 @@ rt::Awaitable<std::expected<CheckOutcome, std::string>> check_server(std::string
 
 rt::Awaitable<std::expected<OrderedJson, std::string>> look_server(std::string typed) {
   if (!read_servers_switch()) co_return Fail(std::string(kServersOff));
-  std::string_view text = valid_utf8(typed) ? trim_white_space(typed) : std::string_view(typed);
-  if (text.empty() || text.size() > 300 || !valid_utf8(text) || has_space_or_control(text))
+  std::string_view text = is_valid_utf8(typed) ? trim_white_space(typed) : std::string_view(typed);
+  if (text.empty() || text.size() > 300 || !is_valid_utf8(text) || has_space_or_control(text))
     co_return Fail("bad-address: type the server's address, for example " + std::string(kExampleAddress));
   std::string with_scheme(text);
   if (with_scheme.find("://") == std::string::npos) with_scheme = "https://" + with_scheme;

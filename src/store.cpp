@@ -30,20 +30,41 @@ namespace {
 
 std::atomic<std::uint64_t> temp_counter{0};
 
-bool valid_utf8(std::string_view s) {
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
   std::size_t i = 0;
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+    unsigned char c = at(i);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;  // overlong
+      if (c == 0xED) hi = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;  // overlong
+      if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    if (at(i + 1) < lo || at(i + 1) > hi) return false;
+    for (std::size_t k = 2; k < n; ++k)
+      if ((at(i + k) & 0xC0) != 0x80) return false;
     i += n;
   }
   return true;
 }
-
-}  // namespace
 
 std::expected<void, std::string> write_file_atomically(const fs::path& path, std::string_view data) {
   fs::path parent = path.parent_path();
@@ -54,7 +75,7 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
   }
   if (parent.empty() || path == path.root_path()) return std::unexpected(std::string("no folder to write in"));
   std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == ".." || !valid_utf8(name))
+  if (name.empty() || name == "." || name == ".." || !is_valid_utf8(name))
     return std::unexpected(std::string("not a file name"));
 
   std::uint64_t n = temp_counter.fetch_add(1);

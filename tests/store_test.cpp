@@ -98,4 +98,18 @@ TEST(RunBlocking, PassesValuesAndErrorsAndTurnsThrowsIntoTheFixedText) {
   EXPECT_EQ(kCoreFailureText.size(), 106u);  // 102 characters; each U+203A is three bytes
 }
 
+// A job that captures a string keeps it until it has run. (g++ 12 also destroys a capturing lambda twice when
+// it is made inside the co_await expression itself, so callers name the job first.)
+TEST(RunBlocking, JobsKeepTheirCaptures) {
+  using Result = std::expected<std::string, std::string>;
+  for (int round = 0; round < 50; ++round) {
+    auto r = rt::block_on<Result>([]() -> rt::Awaitable<Result> {
+      std::string room(100, 'r');
+      std::function<Result()> job = [room]() -> Result { return room; };
+      co_return co_await run_blocking<std::string>(std::move(job));
+    });
+    ASSERT_EQ(*r, std::string(100, 'r'));
+  }
+}
+
 }  // namespace

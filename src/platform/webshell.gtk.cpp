@@ -142,20 +142,16 @@ struct WebShellCallbacks {
   static gboolean window_destroyed_idle(gpointer) { return G_SOURCE_REMOVE; }
   static void on_destroy(GtkWidget* w, gpointer self) {
     auto* shell = static_cast<WebShell*>(self);
-    std::string label;
+    // The handler still sees the window, so its last placement can be read and kept.
+    std::string label = window_label(shell, w);
+    if (!label.empty() && shell->o_.on_window_event) shell->o_.on_window_event(label, WindowEventKind::destroyed);
     {
       std::lock_guard l(shell->registry_lock_);
-      for (auto it = shell->windows_.begin(); it != shell->windows_.end(); ++it)
-        if (GTK_WIDGET(it->second) == w) {
-          label = it->first;
-          shell->windows_.erase(it);
-          break;
-        }
+      shell->windows_.erase(label);
       for (auto it = shell->views_.begin(); it != shell->views_.end();)
         it = it->second.window == label ? shell->views_.erase(it) : std::next(it);
       shell->overlays_.erase(GTK_WINDOW(w));
     }
-    if (!label.empty() && shell->o_.on_window_event) shell->o_.on_window_event(label, WindowEventKind::destroyed);
   }
   static gboolean on_focus(GtkWidget* w, GdkEvent* e, gpointer self) {
     auto* shell = static_cast<WebShell*>(self);

@@ -1,0 +1,822 @@
+#include "qovi.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <numeric>
+
+#include "caught.h"
+#include "platform/paths.h"
+#include "store.h"
+
+namespace kelm {
+namespace fs = std::filesystem;
+
+// ---- Where the stores' person comes from ------------------------------------------------------------------
+
+namespace {
+
+std::mutex& source_lock() {
+  static std::mutex m;
+  return m;
+}
+EnvironmentIdSource& environment_source() {
+  static EnvironmentIdSource s;
+  return s;
+}
+CurrentUserSource& user_source() {
+  static CurrentUserSource s;
+  return s;
+}
+
+}  // namespace
+
+void set_store_environment_source(EnvironmentIdSource source) {
+  std::lock_guard l(source_lock());
+  environment_source() = std::move(source);
+}
+
+std::string store_environment_id(Studio& studio) {
+  EnvironmentIdSource source;
+  {
+    std::lock_guard l(source_lock());
+    source = environment_source();
+  }
+  return source ? source(studio) : std::string("production");
+}
+
+void set_current_user_source(CurrentUserSource source) {
+  std::lock_guard l(source_lock());
+  user_source() = std::move(source);
+}
+
+rt::Awaitable<std::expected<std::string, std::string>> store_current_user(const Call& call) {
+  CurrentUserSource source;
+  {
+    std::lock_guard l(source_lock());
+    source = user_source();
+  }
+  if (!source) co_return std::unexpected(std::string("signed-out"));
+  co_return co_await source(call);
+}
+
+StoreScope live_store_scope(std::string env) {
+  return StoreScope{paths::app_data_dir(), std::move(env)};
+}
+
+// ---- Folder rules -----------------------------------------------------------------------------------------
+
+bool is_safe_name(std::string_view name, std::string_view allowed) {
+  if (name.empty() || name.size() > 80 || name.front() == '.') return false;
+  for (char ch : name) {
+    bool letter_or_digit = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    if (!letter_or_digit && allowed.find(ch) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+bool is_safe_env_id(std::string_view env) {
+  return is_safe_name(env, "-");
+}
+bool is_safe_user_name(std::string_view user) {
+  return is_safe_name(user, "-_.");
+}
+
+std::optional<fs::path> qovi_root_dir(const StoreScope& s) {
+  if (!s.app_data) return std::nullopt;
+  return *s.app_data / "qovi";
+}
+
+PathOr qovi_person_dir(const fs::path& root, std::string_view env, std::string_view user) {
+  if (!is_safe_env_id(env) || !is_safe_user_name(user)) return std::unexpected(std::string(kNotAPersonHere));
+  return root / env / user;
+}
+
+PathOr qovi_user_dir(const StoreScope& s, std::string_view user) {
+  auto root = qovi_root_dir(s);
+  if (!root) return std::unexpected(std::string(kNoDataFolder));
+  return qovi_person_dir(*root, s.env, user);
+}
+
+PathOr qovi_kind_dir(const StoreScope& s, std::string_view user, std::string_view kind) {
+  static constexpr std::pair<std::string_view, std::string_view> kFolders[] = {
+      {"crit", "crits"}, {"story", "stories"}, {"teach", "teach"}, {"growing", "growing"}};
+  if (kind == "trail") {
+    if (!s.app_data) return std::unexpected(std::string(kNoDataFolder));
+    return qovi_person_dir(*s.app_data / "trails", s.env, user);
+  }
+  for (auto [name, folder] : kFolders) {
+    if (kind != name) continue;
+    auto dir = qovi_user_dir(s, user);
+    if (!dir) return dir;
+    return *dir / folder;
+  }
+  return std::unexpected(std::string("not a kind of page"));
+}
+
+rt::Awaitable<std::expected<Who, std::string>> qovi_who(const Call& call, Studio& studio) {
+  std::string env = store_environment_id(studio);
+  auto user = co_await store_current_user(call);
+  if (!user) co_return std::unexpected(user.error());
+  co_return Who{std::move(env), std::move(*user)};
+}
+
+// ---- Reading helpers --------------------------------------------------------------------------------------
+
+
+std::optional<std::string> read_whole_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::optional<std::vector<std::string>> list_folder(const fs::path& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(d);
+    if (!e) break;  // the end, or a listing error that ends the list
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+OpenFolder::OpenFolder(const fs::path& dir) {
+  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+OpenFolder::~OpenFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<OpenFolder::Entry> OpenFolder::entries() const {
+  std::vector<Entry> out;
+  if (fd_ < 0) return out;
+  int listing = ::dup(fd_);
+  if (listing < 0) return out;
+  DIR* d = ::fdopendir(listing);
+  if (!d) {
+    ::close(listing);
+    return out;
+  }
+  ::rewinddir(d);
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    out.push_back(Entry{std::string(name), e->d_type == DT_REG});
+  }
+  ::closedir(d);
+  return out;
+}
+
+std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string& buffer) const {
+  if (fd_ < 0) return std::nullopt;
+  int fd = ::openat(fd_, entry.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  // Files here are only ever replaced whole by a rename, never grown in place, so for a plain file a short
+  // read is its end: most files then take a single read.
+  if (buffer.size() < 65536) buffer.resize(65536);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == buffer.size()) buffer.resize(buffer.size() * 2);
+    std::size_t room = buffer.size() - used;
+    ssize_t n = ::read(fd, buffer.data() + used, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    used += static_cast<std::size_t>(n);
+    if (n == 0 || (entry.plain_file && static_cast<std::size_t>(n) < room)) break;
+  }
+  ::close(fd);
+  return std::string_view(buffer.data(), used);
+}
+
+namespace {
+
+// A strict JSON reader that builds the value tree directly: the lists read thousands of records per call,
+// and this reads them several times faster than the general parser. It accepts exactly RFC 8259 JSON in
+// valid UTF-8 (no byte-order mark), keeps the last of repeated members, reads integers that fit 64 bits as
+// integers and every other number as the nearest double, and refuses nesting deeper than 128 levels, so that
+// no value it gives is too deep to write out again.
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  std::optional<Json> read() {
+    Json v;
+    skip_space();
+    if (!value(v)) return std::nullopt;
+    skip_space();
+    if (p_ != end_) return std::nullopt;
+    return v;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 128;
+
+  void skip_space() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool value(Json& out) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return object(out);
+      case '[':
+        return array(out);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't':
+        out = true;
+        return literal("true");
+      case 'f':
+        out = false;
+        return literal("false");
+      case 'n':
+        out = nullptr;
+        return literal("null");
+      default:
+        return number(out);
+    }
+  }
+
+  bool object(Json& out) {
+    if (++depth_ > kMaxDepth) return false;
+    ++p_;
+    out = Json::object();
+    auto& members = out.get_ref<Json::object_t&>();
+    skip_space();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      --depth_;
+      return true;
+    }
+    for (;;) {
+      if (p_ == end_ || *p_ != '"') return false;
+      std::string key;
+      if (!string(key)) return false;
+      skip_space();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      skip_space();
+      Json member;
+      if (!value(member)) return false;
+      members.insert_or_assign(std::move(key), std::move(member));
+      skip_space();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        skip_space();
+        continue;
+      }
+      if (*p_ != '}') return false;
+      ++p_;
+      --depth_;
+      return true;
+    }
+  }
+
+  bool array(Json& out) {
+    if (++depth_ > kMaxDepth) return false;
+    ++p_;
+    out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    skip_space();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      --depth_;
+      return true;
+    }
+    for (;;) {
+      items.emplace_back();
+      if (!value(items.back())) return false;
+      skip_space();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        skip_space();
+        continue;
+      }
+      if (*p_ != ']') return false;
+      ++p_;
+      --depth_;
+      return true;
+    }
+  }
+
+  static int hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // Four hex digits after "\u".
+  bool code_unit(std::uint32_t& unit) {
+    if (end_ - p_ < 4) return false;
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      int d = hex(p_[i]);
+      if (d < 0) return false;
+      unit = unit * 16 + static_cast<std::uint32_t>(d);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  bool string(std::string& out) {
+    ++p_;  // the opening quote
+    for (;;) {
+      const char* run = p_;
+      while (p_ < end_) {
+        auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c < 0x80) {
+          ++p_;
+          continue;
+        }
+        std::size_t n = utf8_sequence(p_, end_);
+        if (n == 0) return false;
+        p_ += n;
+      }
+      out.append(run, p_);
+      if (p_ == end_) return false;
+      char c = *p_++;
+      if (c == '"') return true;
+      if (c != '\\') return false;  // a control character
+      if (p_ == end_) return false;
+      switch (*p_++) {
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u': {
+          std::uint32_t unit;
+          if (!code_unit(unit)) return false;
+          if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // a lone low surrogate
+          if (unit >= 0xD800 && unit <= 0xDBFF) {
+            std::uint32_t low;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            if (!code_unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(out, unit);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+
+  // The length of the valid UTF-8 sequence of two to four bytes at `p`, or 0.
+  static std::size_t utf8_sequence(const char* p, const char* end) {
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(p[k]); };
+    unsigned char c = at(0);
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return 0;
+    }
+    if (static_cast<std::size_t>(end - p) < n || at(1) < lo || at(1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+      if ((at(k) & 0xC0) != 0x80) return 0;
+    return n;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  bool number(Json& out) {
+    const char* start = p_;
+    bool negative = false, fraction = false;
+    if (*p_ == '-') {
+      negative = true;
+      ++p_;
+    }
+    if (p_ == end_ || !digit(*p_)) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && *p_ == '.') {
+      fraction = true;
+      ++p_;
+      if (p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      fraction = true;
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    if (!fraction) {
+      if (negative) {
+        std::int64_t n;
+        if (auto r = std::from_chars(start, p_, n); r.ec == std::errc() && r.ptr == p_) {
+          out = n;
+          return true;
+        }
+      } else {
+        std::uint64_t n;
+        if (auto r = std::from_chars(start, p_, n); r.ec == std::errc() && r.ptr == p_) {
+          out = n;
+          return true;
+        }
+      }
+    }
+    double d;
+    auto r = std::from_chars(start, p_, d);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Too small a value reads as the nearest double (zero or a subnormal); too large a one is refused.
+      d = std::strtod(std::string(start, p_).c_str(), nullptr);
+      if (std::isinf(d)) return false;
+    } else if (r.ec != std::errc() || r.ptr != p_) {
+      return false;
+    }
+    out = d;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  int depth_ = 0;
+};
+
+// Maps a double onto an integer whose order is the total order of doubles (-NaN < -inf < ... < -0 < +0 < ...).
+std::int64_t total_order_key(double d) {
+  std::int64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  bits ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
+  return bits;
+}
+
+}  // namespace
+
+std::optional<Json> parse_json_text(std::string_view text) {
+  return JsonReader(text).read();
+}
+
+double number_member(const Json& object, const char* key) {
+  if (!object.is_object()) return 0.0;
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number()) return 0.0;
+  return it->get<double>();
+}
+
+void sort_by_number_member(std::vector<Json>& items, const char* key, bool largest_first) {
+  std::vector<std::int64_t> keys(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) keys[i] = total_order_key(number_member(items[i], key));
+  std::vector<std::size_t> order(items.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return largest_first ? keys[a] > keys[b] : keys[a] < keys[b]; });
+  std::vector<Json> sorted;
+  sorted.reserve(items.size());
+  for (std::size_t i : order) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
+}
+
+std::expected<void, std::string> remove_file_if_there(const fs::path& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+  return std::unexpected(io_error_text(errno));
+}
+
+Answer null_or_error(std::expected<void, std::string> r) {
+  if (!r) return std::unexpected(r.error());
+  return Json(nullptr);
+}
+
+// ---- Companion pages --------------------------------------------------------------------------------------
+
+namespace {
+
+bool digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The text as a JSON object whose `member` is the string `expected`.
+bool names_itself(std::string_view json, const char* member, std::string_view expected) {
+  auto v = parse_json_text(json);
+  if (!v || !v->is_object()) return false;
+  auto it = v->find(member);
+  return it != v->end() && it->is_string() && it->get_ref<const std::string&>() == expected;
+}
+
+struct Named {
+  std::string name;
+  Json value;
+};
+
+Json sorted_by_name(std::vector<Named> pages) {
+  std::sort(pages.begin(), pages.end(), [](const Named& a, const Named& b) { return a.name < b.name; });
+  Json out = Json::array();
+  for (auto& p : pages) out.push_back(std::move(p.value));
+  return out;
+}
+
+}  // namespace
+
+bool is_week_name(std::string_view week) {
+  if (week.size() != 8 || !digits(week.substr(0, 4)) || week.substr(4, 2) != "-W" || !digits(week.substr(6, 2)))
+    return false;
+  int n = (week[6] - '0') * 10 + (week[7] - '0');
+  return n >= 1 && n <= 53;
+}
+
+bool is_page_key(std::string_view key) {
+  return is_safe_name(key, "-") && key.back() != '-';
+}
+
+std::expected<void, std::string> qovi_save(const StoreScope& s, std::string_view user, std::string_view week,
+                                           std::string_view json) {
+  auto dir = qovi_user_dir(s, user);
+  if (!dir) return std::unexpected(dir.error());
+  if (!is_week_name(week)) return std::unexpected(std::string("not a week"));
+  if (json.size() > kPageLimit) return std::unexpected(std::string("this page is too large to keep"));
+  if (!names_itself(json, "week", week)) return std::unexpected(std::string("not a page"));
+  return write_file_atomically(*dir / (std::string(week) + ".json"), json);
+}
+
+Json qovi_pages(const StoreScope& s, std::string_view user) {
+  auto dir = qovi_user_dir(s, user);
+  if (!dir) return Json::array();
+  OpenFolder folder(*dir);
+  std::vector<Named> pages;
+  std::string buffer;
+  for (auto& entry : folder.entries()) {
+    const std::string& name = entry.name;
+    if (name.size() != 13 || !name.ends_with(".json") || !is_week_name(std::string_view(name).substr(0, 8))) continue;
+    auto text = folder.read(entry, buffer);
+    if (!text) continue;
+    auto v = parse_json_text(*text);
+    if (!v || !v->is_object()) continue;
+    pages.push_back({std::move(entry.name), std::move(*v)});
+  }
+  return sorted_by_name(std::move(pages));
+}
+
+std::expected<void, std::string> qovi_forget_week(const StoreScope& s, std::string_view user, std::string_view week) {
+  if (!is_week_name(week)) return std::unexpected(std::string("not a week"));
+  auto dir = qovi_user_dir(s, user);
+  if (!dir) return std::unexpected(dir.error());
+  return remove_file_if_there(*dir / (std::string(week) + ".json"));
+}
+
+std::expected<void, std::string> qovi_forget_all(const StoreScope& s, std::string_view user) {
+  auto root = qovi_root_dir(s);
+  if (!root) return std::unexpected(std::string(kNoDataFolder));
+  auto dir = qovi_person_dir(*root, s.env, user);
+  if (!dir) return std::unexpected(dir.error());
+  std::error_code ec;
+  fs::remove_all(*dir, ec);  // removes links inside, never what they point at
+  if (ec) return std::unexpected(io_error_text(ec.value()));
+  return {};
+}
+
+std::expected<void, std::string> qovi_item_save(const StoreScope& s, std::string_view user, std::string_view kind,
+                                                std::string_view key, std::string_view json) {
+  auto dir = qovi_kind_dir(s, user, kind);
+  if (!dir) return std::unexpected(dir.error());
+  if (!is_page_key(key)) return std::unexpected(std::string("not a name"));
+  if (json.size() > kPageLimit) return std::unexpected(std::string("this page is too large to keep"));
+  if (!names_itself(json, "key", key)) return std::unexpected(std::string("not a page"));
+  return write_file_atomically(*dir / (std::string(key) + ".json"), json);
+}
+
+std::expected<Json, std::string> qovi_items(const StoreScope& s, std::string_view user, std::string_view kind) {
+  auto dir = qovi_kind_dir(s, user, kind);
+  if (!dir) return std::unexpected(dir.error());
+  OpenFolder folder(*dir);
+  std::vector<Named> pages;
+  std::string buffer;
+  for (const auto& entry : folder.entries()) {
+    const std::string& name = entry.name;
+    if (name.size() < 5 || !name.ends_with(".json")) continue;
+    std::string stem = name.substr(0, name.size() - 5);
+    if (!is_page_key(stem)) continue;
+    auto text = folder.read(entry, buffer);
+    if (!text) continue;
+    auto v = parse_json_text(*text);
+    if (!v || !v->is_object()) continue;
+    auto k = v->find("key");
+    if (k == v->end() || !k->is_string() || k->get_ref<const std::string&>() != stem) continue;
+    pages.push_back({std::move(stem), std::move(*v)});
+  }
+  return sorted_by_name(std::move(pages));
+}
+
+std::expected<void, std::string> qovi_item_forget(const StoreScope& s, std::string_view user, std::string_view kind,
+                                                  std::string_view key) {
+  auto dir = qovi_kind_dir(s, user, kind);
+  if (!dir) return std::unexpected(dir.error());
+  if (!is_page_key(key)) return std::unexpected(std::string("not a name"));
+  return remove_file_if_there(*dir / (std::string(key) + ".json"));
+}
+
+Json qovi_moments(const StoreScope& s, std::string_view user) {
+  Json out = Json::object();
+  out["env"] = s.env;
+  out["user"] = std::string(user);
+  Json& moments = out["moments"] = Json::array();
+  auto root = caught_root_dir(s);
+  if (!root || !is_safe_env_id(s.env) || !is_safe_user_name(user)) return out;
+  fs::path person = *root / s.env / user;
+  auto rooms = list_folder(person);
+  if (!rooms) return out;
+  for (const auto& room : *rooms) {
+    if (!is_room_name(room)) continue;
+    // A plain file named like a room lists as nothing.
+    for (auto& m : read_moments(person / room)) {
+      m["room"] = room;
+      moments.push_back(std::move(m));
+    }
+  }
+  return out;
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------------
+
+namespace {
+
+using Work = std::function<Answer(const StoreScope&, const std::string& user)>;
+
+// Callers name `work` before the co_await: g++ 12 destroys a lambda made inside a co_await expression twice.
+// The shared shape of every companion command once its arguments are read: the signed-in person first
+// (nothing is touched without one), then the file work on the blocking pool.
+rt::Awaitable<Answer> for_signed_in(const Call& call, Studio& studio, Work work) {
+  auto who = co_await qovi_who(call, studio);
+  if (!who) co_return std::unexpected(who.error());
+  std::function<Answer()> job = [who = std::move(*who), work = std::move(work)]() -> Answer {
+    return work(live_store_scope(who.env), who.user);
+  };
+  co_return co_await run_blocking<Json>(std::move(job), call.cmd);
+}
+
+}  // namespace
+
+void register_qovi_commands(Commands& c) {
+  c.task("qovi_pages", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    Work work = [](const StoreScope& s, const std::string& user) -> Answer { return qovi_pages(s, user); };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
+  });
+  c.task("qovi_save", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = args::read_all<std::string, std::string>(call, "week", "json");
+    if (!a) co_return std::unexpected(a.error());
+    auto [week, json] = std::move(*a);
+    Work work = [=](const StoreScope& s, const std::string& user) {
+      return null_or_error(qovi_save(s, user, week, json));
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
+  });
+  c.task("qovi_forget_week", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto week = args::read<std::string>(call, "week");
+    if (!week) co_return std::unexpected(week.error());
+    Work work = [week = *week](const StoreScope& s, const std::string& user) {
+      return null_or_error(qovi_forget_week(s, user, week));
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
+  });
+  c.task("qovi_forget_all", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    Work work = [](const StoreScope& s, const std::string& user) { return null_or_error(qovi_forget_all(s, user)); };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
+  });
+  c.task("qovi_item_save", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = args::read_all<std::string, std::string, std::string>(call, "kind", "key", "json");
+    if (!a) co_return std::unexpected(a.error());
+    auto [kind, key, json] = std::move(*a);
+    Work work = [=](const StoreScope& s, const std::string& user) {
+      return null_or_error(qovi_item_save(s, user, kind, key, json));
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
+  });
+  c.task("qovi_items", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto kind = args::read<std::string>(call, "kind");
+    if (!kind) co_return std::unexpected(kind.error());
+    Work work = [kind = *kind](const StoreScope& s, const std::string& user) { return qovi_items(s, user, kind); };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
+  });
+  c.task("qovi_item_forget", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = args::read_all<std::string, std::string>(call, "kind", "key");
+    if (!a) co_return std::unexpected(a.error());
+    auto [kind, key] = std::move(*a);
+    Work work = [=](const StoreScope& s, const std::string& user) {
+      return null_or_error(qovi_item_forget(s, user, kind, key));
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
+  });
+  c.task("qovi_moments", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    Work work = [](const StoreScope& s, const std::string& user) -> Answer { return qovi_moments(s, user); };
+    co_return co_await for_signed_in(call, **studio, std::move(work));
+  });
+}
+
+}  // namespace kelm
