@@ -17,7 +17,7 @@ static void BM_QuickCommandThroughDispatcher(benchmark::State& state) {
     c.label = "shell";
     c.origin = "kelmapp://localhost";
     Json out;
-    c.respond = std::make_shared<Responder>([&](Answer a) { out = a ? *a : Json(); });
+    c.respond = std::make_shared<Responder>([&](Answer a) { out = a ? Json(*a) : Json(); });
     handle_invoke(std::move(c), "kelmapp://localhost");
     benchmark::DoNotOptimize(out);
   }

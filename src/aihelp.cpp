@@ -199,7 +199,7 @@ AihelpSignIn& aihelp_sign_in() {
 }
 
 std::function<std::string()>& aihelp_environment() {
-  static std::function<std::string()> env = [] { return std::string("production"); };
+  static std::function<std::string()> env = [] { return current_environment_id(); };
   return env;
 }
 

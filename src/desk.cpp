@@ -1,5 +1,7 @@
 #include "desk.h"
 
+#include "lib.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -177,7 +179,7 @@ std::function<std::int64_t()>& history_clock() {
 }
 
 std::function<std::string()>& coursework_environment() {
-  static std::function<std::string()> env = [] { return std::string("production"); };
+  static std::function<std::string()> env = [] { return current_environment_id(); };
   return env;
 }
 

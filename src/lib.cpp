@@ -9,6 +9,12 @@
 #include <sstream>
 
 #include "errlog.h"
+#include "account.h"
+#include "caught.h"
+#include "outbox.h"
+#include "panes.h"
+#include "projects.h"
+#include "servers.h"
 #include "shell.h"
 #include "watchdog.h"
 #include "platform/buildconfig.h"
@@ -79,6 +85,12 @@ Commands build_command_table() {
   register_lib_commands(c);
   register_errlog_commands(c);
   register_shell_commands(c);
+  register_panes_commands(c);
+  register_servers_commands(c);
+  register_caught_commands(c);
+  register_outbox_commands(c);
+  register_account_commands(c);
+  register_projects_commands(c);
   return c;
 }
 
@@ -222,9 +234,12 @@ Guarded<std::string> site_language_slot;
 }  // namespace
 
 std::function<std::string()> site_reference_host;
-std::function<std::string()> current_environment_hook;
-
-std::string current_environment_id() { return current_environment_hook ? current_environment_hook() : "production"; }
+std::string current_environment_id() {
+  auto studio = states().find<Studio>();
+  if (!studio) return std::string(kProductionId);
+  std::lock_guard l(studio->settings.m);
+  return current_environment_id(studio->settings.value);
+}
 
 bool low_spec() { return low_spec_flag.load(std::memory_order_relaxed); }
 void set_low_spec_flag(bool on) { low_spec_flag.store(on, std::memory_order_relaxed); }
@@ -364,7 +379,49 @@ bool is_panel_key(std::string_view key) {
   return colon == std::string_view::npos || is_sealed_id(key.substr(colon + 1));
 }
 
+OrderedJson studio_state(Studio& studio) {
+  bool sketchbook, shared;
+  {
+    std::lock_guard l(studio.settings.m);
+    sketchbook = studio.settings.value.sketchbook_on();
+  }
+  {
+    std::lock_guard l(studio.settings.m);
+    shared = studio.settings.value.shared_on();
+  }
+  OrderedJson environments = environments_json();
+  std::string environment = current_environment(studio).id;
+  std::optional<std::string> active;
+  {
+    std::lock_guard l(studio.active.m);
+    active = studio.active.value;
+  }
+  std::optional<std::string> language;
+  OrderedJson servers;
+  {
+    std::lock_guard l(studio.settings.m);
+    language = studio.settings.value.language;
+    servers = servers_field();
+  }
+  OrderedJson out;
+  out["environments"] = std::move(environments);
+  out["environment"] = environment;
+  out["active"] = active ? OrderedJson(*active) : OrderedJson(nullptr);
+  out["version"] = std::string(build::kVersion);
+  out["language"] = language ? OrderedJson(*language) : OrderedJson(nullptr);
+  out["sketchbook"] = sketchbook;
+  out["shared"] = shared;
+  out["servers"] = std::move(servers);
+  out["serversOn"] = read_servers_switch();
+  return out;
+}
+
 void register_lib_commands(Commands& c) {
+  c.quick("studio_state", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    return studio_state(**studio);
+  });
   c.quick("watchdog_pong", [](const Call& call) -> Answer {
     auto a = args::read_all<std::uint64_t, bool, bool, bool>(call, "n", "drawn", "text", "visible");
     if (!a) return std::unexpected(a.error());
@@ -493,9 +550,9 @@ std::shared_ptr<Studio> setup_core_state() {
   (void)keychain_service();
   Settings settings = read_settings();
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);
-  std::string env = "production";
-  auto data = paths::app_data_dir();
-  set_error_log_target(data ? std::optional(*data / "logs") : std::nullopt, env, std::string(build::kVersion));
+  load_server_list_at_setup();
+  // An environment that is no longer listed leaves the setting as it is; the log goes to the first environment.
+  set_error_log_target(current_environment_id(settings));
   auto studio = std::make_shared<Studio>();
   {
     std::lock_guard l(studio->settings.m);

@@ -127,14 +127,18 @@ std::string form_encode(std::string_view s);
 std::optional<std::string> site_language_reload_url(std::string_view url, std::string_view reference_host,
                                                     const std::string& language);
 
-// The id of the current environment (set by the servers module; "production" until then).
-extern std::function<std::string()> current_environment_hook;
+// The id of the current environment: the one settings.json names when it is listed, else the first listed
+// ("production" before setup).
 std::string current_environment_id();
 
 // A sealed system's id: 1 to 40 bytes of a-z, 0-9 and '-', not beginning or ending with '-', no "--".
 bool is_sealed_id(std::string_view id);
 // A panel key: crit, wall, tool, easel, handin, sealed, lecture or timetable, optionally ":" and an id; <= 60 bytes.
 bool is_panel_key(std::string_view key);
+
+// The studio's state for the front end: environments, the current one, what is in front, version, settings and
+// the stored servers, in that order.
+OrderedJson studio_state(Studio& studio);
 
 void register_lib_commands(Commands& c);
 

@@ -1,5 +1,7 @@
 #include "qovi.h"
 
+#include "servers.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +52,9 @@ std::string store_environment_id(Studio& studio) {
     std::lock_guard l(source_lock());
     source = environment_source();
   }
-  return source ? source(studio) : std::string("production");
+  if (source) return source(studio);
+  std::lock_guard l(studio.settings.m);
+  return current_environment_id(studio.settings.value);
 }
 
 void set_current_user_source(CurrentUserSource source) {

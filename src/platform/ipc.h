@@ -21,8 +21,9 @@
 
 namespace kelm {
 
-// A command's result: a JSON value for the page, or an error text that rejects the page's promise.
-using Answer = std::expected<Json, std::string>;
+// A command's result: a JSON value for the page (records keep their field order; free-form maps built as Json
+// keep their sorted keys), or an error text that rejects the page's promise.
+using Answer = std::expected<OrderedJson, std::string>;
 
 // Answers a page call exactly once; later answers are dropped. Safe to call from any thread.
 class Responder {
