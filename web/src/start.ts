@@ -14,8 +14,8 @@ export async function startStudio(): Promise<Record<string, unknown>> {
   invoke('set_site_language', { language: lang }).catch(() => {});
   if (typeof state.environment === 'string') setErrorEnvironment(state.environment);
   studioStore.set(fromStudioState(state, lang));
-  invoke<{ signedIn?: unknown }>('auth_state')
-    .then((a) => studioStore.set({ signedIn: !!a && a.signedIn === true }))
+  invoke<boolean>('auth_state')
+    .then((signedIn) => studioStore.set({ signedIn: signedIn === true }))
     .catch(() => {});
   return state;
 }
