@@ -2,6 +2,7 @@
 // A Shell for tests: records every request, answers view and window lists that the test sets, runs posted work
 // at once, and lets a test react to events (for example to answer a page ping).
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -124,6 +125,50 @@ class FakeShell : public kelm::Shell {
     opened_.push_back(url);
   }
 
+  // ---- child views: made views join the view list; their specs, places and visibility are kept
+  std::expected<void, std::string> create_child_view(const kelm::ChildViewSpec& spec) override {
+    std::lock_guard l(m_);
+    views_.push_back(spec.label);
+    children_[spec.label] = Child{spec, spec.rect, true};
+    made_.push_back(spec.label);
+    return {};
+  }
+  std::expected<void, std::string> show_view(const std::string& label) override { return visible(label, true); }
+  std::expected<void, std::string> hide_view(const std::string& label) override { return visible(label, false); }
+  std::expected<void, std::string> focus_view(const std::string& label) override {
+    std::lock_guard l(m_);
+    focused_.push_back(label);
+    return {};
+  }
+  std::expected<void, std::string> set_view_rect(const std::string& label, kelm::Rect r) override {
+    std::lock_guard l(m_);
+    if (auto it = children_.find(label); it != children_.end()) it->second.rect = r;
+    return {};
+  }
+  std::optional<kelm::Rect> view_rect(const std::string& label) override {
+    std::lock_guard l(m_);
+    if (auto it = children_.find(label); it != children_.end()) return it->second.rect;
+    return std::nullopt;
+  }
+  struct Child {
+    kelm::ChildViewSpec spec;
+    kelm::Rect rect;
+    bool visible = true;
+  };
+  std::optional<Child> child(const std::string& label) const {
+    std::lock_guard l(m_);
+    if (auto it = children_.find(label); it != children_.end()) return it->second;
+    return std::nullopt;
+  }
+  std::vector<std::string> made() const {
+    std::lock_guard l(m_);
+    return made_;
+  }
+  std::vector<std::string> focused() const {
+    std::lock_guard l(m_);
+    return focused_;
+  }
+
  private:
   void record(Emit e) {
     {
@@ -133,7 +178,13 @@ class FakeShell : public kelm::Shell {
     if (on_emit) on_emit(e);
   }
   mutable std::mutex m_;
-  std::vector<std::string> views_, windows_, closed_views_, closed_windows_, opened_;
+  std::expected<void, std::string> visible(const std::string& label, bool on) {
+    std::lock_guard l(m_);
+    if (auto it = children_.find(label); it != children_.end()) it->second.visible = on;
+    return {};
+  }
+  std::vector<std::string> views_, windows_, closed_views_, closed_windows_, opened_, made_, focused_;
+  std::map<std::string, Child> children_;
   std::vector<Emit> emits_;
   std::vector<Script> evals_, loads_;
 };
