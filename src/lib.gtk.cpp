@@ -236,8 +236,9 @@ std::expected<void, std::string> StudioApp::app_setup() {
              }};
   if (!shell_->add_view(v)) return std::unexpected(std::string("the shell view could not be made"));
   studio_ops_ = std::make_shared<GtkWindowOps>(*shell_, "studio");
-  // Placing and showing the window waits on the main loop, so it runs off it.
-  std::thread([ops = studio_ops_] { start_studio_placement(ops); }).detach();
+  // On the main thread its window requests run at once, so the saved placements are in place before the first
+  // window event can record a new one.
+  start_studio_placement(studio_ops_);
 
   DogHost host = real_dog_host();
   host.studio_window_visible = [shell] {

@@ -671,8 +671,10 @@ bool WebShell::on_main_thread() { return std::this_thread::get_id() == main_thre
 
 void WebShell::post(std::function<void()> work) {
   auto* holder = new std::function<void()>(std::move(work));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // Always queued: g_main_context_invoke would run the work on the calling thread whenever the main loop is
+  // between iterations, and GTK must only ever be touched from the main thread.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       +[](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
