@@ -9,7 +9,7 @@ mkdir -p "$out"
 flags=(-std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Ifuzz/compat -Isrc
   -DASIO_STANDALONE)
 libs=($(pkg-config --libs libidn2 libsodium))
-common=(src/platform/url.cpp src/platform/json_strict.cpp src/platform/crypto.cpp src/platform/minisign.cpp)
+common=(src/platform/text.cpp src/platform/url.cpp src/platform/json_strict.cpp src/platform/crypto.cpp src/platform/minisign.cpp)
 clang++ "${flags[@]}" fuzz/url_fuzz.cpp "${common[@]}" "${libs[@]}" -o "$out/url_fuzz"
 clang++ "${flags[@]}" fuzz/descriptor_fuzz.cpp src/boxdesc.cpp "${common[@]}" "${libs[@]}" -o "$out/descriptor_fuzz"
 for t in url_fuzz descriptor_fuzz; do

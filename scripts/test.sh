@@ -34,7 +34,11 @@ c_failed=$(grep -Eo '[0-9]+ tests failed out of' build/ctest.log | grep -Eo '^[0
 c_total=${c_total:-0}; c_failed=${c_failed:-0}
 [ "$ctest_rc" = 0 ] || [ "$c_failed" != 0 ] || c_failed=1
 
+# Fuzz the descriptor reader and the URL parser for a bounded time.
+fuzz_failed=0
+scripts/fuzz.sh 20 || fuzz_failed=1
+
 passed=$((c_total - c_failed + web_passed))
-failed=$((c_failed + web_failed))
+failed=$((c_failed + web_failed + fuzz_failed))
 echo "${passed} passed, ${failed} failed"
 [ "$failed" = 0 ]

@@ -2,6 +2,7 @@
 // The signed server descriptor: its envelope, its 17 keys and their reading rules, the checks every
 // descriptor must pass, the registrable-domain rule that ties it to the host it came from, and the allow-list
 // of outside sign-in providers. Everything here is a plain function without side effects.
+#include "platform/text.h"
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -72,8 +73,6 @@ std::vector<std::string> sso_providers();
 // The public suffixes that registrable_domain knows.
 const std::vector<std::string_view>& public_suffix_table();
 
-// Unicode White_Space.
-bool is_white_space(char32_t c);
 
 // ---- Reading and writing ----------------------------------------------------------------------------------
 

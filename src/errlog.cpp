@@ -731,22 +731,6 @@ std::string redact_text(std::string_view text) {
   return std::string(redact_into(text, oa, ob));
 }
 
-std::string_view trim_white_space(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    auto d = decode(s, b);
-    if (!is_space(d.c)) break;
-    b += d.len;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t k = e - 1;
-    while (k > b && (static_cast<unsigned char>(s[k]) >> 6) == 0x2) --k;
-    if (!is_space(decode(s, k).c)) break;
-    e = k;
-  }
-  return s.substr(b, e - b);
-}
 
 std::string cut_text(std::string_view text, std::size_t limit) {
   std::string out;

@@ -1,6 +1,7 @@
 #pragma once
 // The error log: one JSON object per line under <app data>/logs/<environment>/errors.log, with personal and
 // secret content masked before anything is stored; the fatal-error hook that records the core's own crashes.
+#include "platform/text.h"
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -36,8 +37,6 @@ std::string_view error_log_os();
 // Masks user names in paths, tokens, queries, secret values, e-mail addresses and long mixed tokens. Linear in
 // the length of the text.
 std::string redact_text(std::string_view text);
-// Removes Unicode white space at both ends.
-std::string_view trim_white_space(std::string_view text);
 // Keeps a text of at most `limit` bytes whole; else its longest prefix of at most `limit` bytes that ends on a
 // character boundary, followed by "…".
 std::string cut_text(std::string_view text, std::size_t limit);

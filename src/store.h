@@ -1,5 +1,6 @@
 #pragma once
 // The blocking-store routine that every file-working command goes through, and the atomic file writer.
+#include "platform/text.h"
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -36,9 +37,6 @@ rt::Awaitable<std::expected<T, std::string>> run_blocking(std::function<std::exp
 // Replaces a whole file so that readers see either the old or the new content: writes
 // ".{name}.{pid}-{n}.tmp" beside the target, flushes it to disk, renames it over the target.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view data);
-
-// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
-bool is_valid_utf8(std::string_view s);
 
 // The I/O error text of the platform: "<message> (os error <n>)".
 std::string io_error_text(int err);

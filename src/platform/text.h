@@ -1,0 +1,14 @@
+#pragma once
+// Small text helpers shared by the whole core.
+#include <string_view>
+
+namespace kelm {
+
+// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool is_valid_utf8(std::string_view s);
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+// Removes Unicode white space at both ends.
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace kelm
