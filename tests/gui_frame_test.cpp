@@ -1,0 +1,85 @@
+// The front end's frame in the real studio window: it boots from the embedded assets in English, switches to
+// Hindi, and a page that breaks shows its crash card and reaches the error log.
+#include <gtest/gtest.h>
+
+#include "support/studio.gtk.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+
+namespace {
+
+StudioRun* run = nullptr;
+
+class Frame : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!run) run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+  }
+};
+
+// Waits in the page until `condition` (a JS expression) holds; answers whether it did.
+bool page_until(const std::string& condition) {
+  auto r = run->run_js("shell", "for (let i = 0; i < 200; i++) { if (" + condition +
+                                    ") return true; await new Promise((r) => setTimeout(r, 50)); } return false;");
+  return r && *r == true;
+}
+
+std::string heading() {
+  auto r = run->run_js("shell", "const h = document.querySelector('h1'); return h ? h.textContent : '';");
+  return r && r->is_string() ? r->get<std::string>() : "";
+}
+
+TEST_F(Frame, BootsInEnglishAndBreaksSafely) {
+  ASSERT_TRUE(page_until("document.querySelector('h1')"));
+  EXPECT_EQ(heading(), "Home");
+  // Outside interference with the page's elements (as browser tools sometimes cause) breaks the next render.
+  ASSERT_TRUE(run->run_js("shell", R"JS(
+    const open = [...document.querySelectorAll('button')].find((b) => b.textContent === 'In this app');
+    open.click(); return 1;)JS"));
+  ASSERT_TRUE(page_until("document.querySelector('main.content > section')"));
+  ASSERT_TRUE(run->run_js("shell", R"JS(
+    document.querySelector('main.content > section').remove();
+    document.dispatchEvent(new CustomEvent('kelm:event', { detail: JSON.stringify({ event: 'menu-cmd', payload: 'home' }) }));
+    return 1;)JS"));
+  EXPECT_TRUE(page_until("document.body.innerText.includes('This page stopped working. The rest of Kelm Studio still works.')"));
+  // The failure reached the core's error log through errlog_write.
+  bool logged = run->pump_until(
+      [&] {
+        auto r = run->run_js("shell", R"JS(
+          return await new Promise((resolve) => {
+            const id = 'log-' + Math.random();
+            document.addEventListener('kelm:reply', function done(e) { const r = JSON.parse(e.detail);
+              if (r.id !== id) return; document.removeEventListener('kelm:reply', done); resolve(r); });
+            document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd: 'errlog_read',
+              args: { env: 'production' } }) }));
+          });)JS");
+        return r && (*r)["ok"] == true && !(*r)["value"].empty();
+      },
+      std::chrono::seconds(15));
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(Frame, SwitchesToHindi) {
+  ASSERT_TRUE(run->run_js("shell", "location.reload(); return 1;"));
+  run->pump_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(run->wait_loaded("shell"));
+  ASSERT_TRUE(page_until("document.querySelector('h1') && document.querySelector('h1').textContent === 'Home'"));
+  ASSERT_TRUE(run->run_js("shell", R"JS(
+    const hi = [...document.querySelectorAll('button')].find((b) => b.textContent.includes('हिन्दी'));
+    hi.click(); return 1;)JS"));
+  EXPECT_TRUE(page_until("document.querySelector('h1').textContent === 'होम'"));
+  // The choice is the person's setting now.
+  auto studio = states().find<kelm::Studio>();
+  ASSERT_TRUE(studio);
+  EXPECT_TRUE(run->pump_until([&] {
+    std::lock_guard l(studio->settings.m);
+    return studio->settings.value.language == std::optional<std::string>("hi");
+  }));
+  if (const char* dir = std::getenv("KELM_SCREENSHOT_DIR")) {
+    run->save_png("shell", std::filesystem::path(dir) / "hindi.png");
+  }
+}
+
+}  // namespace
