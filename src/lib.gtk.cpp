@@ -149,8 +149,12 @@ class GtkWindowOps final : public WindowOps {
 }  // namespace
 
 AppContext build_app_context(assets::EmbeddedTable table) {
-  AppContext ctx{.assets = assets::AssetTable(table), .policy = csp::stored_policy()};
-  return ctx;
+  Json endpoints = Json::array();
+  for (auto e : build::kUpdateEndpoints) endpoints.push_back(std::string(e));
+  Json updater = {{"endpoints", endpoints},
+                  {"pubkey", std::string(build::kUpdatePublicKey)},
+                  {"windows", {{"installMode", "passive"}}}};
+  return AppContext{.assets = assets::AssetTable(table), .policy = csp::stored_policy(), .plugins = {{"updater", updater}}};
 }
 
 std::unique_ptr<AppContext> make_app_context_on_thread() {

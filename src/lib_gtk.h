@@ -13,6 +13,8 @@ namespace kelm {
 struct AppContext {
   assets::AssetTable assets;
   std::string policy;
+  // Settings of the shell's facilities, keyed by facility: {"updater": {endpoints, pubkey, windows}}.
+  Json plugins;
 };
 
 AppContext build_app_context(assets::EmbeddedTable table);

@@ -104,6 +104,31 @@ TEST_F(Studio, ShellPageCallGetsItsAnswer) {
   EXPECT_EQ(*hidden, "undefined");
 }
 
+TEST_F(Studio, ShellPageReadsTheStateAndChangesASetting) {
+  auto state = run->run_js("shell", invoke_js("studio_state", "{}"));
+  ASSERT_TRUE(state) << state.error();
+  ASSERT_EQ((*state)["ok"], true) << state->dump();
+  EXPECT_EQ((*state)["value"]["environment"], "production");
+  EXPECT_EQ((*state)["value"]["version"], "0.5.10");
+  // The record's own order reaches the page.
+  auto order = run->run_js("shell", R"JS(
+    return await new Promise((resolve) => {
+      document.addEventListener('kelm:reply', function done(e) { const r = JSON.parse(e.detail);
+        if (r.id !== 'order') return; document.removeEventListener('kelm:reply', done); resolve(Object.keys(r.value)); });
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id: 'order', cmd: 'studio_state', args: {} }) }));
+    });)JS");
+  ASSERT_TRUE(order);
+  EXPECT_EQ(*order, Json::array({"environments", "environment", "active", "version", "language", "sketchbook", "shared",
+                                 "servers", "serversOn"}));
+  auto set = run->run_js("shell", invoke_js("set_sketchbook", "{on: false}"));
+  ASSERT_TRUE(set);
+  EXPECT_EQ((*set)["ok"], true) << set->dump();
+  auto after = run->run_js("shell", invoke_js("studio_state", "{}"));
+  ASSERT_TRUE(after);
+  EXPECT_EQ((*after)["value"]["sketchbook"], false);
+  ASSERT_TRUE(run->run_js("shell", invoke_js("set_sketchbook", "{on: true}")));
+}
+
 TEST_F(Studio, OtherViewsAndOriginsAreRefused) {
   make_view("tool-production-lessons", "<p>tool</p>", "kelmapp://localhost/index.html");
   auto tool = run->run_js("tool-production-lessons", invoke_js("asleep_count", "{}"));

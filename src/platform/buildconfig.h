@@ -36,4 +36,13 @@ inline constexpr std::string_view kDevSite = "http://kelmdev.in:8090";
 inline constexpr std::string_view kVideoEmbedOrigin = "https://www.youtube-nocookie.com";
 inline constexpr std::string_view kVideoEmbedHost = "www.youtube-nocookie.com";
 
+// The update feed, tried in this order, and the one key that signs updates: the text of its Minisign public-key
+// file (comment line and key line) in standard base64. The updater's configured key must equal it byte for byte.
+inline constexpr std::string_view kUpdateEndpoints[] = {
+    "https://kelmhub.in/downloads/kelm-studio/latest.json",
+    "https://kelmhub.in/wp-content/uploads/kelm-studio/latest.json",
+};
+inline constexpr std::string_view kUpdatePublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMkYxMkUxNjdCNTdBMUYyMQpSV1FoSDNxMVorRVNMdzlRWlRrZDFueWM1NXcxVGozMVNGMkhrRWphbnFybno0ZmM2bE1YalI2SAo=";
+
 }  // namespace kelm::build
