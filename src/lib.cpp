@@ -10,6 +10,10 @@
 
 #include "errlog.h"
 #include "account.h"
+#include "aihelp.h"
+#include "api.h"
+#include "auth.h"
+#include "qovi.h"
 #include "caught.h"
 #include "outbox.h"
 #include "panes.h"
@@ -91,6 +95,13 @@ Commands build_command_table() {
   register_outbox_commands(c);
   register_account_commands(c);
   register_projects_commands(c);
+  // The sign-in first: it wires the signed-in user into the stores registered after it.
+  register_auth_commands(c);
+  register_api_commands(c);
+  register_qovi_commands(c);
+  register_aihelp_commands(c);
+  register_caught_user_commands(c);
+  register_outbox_user_commands(c);
   return c;
 }
 
@@ -549,6 +560,7 @@ void clear_snapshots(const std::filesystem::path& cache_dir) {
 std::shared_ptr<Studio> setup_core_state() {
   (void)keychain_service();
   Settings settings = read_settings();
+  states().manage(make_system_auth());
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);
   load_server_list_at_setup();
   // An environment that is no longer listed leaves the setting as it is; the log goes to the first environment.
@@ -559,6 +571,7 @@ std::shared_ptr<Studio> setup_core_state() {
     studio->settings.value = std::move(settings);
   }
   states().manage(studio);
+  if (read_servers_switch()) spawn_servers_check();
   return states().find<Studio>();
 }
 

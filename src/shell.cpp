@@ -1,9 +1,14 @@
 #include "shell.h"
 
+// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "auth.h"
+#include "errlog.h"
 #include "mac.h"
 
 namespace kelm {
@@ -322,7 +327,125 @@ Answer open_tool_at(Studio& studio, const std::string& tool_id, const std::strin
 
 }  // namespace
 
+// ---- Switching environments and removing servers ---------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kKeyChanged =
+    "key-changed: this server's key has changed; it is blocked until you check (You > Servers)";
+constexpr std::string_view kRemoveServersOff =
+    "servers-off: adding servers is switched off in this version (owner decision P16)";
+
+// Records the environment in settings.json and clears the view in front, one lock after the other.
+void record_environment(Studio& studio, const std::string& id) {
+  set_error_log_target(id);
+  {
+    std::lock_guard l(studio.settings.m);
+    studio.settings.value.environment = id;
+    (void)save_settings(studio.settings.value);
+  }
+  std::lock_guard l(studio.active.m);
+  studio.active.value.reset();
+}
+
+}  // namespace
+
+void close_child_views(Shell& sh) {
+  for (const auto& label : sh.view_labels())
+    if (is_child_label(label)) (void)sh.close_view(label);
+}
+
+rt::Awaitable<std::expected<void, std::string>> set_environment(Studio& studio, std::string id) {
+  {
+    auto& sl = server_list();
+    std::lock_guard l(sl.m);
+    for (const auto& s : sl.list)
+      if (s.id == id && s.blocked) co_return std::unexpected(std::string(kKeyChanged));
+  }
+  auto list = environment_list();
+  if (std::none_of(list.begin(), list.end(), [&](const Environment& e) { return e.id == id; }))
+    co_return std::unexpected(std::string("unknown environment"));
+  if (id.starts_with("box-")) {
+    auto outcome = co_await check_server(id);
+    if (outcome && (*outcome == CheckOutcome::blocked || *outcome == CheckOutcome::still_blocked)) {
+      emit_servers_changed();
+      co_return std::unexpected(std::string(kKeyChanged));
+    }
+  }
+  // The panel windows' wind-down belongs here once panel windows exist.
+  if (Shell* sh = shell()) close_child_views(*sh);
+  record_environment(studio, id);
+  co_return std::expected<void, std::string>{};
+}
+
+rt::Awaitable<std::expected<void, std::string>> remove_server(Studio& studio, Auth& auth, std::string id) {
+  if (!read_servers_switch()) co_return std::unexpected(std::string(kRemoveServersOff));
+  std::optional<Stored> removed;
+  {
+    auto& sl = server_list();
+    std::lock_guard l(sl.m);
+    auto it = std::find_if(sl.list.begin(), sl.list.end(), [&](const Stored& s) { return s.id == id; });
+    if (it == sl.list.end()) co_return std::unexpected(std::string("not-added: no such server"));
+    removed = std::move(*it);
+    sl.list.erase(it);
+    if (auto w = write_servers_store(); !w) co_return std::unexpected(w.error());
+  }
+  if (removed->blocked) {
+    // A server whose key changed is never sent the token.
+    forget_sign_in(auth, id);
+  } else {
+    std::string base = removed->descriptor.auth.base;
+    while (base.ends_with('/')) base.pop_back();
+    co_await revoke_sign_in(auth, id, base);
+  }
+  bool was_current;
+  {
+    std::lock_guard l(studio.settings.m);
+    was_current = studio.settings.value.environment == id;
+  }
+  if (was_current) {
+    if (Shell* sh = shell()) close_child_views(*sh);
+    record_environment(studio, builtin_environment().id);
+  }
+  emit_servers_changed();
+  co_return std::expected<void, std::string>{};
+}
+
+rt::Awaitable<void> servers_check_task() {
+  bool changed = false;
+  for (const auto& id : added_server_ids()) {
+    auto outcome = co_await check_server(id);
+    if (outcome && (*outcome == CheckOutcome::updated || *outcome == CheckOutcome::blocked)) changed = true;
+  }
+  if (changed) emit_servers_changed();
+}
+
+void spawn_servers_check() {
+  rt::spawn([]() -> rt::Awaitable<void> { return servers_check_task(); });
+}
+
 void register_shell_commands(Commands& c) {
+  c.task("set_environment", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto id = args::read<std::string>(call, "id");
+    if (!id) co_return std::unexpected(id.error());
+    auto r = co_await set_environment(**studio, *id);
+    if (!r) co_return std::unexpected(r.error());
+    co_return Json(nullptr);
+  });
+  c.task("server_remove", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto auth = state<Auth>(call, "auth");
+    if (!auth) co_return std::unexpected(auth.error());
+    auto id = args::read<std::string>(call, "id");
+    if (!id) co_return std::unexpected(id.error());
+    auto r = co_await remove_server(**studio, **auth, *id);
+    if (!r) co_return std::unexpected(r.error());
+    co_return Json(nullptr);
+  });
+
   c.quick("tool_nav", [](const Call& call) -> Answer {
     auto studio = state<Studio>(call, "studio");
     if (!studio) return std::unexpected(studio.error());

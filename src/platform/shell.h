@@ -23,6 +23,9 @@ struct Rect {
 struct NavVerdict {
   bool allow = false;
   std::function<void()> then;
+  // A refusal that holds at once, whatever the frame: the address must never be requested (a redirect carrying
+  // a secret to a loopback address nothing of ours listens on).
+  bool final = false;
 };
 
 struct ChildViewSpec {

@@ -105,7 +105,7 @@ struct WebShellCallbacks {
       return TRUE;
     }
     bool web = uri.rfind("http:", 0) == 0 || uri.rfind("https:", 0) == 0;
-    if (v.allow || web) {
+    if (v.allow || (web && !v.final)) {
       webkit_policy_decision_use(d);
       return TRUE;
     }

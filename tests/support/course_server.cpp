@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -32,6 +33,7 @@ struct CourseServer::Impl {
   std::map<std::pair<std::string, std::string>, Answer> answers;
   std::map<std::pair<std::string, std::string>, int> hits;
   std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, std::string>>> headers;
+  std::vector<std::tuple<std::string, std::string, std::function<std::optional<Answer>(const Seen&)>>> routes;
 
   Impl(const char* cert, const char* key) : server(cert, key) {}
 
@@ -48,6 +50,26 @@ struct CourseServer::Impl {
       if (auto it = answers.find(key); it != answers.end()) {
         a = it->second;
         found = true;
+      }
+    }
+    if (!found) {
+      std::function<std::optional<Answer>(const Seen&)> h;
+      {
+        std::lock_guard l(m);
+        for (const auto& [host, prefix, fn] : routes)
+          if (host == key.first && req.path.rfind(prefix, 0) == 0) h = fn;
+      }
+      if (h) {
+        Seen seen;
+        seen.method = req.method;
+        seen.path = req.path;
+        for (const auto& [k, v] : req.params) seen.query.emplace(k, v);
+        seen.body = req.body;
+        for (const auto& [k, v] : req.headers) seen.headers.emplace_back(lower(k), v);
+        if (auto made = h(seen)) {
+          a = std::move(*made);
+          found = true;
+        }
       }
     }
     if (!found) {
@@ -102,6 +124,18 @@ CourseServer::~CourseServer() {
 void CourseServer::answer(const std::string& host, const std::string& path, Answer a) {
   std::lock_guard l(impl_->m);
   impl_->answers[{lower(host), path}] = std::move(a);
+}
+
+std::optional<std::string> CourseServer::Seen::header(const std::string& lower_name) const {
+  for (const auto& [k, v] : headers)
+    if (k == lower_name) return v;
+  return std::nullopt;
+}
+
+void CourseServer::route(const std::string& host, const std::string& prefix,
+                         std::function<std::optional<Answer>(const Seen&)> h) {
+  std::lock_guard l(impl_->m);
+  impl_->routes.emplace_back(lower(host), prefix, std::move(h));
 }
 
 void CourseServer::clear() {

@@ -3,7 +3,10 @@
 // namespace (tests/netns-run.sh), where the test host names resolve to 127.0.0.1 and the test CA is trusted.
 // Answers are chosen by the Host header and the path, so one server plays every test host.
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +31,20 @@ class CourseServer {
   CourseServer& operator=(const CourseServer&) = delete;
 
   void answer(const std::string& host, const std::string& path, Answer a);
+
+  // One request as the double saw it, for answers made on the spot.
+  struct Seen {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> query;  // the query pairs, decoded
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
+    std::optional<std::string> header(const std::string& lower_name) const;
+  };
+  // Answers every request to `host` whose path begins with `prefix` (a scripted answer set with `answer` for the
+  // exact path wins); none from the handler gives 404.
+  void route(const std::string& host, const std::string& prefix, std::function<std::optional<Answer>(const Seen&)> h);
+  // Forgets scripted answers, hits and headers; routes stay.
   void clear();
   // Requests that reached `host` at `path` (any method).
   int hits(const std::string& host, const std::string& path) const;

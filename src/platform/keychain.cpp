@@ -1,0 +1,68 @@
+#include "platform/keychain.h"
+
+#include <libsecret/secret.h>
+
+namespace kelm {
+
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema s = {"org.kelmhub.studio.Password",
+                                 SECRET_SCHEMA_NONE,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &s;
+}
+
+std::string take_error(GError* err) {
+  std::string text = err && err->message ? err->message : "the keychain failed";
+  if (err) g_error_free(err);
+  return text;
+}
+
+class SecretServiceKeychain : public Keychain {
+ public:
+  explicit SecretServiceKeychain(std::string service) : service_(std::move(service)) {}
+
+  std::expected<std::optional<std::string>, std::string> read(const std::string& account) override {
+    GError* err = nullptr;
+    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &err, "service", service_.c_str(), "account",
+                                                account.c_str(), nullptr);
+    if (err) return std::unexpected(take_error(err));
+    if (!secret) return std::optional<std::string>();
+    std::string out(secret);
+    secret_password_free(secret);
+    return std::optional<std::string>(std::move(out));
+  }
+
+  std::expected<void, std::string> write(const std::string& account, const std::string& secret) override {
+    GError* err = nullptr;
+    std::string label = "Kelm Studio sign-in (" + account + ")";
+    gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
+                                             nullptr, &err, "service", service_.c_str(), "account", account.c_str(),
+                                             nullptr);
+    if (!ok || err) return std::unexpected(take_error(err));
+    return {};
+  }
+
+  std::expected<void, std::string> remove(const std::string& account) override {
+    GError* err = nullptr;
+    secret_password_clear_sync(schema(), nullptr, &err, "service", service_.c_str(), "account", account.c_str(),
+                               nullptr);
+    if (err) return std::unexpected(take_error(err));
+    return {};
+  }
+
+ private:
+  std::string service_;
+};
+
+}  // namespace
+
+std::shared_ptr<Keychain> secret_service_keychain(std::string service) {
+  return std::make_shared<SecretServiceKeychain>(std::move(service));
+}
+
+}  // namespace kelm
