@@ -325,6 +325,24 @@ rt::Awaitable<void> finish_sign_in(std::shared_ptr<SignInNav> nav, std::map<std:
   }
 }
 
+void set_studio_cookie(std::string_view signin_base) {
+  Shell* sh = shell();
+  auto base = url::parse(signin_base);
+  if (!sh || !base || !base->host || base->hostname().empty()) return;
+  auto views = sh->view_labels();
+  if (std::find(views.begin(), views.end(), "shell") == views.end()) return;
+  Shell::Cookie c;
+  c.name = "kelm_studio";
+  c.value = "1";
+  c.domain = base->hostname();
+  c.path = "/";
+  c.max_age_seconds = 34'560'000;  // 400 days
+  c.same_site_lax = true;
+  c.http_only = true;
+  c.secure = base->scheme == "https";
+  sh->set_child_cookie(c);
+}
+
 std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> auth, bool silent, bool step_up) {
   Environment env = current_environment(studio);
   bool shared;
@@ -332,7 +350,8 @@ std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> a
     std::lock_guard l(studio.settings.m);
     shared = studio.settings.value.shared == true;
   }
-  // The marker cookie for the sign-in host is not set: the shell has no cookie store operation yet.
+  // A marker cookie tells the sign-in service the request comes from the studio; never on a shared computer.
+  if (!shared) set_studio_cookie(env.auth);
   Pkce p = make_pkce();
   auto address = authorize_address(env.auth, p, silent, step_up, shared);
   if (!address) return std::unexpected(address.error());

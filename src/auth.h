@@ -114,6 +114,9 @@ struct SignInOutcome {
 rt::Awaitable<SignInOutcome> complete_sign_in(std::shared_ptr<SignInNav> nav, std::map<std::string, std::string> cb);
 // complete_sign_in, then the view closes and "auth-changed" goes to the shell page.
 rt::Awaitable<void> finish_sign_in(std::shared_ptr<SignInNav> nav, std::map<std::string, std::string> cb);
+// Puts the "kelm_studio" marker cookie for the sign-in host into the child views' cookie store (best effort).
+void set_studio_cookie(std::string_view signin_base);
+
 std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> auth, bool silent, bool step_up);
 
 // Wires the signed-in user into the per-user stores (qovi, caught, outbox, aihelp).

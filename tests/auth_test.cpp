@@ -268,3 +268,25 @@ TEST(Redaction, ATokenInAMessageIsMasked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MarkerCookie, ForTheSignInHost) {
+  ScopedFakeShell fake;
+  fake.shell.set_views({"shell"});
+  kelm::set_studio_cookie("https://login.kelmhub.in/application/o/");
+  kelm::set_studio_cookie("not an address");
+  auto cookies = fake.shell.cookies();
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0].name, "kelm_studio");
+  EXPECT_EQ(cookies[0].value, "1");
+  EXPECT_EQ(cookies[0].domain, "login.kelmhub.in");
+  EXPECT_EQ(cookies[0].path, "/");
+  EXPECT_EQ(cookies[0].max_age_seconds, 34560000);
+  EXPECT_TRUE(cookies[0].secure && cookies[0].http_only && cookies[0].same_site_lax);
+  fake.shell.set_views({});
+  kelm::set_studio_cookie("http://login.kelmhub.in/");  // no shell view: nothing
+  EXPECT_EQ(fake.shell.cookies().size(), 1u);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // dispatch and the system opener. The GTK + WebKitGTK implementation lives in webshell.gtk.cpp; tests use
 // a fake. Every method may be called from any thread: the implementation queues work to the main loop.
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -88,6 +89,15 @@ class Shell {
   virtual double scale_factor(const std::string&) { return 1.0; }
   // Rounds a view's two bottom corners to this radius in points, or squares them for 0.
   virtual void set_view_corners(const std::string&, double) {}
+
+  // Puts a cookie into the store that the child views share (course tools and the sign-in page); fire and forget.
+  struct Cookie {
+    std::string name, value, domain, path = "/";
+    std::int64_t max_age_seconds = 0;
+    bool secure = false, http_only = false;
+    bool same_site_lax = false;
+  };
+  virtual void set_child_cookie(const Cookie&) {}
 
  protected:
   static std::expected<void, std::string> unsupported() {

@@ -472,6 +472,20 @@ double WebShell::scale_factor(const std::string& window_label) {
   return scale > 0 ? scale : 1.0;
 }
 
+void WebShell::set_child_cookie(const Cookie& c) {
+  post([this, c] {
+    SoupCookie* cookie = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(),
+                                         static_cast<int>(std::min<std::int64_t>(c.max_age_seconds, INT32_MAX)));
+    soup_cookie_set_secure(cookie, c.secure);
+    soup_cookie_set_http_only(cookie, c.http_only);
+    if (c.same_site_lax) soup_cookie_set_same_site_policy(cookie, SOUP_SAME_SITE_POLICY_LAX);
+    WebKitWebsiteDataManager* dm = webkit_web_context_get_website_data_manager(child_context(""));
+    webkit_cookie_manager_add_cookie(webkit_website_data_manager_get_cookie_manager(dm), cookie, nullptr, nullptr,
+                                     nullptr);
+    soup_cookie_free(cookie);
+  });
+}
+
 std::string WebShell::label_of(WebKitWebView* v) {
   std::lock_guard l(registry_lock_);
   for (auto& [label, rec] : views_)

@@ -87,6 +87,7 @@ class WebShell final : public Shell {
   std::expected<void, std::string> set_view_rect(const std::string& label, Rect r) override;
   std::optional<Rect> view_rect(const std::string& label) override;
   double scale_factor(const std::string& window) override;
+  void set_child_cookie(const Cookie& cookie) override;
 
   const Options& options() const { return o_; }
   WebKitWebContext* app_context();

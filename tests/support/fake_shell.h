@@ -150,6 +150,14 @@ class FakeShell : public kelm::Shell {
     if (auto it = children_.find(label); it != children_.end()) return it->second.rect;
     return std::nullopt;
   }
+  void set_child_cookie(const Cookie& c) override {
+    std::lock_guard l(m_);
+    cookies_.push_back(c);
+  }
+  std::vector<Cookie> cookies() const {
+    std::lock_guard l(m_);
+    return cookies_;
+  }
   struct Child {
     kelm::ChildViewSpec spec;
     kelm::Rect rect;
@@ -185,6 +193,7 @@ class FakeShell : public kelm::Shell {
   }
   std::vector<std::string> views_, windows_, closed_views_, closed_windows_, opened_, made_, focused_;
   std::map<std::string, Child> children_;
+  std::vector<Cookie> cookies_;
   std::vector<Emit> emits_;
   std::vector<Script> evals_, loads_;
 };
