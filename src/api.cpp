@@ -231,8 +231,7 @@ void register_api_commands(Commands& c) {
     auto [path, method, body, key, typed] = std::move(*a);
     if (body && body->is_null()) body.reset();
     auto reject = [typed = typed.value_or(false)](const ApiError& e) -> Answer {
-      // The typed record travels as its JSON text: a rejection carries text only.
-      return std::unexpected(typed ? api_error_json(e).dump() : api_error_text(e));
+      return std::unexpected(typed ? record_rejection(api_error_json(e)) : api_error_text(e));
     };
     auto verb = gateway_check(key, method, path);
     if (!verb) co_return reject(verb.error());

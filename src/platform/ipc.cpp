@@ -11,6 +11,19 @@ void Responder::operator()(Answer a) {
   if (send_) send_(std::move(a));
 }
 
+std::string record_rejection(const OrderedJson& record) {
+  return "\x1e" + record.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<OrderedJson> rejection_record(std::string_view error) {
+  if (error.empty() || error[0] != '\x1e') return std::nullopt;
+  try {
+    return OrderedJson::parse(error.substr(1));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 States& states() {
   static States* registry = new States();
   return *registry;

@@ -51,6 +51,12 @@ struct Call {
   void answer(Answer a) const { (*respond)(std::move(a)); }
 };
 
+// A rejection that carries a JSON record rather than a text: the page's promise rejects with the record itself.
+// (The reply channel carries text; a record travels behind a record-separator mark.)
+std::string record_rejection(const OrderedJson& record);
+// The record a rejection carries, if it is one.
+std::optional<OrderedJson> rejection_record(std::string_view error);
+
 // A streamed-answer channel handed over by the page ("__CHANNEL__:<n>").
 struct Channel {
   std::uint64_t id = 0;

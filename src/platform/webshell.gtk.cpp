@@ -25,7 +25,12 @@ const char* const kBridgeScript = R"JS((() => {
     const message = JSON.stringify({ cmd: String(request.cmd), args: request.args === undefined ? {} : request.args });
     handler.postMessage(message).then(
       (text) => send('kelm:reply', { id, ok: true, value: JSON.parse(text) }),
-      (error) => send('kelm:reply', { id, ok: false, error: String(error && error.message !== undefined ? error.message : error) }));
+      (error) => {
+        const text = String(error && error.message !== undefined ? error.message : error);
+        let record;
+        if (text.charCodeAt(0) === 0x1e) { try { record = JSON.parse(text.slice(1)); } catch (_) { record = undefined; } }
+        send('kelm:reply', { id, ok: false, error: record !== undefined ? record : text });
+      });
   });
   window.__kelmBridge = Object.freeze({
     emit(name, payload) { send('kelm:event', { event: name, payload: JSON.parse(payload) }); return true; },

@@ -63,7 +63,8 @@ export function makeDomBridge(doc: Document = document): Bridge {
     if (!call) return;
     waiting.delete(d.id);
     if (d.ok === true) call.resolve(d.value === undefined ? null : d.value);
-    else call.reject(typeof d.error === 'string' ? d.error : String(d.error ?? 'unknown error'));
+    // A typed failure arrives as its record; every other failure as the core's text.
+    else call.reject(d.error !== null && typeof d.error === 'object' ? d.error : String(d.error ?? 'unknown error'));
   });
 
   doc.addEventListener('kelm:event', (e) => {
