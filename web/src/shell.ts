@@ -329,6 +329,20 @@ export async function runPaneKey(payload: unknown): Promise<void> {
   }
 }
 
+/** A tool page asked to open an address in another tool of the studio: [tool id, address]. */
+export async function openOutside(payload: unknown): Promise<void> {
+  if (!Array.isArray(payload)) return;
+  const [toolId, url] = payload as unknown[];
+  if (typeof toolId !== 'string' || typeof url !== 'string') return;
+  navStore.set({ error: '' });
+  try {
+    await invoke('open_tool_at', { toolId, url });
+    go({ kind: 'tool', id: toolId });
+  } catch (e) {
+    navStore.set({ error: errorText(e) });
+  }
+}
+
 /** Subscribes the shell page to the core's events that its frame answers; gives the unsubscribe function. */
 export function listenShell(): () => void {
   const offs = [
@@ -338,6 +352,7 @@ export function listenShell(): () => void {
     }),
     listen('pane-key', (e) => void runPaneKey(e.payload).catch(() => {})),
     listen('auth-changed', (e) => onAuthChanged(e.payload)),
+    listen('open-outside', (e) => void openOutside(e.payload)),
   ];
   const refused = () => onViewAsRefused(Date.now());
   const focused = () => viewAs.checkViewAsExpiry(Date.now());

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { paneKeyAction, menuRepeat, signOut, onAuthChanged, runPaneKey, shellHooks } from '../src/shell';
+import { paneKeyAction, menuRepeat, signOut, onAuthChanged, runPaneKey, shellHooks, openOutside } from '../src/shell';
 import { createPreview } from '../src/preview';
 import { corePreview, setBridge, guardedInvoke, PREVIEW_REFUSAL, type Bridge } from '../src/platform';
 import { navStore, resetPerson, studioStore, onPersonReset, type View } from '../src/kit3';
@@ -61,6 +61,24 @@ describe('keys from child views', () => {
     await runPaneKey({ key: 'ctrl-shift-c', pane: 'p1' });
     expect(caught).toHaveBeenCalledWith('p1');
     navStore.set({ view: { kind: 'home' } });
+  });
+});
+
+describe('open-outside', () => {
+  it('opens the tool at the address and shows it; a refusal goes to the error line', async () => {
+    const calls = fakeCore();
+    await openOutside(['lessons', 'https://lessons.example/x']);
+    expect(calls).toEqual([['open_tool_at', { toolId: 'lessons', url: 'https://lessons.example/x' }]]);
+    expect(navStore.get().view).toEqual({ kind: 'tool', id: 'lessons' });
+    fakeCore({
+      open_tool_at: () => {
+        throw 'no such tool';
+      },
+    });
+    await openOutside(['nope', 'https://x.example/']);
+    expect(navStore.get().error).toBe('no such tool');
+    await openOutside('not a pair');
+    navStore.set({ view: { kind: 'home' }, error: '' });
   });
 });
 
