@@ -252,10 +252,25 @@ export interface Option<T extends string> {
   lang?: string;
 }
 
+/** Keeps the chosen element of a list that is wider than its box in view, with 16 px to spare. */
+function useChosenInView(list: React.RefObject<HTMLElement | null>, selector: string, value: string): void {
+  useEffect(() => {
+    const box = list.current;
+    if (!box || box.scrollWidth <= box.clientWidth) return;
+    const chosen = box.querySelector<HTMLElement>(selector);
+    if (!chosen) return;
+    const left = chosen.offsetLeft - box.offsetLeft;
+    if (left - 16 < box.scrollLeft) box.scrollLeft = Math.max(0, left - 16);
+    else if (left + chosen.offsetWidth + 16 > box.scrollLeft + box.clientWidth) box.scrollLeft = left + chosen.offsetWidth + 16 - box.clientWidth;
+  }, [list, selector, value]);
+}
+
 export function Tabs<T extends string>({ label, tabs, value, onChange, className }: { label: string; tabs: Option<T>[]; value: T; onChange: (v: T) => void; className?: string }) {
   const chosen = tabs.some((t) => t.id === value) ? value : tabs[0]?.id;
+  const list = useRef<HTMLDivElement>(null);
+  useChosenInView(list, '[aria-selected="true"]', value);
   return (
-    <div role="tablist" aria-label={label} className={`v3-tabs ${className ?? ''}`}>
+    <div ref={list} role="tablist" aria-label={label} className={`v3-tabs ${className ?? ''}`}>
       {tabs.map((t) => (
         <button key={t.id} type="button" role="tab" aria-selected={t.id === value} tabIndex={t.id === chosen ? 0 : -1} onKeyDown={tabKeys} onClick={() => onChange(t.id)}>
           {t.label}
@@ -266,8 +281,10 @@ export function Tabs<T extends string>({ label, tabs, value, onChange, className
 }
 
 export function Pills<T extends string>({ label, options, value, onChange }: { label: string; options: Option<T>[]; value: T; onChange: (v: T) => void }) {
+  const list = useRef<HTMLDivElement>(null);
+  useChosenInView(list, '[aria-pressed="true"]', value);
   return (
-    <div role="group" aria-label={label} className="v3-pills">
+    <div ref={list} role="group" aria-label={label} className="v3-pills">
       {options.map((o) => (
         <button key={o.id} type="button" aria-pressed={o.id === value} lang={o.lang} onClick={() => onChange(o.id)}>
           {o.id === value ? '✓ ' : ''}
