@@ -1,77 +1,22 @@
 // The shell page of the studio window: starts the studio and holds the screens in front.
 import './App.css';
-import { useEffect, useState } from 'react';
-import { invoke, listen, openUrl } from './platform';
+import { useEffect, useState, useSyncExternalStore } from 'react';
+import { invoke, openUrl, VIEW_AS_ROLES } from './platform';
 import { translate, languageOptions, type LanguageId } from './i18n/lang';
 import { reportError, setErrorWhere, whereLabel } from './reporter';
 import { CrashBoundary } from './CrashBoundary';
-import { applyTheme, storedComfort, applyComfort, TEXT_SIZES, saveComfort, storeComfort } from './Looks';
-import { navStore, navHooks, recordMove, stepHistory, useNav, useStudio, windowTitle, viewLabel, rememberView, pageTitleText, currentScroll, type View, studioStore } from './kit3';
+import { applyTheme, storedComfort, applyComfort } from './Looks';
+import { useNav, useStudio, windowTitle, viewLabel, type View, ModeSwitch, Said, studioStore } from './kit3';
 import { Page } from './Page';
 import { Pills } from './kit3';
 import { LicenceList } from './notices/Notices';
 import { startStudio, changeLanguage } from './start';
 import { useLanguage } from './useLanguage';
 import { answerWatchdog } from './watchdog';
-import { raisePending } from './pending';
+import { go, useFlash } from './nav';
+import { afterSignIn, listenShell, viewAs } from './shell';
 
-export function go(view: View): void {
-  const s = navStore.get();
-  if (s.view.kind !== 'signin') rememberView(s.view, pageTitleText(), currentScroll());
-  const moved = recordMove(s.hist, s.view, view, false);
-  if (moved.kind === 'same' && JSON.stringify(s.view) === JSON.stringify(view)) return;
-  navStore.set({ view, hist: moved.hist });
-}
-
-navHooks.goHist = (direction: number) => {
-  const s = navStore.get();
-  const r = stepHistory(s.hist, direction < 0 ? -1 : 1, s.view);
-  navStore.set({ hist: r.hist, ...(r.step ? { view: r.step } : {}) });
-};
-
-// The core may deliver one menu choice twice, through the menu and through its key equivalent.
-let lastMenu = { id: '', at: -Infinity };
-export function menuRepeat(id: string, now: number): boolean {
-  if (id === lastMenu.id && now - lastMenu.at < 150) return true;
-  lastMenu = { id, at: now };
-  return false;
-}
-
-function stepTextSize(step: number | null): void {
-  const c = storedComfort() ?? {};
-  const i = Math.max(0, TEXT_SIZES.indexOf((c.size as (typeof TEXT_SIZES)[number]) ?? 'standard'));
-  const next = step === null ? 'standard' : TEXT_SIZES[Math.min(TEXT_SIZES.length - 1, Math.max(0, i + step))]!;
-  if (studioStore.get().signedIn) saveComfort({ size: next }).catch(() => {});
-  else storeComfort({ ...c, size: next });
-}
-
-function runMenu(id: string): void {
-  const actions: Record<string, () => void> = {
-    about: () => go({ kind: 'you', page: 'about' }),
-    settings: () => go({ kind: 'you', page: 'you' }),
-    home: () => go({ kind: 'home' }),
-    back: () => navHooks.goHist(-1),
-    forward: () => navHooks.goHist(1),
-    shortcuts: () => go({ kind: 'you', page: 'keys' }),
-    report: () => go({ kind: 'you', page: 'report' }),
-    'sign-out': () => {
-      go({ kind: 'home' });
-      raisePending('kelm-signout-ask');
-    },
-    'text-bigger': () => stepTextSize(1),
-    'text-smaller': () => stepTextSize(-1),
-    'text-standard': () => stepTextSize(null),
-    close: () => void window.close(),
-  };
-  const run = actions[id];
-  if (run) setTimeout(() => {
-    try {
-      run();
-    } catch {
-      // a menu command's failure is ignored
-    }
-  }, 0);
-}
+export { go } from './nav';
 
 function Home() {
   const state = useStudio((s) => s.state);
@@ -90,6 +35,7 @@ function Home() {
         />
         <p className="set-note">{note}</p>
       </div>
+      <ViewAsChoice />
       <div className="set-row">
         <h2 className="set-label">{translate('set.licences')}</h2>
         <div className="v3-btns">
@@ -103,6 +49,57 @@ function Home() {
         <p className="set-note">{translate('set.licencesNote')}</p>
       </div>
     </Page>
+  );
+}
+
+function useViewAsAllowed(): boolean {
+  return useSyncExternalStore(viewAs.subscribe, viewAs.allowed);
+}
+
+/** The View-as choice, offered only to those the person's record allows. */
+function ViewAsChoice() {
+  const allowed = useViewAsAllowed();
+  const role = useStudio((s) => s.viewAs);
+  if (!allowed) return null;
+  const options = [{ id: 'me', label: translate('va.me') }, ...VIEW_AS_ROLES.map((r) => ({ id: r, label: translate(`va.r.${r}`) }))];
+  return (
+    <div className="set-row">
+      <h2 className="set-label">{translate('va.label')}</h2>
+      <ModeSwitch
+        label={translate('va.label')}
+        value={role ?? 'me'}
+        options={options}
+        onChange={(id) => (id === 'me' ? viewAs.endViewAs('back') : void viewAs.startViewAs(id))}
+      />
+      <p className="set-note">{translate('va.note')}</p>
+    </div>
+  );
+}
+
+/** While View as is on, a band says so on every screen, with the way back. */
+function ViewAsBand() {
+  const role = useStudio((s) => s.viewAs);
+  if (!role) return null;
+  return (
+    <div className="v3-band view-as-band" role="status">
+      <span>{translate('va.band', { role: translate(`va.r.${role}`) })}</span>
+      <button type="button" className="pane-btn" onClick={() => viewAs.endViewAs('back')}>
+        {translate('va.back')}
+      </button>
+    </div>
+  );
+}
+
+function Lines() {
+  const error = useNav((s) => s.error);
+  const notice = useFlash();
+  return (
+    <>
+      {error && <Said ok={false}>{error}</Said>}
+      <div className="flash-line" aria-live="polite">
+        {notice && <Said>{notice}</Said>}
+      </div>
+    </>
   );
 }
 
@@ -129,13 +126,11 @@ export function App() {
     const media = typeof matchMedia === 'function' ? matchMedia('(prefers-color-scheme: dark)') : null;
     const onScheme = () => applyTheme();
     media?.addEventListener('change', onScheme);
-    const menu = listen('menu-cmd', (e) => {
-      if (typeof e.payload !== 'string' || menuRepeat(e.payload, performance.now())) return;
-      runMenu(e.payload);
-    });
+    const stopShell = listenShell();
     startStudio().then(
       () => {
         setPhase({ ready: true });
+        if (studioStore.get().signedIn) afterSignIn();
         let after: string | null = null;
         try {
           after = sessionStorage.getItem('kelm-after-crash');
@@ -150,7 +145,7 @@ export function App() {
     return () => {
       stopWatchdog();
       media?.removeEventListener('change', onScheme);
-      menu.then((off) => off(), () => {});
+      stopShell();
     };
   }, []);
 
@@ -163,6 +158,8 @@ export function App() {
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
     <main className="content">
+      <ViewAsBand />
+      <Lines />
       <CrashBoundary
         scope="page"
         resetKey={JSON.stringify(view)}

@@ -1,4 +1,5 @@
 // The boot module: page-wide machinery first, then the root module that the address asks for.
+import './fonts.css';
 import './index.css';
 import { StrictMode, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';

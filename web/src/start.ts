@@ -14,9 +14,9 @@ export async function startStudio(): Promise<Record<string, unknown>> {
   invoke('set_site_language', { language: lang }).catch(() => {});
   if (typeof state.environment === 'string') setErrorEnvironment(state.environment);
   studioStore.set(fromStudioState(state, lang));
-  invoke<boolean>('auth_state')
-    .then((signedIn) => studioStore.set({ signedIn: signedIn === true }))
-    .catch(() => {});
+  // A quick command: waiting for it lets the first drawing already know whether someone is signed in.
+  const signedIn = await invoke<boolean>('auth_state').catch(() => false);
+  studioStore.set({ signedIn: signedIn === true });
   return state;
 }
 

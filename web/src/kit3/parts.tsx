@@ -87,19 +87,76 @@ export function DialogFoot({ children }: { children: ReactNode }) {
   return <div className="v3-dfoot">{children}</div>;
 }
 
-export function Screen(props: { id?: string; label: string; onBack: () => void; busy?: boolean; className?: string; children: ReactNode }) {
+/** The element the studio's screens are drawn in; a framed screen covers only it. */
+function contentArea(): HTMLElement | null {
+  return document.querySelector<HTMLElement>('.content');
+}
+
+function useContentRect(on: boolean): DOMRect | null {
+  const [rect, setRect] = useState<DOMRect | null>(null);
+  useLayoutEffect(() => {
+    if (!on) return;
+    const area = contentArea();
+    if (!area) return;
+    const measure = () => setRect(area.getBoundingClientRect());
+    measure();
+    const watch = typeof ResizeObserver === 'function' ? new ResizeObserver(measure) : null;
+    watch?.observe(area);
+    window.addEventListener('resize', measure);
+    return () => {
+      watch?.disconnect();
+      window.removeEventListener('resize', measure);
+    };
+  }, [on]);
+  return rect;
+}
+
+// While a framed screen is open the rest of the content area cannot be reached; only what this made inert is freed.
+function useInertContent(on: boolean, box: React.RefObject<HTMLElement | null>): void {
+  useEffect(() => {
+    const area = contentArea();
+    if (!on || !area) return;
+    const made: HTMLElement[] = [];
+    for (const child of [...area.children] as HTMLElement[]) {
+      if (child.contains(box.current) || child.inert) continue;
+      child.inert = true;
+      made.push(child);
+    }
+    return () => {
+      for (const el of made) el.inert = false;
+    };
+  }, [on, box]);
+}
+
+export function Screen(props: {
+  id?: string;
+  label: string;
+  onBack: () => void;
+  busy?: boolean;
+  onKey?: (e: ReactKeyboardEvent) => void;
+  className?: string;
+  framed?: boolean;
+  children: ReactNode;
+}) {
   const box = useRef<HTMLDivElement>(null);
   useFocusReturn(box);
-  return (
+  const framed = props.framed === true;
+  const rect = useContentRect(framed);
+  useInertContent(framed, box);
+  const style: React.CSSProperties | undefined =
+    framed && rect ? { position: 'fixed', top: rect.top, left: rect.left, width: rect.width, height: rect.height } : undefined;
+  const screen = (
     <div
       ref={box}
       id={props.id}
-      className={`v3 v3-screen ${props.className ?? ''}`}
+      className={`v3 v3-screen${framed ? ' is-framed' : ''} ${props.className ?? ''}`}
       role="dialog"
-      aria-modal="true"
+      aria-modal={framed ? undefined : 'true'}
       aria-label={props.label}
       tabIndex={-1}
+      style={style}
       onKeyDown={(e) => {
+        props.onKey?.(e);
         if (e.key === 'Escape' && !e.defaultPrevented && !props.busy) {
           e.preventDefault();
           props.onBack();
@@ -109,6 +166,7 @@ export function Screen(props: { id?: string; label: string; onBack: () => void; 
       {props.children}
     </div>
   );
+  return framed ? createPortal(screen, document.body) : screen;
 }
 
 export type ButtonKind = 'primary' | 'quiet' | 'plain';
@@ -194,10 +252,25 @@ export interface Option<T extends string> {
   lang?: string;
 }
 
+/** Keeps the chosen element of a list that is wider than its box in view, with 16 px to spare. */
+function useChosenInView(list: React.RefObject<HTMLElement | null>, selector: string, value: string): void {
+  useEffect(() => {
+    const box = list.current;
+    if (!box || box.scrollWidth <= box.clientWidth) return;
+    const chosen = box.querySelector<HTMLElement>(selector);
+    if (!chosen) return;
+    const left = chosen.offsetLeft - box.offsetLeft;
+    if (left - 16 < box.scrollLeft) box.scrollLeft = Math.max(0, left - 16);
+    else if (left + chosen.offsetWidth + 16 > box.scrollLeft + box.clientWidth) box.scrollLeft = left + chosen.offsetWidth + 16 - box.clientWidth;
+  }, [list, selector, value]);
+}
+
 export function Tabs<T extends string>({ label, tabs, value, onChange, className }: { label: string; tabs: Option<T>[]; value: T; onChange: (v: T) => void; className?: string }) {
   const chosen = tabs.some((t) => t.id === value) ? value : tabs[0]?.id;
+  const list = useRef<HTMLDivElement>(null);
+  useChosenInView(list, '[aria-selected="true"]', value);
   return (
-    <div role="tablist" aria-label={label} className={`v3-tabs ${className ?? ''}`}>
+    <div ref={list} role="tablist" aria-label={label} className={`v3-tabs ${className ?? ''}`}>
       {tabs.map((t) => (
         <button key={t.id} type="button" role="tab" aria-selected={t.id === value} tabIndex={t.id === chosen ? 0 : -1} onKeyDown={tabKeys} onClick={() => onChange(t.id)}>
           {t.label}
@@ -208,8 +281,10 @@ export function Tabs<T extends string>({ label, tabs, value, onChange, className
 }
 
 export function Pills<T extends string>({ label, options, value, onChange }: { label: string; options: Option<T>[]; value: T; onChange: (v: T) => void }) {
+  const list = useRef<HTMLDivElement>(null);
+  useChosenInView(list, '[aria-pressed="true"]', value);
   return (
-    <div role="group" aria-label={label} className="v3-pills">
+    <div ref={list} role="group" aria-label={label} className="v3-pills">
       {options.map((o) => (
         <button key={o.id} type="button" aria-pressed={o.id === value} lang={o.lang} onClick={() => onChange(o.id)}>
           {o.id === value ? '✓ ' : ''}
@@ -295,27 +370,122 @@ export function cleanItems(items: MenuItem[]): MenuItem[] {
   return out;
 }
 
-export function MoreMenu({ label, items, title, onOpenChange }: { label: string; items: MenuItem[]; title?: string; onOpenChange?: (open: boolean) => void }) {
+export interface Box {
+  top: number;
+  bottom: number;
+  left: number;
+  right: number;
+}
+
+export interface MenuPlace {
+  top: number;
+  left: number;
+  /** Set when the menu had to be cut to the room there is. */
+  maxHeight?: number;
+  /** How much of the rectangle to keep clear the menu still covers, plus 8; 0 when none. */
+  covers: number;
+}
+
+/**
+ * Where an open menu goes: below its button when it fits, else above, else on the side with more room (cut to it);
+ * its right edge meets the button's, 8 px inside the window, and it steps aside from a rectangle to keep clear.
+ */
+export function placeMenu(button: Box, size: { width: number; height: number }, win: { width: number; height: number }, topLimit: number, avoid?: Box | null): MenuPlace {
+  const below = button.bottom + 4;
+  const roomBelow = win.height - 8 - below;
+  const roomAbove = button.top - 4 - topLimit;
+  let top: number;
+  let maxHeight: number | undefined;
+  if (size.height <= roomBelow) top = below;
+  else if (size.height <= roomAbove) top = button.top - 4 - size.height;
+  else if (roomBelow >= roomAbove) {
+    top = below;
+    maxHeight = Math.max(0, roomBelow);
+  } else {
+    maxHeight = Math.max(0, roomAbove);
+    top = topLimit;
+  }
+  const height = maxHeight ?? size.height;
+  const inside = (l: number) => Math.min(Math.max(8, l), win.width - 8 - size.width);
+  let left = inside(button.right - size.width);
+  const overlap = (l: number) => {
+    if (!avoid || top >= avoid.bottom || top + height <= avoid.top) return 0;
+    return Math.max(0, Math.min(l + size.width, avoid.right) - Math.max(l, avoid.left));
+  };
+  if (avoid && overlap(left) > 0) {
+    if (avoid.right + 8 + size.width <= win.width - 8) left = avoid.right + 8;
+    else if (avoid.left - 8 - size.width >= 8) left = avoid.left - 8 - size.width;
+  }
+  const still = overlap(left);
+  return { top, left, ...(maxHeight !== undefined ? { maxHeight } : {}), covers: still > 0 ? still + 8 : 0 };
+}
+
+// The studio's top strip (when the page has one) is never covered by a menu.
+function menuTopLimit(): number {
+  const strip = document.querySelector('[data-top-strip]');
+  return Math.max(8, strip ? strip.getBoundingClientRect().bottom + 4 : 0);
+}
+
+type Face = { className: string; label: string; content: ReactNode };
+type Act = Extract<MenuItem, { label: string }>;
+
+export function MoreMenu({
+  label,
+  items,
+  title,
+  onOpenChange,
+  face,
+  avoid,
+  onCovers,
+}: {
+  label: string;
+  items: MenuItem[];
+  title?: string;
+  onOpenChange?: (open: boolean) => void;
+  face?: Face;
+  /** A rectangle the caller wants kept clear (an open panel, the Easel). */
+  avoid?: () => Box | null;
+  onCovers?: (width: number) => void;
+}) {
   const clean = cleanItems(items);
   const [open, setOpen] = useState(false);
   const [group, setGroup] = useState<{ group: string; items: MenuItem[] } | null>(null);
   const btn = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
-  const [pos, setPos] = useState<{ top: number; right: number }>({ top: 0, right: 0 });
+  const [place, setPlace] = useState<MenuPlace | null>(null);
+  const [sheet, setSheet] = useState<{ height: number } | null>(null);
   const what = title ?? label;
+  const openRef = useRef(open);
+  const hooks = useRef({ onOpenChange, onCovers, avoid });
+  useLayoutEffect(() => {
+    openRef.current = open;
+    hooks.current = { onOpenChange, onCovers, avoid };
+  });
   const change = (v: boolean) => {
     setOpen(v);
     setGroup(null);
-    onOpenChange?.(v);
+    setPlace(null);
+    hooks.current.onOpenChange?.(v);
   };
+  // A menu that goes away while open says so once.
+  useEffect(
+    () => () => {
+      if (openRef.current) hooks.current.onOpenChange?.(false);
+    },
+    [],
+  );
   useLayoutEffect(() => {
     if (!open || !btn.current || !menu.current) return;
-    const b = btn.current.getBoundingClientRect();
-    const h = menu.current.offsetHeight;
-    const limit = 8;
-    let top = b.bottom + 4;
-    if (top + h > window.innerHeight - 8 && b.top - 4 - h >= limit) top = b.top - 4 - h;
-    setPos({ top, right: Math.max(8, window.innerWidth - b.right) });
+    const limit = menuTopLimit();
+    if (window.innerWidth < 760) {
+      setSheet({ height: window.innerHeight - limit });
+    } else {
+      setSheet(null);
+      const m = menu.current;
+      const p = placeMenu(btn.current.getBoundingClientRect(), { width: m.offsetWidth, height: m.scrollHeight }, { width: window.innerWidth, height: window.innerHeight }, limit, hooks.current.avoid?.() ?? null);
+      setPlace(p);
+      hooks.current.onCovers?.(p.covers);
+    }
     menu.current.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
   }, [open, group]);
   useEffect(() => {
@@ -336,7 +506,10 @@ export function MoreMenu({ label, items, title, onOpenChange }: { label: string;
       } else if (e.key === 'Tab') {
         e.preventDefault();
         change(false);
-        if (btn.current) { if (e.shiftKey) btn.current.focus(); else focusAfter(btn.current); }
+        if (btn.current) {
+          if (e.shiftKey) btn.current.focus();
+          else focusAfter(btn.current);
+        }
       }
     };
     const onDown = (e: PointerEvent) => {
@@ -355,20 +528,26 @@ export function MoreMenu({ label, items, title, onOpenChange }: { label: string;
   });
   if (!clean.length) return null;
   const shown = group ? group.items : clean;
-  const choose = (it: Exclude<MenuItem, 'hr' | { group: string }>) => {
-    if ('group' in it) return;
+  const choose = (it: Act) => {
     change(false);
     btn.current?.focus();
     it.action();
   };
+  const tip = translate('v3.moreFor', { what });
+  // Measured before it is shown: hidden until placed.
+  const style: React.CSSProperties = sheet
+    ? { height: sheet.height }
+    : place
+      ? { top: place.top, left: place.left, ...(place.maxHeight !== undefined ? { maxHeight: place.maxHeight, overflowY: 'auto' } : {}) }
+      : { top: 0, left: 0, visibility: 'hidden' };
   return (
     <>
       <button
         ref={btn}
         type="button"
-        className="v3-more"
-        aria-label={translate('v3.moreFor', { what })}
-        title={translate('v3.moreFor', { what })}
+        className={face?.className ?? 'v3-more'}
+        aria-label={face?.label ?? tip}
+        title={face?.label ?? tip}
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={(e) => {
@@ -376,12 +555,13 @@ export function MoreMenu({ label, items, title, onOpenChange }: { label: string;
           change(!open);
         }}
       >
-        …
+        {face ? face.content : '…'}
       </button>
       {open &&
         createPortal(
           <div className="v3">
-            <div ref={menu} className={`v3-menu${window.innerWidth < 760 ? ' is-sheet' : ''}`} role="menu" aria-label={translate('v3.moreFor', { what })} style={{ top: pos.top, right: pos.right }}>
+            {sheet && <div className="v3-scrim" />}
+            <div ref={menu} className={`v3-menu${sheet ? ' is-sheet' : ''}`} role="menu" aria-label={tip} style={style}>
               <div className="v3-mt">{group ? group.group : what}</div>
               {group && (
                 <>
