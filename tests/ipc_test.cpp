@@ -126,3 +126,20 @@ TEST(Glob, WholeLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rejections, ARecordTravelsWhole) {
+  OrderedJson record;
+  record["kind"] = "http";
+  record["status"] = 409;
+  record["code"] = "lib-taken";
+  auto text = record_rejection(record);
+  auto back = rejection_record(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->dump(), R"({"kind":"http","status":409,"code":"lib-taken"})");
+  EXPECT_FALSE(rejection_record("not a record"));
+  EXPECT_FALSE(rejection_record("\x1e{broken"));
+}
+
+}  // namespace
