@@ -17,10 +17,6 @@ namespace {
 constexpr double kNow = 1767225600000.0;
 constexpr double kDay = 86400000.0;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void put(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

@@ -19,10 +19,6 @@ void put(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void set_mtime(const fs::path& p, std::int64_t secs) {
   struct timespec t[2] = {{secs, 0}, {secs, 0}};

@@ -17,18 +17,7 @@ using kelm::testing::StudioRun;
 
 namespace {
 
-std::string invoke_js(const std::string& cmd, const std::string& args_json) {
-  return R"JS(
-    return await new Promise((resolve) => {
-      const id = 'test-' + Math.random();
-      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
-        document.removeEventListener('kelm:reply', done); resolve(r); };
-      document.addEventListener('kelm:reply', done);
-      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd: ')JS" +
-         cmd + "', args: " + args_json + R"JS( }) }));
-      setTimeout(() => resolve({ timeout: true }), 15000);
-    });)JS";
-}
+std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
 
 TEST(GuiSignIn, SignInThenGateway) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";

@@ -23,12 +23,6 @@ StudioRun* run = nullptr;
 CourseServer* server = nullptr;
 TempDir* bin = nullptr;
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 CourseServer::Answer page(std::string html) {
   CourseServer::Answer a;
@@ -67,18 +61,7 @@ class Tools : public ::testing::Test {
   }
 };
 
-std::string invoke_js(const std::string& cmd, const std::string& args_json) {
-  return R"JS(
-    return await new Promise((resolve) => {
-      const id = 'test-' + Math.random();
-      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
-        document.removeEventListener('kelm:reply', done); resolve(r); };
-      document.addEventListener('kelm:reply', done);
-      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd: ')JS" +
-         cmd + "', args: " + args_json + R"JS( }) }));
-      setTimeout(() => resolve({ timeout: true }), 15000);
-    });)JS";
-}
+std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
 
 Json call(const std::string& cmd, const std::string& args) {
   auto r = run->run_js("shell", invoke_js(cmd, args));

@@ -21,19 +21,7 @@ class Studio : public ::testing::Test {
   }
 };
 
-// A page call from the given view: resolves to {ok, value|error}.
-std::string invoke_js(const std::string& cmd, const std::string& args_json) {
-  return R"JS(
-    return await new Promise((resolve) => {
-      const id = 'test-' + Math.random();
-      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
-        document.removeEventListener('kelm:reply', done); resolve(r); };
-      document.addEventListener('kelm:reply', done);
-      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd: ')JS" +
-         cmd + "', args: " + args_json + R"JS( }) }));
-      setTimeout(() => resolve({ timeout: true }), 5000);
-    });)JS";
-}
+std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
 
 // Makes a bridged view in a window of its own, showing `html` as if it came from `base`.
 void make_view(const std::string& label, const std::string& html, const std::string& base) {

@@ -40,12 +40,6 @@ class NetEnvironment : public ::testing::Environment {
 };
 const auto* const env = ::testing::AddGlobalTestEnvironment(new NetEnvironment);
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class NetServers : public ::testing::Test {
  protected:
@@ -126,7 +120,7 @@ TEST_F(NetServers, LookThenAddStoresTheServer) {
   ASSERT_TRUE(added) << added.error();
   EXPECT_EQ(*added, id);
   ASSERT_TRUE(fs::exists(servers_file()));
-  std::string text = read_file(servers_file());
+  std::string text = slurp(servers_file());
   auto reread = parse_servers_text(text);
   ASSERT_TRUE(reread) << reread.error();
   ASSERT_EQ(reread->size(), 1u);
@@ -145,7 +139,7 @@ TEST_F(NetServers, LookThenAddStoresTheServer) {
   EXPECT_EQ(add_server(id).error(), "not-looked: look the server up first");
   ASSERT_TRUE(look(kHost));
   EXPECT_EQ(add_server(id).error(), "already-added: kelmtest.ac.in is already on this computer; remove it first");
-  EXPECT_EQ(read_file(servers_file()), text);
+  EXPECT_EQ(slurp(servers_file()), text);
 }
 
 TEST_F(NetServers, RefusedDescriptorsChangeNothing) {
@@ -300,7 +294,7 @@ TEST_F(NetServers, ChecksFollowTheRememberedKey) {
     seen = sl.list[0].blocked->seen;
   }
   EXPECT_EQ(environment_list().size(), 1u) << "a blocked server is no environment";
-  auto reread = parse_servers_text(read_file(servers_file()));
+  auto reread = parse_servers_text(slurp(servers_file()));
   ASSERT_TRUE(reread);
   EXPECT_TRUE((*reread)[0].blocked);
 
@@ -320,10 +314,10 @@ TEST_F(NetServers, ChecksFollowTheRememberedKey) {
   EXPECT_EQ((*view)["blocked"]["key"], other_key->public_key());
 
   // A failed fetch stores nothing, not even the time of the check.
-  std::string before = read_file(servers_file());
+  std::string before = slurp(servers_file());
   server->clear();
   EXPECT_TRUE(check(id).error().starts_with("no-descriptor:"));
-  EXPECT_EQ(read_file(servers_file()), before);
+  EXPECT_EQ(slurp(servers_file()), before);
   EXPECT_EQ(check("box-000000000000").error(), "not-added: no such server");
 }
 

@@ -21,12 +21,6 @@ class SwitchOn : public ::testing::Environment {
 };
 const auto* const env = ::testing::AddGlobalTestEnvironment(new SwitchOn);
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 void write_file(const fs::path& p, const std::string& s) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << s;
@@ -189,7 +183,7 @@ TEST(ServersFile, UnreadableFileIsMovedAsideBeforeTheNextWrite) {
   write_file(file, "{\"list\": [ {\"id\": \"box-1\"  <- damaged");
   load_server_list_from(dir.path());
   EXPECT_TRUE(added_server_ids().empty());
-  EXPECT_EQ(read_file(file).substr(0, 9), "{\"list\": ") << "reading changes nothing";
+  EXPECT_EQ(slurp(file).substr(0, 9), "{\"list\": ") << "reading changes nothing";
   {
     auto& sl = server_list();
     std::lock_guard l(sl.m);
@@ -202,11 +196,11 @@ TEST(ServersFile, UnreadableFileIsMovedAsideBeforeTheNextWrite) {
     auto name = e.path().filename().string();
     if (name.starts_with("servers.json.unreadable-")) {
       ++kept;
-      EXPECT_EQ(read_file(e.path()), "{\"list\": [ {\"id\": \"box-1\"  <- damaged");
+      EXPECT_EQ(slurp(e.path()), "{\"list\": [ {\"id\": \"box-1\"  <- damaged");
     }
   }
   EXPECT_EQ(kept, 1);
-  auto back = parse_servers_text(read_file(file));
+  auto back = parse_servers_text(slurp(file));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->size(), 1u);
 }

@@ -20,12 +20,6 @@ MonitorArea mon(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h
   return {x, y, w, h, scale, primary};
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A window whose answers the test sets; it records what it was asked to do.
 struct FakeWindow : WindowOps {

@@ -1,5 +1,7 @@
 #include "platform/json_strict.h"
 
+#include "platform/text.h"
+
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
@@ -194,23 +196,7 @@ class Parser {
     return true;
   }
 
-  static void put_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  static void put_utf8(std::string& out, char32_t cp) { append_utf8(out, cp); }
 
   bool hex4(std::uint32_t& out) {
     out = 0;

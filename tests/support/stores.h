@@ -21,12 +21,7 @@ namespace kelm::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using ::slurp;
 
 inline void put_file(const fs::path& p, std::string_view text) {
   fs::create_directories(p.parent_path());

@@ -4,6 +4,19 @@
 
 namespace kelm::testing {
 
+std::string invoke_script(const std::string& cmd, const std::string& args_json) {
+  return R"JS(
+    return await new Promise((resolve) => {
+      const id = 'test-' + Math.random();
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
+        document.removeEventListener('kelm:reply', done); resolve(r); };
+      document.addEventListener('kelm:reply', done);
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd: ')JS" +
+         cmd + "', args: " + args_json + R"JS( }) }));
+      setTimeout(() => resolve({ timeout: true }), 15000);
+    });)JS";
+}
+
 StudioRun::StudioRun() {
   // Each run gets its own folders, so nothing of the person's or of another test is touched.
   setenv("HOME", home_.path().c_str(), 1);

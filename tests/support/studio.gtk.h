@@ -12,6 +12,10 @@
 
 namespace kelm::testing {
 
+// The page script that calls a command through the invoke channel and answers {ok, value|error}
+// (or {timeout: true} after 15 s).
+std::string invoke_script(const std::string& cmd, const std::string& args_json);
+
 class StudioRun {
  public:
   StudioRun();
