@@ -129,6 +129,16 @@ void handle_invoke(Call call, std::string_view app_origin) {
     if (Shell* s = shell()) s->open_external(*url);
     return call.answer(Json(nullptr));
   }
+  // The calling page's own window: close it (asking the page first, as its close button does), say that the page
+  // has taken a close request, or destroy it once the page has decided.
+  if (call.cmd == "window_close" || call.cmd == "window_close_pending" || call.cmd == "window_destroy") {
+    if (Shell* s = shell()) {
+      if (call.cmd == "window_close") (void)s->request_close_window(call.window);
+      else if (call.cmd == "window_close_pending") s->close_request_taken(call.window);
+      else s->destroy_window(call.window);
+    }
+    return call.answer(Json(nullptr));
+  }
   std::string name = call.cmd;
   auto respond = call.respond;
   if (!table.dispatch(std::move(call))) (*respond)(std::unexpected(permissions::not_found(name)));

@@ -228,7 +228,7 @@ std::expected<void, std::string> StudioApp::app_setup() {
   std::thread([] { idle_window_sweeper(); }).detach();
 
   WindowSpec w{.label = "studio", .title = std::string(build::kProductName), .width = 1360, .height = 860,
-               .min_width = 960, .min_height = 620, .visible = false};
+               .min_width = 960, .min_height = 620, .visible = false, .confirm_view = "shell"};
   set_default_window_icon();
   if (shell_->options().automation) hand_views_to_webdriver();
   GtkWindow* studio = shell_->create_window(app_.get(), w);

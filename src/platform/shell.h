@@ -99,6 +99,11 @@ class Shell {
   };
   virtual void set_child_cookie(const Cookie&) {}
 
+  // A window whose page asked to confirm its closing: the page has taken the request (it answers within
+  // moments, or the window closes anyway), or has decided to close.
+  virtual void close_request_taken(const std::string&) {}
+  virtual void destroy_window(const std::string&) {}
+
  protected:
   static std::expected<void, std::string> unsupported() {
     return std::unexpected(std::string("the window's event loop is gone"));

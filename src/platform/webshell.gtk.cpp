@@ -158,6 +158,27 @@ struct WebShellCallbacks {
       shell->overlays_.erase(GTK_WINDOW(w));
     }
   }
+  static gboolean on_delete(GtkWidget* w, GdkEvent*, gpointer self) {
+    auto* shell = static_cast<WebShell*>(self);
+    std::string label = window_label(shell, w);
+    auto it = shell->close_confirm_.find(label);
+    if (it == shell->close_confirm_.end() || it->second.closing) return FALSE;
+    WebShell::CloseConfirm& c = it->second;
+    if (c.asked) return TRUE;  // the page is still deciding
+    c.asked = true;
+    c.taken = false;
+    shell->emit_to(c.view, "window-close-requested", nullptr);
+    // A page that does not take the request (hung, or still starting) must not keep the window open.
+    g_timeout_add(3000, +[](gpointer data) -> gboolean {
+      auto* args = static_cast<std::pair<WebShell*, std::string>*>(data);
+      auto [shell, label] = *args;
+      delete args;
+      auto it = shell->close_confirm_.find(label);
+      if (it != shell->close_confirm_.end() && it->second.asked && !it->second.taken) shell->destroy_window(label);
+      return G_SOURCE_REMOVE;
+    }, new std::pair<WebShell*, std::string>(shell, label));
+    return TRUE;
+  }
   static gboolean on_focus(GtkWidget* w, GdkEvent* e, gpointer self) {
     auto* shell = static_cast<WebShell*>(self);
     std::string label = window_label(shell, w);
@@ -300,6 +321,8 @@ GtkWindow* WebShell::create_window(GtkApplication* app, const WindowSpec& spec) 
   gtk_container_add(GTK_CONTAINER(w), overlay);
   gtk_widget_show(overlay);
   g_signal_connect(w, "destroy", G_CALLBACK(WebShellCallbacks::on_destroy), this);
+  g_signal_connect(w, "delete-event", G_CALLBACK(WebShellCallbacks::on_delete), this);
+  if (!spec.confirm_view.empty()) close_confirm_[spec.label] = CloseConfirm{spec.confirm_view};
   g_signal_connect(w, "focus-in-event", G_CALLBACK(WebShellCallbacks::on_focus), this);
   g_signal_connect(w, "focus-out-event", G_CALLBACK(WebShellCallbacks::on_focus), this);
   g_signal_connect(w, "configure-event", G_CALLBACK(WebShellCallbacks::on_configure), this);
@@ -475,6 +498,23 @@ double WebShell::scale_factor(const std::string& window_label) {
       },
       std::chrono::seconds(2));
   return scale > 0 ? scale : 1.0;
+}
+
+void WebShell::close_request_taken(const std::string& window_label) {
+  post([this, window_label] {
+    if (auto it = close_confirm_.find(window_label); it != close_confirm_.end() && it->second.asked) {
+      it->second.taken = true;
+      // The page answers only once per request: the next close asks again.
+      it->second.asked = false;
+    }
+  });
+}
+
+void WebShell::destroy_window(const std::string& window_label) {
+  post([this, window_label] {
+    if (auto it = close_confirm_.find(window_label); it != close_confirm_.end()) it->second.closing = true;
+    if (GtkWindow* w = window(window_label)) gtk_widget_destroy(GTK_WIDGET(w));
+  });
 }
 
 void WebShell::set_child_cookie(const Cookie& c) {

@@ -25,6 +25,9 @@ struct WindowSpec {
   int width = 800, height = 600;
   int min_width = 0, min_height = 0;
   bool visible = true;
+  // Closing asks the page first: "window-close-requested" goes to `confirm_view`, which must take the request
+  // within a few seconds (or the window closes) and then destroys the window or leaves it open.
+  std::string confirm_view{};
 };
 
 enum class WindowEventKind { focused, unfocused, moved, resized, destroyed };
@@ -88,6 +91,8 @@ class WebShell final : public Shell {
   std::optional<Rect> view_rect(const std::string& label) override;
   double scale_factor(const std::string& window) override;
   void set_child_cookie(const Cookie& cookie) override;
+  void close_request_taken(const std::string& window) override;
+  void destroy_window(const std::string& window) override;
 
   const Options& options() const { return o_; }
   WebKitWebContext* app_context();
@@ -121,6 +126,13 @@ class WebShell final : public Shell {
   std::map<std::string, GtkWindow*> windows_;
   std::map<std::string, ViewRecord> views_;
   std::map<GtkWindow*, GtkWidget*> overlays_;
+  struct CloseConfirm {
+    std::string view;
+    bool asked = false;
+    bool taken = false;
+    bool closing = false;
+  };
+  std::map<std::string, CloseConfirm> close_confirm_;  // by window label; main thread only
 
   friend struct WebShellCallbacks;
 };

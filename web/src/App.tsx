@@ -1,7 +1,9 @@
 // The shell page of the studio window: starts the studio and holds the screens in front.
 import './App.css';
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { invoke, openUrl, VIEW_AS_ROLES } from './platform';
+import { currentWindow, invoke, openUrl, VIEW_AS_ROLES } from './platform';
+import { confirmLeave } from './dirty';
+import { flushSaves } from './saves';
 import { translate, languageOptions, type LanguageId } from './i18n/lang';
 import { reportError, setErrorWhere, whereLabel } from './reporter';
 import { CrashBoundary } from './CrashBoundary';
@@ -14,7 +16,7 @@ import { startStudio, changeLanguage } from './start';
 import { useLanguage } from './useLanguage';
 import { answerWatchdog } from './watchdog';
 import { go, useFlash } from './nav';
-import { afterSignIn, listenShell, viewAs } from './shell';
+import { afterSignIn, listenShell, signOut, viewAs } from './shell';
 
 export { go } from './nav';
 
@@ -113,6 +115,32 @@ function Screen({ view }: { view: View }) {
   return <Home />;
 }
 
+// Closing the studio window: take the request at once, let the screens save, ask about unsaved work, sign the
+// person out on a shared computer, then close.
+function answerCloseRequests(): () => void {
+  let stop: (() => void) | null = null;
+  let asking = false;
+  currentWindow()
+    .onCloseRequested(async () => {
+      invoke('window_close_pending').catch(() => {});
+      if (asking) return;
+      asking = true;
+      try {
+        await flushSaves();
+        if (!(await confirmLeave())) return;
+        const s = studioStore.get();
+        if (s.sharedPC && s.signedIn) await signOut().catch(() => {});
+        await invoke('window_destroy');
+      } finally {
+        asking = false;
+      }
+    })
+    .then((off) => {
+      stop = off;
+    }, () => {});
+  return () => stop?.();
+}
+
 export function App() {
   useLanguage();
   const [phase, setPhase] = useState<{ ready: boolean; error?: string }>({ ready: false });
@@ -127,6 +155,7 @@ export function App() {
     const onScheme = () => applyTheme();
     media?.addEventListener('change', onScheme);
     const stopShell = listenShell();
+    const stopClose = answerCloseRequests();
     startStudio().then(
       () => {
         setPhase({ ready: true });
@@ -146,6 +175,7 @@ export function App() {
       stopWatchdog();
       media?.removeEventListener('change', onScheme);
       stopShell();
+      stopClose();
     };
   }, []);
 
