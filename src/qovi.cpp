@@ -1,7 +1,5 @@
 #include "qovi.h"
 
-#include "servers.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +16,7 @@
 
 #include "caught.h"
 #include "platform/paths.h"
+#include "servers.h"
 #include "store.h"
 
 namespace kelm {
@@ -135,7 +134,6 @@ rt::Awaitable<std::expected<Who, std::string>> qovi_who(const Call& call, Studio
 }
 
 // ---- Reading helpers --------------------------------------------------------------------------------------
-
 
 std::optional<std::string> read_whole_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -654,9 +652,12 @@ class CompactWriter : public JsonReader {
         if (!number(n)) return false;
         std::array<char, 64> buf{};
         char* end;
-        if (n.is_number_float()) end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), n.get<double>());
-        else if (n.is_number_unsigned()) end = std::to_chars(buf.data(), buf.data() + buf.size(), n.get<std::uint64_t>()).ptr;
-        else end = std::to_chars(buf.data(), buf.data() + buf.size(), n.get<std::int64_t>()).ptr;
+        if (n.is_number_float())
+          end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), n.get<double>());
+        else if (n.is_number_unsigned())
+          end = std::to_chars(buf.data(), buf.data() + buf.size(), n.get<std::uint64_t>()).ptr;
+        else
+          end = std::to_chars(buf.data(), buf.data() + buf.size(), n.get<std::int64_t>()).ptr;
         out_.append(buf.data(), end);
         last_number_ = true;
         number_ = n.get<double>();
