@@ -11,6 +11,7 @@
 
 #include "caught.h"
 #include "outbox.h"
+#include "platform/ipc.h"
 #include "qovi.h"
 
 namespace fs = std::filesystem;
@@ -107,11 +108,31 @@ void run(benchmark::State& state, F call) {
   state.counters["items"] = static_cast<double>(items);
 }
 
+// The caught lists answer with their text already written: argument 0 times the command's answer value,
+// 1 adds the text handed to the web view.
+template <class F>
+void run_raw(benchmark::State& state, F call) {
+  bool write_out = state.range(0) != 0;
+  std::size_t bytes = 0;
+  const StoreScope& scope = fixture().scope;
+  for (auto _ : state) {
+    OrderedJson answer = call(scope);
+    if (write_out) {
+      // The reply hands the raw text to the web view as it is.
+      std::string_view text = raw_json_text(answer);
+      bytes = text.size();
+      benchmark::DoNotOptimize(text);
+    }
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void caught_list_10k(benchmark::State& state) {
-  run(state, [](const StoreScope& s) { return caught_list(s, "ana", "pd-101"); });
+  run_raw(state, [](const StoreScope& s) { return caught_list_answer(s, "ana", "pd-101"); });
 }
 void caught_trash_list_10k(benchmark::State& state) {
-  run(state, [](const StoreScope& s) { return caught_trash_list(s, "ana"); });
+  run_raw(state, [](const StoreScope& s) { return caught_trash_list_answer(s, "ana"); });
 }
 void outbox_list_1k(benchmark::State& state) {
   run(state, [](const StoreScope& s) { return outbox_list(s, "ana"); });

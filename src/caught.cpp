@@ -251,12 +251,51 @@ std::expected<void, std::string> caught_save(const StoreScope& s, std::string_vi
   return write_file_atomically(*dir / json_name(id), json);
 }
 
+namespace {
+
+void list_room(CompactJsonList& list, const fs::path& dir) {
+  OpenFolder folder(dir);
+  std::string buffer;
+  for (const auto& entry : folder.entries()) {
+    if (moment_stem(entry.name).empty()) continue;
+    auto text = folder.read(entry, buffer);
+    if (text) list.add(*text, "at");
+  }
+}
+
+// Every Trash room's records, each with its room.
+void list_trash(CompactJsonList& list, const fs::path& person) {
+  fs::path trash = person / ".trash";
+  auto rooms = list_folder(trash);
+  if (!rooms) return;
+  std::string buffer;
+  for (const auto& room : *rooms) {
+    if (!is_room_name(room)) continue;
+    OpenFolder folder(trash / room);
+    for (const auto& entry : folder.entries()) {
+      if (moment_stem(entry.name).empty()) continue;
+      auto text = folder.read(entry, buffer);
+      if (text) list.add(*text, "trashed", "room", room);
+    }
+  }
+}
+
+}  // namespace
+
+std::string caught_list_text(const StoreScope& s, std::string_view user, std::string_view room) {
+  CompactJsonList list;
+  if (auto dir = caught_room_dir(s, user, room)) list_room(list, *dir);
+  return list.finish(true);
+}
+
+OrderedJson caught_list_answer(const StoreScope& s, std::string_view user, std::string_view room) {
+  CompactJsonList list;
+  if (auto dir = caught_room_dir(s, user, room)) list_room(list, *dir);
+  return list.finish_answer(true);
+}
+
 Json caught_list(const StoreScope& s, std::string_view user, std::string_view room) {
-  auto dir = caught_room_dir(s, user, room);
-  if (!dir) return Json::array();
-  Json out = Json::array();
-  for (auto& m : read_moments(*dir)) out.push_back(std::move(m));
-  return out;
+  return Json::parse(caught_list_text(s, user, room));
 }
 
 Json caught_picture(const StoreScope& s, std::string_view user, std::string_view room, std::string_view id) {
@@ -348,31 +387,20 @@ std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_
   return remove_file_if_there(*trash / jpg_name(id));
 }
 
+std::string caught_trash_list_text(const StoreScope& s, std::string_view user) {
+  CompactJsonList list;
+  if (auto person = caught_user_dir(s, user)) list_trash(list, *person);
+  return list.finish(true);
+}
+
+OrderedJson caught_trash_list_answer(const StoreScope& s, std::string_view user) {
+  CompactJsonList list;
+  if (auto person = caught_user_dir(s, user)) list_trash(list, *person);
+  return list.finish_answer(true);
+}
+
 Json caught_trash_list(const StoreScope& s, std::string_view user) {
-  auto person = caught_user_dir(s, user);
-  if (!person) return Json::array();
-  fs::path trash = *person / ".trash";
-  auto rooms = list_folder(trash);
-  if (!rooms) return Json::array();
-  std::vector<Json> found;
-  std::string buffer;
-  for (const auto& room : *rooms) {
-    if (!is_room_name(room)) continue;
-    OpenFolder folder(trash / room);
-    for (const auto& entry : folder.entries()) {
-      if (moment_stem(entry.name).empty()) continue;
-      auto text = folder.read(entry, buffer);
-      if (!text) continue;
-      auto v = parse_json_text(*text);
-      if (!v || !v->is_object()) continue;
-      (*v)["room"] = room;
-      found.push_back(std::move(*v));
-    }
-  }
-  sort_by_number_member(found, "trashed", true);
-  Json out = Json::array();
-  for (auto& m : found) out.push_back(std::move(m));
-  return out;
+  return Json::parse(caught_trash_list_text(s, user));
 }
 
 Json caught_trash_picture(const StoreScope& s, std::string_view user, std::string_view room, std::string_view id) {
@@ -447,8 +475,18 @@ void register_caught_commands(Commands& c) {
       [](Scope s, const S& user, const S& room, const S& id, const S& json, const std::optional<S>& picture) {
         return null_or_error(caught_save(s, user, room, id, json, picture));
       });
-  register_store_task<S, S>(c, "caught_list", {"user", "room"},
-                            [](Scope s, const S& user, const S& room) -> Answer { return caught_list(s, user, room); });
+  // The two long listings answer with their text as written, not as a value tree.
+  c.task("caught_list", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = args::read_all<S, S>(call, "user", "room");
+    if (!a) co_return std::unexpected(a.error());
+    std::string env = store_environment_id(**studio);
+    std::function<Answer()> job = [env = std::move(env), a = std::move(*a)]() -> Answer {
+      return caught_list_answer(live_store_scope(env), std::get<0>(a), std::get<1>(a));
+    };
+    co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
+  });
   register_store_task<S, S, S>(
       c, "caught_picture", {"user", "room", "id"},
       [](Scope s, const S& user, const S& room, const S& id) -> Answer { return caught_picture(s, user, room, id); });
@@ -468,8 +506,17 @@ void register_caught_commands(Commands& c) {
                                [](Scope s, const S& user, const S& room, const S& id) {
                                  return null_or_error(caught_let_go(s, user, room, id));
                                });
-  register_store_task<S>(c, "caught_trash_list", {"user"},
-                         [](Scope s, const S& user) -> Answer { return caught_trash_list(s, user); });
+  c.task("caught_trash_list", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto user = args::read<S>(call, "user");
+    if (!user) co_return std::unexpected(user.error());
+    std::string env = store_environment_id(**studio);
+    std::function<Answer()> job = [env = std::move(env), user = std::move(*user)]() -> Answer {
+      return caught_trash_list_answer(live_store_scope(env), user);
+    };
+    co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
+  });
   register_store_task<S, S, S>(c, "caught_trash_picture", {"user", "room", "id"},
                                [](Scope s, const S& user, const S& room, const S& id) -> Answer {
                                  return caught_trash_picture(s, user, room, id);

@@ -45,6 +45,10 @@ std::vector<Json> read_moments(const std::filesystem::path& room_dir);
 std::expected<void, std::string> caught_save(const StoreScope& s, std::string_view user, std::string_view room,
                                              std::string_view id, std::string_view json,
                                              const std::optional<std::string>& picture);
+// The room's moment records as one JSON array text (each compact with sorted keys), newest "at" first.
+std::string caught_list_text(const StoreScope& s, std::string_view user, std::string_view room);
+// The same text as the command's raw answer.
+OrderedJson caught_list_answer(const StoreScope& s, std::string_view user, std::string_view room);
 Json caught_list(const StoreScope& s, std::string_view user, std::string_view room);
 Json caught_picture(const StoreScope& s, std::string_view user, std::string_view room, std::string_view id);
 std::expected<void, std::string> caught_remove(const StoreScope& s, std::string_view user, std::string_view room,
@@ -56,6 +60,9 @@ std::expected<void, std::string> caught_restore(const StoreScope& s, std::string
                                                 std::string_view id);
 std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_view user, std::string_view room,
                                                std::string_view id);
+// Every Trash room's records, each with its "room", as one JSON array text, latest "trashed" first.
+std::string caught_trash_list_text(const StoreScope& s, std::string_view user);
+OrderedJson caught_trash_list_answer(const StoreScope& s, std::string_view user);
 Json caught_trash_list(const StoreScope& s, std::string_view user);
 Json caught_trash_picture(const StoreScope& s, std::string_view user, std::string_view room, std::string_view id);
 

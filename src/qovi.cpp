@@ -1,7 +1,5 @@
 #include "qovi.h"
 
-#include "servers.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,11 +10,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <numeric>
 
 #include "caught.h"
 #include "platform/paths.h"
+#include "servers.h"
 #include "store.h"
 
 namespace kelm {
@@ -135,7 +135,6 @@ rt::Awaitable<std::expected<Who, std::string>> qovi_who(const Call& call, Studio
 
 // ---- Reading helpers --------------------------------------------------------------------------------------
 
-
 std::optional<std::string> read_whole_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -245,7 +244,7 @@ class JsonReader {
     return v;
   }
 
- private:
+ protected:
   static constexpr int kMaxDepth = 128;
 
   void skip_space() {
@@ -547,10 +546,323 @@ std::int64_t total_order_key(double d) {
   return bits;
 }
 
+// ---- Compact re-encoding ----------------------------------------------------------------------------------
+
+struct Member {
+  std::string_view key;
+  std::size_t begin = 0, end = 0;  // its value's text in the output
+};
+
+// Kept between records so that a listing allocates only while its buffers grow.
+struct CompactBuffers {
+  std::vector<std::vector<Member>> levels = std::vector<std::vector<Member>>(130);  // per depth (at most 128)
+  std::deque<std::string> keys;  // the keys of the current record that held escapes, decoded
+  std::string text;              // a string's decoded text
+  std::string joined;            // an object's members in key order
+};
+
+// A string as the value tree's writer writes it: the short escapes, \u00xx for the other control characters,
+// every other byte as it is.
+void append_escaped(std::string& out, std::string_view s) {
+  out.push_back('"');
+  const char* run = s.data();
+  const char* end = run + s.size();
+  for (const char* p = run; p < end; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(run, p);
+    run = p + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        out.append(u, 6);
+      }
+    }
+  }
+  out.append(run, end);
+  out.push_back('"');
+}
+
+// Reads one record by the strict reader's rules and writes its compact, key-sorted text as it goes: an
+// object's member values are written in reading order, then moved into key order once the object closes.
+class CompactWriter : public JsonReader {
+ public:
+  CompactWriter(std::string_view text, std::string& out, CompactBuffers& b) : JsonReader(text), out_(out), b_(b) {}
+
+  bool record(const char* sort_key, std::string_view extra_name, std::string_view extra_value, double& sort_value) {
+    sort_key_ = sort_key;
+    extra_name_ = extra_name;
+    extra_value_ = extra_value;
+    skip_space();
+    if (p_ == end_ || *p_ != '{') return false;
+    if (!object_out()) return false;
+    skip_space();
+    if (p_ != end_) return false;
+    sort_value = sort_value_;
+    return true;
+  }
+
+ private:
+  bool value_out() {
+    last_number_ = false;
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return object_out();
+      case '[':
+        return array_out();
+      case '"':
+        b_.text.clear();
+        if (!string(b_.text)) return false;
+        append_escaped(out_, b_.text);
+        return true;
+      case 't':
+        out_ += "true";
+        return literal("true");
+      case 'f':
+        out_ += "false";
+        return literal("false");
+      case 'n':
+        out_ += "null";
+        return literal("null");
+      default: {
+        Json n;  // a number holds no heap memory
+        if (!number(n)) return false;
+        std::array<char, 64> buf{};
+        char* end;
+        if (n.is_number_float())
+          end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), n.get<double>());
+        else if (n.is_number_unsigned())
+          end = std::to_chars(buf.data(), buf.data() + buf.size(), n.get<std::uint64_t>()).ptr;
+        else
+          end = std::to_chars(buf.data(), buf.data() + buf.size(), n.get<std::int64_t>()).ptr;
+        out_.append(buf.data(), end);
+        last_number_ = true;
+        number_ = n.get<double>();
+        return true;
+      }
+    }
+  }
+
+  // An object's key: a view of the text itself when it holds no escapes (which always shorten it).
+  bool key_in(std::string_view& key) {
+    const char* open = p_;
+    b_.text.clear();
+    if (!string(b_.text)) return false;
+    std::string_view raw(open + 1, static_cast<std::size_t>(p_ - open - 2));
+    key = raw.size() == b_.text.size() ? raw : std::string_view(b_.keys.emplace_back(b_.text));
+    return true;
+  }
+
+  bool object_out() {
+    if (++depth_ > kMaxDepth) return false;
+    ++p_;
+    const std::size_t start = out_.size();
+    auto& members = b_.levels[static_cast<std::size_t>(depth_)];
+    members.clear();
+    skip_space();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+    } else {
+      for (;;) {
+        if (p_ == end_ || *p_ != '"') return false;
+        std::string_view key;
+        if (!key_in(key)) return false;
+        skip_space();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        skip_space();
+        const std::size_t begin = out_.size();
+        if (!value_out()) return false;
+        members.push_back({key, begin, out_.size()});
+        if (depth_ == 1 && sort_key_ && key == sort_key_) sort_value_ = last_number_ ? number_ : 0.0;
+        skip_space();
+        if (p_ == end_) return false;
+        if (*p_ == ',') {
+          ++p_;
+          skip_space();
+          continue;
+        }
+        if (*p_ != '}') return false;
+        ++p_;
+        break;
+      }
+    }
+    if (depth_ == 1 && !extra_name_.empty()) {
+      const std::size_t begin = out_.size();
+      append_escaped(out_, extra_value_);
+      members.push_back({extra_name_, begin, out_.size()});
+      if (sort_key_ && extra_name_ == sort_key_) sort_value_ = 0.0;
+    }
+    --depth_;
+    sort_members(members);
+    auto& joined = b_.joined;
+    joined.clear();
+    joined.push_back('{');
+    bool first = true;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;  // the last one counts
+      if (!first) joined.push_back(',');
+      first = false;
+      append_escaped(joined, members[i].key);
+      joined.push_back(':');
+      joined.append(out_, members[i].begin, members[i].end - members[i].begin);
+    }
+    joined.push_back('}');
+    out_.resize(start);
+    out_ += joined;
+    last_number_ = false;
+    return true;
+  }
+
+  // Stable, so that of repeated names the last read stays last; small objects without the merge buffer.
+  static void sort_members(std::vector<Member>& m) {
+    auto less = [](const Member& a, const Member& b) { return a.key < b.key; };
+    if (m.size() > 32) {
+      std::stable_sort(m.begin(), m.end(), less);
+      return;
+    }
+    for (std::size_t i = 1; i < m.size(); ++i) {
+      Member x = m[i];
+      std::size_t j = i;
+      for (; j > 0 && less(x, m[j - 1]); --j) m[j] = m[j - 1];
+      m[j] = x;
+    }
+  }
+
+  bool array_out() {
+    if (++depth_ > kMaxDepth) return false;
+    ++p_;
+    out_.push_back('[');
+    skip_space();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+    } else {
+      for (;;) {
+        if (!value_out()) return false;
+        skip_space();
+        if (p_ == end_) return false;
+        if (*p_ == ',') {
+          ++p_;
+          skip_space();
+          out_.push_back(',');
+          continue;
+        }
+        if (*p_ != ']') return false;
+        ++p_;
+        break;
+      }
+    }
+    --depth_;
+    out_.push_back(']');
+    last_number_ = false;
+    return true;
+  }
+
+  std::string& out_;
+  CompactBuffers& b_;
+  const char* sort_key_ = nullptr;
+  std::string_view extra_name_, extra_value_;
+  double sort_value_ = 0.0;
+  bool last_number_ = false;
+  double number_ = 0.0;
+};
+
 }  // namespace
 
 std::optional<Json> parse_json_text(std::string_view text) {
   return JsonReader(text).read();
+}
+
+struct CompactJsonList::Encoder {
+  CompactBuffers buffers;
+};
+
+namespace {
+// A listing's records before they are put in order. Kept per thread between listings: a buffer of many
+// megabytes allocated afresh would be paged in anew on every call.
+std::string& thread_records_buffer() {
+  thread_local std::string buffer;
+  return buffer;
+}
+}  // namespace
+
+CompactJsonList::CompactJsonList() : encoder_(std::make_unique<Encoder>()), records_(thread_records_buffer()) {
+  records_.clear();
+}
+CompactJsonList::~CompactJsonList() {
+  records_.clear();
+}
+
+bool CompactJsonList::add(std::string_view text, const char* sort_key, std::string_view extra_name,
+                          std::string_view extra_value) {
+  const std::size_t begin = records_.size();
+  encoder_->buffers.keys.clear();
+  double key = 0.0;
+  CompactWriter writer(text, records_, encoder_->buffers);
+  if (!writer.record(sort_key, extra_name, extra_value, key)) {
+    records_.resize(begin);
+    return false;
+  }
+  items_.push_back({begin, records_.size() - begin, key});
+  return true;
+}
+
+template <class Out>
+void CompactJsonList::write(bool largest_first, Out& out) {
+  std::vector<std::int64_t> keys(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) keys[i] = total_order_key(items_[i].key);
+  std::vector<std::size_t> order(items_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return largest_first ? keys[a] > keys[b] : keys[a] < keys[b]; });
+  out.reserve(records_.size() + items_.size() + 2);
+  out.push_back('[');
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    const Item& item = items_[order[i]];
+    // As the buffer's own element type, so that the copy is one block move.
+    using Unit = typename Out::value_type;
+    const auto* from = reinterpret_cast<const Unit*>(records_.data() + item.begin);
+    out.insert(out.end(), from, from + item.size);
+  }
+  out.push_back(']');
+  records_.clear();
+  items_.clear();
+}
+
+std::string CompactJsonList::finish(bool largest_first) {
+  std::string out;
+  write(largest_first, out);
+  return out;
+}
+
+OrderedJson CompactJsonList::finish_answer(bool largest_first) {
+  std::vector<std::uint8_t> out;
+  write(largest_first, out);
+  return raw_json_answer(std::move(out));
 }
 
 double number_member(const Json& object, const char* key) {

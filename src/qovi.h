@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,38 @@ std::optional<std::vector<std::string>> list_folder(const std::filesystem::path&
 // One JSON value with white space around it and nothing else. JSON nested more than 128 levels deep is
 // refused too: such a value could not be written out again without exhausting the stack.
 std::optional<Json> parse_json_text(std::string_view text);
+// A listing's records written straight into one JSON array text, each as parse_json_text's value of it would
+// dump (compact, keys sorted at every depth, the last of repeated members kept), without building value trees:
+// the lists run to thousands of records and the trees' allocations cost more than the reading.
+class CompactJsonList {
+ public:
+  CompactJsonList();
+  ~CompactJsonList();
+  CompactJsonList(const CompactJsonList&) = delete;
+  CompactJsonList& operator=(const CompactJsonList&) = delete;
+  // Adds the record when `text` is one JSON object that parse_json_text reads (else false, nothing added). Its
+  // sort key is the top-level member `sort_key` read as number_member reads it. A non-empty `extra_name` sets
+  // that top-level member to the string `extra_value`, replacing one of that name.
+  bool add(std::string_view text, const char* sort_key, std::string_view extra_name = {},
+           std::string_view extra_value = {});
+  // The array text, ordered by the sort keys as sort_by_number_member orders them (stable).
+  std::string finish(bool largest_first);
+  // The same as a raw answer, written straight into the answer's own buffer.
+  OrderedJson finish_answer(bool largest_first);
+
+ private:
+  struct Encoder;
+  struct Item {
+    std::size_t begin = 0, size = 0;
+    double key = 0.0;
+  };
+  template <class Out>
+  void write(bool largest_first, Out& out);
+  std::unique_ptr<Encoder> encoder_;
+  std::string& records_;  // the pool thread's own buffer, kept between listings
+  std::vector<Item> items_;
+};
+
 // A member read as a sort key: its number as a double, or 0 when it is missing or not a number.
 double number_member(const Json& object, const char* key);
 // Stable sort of JSON objects by a number member under the total order of doubles.

@@ -209,6 +209,29 @@ TEST_F(Caught, SaveRefusalsChangeNothing) {
 
 // ---- caught_list, caught_picture, caught_remove -----------------------------------------------------------
 
+// The list's text is what the strict reader's value of each record writes, byte for byte.
+TEST_F(Caught, ListTextMatchesTheReadersValue) {
+  const std::string deep = std::string(129, '[') + std::string(129, ']');
+  const std::string cases[] = {
+      R"({"b":1,"a":2,"b":3})",
+      R"({"k\u0065y":"x","key":"y","k\"q":"\/\b\f\n\r\t\u0001\u00e9\ud83d\ude00"})",
+      R"({"n":[-0,0,-5,18446744073709551615,18446744073709551616,-9223372036854775809,1E5,1e-400,0.1]})",
+      R"({"t":true,"f":false,"z":null,"e":{},"a":[],"s":"\u007f"})",
+      "{\"a\":" + deep + "}",
+      "{\"a\":" + std::string(127, '[') + std::string(127, ']') + "}",
+      R"({"a":1e999})",
+      "{\"a\":\"\xC3\"}",
+      R"( {"a" : [ 1 , { "c":1,"b":2 } ] } )",
+  };
+  for (const auto& text : cases) {
+    fs::remove_all(room("t"));
+    put_file(room("t") / "m1.json", text);
+    auto tree = parse_json_text(text);
+    std::string expected = tree && tree->is_object() ? "[" + tree->dump() + "]" : "[]";
+    EXPECT_EQ(caught_list_text(scope, "ana", "t"), expected) << text;
+  }
+}
+
 TEST_F(Caught, ListIsNewestFirstReEncodedAndSkipsWhatIsNotAMoment) {
   put_file(room("r") / "m-old.json", R"({"id":"m-old","at":5})");
   put_file(room("r") / "m-new.json", R"({ "zz": {"b": 1, "a": [2.5, 3, -0.0, 1e300]}, "at": 7.5, "id": "m-new" })");

@@ -11,6 +11,36 @@ void Responder::operator()(Answer a) {
   if (send_) send_(std::move(a));
 }
 
+namespace {
+// The binary subtype that marks a raw answer; no command answers with binary values otherwise.
+constexpr std::uint8_t kRawJsonSubtype = 0x4A;
+}  // namespace
+
+OrderedJson raw_json_answer(std::string text) {
+  return OrderedJson::binary(OrderedJson::binary_t::container_type(text.begin(), text.end()), kRawJsonSubtype);
+}
+
+OrderedJson raw_json_answer(std::vector<std::uint8_t> text) {
+  return OrderedJson::binary(std::move(text), kRawJsonSubtype);
+}
+
+bool is_raw_json_answer(const OrderedJson& v) {
+  if (!v.is_binary()) return false;
+  const auto& b = v.get_binary();
+  return b.has_subtype() && b.subtype() == kRawJsonSubtype;
+}
+
+std::string_view raw_json_text(const OrderedJson& v) {
+  if (!is_raw_json_answer(v)) return {};
+  const auto& b = v.get_binary();
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+std::string answer_text(const OrderedJson& v) {
+  if (is_raw_json_answer(v)) return std::string(raw_json_text(v));
+  return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string record_rejection(const OrderedJson& record) {
   return "\x1e" + record.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

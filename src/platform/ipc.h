@@ -25,6 +25,16 @@ namespace kelm {
 // keep their sorted keys), or an error text that rejects the page's promise.
 using Answer = std::expected<OrderedJson, std::string>;
 
+// An answer whose JSON text is already written (a long listing re-encoded straight from its files): the reply
+// channel sends the text as it is instead of building and writing a value tree again.
+OrderedJson raw_json_answer(std::string text);
+OrderedJson raw_json_answer(std::vector<std::uint8_t> text);
+bool is_raw_json_answer(const OrderedJson& v);
+// The text of a raw answer (empty for any other value).
+std::string_view raw_json_text(const OrderedJson& v);
+// The JSON text the page receives for an answer's value.
+std::string answer_text(const OrderedJson& v);
+
 // Answers a page call exactly once; later answers are dropped. Safe to call from any thread.
 class Responder {
  public:

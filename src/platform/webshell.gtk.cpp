@@ -553,8 +553,17 @@ void WebShell::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMess
     // The reply object is bound to the sending document, so a late answer can never land in a later page.
     auto deliver = [reply, js, a = std::move(a)]() {
       if (a) {
-        std::string text = a->dump(-1, ' ', false, Json::error_handler_t::replace);
-        auto out = GRef<JSCValue>::adopt(jsc_value_new_string(js.get(), text.c_str()));
+        GRef<JSCValue> out;
+        if (is_raw_json_answer(*a)) {
+          // A long listing's text goes to the view as it is, without a copy.
+          std::string_view raw = raw_json_text(*a);
+          GBytes* bytes = g_bytes_new_static(raw.data(), raw.size());
+          out = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(js.get(), bytes));
+          g_bytes_unref(bytes);
+        } else {
+          std::string text = answer_text(*a);
+          out = GRef<JSCValue>::adopt(jsc_value_new_string(js.get(), text.c_str()));
+        }
         webkit_script_message_reply_return_value(reply, out.get());
       } else {
         webkit_script_message_reply_return_error_message(reply, a.error().c_str());

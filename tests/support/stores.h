@@ -15,6 +15,7 @@
 #include "lib.h"
 #include "platform/ipc.h"
 #include "qovi.h"
+#include "support/call_command.h"
 #include "support/tempdir.h"
 
 namespace kelm::testing {
@@ -79,7 +80,7 @@ inline Answer run_command(const Commands& table, std::string cmd, Json payload) 
   call.respond = std::make_shared<Responder>([answer](Answer a) { answer->set_value(std::move(a)); });
   auto fut = answer->get_future();
   EXPECT_TRUE(table.dispatch(std::move(call)));
-  return fut.get();
+  return answer_json(fut.get());
 }
 
 // A user source that answers at once.
