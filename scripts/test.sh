@@ -34,11 +34,19 @@ c_failed=$(grep -Eo '[0-9]+ tests failed out of' build/ctest.log | grep -Eo '^[0
 c_total=${c_total:-0}; c_failed=${c_failed:-0}
 [ "$ctest_rc" = 0 ] || [ "$c_failed" != 0 ] || c_failed=1
 
+# The unit tests again under the address and undefined-behaviour sanitizers.
+asan_failed=0
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELM_SANITIZE=ON -DKELM_GUI=OFF -DKELM_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest -j "$jobs" -L unit --output-on-failure --timeout 900) 2>&1 | tail -n 40 | tee build/asan.log
+grep -q "100% tests passed" build/asan.log || asan_failed=1
+
 # Fuzz the descriptor reader and the URL parser for a bounded time.
 fuzz_failed=0
 scripts/fuzz.sh 20 || fuzz_failed=1
 
 passed=$((c_total - c_failed + web_passed))
-failed=$((c_failed + web_failed + fuzz_failed))
+failed=$((c_failed + web_failed + fuzz_failed + asan_failed))
 echo "${passed} passed, ${failed} failed"
 [ "$failed" = 0 ]

@@ -237,7 +237,8 @@ TEST(ApiErrors, FromBodyAndText) {
   EXPECT_EQ(api_error_from_body(429, Json{{"retryAfter", 2.5}}).retry_after, 3u);
   for (double r : {0.0, -1.0, 10000000.0}) EXPECT_FALSE(api_error_from_body(429, Json{{"retryAfter", r}}).retry_after);
   for (auto good : {"a", "not-found", "lib-x1"}) EXPECT_TRUE(is_accepted_code(good)) << good;
-  for (auto bad : {"", "-a", "a-", "a--b", "1a", "A", std::string(41, 'a').c_str()})
+  for (std::string bad : {std::string(""), std::string("-a"), std::string("a-"), std::string("a--b"),
+                          std::string("1a"), std::string("A"), std::string(41, 'a')})
     EXPECT_FALSE(is_accepted_code(bad)) << bad;
   EXPECT_EQ(api_timeout("/v1/courses/import-moodle/x", false), 200s);
   EXPECT_EQ(api_timeout("/v1/me", true), 120s);

@@ -428,6 +428,9 @@ class FatalHookDeathTest : public testing::Test {
 };
 
 TEST_F(FatalHookDeathTest, FatalSignalWritesCoreEntryThenDefaultAction) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer handles SIGSEGV itself";
+#endif
   EXPECT_EXIT(
       {
         aim();
