@@ -1,6 +1,9 @@
 // The lists the screens read on every visit, at the sizes a busy person reaches: a room of 10,000 moments, a
-// Trash of 10,000, an outbox of 1,000 items and 1,000 companion pages of one kind. Each is timed as the
-// store's call alone and with the answer written out as the page receives it (argument 1).
+// Trash of 10,000, an outbox of 1,000 items and 1,000 companion pages of one kind. The outbox and the pages
+// are timed as the store's call alone and with the answer written out as the page receives it (argument 1).
+// The caught lists answer with their text already written; they are timed as a screen meets them: the first
+// visit with no index of the folder anywhere (0), the first visit after a start with the index in the cache
+// folder (1), a visit with nothing changed since the last (2), and a visit just after one moment was saved (3).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "caught.h"
 #include "outbox.h"
@@ -59,17 +63,22 @@ std::string page_text(const std::string& key, int i) {
          std::to_string(1719000000000LL + i) + "}";
 }
 
+// Most of the Trash is of one course; the rest is spread over five more.
+std::string trash_room(int i) {
+  return i % 4 != 0 ? "pd-101" : "room-" + std::to_string(i % 20);
+}
+
 struct Fixture {
   Fixture() {
     char tmpl[] = "/tmp/kelm-bench-XXXXXX";
     root = mkdtemp(tmpl);
-    scope = StoreScope{root / "data", "production"};
+    scope = StoreScope{root / "data", "production", root / "cache"};
     fs::path person = root / "data" / "caught" / "production" / "ana";
     for (int i = 0; i < 10000; ++i) {
       std::string text = moment_text(i, false);
       std::string id = text.substr(13, 19);
       put(person / "pd-101" / (id + ".json"), text);
-      put(person / ".trash" / ("room-" + std::to_string(i % 20)) / (id + ".json"), moment_text(i, true));
+      put(person / ".trash" / trash_room(i) / (id + ".json"), moment_text(i, true));
     }
     for (int i = 0; i < 1000; ++i) {
       char id[40];
@@ -79,6 +88,10 @@ struct Fixture {
       std::string key = "pd-101--crit" + std::to_string(i);
       put(root / "data" / "qovi" / "production" / "ana" / "crits" / (key + ".json"), page_text(key, i));
     }
+    // A person's folders are seldom changed in the seconds before a visit; their time stamps settle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    caught_list_answer(scope, "ana", "pd-101");
+    caught_trash_list_answer(scope, "ana");
   }
   ~Fixture() { fs::remove_all(root); }
   fs::path root;
@@ -108,31 +121,48 @@ void run(benchmark::State& state, F call) {
   state.counters["items"] = static_cast<double>(items);
 }
 
-// The caught lists answer with their text already written: argument 0 times the command's answer value,
-// 1 adds the text handed to the web view.
+// Changes one moment of the lists' folders between visits (argument 3).
+using Change = void (*)(const StoreScope&, int);
+
 template <class F>
-void run_raw(benchmark::State& state, F call) {
-  bool write_out = state.range(0) != 0;
+void run_caught(benchmark::State& state, F call, Change change) {
+  const long visit = state.range(0);
+  StoreScope scope = fixture().scope;
+  if (visit == 0) scope.cache.reset();
   std::size_t bytes = 0;
-  const StoreScope& scope = fixture().scope;
+  int saved = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    if (visit <= 1) forget_folder_indexes();
+    if (visit == 3) change(scope, saved++);
+    state.ResumeTiming();
     OrderedJson answer = call(scope);
-    if (write_out) {
-      // The reply hands the raw text to the web view as it is.
-      std::string_view text = raw_json_text(answer);
-      bytes = text.size();
-      benchmark::DoNotOptimize(text);
-    }
+    bytes = raw_json_text(answer).size();
     benchmark::DoNotOptimize(answer);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void caught_list_10k(benchmark::State& state) {
-  run_raw(state, [](const StoreScope& s) { return caught_list_answer(s, "ana", "pd-101"); });
+  run_caught(
+      state, [](const StoreScope& s) { return caught_list_answer(s, "ana", "pd-101"); },
+      [](const StoreScope& s, int n) {
+        // One moment of the room saved again, as a screen does when its words change.
+        std::string text = moment_text(n % 10000, false);
+        (void)caught_save(s, "ana", "pd-101", text.substr(13, 19), text, std::nullopt);
+      });
 }
 void caught_trash_list_10k(benchmark::State& state) {
-  run_raw(state, [](const StoreScope& s) { return caught_trash_list_answer(s, "ana"); });
+  run_caught(
+      state, [](const StoreScope& s) { return caught_trash_list_answer(s, "ana"); },
+      [](const StoreScope& s, int n) {
+        // A moment of the largest Trash room replaced, as a move into the Trash writes it.
+        int i = 1 + 4 * (n % 2500);
+        std::string text = moment_text(i, true);
+        (void)write_file_atomically(*s.app_data / "caught" / "production" / "ana" / ".trash" / trash_room(i) /
+                                        (text.substr(13, 19) + ".json"),
+                                    text);
+      });
 }
 void outbox_list_1k(benchmark::State& state) {
   run(state, [](const StoreScope& s) { return outbox_list(s, "ana"); });
@@ -141,9 +171,9 @@ void qovi_items_1k(benchmark::State& state) {
   run(state, [](const StoreScope& s) { return *qovi_items(s, "ana", "crit"); });
 }
 
+BENCHMARK(caught_list_10k)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(caught_trash_list_10k)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // Argument 0: the store's call; 1: the call and the answer's JSON text.
-BENCHMARK(caught_list_10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(caught_trash_list_10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(outbox_list_1k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(qovi_items_1k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -253,30 +253,22 @@ std::expected<void, std::string> caught_save(const StoreScope& s, std::string_vi
 
 namespace {
 
-void list_room(CompactJsonList& list, const fs::path& dir) {
-  OpenFolder folder(dir);
-  std::string buffer;
-  for (const auto& entry : folder.entries()) {
-    if (moment_stem(entry.name).empty()) continue;
-    auto text = folder.read(entry, buffer);
-    if (text) list.add(*text, "at");
-  }
+bool is_moment_file_name(std::string_view name) {
+  return !moment_stem(name).empty();
+}
+
+void list_room(CompactJsonList& list, const StoreScope& s, std::string_view user, std::string_view room) {
+  if (auto dir = caught_room_dir(s, user, room)) list_record_folder(list, *dir, is_moment_file_name, "at", {}, {}, s.cache);
 }
 
 // Every Trash room's records, each with its room.
-void list_trash(CompactJsonList& list, const fs::path& person) {
+void list_trash(CompactJsonList& list, const StoreScope& s, const fs::path& person) {
   fs::path trash = person / ".trash";
   auto rooms = list_folder(trash);
   if (!rooms) return;
-  std::string buffer;
   for (const auto& room : *rooms) {
     if (!is_room_name(room)) continue;
-    OpenFolder folder(trash / room);
-    for (const auto& entry : folder.entries()) {
-      if (moment_stem(entry.name).empty()) continue;
-      auto text = folder.read(entry, buffer);
-      if (text) list.add(*text, "trashed", "room", room);
-    }
+    list_record_folder(list, trash / room, is_moment_file_name, "trashed", "room", room, s.cache);
   }
 }
 
@@ -284,13 +276,13 @@ void list_trash(CompactJsonList& list, const fs::path& person) {
 
 std::string caught_list_text(const StoreScope& s, std::string_view user, std::string_view room) {
   CompactJsonList list;
-  if (auto dir = caught_room_dir(s, user, room)) list_room(list, *dir);
+  list_room(list, s, user, room);
   return list.finish(true);
 }
 
 OrderedJson caught_list_answer(const StoreScope& s, std::string_view user, std::string_view room) {
   CompactJsonList list;
-  if (auto dir = caught_room_dir(s, user, room)) list_room(list, *dir);
+  list_room(list, s, user, room);
   return list.finish_answer(true);
 }
 
@@ -389,13 +381,13 @@ std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_
 
 std::string caught_trash_list_text(const StoreScope& s, std::string_view user) {
   CompactJsonList list;
-  if (auto person = caught_user_dir(s, user)) list_trash(list, *person);
+  if (auto person = caught_user_dir(s, user)) list_trash(list, s, *person);
   return list.finish(true);
 }
 
 OrderedJson caught_trash_list_answer(const StoreScope& s, std::string_view user) {
   CompactJsonList list;
-  if (auto person = caught_user_dir(s, user)) list_trash(list, *person);
+  if (auto person = caught_user_dir(s, user)) list_trash(list, s, *person);
   return list.finish_answer(true);
 }
 

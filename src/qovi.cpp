@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -13,8 +14,10 @@
 #include <deque>
 #include <mutex>
 #include <numeric>
+#include <unordered_map>
 
 #include "caught.h"
+#include "platform/crypto.h"
 #include "platform/paths.h"
 #include "servers.h"
 #include "store.h"
@@ -73,7 +76,9 @@ rt::Awaitable<std::expected<std::string, std::string>> store_current_user(const 
 }
 
 StoreScope live_store_scope(std::string env) {
-  return StoreScope{paths::app_data_dir(), std::move(env)};
+  std::optional<fs::path> cache = paths::app_cache_dir();
+  if (cache) *cache /= "lists";
+  return StoreScope{paths::app_data_dir(), std::move(env), std::move(cache)};
 }
 
 // ---- Folder rules -----------------------------------------------------------------------------------------
@@ -200,12 +205,11 @@ std::vector<OpenFolder::Entry> OpenFolder::entries() const {
   return out;
 }
 
-std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string& buffer) const {
-  if (fd_ < 0) return std::nullopt;
-  int fd = ::openat(fd_, entry.name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  // Files here are only ever replaced whole by a rename, never grown in place, so for a plain file a short
-  // read is its end: most files then take a single read.
+namespace {
+
+// Reads an open file whole into `buffer`. Files here are only ever replaced whole by a rename, never grown in
+// place, so for a plain file a short read is its end: most files then take a single read.
+std::optional<std::string_view> read_open_file(int fd, bool plain_file, std::string& buffer) {
   if (buffer.size() < 65536) buffer.resize(65536);
   std::size_t used = 0;
   for (;;) {
@@ -214,14 +218,23 @@ std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string
     ssize_t n = ::read(fd, buffer.data() + used, room);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return std::nullopt;
     }
     used += static_cast<std::size_t>(n);
-    if (n == 0 || (entry.plain_file && static_cast<std::size_t>(n) < room)) break;
+    if (n == 0 || (plain_file && static_cast<std::size_t>(n) < room)) break;
   }
-  ::close(fd);
   return std::string_view(buffer.data(), used);
+}
+
+}  // namespace
+
+std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string& buffer) const {
+  if (fd_ < 0) return std::nullopt;
+  int fd = ::openat(fd_, entry.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  auto text = read_open_file(fd, entry.plain_file, buffer);
+  ::close(fd);
+  return text;
 }
 
 namespace {
@@ -863,6 +876,300 @@ OrderedJson CompactJsonList::finish_answer(bool largest_first) {
   std::vector<std::uint8_t> out;
   write(largest_first, out);
   return raw_json_answer(std::move(out));
+}
+
+void CompactJsonList::add_written(std::string_view compact, double key) {
+  items_.push_back({records_.size(), compact.size(), key});
+  records_.append(compact);
+}
+
+std::string_view CompactJsonList::last_written() const {
+  const Item& item = items_.back();
+  return std::string_view(records_).substr(item.begin, item.size);
+}
+
+// ---- Remembered folder listings ---------------------------------------------------------------------------
+
+namespace {
+
+// A folder's identity and last change. Entries come and go only by renames and deletions, which move it, so
+// while it stands still (and was settled when an index was made) the index holds what the files hold.
+struct Stamp {
+  std::uint64_t dev = 0, ino = 0, size = 0;
+  std::int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp stamp_of(const struct stat& st) {
+  return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+               st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+// File systems stamp changes from a coarse clock, so a change made just after a stamp was read can leave the
+// stamp as it was. A folder's stamp is trusted only once the clock has moved well past it, and a file's text
+// only when the file's last change came well before it was read.
+std::atomic<std::int64_t> settle_ns{2'000'000'000};
+
+std::int64_t now_ns() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The last change of a file or folder: its status-change time, which moves with every change of content, name
+// or links and cannot be set back.
+std::int64_t changed_ns(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
+struct IndexEntry {
+  std::string name;
+  std::int64_t read_at = 0;  // the clock just before the file was read
+  bool listed = false;       // the file held one JSON object
+  double key = 0.0;
+  std::string text;  // its written-out form, when listed
+};
+
+struct FolderIndex {
+  std::string id;  // the folder and how its records are written out
+  Stamp folder;    // taken before its entries were listed
+  bool settled = false;  // the folder's stamp was settled when the index was made
+  std::vector<IndexEntry> entries;  // in listing order
+  std::size_t bytes = 0;
+};
+using IndexRef = std::shared_ptr<const FolderIndex>;
+
+struct Counts {
+  std::atomic<std::uint64_t> from_index{0}, checked{0}, files_read{0}, index_loaded{0}, index_saved{0};
+};
+Counts& counts() {
+  static Counts c;
+  return c;
+}
+
+// The indexes of the folders listed last, up to a total size; the least recently used go first.
+class IndexMemory {
+ public:
+  IndexRef get(const std::string& id) {
+    std::lock_guard l(m_);
+    auto it = slots_.find(id);
+    if (it == slots_.end()) return nullptr;
+    it->second.used = ++tick_;
+    return it->second.index;
+  }
+  void put(IndexRef index) {
+    std::lock_guard l(m_);
+    auto& slot = slots_[index->id];
+    if (slot.index) bytes_ -= slot.index->bytes;
+    bytes_ += index->bytes;
+    slot.index = std::move(index);
+    slot.used = ++tick_;
+    while (bytes_ > kLimit && slots_.size() > 1) {
+      auto oldest = std::min_element(slots_.begin(), slots_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+      bytes_ -= oldest->second.index->bytes;
+      slots_.erase(oldest);
+    }
+  }
+  void clear() {
+    std::lock_guard l(m_);
+    slots_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kLimit = 96u << 20;
+  struct Slot {
+    IndexRef index;
+    std::uint64_t used = 0;
+  };
+  std::mutex m_;
+  std::unordered_map<std::string, Slot> slots_;
+  std::size_t bytes_ = 0;
+  std::uint64_t tick_ = 0;
+};
+IndexMemory& index_memory() {
+  static IndexMemory m;
+  return m;
+}
+
+// ---- The index file: a cache, checked whole by its digest and made again when it fails ----
+
+constexpr std::string_view kIndexMagic = "kelm-folder-index/1\n";
+constexpr std::size_t kIndexDigest = 32;
+
+fs::path index_file(const fs::path& cache, const std::string& id) {
+  auto digest = crypto::blake2b(id.data(), id.size(), 16);
+  return cache / (crypto::hex_lower(digest.data(), digest.size()) + ".index");
+}
+
+template <class T>
+void put_raw(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+void put_text(std::string& out, std::string_view s) {
+  put_raw(out, static_cast<std::uint32_t>(s.size()));
+  out.append(s);
+}
+
+class IndexReader {
+ public:
+  explicit IndexReader(std::string_view in) : in_(in) {}
+  template <class T>
+  bool raw(T& v) {
+    if (in_.size() < sizeof v) return false;
+    std::memcpy(&v, in_.data(), sizeof v);
+    in_.remove_prefix(sizeof v);
+    return true;
+  }
+  bool text(std::string& s) {
+    std::uint32_t n = 0;
+    if (!raw(n) || in_.size() < n) return false;
+    s.assign(in_.data(), n);
+    in_.remove_prefix(n);
+    return true;
+  }
+  bool flag(bool& b) {
+    std::uint8_t v = 2;
+    if (!raw(v) || v > 1) return false;
+    b = v == 1;
+    return true;
+  }
+  bool done() const { return in_.empty(); }
+
+ private:
+  std::string_view in_;
+};
+
+void save_index(const fs::path& cache, const FolderIndex& index) {
+  std::string out(kIndexMagic);
+  out.reserve(index.bytes + 4096);
+  put_text(out, index.id);
+  put_raw(out, index.folder);
+  put_raw(out, static_cast<std::uint32_t>(index.entries.size()));
+  for (const auto& e : index.entries) {
+    put_text(out, e.name);
+    put_raw(out, e.read_at);
+    put_raw(out, static_cast<std::uint8_t>(e.listed));
+    put_raw(out, e.key);
+    put_text(out, e.text);
+  }
+  auto digest = crypto::blake2b(out.data(), out.size(), kIndexDigest);
+  out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+  std::error_code ec;
+  fs::create_directories(cache, ec);
+  // A cache that cannot be written is only slower next time.
+  if (!ec && write_file_atomically(index_file(cache, index.id), out, Flush::skip)) ++counts().index_saved;
+}
+
+IndexRef load_index(const fs::path& cache, const std::string& id) {
+  auto bytes = read_whole_file(index_file(cache, id));
+  if (!bytes || bytes->size() < kIndexMagic.size() + kIndexDigest || !bytes->starts_with(kIndexMagic))
+    return nullptr;
+  std::string_view body(bytes->data(), bytes->size() - kIndexDigest);
+  auto digest = crypto::blake2b(body.data(), body.size(), kIndexDigest);
+  if (std::memcmp(digest.data(), bytes->data() + body.size(), kIndexDigest) != 0) return nullptr;
+  IndexReader in(body.substr(kIndexMagic.size()));
+  auto index = std::make_shared<FolderIndex>();
+  std::uint32_t count = 0;
+  if (!in.text(index->id) || index->id != id || !in.raw(index->folder) || !in.raw(count)) return nullptr;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    IndexEntry e;
+    if (!in.text(e.name) || !in.raw(e.read_at) || !in.flag(e.listed) || !in.raw(e.key) || !in.text(e.text))
+      return nullptr;
+    index->bytes += sizeof e + e.name.size() + e.text.size();
+    index->entries.push_back(std::move(e));
+  }
+  if (!in.done()) return nullptr;
+  index->settled = true;  // only settled indexes are saved
+  ++counts().index_loaded;
+  return index;
+}
+
+}  // namespace
+
+void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_record_name)(std::string_view),
+                        const char* sort_key, std::string_view extra_name, std::string_view extra_value,
+                        const std::optional<fs::path>& cache) {
+  // Read before anything of the folder: whatever changes in it from here on is stamped later than this.
+  const std::int64_t now = now_ns();
+  OpenFolder folder(dir);
+  struct stat st {};
+  if (!folder.is_open() || ::fstat(folder.fd(), &st) != 0) return;
+  const Stamp stamp = stamp_of(st);
+  std::string id = dir.string();
+  for (std::string_view part : {std::string_view(sort_key), extra_name, extra_value}) {
+    id.push_back('\0');
+    id.append(part);
+  }
+  IndexRef known = index_memory().get(id);
+  if (!known && cache) {
+    known = load_index(*cache, id);
+    if (known) index_memory().put(known);
+  }
+  if (known && known->settled && known->folder == stamp) {
+    ++counts().from_index;
+    for (const auto& e : known->entries)
+      if (e.listed) list.add_written(e.text, e.key);
+    return;
+  }
+
+  ++counts().checked;
+  std::unordered_map<std::string_view, const IndexEntry*> by_name;
+  if (known)
+    for (const auto& e : known->entries) by_name.emplace(e.name, &e);
+  auto fresh = std::make_shared<FolderIndex>();
+  fresh->id = std::move(id);
+  fresh->folder = stamp;
+  const std::int64_t settle = settle_ns.load();
+  fresh->settled = changed_ns(st) < now - settle;
+  std::string buffer;
+  for (const auto& entry : folder.entries()) {
+    if (!is_record_name(entry.name)) continue;
+    IndexEntry e;
+    e.name = entry.name;
+    bool known_as_is = false;
+    if (auto it = by_name.find(e.name); it != by_name.end()) {
+      // A file whose last change came well before it was read still holds what was read.
+      struct stat fst {};
+      if (::fstatat(folder.fd(), entry.name.c_str(), &fst, 0) != 0) continue;  // gone since the listing
+      const IndexEntry& was = *it->second;
+      if (changed_ns(fst) < was.read_at - settle) {
+        known_as_is = true;
+        e = was;
+        if (e.listed) list.add_written(e.text, e.key);
+      }
+    }
+    if (!known_as_is) {
+      auto text = folder.read(entry, buffer);
+      ++counts().files_read;
+      e.read_at = now;
+      if (text && list.add(*text, sort_key, extra_name, extra_value)) {
+        e.listed = true;
+        e.key = list.last_key();
+        e.text = list.last_written();
+      }
+    }
+    fresh->bytes += sizeof e + e.name.size() + e.text.size();
+    fresh->entries.push_back(std::move(e));
+  }
+  if (cache && fresh->settled) save_index(*cache, *fresh);
+  index_memory().put(std::move(fresh));
+}
+
+FolderListingCounts folder_listing_counts() {
+  const Counts& c = counts();
+  return FolderListingCounts{c.from_index.load(), c.checked.load(), c.files_read.load(), c.index_loaded.load(),
+                             c.index_saved.load()};
+}
+
+void forget_folder_indexes() {
+  index_memory().clear();
+}
+
+void set_folder_index_settle_time(std::chrono::nanoseconds settle) {
+  settle_ns.store(settle.count());
 }
 
 double number_member(const Json& object, const char* key) {

@@ -4,6 +4,8 @@
 // trails, aihelp) is found through: the name test, the folder resolvers and where the current environment
 // and the signed-in person come from.
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -40,8 +42,10 @@ rt::Awaitable<std::expected<std::string, std::string>> store_current_user(const 
 struct StoreScope {
   std::optional<std::filesystem::path> app_data;
   std::string env;
+  // Where listings of large record folders keep their indexes between runs; none keeps them in memory only.
+  std::optional<std::filesystem::path> cache = std::nullopt;
 };
-// The live scope: the XDG data folder and the given environment.
+// The live scope: the XDG data folder and the given environment, with the XDG cache folder.
 StoreScope live_store_scope(std::string env);
 
 // ---- Folder rules -----------------------------------------------------------------------------------------
@@ -87,6 +91,7 @@ class OpenFolder {
   OpenFolder(const OpenFolder&) = delete;
   OpenFolder& operator=(const OpenFolder&) = delete;
   bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   // Entries in listing order (none when the folder is not open); a listing error ends the list.
   std::vector<Entry> entries() const;
   // Reads the entry whole, using `buffer` (kept between reads) for its bytes; nothing when it cannot be read
@@ -121,6 +126,11 @@ class CompactJsonList {
   std::string finish(bool largest_first);
   // The same as a raw answer, written straight into the answer's own buffer.
   OrderedJson finish_answer(bool largest_first);
+  // Adds a record already written as `add` writes one, with its sort key.
+  void add_written(std::string_view compact, double key);
+  // The text and sort key of the record that `add` added last.
+  std::string_view last_written() const;
+  double last_key() const { return items_.back().key; }
 
  private:
   struct Encoder;
@@ -134,6 +144,30 @@ class CompactJsonList {
   std::string& records_;  // the pool thread's own buffer, kept between listings
   std::vector<Item> items_;
 };
+
+// Adds the records of one folder to `list`: every entry whose name `is_record_name` accepts, read whole and
+// added as `list.add(text, sort_key, extra_name, extra_value)` adds it, in listing order; entries that cannot be
+// read are skipped. What was read is kept in an index per folder (in memory and, with a `cache` folder, on
+// disk), so a later listing reads again only the files that changed. Every writer of these folders replaces
+// files whole by a rename or deletes them, never writes into one in place: a folder whose own time stamps
+// have not moved since a settled index was made is answered from that index without looking at its files.
+void list_record_folder(CompactJsonList& list, const std::filesystem::path& dir,
+                        bool (*is_record_name)(std::string_view), const char* sort_key,
+                        std::string_view extra_name = {}, std::string_view extra_value = {},
+                        const std::optional<std::filesystem::path>& cache = std::nullopt);
+// What the folder listings did since the process started, for tests and benchmarks.
+struct FolderListingCounts {
+  std::uint64_t from_index = 0;  // answered from a settled index without looking at the files
+  std::uint64_t checked = 0;     // the files' time stamps were compared with the index
+  std::uint64_t files_read = 0;  // record files read and written out anew
+  std::uint64_t index_loaded = 0, index_saved = 0;  // indexes read from and written to the cache folder
+};
+FolderListingCounts folder_listing_counts();
+// Forgets the indexes held in memory (those in the cache folder stay).
+void forget_folder_indexes();
+// How far the clock must have moved past a time stamp before it is trusted (2 s; tests that wait for the file
+// system's clock to move on between changes may shorten it).
+void set_folder_index_settle_time(std::chrono::nanoseconds settle);
 
 // A member read as a sort key: its number as a double, or 0 when it is missing or not a number.
 double number_member(const Json& object, const char* key);

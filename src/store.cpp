@@ -34,7 +34,7 @@ std::atomic<std::uint64_t> temp_counter{0};
 }  // namespace
 
 
-std::expected<void, std::string> write_file_atomically(const fs::path& path, std::string_view data) {
+std::expected<void, std::string> write_file_atomically(const fs::path& path, std::string_view data, Flush flush) {
   fs::path parent = path.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
@@ -71,7 +71,7 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
     p += w;
     left -= static_cast<std::size_t>(w);
   }
-  while (::fsync(fd) != 0) {
+  while (flush == Flush::to_disk && ::fsync(fd) != 0) {
     if (errno != EINTR) return fail(errno);
   }
   if (::close(fd) != 0) {

@@ -35,8 +35,11 @@ rt::Awaitable<std::expected<T, std::string>> run_blocking(std::function<std::exp
 }
 
 // Replaces a whole file so that readers see either the old or the new content: writes
-// ".{name}.{pid}-{n}.tmp" beside the target, flushes it to disk, renames it over the target.
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view data);
+// ".{name}.{pid}-{n}.tmp" beside the target, flushes it to disk, renames it over the target. A file that can be
+// made again from others (a cache) may skip the flush: after a power cut it may then be found empty or torn.
+enum class Flush { to_disk, skip };
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view data,
+                                                      Flush flush = Flush::to_disk);
 
 // The I/O error text of the platform: "<message> (os error <n>)".
 std::string io_error_text(int err);

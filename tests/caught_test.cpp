@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <regex>
 #include <thread>
@@ -481,6 +482,170 @@ TEST_F(Caught, WritersWaitForTheLockAndAFailedHolderLeavesItUsable) {
   hold.unlock();
   writer.join();
   EXPECT_EQ(slurp(room("r") / "m1.json"), moment("m1"));
+}
+
+// ---- Remembered listings -------------------------------------------------------------------------------------
+
+// The lists are answered from an index of each folder; these show that it never answers other than the files.
+class CaughtIndex : public Caught {
+ protected:
+  void SetUp() override {
+    Caught::SetUp();
+    forget_folder_indexes();
+  }
+  void TearDown() override {
+    set_folder_index_settle_time(std::chrono::seconds(2));
+    forget_folder_indexes();
+    Caught::TearDown();
+  }
+  // Lets every stamp made so far count as settled without waiting seconds: the test waits instead for the
+  // file system's coarse clock to move on, before the next listing and before the next change.
+  void settle() {
+    set_folder_index_settle_time({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  static std::uint64_t files_read() { return folder_listing_counts().files_read; }
+  // The room's list, with how many record files it read; the next change comes a tick later.
+  std::pair<Json, std::uint64_t> list(std::string_view r = "r") {
+    auto before = files_read();
+    Json l = caught_list(scope, "ana", r);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return {l, files_read() - before};
+  }
+  static std::vector<std::string> ids(const Json& list) {
+    std::vector<std::string> out;
+    for (const auto& m : list) out.push_back(m.value("id", "?") + "@" + m.value("room", "") + m["at"].dump());
+    return out;
+  }
+};
+
+TEST_F(CaughtIndex, ReadsOnlyWhatChangedAndAnswersAsTheFilesSay) {
+  put_file(room("r") / "m1.json", R"({"id":"m1","at":1})");
+  put_file(room("r") / "m2.json", R"({"id":"m2","at":2})");
+  put_file(room("r") / "m3.json", R"({ "id" : "m3", "at" : 3 })");
+  put_file(room("r") / "m-array.json", "[1]");
+  fs::create_directories(room("r") / "m-folder.json");
+  settle();
+  auto [first, read1] = list();
+  EXPECT_EQ(ids(first), (std::vector<std::string>{"m3@3", "m2@2", "m1@1"}));
+  EXPECT_EQ(read1, 5u);
+  auto from_index = folder_listing_counts().from_index;
+  auto [again, read2] = list();
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(read2, 0u);
+  EXPECT_EQ(folder_listing_counts().from_index, from_index + 1);
+
+  // Each change is seen, and only the changed record is read again.
+  ASSERT_TRUE(caught_save(scope, "ana", "r", "m1", R"({"id":"m1","at":9})", std::nullopt));
+  settle();
+  auto [saved, read3] = list();
+  EXPECT_EQ(ids(saved), (std::vector<std::string>{"m1@9", "m3@3", "m2@2"}));
+  EXPECT_EQ(read3, 1u);
+  ASSERT_TRUE(caught_remove(scope, "ana", "r", "m2"));
+  ASSERT_TRUE(write_file_atomically(room("r") / "m-array.json", R"({"id":"m-array","at":5})"));
+  settle();
+  auto [changed, read4] = list();
+  EXPECT_EQ(ids(changed), (std::vector<std::string>{"m1@9", "m-array@5", "m3@3"}));
+  EXPECT_EQ(read4, 1u);
+
+  // The Trash keeps an index per room too.
+  ASSERT_TRUE(caught_trash(scope, "ana", "r", "m3"));
+  ASSERT_TRUE(caught_save(scope, "ana", "s", "m4", R"({"id":"m4","at":4})", std::nullopt));
+  ASSERT_TRUE(caught_trash(scope, "ana", "s", "m4"));
+  settle();
+  EXPECT_EQ(ids(list().first), (std::vector<std::string>{"m1@9", "m-array@5"}));
+  Json trashed = caught_trash_list(scope, "ana");
+  ASSERT_EQ(trashed.size(), 2u);
+  EXPECT_EQ(caught_trash_list(scope, "ana"), trashed);
+  settle();
+  ASSERT_TRUE(caught_restore(scope, "ana", "r", "m3"));
+  settle();
+  Json left = caught_trash_list(scope, "ana");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["id"], "m4");
+  EXPECT_EQ(left[0]["room"], "s");
+  EXPECT_EQ(ids(list().first), (std::vector<std::string>{"m1@9", "m-array@5", "m3@3"}));
+}
+
+TEST_F(CaughtIndex, FreshStampsAreNotTrusted) {
+  // Changes made within one tick of the file system's clock can leave a folder's stamp as it was, so a folder
+  // changed in the last moments is looked at file by file, and a record changed in them is read again.
+  put_file(room("r") / "m1.json", R"({"id":"m1","at":1})");
+  put_file(room("r") / "m2.json", R"({"id":"m2","at":2})");
+  EXPECT_EQ(list().second, 2u);
+  put_file(room("r") / "m1.json", R"({"id":"m1","at":7})");  // in place, the same size
+  auto [l, read] = list();
+  EXPECT_EQ(read, 2u);
+  EXPECT_EQ(ids(l), (std::vector<std::string>{"m1@7", "m2@2"}));
+  auto saved = folder_listing_counts().index_saved;
+  scope.cache = tmp.path() / "cache";
+  list();
+  EXPECT_EQ(folder_listing_counts().index_saved, saved) << "an unsettled index is not kept";
+}
+
+TEST_F(CaughtIndex, TheCacheFolderServesTheFirstListingAfterAStart) {
+  scope.cache = tmp.path() / "cache";
+  for (int i = 1; i <= 3; ++i)
+    put_file(room("r") / ("m" + std::to_string(i) + ".json"), R"({"id":"m)" + std::to_string(i) + R"(","at":)" +
+                                                                 std::to_string(i) + "}");
+  put_file(room("s") / "m9.json", R"({"id":"m9","at":9})");
+  settle();
+  auto [first, read1] = list();
+  EXPECT_EQ(read1, 3u);
+  EXPECT_EQ(list("s").second, 1u);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(*scope.cache)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 2u);
+
+  forget_folder_indexes();
+  auto loaded = folder_listing_counts().index_loaded;
+  auto [restarted, read2] = list();
+  EXPECT_EQ(restarted, first);
+  EXPECT_EQ(read2, 0u);
+  EXPECT_EQ(folder_listing_counts().index_loaded, loaded + 1);
+
+  // A damaged index, or one of another folder under this folder's name, is not used.
+  Json second = list("s").first;
+  for (const auto& f : files) {
+    const std::string bytes = slurp(f);
+    std::string flipped = bytes;
+    flipped[flipped.size() / 2] ^= 1;
+    const std::string other = slurp(f == files[0] ? files[1] : files[0]);
+    for (const auto& damaged : {flipped, bytes.substr(0, bytes.size() - 1), std::string(), other}) {
+      put_file(f, damaged);
+      forget_folder_indexes();
+      auto [r, read_r] = list("r");
+      auto [s, read_s] = list("s");
+      EXPECT_EQ(r, first);
+      EXPECT_EQ(s, second);
+      EXPECT_GE(read_r + read_s, 1u) << "a damaged index was taken as good";
+      put_file(f, bytes);
+    }
+  }
+}
+
+// Listings running beside a writer share the indexes; once the writer is done, the list is the files'.
+TEST_F(CaughtIndex, ListingsBesideAWriter) {
+  scope.cache = tmp.path() / "cache";
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 200; ++i) {
+      std::string id = "m" + std::to_string(i % 20);
+      ASSERT_TRUE(caught_save(scope, "ana", "r", id, R"({"id":")" + id + R"(","at":)" + std::to_string(i) + "}",
+                              std::nullopt));
+    }
+    done = true;
+  });
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 3; ++t)
+    readers.emplace_back([&] {
+      while (!done) ASSERT_LE(caught_list(scope, "ana", "r").size(), 20u);
+    });
+  writer.join();
+  for (auto& r : readers) r.join();
+  Json l = caught_list(scope, "ana", "r");
+  ASSERT_EQ(l.size(), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(l[i]["at"], 199 - i);
 }
 
 // ---- Crash safety ---------------------------------------------------------------------------------------------
