@@ -159,9 +159,9 @@ void caught_trash_list_10k(benchmark::State& state) {
         // A moment of the largest Trash room replaced, as a move into the Trash writes it.
         int i = 1 + 4 * (n % 2500);
         std::string text = moment_text(i, true);
-        (void)write_file_atomically(*s.app_data / "caught" / "production" / "ana" / ".trash" / trash_room(i) /
-                                        (text.substr(13, 19) + ".json"),
-                                    text);
+        (void)write_file_atomically(
+            *s.app_data / "caught" / "production" / "ana" / ".trash" / trash_room(i) / (text.substr(13, 19) + ".json"),
+            text);
       });
 }
 void outbox_list_1k(benchmark::State& state) {

@@ -60,29 +60,14 @@ std::expected<std::string, std::string> take_text(Call& call, std::string_view k
 }  // namespace
 
 void register_account_commands(Commands& c) {
-  c.task("easels_exist", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::vector<std::string>>(call, "user", "rooms");
-    if (!a) co_return std::unexpected(a.error());
-    auto [user, rooms] = std::move(*a);
-    std::string env = coursework_environment()();
-    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
-    auto job = [env, user, rooms]() -> std::expected<Json, std::string> {
-      return Json(easels_exist(env, user, rooms));
-    };
-    co_return co_await run_blocking<Json>(job, "easels_exist");
-  });
-  c.task("easel_load", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string>(call, "user", "room");
-    if (!a) co_return std::unexpected(a.error());
-    auto [user, room] = std::move(*a);
-    std::string env = coursework_environment()();
-    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
-    auto job = [env, user, room] { return easel_load(env, user, room); };
-    co_return co_await run_blocking<Json>(job, "easel_load");
+  using S = std::string;
+  register_coursework_task<S, std::vector<S>>(
+      c, "easels_exist", {"user", "rooms"},
+      [](const S& env, const S& user, const std::vector<S>& rooms) -> std::expected<Json, std::string> {
+        return Json(easels_exist(env, user, rooms));
+      });
+  register_coursework_task<S, S>(c, "easel_load", {"user", "room"}, [](const S& env, const S& user, const S& room) {
+    return easel_load(env, user, room);
   });
   c.task("easel_save", [](Call call) -> rt::Awaitable<Answer> {
     auto studio = state<Studio>(call, "studio");

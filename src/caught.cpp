@@ -258,7 +258,8 @@ bool is_moment_file_name(std::string_view name) {
 }
 
 void list_room(CompactJsonList& list, const StoreScope& s, std::string_view user, std::string_view room) {
-  if (auto dir = caught_room_dir(s, user, room)) list_record_folder(list, *dir, is_moment_file_name, "at", {}, {}, s.cache);
+  if (auto dir = caught_room_dir(s, user, room))
+    list_record_folder(list, *dir, is_moment_file_name, "at", {}, {}, s.cache);
 }
 
 // Every Trash room's records, each with its room.

@@ -1,6 +1,7 @@
 #pragma once
 // Course-work file names and room keys (easel, ideas and shelf files, sketchbook sheets, idea ids), the history
 // copies of easel files with their pruning, and the lock that serialises every easel and ideas write.
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -9,6 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "lib.h"
+#include "store.h"
 
 namespace kelm {
 
@@ -59,8 +65,26 @@ std::function<std::int64_t()>& history_clock();
 // The current environment's id for the course-work commands; "production" until the servers module wires it.
 std::function<std::string()>& coursework_environment();
 
+// Registers a course-work command: the `Studio` state, then its arguments in order, then `work(env, args...)`
+// on the blocking pool for the current environment.
+template <class... T>
+void register_coursework_task(
+    Commands& c, std::string name, std::type_identity_t<std::array<const char*, sizeof...(T)>> keys,
+    std::type_identity_t<std::function<std::expected<Json, std::string>(const std::string& env, const T&...)>> work) {
+  c.task(std::move(name), [keys, work](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = std::apply([&](auto... k) { return args::read_all<T...>(call, k...); }, keys);
+    if (!a) co_return std::unexpected(a.error());
+    std::function<std::expected<Json, std::string>()> job = [env = coursework_environment()(), values = std::move(*a),
+                                                             work] {
+      return std::apply([&](const auto&... v) { return work(env, v...); }, values);
+    };
+    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
+  });
+}
+
 // Reads a whole UTF-8 text file: nothing when it does not exist, else its text or the system's error text.
 std::expected<std::optional<std::string>, std::string> read_text_file(const std::filesystem::path& path);
-
 
 }  // namespace kelm

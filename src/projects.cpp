@@ -61,32 +61,16 @@ Json easel_version(std::string_view env, std::string_view user, std::string_view
 }
 
 void register_projects_commands(Commands& c) {
-  c.task("easel_versions", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string>(call, "user", "room");
-    if (!a) co_return std::unexpected(a.error());
-    auto [user, room] = std::move(*a);
-    std::string env = coursework_environment()();
-    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
-    auto job = [env, user, room]() -> std::expected<Json, std::string> {
-      return Json(easel_versions(env, user, room));
-    };
-    co_return co_await run_blocking<Json>(job, "easel_versions");
-  });
-  c.task("easel_version", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string, std::uint64_t>(call, "user", "room", "at");
-    if (!a) co_return std::unexpected(a.error());
-    auto [user, room, at] = std::move(*a);
-    std::string env = coursework_environment()();
-    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
-    auto job = [env, user, room, at]() -> std::expected<Json, std::string> {
-      return easel_version(env, user, room, at);
-    };
-    co_return co_await run_blocking<Json>(job, "easel_version");
-  });
+  using S = std::string;
+  register_coursework_task<S, S>(c, "easel_versions", {"user", "room"},
+                                 [](const S& env, const S& user, const S& room) -> std::expected<Json, std::string> {
+                                   return Json(easel_versions(env, user, room));
+                                 });
+  register_coursework_task<S, S, std::uint64_t>(
+      c, "easel_version", {"user", "room", "at"},
+      [](const S& env, const S& user, const S& room, const std::uint64_t& at) {
+        return easel_version(env, user, room, at);
+      });
 }
 
 }  // namespace kelm

@@ -901,9 +901,13 @@ struct Stamp {
 };
 
 Stamp stamp_of(const struct stat& st) {
-  return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-               static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-               st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  return Stamp{static_cast<std::uint64_t>(st.st_dev),
+               static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::uint64_t>(st.st_size),
+               st.st_mtim.tv_sec,
+               st.st_mtim.tv_nsec,
+               st.st_ctim.tv_sec,
+               st.st_ctim.tv_nsec};
 }
 
 // File systems stamp changes from a coarse clock, so a change made just after a stamp was read can leave the
@@ -932,9 +936,9 @@ struct IndexEntry {
 };
 
 struct FolderIndex {
-  std::string id;  // the folder and how its records are written out
-  Stamp folder;    // taken before its entries were listed
-  bool settled = false;  // the folder's stamp was settled when the index was made
+  std::string id;                   // the folder and how its records are written out
+  Stamp folder;                     // taken before its entries were listed
+  bool settled = false;             // the folder's stamp was settled when the index was made
   std::vector<IndexEntry> entries;  // in listing order
   std::size_t bytes = 0;
 };
@@ -1065,8 +1069,7 @@ void save_index(const fs::path& cache, const FolderIndex& index) {
 
 IndexRef load_index(const fs::path& cache, const std::string& id) {
   auto bytes = read_whole_file(index_file(cache, id));
-  if (!bytes || bytes->size() < kIndexMagic.size() + kIndexDigest || !bytes->starts_with(kIndexMagic))
-    return nullptr;
+  if (!bytes || bytes->size() < kIndexMagic.size() + kIndexDigest || !bytes->starts_with(kIndexMagic)) return nullptr;
   std::string_view body(bytes->data(), bytes->size() - kIndexDigest);
   auto digest = crypto::blake2b(body.data(), body.size(), kIndexDigest);
   if (std::memcmp(digest.data(), bytes->data() + body.size(), kIndexDigest) != 0) return nullptr;
@@ -1368,78 +1371,50 @@ rt::Awaitable<Answer> for_signed_in(const Call& call, Studio& studio, Work work)
   co_return co_await run_blocking<Json>(std::move(job), call.cmd);
 }
 
+// Registers a companion command: the `Studio` state, then its string arguments in order, then `work` for the
+// signed-in person.
+template <class... T>
+void register_person_task(
+    Commands& c, std::string name, std::type_identity_t<std::array<const char*, sizeof...(T)>> keys,
+    std::type_identity_t<std::function<Answer(const StoreScope&, const std::string& user, const T&...)>> work) {
+  c.task(std::move(name), [keys, work](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = std::apply([&](auto... k) { return args::read_all<T...>(call, k...); }, keys);
+    if (!a) co_return std::unexpected(a.error());
+    Work bound = [values = std::move(*a), work](const StoreScope& s, const std::string& user) {
+      return std::apply([&](const auto&... v) { return work(s, user, v...); }, values);
+    };
+    co_return co_await for_signed_in(call, **studio, std::move(bound));
+  });
+}
+
 }  // namespace
 
 void register_qovi_commands(Commands& c) {
-  c.task("qovi_pages", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    Work work = [](const StoreScope& s, const std::string& user) -> Answer { return qovi_pages(s, user); };
-    co_return co_await for_signed_in(call, **studio, std::move(work));
+  using S = std::string;
+  using Scope = const StoreScope&;
+  register_person_task<>(c, "qovi_pages", {}, [](Scope s, const S& user) -> Answer { return qovi_pages(s, user); });
+  register_person_task<S, S>(c, "qovi_save", {"week", "json"},
+                             [](Scope s, const S& user, const S& week, const S& json) {
+                               return null_or_error(qovi_save(s, user, week, json));
+                             });
+  register_person_task<S>(c, "qovi_forget_week", {"week"}, [](Scope s, const S& user, const S& week) {
+    return null_or_error(qovi_forget_week(s, user, week));
   });
-  c.task("qovi_save", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string>(call, "week", "json");
-    if (!a) co_return std::unexpected(a.error());
-    auto [week, json] = std::move(*a);
-    Work work = [=](const StoreScope& s, const std::string& user) {
-      return null_or_error(qovi_save(s, user, week, json));
-    };
-    co_return co_await for_signed_in(call, **studio, std::move(work));
-  });
-  c.task("qovi_forget_week", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto week = args::read<std::string>(call, "week");
-    if (!week) co_return std::unexpected(week.error());
-    Work work = [week = *week](const StoreScope& s, const std::string& user) {
-      return null_or_error(qovi_forget_week(s, user, week));
-    };
-    co_return co_await for_signed_in(call, **studio, std::move(work));
-  });
-  c.task("qovi_forget_all", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    Work work = [](const StoreScope& s, const std::string& user) { return null_or_error(qovi_forget_all(s, user)); };
-    co_return co_await for_signed_in(call, **studio, std::move(work));
-  });
-  c.task("qovi_item_save", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string, std::string>(call, "kind", "key", "json");
-    if (!a) co_return std::unexpected(a.error());
-    auto [kind, key, json] = std::move(*a);
-    Work work = [=](const StoreScope& s, const std::string& user) {
-      return null_or_error(qovi_item_save(s, user, kind, key, json));
-    };
-    co_return co_await for_signed_in(call, **studio, std::move(work));
-  });
-  c.task("qovi_items", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto kind = args::read<std::string>(call, "kind");
-    if (!kind) co_return std::unexpected(kind.error());
-    Work work = [kind = *kind](const StoreScope& s, const std::string& user) { return qovi_items(s, user, kind); };
-    co_return co_await for_signed_in(call, **studio, std::move(work));
-  });
-  c.task("qovi_item_forget", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string>(call, "kind", "key");
-    if (!a) co_return std::unexpected(a.error());
-    auto [kind, key] = std::move(*a);
-    Work work = [=](const StoreScope& s, const std::string& user) {
-      return null_or_error(qovi_item_forget(s, user, kind, key));
-    };
-    co_return co_await for_signed_in(call, **studio, std::move(work));
-  });
-  c.task("qovi_moments", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    Work work = [](const StoreScope& s, const std::string& user) -> Answer { return qovi_moments(s, user); };
-    co_return co_await for_signed_in(call, **studio, std::move(work));
-  });
+  register_person_task<>(c, "qovi_forget_all", {},
+                         [](Scope s, const S& user) { return null_or_error(qovi_forget_all(s, user)); });
+  register_person_task<S, S, S>(c, "qovi_item_save", {"kind", "key", "json"},
+                                [](Scope s, const S& user, const S& kind, const S& key, const S& json) {
+                                  return null_or_error(qovi_item_save(s, user, kind, key, json));
+                                });
+  register_person_task<S>(c, "qovi_items", {"kind"},
+                          [](Scope s, const S& user, const S& kind) { return qovi_items(s, user, kind); });
+  register_person_task<S, S>(c, "qovi_item_forget", {"kind", "key"},
+                             [](Scope s, const S& user, const S& kind, const S& key) {
+                               return null_or_error(qovi_item_forget(s, user, kind, key));
+                             });
+  register_person_task<>(c, "qovi_moments", {}, [](Scope s, const S& user) -> Answer { return qovi_moments(s, user); });
 }
 
 }  // namespace kelm

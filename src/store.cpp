@@ -13,7 +13,9 @@
 namespace kelm {
 namespace fs = std::filesystem;
 
-std::string io_error_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+std::string io_error_text(int err) {
+  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
+}
 
 void log_caught_failure(std::exception_ptr e, std::string_view where) {
   std::string msg = "unknown failure";
@@ -30,9 +32,7 @@ namespace {
 
 std::atomic<std::uint64_t> temp_counter{0};
 
-
 }  // namespace
-
 
 std::expected<void, std::string> write_file_atomically(const fs::path& path, std::string_view data, Flush flush) {
   fs::path parent = path.parent_path();

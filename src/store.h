@@ -1,6 +1,5 @@
 #pragma once
 // The blocking-store routine that every file-working command goes through, and the atomic file writer.
-#include "platform/text.h"
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -9,6 +8,7 @@
 
 #include "platform/json.h"
 #include "platform/runtime.h"
+#include "platform/text.h"
 
 namespace kelm {
 
@@ -23,7 +23,7 @@ void log_caught_failure(std::exception_ptr e, std::string_view where);
 // error text passes through; a job that throws gives kCoreFailureText (and a "core" error-log entry).
 template <class T>
 rt::Awaitable<std::expected<T, std::string>> run_blocking(std::function<std::expected<T, std::string>()> job,
-                                                         std::string_view where = "run_blocking") {
+                                                          std::string_view where = "run_blocking") {
   std::exception_ptr failure;
   try {
     co_return co_await rt::on_blocking_pool(std::move(job));
@@ -39,7 +39,7 @@ rt::Awaitable<std::expected<T, std::string>> run_blocking(std::function<std::exp
 // made again from others (a cache) may skip the flush: after a power cut it may then be found empty or torn.
 enum class Flush { to_disk, skip };
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view data,
-                                                      Flush flush = Flush::to_disk);
+                                                       Flush flush = Flush::to_disk);
 
 // The I/O error text of the platform: "<message> (os error <n>)".
 std::string io_error_text(int err);

@@ -586,8 +586,8 @@ TEST_F(CaughtIndex, FreshStampsAreNotTrusted) {
 TEST_F(CaughtIndex, TheCacheFolderServesTheFirstListingAfterAStart) {
   scope.cache = tmp.path() / "cache";
   for (int i = 1; i <= 3; ++i)
-    put_file(room("r") / ("m" + std::to_string(i) + ".json"), R"({"id":"m)" + std::to_string(i) + R"(","at":)" +
-                                                                 std::to_string(i) + "}");
+    put_file(room("r") / ("m" + std::to_string(i) + ".json"),
+             R"({"id":"m)" + std::to_string(i) + R"(","at":)" + std::to_string(i) + "}");
   put_file(room("s") / "m9.json", R"({"id":"m9","at":9})");
   settle();
   auto [first, read1] = list();
@@ -631,8 +631,8 @@ TEST_F(CaughtIndex, ListingsBesideAWriter) {
   std::thread writer([&] {
     for (int i = 0; i < 200; ++i) {
       std::string id = "m" + std::to_string(i % 20);
-      ASSERT_TRUE(caught_save(scope, "ana", "r", id, R"({"id":")" + id + R"(","at":)" + std::to_string(i) + "}",
-                              std::nullopt));
+      ASSERT_TRUE(
+          caught_save(scope, "ana", "r", id, R"({"id":")" + id + R"(","at":)" + std::to_string(i) + "}", std::nullopt));
     }
     done = true;
   });
