@@ -128,7 +128,7 @@ class CompactJsonList {
   OrderedJson finish_answer(bool largest_first);
   // Adds a record already written as `add` writes one, with its sort key.
   void add_written(std::string_view compact, double key);
-  // The text and sort key of the record that `add` added last.
+  // The text of the record that `add` added last, and its sort key.
   std::string_view last_written() const;
   double last_key() const { return items_.back().key; }
 
