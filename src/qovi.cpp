@@ -205,11 +205,12 @@ std::vector<OpenFolder::Entry> OpenFolder::entries() const {
   return out;
 }
 
-namespace {
-
-// Reads an open file whole into `buffer`. Files here are only ever replaced whole by a rename, never grown in
-// place, so for a plain file a short read is its end: most files then take a single read.
-std::optional<std::string_view> read_open_file(int fd, bool plain_file, std::string& buffer) {
+std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string& buffer) const {
+  if (fd_ < 0) return std::nullopt;
+  int fd = ::openat(fd_, entry.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  // Files here are only ever replaced whole by a rename, never grown in place, so for a plain file a short
+  // read is its end: most files then take a single read.
   if (buffer.size() < 65536) buffer.resize(65536);
   std::size_t used = 0;
   for (;;) {
@@ -218,23 +219,14 @@ std::optional<std::string_view> read_open_file(int fd, bool plain_file, std::str
     ssize_t n = ::read(fd, buffer.data() + used, room);
     if (n < 0) {
       if (errno == EINTR) continue;
+      ::close(fd);
       return std::nullopt;
     }
     used += static_cast<std::size_t>(n);
-    if (n == 0 || (plain_file && static_cast<std::size_t>(n) < room)) break;
+    if (n == 0 || (entry.plain_file && static_cast<std::size_t>(n) < room)) break;
   }
-  return std::string_view(buffer.data(), used);
-}
-
-}  // namespace
-
-std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string& buffer) const {
-  if (fd_ < 0) return std::nullopt;
-  int fd = ::openat(fd_, entry.name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  auto text = read_open_file(fd, entry.plain_file, buffer);
   ::close(fd);
-  return text;
+  return std::string_view(buffer.data(), used);
 }
 
 namespace {
@@ -935,6 +927,11 @@ struct IndexEntry {
   std::string text;  // its written-out form, when listed
 };
 
+// What an entry holds in memory, for the limit on all indexes.
+std::size_t entry_bytes(const IndexEntry& e) {
+  return sizeof e + e.name.size() + e.text.size();
+}
+
 struct FolderIndex {
   std::string id;                   // the folder and how its records are written out
   Stamp folder;                     // taken before its entries were listed
@@ -945,7 +942,7 @@ struct FolderIndex {
 using IndexRef = std::shared_ptr<const FolderIndex>;
 
 struct Counts {
-  std::atomic<std::uint64_t> from_index{0}, checked{0}, files_read{0}, index_loaded{0}, index_saved{0};
+  std::atomic<std::uint64_t> from_index{0}, files_read{0}, index_loaded{0}, index_saved{0};
 };
 Counts& counts() {
   static Counts c;
@@ -1081,7 +1078,7 @@ IndexRef load_index(const fs::path& cache, const std::string& id) {
     IndexEntry e;
     if (!in.text(e.name) || !in.raw(e.read_at) || !in.flag(e.listed) || !in.raw(e.key) || !in.text(e.text))
       return nullptr;
-    index->bytes += sizeof e + e.name.size() + e.text.size();
+    index->bytes += entry_bytes(e);
     index->entries.push_back(std::move(e));
   }
   if (!in.done()) return nullptr;
@@ -1118,7 +1115,6 @@ void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_re
     return;
   }
 
-  ++counts().checked;
   std::unordered_map<std::string_view, const IndexEntry*> by_name;
   if (known)
     for (const auto& e : known->entries) by_name.emplace(e.name, &e);
@@ -1154,7 +1150,7 @@ void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_re
         e.text = list.last_written();
       }
     }
-    fresh->bytes += sizeof e + e.name.size() + e.text.size();
+    fresh->bytes += entry_bytes(e);
     fresh->entries.push_back(std::move(e));
   }
   if (cache && fresh->settled) save_index(*cache, *fresh);
@@ -1163,8 +1159,7 @@ void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_re
 
 FolderListingCounts folder_listing_counts() {
   const Counts& c = counts();
-  return FolderListingCounts{c.from_index.load(), c.checked.load(), c.files_read.load(), c.index_loaded.load(),
-                             c.index_saved.load()};
+  return FolderListingCounts{c.from_index.load(), c.files_read.load(), c.index_loaded.load(), c.index_saved.load()};
 }
 
 void forget_folder_indexes() {

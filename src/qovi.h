@@ -158,7 +158,6 @@ void list_record_folder(CompactJsonList& list, const std::filesystem::path& dir,
 // What the folder listings did since the process started, for tests and benchmarks.
 struct FolderListingCounts {
   std::uint64_t from_index = 0;                     // answered from a settled index without looking at the files
-  std::uint64_t checked = 0;                        // the files' time stamps were compared with the index
   std::uint64_t files_read = 0;                     // record files read and written out anew
   std::uint64_t index_loaded = 0, index_saved = 0;  // indexes read from and written to the cache folder
 };
