@@ -1,5 +1,5 @@
 // aihelp_read on a full store: 4,000 facts, 400 drafts and 200 maps, just under the 512 KiB cap.
-#include "aihelp.h"
+#include "stores/ai_help.h"
 
 #include <benchmark/benchmark.h>
 

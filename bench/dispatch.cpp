@@ -2,7 +2,7 @@
 // quick command, without any page.
 #include <benchmark/benchmark.h>
 
-#include "lib.h"
+#include "core/studio.h"
 
 using namespace kelm;
 

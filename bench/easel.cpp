@@ -10,9 +10,9 @@
 #include <future>
 #include <new>
 
-#include "account.h"
-#include "desk.h"
-#include "lib.h"
+#include "coursework/easel_store.h"
+#include "coursework/coursework_names.h"
+#include "core/studio.h"
 
 // The counting hooks pair malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

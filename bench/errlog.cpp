@@ -1,5 +1,5 @@
 // Error-log throughput: appends with a typical message, and the redaction rules on plain and adversarial text.
-#include "errlog.h"
+#include "core/errlog/errlog.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

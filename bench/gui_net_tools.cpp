@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "servers.h"
+#include "servers/server_list.h"
 #include "support/process_memory.h"
 #include "support/course_server.h"
 #include "support/studio.gtk.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "lib_gtk.h"
+#include "app/studio_app.h"
 #include "support/process_memory.h"
 
 using namespace kelm;

@@ -2,8 +2,8 @@
 // refresh (the forced path: lock, keychain read, token endpoint, keep). Run inside tests/netns-run.sh.
 #include <benchmark/benchmark.h>
 
-#include "api.h"
-#include "auth.h"
+#include "signin/api_client.h"
+#include "signin/signin.h"
 #include "support/course_server.h"
 #include "support/memory_keychain.h"
 #include "support/signin_service.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "boxdesc.h"
+#include "servers/descriptor.h"
 #include "platform/crypto.h"
 #include "platform/url.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "caught.h"
-#include "outbox.h"
+#include "stores/caught_moments.h"
+#include "stores/outbox.h"
 #include "platform/ipc.h"
-#include "qovi.h"
+#include "stores/store_kit.h"
 
 namespace fs = std::filesystem;
 using namespace kelm;

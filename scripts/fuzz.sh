@@ -11,7 +11,7 @@ flags=(-std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 libs=($(pkg-config --libs libidn2 libsodium))
 common=(src/platform/text.cpp src/platform/url.cpp src/platform/json_strict.cpp src/platform/crypto.cpp src/platform/minisign.cpp)
 clang++ "${flags[@]}" fuzz/url_fuzz.cpp "${common[@]}" "${libs[@]}" -o "$out/url_fuzz"
-clang++ "${flags[@]}" fuzz/descriptor_fuzz.cpp src/boxdesc.cpp "${common[@]}" "${libs[@]}" -o "$out/descriptor_fuzz"
+clang++ "${flags[@]}" fuzz/descriptor_fuzz.cpp src/servers/descriptor.cpp "${common[@]}" "${libs[@]}" -o "$out/descriptor_fuzz"
 for t in url_fuzz descriptor_fuzz; do
   mkdir -p "$out/corpus-$t"
   echo "== $t (${secs}s)"

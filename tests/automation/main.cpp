@@ -2,7 +2,7 @@
 // starts it with --automation. The shipped binary has no such switch.
 #include <cstring>
 
-#include "lib_gtk.h"
+#include "app/studio_app.h"
 
 int main(int argc, char** argv) {
   bool automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;

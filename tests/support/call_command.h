@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "lib.h"
+#include "core/studio.h"
 
 // The value of an answer as the page reads it: a raw answer's text parsed back into JSON.
 inline kelm::Answer answer_json(kelm::Answer a) {

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "lib.h"
+#include "core/studio.h"
 #include "platform/ipc.h"
-#include "qovi.h"
+#include "stores/store_kit.h"
 #include "support/call_command.h"
 #include "support/tempdir.h"
 

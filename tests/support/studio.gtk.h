@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "lib_gtk.h"
+#include "app/studio_app.h"
 #include "support/tempdir.h"
 
 namespace kelm::testing {

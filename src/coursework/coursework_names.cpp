@@ -1,0 +1,276 @@
+#include "coursework/coursework_names.h"
+
+#include "core/studio.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "platform/paths.h"
+#include "core/files.h"
+
+namespace kelm {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ascii_alnum(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+bool ascii_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+constexpr std::size_t kHistoryKept = 10;
+
+// The file's name for a folder of course work: {env}--{user}--{room}{suffix}, after the three name tests.
+std::expected<fs::path, std::string> coursework_file(std::string_view folder, std::string_view suffix,
+                                                     std::string_view env, std::string_view user, std::string_view room,
+                                                     std::string_view bad_name) {
+  if (!is_safe_name_part(env, kEnvironmentPunctuation) || !is_safe_name_part(user, kUserPunctuation) ||
+      !is_safe_name_part(room, kRoomPunctuation))
+    return std::unexpected(std::string(bad_name));
+  auto data = paths::app_data_dir();
+  if (!data) return std::unexpected(std::string(kNoDataFolder));
+  std::string name;
+  name.append(env).append("--").append(user).append("--").append(room).append(suffix);
+  return *data / folder / name;
+}
+
+// Copies src to dst (a new file) keeping the mode and times; a clone where the file system allows it.
+bool copy_with_times(const fs::path& src, const fs::path& dst) {
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    ::close(in);
+    return false;
+  }
+  int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = ::ioctl(out, FICLONE, in) == 0;
+  if (!ok) {
+    ok = true;
+    off_t left = st.st_size;
+    bool plain = false;
+    while (left > 0 && !plain) {
+      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        plain = true;  // not supported here (or the file shrank): fall back to read and write
+        break;
+      }
+      left -= n;
+    }
+    if (plain) {
+      ok = ::ftruncate(out, 0) == 0 && ::lseek(in, 0, SEEK_SET) == 0 && ::lseek(out, 0, SEEK_SET) == 0;
+      std::vector<char> buf(1 << 20);
+      while (ok) {
+        ssize_t r = ::read(in, buf.data(), buf.size());
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) ok = false;
+        if (r <= 0) break;
+        for (ssize_t done = 0; ok && done < r;) {
+          ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(r - done));
+          if (w < 0 && errno == EINTR) continue;
+          if (w < 0)
+            ok = false;
+          else
+            done += w;
+        }
+      }
+    }
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0 && ::futimens(out, times) == 0;
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  return ok;
+}
+
+std::atomic<std::uint64_t> history_temp_counter{0};
+
+}  // namespace
+
+
+bool is_safe_name_part(std::string_view name, std::string_view allowed) {
+  if (name.empty() || name.size() > 80) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [&](char c) { return ascii_alnum(c) || allowed.find(c) != std::string_view::npos; });
+}
+
+std::expected<fs::path, std::string> easel_path(std::string_view env, std::string_view user, std::string_view room) {
+  return coursework_file("easels", ".excalidraw", env, user, room, kBadEaselName);
+}
+
+std::expected<fs::path, std::string> ideas_path(std::string_view env, std::string_view user, std::string_view room) {
+  auto p = easel_path(env, user, room);
+  if (p) p->replace_extension("ideas.json");
+  return p;
+}
+
+std::expected<fs::path, std::string> shelf_path(std::string_view env, std::string_view user, std::string_view room) {
+  return coursework_file("shelves", ".json", env, user, room, kBadShelfName);
+}
+
+std::optional<SketchbookSheet> sketchbook_sheet(std::string_view room) {
+  std::string_view slug;
+  std::string sheet;
+  if (auto m = room.find("--mark-"); m != std::string_view::npos) {
+    slug = room.substr(0, m);
+    std::string_view tool = room.substr(m + 7);
+    if (tool.empty() || !std::all_of(tool.begin(), tool.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      return std::nullopt;
+    sheet = "marked-" + std::string(tool);
+  } else if (auto i = room.find("--idea-"); i != std::string_view::npos) {
+    slug = room.substr(0, i);
+    std::string_view id = room.substr(i + 7);
+    if (!idea_id_ok(id)) return std::nullopt;
+    sheet = "idea-" + std::string(id);
+  } else {
+    slug = room;
+    sheet = "easel";
+  }
+  bool slug_ok = !slug.empty() && slug.find("--") == std::string_view::npos &&
+                 std::all_of(slug.begin(), slug.end(),
+                             [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+  if (!slug_ok) return std::nullopt;
+  return SketchbookSheet{std::string(slug), std::move(sheet)};
+}
+
+bool idea_id_ok(std::string_view id) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    auto dash = id.find('-', start);
+    fields.push_back(id.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start));
+    if (dash == std::string_view::npos) break;
+    start = dash + 1;
+  }
+  if (fields.size() != 3 && fields.size() != 4) return false;
+  if (fields[0].size() != 1 || fields[0][0] < 'a' || fields[0][0] > 'z') return false;
+  if (fields[1].size() != 8 || !ascii_digits(fields[1])) return false;
+  if (fields[2].size() != 4 || !ascii_digits(fields[2])) return false;
+  if (fields.size() == 4 && (fields[3].empty() || fields[3].size() > 8 || !ascii_digits(fields[3]))) return false;
+  return true;
+}
+
+std::mutex& easel_files_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::function<std::int64_t()>& history_clock() {
+  static std::function<std::int64_t()> clock = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  return clock;
+}
+
+std::function<std::string()>& coursework_environment() {
+  static std::function<std::string()> env = [] { return current_environment_id(); };
+  return env;
+}
+
+void keep_history_copy(const fs::path& file) {
+  fs::path folder = file.parent_path();
+  std::string name = file.filename().string();
+  if (folder.empty() || name.empty() || !is_valid_utf8(name)) return;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return;
+  fs::path history = folder / "history";
+  std::error_code ec;
+  fs::create_directories(history, ec);
+  if (ec) return;
+  std::int64_t secs = std::max<std::int64_t>(0, history_clock()());
+
+  // The copy is finished under a hidden name and renamed into place, so a crash never leaves half a copy
+  // among the versions. Hidden names never begin with the file's name, so pruning and listing skip them.
+  const std::string temp_prefix = "." + name + ".";
+  fs::path temp = history / (temp_prefix + std::to_string(::getpid()) + "-" +
+                             std::to_string(history_temp_counter.fetch_add(1)) + ".tmp");
+  if (copy_with_times(file, temp)) {
+    if (::rename(temp.c_str(), (history / (name + "." + std::to_string(secs))).c_str()) != 0) ::unlink(temp.c_str());
+  } else {
+    ::unlink(temp.c_str());
+  }
+
+  std::vector<std::string> copies;
+  const std::string prefix = name + ".";
+  for (fs::directory_iterator it(history, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (!is_valid_utf8(entry)) continue;
+    if (entry.starts_with(prefix)) {
+      copies.push_back(std::move(entry));
+    } else if (entry.starts_with(temp_prefix) && entry.ends_with(".tmp")) {
+      // A copy left half-made by a crash: the writers of this file are serialised, so it is no one's now.
+      ::unlink((history / entry).c_str());
+    }
+  }
+  std::sort(copies.begin(), copies.end());  // byte order: "1700000000" before "999999999"
+  for (std::size_t i = 0; i + kHistoryKept < copies.size(); ++i) ::unlink((history / copies[i]).c_str());
+}
+
+std::expected<std::optional<std::string>, std::string> read_text_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) return std::optional<std::string>{};
+    return std::unexpected(io_error_text(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return std::unexpected(io_error_text(err));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(io_error_text(EISDIR));
+  }
+  // One buffer sized from the file, so a scene is held once (and not zero-filled first); a file that grew
+  // meanwhile is read on to its end.
+  std::string text;
+  std::size_t got = 0;
+  int err = 0;
+  text.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [&](char* buf, std::size_t size) {
+    while (got < size) {
+      ssize_t n = ::read(fd, buf + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  });
+  char more[65536];
+  while (err == 0 && got == text.size()) {
+    ssize_t n = ::read(fd, more, sizeof more);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    text.append(more, static_cast<std::size_t>(n));
+    got = text.size();
+  }
+  if (err != 0) {
+    ::close(fd);
+    return std::unexpected(io_error_text(err));
+  }
+  ::close(fd);
+  text.resize(got);
+  if (!is_valid_utf8(text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  return std::optional<std::string>(std::move(text));
+}
+
+}  // namespace kelm

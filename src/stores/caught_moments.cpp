@@ -1,0 +1,538 @@
+#include "stores/caught_moments.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+
+#include "core/files.h"
+
+namespace kelm {
+namespace fs = std::filesystem;
+
+// Every writer of the caught store holds it for all of its file work. A writer that throws releases it on
+// the way out, so the next one goes on.
+std::mutex& caught_lock() {
+  static std::mutex m;
+  return m;
+}
+
+namespace {
+
+std::unexpected<std::string> fail(std::string_view text) {
+  return std::unexpected(std::string(text));
+}
+
+constexpr std::string_view kNotAMoment = "not a moment";
+constexpr std::string_view kNotACourseRoom = "not a course room";
+constexpr std::string_view kJpegPrefix = "data:image/jpeg;base64,";
+
+bool path_exists(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+std::string json_name(std::string_view id) {
+  return std::string(id) + ".json";
+}
+std::string jpg_name(std::string_view id) {
+  return std::string(id) + ".jpg";
+}
+
+// The stem of "<moment id>.json", or empty.
+std::string_view moment_stem(std::string_view name) {
+  if (!name.ends_with(".json")) return {};
+  std::string_view stem = name.substr(0, name.size() - 5);
+  return is_moment_id(stem) ? stem : std::string_view{};
+}
+
+Json picture_url(const std::optional<std::string>& bytes) {
+  if (!bytes) return Json(nullptr);
+  return Json(std::string(kJpegPrefix) + encode_base64_standard(*bytes));
+}
+
+}  // namespace
+
+bool is_moment_id(std::string_view id) {
+  if (id.size() < 2 || id.size() > 40 || id.front() != 'm') return false;
+  for (char ch : id)
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-')) return false;
+  return true;
+}
+
+bool is_room_name(std::string_view room) {
+  return room == kNotesRoom || is_safe_name(room, "-");
+}
+
+// ---- Folders ----------------------------------------------------------------------------------------------
+
+std::optional<fs::path> caught_root_dir(const StoreScope& s) {
+  if (!s.app_data) return std::nullopt;
+  return *s.app_data / "caught";
+}
+
+PathOr caught_user_dir(const StoreScope& s, std::string_view user) {
+  if (!is_safe_env_id(s.env) || !is_safe_user_name(user)) return fail(kNotAPersonHere);
+  if (!s.app_data) return fail(kNoDataFolder);
+  return *s.app_data / "caught" / s.env / user;
+}
+
+PathOr caught_room_dir(const StoreScope& s, std::string_view user, std::string_view room) {
+  if (!is_safe_env_id(s.env) || !is_safe_user_name(user) || !is_room_name(room)) return fail(kNotACourseRoom);
+  if (!s.app_data) return fail(kNoDataFolder);
+  return *s.app_data / "caught" / s.env / user / room;
+}
+
+PathOr caught_trash_dir(const StoreScope& s, std::string_view user, std::string_view room) {
+  if (!is_room_name(room)) return fail(kNotACourseRoom);
+  auto person = caught_user_dir(s, user);
+  if (!person) return person;
+  return *person / ".trash" / room;
+}
+
+// ---- Base64 -----------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint8_t kInvalid = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> decode_table() {
+  std::array<std::uint8_t, 256> t{};
+  for (auto& v : t) v = kInvalid;
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < alphabet.size(); ++i)
+    t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+  return t;
+}
+constexpr auto kDecode = decode_table();
+
+std::string invalid_symbol(std::size_t offset, unsigned char byte) {
+  return "Invalid symbol " + std::to_string(byte) + ", offset " + std::to_string(offset) + ".";
+}
+
+}  // namespace
+
+// The texts name the offending byte's value and offset exactly as the page's error reports expect them.
+std::expected<std::string, std::string> decode_base64_standard(std::string_view text) {
+  const std::size_t n = text.size();
+  const std::size_t rem = n % 4;
+  auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  // A single stray last byte (a line break, say) is named as such rather than as a bad length.
+  if (rem == 1 && byte_at(n - 1) != '=' && kDecode[byte_at(n - 1)] == kInvalid)
+    return std::unexpected(invalid_symbol(n - 1, byte_at(n - 1)));
+  // Every whole quad but the last, which may hold padding.
+  std::size_t body = n - rem;
+  body = rem == 0 ? (body >= 4 ? body - 4 : 0) : body;
+  std::string out;
+  out.reserve(n / 4 * 3 + 3);
+  for (std::size_t i = 0; i < body; i += 4) {
+    std::uint32_t quad = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint8_t m = kDecode[byte_at(i + k)];
+      if (m == kInvalid) return std::unexpected(invalid_symbol(i + k, byte_at(i + k)));
+      quad = (quad << 6) | m;
+    }
+    out.push_back(static_cast<char>(quad >> 16));
+    out.push_back(static_cast<char>(quad >> 8));
+    out.push_back(static_cast<char>(quad));
+  }
+  // The last 1 to 4 bytes.
+  std::array<std::uint32_t, 4> morsels{};
+  std::size_t count = 0, padding = 0, first_padding = 0;
+  unsigned char last_symbol = 0;
+  for (std::size_t k = 0; body + k < n; ++k) {
+    unsigned char b = byte_at(body + k);
+    if (b == '=') {
+      if (k < 2) return std::unexpected(invalid_symbol(body + k, b));
+      if (padding == 0) first_padding = k;
+      ++padding;
+      continue;
+    }
+    if (padding > 0) return std::unexpected(invalid_symbol(body + first_padding, '='));
+    last_symbol = b;
+    std::uint8_t m = kDecode[b];
+    if (m == kInvalid) return std::unexpected(invalid_symbol(body + k, b));
+    morsels[count++] = m;
+  }
+  if (n != 0 && count < 2) return std::unexpected("Invalid input length: " + std::to_string(body + count));
+  if ((padding + count) % 4 != 0) return std::unexpected(std::string("Invalid padding"));
+  const std::size_t bytes = count * 6 / 8;
+  std::uint32_t num = (morsels[0] << 26) | (morsels[1] << 20) | (morsels[2] << 14) | (morsels[3] << 8);
+  const std::uint32_t mask = ~std::uint32_t{0} >> (bytes * 8);
+  if ((num & mask) != 0)
+    return std::unexpected("Invalid last symbol " + std::to_string(last_symbol) + ", offset " +
+                           std::to_string(body + count - 1) + ".");
+  for (std::size_t k = 0; k < bytes; ++k) {
+    out.push_back(static_cast<char>(num >> 24));
+    num <<= 8;
+  }
+  return out;
+}
+
+std::string encode_base64_standard(std::string_view bytes) {
+  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  auto at = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])); };
+  for (; i + 3 <= bytes.size(); i += 3) {
+    std::uint32_t v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+    out.push_back(alphabet[(v >> 18) & 63]);
+    out.push_back(alphabet[(v >> 12) & 63]);
+    out.push_back(alphabet[(v >> 6) & 63]);
+    out.push_back(alphabet[v & 63]);
+  }
+  if (std::size_t left = bytes.size() - i; left > 0) {
+    std::uint32_t v = at(i) << 16;
+    if (left == 2) v |= at(i + 1) << 8;
+    out.push_back(alphabet[(v >> 18) & 63]);
+    out.push_back(alphabet[(v >> 12) & 63]);
+    out.push_back(left == 2 ? alphabet[(v >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+// ---- Moments ----------------------------------------------------------------------------------------------
+
+std::vector<Json> read_moments(const fs::path& room_dir) {
+  std::vector<Json> out;
+  OpenFolder room(room_dir);
+  std::string buffer;
+  for (const auto& entry : room.entries()) {
+    if (moment_stem(entry.name).empty()) continue;
+    auto text = room.read(entry, buffer);
+    if (!text) continue;
+    auto v = parse_json_text(*text);
+    if (!v || !v->is_object()) continue;
+    out.push_back(std::move(*v));
+  }
+  sort_by_number_member(out, "at", true);
+  return out;
+}
+
+std::expected<void, std::string> caught_save(const StoreScope& s, std::string_view user, std::string_view room,
+                                             std::string_view id, std::string_view json,
+                                             const std::optional<std::string>& picture) {
+  std::lock_guard hold(caught_lock());
+  if (!is_moment_id(id)) return fail(kNotAMoment);
+  if (json.size() > kMomentLimit) return fail("this moment is too large to keep");
+  auto record = parse_json_text(json);
+  if (!record || !record->is_object()) return fail(kNotAMoment);
+  auto own_id = record->find("id");
+  if (own_id == record->end() || !own_id->is_string() || own_id->get_ref<const std::string&>() != id)
+    return fail(kNotAMoment);
+  if (room == kNotesRoom && picture) return fail("a note has no picture");
+  auto dir = caught_room_dir(s, user, room);
+  if (!dir) return std::unexpected(dir.error());
+  // The picture is checked and decoded before the room folder is made, so a refused one leaves no trace.
+  std::optional<std::string> jpeg;
+  if (picture) {
+    if (picture->size() < kJpegPrefix.size() || !picture->starts_with(kJpegPrefix))
+      return fail("the picture must be a JPEG");
+    std::string_view b64 = std::string_view(*picture).substr(kJpegPrefix.size());
+    if (b64.size() > kPictureBase64Limit) return fail("the picture is too large");
+    auto bytes = decode_base64_standard(b64);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (bytes->size() < 4 || static_cast<unsigned char>((*bytes)[0]) != 0xFF ||
+        static_cast<unsigned char>((*bytes)[1]) != 0xD8)
+      return fail("the picture must be a JPEG");
+    jpeg = std::move(*bytes);
+  }
+  std::error_code ec;
+  fs::create_directories(*dir, ec);
+  if (ec) return std::unexpected(io_error_text(ec.value()));
+  if (jpeg) {
+    if (auto w = write_file_atomically(*dir / jpg_name(id), *jpeg); !w) return w;
+  }
+  return write_file_atomically(*dir / json_name(id), json);
+}
+
+namespace {
+
+bool is_moment_file_name(std::string_view name) {
+  return !moment_stem(name).empty();
+}
+
+void list_room(CompactJsonList& list, const StoreScope& s, std::string_view user, std::string_view room) {
+  if (auto dir = caught_room_dir(s, user, room))
+    list_record_folder(list, *dir, is_moment_file_name, "at", {}, {}, s.cache);
+}
+
+// Every Trash room's records, each with its room.
+void list_trash(CompactJsonList& list, const StoreScope& s, const fs::path& person) {
+  fs::path trash = person / ".trash";
+  auto rooms = list_folder(trash);
+  if (!rooms) return;
+  for (const auto& room : *rooms) {
+    if (!is_room_name(room)) continue;
+    list_record_folder(list, trash / room, is_moment_file_name, "trashed", "room", room, s.cache);
+  }
+}
+
+}  // namespace
+
+std::string caught_list_text(const StoreScope& s, std::string_view user, std::string_view room) {
+  CompactJsonList list;
+  list_room(list, s, user, room);
+  return list.finish(true);
+}
+
+OrderedJson caught_list_answer(const StoreScope& s, std::string_view user, std::string_view room) {
+  CompactJsonList list;
+  list_room(list, s, user, room);
+  return list.finish_answer(true);
+}
+
+Json caught_list(const StoreScope& s, std::string_view user, std::string_view room) {
+  return Json::parse(caught_list_text(s, user, room));
+}
+
+Json caught_picture(const StoreScope& s, std::string_view user, std::string_view room, std::string_view id) {
+  if (!is_moment_id(id)) return Json(nullptr);
+  auto dir = caught_room_dir(s, user, room);
+  if (!dir) return Json(nullptr);
+  return picture_url(read_whole_file(*dir / jpg_name(id)));
+}
+
+std::expected<void, std::string> caught_remove(const StoreScope& s, std::string_view user, std::string_view room,
+                                               std::string_view id) {
+  std::lock_guard hold(caught_lock());
+  if (!is_moment_id(id)) return fail(kNotAMoment);
+  auto dir = caught_room_dir(s, user, room);
+  if (!dir) return std::unexpected(dir.error());
+  if (auto r = remove_file_if_there(*dir / json_name(id)); !r) return r;
+  return remove_file_if_there(*dir / jpg_name(id));
+}
+
+// ---- Trash ------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Moves a moment between a room and its Trash room, picture first, then the record (written anew), then the
+// old record; a failure part-way leaves a state that the same call repeated finishes or refuses cleanly.
+std::expected<void, std::string> move_moment(const fs::path& source, const fs::path& target, std::string_view id,
+                                             const Json& record) {
+  if (!path_exists(source / json_name(id))) return fail("that moment is not there");
+  if (path_exists(target / json_name(id))) return fail("a moment with that name is already there");
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (ec) return std::unexpected(io_error_text(ec.value()));
+  if (path_exists(source / jpg_name(id))) {
+    if (::rename((source / jpg_name(id)).c_str(), (target / jpg_name(id)).c_str()) != 0)
+      return std::unexpected(io_error_text(errno));
+  }
+  if (auto w = write_file_atomically(target / json_name(id), record.dump()); !w) return w;
+  if (::unlink((source / json_name(id)).c_str()) != 0) return std::unexpected(io_error_text(errno));
+  return {};
+}
+
+double now_ms_as_double() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return ms < 0 ? 0.0 : static_cast<double>(ms);
+}
+
+}  // namespace
+
+std::expected<void, std::string> caught_trash(const StoreScope& s, std::string_view user, std::string_view room,
+                                              std::string_view id) {
+  std::lock_guard hold(caught_lock());
+  if (!is_moment_id(id)) return fail(kNotAMoment);
+  auto dir = caught_room_dir(s, user, room);
+  if (!dir) return std::unexpected(dir.error());
+  auto text = read_whole_file(*dir / json_name(id));
+  if (!text) return fail("that moment is not there");
+  auto record = parse_json_text(*text);
+  if (!record || !record->is_object()) return fail(kNotAMoment);
+  (*record)["trashed"] = now_ms_as_double();
+  auto trash = caught_trash_dir(s, user, room);
+  if (!trash) return std::unexpected(trash.error());
+  return move_moment(*dir, *trash, id, *record);
+}
+
+std::expected<void, std::string> caught_restore(const StoreScope& s, std::string_view user, std::string_view room,
+                                                std::string_view id) {
+  std::lock_guard hold(caught_lock());
+  if (!is_moment_id(id)) return fail(kNotAMoment);
+  auto trash = caught_trash_dir(s, user, room);
+  if (!trash) return std::unexpected(trash.error());
+  auto text = read_whole_file(*trash / json_name(id));
+  if (!text) return fail("that moment is not in the Trash");
+  auto record = parse_json_text(*text);
+  if (!record) return fail(kNotAMoment);
+  if (record->is_object()) record->erase("trashed");
+  auto dir = caught_room_dir(s, user, room);
+  if (!dir) return std::unexpected(dir.error());
+  return move_moment(*trash, *dir, id, *record);
+}
+
+std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_view user, std::string_view room,
+                                               std::string_view id) {
+  std::lock_guard hold(caught_lock());
+  if (!is_moment_id(id)) return fail(kNotAMoment);
+  auto trash = caught_trash_dir(s, user, room);
+  if (!trash) return std::unexpected(trash.error());
+  if (auto r = remove_file_if_there(*trash / json_name(id)); !r) return r;
+  return remove_file_if_there(*trash / jpg_name(id));
+}
+
+std::string caught_trash_list_text(const StoreScope& s, std::string_view user) {
+  CompactJsonList list;
+  if (auto person = caught_user_dir(s, user)) list_trash(list, s, *person);
+  return list.finish(true);
+}
+
+OrderedJson caught_trash_list_answer(const StoreScope& s, std::string_view user) {
+  CompactJsonList list;
+  if (auto person = caught_user_dir(s, user)) list_trash(list, s, *person);
+  return list.finish_answer(true);
+}
+
+Json caught_trash_list(const StoreScope& s, std::string_view user) {
+  return Json::parse(caught_trash_list_text(s, user));
+}
+
+Json caught_trash_picture(const StoreScope& s, std::string_view user, std::string_view room, std::string_view id) {
+  if (!is_moment_id(id)) return Json(nullptr);
+  auto trash = caught_trash_dir(s, user, room);
+  if (!trash) return Json(nullptr);
+  return picture_url(read_whole_file(*trash / jpg_name(id)));
+}
+
+// ---- Sets and due moments ---------------------------------------------------------------------------------
+
+Json caught_sets(const StoreScope& s, std::string_view user) {
+  auto person = caught_user_dir(s, user);
+  if (!person) return Json(nullptr);
+  auto text = read_whole_file(*person / ".sets.json");
+  if (!text || !is_valid_utf8(*text)) return Json(nullptr);
+  return Json(std::move(*text));
+}
+
+std::expected<void, std::string> caught_sets_save(const StoreScope& s, std::string_view user, std::string_view json) {
+  std::lock_guard hold(caught_lock());
+  if (json.size() > kSetsLimit) return fail("these sets are too large to keep");
+  auto v = parse_json_text(json);
+  if (!v || !v->is_object()) return fail("not a list of sets");
+  auto person = caught_user_dir(s, user);
+  if (!person) return std::unexpected(person.error());
+  std::error_code ec;
+  fs::create_directories(*person, ec);
+  if (ec) return std::unexpected(io_error_text(ec.value()));
+  return write_file_atomically(*person / ".sets.json", json);
+}
+
+Json caught_due(const StoreScope& s, std::string_view user) {
+  Json out = Json::array();
+  auto root = caught_root_dir(s);
+  if (!root || !is_safe_env_id(s.env) || !is_safe_user_name(user)) return out;
+  fs::path person = *root / s.env / user;
+  auto rooms = list_folder(person);
+  if (!rooms) return out;
+  auto copy_of = [](const Json& m, const char* key) {
+    auto it = m.find(key);
+    return it == m.end() ? Json(nullptr) : *it;
+  };
+  for (const auto& room : *rooms) {
+    if (!is_room_name(room)) continue;
+    for (const auto& m : read_moments(person / room)) {
+      auto kept = m.find("kept");
+      if (kept == m.end() || !kept->is_object()) continue;
+      auto back = kept->find("back");
+      if (back == kept->end() || !back->is_string()) continue;
+      Json due = Json::object();
+      due["back"] = *back;
+      due["courseTitle"] = copy_of(m, "courseTitle");
+      due["id"] = copy_of(m, "id");
+      due["room"] = room;
+      auto place = m.find("place");
+      due["title"] = place != m.end() && place->is_object() ? copy_of(*place, "title") : Json(nullptr);
+      due["words"] = copy_of(m, "words");
+      out.push_back(std::move(due));
+    }
+  }
+  return out;
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------------
+
+void register_caught_commands(Commands& c) {
+  using S = std::string;
+  using Scope = const StoreScope&;
+  register_store_task<S, S, S, S, std::optional<S>>(
+      c, "caught_save", {"user", "room", "id", "json", "picture"},
+      [](Scope s, const S& user, const S& room, const S& id, const S& json, const std::optional<S>& picture) {
+        return null_or_error(caught_save(s, user, room, id, json, picture));
+      });
+  // The two long listings answer with their text as written, not as a value tree.
+  c.task("caught_list", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = args::read_all<S, S>(call, "user", "room");
+    if (!a) co_return std::unexpected(a.error());
+    std::string env = store_environment_id(**studio);
+    std::function<Answer()> job = [env = std::move(env), a = std::move(*a)]() -> Answer {
+      return caught_list_answer(live_store_scope(env), std::get<0>(a), std::get<1>(a));
+    };
+    co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
+  });
+  register_store_task<S, S, S>(
+      c, "caught_picture", {"user", "room", "id"},
+      [](Scope s, const S& user, const S& room, const S& id) -> Answer { return caught_picture(s, user, room, id); });
+  register_store_task<S, S, S>(c, "caught_remove", {"user", "room", "id"},
+                               [](Scope s, const S& user, const S& room, const S& id) {
+                                 return null_or_error(caught_remove(s, user, room, id));
+                               });
+  register_store_task<S, S, S>(c, "caught_trash", {"user", "room", "id"},
+                               [](Scope s, const S& user, const S& room, const S& id) {
+                                 return null_or_error(caught_trash(s, user, room, id));
+                               });
+  register_store_task<S, S, S>(c, "caught_restore", {"user", "room", "id"},
+                               [](Scope s, const S& user, const S& room, const S& id) {
+                                 return null_or_error(caught_restore(s, user, room, id));
+                               });
+  register_store_task<S, S, S>(c, "caught_let_go", {"user", "room", "id"},
+                               [](Scope s, const S& user, const S& room, const S& id) {
+                                 return null_or_error(caught_let_go(s, user, room, id));
+                               });
+  c.task("caught_trash_list", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto user = args::read<S>(call, "user");
+    if (!user) co_return std::unexpected(user.error());
+    std::string env = store_environment_id(**studio);
+    std::function<Answer()> job = [env = std::move(env), user = std::move(*user)]() -> Answer {
+      return caught_trash_list_answer(live_store_scope(env), user);
+    };
+    co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
+  });
+  register_store_task<S, S, S>(c, "caught_trash_picture", {"user", "room", "id"},
+                               [](Scope s, const S& user, const S& room, const S& id) -> Answer {
+                                 return caught_trash_picture(s, user, room, id);
+                               });
+  register_store_task<S>(c, "caught_sets", {"user"},
+                         [](Scope s, const S& user) -> Answer { return caught_sets(s, user); });
+  register_store_task<S, S>(c, "caught_sets_save", {"user", "json"}, [](Scope s, const S& user, const S& json) {
+    return null_or_error(caught_sets_save(s, user, json));
+  });
+}
+
+void register_caught_user_commands(Commands& c) {
+  c.task("caught_due", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    std::string env = store_environment_id(**studio);
+    auto user = co_await store_current_user(call);
+    if (!user) co_return std::unexpected(user.error());
+    std::function<Answer()> job = [env = std::move(env), user = std::move(*user)]() -> Answer {
+      return caught_due(live_store_scope(env), user);
+    };
+    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
+  });
+}
+
+}  // namespace kelm

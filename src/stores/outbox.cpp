@@ -1,0 +1,317 @@
+#include "stores/outbox.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+
+#include "platform/paths.h"
+#include "core/files.h"
+
+namespace kelm {
+namespace fs = std::filesystem;
+
+// Every outbox operation but the computer-wide count holds it for all of its file work, so a claim, a
+// release, a done, a put, a take and a listing never overlap. A holder that throws releases it.
+std::mutex& outbox_lock() {
+  static std::mutex m;
+  return m;
+}
+
+namespace {
+
+std::unexpected<std::string> fail(std::string_view text) {
+  return std::unexpected(std::string(text));
+}
+
+constexpr std::string_view kNotAnItem = "not an outbox item";
+
+bool path_exists(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+std::string waiting_name(std::string_view id) {
+  return std::string(id) + ".json";
+}
+std::string sending_name(std::string_view id) {
+  return std::string(id) + ".sending";
+}
+
+enum class ItemFile { none, waiting, sending };
+
+// Which of the two item files a name is, with its id.
+ItemFile item_file(std::string_view name, std::string_view& id) {
+  if (name.size() >= 5 && name.ends_with(".json")) {
+    id = name.substr(0, name.size() - 5);
+    return !id.empty() && is_outbox_id(id) ? ItemFile::waiting : ItemFile::none;
+  }
+  if (name.size() >= 8 && name.ends_with(".sending")) {
+    id = name.substr(0, name.size() - 8);
+    return !id.empty() && is_outbox_id(id) ? ItemFile::sending : ItemFile::none;
+  }
+  return ItemFile::none;
+}
+
+std::int64_t wall_clock_ns() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// True when the claim file's own time (not a link's target) is more than 300 s before `now_ns`. An unreadable
+// time, or one in the future, keeps the claim.
+bool claim_forgotten(const fs::path& claim, std::int64_t now_ns) {
+  struct stat st {};
+  if (::lstat(claim.c_str(), &st) != 0) return false;
+  __int128 stamped = static_cast<__int128>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  __int128 elapsed = static_cast<__int128>(now_ns) - stamped;
+  if (elapsed < 0) return false;
+  return elapsed > kForgottenClaimNs;
+}
+
+// The whole file as UTF-8 text, or the system's error text.
+std::expected<std::string, std::string> read_text(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(io_error_text(errno));
+  std::string out;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return std::unexpected(io_error_text(err));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(out)) return fail("stream did not contain valid UTF-8");
+  return out;
+}
+
+}  // namespace
+
+bool is_outbox_id(std::string_view id) {
+  if (id.size() != 36) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    char ch = id[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (ch != '-') return false;
+    } else if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<fs::path> outbox_root_dir(const StoreScope& s) {
+  if (!s.app_data) return std::nullopt;
+  return *s.app_data / "outbox";
+}
+
+PathOr outbox_user_dir(const StoreScope& s, std::string_view user) {
+  auto root = outbox_root_dir(s);
+  if (!root) return fail(kNoDataFolder);
+  if (!is_safe_env_id(s.env) || !is_safe_user_name(user)) return fail(kNotAPersonHere);
+  return *root / s.env / user;
+}
+
+std::expected<Json, std::string> check_outbox_item(std::string_view id, std::string_view json) {
+  if (!is_outbox_id(id)) return fail(kNotAnItem);
+  if (json.size() > kOutboxItemLimit) return fail("this is too long to send");
+  auto v = parse_json_text(json);
+  if (!v || !v->is_object()) return fail(kNotAnItem);
+  auto own = v->find("id");
+  if (own == v->end() || !own->is_string() || own->get_ref<const std::string&>() != id) return fail(kNotAnItem);
+  return std::move(*v);
+}
+
+std::expected<void, std::string> outbox_put(const StoreScope& s, std::string_view user, std::string_view id,
+                                            std::string_view json) {
+  auto dir = outbox_user_dir(s, user);
+  if (!dir) return std::unexpected(dir.error());
+  std::lock_guard hold(outbox_lock());
+  if (auto item = check_outbox_item(id, json); !item) return std::unexpected(item.error());
+  if (path_exists(*dir / waiting_name(id)) || path_exists(*dir / sending_name(id)))
+    return fail("already in the outbox");
+  return write_file_atomically(*dir / waiting_name(id), json);
+}
+
+std::expected<bool, std::string> outbox_take(const StoreScope& s, std::string_view user, std::string_view id) {
+  auto dir = outbox_user_dir(s, user);
+  if (!dir) return std::unexpected(dir.error());
+  std::lock_guard hold(outbox_lock());
+  if (!is_outbox_id(id)) return fail(kNotAnItem);
+  if (::unlink((*dir / waiting_name(id)).c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  return std::unexpected(io_error_text(errno));
+}
+
+Json outbox_list(const StoreScope& s, std::string_view user, std::int64_t now_ns) {
+  auto dir = outbox_user_dir(s, user);
+  if (!dir) return Json::array();
+  std::lock_guard hold(outbox_lock());
+  OpenFolder folder(*dir);
+  std::vector<Json> items;
+  std::string buffer;
+  for (auto& entry : folder.entries()) {
+    std::string_view id;
+    ItemFile kind = item_file(entry.name, id);
+    if (kind == ItemFile::none) continue;
+    const char* state = kind == ItemFile::waiting ? "waiting" : "sending";
+    if (kind == ItemFile::sending && claim_forgotten(*dir / entry.name, now_ns) &&
+        !path_exists(*dir / waiting_name(id))) {
+      std::string back = waiting_name(id);
+      if (::rename((*dir / entry.name).c_str(), (*dir / back).c_str()) == 0) {
+        entry.name = std::move(back);
+        state = "waiting";
+      }
+    }
+    auto text = folder.read(entry, buffer);
+    if (!text) continue;
+    auto v = parse_json_text(*text);
+    if (!v || !v->is_object()) continue;
+    (*v)["state"] = state;
+    items.push_back(std::move(*v));
+  }
+  sort_by_number_member(items, "at", false);
+  Json out = Json::array();
+  for (auto& item : items) out.push_back(std::move(item));
+  return out;
+}
+
+Json outbox_list(const StoreScope& s, std::string_view user) {
+  return outbox_list(s, user, wall_clock_ns());
+}
+
+std::uint64_t outbox_waiting_all(const StoreScope& s) {
+  auto root = outbox_root_dir(s);
+  if (!root) return 0;
+  std::uint64_t count = 0;
+  auto envs = list_folder(*root);
+  if (!envs) return 0;
+  for (const auto& env : *envs) {
+    auto people = list_folder(*root / env);
+    if (!people) continue;
+    for (const auto& person : *people) {
+      auto names = list_folder(*root / env / person);
+      if (!names) continue;
+      for (const auto& name : *names) {
+        std::string_view id;
+        if (item_file(name, id) != ItemFile::none) ++count;
+      }
+    }
+  }
+  return count;
+}
+
+std::expected<Json, std::string> outbox_claim_owned(const StoreScope& s, std::string_view user, std::string_view id) {
+  auto dir = outbox_user_dir(s, user);
+  if (!dir) return std::unexpected(dir.error());
+  std::lock_guard hold(outbox_lock());
+  if (!is_outbox_id(id)) return fail(kNotAnItem);
+  fs::path claim = *dir / sending_name(id);
+  if (path_exists(claim)) return Json(nullptr);
+  if (::rename((*dir / waiting_name(id)).c_str(), claim.c_str()) != 0) {
+    if (errno == ENOENT) return Json(nullptr);
+    return std::unexpected(io_error_text(errno));
+  }
+  // The claim's file time is its stamp; a failed stamp only makes the claim look older.
+  if (int fd = ::open(claim.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); fd >= 0) {
+    timespec times[2] = {{0, UTIME_OMIT}, {}};
+    ::clock_gettime(CLOCK_REALTIME, &times[1]);
+    (void)::futimens(fd, times);
+    ::close(fd);
+  }
+  // A failed read leaves the item claimed; it goes back to waiting once the claim is forgotten.
+  auto text = read_text(claim);
+  if (!text) return std::unexpected(text.error());
+  return Json(std::move(*text));
+}
+
+std::expected<Json, std::string> outbox_claim(const StoreScope& s, std::string_view user, std::string_view id,
+                                              const std::expected<std::string, std::string>& signed_in) {
+  if (auto dir = outbox_user_dir(s, user); !dir) return std::unexpected(dir.error());
+  // Only the signed-in person claims, and only from their own folder; nobody signed in claims nothing.
+  if (!signed_in || *signed_in != user) return Json(nullptr);
+  return outbox_claim_owned(s, user, id);
+}
+
+std::expected<void, std::string> outbox_release(const StoreScope& s, std::string_view user, std::string_view id,
+                                                std::string_view json) {
+  auto dir = outbox_user_dir(s, user);
+  if (!dir) return std::unexpected(dir.error());
+  std::lock_guard hold(outbox_lock());
+  if (auto item = check_outbox_item(id, json); !item) return std::unexpected(item.error());
+  fs::path claim = *dir / sending_name(id);
+  if (!path_exists(claim)) return fail("not being sent");
+  // The new waiting file goes in before the claim goes: a stop between the two leaves the item doubled, never
+  // lost.
+  if (auto w = write_file_atomically(*dir / waiting_name(id), json); !w) return w;
+  (void)::unlink(claim.c_str());
+  return {};
+}
+
+std::expected<void, std::string> outbox_done(const StoreScope& s, std::string_view user, std::string_view id) {
+  auto dir = outbox_user_dir(s, user);
+  if (!dir) return std::unexpected(dir.error());
+  std::lock_guard hold(outbox_lock());
+  if (!is_outbox_id(id)) return fail(kNotAnItem);
+  return remove_file_if_there(*dir / sending_name(id));
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------------
+
+void register_outbox_commands(Commands& c) {
+  using S = std::string;
+  using Scope = const StoreScope&;
+  register_store_task<S, S, S>(
+      c, "outbox_put", {"user", "id", "json"},
+      [](Scope s, const S& user, const S& id, const S& json) { return null_or_error(outbox_put(s, user, id, json)); });
+  register_store_task<S, S>(c, "outbox_take", {"user", "id"}, [](Scope s, const S& user, const S& id) -> Answer {
+    auto r = outbox_take(s, user, id);
+    if (!r) return std::unexpected(r.error());
+    return Json(*r);
+  });
+  register_store_task<S>(c, "outbox_list", {"user"},
+                         [](Scope s, const S& user) -> Answer { return outbox_list(s, user); });
+  register_store_task<S, S, S>(c, "outbox_release", {"user", "id", "json"},
+                               [](Scope s, const S& user, const S& id, const S& json) {
+                                 return null_or_error(outbox_release(s, user, id, json));
+                               });
+  register_store_task<S, S>(c, "outbox_done", {"user", "id"}, [](Scope s, const S& user, const S& id) {
+    return null_or_error(outbox_done(s, user, id));
+  });
+  // Counts every environment's and person's items: no environment, no lock.
+  c.task("outbox_waiting_all", [](Call call) -> rt::Awaitable<Answer> {
+    std::function<Answer()> job = []() -> Answer { return Json(outbox_waiting_all(live_store_scope(""))); };
+    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
+  });
+}
+
+void register_outbox_user_commands(Commands& c) {
+  c.task("outbox_claim", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = args::read_all<std::string, std::string>(call, "user", "id");
+    if (!a) co_return std::unexpected(a.error());
+    auto [user, id] = std::move(*a);
+    std::string env = store_environment_id(**studio);
+    // The folder is resolved first: a bad name is refused whether or not anybody is signed in.
+    if (auto dir = outbox_user_dir(live_store_scope(env), user); !dir) co_return std::unexpected(dir.error());
+    auto signed_in = co_await store_current_user(call);
+    std::function<Answer()> job = [env = std::move(env), user = std::move(user), id = std::move(id),
+                                   signed_in = std::move(signed_in)]() -> Answer {
+      return outbox_claim(live_store_scope(env), user, id, signed_in);
+    };
+    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
+  });
+}
+
+}  // namespace kelm

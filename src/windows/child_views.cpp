@@ -1,0 +1,520 @@
+#include "windows/child_views.h"
+
+// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "signin/signin.h"
+#include "core/errlog/errlog.h"
+#include "platform/child_keys.h"
+
+namespace kelm {
+
+bool is_child_label(std::string_view label) {
+  return label.starts_with("tool-") || label.starts_with("pane-") || label.starts_with("sealed-");
+}
+
+void mark_shown_webviews(Studio& studio, const std::vector<std::string>& labels) {
+  std::lock_guard a(studio.shown_views.m);
+  std::lock_guard b(studio.view_hidden_since.m);
+  std::lock_guard c(studio.asleep_views.m);
+  auto now = std::chrono::steady_clock::now();
+  for (const auto& old : studio.shown_views.value)
+    if (std::find(labels.begin(), labels.end(), old) == labels.end()) studio.view_hidden_since.value[old] = now;
+  for (const auto& l : labels) {
+    studio.view_hidden_since.value.erase(l);
+    studio.asleep_views.value.erase(l);
+  }
+  studio.shown_views.value = {labels.begin(), labels.end()};
+}
+
+namespace {
+
+// Rounded half away from zero and saturated to 32 bits; not-a-number becomes 0.
+long long to_px(double v) {
+  if (std::isnan(v)) return 0;
+  double r = std::round(v);
+  r = std::clamp(r, static_cast<double>(std::numeric_limits<int>::min()),
+                 static_cast<double>(std::numeric_limits<int>::max()));
+  return static_cast<long long>(r);
+}
+
+double or_one(double v) { return std::isnan(v) ? 1.0 : std::max(v, 1.0); }
+
+}  // namespace
+
+bool frame_rounds(double radius, const Rect& rect, const Rect& content, double scale) {
+  long long width_px = to_px(rect.width * scale), height_px = to_px(rect.height * scale);
+  long long radius_px = to_px(radius * scale);
+  bool bottom = std::abs((rect.y + rect.height) - (content.y + content.height)) < 2.0;
+  return radius_px > 0 && bottom && 2 * radius_px < width_px && 2 * radius_px < height_px;
+}
+
+void apply_webview_frame(Shell& shell, Studio& studio, const std::string& label, const Rect& rect) {
+  double radius;
+  {
+    std::lock_guard l(studio.frame_radius.m);
+    radius = studio.frame_radius.value;
+  }
+  Rect content;
+  {
+    std::lock_guard l(studio.content_rect.m);
+    content = studio.content_rect.value;
+  }
+  double scale = shell.scale_factor("studio");
+  // WebKitGTK cannot clip a web view's corners, so the shell squares them whatever the answer; the decision is
+  // kept so a shell that can clip rounds exactly the views that touch the content area's bottom.
+  shell.set_view_corners(label, frame_rounds(radius, rect, content, scale) ? radius : 0.0);
+}
+
+void hide_other_child_views(Shell& shell, std::string_view keep) {
+  for (const auto& label : shell.view_labels())
+    if (is_child_label(label) && label != keep) (void)shell.hide_view(label);
+}
+
+std::expected<void, std::string> show_child_webview(Shell& shell, const std::string& label) {
+  return shell.show_view(label);
+}
+
+void layout_content_webviews(Shell& shell, Studio& studio, Rect r) {
+  r.width = or_one(r.width);
+  r.height = or_one(r.height);
+  {
+    std::lock_guard l(studio.content_rect.m);
+    studio.content_rect.value = r;
+  }
+  for (const auto& label : shell.view_labels()) {
+    if (!label.starts_with("tool-") && !label.starts_with("sealed-")) continue;
+    (void)shell.set_view_rect(label, r);
+    apply_webview_frame(shell, studio, label, r);
+  }
+}
+
+// ---- Tool views -------------------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<std::string> host_of(std::string_view address) {
+  auto u = url::parse(address);
+  if (!u || !u->host) return std::nullopt;
+  std::string h = u->hostname();
+  if (h.empty()) return std::nullopt;
+  return h;
+}
+
+bool has_pair_named(const url::Url& u, std::string_view name) {
+  if (!u.query) return false;
+  for (const auto& [k, v] : url::form_urlencoded_parse(*u.query))
+    if (k == name) return true;
+  return false;
+}
+
+void append_pair(url::Url& u, const std::string& name, const std::string& value) {
+  std::string pair = url::form_urlencoded_serialize({{name, value}});
+  if (u.query && !u.query->empty()) *u.query += "&" + pair;
+  else u.query = pair;
+}
+
+const Service* find_service(const Environment& env, std::string_view id) {
+  for (const auto& s : env.tools)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+std::string tool_label(const Environment& env, std::string_view id) { return "tool-" + env.id + "-" + std::string(id); }
+
+}  // namespace
+
+std::set<std::string> tool_hosts_set(const Environment& env) {
+  std::set<std::string> hosts;
+  for (const auto& s : env.tools)
+    if (s.outside.empty())
+      if (auto h = host_of(s.start)) hosts.insert(*h);
+  if (auto h = host_of(env.auth)) hosts.insert(*h);
+  return hosts;
+}
+
+url::Url build_tool_url(const std::vector<Service>& services, url::Url address) {
+  std::optional<std::string> lessons_host;
+  for (const auto& s : services)
+    if (s.id == "lessons") {
+      lessons_host = host_of(s.home);
+      break;
+    }
+  bool has_host = address.host && !address.hostname().empty();
+  bool lessons_page = lessons_host ? (has_host && address.hostname() == *lessons_host) : !has_host;
+  if (!lessons_page) return address;
+  if (address.pathname().starts_with("/wp-admin")) return address;
+  if (has_pair_named(address, "studio")) return address;
+  append_pair(address, "studio", "1");
+  if (std::string lang = site_language(); !lang.empty()) append_pair(address, "kelmlang", lang);
+  return address;
+}
+
+std::expected<url::Url, std::string> check_platform_url(const Environment& env, std::string_view text) {
+  auto u = url::parse(text);
+  if (!u) return std::unexpected(u.error());
+  auto hosts = tool_hosts_set(env);
+  if ((u->scheme != "http" && u->scheme != "https") || !u->host || !hosts.count(u->hostname()))
+    return std::unexpected(std::string("not a platform address"));
+  return build_tool_url(env.tools, *u);
+}
+
+GuardContext make_guard_context(const Environment& env, const std::string& label) {
+  GuardContext ctx;
+  if (label.ends_with("-signin") && env.box) ctx.signin_hosts = env.box->sso;
+  ctx.env = env;
+  ctx.label = label;
+  for (const auto& s : env.tools)
+    if (tool_label(env, s.id) == label && !s.outside.empty()) ctx.own_hosts = std::pair(s.outside, s.pass);
+  ctx.tool_hosts = tool_hosts_set(env);
+  return ctx;
+}
+
+void emit_studio_link(const std::string& address) {
+  if (Shell* sh = shell()) sh->emit_all("studio-link", Json(address));
+}
+
+void emit_open_outside(const std::string& tool_id, const std::string& address) {
+  if (Shell* sh = shell()) sh->emit_all("open-outside", Json::array({tool_id, address}));
+}
+
+NavVerdict child_navigation_guard(const GuardContext& ctx, std::string_view address) {
+  auto parsed = url::parse(address);
+  if (!parsed) return {false, {}};
+  const url::Url& u = *parsed;
+  std::string href = u.href();
+  if (u.scheme == "kelm-studio") return {false, [href] { emit_studio_link(href); }};
+  bool web = u.scheme == "http" || u.scheme == "https";
+  std::string host = u.host ? u.hostname() : "";
+  if (web && !host.empty()) {
+    if (ctx.tool_hosts.count(host)) return {true, {}};
+    if (ctx.own_hosts && (host_in_list(host, ctx.own_hosts->first) || host_in_list(host, ctx.own_hosts->second)))
+      return {true, {}};
+  }
+  if (u.scheme == "https" && !host.empty() && host_in_list(host, ctx.signin_hosts)) return {true, {}};
+  if (web) {
+    if (auto s = service_for_url(ctx.env.tools, u); s && tool_label(ctx.env, s->id) != ctx.label) {
+      std::string id = s->id;
+      return {false, [id, href] { emit_open_outside(id, href); }};
+    }
+    return {false, [href] {
+              if (Shell* sh = shell()) sh->open_external(href);
+            }};
+  }
+  if (u.scheme == "about") return {true, {}};
+  return {false, {}};
+}
+
+std::expected<void, std::string> show_tool_webview(Studio& studio, const std::string& tool_id,
+                                                   std::optional<url::Url> start) {
+  Shell* sh = shell();
+  if (!sh) return std::unexpected(std::string("the studio window is missing"));
+  Environment env = current_environment(studio);
+  const Service* service = find_service(env, tool_id);
+  if (!service) return std::unexpected(std::string("unknown tool"));
+  std::string label = tool_label(env, tool_id);
+  Rect rect;
+  {
+    std::lock_guard l(studio.content_rect.m);
+    rect = studio.content_rect.value;
+  }
+  hide_other_child_views(*sh, label);
+  auto labels = sh->view_labels();
+  if (std::find(labels.begin(), labels.end(), label) != labels.end()) {
+    if (auto r = show_child_webview(*sh, label); !r) return r;
+    (void)sh->focus_view(label);
+  } else {
+    if (!start) {
+      auto parsed = url::parse(service->start);
+      if (!parsed) return std::unexpected(parsed.error());
+      start = std::move(*parsed);
+    }
+    url::Url address = build_tool_url(env.tools, std::move(*start));
+    auto guard = std::make_shared<GuardContext>(make_guard_context(env, label));
+    ChildViewSpec spec{.label = label,
+                       .window = "studio",
+                       .url = address.href(),
+                       .rect = rect,
+                       .guard = [guard](const std::string& uri) { return child_navigation_guard(*guard, uri); },
+                       .on_load_started = {},
+                       .key_hooks = true,
+                       .store = {}};
+    if (auto r = sh->create_child_view(spec); !r) return r;
+    apply_webview_frame(*sh, studio, label, rect);
+  }
+  mark_shown_webviews(studio, {label});
+  std::lock_guard l(studio.active.m);
+  studio.active.value = tool_id;
+  return {};
+}
+
+namespace {
+
+constexpr const char* kNav[][2] = {
+    {"back", "if (history.length > 1) history.back()"},
+    {"forward", "history.forward()"},
+    {"reload", "location.reload()"},
+};
+
+Answer tool_nav(Studio& studio, const std::string& action) {
+  Environment env = current_environment(studio);
+  std::optional<std::string> active;
+  {
+    std::lock_guard l(studio.active.m);
+    active = studio.active.value;
+  }
+  if (!active) return Json(nullptr);
+  const Service* service = find_service(env, *active);
+  if (!service) return std::unexpected(std::string("unknown tool"));
+  std::string label = tool_label(env, *active);
+  Shell* sh = shell();
+  auto labels = sh ? sh->view_labels() : std::vector<std::string>{};
+  if (std::find(labels.begin(), labels.end(), label) == labels.end())
+    return std::unexpected(std::string("tool not open"));
+  for (auto& [name, script] : kNav)
+    if (action == name) {
+      if (auto r = sh->eval(label, script); !r) return std::unexpected(r.error());
+      return Json(nullptr);
+    }
+  if (action == "home") {
+    auto home = url::parse(service->home);
+    if (!home) return std::unexpected(home.error());
+    if (auto r = sh->load(label, build_tool_url(env.tools, *home).href()); !r) return std::unexpected(r.error());
+    return Json(nullptr);
+  }
+  return std::unexpected(std::string("unknown action"));
+}
+
+Answer open_tool_at(Studio& studio, const std::string& tool_id, const std::string& text) {
+  Environment env = current_environment(studio);
+  url::Url target;
+  if (auto checked = check_platform_url(env, text)) {
+    target = std::move(*checked);
+  } else {
+    auto parsed = url::parse(text);
+    auto claimed = parsed ? service_for_url(env.tools, *parsed) : std::nullopt;
+    if (!parsed || !claimed || claimed->id != tool_id) return std::unexpected(checked.error());
+    target = std::move(*parsed);
+  }
+  std::string label = tool_label(env, tool_id);
+  Shell* sh = shell();
+  auto labels = sh ? sh->view_labels() : std::vector<std::string>{};
+  if (std::find(labels.begin(), labels.end(), label) != labels.end()) {
+    if (auto r = show_tool_webview(studio, tool_id, std::nullopt); !r) return std::unexpected(r.error());
+    if (auto r = sh->load(label, target.href()); !r) return std::unexpected(r.error());
+    return Json(nullptr);
+  }
+  url::Url start = target;
+  if (tool_id == "kelmhub")
+    if (const Service* repo = find_service(env, "kelmhub"))
+      if (auto s = url::parse(repo->start)) {
+        bool same_host = (s->host ? s->hostname() : "") == (target.host ? target.hostname() : "");
+        if (same_host && s->pathname().ends_with("/user/oauth2/authentik")) {
+          std::string to = target.pathname();
+          if (target.query) to += "?" + *target.query;
+          if (target.fragment) to += "#" + *target.fragment;
+          start = *s;
+          append_pair(start, "redirect_to", to);
+        }
+      }
+  if (auto r = show_tool_webview(studio, tool_id, start); !r) return std::unexpected(r.error());
+  return Json(nullptr);
+}
+
+}  // namespace
+
+// ---- Switching environments and removing servers ---------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kKeyChanged =
+    "key-changed: this server's key has changed; it is blocked until you check (You > Servers)";
+constexpr std::string_view kRemoveServersOff =
+    "servers-off: adding servers is switched off in this version (owner decision P16)";
+
+// Records the environment in settings.json and clears the view in front, one lock after the other.
+void record_environment(Studio& studio, const std::string& id) {
+  set_error_log_target(id);
+  {
+    std::lock_guard l(studio.settings.m);
+    studio.settings.value.environment = id;
+    (void)save_settings(studio.settings.value);
+  }
+  std::lock_guard l(studio.active.m);
+  studio.active.value.reset();
+}
+
+}  // namespace
+
+void close_child_views(Shell& sh) {
+  for (const auto& label : sh.view_labels())
+    if (is_child_label(label)) (void)sh.close_view(label);
+}
+
+rt::Awaitable<std::expected<void, std::string>> set_environment(Studio& studio, std::string id) {
+  {
+    auto& sl = server_list();
+    std::lock_guard l(sl.m);
+    for (const auto& s : sl.list)
+      if (s.id == id && s.blocked) co_return std::unexpected(std::string(kKeyChanged));
+  }
+  auto list = environment_list();
+  if (std::none_of(list.begin(), list.end(), [&](const Environment& e) { return e.id == id; }))
+    co_return std::unexpected(std::string("unknown environment"));
+  if (id.starts_with("box-")) {
+    auto outcome = co_await check_server(id);
+    if (outcome && (*outcome == CheckOutcome::blocked || *outcome == CheckOutcome::still_blocked)) {
+      emit_servers_changed();
+      co_return std::unexpected(std::string(kKeyChanged));
+    }
+  }
+  // The panel windows' wind-down belongs here once panel windows exist.
+  if (Shell* sh = shell()) close_child_views(*sh);
+  record_environment(studio, id);
+  co_return std::expected<void, std::string>{};
+}
+
+rt::Awaitable<std::expected<void, std::string>> remove_server(Studio& studio, Auth& auth, std::string id) {
+  if (!read_servers_switch()) co_return std::unexpected(std::string(kRemoveServersOff));
+  std::optional<Stored> removed;
+  {
+    auto& sl = server_list();
+    std::lock_guard l(sl.m);
+    auto it = std::find_if(sl.list.begin(), sl.list.end(), [&](const Stored& s) { return s.id == id; });
+    if (it == sl.list.end()) co_return std::unexpected(std::string("not-added: no such server"));
+    removed = std::move(*it);
+    sl.list.erase(it);
+    if (auto w = write_servers_store(); !w) co_return std::unexpected(w.error());
+  }
+  if (removed->blocked) {
+    // A server whose key changed is never sent the token.
+    forget_sign_in(auth, id);
+  } else {
+    std::string base = removed->descriptor.auth.base;
+    while (base.ends_with('/')) base.pop_back();
+    co_await revoke_sign_in(auth, id, base);
+  }
+  bool was_current;
+  {
+    std::lock_guard l(studio.settings.m);
+    was_current = studio.settings.value.environment == id;
+  }
+  if (was_current) {
+    if (Shell* sh = shell()) close_child_views(*sh);
+    record_environment(studio, builtin_environment().id);
+  }
+  emit_servers_changed();
+  co_return std::expected<void, std::string>{};
+}
+
+rt::Awaitable<void> servers_check_task() {
+  bool changed = false;
+  for (const auto& id : added_server_ids()) {
+    auto outcome = co_await check_server(id);
+    if (outcome && (*outcome == CheckOutcome::updated || *outcome == CheckOutcome::blocked)) changed = true;
+  }
+  if (changed) emit_servers_changed();
+}
+
+void spawn_servers_check() {
+  rt::spawn([]() -> rt::Awaitable<void> { return servers_check_task(); });
+}
+
+void register_shell_commands(Commands& c) {
+  c.task("set_environment", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto id = args::read<std::string>(call, "id");
+    if (!id) co_return std::unexpected(id.error());
+    auto r = co_await set_environment(**studio, *id);
+    if (!r) co_return std::unexpected(r.error());
+    co_return Json(nullptr);
+  });
+  c.task("server_remove", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto auth = state<Auth>(call, "auth");
+    if (!auth) co_return std::unexpected(auth.error());
+    auto id = args::read<std::string>(call, "id");
+    if (!id) co_return std::unexpected(id.error());
+    auto r = co_await remove_server(**studio, **auth, *id);
+    if (!r) co_return std::unexpected(r.error());
+    co_return Json(nullptr);
+  });
+
+  c.quick("tool_nav", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto action = args::read<std::string>(call, "action");
+    if (!action) return std::unexpected(action.error());
+    return tool_nav(**studio, *action);
+  });
+  c.task("open_tool", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto id = args::read<std::string>(call, "toolId");
+    if (!id) co_return std::unexpected(id.error());
+    if (auto r = show_tool_webview(**studio, *id, std::nullopt); !r) co_return std::unexpected(r.error());
+    co_return Json(nullptr);
+  });
+  c.task("open_tool_at", [](Call call) -> rt::Awaitable<Answer> {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) co_return std::unexpected(studio.error());
+    auto a = args::read_all<std::string, std::string>(call, "toolId", "url");
+    if (!a) co_return std::unexpected(a.error());
+    co_return open_tool_at(**studio, std::get<0>(*a), std::get<1>(*a));
+  });
+  c.quick("set_content_rect", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto a = args::read_all<double, double, double, double>(call, "x", "y", "width", "height");
+    if (!a) return std::unexpected(a.error());
+    auto [x, y, w, h] = *a;
+    if (Shell* sh = shell()) layout_content_webviews(*sh, **studio, Rect{x, y, w, h});
+    else {
+      std::lock_guard l((*studio)->content_rect.m);
+      (*studio)->content_rect.value = Rect{x, y, or_one(w), or_one(h)};
+    }
+    return Json(nullptr);
+  });
+  c.quick("set_frame", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    auto radius = args::read<double>(call, "radius");
+    if (!radius) return std::unexpected(radius.error());
+    double r = std::isnan(*radius) ? 0.0 : std::clamp(*radius, 0.0, 24.0);
+    {
+      std::lock_guard l((*studio)->frame_radius.m);
+      (*studio)->frame_radius.value = r;
+    }
+    set_frame_rounded(r > 0);
+    if (Shell* sh = shell())
+      for (const auto& label : sh->view_labels())
+        if (is_child_label(label))
+          if (auto rect = sh->view_rect(label)) apply_webview_frame(*sh, **studio, label, *rect);
+    return Json(nullptr);
+  });
+  c.quick("show_shell", [](const Call& call) -> Answer {
+    auto studio = state<Studio>(call, "studio");
+    if (!studio) return std::unexpected(studio.error());
+    if (Shell* sh = shell()) hide_other_child_views(*sh, "");
+    mark_shown_webviews(**studio, {});
+    std::lock_guard l((*studio)->active.m);
+    (*studio)->active.value.reset();
+    return Json(nullptr);
+  });
+  c.quick("shell_focus", [](const Call&) -> Answer {
+    Shell* sh = shell();
+    auto labels = sh ? sh->view_labels() : std::vector<std::string>{};
+    if (std::find(labels.begin(), labels.end(), "shell") == labels.end())
+      return std::unexpected(std::string("the studio window is missing"));
+    if (auto r = sh->focus_view("shell"); !r) return std::unexpected(r.error());
+    return Json(nullptr);
+  });
+}
+
+}  // namespace kelm
