@@ -4,15 +4,15 @@ import './index.css';
 import { StrictMode, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installLinkOpener, isMac } from './platform';
-import { installErrorListeners, reportError } from './reporter';
-import { applyLooks } from './lookPrefs';
-import { installDialogRules } from './dialogRules';
-import { CrashBoundary } from './CrashBoundary';
+import { installErrorListeners, reportError } from './boot/reporter';
+import { applyLooks } from './boot/lookPrefs';
+import { installDialogRules } from './boot/dialogRules';
+import { CrashBoundary } from './boot/CrashBoundary';
 
 export * from './i18n/lang';
-export * from './lookPrefs';
-export * from './reporter';
-export { CrashBoundary } from './CrashBoundary';
+export * from './boot/lookPrefs';
+export * from './boot/reporter';
+export { CrashBoundary } from './boot/CrashBoundary';
 
 function afterCrash(value: string): void {
   try {
@@ -35,8 +35,8 @@ if (rootElement) {
   const params = new URLSearchParams(location.search);
   const own = params.has('own');
   const load: Promise<ComponentType<{ params?: URLSearchParams }>> = own
-    ? import('./OwnApp').then((m) => m.OwnApp)
-    : import('./App').then((m) => m.App);
+    ? import('./modules/OwnApp').then((m) => m.OwnApp)
+    : import('./modules/App').then((m) => m.App);
   load.then(
     (Root) => {
       root.render(

@@ -1,0 +1,36 @@
+// The studio's start routine and language change, shared by the shell page and the own-app frame.
+import { invoke } from '../platform';
+import { browserLanguage, isLanguage, loadLanguage, setLanguage, type LanguageId } from '../i18n/lang';
+import { setErrorEnvironment } from '../boot/reporter';
+import { fromStudioState, studioStore } from './kit3';
+import { storedComfort } from './Looks';
+
+export async function startStudio(): Promise<Record<string, unknown>> {
+  const state = await invoke<Record<string, unknown>>('studio_state');
+  if (!state || typeof state !== 'object') throw new Error('studio_state: no answer');
+  const lang: LanguageId = isLanguage(state.language) ? state.language : browserLanguage();
+  await loadLanguage(lang);
+  setLanguage(lang);
+  invoke('set_site_language', { language: lang }).catch(() => {});
+  if (typeof state.environment === 'string') setErrorEnvironment(state.environment);
+  studioStore.set(fromStudioState(state, lang));
+  // A quick command: waiting for it lets the first drawing already know whether someone is signed in.
+  const signedIn = await invoke<boolean>('auth_state').catch(() => false);
+  studioStore.set({ signedIn: signedIn === true });
+  return state;
+}
+
+export async function changeLanguage(lang: LanguageId): Promise<void> {
+  await loadLanguage(lang);
+  setLanguage(lang);
+  studioStore.set({ lang });
+  invoke('set_language', { language: lang }).catch(() => {});
+  invoke('set_site_language', { language: lang }).catch(() => {});
+  if (studioStore.get().signedIn) {
+    invoke('gateway', { path: '/v1/comfort', method: 'POST', body: { settings: storedComfort() ?? {}, lang } }).catch(() => {});
+  }
+  window.dispatchEvent(new Event('kelm-desk-changed'));
+}
+
+/** Redraws a screen whenever the language or its catalogue changes. */
+export { onLanguageChange } from '../i18n/lang';

@@ -1,0 +1,204 @@
+// The shell page of the studio window: starts the studio and holds the screens in front.
+import './App.css';
+import { useEffect, useState, useSyncExternalStore } from 'react';
+import { currentWindow, invoke, openUrl, VIEW_AS_ROLES } from '../../platform';
+import { confirmLeave } from '../../frame/dirty';
+import { flushSaves } from '../../frame/saves';
+import { translate, languageOptions, type LanguageId } from '../../i18n/lang';
+import { reportError, setErrorWhere, whereLabel } from '../../boot/reporter';
+import { CrashBoundary } from '../../boot/CrashBoundary';
+import { applyTheme, storedComfort, applyComfort } from '../../frame/Looks';
+import { useNav, useStudio, windowTitle, viewLabel, type View, ModeSwitch, Said, studioStore } from '../../frame/kit3';
+import { Page } from '../../frame/Page';
+import { Pills } from '../../frame/kit3';
+import { LicenceList } from '../../frame/notices/Notices';
+import { startStudio, changeLanguage } from '../../frame/start';
+import { useLanguage } from '../../frame/useLanguage';
+import { answerWatchdog } from '../../frame/watchdog';
+import { go, useFlash } from '../../frame/nav';
+import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
+
+export { go } from '../../frame/nav';
+
+function Home() {
+  const state = useStudio((s) => s.state);
+  const lang = useStudio((s) => s.lang);
+  const all = state?.environment === 'dev';
+  const note = translate('home.langDraft') || translate('yp.langApp');
+  return (
+    <Page title={translate('side.home')}>
+      <div className="set-row">
+        <h2 className="set-label">{translate('set.language')}</h2>
+        <Pills
+          label={translate('set.language')}
+          options={languageOptions(all).map((o) => ({ id: o.id, label: o.name, lang: o.id }))}
+          value={lang as LanguageId}
+          onChange={(id) => void changeLanguage(id)}
+        />
+        <p className="set-note">{note}</p>
+      </div>
+      <ViewAsChoice />
+      <div className="set-row">
+        <h2 className="set-label">{translate('set.licences')}</h2>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn" onClick={() => go({ kind: 'you', page: 'notices' })}>
+            {translate('ntc.open')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => openUrl('https://kelmhub.in/open-source/').catch(() => {})}>
+            {translate('ntc.platform')}
+          </button>
+        </div>
+        <p className="set-note">{translate('set.licencesNote')}</p>
+      </div>
+    </Page>
+  );
+}
+
+function useViewAsAllowed(): boolean {
+  return useSyncExternalStore(viewAs.subscribe, viewAs.allowed);
+}
+
+/** The View-as choice, offered only to those the person's record allows. */
+function ViewAsChoice() {
+  const allowed = useViewAsAllowed();
+  const role = useStudio((s) => s.viewAs);
+  if (!allowed) return null;
+  const options = [{ id: 'me', label: translate('va.me') }, ...VIEW_AS_ROLES.map((r) => ({ id: r, label: translate(`va.r.${r}`) }))];
+  return (
+    <div className="set-row">
+      <h2 className="set-label">{translate('va.label')}</h2>
+      <ModeSwitch
+        label={translate('va.label')}
+        value={role ?? 'me'}
+        options={options}
+        onChange={(id) => (id === 'me' ? viewAs.endViewAs('back') : void viewAs.startViewAs(id))}
+      />
+      <p className="set-note">{translate('va.note')}</p>
+    </div>
+  );
+}
+
+/** While View as is on, a band says so on every screen, with the way back. */
+function ViewAsBand() {
+  const role = useStudio((s) => s.viewAs);
+  if (!role) return null;
+  return (
+    <div className="v3-band view-as-band" role="status">
+      <span>{translate('va.band', { role: translate(`va.r.${role}`) })}</span>
+      <button type="button" className="pane-btn" onClick={() => viewAs.endViewAs('back')}>
+        {translate('va.back')}
+      </button>
+    </div>
+  );
+}
+
+function Lines() {
+  const error = useNav((s) => s.error);
+  const notice = useFlash();
+  return (
+    <>
+      {error && <Said ok={false}>{error}</Said>}
+      <div className="flash-line" aria-live="polite">
+        {notice && <Said>{notice}</Said>}
+      </div>
+    </>
+  );
+}
+
+function Screen({ view }: { view: View }) {
+  if (view.kind === 'you' && view.page === 'notices')
+    return (
+      <Page title={translate('ntc.title')} sub={translate('yp.noticesHead')} back={{ label: translate('you.title'), onClick: () => go({ kind: 'home' }) }}>
+        <LicenceList />
+      </Page>
+    );
+  return <Home />;
+}
+
+// Closing the studio window: take the request at once, let the screens save, ask about unsaved work, sign the
+// person out on a shared computer, then close.
+function answerCloseRequests(): () => void {
+  let stop: (() => void) | null = null;
+  let asking = false;
+  currentWindow()
+    .onCloseRequested(async () => {
+      invoke('window_close_pending').catch(() => {});
+      if (asking) return;
+      asking = true;
+      try {
+        await flushSaves();
+        if (!(await confirmLeave())) return;
+        const s = studioStore.get();
+        if (s.sharedPC && s.signedIn) await signOut().catch(() => {});
+        await invoke('window_destroy');
+      } finally {
+        asking = false;
+      }
+    })
+    .then((off) => {
+      stop = off;
+    }, () => {});
+  return () => stop?.();
+}
+
+export function App() {
+  useLanguage();
+  const [phase, setPhase] = useState<{ ready: boolean; error?: string }>({ ready: false });
+  const view = useNav((s) => s.view);
+
+  useEffect(() => {
+    const stopWatchdog = answerWatchdog();
+    invoke('set_frame', { radius: 9 }).catch(() => {});
+    applyTheme();
+    applyComfort(storedComfort());
+    const media = typeof matchMedia === 'function' ? matchMedia('(prefers-color-scheme: dark)') : null;
+    const onScheme = () => applyTheme();
+    media?.addEventListener('change', onScheme);
+    const stopShell = listenShell();
+    const stopClose = answerCloseRequests();
+    startStudio().then(
+      () => {
+        setPhase({ ready: true });
+        if (studioStore.get().signedIn) afterSignIn();
+        let after: string | null = null;
+        try {
+          after = sessionStorage.getItem('kelm-after-crash');
+          sessionStorage.removeItem('kelm-after-crash');
+        } catch {
+          // unreadable storage: nothing to resume
+        }
+        if (after === 'report') go({ kind: 'you', page: 'report' });
+      },
+      (err: unknown) => setPhase({ ready: false, error: err instanceof Error ? err.message : String(err) }),
+    );
+    return () => {
+      stopWatchdog();
+      media?.removeEventListener('change', onScheme);
+      stopShell();
+      stopClose();
+    };
+  }, []);
+
+  useEffect(() => {
+    setErrorWhere(whereLabel(view));
+    document.title = windowTitle(view.kind === 'home' ? '' : viewLabel(view));
+  }, [view]);
+
+  if (phase.error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: phase.error })}</p>;
+  if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
+  return (
+    <main className="content">
+      <ViewAsBand />
+      <Lines />
+      <CrashBoundary
+        scope="page"
+        resetKey={JSON.stringify(view)}
+        onError={(error, trace) => reportError('page', error, undefined, trace)}
+        onHome={() => go({ kind: 'home' })}
+        onReport={() => go({ kind: 'you', page: 'report' })}
+      >
+        <Screen view={view} />
+      </CrashBoundary>
+    </main>
+  );
+}

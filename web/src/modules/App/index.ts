@@ -1,0 +1,2 @@
+// The studio window's root module.
+export { App, go } from './App';

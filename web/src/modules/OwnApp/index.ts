@@ -1,0 +1,2 @@
+// The root module of a studio-owned window.
+export { OwnApp } from './OwnApp';

@@ -1,0 +1,91 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { redactText } from '../../src/boot/redact';
+import { RateGate, reportError, resetReporterForTest, setErrorEnvironment, setErrorNames, whereLabel, errorReportText, type ErrorEntry } from '../../src/boot/reporter';
+import { setBridge } from '../../src/platform';
+
+describe('redaction rules', () => {
+  const t24 = 'abcd1234efgh5678ijkl9012';
+  it.each([
+    ['Windows user folder', 'at C:\\Users\\Ana Maria\\AppData\\x', 'at C:\\Users\\[user]\\AppData\\x'],
+    ['Unix user folders', 'open /Users/ana/Library/x and /home/ana/y', 'open /Users/[user]/Library/x and /home/[user]/y'],
+    ['lower-case users left alone', '/users/ana/x', '/users/ana/x'],
+    ['bearer', 'sent bearer abc.DEF-123', 'sent Bearer [token]'],
+    ['three-part token', 'jwt eyJhbGciOi.eyJzdWIi.sig_01 end', 'jwt [token] end'],
+    ['address query', 'GET https://h.example/p/q?code=1#x done', 'GET https://h.example/p/q?[query] done'],
+    ['app scheme query', 'kelmapp://localhost/index.html?own=easel', 'kelmapp://localhost/index.html?[query]'],
+    ['unlisted scheme keeps only path', 'ftp://h/p?a=b', 'ftp://h/p?[query]'],
+    ['secret-named keys', 'password=hunter2 api_key: "zz"', 'password=[hidden] api_key: "[hidden]"'],
+    ['session_id is no secret key', 'session_id=abc', 'session_id=abc'],
+    ['authorization header', 'Authorization: Bearer abc123', 'Authorization: [hidden] [token]'],
+    ['email', 'mail ana.m@school.example.org now', 'mail [email] now'],
+    ['long mixed token', `id ${t24}`, 'id [token]'],
+    ['23 characters stay', `id ${t24.slice(1)}`, `id ${t24.slice(1)}`],
+    ['letters only stay', `id ${'a'.repeat(30)}`, `id ${'a'.repeat(30)}`],
+    ['empty', '', ''],
+  ])('%s', (_n, input, want) => expect(redactText(input)).toBe(want));
+});
+
+describe('reporter', () => {
+  let sent: Record<string, unknown>[];
+  let now: number;
+  beforeEach(() => {
+    sent = [];
+    now = 1_000_000;
+    resetReporterForTest(() => now);
+    setBridge({
+      invoke: async (cmd, args) => {
+        if (cmd === 'errlog_write') sent.push(args);
+        return null;
+      },
+      listen: async () => () => {},
+      channel: () => ({ id: 1, onmessage: () => {}, toJSON: () => '__CHANNEL__:1' }),
+    });
+  });
+
+  it('sends one report per message in 10 s and at most 20 a minute', async () => {
+    setErrorEnvironment('production');
+    for (let i = 0; i < 100; i++) reportError('script', new Error('same'));
+    now += 10_000;
+    reportError('script', new Error('same'));
+    for (let i = 0; i < 25; i++) reportError('page', `different ${i}`);
+    await Promise.resolve();
+    expect(sent).toHaveLength(20);
+    expect(sent[0]).toMatchObject({ env: 'production', kind: 'script', msg: 'Error: same', at: 'start' });
+  });
+
+  it('the gate forgets the oldest of 200 keys', () => {
+    const g = new RateGate();
+    for (let i = 0; i < 201; i++) g.allow(`k${i}`, i * 60_000);
+    expect(g.allow('k0', 201 * 60_000)).toBe(true);
+  });
+
+  it('holds 20 reports until the environment is known', async () => {
+    for (let i = 0; i < 25; i++) reportError('promise', `early ${i}`);
+    expect(sent).toHaveLength(0);
+    setErrorEnvironment('production');
+    await Promise.resolve();
+    expect(sent.map((r) => r.msg)).toEqual(Array.from({ length: 20 }, (_, i) => `early ${i}`));
+  });
+
+  it('masks names of three characters or more, cuts long messages and fixes odd kinds', async () => {
+    setErrorEnvironment('production');
+    setErrorNames(() => ['Ana Maria', 'Al', 'ana.m']);
+    reportError('weird', 'failed for Ana Maria (ana.m) and Al');
+    reportError('page', 'x'.repeat(600));
+    await Promise.resolve();
+    expect(sent[0]).toMatchObject({ kind: 'script', msg: 'failed for [user] ([user]) and Al' });
+    expect(sent[1]!.msg).toBe('x'.repeat(500) + '…');
+  });
+
+  it('labels views by kind and sub-place', () => {
+    expect(whereLabel({ kind: 'place', id: 't-today' })).toBe('place:t-today');
+    expect(whereLabel({ kind: 'you', page: 'keys' })).toBe('you:keys');
+    expect(whereLabel({ kind: 'Room' })).toBe('other');
+  });
+
+  it('the report text stops before the cap', () => {
+    const e = (i: number): ErrorEntry => ({ t: 0, kind: 'page', msg: `${i}`.padEnd(1000, 'm'), stack: '', where: '', v: '1', os: 'linux' });
+    const text = errorReportText([e(1), e(2), e(3), e(4)], 'head', 3500);
+    expect(text.split('\n\n')).toHaveLength(4);
+  });
+});
