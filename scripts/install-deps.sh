@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build pkg-config git nodejs npm
   libsecret-1-dev gnome-keyring dbus dbus-x11 libnotify-dev
   libsodium-dev libre2-dev nlohmann-json3-dev libcurl4-openssl-dev libasio-dev libcpp-httplib-dev
   libbrotli-dev libidn2-dev minisign libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 openssl ca-certificates util-linux clang libclang-rt-14-dev)
+  ccache iproute2 openssl ca-certificates util-linux clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
