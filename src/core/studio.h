@@ -2,6 +2,7 @@
 // Start-up, the setup step, the command table and dispatcher, and the main shared state `Studio` with the
 // person's `Settings`.
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -89,10 +90,14 @@ struct Guarded {
   T value{};
 };
 
+// The last sketchbook outcome of one course.
 struct SketchbookStatus {
-  std::string state;  // kept, no-project, too-large, error
-  std::optional<double> at;
-  std::optional<std::string> url;
+  std::string state;  // kept, too-large, no-project, error
+  std::string slug;
+  std::optional<std::int64_t> at;    // kept: Unix milliseconds when the server answered
+  std::optional<Json> url;           // kept: the answer's `url`, or null
+  std::optional<std::string> error;  // error: the failed call's text
+  bool operator==(const SketchbookStatus&) const = default;
 };
 
 struct Studio {

@@ -102,6 +102,10 @@ std::string SignInService::issue_access(const std::string& user) {
   access_.insert(t);
   return t;
 }
+bool SignInService::accepts(const std::string& access) const {
+  std::lock_guard l(m_);
+  return access_.contains(access);
+}
 std::optional<std::string> SignInService::last_view_as() const {
   std::lock_guard l(m_);
   return view_as_;

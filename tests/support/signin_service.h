@@ -44,6 +44,8 @@ class SignInService {
   std::string issue_refresh(const std::string& user);
   // Makes an access token the gateway accepts.
   std::string issue_access(const std::string& user);
+  // Whether the gateway accepts this access token (for other routes of the API host).
+  bool accepts(const std::string& access) const;
   std::optional<std::string> last_view_as() const;
   std::optional<std::string> last_bearer() const;
   std::optional<std::string> last_idempotency_key() const;

@@ -1,0 +1,153 @@
+#include "coursework/sketchbook_state.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/files.h"
+#include "coursework/coursework_names.h"
+#include "coursework/sketchbook_record.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "servers/server_list.h"
+#include "signin/signin.h"
+
+namespace kelm {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kEaselSuffix = ".excalidraw";
+// The shortest room part a sheet's file name can carry after the prefix, ".excalidraw" included.
+constexpr std::size_t kShortestTail = 11;
+
+template <class T>
+T copy_of(const Guarded<T>& g) {
+  std::lock_guard l(g.m);
+  return g.value;
+}
+
+}  // namespace
+
+OrderedJson pending_sheet_json(const PendingSheet& p) {
+  OrderedJson j = OrderedJson::object();
+  j["user"] = p.user;
+  j["room"] = p.room;
+  j["slug"] = p.slug;
+  j["sheet"] = p.sheet;
+  return j;
+}
+
+Json sketchbook_status_json(const SketchbookStatus& s) {
+  Json j = {{"slug", s.slug}, {"state", s.state}};
+  if (s.at) j["at"] = *s.at;
+  if (s.state == "kept") j["url"] = s.url.value_or(Json(nullptr));
+  if (s.error) j["error"] = *s.error;
+  return j;
+}
+
+bool sketchbook_on(Studio& studio) {
+  std::lock_guard l(studio.settings.m);
+  return studio.settings.value.sketchbook_on();
+}
+
+Json sketchbook_status(Studio& studio) {
+  bool on = sketchbook_on(studio);
+  Json rooms = Json::object();
+  {
+    std::lock_guard l(studio.sketchbook_rooms.m);
+    for (const auto& [slug, status] : studio.sketchbook_rooms.value) rooms[slug] = sketchbook_status_json(status);
+  }
+  return Json{{"on", on}, {"rooms", std::move(rooms)}};
+}
+
+void sketchbook_now(Studio& studio) {
+  std::lock_guard l(studio.sketchbook_retry_after.m);
+  studio.sketchbook_retry_after.value.clear();
+}
+
+void sketchbook_flush(Studio& studio, const std::string& room) {
+  std::lock_guard l(studio.sketchbook_flush_rooms.m);
+  studio.sketchbook_flush_rooms.value.insert(room);
+}
+
+std::vector<PendingSheet> scan_pending_easels(std::string_view env, std::string_view user,
+                                              std::chrono::system_clock::time_point now) {
+  auto data = paths::app_data_dir();
+  if (!data) return {};
+  const fs::path folder = *data / "easels";
+  std::string prefix;
+  prefix.append(env).append("--").append(user).append("--");
+  const SyncedMap synced = read_synced();
+
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!is_valid_utf8(name) || !name.starts_with(prefix) || name.size() - prefix.size() < kShortestTail ||
+        !name.ends_with(kEaselSuffix))
+      continue;
+    names.push_back(std::move(name));
+  }
+  // A stable order, so the pages push in the same order on every pass.
+  std::sort(names.begin(), names.end());
+
+  std::vector<PendingSheet> out;
+  for (const auto& name : names) {
+    std::string room = name.substr(prefix.size(), name.size() - prefix.size() - kEaselSuffix.size());
+    auto sheet = sketchbook_sheet(room);
+    if (!sheet) continue;
+    struct stat st {};
+    if (::lstat((folder / name).c_str(), &st) != 0) continue;
+    auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(0, st.st_mtim.tv_sec));
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    if (auto it = synced.find(name); it != synced.end() && it->second == SyncedEntry{seconds, size}) continue;
+    auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    auto age = modified > now ? std::chrono::system_clock::duration::zero() : now - modified;
+    if (age < kSketchbookQuiet) continue;
+    out.push_back(PendingSheet{std::string(user), std::move(room), std::move(sheet->slug), std::move(sheet->sheet)});
+  }
+  return out;
+}
+
+std::vector<PendingSheet> due_sheets(Studio& studio, std::vector<PendingSheet> candidates,
+                                     std::chrono::steady_clock::time_point now) {
+  // Copies, one lock at a time: no lock is held while the rules run.
+  const auto retry_after = copy_of(studio.sketchbook_retry_after);
+  const auto pushed_at = copy_of(studio.sketchbook_pushed_at);
+  const auto flush_rooms = copy_of(studio.sketchbook_flush_rooms);
+  std::erase_if(candidates, [&](const PendingSheet& c) {
+    if (auto r = retry_after.find(c.slug); r != retry_after.end() && now < r->second) return true;
+    if (flush_rooms.contains(c.room)) return false;
+    if (auto p = pushed_at.find(c.room); p != pushed_at.end()) {
+      if (p->second > now) return true;
+      auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - p->second).count();
+      if (elapsed < kSketchbookHourSeconds) return true;
+    }
+    return false;
+  });
+  return candidates;
+}
+
+rt::Awaitable<std::expected<std::vector<PendingSheet>, std::string>> sketchbook_pending(
+    std::shared_ptr<Studio> studio, std::shared_ptr<Auth> auth, Environment env, SketchbookClocks clocks) {
+  if (!sketchbook_on(*studio)) co_return std::vector<PendingSheet>{};
+  std::string env_id = env.id;
+  auto user = co_await current_user(*auth, std::move(env));
+  if (!user) co_return std::vector<PendingSheet>{};
+  std::function<std::expected<std::vector<PendingSheet>, std::string>()> scan = [env_id, user = *user,
+                                                                                  wall = clocks.wall] {
+    return scan_pending_easels(env_id, user, wall());
+  };
+  auto candidates = co_await run_blocking<std::vector<PendingSheet>>(std::move(scan), "sketchbook_pending");
+  if (!candidates) co_return std::unexpected(candidates.error());
+  co_return due_sheets(*studio, std::move(*candidates), clocks.monotonic());
+}
+
+}  // namespace kelm
