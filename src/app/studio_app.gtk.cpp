@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/studio_app.h"
+
+#include "app/command_table.h"
+#include "app/setup.h"
+#include "app/shell_navigation.h"
 #include "core/errlog/errlog.h"
 #include "core/studio.h"
 #include "core/watchdog.h"
 #include "windows/placements.h"
-#include "app/studio_app.h"
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
 #include "window_icon.h"
@@ -177,7 +181,7 @@ StudioApp::StudioApp(std::unique_ptr<AppContext> context, bool automation) : con
   o.assets = &context_->assets;
   o.policy = context_->policy;
   o.automation = automation;
-  o.on_invoke = [](Call call) { handle_invoke(std::move(call), build::kAppOrigin); };
+  o.on_invoke = [](Call call) { handle_invoke(command_table(), std::move(call), build::kAppOrigin); };
   o.on_window_event = [this](const std::string& window, WindowEventKind kind) { window_event_handler(window, kind); };
   shell_ = std::make_unique<WebShell>(std::move(o));
   set_shell(shell_.get());

@@ -1,5 +1,7 @@
 #include "platform/keychain.h"
 
+#include "platform/paths.h"
+
 #include <libsecret/secret.h>
 
 namespace kelm {
@@ -63,6 +65,19 @@ class SecretServiceKeychain : public Keychain {
 
 std::shared_ptr<Keychain> secret_service_keychain(std::string service) {
   return std::make_shared<SecretServiceKeychain>(std::move(service));
+}
+
+std::string keychain_service_for(std::string_view id) {
+  constexpr std::string_view base = "org.kelmhub.studio";
+  if (id == base) return std::string(id);
+  if (id.size() > base.size() + 1 && id.substr(0, base.size()) == base && id[base.size()] == '.')
+    return std::string(id);
+  return std::string(base);
+}
+
+const std::string& keychain_service() {
+  static const std::string name = keychain_service_for(paths::kAppIdentifier);
+  return name;
 }
 
 }  // namespace kelm

@@ -27,6 +27,7 @@
 #include "platform/ipc.h"
 #include "platform/json.h"
 #include "platform/paths.h"
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {
