@@ -14,6 +14,7 @@
 #include <exception>
 #include <string>
 
+#include "core/errlog/chars.h"
 #include "core/errlog/entry.h"
 #include "core/errlog/entry_json.h"
 #include "core/errlog/log.h"
@@ -119,7 +120,7 @@ __attribute__((noinline)) void write_fatal_entry(std::string_view message, std::
     std::string_view line = trace.substr(0, cut);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (lines) crash.stack.put('\n');
-    crash.stack.put(line);
+    put_lossy_utf8(crash.stack, line);
     ++lines;
     if (cut == npos) break;
     trace.remove_prefix(cut + 1);
@@ -196,7 +197,8 @@ std::string exception_text(std::exception_ptr e) {
 __attribute__((noinline)) void on_terminate() {
   if (!inside_hook) {
     inside_hook = true;
-    std::string message = exception_text(std::current_exception());
+    // Allocating is fine here; the line must stay valid UTF-8 or readers skip the whole file.
+    std::string message = lossy_utf8(exception_text(std::current_exception()));
     write_fatal_entry(message, "std::terminate", kHookFrames);
     terminate_logged.store(true);
     inside_hook = false;

@@ -189,9 +189,9 @@ void set_error_log_target(std::optional<fs::path> logs, std::string env, std::st
   if (!logs) return;
   std::string dir = (*logs / env).string();
   if (dir.size() >= PATH_MAX) return;
-  std::string v = version.substr(0, sizeof(target.version) - 1);
-  while (!v.empty() && (static_cast<unsigned char>(v.back()) & 0xC0) == 0x80) v.pop_back();
-  if (!v.empty() && static_cast<unsigned char>(v.back()) >= 0xC0) v.pop_back();
+  // Valid UTF-8 cut on a character boundary: the crash path copies it into entries as it is.
+  std::string v = lossy_utf8(version);
+  v.resize(boundary_at_or_before(v, sizeof(target.version) - 1));
   std::lock_guard l(target.m);
   std::memcpy(target.dir, dir.c_str(), dir.size() + 1);
   std::memcpy(target.version, v.c_str(), v.size() + 1);

@@ -93,4 +93,21 @@ TEST_F(FatalHookDeathTest, NonTextPayloadIsPanicAndPreviousTerminateRuns) {
   EXPECT_EQ(got[0].msg, "panic");
 }
 
+// A crash's line stays valid UTF-8, so it does not hide the entries already in the file.
+TEST_F(FatalHookDeathTest, InvalidUtf8MessageKeepsTheFileReadable) {
+  ASSERT_TRUE(append_error_entry(dir(), make_error_entry("page", "before", "", "", "1")));
+  EXPECT_EXIT(
+      {
+        set_error_log_target(t.path() / "logs", "env1", "0.5.10\xff");
+        install_fatal_error_hook();
+        std::thread([] { throw std::runtime_error("bad \xff byte"); }).join();
+      },
+      testing::KilledBySignal(SIGABRT), "");
+  auto got = read_error_log(dir());
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].msg, "bad \uFFFD byte");
+  EXPECT_EQ(got[0].v, "0.5.10\uFFFD");
+  EXPECT_EQ(got[1].msg, "before");
+}
+
 }  // namespace
