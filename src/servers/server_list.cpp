@@ -2,9 +2,6 @@
 
 #include "core/errlog/errlog.h"
 
-// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>

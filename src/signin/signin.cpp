@@ -1,8 +1,5 @@
 #include "signin/signin.h"
 
-// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <sodium.h>
 
 #include <algorithm>

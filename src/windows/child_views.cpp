@@ -1,15 +1,11 @@
 #include "windows/child_views.h"
 
-#include "windows/site_language.h"
-
-// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "signin/signin.h"
+#include "windows/site_language.h"
 #include "core/errlog/errlog.h"
 #include "platform/child_keys.h"
 
