@@ -2,6 +2,7 @@
 // quick command, without any page.
 #include <benchmark/benchmark.h>
 
+#include "app/command_table.h"
 #include "core/studio.h"
 
 using namespace kelm;
@@ -18,7 +19,7 @@ static void BM_QuickCommandThroughDispatcher(benchmark::State& state) {
     c.origin = "kelmapp://localhost";
     Json out;
     c.respond = std::make_shared<Responder>([&](Answer a) { out = a ? Json(*a) : Json(); });
-    handle_invoke(std::move(c), "kelmapp://localhost");
+    handle_invoke(table, std::move(c), "kelmapp://localhost");
     benchmark::DoNotOptimize(out);
   }
 }
@@ -32,7 +33,7 @@ static void BM_RefusedCall(benchmark::State& state) {
     c.origin = "kelmapp://localhost";
     std::string out;
     c.respond = std::make_shared<Responder>([&](Answer a) { out = a ? "" : a.error(); });
-    handle_invoke(std::move(c), "kelmapp://localhost");
+    handle_invoke(command_table(), std::move(c), "kelmapp://localhost");
     benchmark::DoNotOptimize(out);
   }
 }

@@ -6,18 +6,25 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/studio_app.h"
+
+#include "app/command_table.h"
+#include "app/setup.h"
+#include "app/shell_navigation.h"
 #include "core/errlog/errlog.h"
 #include "core/studio.h"
 #include "core/watchdog.h"
 #include "windows/placements.h"
-#include "app/studio_app.h"
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
+#include "platform/main_thread.h"
 #include "window_icon.h"
 
 namespace kelm {
 
 namespace {
+
+using ApplicationInfoPtr = GHandle<WebKitApplicationInfo, webkit_application_info_unref>;
 
 [[noreturn]] void fatal(const std::string& text) {
   errlog_core(text, "lib", "");
@@ -177,7 +184,7 @@ StudioApp::StudioApp(std::unique_ptr<AppContext> context, bool automation) : con
   o.assets = &context_->assets;
   o.policy = context_->policy;
   o.automation = automation;
-  o.on_invoke = [](Call call) { handle_invoke(std::move(call), build::kAppOrigin); };
+  o.on_invoke = [](Call call) { handle_invoke(command_table(), std::move(call), build::kAppOrigin); };
   o.on_window_event = [this](const std::string& window, WindowEventKind kind) { window_event_handler(window, kind); };
   shell_ = std::make_unique<WebShell>(std::move(o));
   set_shell(shell_.get());
@@ -215,7 +222,7 @@ void StudioApp::window_event_handler(const std::string& window, WindowEventKind 
 }
 
 std::expected<void, std::string> StudioApp::app_setup() {
-  // Must run on the main thread.
+  KELM_ASSERT_MAIN_THREAD();
   setup_core_state();
   // The program lives until the shutdown task asks it to end, not merely until its last window goes.
   g_application_hold(G_APPLICATION(app_.get()));
@@ -272,11 +279,10 @@ std::expected<void, std::string> StudioApp::app_setup() {
 void StudioApp::hand_views_to_webdriver() {
   g_signal_connect(shell_->app_context(), "automation-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-                     WebKitApplicationInfo* info = webkit_application_info_new();
-                     webkit_application_info_set_name(info, "kelm-studio");
-                     webkit_application_info_set_version(info, 0, 5, 10);
-                     webkit_automation_session_set_application_info(session, info);
-                     webkit_application_info_unref(info);
+                     ApplicationInfoPtr info(webkit_application_info_new());
+                     webkit_application_info_set_name(info.get(), "kelm-studio");
+                     webkit_application_info_set_version(info.get(), 0, 5, 10);
+                     webkit_automation_session_set_application_info(session, info.get());
                      g_signal_connect(session, "create-web-view",
                                       G_CALLBACK(+[](WebKitAutomationSession*, gpointer me) -> WebKitWebView* {
                                         return static_cast<StudioApp*>(me)->shell().view("shell");

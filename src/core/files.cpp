@@ -1,3 +1,4 @@
+#include "core/blocking.h"
 #include "core/files.h"
 
 #include <fcntl.h>
@@ -8,24 +9,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/errlog/errlog.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
 
 std::string io_error_text(int err) {
   return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
-void log_caught_failure(std::exception_ptr e, std::string_view where) {
-  std::string msg = "unknown failure";
-  try {
-    if (e) std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    msg = ex.what();
-  } catch (...) {
-  }
-  errlog_core(msg, where, "");
 }
 
 namespace {

@@ -106,14 +106,12 @@ std::optional<bool> watchdog_due(Dog::Times& t, bool visible, std::uint64_t now)
 void watchdog_tick(const std::shared_ptr<Dog>& dog) {
   bool visible = dog->host.studio_window_visible();
   std::optional<bool> start;
-  {
-    std::lock_guard l(dog->times.m);
-    auto& t = dog->times.value;
+  dog->times.with([&](Dog::Times& t) {
     std::uint64_t now = dog->host.wall_ms();
     if (t.last_tick_ms && since(now, *t.last_tick_ms) >= kSleepGapMs) t.slept = true;
     t.last_tick_ms = now;
     start = watchdog_due(t, visible, now);
-  }
+  });
   if (start) spawn_watchdog_check(dog, *start);
 }
 
@@ -127,10 +125,7 @@ void watchdog_timer(std::shared_ptr<Dog> dog) {
 void watchdog_on_focus(const std::shared_ptr<Dog>& dog) {
   bool visible = dog->host.studio_window_visible();
   std::optional<bool> start;
-  {
-    std::lock_guard l(dog->times.m);
-    start = watchdog_due(dog->times.value, visible, dog->host.wall_ms());
-  }
+  dog->times.with([&](Dog::Times& t) { start = watchdog_due(t, visible, dog->host.wall_ms()); });
   if (start) spawn_watchdog_check(dog, *start);
 }
 
@@ -148,37 +143,42 @@ void spawn_watchdog_check(const std::shared_ptr<Dog>& dog, bool came_back) {
 std::optional<Pong> ping_shell_page(Dog& dog, const std::string& event, milliseconds wait) {
   std::uint64_t n = dog.ping_counter.fetch_add(1) + 1;
   auto channel = std::make_shared<PongChannel>();
-  {
-    std::lock_guard l(dog.pending_pong.m);
-    dog.pending_pong.value = {n, channel};
-  }
+  dog.pending_pong.set({n, channel});
   dog.host.send_event(event, n);
   std::optional<Pong> reply = dog.host.wait_reply(*channel, wait);
-  {
-    std::lock_guard l(dog.pending_pong.m);
-    if (dog.pending_pong.value.sender == channel) dog.pending_pong.value.sender.reset();
-  }
+  dog.pending_pong.with([&](Dog::PendingPong& p) {
+    if (p.sender == channel) p.sender.reset();
+  });
   return reply;
 }
 
 void deliver_pong(Dog& dog, std::uint64_t n, bool drawn, bool text, bool visible) {
-  std::lock_guard l(dog.pending_pong.m);
-  auto& p = dog.pending_pong.value;
-  if (p.sender && p.awaited == n) p.sender->send(Pong{drawn, text, visible});
+  dog.pending_pong.with([&](Dog::PendingPong& p) {
+    if (p.sender && p.awaited == n) p.sender->send(Pong{drawn, text, visible});
+  });
 }
 
 void deliver_pong(std::uint64_t n, bool drawn, bool text, bool visible) {
   if (auto dog = states().find<Dog>()) deliver_pong(*dog, n, drawn, text, visible);
 }
 
+void register_watchdog_commands(Commands& c) {
+  using namespace cmd;
+  c.quick("watchdog_pong", reads(arg<std::uint64_t>("n"), arg<bool>("drawn"), arg<bool>("text"), arg<bool>("visible")),
+          [](std::uint64_t n, bool drawn, bool text, bool visible) -> Result<void> {
+            // A pong that comes before the watchdog exists, or answers another ping, is dropped inside.
+            deliver_pong(n, drawn, text, visible);
+            return {};
+          });
+}
+
 void watchdog_check(const std::shared_ptr<Dog>& dog, bool came_back) {
   Dog& d = *dog;
   auto stand_down = [&] {
-    {
-      std::lock_guard l(d.times.m);
-      d.times.value.slept = true;
-      d.times.value.last_check_ms.reset();
-    }
+    d.times.with([](Dog::Times& t) {
+      t.slept = true;
+      t.last_check_ms.reset();
+    });
     d.check_busy.store(false);
   };
   auto well = [&] { d.check_busy.store(false); };
@@ -200,15 +200,16 @@ void watchdog_check(const std::shared_ptr<Dog>& dog, bool came_back) {
     reason = second->drawn ? 1 : 0;
   }
   if (!d.host.studio_window_visible()) return stand_down();
-  {
-    std::lock_guard l(d.times.m);
+  bool spaced = d.times.with([&](Dog::Times& t) {
     std::uint64_t now = d.host.wall_ms();
-    auto& last = d.times.value.last_reload_ms;
-    if (last && since(now, *last) < kReloadSpacingMs) {
-      d.check_busy.store(false);
-      return;
-    }
+    auto& last = t.last_reload_ms;
+    if (last && since(now, *last) < kReloadSpacingMs) return false;
     last = now;
+    return true;
+  });
+  if (!spaced) {
+    d.check_busy.store(false);
+    return;
   }
   if (second) (void)ping_shell_page(d, "kelm-watchdog-save", milliseconds(6'000));
   std::string msg = "Watchdog: " + std::string(kReasons[reason]) + " " +
@@ -243,39 +244,32 @@ std::vector<std::string> collect_sleepy_windows(const std::unordered_map<std::st
 void sweep_idle_views(Studio& studio, bool low_spec, const SweeperTimings& timings, SweeperHost& host) {
   milliseconds idle = low_spec ? timings.idle_low_spec : timings.idle_normal;
   std::vector<std::string> candidates;
-  {
-    std::lock_guard h(studio.view_hidden_since.m);
-    std::lock_guard a(studio.asleep_views.m);
-    candidates = collect_sleepy_windows(studio.view_hidden_since.value, studio.asleep_views.value, idle, host.now());
-  }
+  studio.view_hidden_since.with([&](const auto& hidden) {
+    studio.asleep_views.with(
+        [&](const auto& asleep) { candidates = collect_sleepy_windows(hidden, asleep, idle, host.now()); });
+  });
   Shell* s = shell();
   if (low_spec) {
     std::vector<std::string> to_close;
-    {
-      std::lock_guard h(studio.view_hidden_since.m);
-      std::lock_guard a(studio.asleep_views.m);
-      std::vector<std::pair<std::string, Studio::Instant>> asleep;
-      for (const auto& [label, at] : studio.view_hidden_since.value)
-        if (studio.asleep_views.value.contains(label)) asleep.emplace_back(label, at);
-      std::stable_sort(asleep.begin(), asleep.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
-      for (std::size_t i = timings.asleep_kept_low_spec; i < asleep.size(); ++i) to_close.push_back(asleep[i].first);
-    }
+    studio.view_hidden_since.with([&](const auto& hidden) {
+      studio.asleep_views.with([&](const auto& sleeping) {
+        std::vector<std::pair<std::string, Studio::Instant>> asleep;
+        for (const auto& [label, at] : hidden)
+          if (sleeping.contains(label)) asleep.emplace_back(label, at);
+        std::stable_sort(asleep.begin(), asleep.end(),
+                         [](const auto& x, const auto& y) { return x.second > y.second; });
+        for (std::size_t i = timings.asleep_kept_low_spec; i < asleep.size(); ++i) to_close.push_back(asleep[i].first);
+      });
+    });
     for (const auto& label : to_close) {
       if (s && has_label(s->view_labels(), label)) (void)s->close_view(label);
-      {
-        std::lock_guard a(studio.asleep_views.m);
-        studio.asleep_views.value.erase(label);
-      }
-      std::lock_guard h(studio.view_hidden_since.m);
-      studio.view_hidden_since.value.erase(label);
+      studio.asleep_views.with([&](auto& asleep) { asleep.erase(label); });
+      studio.view_hidden_since.with([&](auto& hidden) { hidden.erase(label); });
     }
   }
   for (const auto& label : candidates) {
     if (!s || !has_label(s->view_labels(), label)) continue;
-    if (host.suspend_view(label)) {
-      std::lock_guard a(studio.asleep_views.m);
-      studio.asleep_views.value.insert(label);
-    }
+    if (host.suspend_view(label)) studio.asleep_views.with([&](auto& asleep) { asleep.insert(label); });
   }
 }
 

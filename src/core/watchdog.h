@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/commands.h"
 #include "core/studio.h"
 
 namespace kelm {
@@ -118,6 +119,9 @@ std::optional<Pong> ping_shell_page(Dog& dog, const std::string& event, std::chr
 void deliver_pong(Dog& dog, std::uint64_t n, bool drawn, bool text, bool visible);
 // The same for the registered `Dog`; does nothing before it is registered.
 void deliver_pong(std::uint64_t n, bool drawn, bool text, bool visible);
+
+// watchdog_pong.
+void register_watchdog_commands(Commands& c);
 
 // ---- Idle-view sweeper --------------------------------------------------------------------------------------
 

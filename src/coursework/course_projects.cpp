@@ -59,23 +59,23 @@ bool project_room_ok(std::string_view room) {
   });
 }
 
-std::expected<std::string, std::string> kelm_project_route(std::string_view owner, std::string_view repo,
+Result<std::string> kelm_project_route(std::string_view owner, std::string_view repo,
                                                            std::string_view what,
                                                            const std::optional<std::string>& path,
                                                            const std::optional<std::string>& sha,
                                                            std::optional<std::uint32_t> page) {
   if (!project_name_ok(owner, kOwnerMax) || !project_name_ok(repo, kRepoMax) ||
       std::find(kProjectParts.begin(), kProjectParts.end(), what) == kProjectParts.end())
-    return std::unexpected(std::string(kNotAProject));
+    return fail(kNotAProject);
   std::string route = "/v1/projects/" + std::string(owner) + "/" + std::string(repo);
   if (what != "info") route += "/" + std::string(what);
   std::vector<std::string> query;
   if (path) {
-    if (!project_path_ok(*path)) return std::unexpected(std::string(kNotAFileInTheProject));
+    if (!project_path_ok(*path)) return fail(kNotAFileInTheProject);
     query.push_back(path_piece(*path));
   }
   if (sha) {
-    if (!project_version_ok(*sha)) return std::unexpected(std::string(kNotAVersion));
+    if (!project_version_ok(*sha)) return fail(kNotAVersion);
     query.push_back("ref=" + *sha);
   }
   if (page) query.push_back("page=" + std::to_string(std::clamp<std::uint32_t>(*page, 1, kLastPage)));
@@ -83,20 +83,20 @@ std::expected<std::string, std::string> kelm_project_route(std::string_view owne
   return route;
 }
 
-std::expected<std::string, std::string> project_file_route(std::string_view room, std::string_view path,
+Result<std::string> project_file_route(std::string_view room, std::string_view path,
                                                            std::string_view sha) {
   if (!project_room_ok(room) || !project_path_ok(path) || !project_version_ok(sha))
-    return std::unexpected(std::string(kNotAPicture));
+    return fail(kNotAPicture);
   return "/v1/courses/" + std::string(room) + "/file?" + path_piece(path) + "&ref=" + std::string(sha);
 }
 
-std::expected<std::string, std::string> project_versions_route(std::string_view room, std::string_view path) {
-  if (!project_room_ok(room) || !project_path_ok(path)) return std::unexpected(std::string(kNotAPicture));
+Result<std::string> project_versions_route(std::string_view room, std::string_view path) {
+  if (!project_room_ok(room) || !project_path_ok(path)) return fail(kNotAPicture);
   return "/v1/courses/" + std::string(room) + "/versions?" + path_piece(path);
 }
 
-std::expected<std::string, std::string> project_pictures_route(std::string_view room) {
-  if (!project_room_ok(room)) return std::unexpected(std::string(kNotACourse));
+Result<std::string> project_pictures_route(std::string_view room) {
+  if (!project_room_ok(room)) return fail(kNotACourse);
   return "/v1/courses/" + std::string(room) + "/pictures";
 }
 
@@ -123,59 +123,50 @@ rt::Awaitable<bool> code_reader_ready(Environment env) {
   req.url = std::move(*address);
   req.timeout = kCodeReaderTimeout;
   auto answer = co_await http::build_api_client().fetch(std::move(req), kHealthAnswerCap);
-  co_return answer && code_reader_answer_ok(answer->head.status, answer->body);
+  co_return answer.has_value() && code_reader_answer_ok(answer->head.status, answer->body);
 }
 
-rt::Awaitable<std::expected<Json, std::string>> project_get(std::shared_ptr<Auth> auth, Environment env,
-                                                            std::expected<std::string, std::string> route) {
-  if (!route) co_return std::unexpected(route.error());
-  co_return co_await api_call(std::move(env), *auth, "GET", std::move(*route), std::nullopt);
+rt::Awaitable<Result<Json>> project_get(Auth& auth, Environment env, Result<std::string> route) {
+  if (!route) co_return fail(route.error());
+  co_return co_await api_call(std::move(env), auth, "GET", std::move(*route), std::nullopt);
 }
 
 namespace {
 
-// A project read: the states, then its arguments in order, then the route built from them sent as a GET.
-template <class... T, class Route>
-void register_project_read(Commands& c, std::string name, std::array<const char*, sizeof...(T)> keys, Route route) {
-  c.task(std::move(name), [keys, route](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto auth = state<Auth>(call, "auth");
-    if (!auth) co_return std::unexpected(auth.error());
-    auto a = std::apply([&](auto... k) { return args::read_all<T...>(call, k...); }, keys);
-    if (!a) co_return std::unexpected(a.error());
-    Environment env = current_environment(**studio);
-    auto path = std::apply(route, *a);
-    auto r = co_await project_get(*auth, std::move(env), std::move(path));
-    if (!r) co_return std::unexpected(r.error());
-    co_return std::move(*r);
-  });
+rt::Awaitable<Result<Json>> code_reader_answer(Environment env) {
+  bool ready = co_await code_reader_ready(std::move(env));
+  co_return Json(ready);
 }
 
 }  // namespace
 
 void register_course_projects_commands(Commands& c) {
+  using namespace cmd;
   using S = std::string;
   using O = std::optional<std::string>;
-  register_project_read<S, S, S, O, O, std::optional<std::uint32_t>>(
-      c, "kelm_project", {"owner", "repo", "what", "path", "sha", "page"},
-      [](const S& owner, const S& repo, const S& what, const O& path, const O& sha,
-         std::optional<std::uint32_t> page) { return kelm_project_route(owner, repo, what, path, sha, page); });
-  register_project_read<S, S, S>(c, "project_file", {"room", "path", "sha"}, [](const S& room, const S& path,
-                                                                                const S& sha) {
-    return project_file_route(room, path, sha);
-  });
-  register_project_read<S, S>(c, "project_versions", {"room", "path"},
-                              [](const S& room, const S& path) { return project_versions_route(room, path); });
-  register_project_read<S>(c, "project_pictures", {"room"},
-                           [](const S& room) { return project_pictures_route(room); });
-  c.task("code_reader_ready", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    Environment env = current_environment(**studio);
-    bool ready = co_await code_reader_ready(std::move(env));
-    co_return ready;
-  });
+  using Page = std::optional<std::uint32_t>;
+  c.task("kelm_project",
+         reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<S>("owner"), arg<S>("repo"), arg<S>("what"),
+               arg<O>("path"), arg<O>("sha"), arg<Page>("page")),
+         [](Studio& studio, Auth& auth, const S& owner, const S& repo, const S& what, const O& path, const O& sha,
+            Page page) {
+           return project_get(auth, current_environment(studio), kelm_project_route(owner, repo, what, path, sha, page));
+         });
+  c.task("project_file",
+         reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<S>("room"), arg<S>("path"), arg<S>("sha")),
+         [](Studio& studio, Auth& auth, const S& room, const S& path, const S& sha) {
+           return project_get(auth, current_environment(studio), project_file_route(room, path, sha));
+         });
+  c.task("project_versions", reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<S>("room"), arg<S>("path")),
+         [](Studio& studio, Auth& auth, const S& room, const S& path) {
+           return project_get(auth, current_environment(studio), project_versions_route(room, path));
+         });
+  c.task("project_pictures", reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<S>("room")),
+         [](Studio& studio, Auth& auth, const S& room) {
+           return project_get(auth, current_environment(studio), project_pictures_route(room));
+         });
+  c.task("code_reader_ready", reads(shared<Studio>("studio")),
+         [](Studio& studio) { return code_reader_answer(current_environment(studio)); });
 }
 
 }  // namespace kelm

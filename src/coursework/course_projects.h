@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/commands.h"
 #include "platform/json.h"
 #include "platform/runtime.h"
 
@@ -37,26 +38,26 @@ bool project_version_ok(std::string_view sha);
 bool project_room_ok(std::string_view room);
 
 // The GET paths under /v1/ the commands send, after their checks.
-std::expected<std::string, std::string> kelm_project_route(std::string_view owner, std::string_view repo,
+Result<std::string> kelm_project_route(std::string_view owner, std::string_view repo,
                                                            std::string_view what,
                                                            const std::optional<std::string>& path,
                                                            const std::optional<std::string>& sha,
                                                            std::optional<std::uint32_t> page);
-std::expected<std::string, std::string> project_file_route(std::string_view room, std::string_view path,
+Result<std::string> project_file_route(std::string_view room, std::string_view path,
                                                            std::string_view sha);
-std::expected<std::string, std::string> project_versions_route(std::string_view room, std::string_view path);
-std::expected<std::string, std::string> project_pictures_route(std::string_view room);
+Result<std::string> project_versions_route(std::string_view room, std::string_view path);
+Result<std::string> project_pictures_route(std::string_view room);
 
 // The Kelmhub service's reader health address, or nothing when the environment has no Kelmhub.
 std::optional<std::string> code_reader_health_url(const Environment& env);
 // True only for a 2xx answer whose body is an object with "ok": true.
 bool code_reader_answer_ok(long status, std::string_view body);
-// Asks the code reader, without credentials, for at most 4 s. Never fails.
+// Asks the code reader, without credentials, for at most 4 s. Never fails: every failure is false.
 rt::Awaitable<bool> code_reader_ready(Environment env);
 
-// Sends a checked route through the API client; the server's JSON or the client's error text.
-rt::Awaitable<std::expected<Json, std::string>> project_get(std::shared_ptr<Auth> auth, Environment env,
-                                                            std::expected<std::string, std::string> route);
+// Sends a checked route through the API client; the server's JSON or the client's error text. `auth` must
+// outlive the returned task.
+rt::Awaitable<Result<Json>> project_get(Auth& auth, Environment env, Result<std::string> route);
 
 // The four project reads on the signed-in user of the current environment, and code_reader_ready.
 void register_course_projects_commands(Commands& c);

@@ -1,6 +1,7 @@
 #include "coursework/coursework_names.h"
 
 #include "core/studio.h"
+#include "servers/server_list.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "core/studio.h"
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {

@@ -6,6 +6,7 @@
 
 #include "coursework/coursework_names.h"
 #include "core/studio.h"
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {

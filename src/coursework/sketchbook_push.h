@@ -30,16 +30,13 @@ struct EaselForPush {
   std::uint64_t size = 0;
 };
 // The sheet's whole text with the modification time and size it was read with.
-std::expected<EaselForPush, std::string> read_easel_for_push(std::string_view env, std::string_view user,
-                                                             std::string_view room);
+Result<EaselForPush> read_easel_for_push(std::string_view env, std::string_view user, std::string_view room);
 
 // Sends the sheet and records the outcome. Answers the status when it is kept or too large; for a missing project
 // or any other failed request the request's error text (the status is recorded and sent first).
-rt::Awaitable<std::expected<SketchbookStatus, std::string>> push_sketchbook(std::shared_ptr<Studio> studio,
-                                                                            std::shared_ptr<Auth> auth,
-                                                                            Environment env, std::string room,
-                                                                            std::optional<std::string> picture,
-                                                                            SketchbookClocks clocks);
+// `studio` and `auth` must outlive the returned task.
+rt::Awaitable<Result<SketchbookStatus>> push_sketchbook(Studio& studio, Auth& auth, Environment env, std::string room,
+                                                        std::optional<std::string> picture, SketchbookClocks clocks);
 
 // sketchbook_status, sketchbook_now, sketchbook_flush (quick), sketchbook_pending and sketchbook_push (tasks, on
 // the signed-in user of the current environment).

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/blocking.h"
 #include "core/files.h"
 #include "coursework/coursework_names.h"
 #include "coursework/sketchbook_record.h"
@@ -26,21 +27,14 @@ constexpr std::string_view kEaselSuffix = ".excalidraw";
 // The shortest room part a sheet's file name can carry after the prefix, ".excalidraw" included.
 constexpr std::size_t kShortestTail = 11;
 
-template <class T>
-T copy_of(const Guarded<T>& g) {
-  std::lock_guard l(g.m);
-  return g.value;
-}
-
 }  // namespace
 
-OrderedJson pending_sheet_json(const PendingSheet& p) {
-  OrderedJson j = OrderedJson::object();
+void to_json(OrderedJson& j, const PendingSheet& p) {
+  j = OrderedJson::object();
   j["user"] = p.user;
   j["room"] = p.room;
   j["slug"] = p.slug;
   j["sheet"] = p.sheet;
-  return j;
 }
 
 Json sketchbook_status_json(const SketchbookStatus& s) {
@@ -51,29 +45,27 @@ Json sketchbook_status_json(const SketchbookStatus& s) {
   return j;
 }
 
+void to_json(OrderedJson& j, const SketchbookStatus& s) { j = sketchbook_status_json(s); }
+
 bool sketchbook_on(Studio& studio) {
-  std::lock_guard l(studio.settings.m);
-  return studio.settings.value.sketchbook_on();
+  return studio.settings.with([](const Settings& s) { return s.sketchbook_on(); });
 }
 
 Json sketchbook_status(Studio& studio) {
   bool on = sketchbook_on(studio);
   Json rooms = Json::object();
-  {
-    std::lock_guard l(studio.sketchbook_rooms.m);
-    for (const auto& [slug, status] : studio.sketchbook_rooms.value) rooms[slug] = sketchbook_status_json(status);
-  }
+  studio.sketchbook_rooms.with([&](const auto& all) {
+    for (const auto& [slug, status] : all) rooms[slug] = sketchbook_status_json(status);
+  });
   return Json{{"on", on}, {"rooms", std::move(rooms)}};
 }
 
 void sketchbook_now(Studio& studio) {
-  std::lock_guard l(studio.sketchbook_retry_after.m);
-  studio.sketchbook_retry_after.value.clear();
+  studio.sketchbook_retry_after.with([](auto& retry) { retry.clear(); });
 }
 
 void sketchbook_flush(Studio& studio, const std::string& room) {
-  std::lock_guard l(studio.sketchbook_flush_rooms.m);
-  studio.sketchbook_flush_rooms.value.insert(room);
+  studio.sketchbook_flush_rooms.with([&](auto& rooms) { rooms.insert(room); });
 }
 
 std::vector<PendingSheet> scan_pending_easels(std::string_view env, std::string_view user,
@@ -119,9 +111,9 @@ std::vector<PendingSheet> scan_pending_easels(std::string_view env, std::string_
 std::vector<PendingSheet> due_sheets(Studio& studio, std::vector<PendingSheet> candidates,
                                      std::chrono::steady_clock::time_point now) {
   // Copies, one lock at a time: no lock is held while the rules run.
-  const auto retry_after = copy_of(studio.sketchbook_retry_after);
-  const auto pushed_at = copy_of(studio.sketchbook_pushed_at);
-  const auto flush_rooms = copy_of(studio.sketchbook_flush_rooms);
+  const auto retry_after = studio.sketchbook_retry_after.get();
+  const auto pushed_at = studio.sketchbook_pushed_at.get();
+  const auto flush_rooms = studio.sketchbook_flush_rooms.get();
   std::erase_if(candidates, [&](const PendingSheet& c) {
     if (auto r = retry_after.find(c.slug); r != retry_after.end() && now < r->second) return true;
     if (flush_rooms.contains(c.room)) return false;
@@ -135,19 +127,19 @@ std::vector<PendingSheet> due_sheets(Studio& studio, std::vector<PendingSheet> c
   return candidates;
 }
 
-rt::Awaitable<std::expected<std::vector<PendingSheet>, std::string>> sketchbook_pending(
-    std::shared_ptr<Studio> studio, std::shared_ptr<Auth> auth, Environment env, SketchbookClocks clocks) {
-  if (!sketchbook_on(*studio)) co_return std::vector<PendingSheet>{};
+rt::Awaitable<Result<std::vector<PendingSheet>>> sketchbook_pending(Studio& studio, Auth& auth, Environment env,
+                                                                    SketchbookClocks clocks) {
+  if (!sketchbook_on(studio)) co_return std::vector<PendingSheet>{};
   std::string env_id = env.id;
-  auto user = co_await current_user(*auth, std::move(env));
+  auto user = co_await current_user(auth, std::move(env));
   if (!user) co_return std::vector<PendingSheet>{};
   std::function<std::expected<std::vector<PendingSheet>, std::string>()> scan = [env_id, user = *user,
                                                                                   wall = clocks.wall] {
     return scan_pending_easels(env_id, user, wall());
   };
   auto candidates = co_await run_blocking<std::vector<PendingSheet>>(std::move(scan), "sketchbook_pending");
-  if (!candidates) co_return std::unexpected(candidates.error());
-  co_return due_sheets(*studio, std::move(*candidates), clocks.monotonic());
+  if (!candidates) co_return fail(candidates.error());
+  co_return due_sheets(studio, std::move(*candidates), clocks.monotonic());
 }
 
 }  // namespace kelm

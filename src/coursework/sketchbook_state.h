@@ -36,10 +36,12 @@ struct PendingSheet {
   std::string sheet;
   bool operator==(const PendingSheet&) const = default;
 };
-OrderedJson pending_sheet_json(const PendingSheet& p);
+// {user, room, slug, sheet}
+void to_json(OrderedJson& j, const PendingSheet& p);
 
 // The status as the pages read it: its members with keys in sorted order.
 Json sketchbook_status_json(const SketchbookStatus& s);
+void to_json(OrderedJson& j, const SketchbookStatus& s);
 
 // The Sketchbook setting: off only when settings.json says false.
 bool sketchbook_on(Studio& studio);
@@ -59,7 +61,8 @@ std::vector<PendingSheet> scan_pending_easels(std::string_view env, std::string_
 std::vector<PendingSheet> due_sheets(Studio& studio, std::vector<PendingSheet> candidates,
                                      std::chrono::steady_clock::time_point now);
 // The sheets due now; empty when the setting is off or nobody is signed in to `env`.
-rt::Awaitable<std::expected<std::vector<PendingSheet>, std::string>> sketchbook_pending(
-    std::shared_ptr<Studio> studio, std::shared_ptr<Auth> auth, Environment env, SketchbookClocks clocks);
+// `studio` and `auth` must outlive the returned task.
+rt::Awaitable<Result<std::vector<PendingSheet>>> sketchbook_pending(Studio& studio, Auth& auth, Environment env,
+                                                                    SketchbookClocks clocks);
 
 }  // namespace kelm

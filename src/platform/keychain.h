@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelm {
 
@@ -22,5 +23,11 @@ class Keychain {
 
 // The Secret Service under `service` (items carry the attributes service and account).
 std::shared_ptr<Keychain> secret_service_keychain(std::string service);
+
+// The keychain service name rule: the identifier itself when it is org.kelmhub.studio or
+// org.kelmhub.studio.<something>, else org.kelmhub.studio.
+std::string keychain_service_for(std::string_view identifier);
+// The service name of this app's identifier.
+const std::string& keychain_service();
 
 }  // namespace kelm

@@ -2,15 +2,19 @@
 // The GTK 3 + WebKitGTK 4.1 web-view shell: windows and views by label, the app's own scheme, the invoke channel
 // through a reply-capable message handler kept in an isolated script world, events and channels, navigation
 // policy, and main-loop dispatch. Every GTK call runs on the main thread; the Shell methods queue work there.
+// The implementation lives in gtk/, one file per concern (window, webview, navigation, schemes, invoke, events,
+// dispatch).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/assets.h"
 #include "platform/gobject.h"
@@ -45,8 +49,8 @@ class WebShell final : public Shell {
  public:
   struct Options {
     const assets::AssetTable* assets = nullptr;
-    std::string policy;                       // the stored content security policy of the app's pages
-    std::function<void(Call)> on_invoke;      // every page call, on the main thread
+    std::string policy;                                        // the stored content security policy of the app's pages
+    std::function<void(Call)> on_invoke;                       // every page call, on the main thread
     std::function<void(WebKitURISchemeRequest*)> tool_scheme;  // handler of the kelmtool scheme
     std::function<void(const std::string& window, WindowEventKind)> on_window_event;
     bool automation = false;  // test builds only: views controlled by WebDriver
@@ -115,11 +119,12 @@ class WebShell final : public Shell {
   std::optional<ViewRecord> record_of(WebKitWebView* v, std::string* label = nullptr);
   void serve_app_scheme(WebKitURISchemeRequest* req);
   void on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply);
-  void send_to_view(WebKitWebView* view, const char* body, GVariant* args);
+  // Calls a function body in the bridge's world with named text arguments.
+  void send_to_view(WebKitWebView* view, const char* body,
+                    std::initializer_list<std::pair<const char*, std::string>> args);
   std::string label_of(WebKitWebView* v);
 
   Options o_;
-  std::thread::id main_thread_;
   GRef<WebKitWebContext> app_context_;
   std::map<std::string, GRef<WebKitWebContext>> child_contexts_;
   std::mutex registry_lock_;  // guards the two maps for readers on other threads

@@ -2,9 +2,6 @@
 
 #include "core/errlog/errlog.h"
 
-// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +14,7 @@
 #include "platform/http.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {
@@ -163,12 +161,13 @@ Environment environment_for_setting(const std::optional<std::string>& id) {
 }
 
 Environment current_environment(const Studio& studio) {
-  std::optional<std::string> id;
-  {
-    std::lock_guard lock(studio.settings.m);
-    id = studio.settings.value.environment;
-  }
-  return environment_for_setting(id);
+  return environment_for_setting(studio.settings.with([](const Settings& s) { return s.environment; }));
+}
+
+std::string current_environment_id() {
+  auto studio = states().find<Studio>();
+  if (!studio) return std::string(kProductionId);
+  return current_environment_id(studio->settings.get());
 }
 
 std::string current_environment_id(const Settings& settings) {

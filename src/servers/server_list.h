@@ -60,6 +60,8 @@ std::vector<Environment> environment_list();
 Environment environment_for_setting(const std::optional<std::string>& id);
 Environment current_environment(const Studio& studio);
 std::string current_environment_id(const Settings& settings);
+// The same for the registered `Studio`'s settings ("production" before setup).
+std::string current_environment_id();
 
 // KELM_SERVERS, read once per run: on when it is "on" in any letter case, white space around it ignored.
 bool read_servers_switch();

@@ -1,8 +1,5 @@
 #include "signin/api_client.h"
 
-// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <cmath>
 #include <mutex>
 

@@ -1,8 +1,5 @@
 #include "signin/signin.h"
 
-// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <sodium.h>
 
 #include <algorithm>
@@ -84,17 +81,19 @@ std::shared_ptr<Auth> make_system_auth() {
 std::string keychain_account(std::string_view env_id) { return "refresh-" + std::string(env_id); }
 
 std::optional<std::string> cached_access_token(Auth& auth, const std::string& env_id) {
-  std::lock_guard l(auth.tokens.m);
-  auto it = auth.tokens.value.find(env_id);
-  if (it == auth.tokens.value.end() || Clock::now() >= it->second.expiry) return std::nullopt;
-  return it->second.token;
+  return auth.tokens.with([&](const auto& tokens) -> std::optional<std::string> {
+    auto it = tokens.find(env_id);
+    if (it == tokens.end() || Clock::now() >= it->second.expiry) return std::nullopt;
+    return it->second.token;
+  });
 }
 
 std::optional<Clock::time_point> cached_expiry(Auth& auth, const std::string& env_id) {
-  std::lock_guard l(auth.tokens.m);
-  auto it = auth.tokens.value.find(env_id);
-  if (it == auth.tokens.value.end()) return std::nullopt;
-  return it->second.expiry;
+  return auth.tokens.with([&](const auto& tokens) -> std::optional<Clock::time_point> {
+    auto it = tokens.find(env_id);
+    if (it == tokens.end()) return std::nullopt;
+    return it->second.expiry;
+  });
 }
 
 std::optional<std::string> read_refresh_token(Auth& auth, const std::string& env_id) {
@@ -131,16 +130,12 @@ std::expected<std::string, std::string> keep_sign_in(Auth& auth, const std::stri
       return Fail("could not keep the sign-in: " + w.error());
   }
   auto expiry = expiry_after(Clock::now(), access_token_lifetime(t.expires_in));
-  std::lock_guard l(auth.tokens.m);
-  auth.tokens.value[env_id] = Auth::Cached{t.access_token, expiry};
+  auth.tokens.with([&](auto& tokens) { tokens[env_id] = Auth::Cached{t.access_token, expiry}; });
   return t.access_token;
 }
 
 void forget_sign_in(Auth& auth, const std::string& env_id) {
-  {
-    std::lock_guard l(auth.tokens.m);
-    auth.tokens.value.erase(env_id);
-  }
+  auth.tokens.with([&](auto& tokens) { tokens.erase(env_id); });
   if (auth.keychain) (void)auth.keychain->remove(keychain_account(env_id));
 }
 
@@ -292,11 +287,8 @@ rt::Awaitable<SignInOutcome> complete_sign_in(std::shared_ptr<SignInNav> nav, st
     if (auto e = cb.find("error"); e != cb.end()) co_return fail(e->second);
     co_return fail("sign-in was cancelled");
   }
-  std::optional<PendingSignIn> pending;
-  {
-    std::lock_guard l(auth.pending.m);
-    pending = std::exchange(auth.pending.value, std::nullopt);
-  }
+  std::optional<PendingSignIn> pending =
+      auth.pending.with([](auto& waiting) { return std::exchange(waiting, std::nullopt); });
   if (nav->silent) co_return SignInOutcome{true, std::nullopt};
   if (!pending) co_return fail("no sign-in was in progress");
   if (pending->state != cb["state"]) co_return fail("the sign-in answer did not match (state)");
@@ -345,20 +337,13 @@ void set_studio_cookie(std::string_view signin_base) {
 
 std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> auth, bool silent, bool step_up) {
   Environment env = current_environment(studio);
-  bool shared;
-  {
-    std::lock_guard l(studio.settings.m);
-    shared = studio.settings.value.shared == true;
-  }
+  bool shared = studio.settings.with([](const Settings& s) { return s.shared == true; });
   // A marker cookie tells the sign-in service the request comes from the studio; never on a shared computer.
   if (!shared) set_studio_cookie(env.auth);
   Pkce p = make_pkce();
   auto address = authorize_address(env.auth, p, silent, step_up, shared);
   if (!address) return std::unexpected(address.error());
-  {
-    std::lock_guard l(auth->pending.m);
-    auth->pending.value = PendingSignIn{env.id, p.verifier, p.state};
-  }
+  auth->pending.set(PendingSignIn{env.id, p.verifier, p.state});
   Shell* sh = shell();
   if (!sh) return std::unexpected(std::string("the studio window is missing"));
   std::string label = signin_label(env);
@@ -366,12 +351,8 @@ std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> a
   Rect rect{0, 0, 1, 1};
   if (!silent) {
     hide_other_child_views(*sh, "");
-    {
-      std::lock_guard l(studio.content_rect.m);
-      rect = studio.content_rect.value;
-    }
-    std::lock_guard l(studio.active.m);
-    studio.active.value = "signin";
+    rect = studio.content_rect.get();
+    studio.active.set("signin");
   }
   auto nav = std::make_shared<SignInNav>();
   nav->auth = auth;

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "core/studio.h"
+#include "servers/server_list.h"
 #include "platform/paths.h"
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {

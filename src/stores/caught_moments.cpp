@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {
@@ -21,10 +22,6 @@ std::mutex& caught_lock() {
 }
 
 namespace {
-
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
 
 constexpr std::string_view kNotAMoment = "not a moment";
 constexpr std::string_view kNotACourseRoom = "not a course room";

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/paths.h"
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {
@@ -22,10 +23,6 @@ std::mutex& outbox_lock() {
 }
 
 namespace {
-
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
 
 constexpr std::string_view kNotAnItem = "not an outbox item";
 

@@ -20,6 +20,7 @@
 #include "platform/crypto.h"
 #include "platform/paths.h"
 #include "servers/server_list.h"
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {
@@ -56,8 +57,7 @@ std::string store_environment_id(Studio& studio) {
     source = environment_source();
   }
   if (source) return source(studio);
-  std::lock_guard l(studio.settings.m);
-  return current_environment_id(studio.settings.value);
+  return current_environment_id(studio.settings.get());
 }
 
 void set_current_user_source(CurrentUserSource source) {

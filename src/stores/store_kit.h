@@ -20,6 +20,7 @@
 #include "platform/ipc.h"
 #include "platform/json.h"
 #include "platform/runtime.h"
+#include "core/blocking.h"
 #include "core/files.h"
 
 namespace kelm {

@@ -1,13 +1,11 @@
 #include "windows/child_views.h"
 
-// GCC 12 misreads Asio's coroutine-frame allocator as a new/delete mismatch (a known false positive).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "signin/signin.h"
+#include "windows/site_language.h"
 #include "core/errlog/errlog.h"
 #include "platform/child_keys.h"
 
@@ -18,17 +16,20 @@ bool is_child_label(std::string_view label) {
 }
 
 void mark_shown_webviews(Studio& studio, const std::vector<std::string>& labels) {
-  std::lock_guard a(studio.shown_views.m);
-  std::lock_guard b(studio.view_hidden_since.m);
-  std::lock_guard c(studio.asleep_views.m);
   auto now = std::chrono::steady_clock::now();
-  for (const auto& old : studio.shown_views.value)
-    if (std::find(labels.begin(), labels.end(), old) == labels.end()) studio.view_hidden_since.value[old] = now;
-  for (const auto& l : labels) {
-    studio.view_hidden_since.value.erase(l);
-    studio.asleep_views.value.erase(l);
-  }
-  studio.shown_views.value = {labels.begin(), labels.end()};
+  studio.shown_views.with([&](auto& shown) {
+    studio.view_hidden_since.with([&](auto& hidden) {
+      studio.asleep_views.with([&](auto& asleep) {
+        for (const auto& old : shown)
+          if (std::find(labels.begin(), labels.end(), old) == labels.end()) hidden[old] = now;
+        for (const auto& l : labels) {
+          hidden.erase(l);
+          asleep.erase(l);
+        }
+      });
+    });
+    shown = {labels.begin(), labels.end()};
+  });
 }
 
 namespace {
@@ -54,16 +55,8 @@ bool frame_rounds(double radius, const Rect& rect, const Rect& content, double s
 }
 
 void apply_webview_frame(Shell& shell, Studio& studio, const std::string& label, const Rect& rect) {
-  double radius;
-  {
-    std::lock_guard l(studio.frame_radius.m);
-    radius = studio.frame_radius.value;
-  }
-  Rect content;
-  {
-    std::lock_guard l(studio.content_rect.m);
-    content = studio.content_rect.value;
-  }
+  double radius = studio.frame_radius.get();
+  Rect content = studio.content_rect.get();
   double scale = shell.scale_factor("studio");
   // WebKitGTK cannot clip a web view's corners, so the shell squares them whatever the answer; the decision is
   // kept so a shell that can clip rounds exactly the views that touch the content area's bottom.
@@ -82,10 +75,7 @@ std::expected<void, std::string> show_child_webview(Shell& shell, const std::str
 void layout_content_webviews(Shell& shell, Studio& studio, Rect r) {
   r.width = or_one(r.width);
   r.height = or_one(r.height);
-  {
-    std::lock_guard l(studio.content_rect.m);
-    studio.content_rect.value = r;
-  }
+  studio.content_rect.set(r);
   for (const auto& label : shell.view_labels()) {
     if (!label.starts_with("tool-") && !label.starts_with("sealed-")) continue;
     (void)shell.set_view_rect(label, r);
@@ -217,11 +207,7 @@ std::expected<void, std::string> show_tool_webview(Studio& studio, const std::st
   const Service* service = find_service(env, tool_id);
   if (!service) return std::unexpected(std::string("unknown tool"));
   std::string label = tool_label(env, tool_id);
-  Rect rect;
-  {
-    std::lock_guard l(studio.content_rect.m);
-    rect = studio.content_rect.value;
-  }
+  Rect rect = studio.content_rect.get();
   hide_other_child_views(*sh, label);
   auto labels = sh->view_labels();
   if (std::find(labels.begin(), labels.end(), label) != labels.end()) {
@@ -247,8 +233,7 @@ std::expected<void, std::string> show_tool_webview(Studio& studio, const std::st
     apply_webview_frame(*sh, studio, label, rect);
   }
   mark_shown_webviews(studio, {label});
-  std::lock_guard l(studio.active.m);
-  studio.active.value = tool_id;
+  studio.active.set(tool_id);
   return {};
 }
 
@@ -262,11 +247,7 @@ constexpr const char* kNav[][2] = {
 
 Answer tool_nav(Studio& studio, const std::string& action) {
   Environment env = current_environment(studio);
-  std::optional<std::string> active;
-  {
-    std::lock_guard l(studio.active.m);
-    active = studio.active.value;
-  }
+  std::optional<std::string> active = studio.active.get();
   if (!active) return Json(nullptr);
   const Service* service = find_service(env, *active);
   if (!service) return std::unexpected(std::string("unknown tool"));
@@ -339,13 +320,11 @@ constexpr std::string_view kRemoveServersOff =
 // Records the environment in settings.json and clears the view in front, one lock after the other.
 void record_environment(Studio& studio, const std::string& id) {
   set_error_log_target(id);
-  {
-    std::lock_guard l(studio.settings.m);
-    studio.settings.value.environment = id;
-    (void)save_settings(studio.settings.value);
-  }
-  std::lock_guard l(studio.active.m);
-  studio.active.value.reset();
+  studio.settings.with([&](Settings& s) {
+    s.environment = id;
+    (void)save_settings(s);
+  });
+  studio.active.set(std::nullopt);
 }
 
 }  // namespace
@@ -398,11 +377,7 @@ rt::Awaitable<std::expected<void, std::string>> remove_server(Studio& studio, Au
     while (base.ends_with('/')) base.pop_back();
     co_await revoke_sign_in(auth, id, base);
   }
-  bool was_current;
-  {
-    std::lock_guard l(studio.settings.m);
-    was_current = studio.settings.value.environment == id;
-  }
+  bool was_current = studio.settings.with([&](const Settings& s) { return s.environment == id; });
   if (was_current) {
     if (Shell* sh = shell()) close_child_views(*sh);
     record_environment(studio, builtin_environment().id);
@@ -475,10 +450,7 @@ void register_shell_commands(Commands& c) {
     if (!a) return std::unexpected(a.error());
     auto [x, y, w, h] = *a;
     if (Shell* sh = shell()) layout_content_webviews(*sh, **studio, Rect{x, y, w, h});
-    else {
-      std::lock_guard l((*studio)->content_rect.m);
-      (*studio)->content_rect.value = Rect{x, y, or_one(w), or_one(h)};
-    }
+    else (*studio)->content_rect.set(Rect{x, y, or_one(w), or_one(h)});
     return Json(nullptr);
   });
   c.quick("set_frame", [](const Call& call) -> Answer {
@@ -487,10 +459,7 @@ void register_shell_commands(Commands& c) {
     auto radius = args::read<double>(call, "radius");
     if (!radius) return std::unexpected(radius.error());
     double r = std::isnan(*radius) ? 0.0 : std::clamp(*radius, 0.0, 24.0);
-    {
-      std::lock_guard l((*studio)->frame_radius.m);
-      (*studio)->frame_radius.value = r;
-    }
+    (*studio)->frame_radius.set(r);
     set_frame_rounded(r > 0);
     if (Shell* sh = shell())
       for (const auto& label : sh->view_labels())
@@ -503,8 +472,7 @@ void register_shell_commands(Commands& c) {
     if (!studio) return std::unexpected(studio.error());
     if (Shell* sh = shell()) hide_other_child_views(*sh, "");
     mark_shown_webviews(**studio, {});
-    std::lock_guard l((*studio)->active.m);
-    (*studio)->active.value.reset();
+    (*studio)->active.set(std::nullopt);
     return Json(nullptr);
   });
   c.quick("shell_focus", [](const Call&) -> Answer {

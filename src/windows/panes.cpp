@@ -127,8 +127,7 @@ rt::Awaitable<std::expected<void, std::string>> show_panes(Studio& studio, std::
     apply_webview_frame(*sh, studio, labels[i], rect);
   }
   mark_shown_webviews(studio, labels);
-  std::lock_guard l(studio.active.m);
-  studio.active.value = "room";
+  studio.active.set("room");
   co_return std::expected<void, std::string>{};
 }
 

@@ -1,3 +1,4 @@
+#include "core/blocking.h"
 #include "core/files.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,14 @@
 #include "core/studio.h"
 
+#include "app/command_table.h"
+#include "app/setup.h"
+#include "app/shell_navigation.h"
+#include "platform/keychain.h"
+#include "servers/studio_state.h"
+#include "windows/panel_windows.h"
+#include "windows/sealed_views.h"
+#include "windows/site_language.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -145,8 +154,7 @@ TEST(Settings, CommandsWriteTheFileAndRefuseBadInput) {
   fs::create_directories(home.settings());  // a folder where the file should be
   EXPECT_FALSE(call("set_shared", {{"on", true}}));
   {
-    std::lock_guard l(studio->settings.m);
-    EXPECT_EQ(studio->settings.value.shared, std::nullopt);
+    EXPECT_EQ(studio->settings.get().shared, std::nullopt);
   }
   states().clear();
 }
@@ -297,12 +305,10 @@ TEST(StudioState, FirstStartAndKeyOrder) {
   EXPECT_EQ(env_keys, (std::vector<std::string>{"id", "name", "auth", "gateway", "tools"}));
   // What is in front follows Studio; a stale environment setting reads as the first one.
   {
-    std::lock_guard l(studio->active.m);
-    studio->active.value = "design";
+    studio->active.set("design");
   }
   {
-    std::lock_guard l(studio->settings.m);
-    studio->settings.value.environment = "box-000000000000";
+    studio->settings.with([&](auto& v) { v.environment = "box-000000000000"; });
   }
   s = studio_state(*studio);
   EXPECT_EQ(s["active"], "design");

@@ -160,7 +160,7 @@ TEST_F(WatchdogCheck, ReasonsAndSaveRequest) {
     FakeWorld world;
     world.page = [&](const std::string&, std::uint64_t) { return std::optional<Pong>(c.reply); };
     auto dog = make_dog(world);
-    (void)watchdog_due(dog->times.value, false, world.now);
+    dog->times.with([&](auto& t) { (void)watchdog_due(t, false, world.now); });
     world.now += kLongAbsenceMs;
     watchdog_on_focus(dog);
     ASSERT_EQ(world.events.size(), 3u) << c.reason;
@@ -179,8 +179,8 @@ TEST_F(WatchdogCheck, HiddenDocumentStandsDownAndNextTickRetries) {
   w.page = [](const std::string&, std::uint64_t) { return std::optional<Pong>(Pong{true, true, false}); };
   slept_then_tick(dog);
   EXPECT_EQ(w.events.size(), 1u);
-  EXPECT_TRUE(dog->times.value.slept);
-  EXPECT_FALSE(dog->times.value.last_check_ms);
+  EXPECT_TRUE(dog->times.get().slept);
+  EXPECT_FALSE(dog->times.get().last_check_ms);
   EXPECT_FALSE(dog->check_busy);
   w.now += 30'000;
   watchdog_tick(dog);
@@ -196,7 +196,7 @@ TEST_F(WatchdogCheck, WindowLeavingFrontStandsDown) {
   };
   slept_then_tick(dog);
   EXPECT_EQ(w.events.size(), 1u);
-  EXPECT_TRUE(dog->times.value.slept);
+  EXPECT_TRUE(dog->times.get().slept);
   EXPECT_EQ(w.reloads, 0);
 }
 
@@ -205,18 +205,18 @@ TEST_F(WatchdogCheck, ReloadsAtMostOnceInTenMinutes) {
   w.page = [](const std::string&, std::uint64_t) { return std::optional<Pong>(); };
   slept_then_tick(dog);
   ASSERT_EQ(w.reloads, 1);
-  std::uint64_t reloaded_at = *dog->times.value.last_reload_ms;
+  std::uint64_t reloaded_at = *dog->times.get().last_reload_ms;
   // Another failure 599,999 ms after the reload does nothing at all.
-  dog->times.value.slept = true;
-  dog->times.value.last_check_ms.reset();
+  dog->times.with([&](auto& v) { v.slept = true; });
+  dog->times.with([&](auto& v) { v.last_check_ms.reset(); });
   w.now = reloaded_at + kReloadSpacingMs - 1 - 2'000 - 5'000 - 3'000 - 5'000;
   watchdog_on_focus(dog);
   EXPECT_EQ(w.reloads, 1);
   EXPECT_EQ(entries().size(), 1u);
   EXPECT_FALSE(dog->check_busy);
   // At 600,000 ms it reloads again.
-  dog->times.value.slept = true;
-  dog->times.value.last_check_ms.reset();
+  dog->times.with([&](auto& v) { v.slept = true; });
+  dog->times.with([&](auto& v) { v.last_check_ms.reset(); });
   w.now = reloaded_at + kReloadSpacingMs - 2'000 - 5'000 - 3'000 - 5'000;
   watchdog_on_focus(dog);
   EXPECT_EQ(w.reloads, 2);
@@ -237,20 +237,20 @@ TEST_F(WatchdogCheck, OnlyOneCheckAtATime) {
   dog->check_busy = true;
   slept_then_tick(dog);
   EXPECT_TRUE(w.events.empty());
-  EXPECT_FALSE(dog->times.value.slept) << "the due rule consumed the trigger";
-  EXPECT_TRUE(dog->times.value.last_check_ms);
+  EXPECT_FALSE(dog->times.get().slept) << "the due rule consumed the trigger";
+  EXPECT_TRUE(dog->times.get().last_check_ms);
 }
 
 TEST(WatchdogPong, OnlyTheAwaitedNumberIsDelivered) {
   FakeWorld w;
   auto dog = make_dog(w);
   auto channel = std::make_shared<PongChannel>();
-  dog->pending_pong.value = {7, channel};
+  dog->pending_pong.set({7, channel});
   deliver_pong(*dog, 6, true, true, true);
   EXPECT_FALSE(channel->take());
   deliver_pong(*dog, 7, true, false, true);
   EXPECT_EQ(channel->take(), (Pong{true, false, true}));
-  dog->pending_pong.value.sender.reset();
+  dog->pending_pong.with([&](auto& v) { v.sender.reset(); });
   deliver_pong(*dog, 7, true, true, true);  // nobody waits: dropped
 }
 
@@ -312,17 +312,17 @@ TEST(Sweeper, LowSpecKeepsTwoMostRecentlyHiddenAsleep) {
   SweeperHost host;
   host.now = [&] { return now; };
   Studio studio;
-  studio.view_hidden_since.value = {{"tool-p-a", now - milliseconds(40'000)},
+  studio.view_hidden_since.set({{"tool-p-a", now - milliseconds(40'000)},
                                     {"tool-p-b", now - milliseconds(30'000)},
                                     {"tool-p-c", now - milliseconds(20'000)},
-                                    {"tool-p-d", now - milliseconds(10'000)}};
-  studio.asleep_views.value = {"tool-p-a", "tool-p-b", "tool-p-c", "tool-p-gone"};
+                                    {"tool-p-d", now - milliseconds(10'000)}});
+  studio.asleep_views.set({"tool-p-a", "tool-p-b", "tool-p-c", "tool-p-gone"});
   sweep_idle_views(studio, false, SweeperTimings{}, host);
   EXPECT_TRUE(fake.shell.closed_views().empty()) << "normal mode closes nothing";
   sweep_idle_views(studio, true, SweeperTimings{}, host);
   EXPECT_EQ(fake.shell.closed_views(), std::vector<std::string>{"tool-p-a"});
-  EXPECT_FALSE(studio.view_hidden_since.value.contains("tool-p-a"));
-  EXPECT_EQ(studio.asleep_views.value, (std::unordered_set<std::string>{"tool-p-b", "tool-p-c", "tool-p-gone"}));
+  EXPECT_FALSE(studio.view_hidden_since.get().contains("tool-p-a"));
+  EXPECT_EQ(studio.asleep_views.get(), (std::unordered_set<std::string>{"tool-p-b", "tool-p-c", "tool-p-gone"}));
   sweep_idle_views(studio, true, SweeperTimings{}, host);
   EXPECT_EQ(fake.shell.closed_views().size(), 1u) << "two asleep views stay";
 }
@@ -339,19 +339,19 @@ TEST(Sweeper, SuspendedCandidatesAreMarkedAsleep) {
     return label == "tool-p-a";
   };
   Studio studio;
-  studio.view_hidden_since.value = {{"tool-p-a", now - milliseconds(45'000)},
+  studio.view_hidden_since.set({{"tool-p-a", now - milliseconds(45'000)},
                                     {"tool-p-b", now - milliseconds(45'000)},
-                                    {"tool-p-gone", now - milliseconds(45'000)}};
+                                    {"tool-p-gone", now - milliseconds(45'000)}});
   sweep_idle_views(studio, true, SweeperTimings{}, host);
   EXPECT_THAT(asked, testing::UnorderedElementsAre("tool-p-a", "tool-p-b"));
-  EXPECT_EQ(studio.asleep_views.value, std::unordered_set<std::string>{"tool-p-a"});
+  EXPECT_EQ(studio.asleep_views.get(), std::unordered_set<std::string>{"tool-p-a"});
   // Without a suspend operation (the default here) nothing is put to sleep.
   Studio other;
-  other.view_hidden_since.value = studio.view_hidden_since.value;
+  other.view_hidden_since.set(studio.view_hidden_since.get());
   SweeperHost plain;
   plain.now = host.now;
   sweep_idle_views(other, true, SweeperTimings{}, plain);
-  EXPECT_TRUE(other.asleep_views.value.empty());
+  EXPECT_TRUE(other.asleep_views.get().empty());
 }
 
 // ---- Small system helpers --------------------------------------------------------------------------------------

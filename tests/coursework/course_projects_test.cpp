@@ -12,7 +12,7 @@ using namespace kelm;
 
 namespace {
 
-using Route = std::expected<std::string, std::string>;
+using Route = Result<std::string>;
 Route refused(std::string_view text) { return std::unexpected(std::string(text)); }
 
 TEST(CourseProjects, NameRules) {

@@ -53,10 +53,10 @@ class NetCourseProjects : public ::testing::Test {
     env.tools.back().id = "kelmhub";
     env.tools.back().home = std::string("https://") + kHubHost + "/hub//";
   }
-  std::expected<Json, std::string> get(std::expected<std::string, std::string> route) {
+  Result<Json> get(Result<std::string> route) {
     auto a = auth;
     auto e = env;
-    return rt::block_on<std::expected<Json, std::string>>([=] { return project_get(a, e, route); });
+    return rt::block_on<Result<Json>>([=] { return project_get(*a, e, route); });
   }
   bool ready() {
     auto e = env;
@@ -71,7 +71,7 @@ class NetCourseProjects : public ::testing::Test {
 TEST_F(NetCourseProjects, ReadsReachTheServerAsAsked) {
   using Q = std::map<std::string, std::string>;
   struct Case {
-    std::expected<std::string, std::string> route;
+    Result<std::string> route;
     std::string path;
     Q query;
   };
@@ -105,15 +105,15 @@ TEST_F(NetCourseProjects, FailuresAreTheClientsText) {
   broken.body = "{}";
   server->answer(SignInService::kApiHost, "/kelm-api/v1/courses/abc/pictures", broken);
   EXPECT_EQ(get(kelm_project_route("o", "gone", "info", {}, {}, {})),
-            (std::expected<Json, std::string>(std::unexpected("no such project (404)"))));
-  EXPECT_EQ(get(project_pictures_route("abc")), (std::expected<Json, std::string>(std::unexpected("no answer (500)"))));
+            (Result<Json>(std::unexpected("no such project (404)"))));
+  EXPECT_EQ(get(project_pictures_route("abc")), (Result<Json>(std::unexpected("no answer (500)"))));
   // A refused argument sends nothing.
-  EXPECT_EQ(get(project_pictures_route("my_room")), (std::expected<Json, std::string>(std::unexpected("not a course"))));
+  EXPECT_EQ(get(project_pictures_route("my_room")), (Result<Json>(std::unexpected("not a course"))));
   EXPECT_EQ(server->hits(SignInService::kApiHost, "/kelm-api/v1/courses/my_room/pictures"), 0);
 }
 
 TEST_F(NetCourseProjects, ManyReadsAtOnce) {
-  std::vector<std::future<std::expected<Json, std::string>>> all;
+  std::vector<std::future<Result<Json>>> all;
   for (int i = 0; i < 16; ++i)
     all.push_back(std::async(std::launch::async, [this, i] {
       return get(project_versions_route("abc", "pictures/p" + std::to_string(i) + ".jpg"));

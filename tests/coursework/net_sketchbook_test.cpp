@@ -97,19 +97,19 @@ class NetSketchbook : public ::testing::Test {
   SketchbookClocks clocks() {
     return {.monotonic = [this] { return mono; }, .wall = [] { return std::chrono::system_clock::now(); }};
   }
-  std::expected<SketchbookStatus, std::string> push(const std::string& room, std::optional<std::string> picture) {
+  Result<SketchbookStatus> push(const std::string& room, std::optional<std::string> picture) {
     auto s = studio;
     auto a = auth;
     auto c = clocks();
-    return rt::block_on<std::expected<SketchbookStatus, std::string>>(
-        [=] { return push_sketchbook(s, a, test_environment(), room, picture, c); });
+    return rt::block_on<Result<SketchbookStatus>>(
+        [=] { return push_sketchbook(*s, *a, test_environment(), room, picture, c); });
   }
   std::vector<std::string> pending_rooms() {
     auto s = studio;
     auto a = auth;
     auto c = clocks();
-    auto due = rt::block_on<std::expected<std::vector<PendingSheet>, std::string>>(
-        [=] { return sketchbook_pending(s, a, test_environment(), c); });
+    auto due = rt::block_on<Result<std::vector<PendingSheet>>>(
+        [=] { return sketchbook_pending(*s, *a, test_environment(), c); });
     std::vector<std::string> rooms;
     for (const auto& p : due.value()) rooms.push_back(p.room);
     return rooms;
@@ -129,7 +129,7 @@ class NetSketchbook : public ::testing::Test {
 };
 
 TEST_F(NetSketchbook, EveryOutcomeEndToEnd) {
-  using Status = std::expected<SketchbookStatus, std::string>;
+  using Status = Result<SketchbookStatus>;
   const std::string scene = "{\"type\":\"excalidraw\",\"text\":\"line\\none \\\"q\\\" \xE2\x80\xBA\"}\n";
   struct Case {
     const char* name;
@@ -168,9 +168,9 @@ TEST_F(NetSketchbook, EveryOutcomeEndToEnd) {
     if (c.course.status != 200 || !c.course.body.empty() || c.course.delay.count() > 0) projects->course(slug, c.course);
     fs::path file = write_sheet(c.room, c.scene);
     const SyncedEntry on_disk = entry_of(file);
-    studio->sketchbook_flush_rooms.value = {c.room};
-    studio->sketchbook_pushed_at.value.erase(c.room);
-    studio->sketchbook_retry_after.value[slug] = mono - 1s;  // an expired retry: a kept push removes it
+    studio->sketchbook_flush_rooms.set({c.room});
+    studio->sketchbook_pushed_at.with([&](auto& pushed) { pushed.erase(c.room); });
+    studio->sketchbook_retry_after.set({{slug, mono - 1s}});  // an expired retry: a kept push removes it
     const auto synced_before = read_synced();
 
     Status got = push(c.room, c.picture);
@@ -188,7 +188,7 @@ TEST_F(NetSketchbook, EveryOutcomeEndToEnd) {
       EXPECT_TRUE(puts.empty());
     }
     // The answer, the stored status and the event.
-    Json status = sketchbook_status_json(studio->sketchbook_rooms.value.at(slug));
+    Json status = sketchbook_status_json(studio->sketchbook_rooms.get().at(slug));
     EXPECT_EQ(status["state"], c.state);
     EXPECT_EQ(status["slug"], slug);
     if (c.error) {
@@ -216,11 +216,10 @@ TEST_F(NetSketchbook, EveryOutcomeEndToEnd) {
       EXPECT_EQ(synced[file_name(c.room)], on_disk);
     else
       EXPECT_EQ(synced, synced_before);
-    EXPECT_EQ(studio->sketchbook_flush_rooms.value.contains(c.room), !recorded);
-    EXPECT_EQ(studio->sketchbook_pushed_at.value.contains(c.room), c.state == "kept");
+    EXPECT_EQ(studio->sketchbook_flush_rooms.get().contains(c.room), !recorded);
+    EXPECT_EQ(studio->sketchbook_pushed_at.get().contains(c.room), c.state == "kept");
     std::optional<std::chrono::steady_clock::time_point> retry;
-    if (auto it = studio->sketchbook_retry_after.value.find(slug); it != studio->sketchbook_retry_after.value.end())
-      retry = it->second;
+    if (auto all = studio->sketchbook_retry_after.get(); all.contains(slug)) retry = all.at(slug);
     const std::map<std::string, std::optional<std::chrono::steady_clock::time_point>> retry_after = {
         {"kept", std::nullopt}, {"too-large", mono - 1s}, {"no-project", mono + 600s}, {"error", mono + 300s}};
     EXPECT_EQ(retry, retry_after.at(c.state));
@@ -250,7 +249,7 @@ TEST_F(NetSketchbook, OverlappingPushesAreAllRecorded) {
     projects->course(rooms.back(), {200, "", 300ms});
     write_sheet(rooms.back(), std::string(1000 * (i + 1), 'x'));
   }
-  std::vector<std::future<std::expected<SketchbookStatus, std::string>>> all;
+  std::vector<std::future<Result<SketchbookStatus>>> all;
   for (const auto& room : rooms) all.push_back(std::async(std::launch::async, [this, room] { return push(room, "p"); }));
   for (auto& f : all) EXPECT_TRUE(f.get());
   auto synced = read_synced();
@@ -320,8 +319,8 @@ TEST(NetSketchbookPusher, PushesUntilKilled) {
   for (;;) {
     for (int i = 0; i < 40; ++i) {
       std::string room = "sheet-" + std::to_string(i);
-      auto r = rt::block_on<std::expected<SketchbookStatus, std::string>>(
-          [=] { return push_sketchbook(studio, auth, test_environment(), room, "p", SketchbookClocks{}); });
+      auto r = rt::block_on<Result<SketchbookStatus>>(
+          [=] { return push_sketchbook(*studio, *auth, test_environment(), room, "p", SketchbookClocks{}); });
       if (!r) ADD_FAILURE() << r.error();
     }
   }

@@ -55,19 +55,19 @@ class Sketchbook : public ::testing::Test {
     return rooms;
   }
   void sign_in(const std::string& user) {
-    std::lock_guard l(auth->tokens.m);
-    auth->tokens.value["production"] = {SignInService::jwt_for(user, 1), std::chrono::steady_clock::now() + 1h};
+    auth->tokens.with([&](auto& tokens) {
+      tokens["production"] = {SignInService::jwt_for(user, 1), std::chrono::steady_clock::now() + 1h};
+    });
   }
-  std::expected<std::vector<PendingSheet>, std::string> pending() {
+  Result<std::vector<PendingSheet>> pending() {
     auto s = studio;
     auto a = auth;
     auto c = clocks();
-    return rt::block_on<std::expected<std::vector<PendingSheet>, std::string>>(
-        [s, a, c] { return sketchbook_pending(s, a, builtin_environment(), c); });
+    return rt::block_on<Result<std::vector<PendingSheet>>>(
+        [s, a, c] { return sketchbook_pending(*s, *a, builtin_environment(), c); });
   }
   void set_sketchbook(std::optional<bool> on) {
-    std::lock_guard l(studio->settings.m);
-    studio->settings.value.sketchbook = on;
+    studio->settings.with([&](Settings& settings) { settings.sketchbook = on; });
   }
 
   DataHome home;
@@ -79,11 +79,10 @@ class Sketchbook : public ::testing::Test {
 };
 
 TEST_F(Sketchbook, StatusReportsTheSettingAndEveryCourseSorted) {
-  {
-    std::lock_guard l(studio->sketchbook_rooms.m);
-    studio->sketchbook_rooms.value["zed"] = {.state = "no-project", .slug = "zed", .at = {}, .url = {}, .error = {}};
-    studio->sketchbook_rooms.value["abc"] = {.state = "kept", .slug = "abc", .at = 5, .url = Json("u"), .error = {}};
-  }
+  studio->sketchbook_rooms.with([](auto& rooms) {
+    rooms["zed"] = {.state = "no-project", .slug = "zed", .at = {}, .url = {}, .error = {}};
+    rooms["abc"] = {.state = "kept", .slug = "abc", .at = 5, .url = Json("u"), .error = {}};
+  });
   const Json rooms = {{"abc", {{"at", 5}, {"slug", "abc"}, {"state", "kept"}, {"url", "u"}}},
                       {"zed", {{"slug", "zed"}, {"state", "no-project"}}}};
   for (auto [setting, on] : std::vector<std::pair<std::optional<bool>, bool>>{
@@ -99,10 +98,10 @@ TEST_F(Sketchbook, FlushTakesAnyTextAndNowClearsEveryRetry) {
   EXPECT_EQ(call_command(table, "sketchbook_flush", {{"room", "not even a key"}}), Answer(Json(nullptr)));
   EXPECT_FALSE(call_command(table, "sketchbook_flush", Json::object()));
   EXPECT_FALSE(call_command(table, "sketchbook_flush", {{"room", 3}}));
-  EXPECT_EQ(studio->sketchbook_flush_rooms.value, (std::unordered_set<std::string>{"not even a key"}));
-  studio->sketchbook_retry_after.value = {{"abc", mono + 300s}, {"def", mono + 600s}};
+  EXPECT_EQ(studio->sketchbook_flush_rooms.get(), (std::unordered_set<std::string>{"not even a key"}));
+  studio->sketchbook_retry_after.set({{"abc", mono + 300s}, {"def", mono + 600s}});
   EXPECT_EQ(call_command(table, "sketchbook_now", Json::object()), Answer(Json(nullptr)));
-  EXPECT_TRUE(studio->sketchbook_retry_after.value.empty());
+  EXPECT_TRUE(studio->sketchbook_retry_after.get().empty());
 }
 
 TEST_F(Sketchbook, ScanOffersChangedQuietSheetsOfThisUserAndEnvironment) {
@@ -121,7 +120,7 @@ TEST_F(Sketchbook, ScanOffersChangedQuietSheetsOfThisUserAndEnvironment) {
   sheet("history/production--ana--abc.excalidraw.1767225000", 1h);
   auto found = scan_pending_easels("production", "ana", kNow);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(pending_sheet_json(found[0]).dump(),
+  EXPECT_EQ(OrderedJson(found[0]).dump(),
             R"({"user":"ana","room":"abc--idea-b-20250131-0930","slug":"abc","sheet":"idea-b-20250131-0930"})");
   EXPECT_EQ(found[1], (PendingSheet{"ana", "abc", "abc", "easel"}));
   EXPECT_EQ(scan_pending_easels("production", "ana", kNow + 69s).size(), 3u);  // the future one: 59 s old
@@ -161,9 +160,9 @@ TEST_F(Sketchbook, RetryHourAndFlushRules) {
       {"pushed in the future", {}, {{"abc", mono + 1s}}, {}, {"abc--mark-design"}},
   };
   for (const auto& c : cases) {
-    studio->sketchbook_retry_after.value = {c.retry.begin(), c.retry.end()};
-    studio->sketchbook_pushed_at.value = {c.pushed.begin(), c.pushed.end()};
-    studio->sketchbook_flush_rooms.value = c.flush;
+    studio->sketchbook_retry_after.set({c.retry.begin(), c.retry.end()});
+    studio->sketchbook_pushed_at.set({c.pushed.begin(), c.pushed.end()});
+    studio->sketchbook_flush_rooms.set(c.flush);
     std::vector<std::string> got;
     for (const auto& s : due_sheets(*studio, both, mono)) got.push_back(s.room);
     EXPECT_EQ(got, c.want) << c.name;
@@ -178,9 +177,9 @@ TEST_F(Sketchbook, PendingNeedsTheSettingAndASignIn) {
   set_sketchbook(false);
   EXPECT_EQ(pending().value(), std::vector<PendingSheet>{});
   set_sketchbook(std::nullopt);
-  studio->sketchbook_retry_after.value["abc"] = mono + 300s;
+  studio->sketchbook_retry_after.set({{"abc", mono + 300s}});
   EXPECT_EQ(pending().value(), std::vector<PendingSheet>{});
-  auto answer = call_command(table, "sketchbook_now", Json::object());
+  call_command(table, "sketchbook_now", Json::object());
   EXPECT_EQ(pending().value().size(), 1u);
 }
 
@@ -199,7 +198,7 @@ TEST_F(Sketchbook, PushRefusalsTouchNothing) {
   EXPECT_EQ(missing, Answer(std::unexpected(std::string("No such file or directory (os error 2)"))));
   EXPECT_FALSE(call_command(table, "sketchbook_push", {{"room", "abc"}, {"picture", 5}}));
   EXPECT_FALSE(call_command(table, "sketchbook_push", Json::object()));
-  EXPECT_TRUE(studio->sketchbook_rooms.value.empty());
+  EXPECT_TRUE(studio->sketchbook_rooms.get().empty());
   EXPECT_EQ(fake.count("sketchbook"), 0u);
   EXPECT_FALSE(fs::exists(*synced_path()));
   set_shell(nullptr);

@@ -74,8 +74,7 @@ TEST_F(Frame, SwitchesToHindi) {
   auto studio = states().find<kelm::Studio>();
   ASSERT_TRUE(studio);
   EXPECT_TRUE(run->pump_until([&] {
-    std::lock_guard l(studio->settings.m);
-    return studio->settings.value.language == std::optional<std::string>("hi");
+    return studio->settings.get().language == std::optional<std::string>("hi");
   }));
   if (const char* dir = std::getenv("KELM_SCREENSHOT_DIR")) {
     run->save_png("shell", std::filesystem::path(dir) / "hindi.png");

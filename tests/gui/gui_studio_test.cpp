@@ -152,8 +152,7 @@ TEST_F(Studio, AFrameCannotReachTheCore) {
   run->pump_for(std::chrono::milliseconds(300));
   auto studio = states().find<kelm::Studio>();
   ASSERT_TRUE(studio);
-  std::lock_guard l(studio->settings.m);
-  EXPECT_NE(studio->settings.value.language, std::optional<std::string>("te"));
+  EXPECT_NE(studio->settings.get().language, std::optional<std::string>("te"));
   // The same view's top frame is granted.
   auto top = run->run_js("own-app-frames", invoke_js("asleep_count", "{}"));
   ASSERT_TRUE(top);

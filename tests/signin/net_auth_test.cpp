@@ -185,7 +185,7 @@ TEST_F(NetAuth, CodeExchangeKeepsTokensAndRevokesTheReplacedOne) {
   ScopedFakeShell fake;
   keychain->items[account()] = "rt-old";
   Pkce p = make_pkce();
-  auth.pending.value = PendingSignIn{env.id, p.verifier, p.state};
+  auth.pending.set(PendingSignIn{env.id, p.verifier, p.state});
   // The authorize form's post, as a browser would send it.
   http::Request post;
   post.method = "POST";

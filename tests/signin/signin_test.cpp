@@ -153,17 +153,17 @@ TEST_F(Completion, ErrorsWithoutAnExchange) {
   EXPECT_EQ(run({{"error", "access_denied"}, {"error_description", ""}}).error, "");
   EXPECT_EQ(run({{"state", "x"}}).error, "sign-in was cancelled");
   EXPECT_EQ(run({{"code", "c"}, {"state", "x"}}).error, "no sign-in was in progress");
-  nav->auth->pending.value = PendingSignIn{"production", "v", "right"};
+  nav->auth->pending.set(PendingSignIn{"production", "v", "right"});
   EXPECT_EQ(run({{"code", "c"}, {"state", "wrong"}}).error, "the sign-in answer did not match (state)");
-  EXPECT_FALSE(nav->auth->pending.value);
+  EXPECT_FALSE(nav->auth->pending.get());
 }
 
 TEST_F(Completion, SilentAnswerWithACodeIsSuccessAndKeepsNothing) {
   nav->silent = true;
-  nav->auth->pending.value = PendingSignIn{"production", "v", "s"};
+  nav->auth->pending.set(PendingSignIn{"production", "v", "s"});
   auto o = run({{"code", "c"}, {"state", "other"}});
   EXPECT_TRUE(o.signed_in);
-  EXPECT_FALSE(nav->auth->pending.value);
+  EXPECT_FALSE(nav->auth->pending.get());
   EXPECT_FALSE(cached_access_token(*nav->auth, "production"));
 }
 

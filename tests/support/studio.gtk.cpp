@@ -71,20 +71,18 @@ std::expected<Json, std::string> StudioRun::run_js(const std::string& label, con
       v, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       +[](GObject* src, GAsyncResult* res, gpointer data) {
         auto* r = static_cast<Result*>(data);
-        GError* err = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
+        GErrorPtr err;
+        auto value = GRef<JSCValue>::adopt(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, err.out()));
         if (!value) {
-          r->value = std::unexpected(std::string(err ? err->message : "failed"));
-          if (err) g_error_free(err);
+          r->value = std::unexpected(std::string(err.message("failed")));
         } else {
-          gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+          GCharPtr text(jsc_value_is_string(value.get()) ? jsc_value_to_string(value.get()) : nullptr);
           try {
-            r->value = text ? Json::parse(text) : Json(nullptr);
+            r->value = text.p ? Json::parse(text.p) : Json(nullptr);
           } catch (...) {
             r->value = std::unexpected(std::string("not JSON"));
           }
-          g_free(text);
-          g_object_unref(value);
         }
         r->done = true;
       },
@@ -109,11 +107,9 @@ bool StudioRun::save_png(const std::string& label, const std::filesystem::path& 
       v, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       +[](GObject* src, GAsyncResult* res, gpointer data) {
         auto* s = static_cast<Shot*>(data);
-        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
-        if (surface) {
-          s->ok = cairo_surface_write_to_png(surface, s->path.c_str()) == CAIRO_STATUS_SUCCESS;
-          cairo_surface_destroy(surface);
-        }
+        GHandle<cairo_surface_t, cairo_surface_destroy> surface(
+            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, nullptr));
+        if (surface) s->ok = cairo_surface_write_to_png(surface.get(), s->path.c_str()) == CAIRO_STATUS_SUCCESS;
         s->done = true;
       },
       &shot);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/studio.h"
+#include "app/command_table.h"
+#include "app/setup.h"
 #include "platform/child_keys.h"
 #include "windows/panes.h"
 #include "support/call_command.h"
@@ -42,18 +44,14 @@ TEST(ChildViews, MarkShownKeepsHiddenSinceAndAsleep) {
   StudioRun r;
   Studio& s = *r.studio;
   {
-    std::lock_guard l(s.asleep_views.m);
-    s.asleep_views.value = {"tool-production-ai"};
+    s.asleep_views.set({"tool-production-ai"});
   }
   mark_shown_webviews(s, {"pane-production-x"});
   mark_shown_webviews(s, {"tool-production-ai"});
-  std::lock_guard a(s.shown_views.m);
-  std::lock_guard b(s.view_hidden_since.m);
-  std::lock_guard c(s.asleep_views.m);
-  EXPECT_EQ(s.shown_views.value, (std::unordered_set<std::string>{"tool-production-ai"}));
-  EXPECT_TRUE(s.view_hidden_since.value.count("pane-production-x"));
-  EXPECT_FALSE(s.view_hidden_since.value.count("tool-production-ai"));
-  EXPECT_TRUE(s.asleep_views.value.empty());
+  EXPECT_EQ(s.shown_views.get(), (std::unordered_set<std::string>{"tool-production-ai"}));
+  EXPECT_TRUE(s.view_hidden_since.get().count("pane-production-x"));
+  EXPECT_FALSE(s.view_hidden_since.get().count("tool-production-ai"));
+  EXPECT_TRUE(s.asleep_views.get().empty());
 }
 
 TEST(ChildViews, FrameRule) {
@@ -69,16 +67,14 @@ TEST(ChildViews, Commands) {
   StudioRun r;
   EXPECT_EQ(r.call("set_content_rect", {{"x", -5}, {"y", 10}, {"width", 0}, {"height", -5}}), Answer(nullptr));
   {
-    std::lock_guard l(r.studio->content_rect.m);
-    EXPECT_EQ(r.studio->content_rect.value, (Rect{-5, 10, 1, 1}));
+    EXPECT_EQ(r.studio->content_rect.get(), (Rect{-5, 10, 1, 1}));
   }
   EXPECT_EQ(r.call("set_frame", {{"radius", 40}}), Answer(nullptr));
   EXPECT_TRUE(frame_rounded());
   EXPECT_EQ(r.call("set_frame", {{"radius", -3}}), Answer(nullptr));
   EXPECT_FALSE(frame_rounded());
   {
-    std::lock_guard l(r.studio->frame_radius.m);
-    EXPECT_EQ(r.studio->frame_radius.value, 0);
+    EXPECT_EQ(r.studio->frame_radius.get(), 0);
   }
   EXPECT_EQ(r.call("shell_focus", Json::object()), Answer(nullptr));
   r.fake.shell.set_views({});

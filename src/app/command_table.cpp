@@ -1,0 +1,59 @@
+#include "app/command_table.h"
+
+#include "core/errlog/errlog.h"
+#include "core/studio.h"
+#include "core/watchdog.h"
+#include "coursework/easel_store.h"
+#include "coursework/easel_versions.h"
+#include "servers/server_list.h"
+#include "servers/studio_state.h"
+#include "signin/api_client.h"
+#include "signin/signin.h"
+#include "stores/ai_help.h"
+#include "stores/caught_moments.h"
+#include "stores/outbox.h"
+#include "stores/store_kit.h"
+#include "windows/child_views.h"
+#include "windows/panel_windows.h"
+#include "windows/panes.h"
+#include "windows/sealed_views.h"
+#include "windows/site_language.h"
+
+namespace kelm {
+
+namespace {
+
+Commands build_command_table() {
+  Commands c;
+  register_studio_commands(c);
+  register_studio_state_commands(c);
+  register_watchdog_commands(c);
+  register_site_language_commands(c);
+  register_sealed_commands(c);
+  register_panel_window_commands(c);
+  register_errlog_commands(c);
+  register_shell_commands(c);
+  register_panes_commands(c);
+  register_servers_commands(c);
+  register_caught_commands(c);
+  register_outbox_commands(c);
+  register_account_commands(c);
+  register_projects_commands(c);
+  // The sign-in first: it wires the signed-in user into the stores registered after it.
+  register_auth_commands(c);
+  register_api_commands(c);
+  register_qovi_commands(c);
+  register_aihelp_commands(c);
+  register_caught_user_commands(c);
+  register_outbox_user_commands(c);
+  return c;
+}
+
+}  // namespace
+
+const Commands& command_table() {
+  static const Commands table = build_command_table();
+  return table;
+}
+
+}  // namespace kelm

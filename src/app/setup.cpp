@@ -1,0 +1,33 @@
+#include "app/setup.h"
+
+#include "core/errlog/errlog.h"
+#include "platform/paths.h"
+#include "servers/server_list.h"
+#include "signin/signin.h"
+
+namespace kelm {
+
+void clear_snapshots(const std::filesystem::path& cache_dir) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(cache_dir / "snapshots", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    if (std::filesystem::is_regular_file(it->path(), e2)) std::filesystem::remove(it->path(), e2);
+  }
+}
+
+std::shared_ptr<Studio> setup_core_state() {
+  (void)keychain_service();
+  Settings settings = read_settings();
+  states().manage(make_system_auth());
+  if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);
+  load_server_list_at_setup();
+  // An environment that is no longer listed leaves the setting as it is; the log goes to the first environment.
+  set_error_log_target(current_environment_id(settings));
+  auto studio = std::make_shared<Studio>();
+  studio->settings.set(std::move(settings));
+  states().manage(studio);
+  if (read_servers_switch()) spawn_servers_check();
+  return states().find<Studio>();
+}
+
+}  // namespace kelm

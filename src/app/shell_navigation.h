@@ -1,0 +1,14 @@
+#pragma once
+// What the studio window's own view may show.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kelm {
+
+// Decides a navigation of the shell view: the app's own pages, data: and blob:, about:, the video-embed host's
+// /embed/ pages and the site's /kelm-player/ page load; everything else is cancelled, and http(s) addresses are
+// handed to the system opener through `open`.
+bool shell_navigation_filter(std::string_view url, const std::function<void(const std::string&)>& open);
+
+}  // namespace kelm

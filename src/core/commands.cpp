@@ -1,0 +1,91 @@
+#include "core/commands.h"
+
+#include "platform/shell.h"
+
+namespace kelm {
+
+void Commands::quick(std::string name, QuickBody body) {
+  table_.insert_or_assign(std::move(name), Entry{CommandKind::quick, std::move(body), {}});
+}
+
+void Commands::task(std::string name, TaskBody body) {
+  table_.insert_or_assign(std::move(name), Entry{CommandKind::task, {}, std::move(body)});
+}
+
+bool Commands::has(std::string_view name) const { return table_.find(name) != table_.end(); }
+
+std::optional<CommandKind> Commands::kind(std::string_view name) const {
+  auto it = table_.find(name);
+  if (it == table_.end()) return std::nullopt;
+  return it->second.kind;
+}
+
+std::vector<std::string> Commands::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, _] : table_) out.push_back(name);
+  return out;
+}
+
+bool Commands::dispatch(Call call) const {
+  auto it = table_.find(call.cmd);
+  if (it == table_.end()) return false;
+  const Entry& e = it->second;
+  if (e.kind == CommandKind::quick) {
+    Answer a;
+    try {
+      a = e.quick(call);
+    } catch (...) {
+      log_caught_failure(std::current_exception(), call.cmd);
+      a = std::unexpected(std::string(kCoreFailureText));
+    }
+    call.answer(std::move(a));
+    return true;
+  }
+  // The task owns the call; nothing waits for it or cancels it.
+  auto respond = call.respond;
+  auto where = call.cmd;
+  rt::spawn(
+      [body = e.task, call = std::move(call)]() mutable -> rt::Awaitable<void> {
+        auto respond = call.respond;
+        Answer a = co_await body(std::move(call));
+        (*respond)(std::move(a));
+      },
+      [respond, where](std::exception_ptr ex) {
+        log_caught_failure(ex, where);
+        (*respond)(std::unexpected(std::string(kCoreFailureText)));
+      });
+  return true;
+}
+
+void handle_invoke(const Commands& table, Call call, std::string_view app_origin) {
+  bool granted_name = table.has(call.cmd);
+  for (auto op : permissions::kShellOperations) granted_name = granted_name || call.cmd == op;
+  if (!granted_name || !permissions::view_granted(call.label, call.origin, app_origin)) {
+    call.answer(std::unexpected(permissions::refusal(call.cmd)));
+    return;
+  }
+  if (call.cmd == "open_url") {
+    // The system opener's open-address operation, with its scope.
+    auto url = args::read<std::string>(call, "url");
+    if (!url) return call.answer(std::unexpected(url.error()));
+    if (!permissions::opener_allows(*url))
+      return call.answer(std::unexpected("Not allowed to open url " + *url));
+    if (Shell* s = shell()) s->open_external(*url);
+    return call.answer(Json(nullptr));
+  }
+  // The calling page's own window: close it (asking the page first, as its close button does), say that the page
+  // has taken a close request, or destroy it once the page has decided.
+  if (call.cmd == "window_close" || call.cmd == "window_close_pending" || call.cmd == "window_destroy") {
+    if (Shell* s = shell()) {
+      if (call.cmd == "window_close") (void)s->request_close_window(call.window);
+      else if (call.cmd == "window_close_pending") s->close_request_taken(call.window);
+      else s->destroy_window(call.window);
+    }
+    return call.answer(Json(nullptr));
+  }
+  std::string name = call.cmd;
+  auto respond = call.respond;
+  if (!table.dispatch(std::move(call))) (*respond)(std::unexpected(permissions::not_found(name)));
+}
+
+}  // namespace kelm

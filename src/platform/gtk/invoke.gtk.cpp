@@ -1,0 +1,119 @@
+// The invoke channel: a reply-capable script message handler kept in the isolated world "kelm-bridge", the page
+// calls it carries, their answers, and the streamed-answer channels fed through the same world.
+#include "platform/gtk/webshell_impl.h"
+
+namespace kelm {
+
+// Runs in the isolated world "kelm-bridge" of the top frame only. Frames and the page's own scripts cannot see the
+// message handler; the page reaches it through DOM events whose details are JSON strings.
+const char* const kBridgeScript = R"JS((() => {
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kelm;
+  if (!handler) return;
+  const send = (type, detail) => document.dispatchEvent(new CustomEvent(type, { detail: JSON.stringify(detail) }));
+  document.addEventListener('kelm:invoke', (event) => {
+    let request;
+    try { request = JSON.parse(event.detail); } catch (_) { return; }
+    if (!request || (typeof request.id !== 'string' && typeof request.id !== 'number')) return;
+    const id = request.id;
+    const message = JSON.stringify({ cmd: String(request.cmd), args: request.args === undefined ? {} : request.args });
+    handler.postMessage(message).then(
+      (text) => send('kelm:reply', { id, ok: true, value: JSON.parse(text) }),
+      (error) => {
+        const text = String(error && error.message !== undefined ? error.message : error);
+        let record;
+        if (text.charCodeAt(0) === 0x1e) { try { record = JSON.parse(text.slice(1)); } catch (_) { record = undefined; } }
+        send('kelm:reply', { id, ok: false, error: record !== undefined ? record : text });
+      });
+  });
+  window.__kelmBridge = Object.freeze({
+    emit(name, payload) { send('kelm:event', { event: name, payload: JSON.parse(payload) }); return true; },
+    channel(id, message) { send('kelm:channel', { id: Number(id), message: JSON.parse(message) }); return true; },
+  });
+})();)JS";
+
+gboolean WebShellCallbacks::message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer view) {
+  auto* shell = static_cast<WebShell*>(g_object_get_data(G_OBJECT(view), "kelm-shell"));
+  if (shell) shell->on_message(WEBKIT_WEB_VIEW(view), value, reply);
+  return TRUE;
+}
+
+void WebShell::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply) {
+  Call call;
+  call.label = label_of(view);
+  {
+    std::lock_guard l(registry_lock_);
+    if (auto it = views_.find(call.label); it != views_.end()) call.window = it->second.window;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  call.origin = permissions::origin_of(uri ? uri : "");
+  // The reference travels to the delivery as a plain pointer and is dropped there: its count is not atomic, so
+  // only the main thread may release it.
+  webkit_script_message_reply_ref(reply);
+  auto js = GRef<JSCContext>::share(jsc_value_get_context(value));
+  call.respond = std::make_shared<Responder>([this, reply, js](Answer a) {
+    // The reply object is bound to the sending document, so a late answer can never land in a later page.
+    auto deliver = [reply, js, a = std::move(a)]() {
+      ScriptReplyPtr held(reply);
+      if (a) {
+        GRef<JSCValue> out;
+        if (is_raw_json_answer(*a)) {
+          // A long listing's text goes to the view as it is, without a copy.
+          std::string_view raw = raw_json_text(*a);
+          GBytesPtr bytes(g_bytes_new_static(raw.data(), raw.size()));
+          out = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(js.get(), bytes.get()));
+        } else {
+          std::string text = answer_text(*a);
+          out = GRef<JSCValue>::adopt(jsc_value_new_string(js.get(), text.c_str()));
+        }
+        webkit_script_message_reply_return_value(reply, out.get());
+      } else {
+        webkit_script_message_reply_return_error_message(reply, a.error().c_str());
+      }
+    };
+    if (on_main_thread())
+      deliver();
+    else
+      post(std::move(deliver));
+  });
+  Json message;
+  if (jsc_value_is_string(value)) {
+    GCharPtr text(jsc_value_to_string(value));
+    try {
+      message = Json::parse(text.c_str());
+    } catch (...) {
+    }
+  }
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    call.answer(std::unexpected(std::string("malformed call")));
+    return;
+  }
+  call.cmd = message["cmd"].get<std::string>();
+  call.payload = message.contains("args") ? message["args"] : Json::object();
+  if (o_.on_invoke)
+    o_.on_invoke(std::move(call));
+  else
+    call.answer(std::unexpected(permissions::refusal(call.cmd)));
+}
+
+void WebShell::send_to_view(WebKitWebView* view, const char* body,
+                            std::initializer_list<std::pair<const char*, std::string>> args) {
+  GVariantDict d;
+  g_variant_dict_init(&d, nullptr);
+  for (const auto& [name, value] : args) g_variant_dict_insert(&d, name, "s", value.c_str());
+  // The dictionary's floating value is taken by the call.
+  webkit_web_view_call_async_javascript_function(view, body, -1, g_variant_dict_end(&d), kBridgeWorld, nullptr, nullptr,
+                                                 nullptr, nullptr);
+}
+
+void WebShell::send_channel(const std::string& label, std::uint64_t channel, const Json& message) {
+  std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  post([this, label, channel, text] {
+    WebKitWebView* v = view(label);
+    if (!v) return;
+    send_to_view(v, "return window.__kelmBridge && window.__kelmBridge.channel(id, message);",
+                 {{"id", std::to_string(channel)}, {"message", text}});
+  });
+}
+
+}  // namespace kelm

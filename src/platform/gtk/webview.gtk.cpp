@@ -1,0 +1,327 @@
+// Web views: their contexts (one store for the app's pages, others for course pages), making them, the registry,
+// child views laid over a window's content, loads and scripts.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/child_keys.h"
+#include "platform/gtk/webshell_impl.h"
+#include "platform/main_thread.h"
+#include "platform/paths.h"
+
+namespace kelm {
+
+namespace {
+
+GRef<WebKitWebsiteDataManager> persistent_data_manager(const char* name) {
+  auto data = paths::app_data_dir();
+  auto cache = paths::app_cache_dir();
+  std::string d = data ? (*data / name).string() : std::string();
+  std::string c = cache ? (*cache / name).string() : std::string();
+  if (d.empty() || c.empty()) return GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  return GRef<WebKitWebsiteDataManager>::adopt(
+      webkit_website_data_manager_new("base-data-directory", d.c_str(), "base-cache-directory", c.c_str(), nullptr));
+}
+
+template <class F>
+std::expected<void, std::string> on_view(WebShell& shell, const std::string& label, F f) {
+  shell.post([&shell, label, f] {
+    if (WebKitWebView* v = shell.view(label)) f(v);
+  });
+  return {};
+}
+
+}  // namespace
+
+WebKitWebContext* WebShell::app_context() {
+  if (app_context_) return app_context_.get();
+  auto dm = persistent_data_manager("webview");
+  app_context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
+  WebKitWebContext* ctx = app_context_.get();
+  register_schemes(ctx);
+  if (o_.automation) webkit_web_context_set_automation_allowed(ctx, TRUE);
+  return ctx;
+}
+
+// Course pages live apart from the app's own pages: one persistent store for the child views, or one per named
+// store. Under automation they share the app's context, the only one WebDriver can drive.
+WebKitWebContext* WebShell::child_context(const std::string& store) {
+  if (o_.automation) return app_context();
+  std::string name = store.empty() ? "children" : store;
+  if (auto it = child_contexts_.find(name); it != child_contexts_.end()) return it->second.get();
+  auto dm = persistent_data_manager(name.c_str());
+  auto ctx = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
+  register_schemes(ctx.get());
+  child_contexts_[name] = ctx;
+  return ctx.get();
+}
+
+WebKitWebView* WebShell::add_view(const ViewSpec& spec) {
+  KELM_ASSERT_MAIN_THREAD();
+  GtkWindow* win = window(spec.window);
+  if (!win) return nullptr;
+  auto ucm = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_context(), "user-content-manager",
+                                   ucm.get(), "is-controlled-by-automation", o_.automation ? TRUE : FALSE, nullptr));
+  g_object_set_data(G_OBJECT(view), "kelm-shell", this);
+  if (spec.bridge) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm.get(), "kelm", kBridgeWorld);
+    g_signal_connect(ucm.get(), "script-message-with-reply-received::kelm", G_CALLBACK(WebShellCallbacks::message),
+                     view);
+    UserScriptPtr script(webkit_user_script_new_for_world(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                                          nullptr, nullptr));
+    webkit_user_content_manager_add_script(ucm.get(), script.get());
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
+  g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
+  g_signal_connect(view, "close", G_CALLBACK(WebShellCallbacks::on_view_close), this);
+  {
+    std::lock_guard l(registry_lock_);
+    ViewRecord rec;
+    rec.view = view;
+    rec.window = spec.window;
+    rec.bridge = spec.bridge;
+    rec.filter = spec.navigation_filter;
+    views_[spec.label] = std::move(rec);
+  }
+  GtkWidget* overlay = nullptr;
+  {
+    std::lock_guard l(registry_lock_);
+    overlay = overlays_[win];
+  }
+  if (!gtk_bin_get_child(GTK_BIN(overlay)))
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  else
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, spec.url.c_str());
+  return view;
+}
+
+WebKitWebView* WebShell::view(const std::string& label) {
+  KELM_ASSERT_MAIN_THREAD();
+  std::lock_guard l(registry_lock_);
+  auto it = views_.find(label);
+  return it == views_.end() ? nullptr : it->second.view;
+}
+
+std::optional<WebShell::ViewRecord> WebShell::record_of(WebKitWebView* v, std::string* label) {
+  std::lock_guard l(registry_lock_);
+  for (auto& [name, rec] : views_)
+    if (rec.view == v) {
+      if (label) *label = name;
+      return rec;
+    }
+  return std::nullopt;
+}
+
+std::string WebShell::label_of(WebKitWebView* v) {
+  std::lock_guard l(registry_lock_);
+  for (auto& [label, rec] : views_)
+    if (rec.view == v) return label;
+  return {};
+}
+
+std::vector<std::string> WebShell::view_labels() {
+  std::lock_guard l(registry_lock_);
+  std::vector<std::string> out;
+  for (auto& [label, _] : views_) out.push_back(label);
+  return out;
+}
+
+std::expected<void, std::string> WebShell::create_child_view(const ChildViewSpec& spec) {
+  std::expected<void, std::string> result = unsupported();
+  bool ran = post_and_wait(
+      [&] {
+        GtkWindow* win = window(spec.window);
+        GtkWidget* overlay = nullptr;
+        {
+          std::lock_guard l(registry_lock_);
+          if (win) overlay = overlays_[win];
+          if (views_.count(spec.label)) {
+            result = std::unexpected("a web view labelled " + spec.label + " already exists");
+            return;
+          }
+        }
+        if (!overlay) {
+          result = std::unexpected("no window labelled " + spec.window);
+          return;
+        }
+        auto* view =
+            WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", child_context(spec.store),
+                                         "is-controlled-by-automation", o_.automation ? TRUE : FALSE, nullptr));
+        g_object_set_data(G_OBJECT(view), "kelm-shell", this);
+        GdkRGBA bg{233 / 255.0, 237 / 255.0, 236 / 255.0, 1.0};
+        webkit_web_view_set_background_color(view, &bg);
+        g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
+        g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
+        g_signal_connect(view, "load-changed", G_CALLBACK(WebShellCallbacks::load_changed), this);
+        if (spec.key_hooks) g_signal_connect(view, "key-press-event", G_CALLBACK(WebShellCallbacks::key_press), this);
+        {
+          std::lock_guard l(registry_lock_);
+          ViewRecord rec;
+          rec.view = view;
+          rec.window = spec.window;
+          rec.child = true;
+          rec.rect = spec.rect;
+          rec.guard = spec.guard;
+          rec.on_load_started = spec.on_load_started;
+          rec.key_hooks = spec.key_hooks;
+          views_[spec.label] = std::move(rec);
+        }
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), GTK_WIDGET(view));
+        gtk_widget_show(GTK_WIDGET(view));
+        webkit_web_view_load_uri(view, spec.url.c_str());
+        result = {};
+      },
+      std::chrono::seconds(10));
+  if (!ran) return unsupported();
+  return result;
+}
+
+gboolean WebShellCallbacks::child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* out, gpointer self) {
+  auto* shell = static_cast<WebShell*>(self);
+  if (!WEBKIT_IS_WEB_VIEW(widget)) return FALSE;
+  auto rec = shell->record_of(WEBKIT_WEB_VIEW(widget));
+  if (!rec || !rec->child) return FALSE;
+  out->x = static_cast<int>(std::lround(rec->rect.x));
+  out->y = static_cast<int>(std::lround(rec->rect.y));
+  out->width = std::max(1, static_cast<int>(std::lround(rec->rect.width)));
+  out->height = std::max(1, static_cast<int>(std::lround(rec->rect.height)));
+  return TRUE;
+}
+
+void WebShellCallbacks::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto rec = static_cast<WebShell*>(self)->record_of(view);
+  if (rec && rec->on_load_started) rec->on_load_started();
+}
+
+gboolean WebShellCallbacks::key_press(WebKitWebView* view, GdkEventKey* e, gpointer self) {
+  auto* shell = static_cast<WebShell*>(self);
+  std::string label;
+  auto rec = shell->record_of(view, &label);
+  if (!rec || !rec->key_hooks) return FALSE;
+  KeyPress k{.keycode = e->hardware_keycode,
+             .ctrl = (e->state & GDK_CONTROL_MASK) != 0,
+             .alt = (e->state & GDK_MOD1_MASK) != 0,
+             .super = (e->state & (GDK_SUPER_MASK | GDK_META_MASK)) != 0,
+             .shift = (e->state & GDK_SHIFT_MASK) != 0,
+             .time = e->time};
+  auto name = chord_name(k, frame_rounded());
+  if (!name) return FALSE;
+  // The view's handler runs before the page; stopping the event here keeps the key from the page.
+  static KeyDedupe dedupe;
+  if (dedupe.first_time(k)) shell->emit_to("shell", "pane-key", Json{{"key", *name}, {"pane", label}});
+  return TRUE;
+}
+
+std::expected<void, std::string> WebShell::show_view(const std::string& label) {
+  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_show(GTK_WIDGET(v)); });
+}
+
+std::expected<void, std::string> WebShell::hide_view(const std::string& label) {
+  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_hide(GTK_WIDGET(v)); });
+}
+
+std::expected<void, std::string> WebShell::focus_view(const std::string& label) {
+  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_grab_focus(GTK_WIDGET(v)); });
+}
+
+std::expected<void, std::string> WebShell::set_view_rect(const std::string& label, Rect r) {
+  {
+    std::lock_guard l(registry_lock_);
+    auto it = views_.find(label);
+    if (it == views_.end() || !it->second.child) return {};
+    it->second.rect = r;
+  }
+  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_queue_resize(GTK_WIDGET(v)); });
+}
+
+std::optional<Rect> WebShell::view_rect(const std::string& label) {
+  std::lock_guard l(registry_lock_);
+  auto it = views_.find(label);
+  if (it == views_.end() || !it->second.child) return std::nullopt;
+  return it->second.rect;
+}
+
+void WebShell::set_child_cookie(const Cookie& c) {
+  post([this, c] {
+    SoupCookiePtr cookie(soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(), c.path.c_str(),
+                                         static_cast<int>(std::min<std::int64_t>(c.max_age_seconds, INT32_MAX))));
+    soup_cookie_set_secure(cookie.get(), c.secure);
+    soup_cookie_set_http_only(cookie.get(), c.http_only);
+    if (c.same_site_lax) soup_cookie_set_same_site_policy(cookie.get(), SOUP_SAME_SITE_POLICY_LAX);
+    WebKitWebsiteDataManager* dm = webkit_web_context_get_website_data_manager(child_context(""));
+    webkit_cookie_manager_add_cookie(webkit_website_data_manager_get_cookie_manager(dm), cookie.get(), nullptr, nullptr,
+                                     nullptr);
+  });
+}
+
+std::optional<std::string> WebShell::view_url(const std::string& label) {
+  std::optional<std::string> out;
+  auto read = [&] {
+    if (WebKitWebView* v = view(label))
+      if (const char* u = webkit_web_view_get_uri(v)) out = u;
+  };
+  if (on_main_thread())
+    read();
+  else
+    post_and_wait(read, std::chrono::milliseconds(2000));
+  return out;
+}
+
+void WebShell::evaluate(const std::string& label, const std::string& script,
+                        std::function<void(std::expected<std::string, std::string>)> done) {
+  post([this, label, script, done = std::move(done)]() mutable {
+    WebKitWebView* v = view(label);
+    if (!v) return done(std::unexpected(std::string("no such view")));
+    auto* holder = new std::function<void(std::expected<std::string, std::string>)>(std::move(done));
+    webkit_web_view_evaluate_javascript(
+        v, script.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* src, GAsyncResult* res, gpointer data) {
+          std::unique_ptr<std::function<void(std::expected<std::string, std::string>)>> cb(
+              static_cast<std::function<void(std::expected<std::string, std::string>)>*>(data));
+          GErrorPtr err;
+          auto v =
+              GRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, err.out()));
+          if (!v) return (*cb)(std::unexpected(std::string(err.message("script failed"))));
+          GCharPtr json(jsc_value_to_json(v.get(), 0));
+          (*cb)(std::string(json.p ? json.p : "null"));
+        },
+        holder);
+  });
+}
+
+std::expected<void, std::string> WebShell::eval(const std::string& label, const std::string& script) {
+  post([this, label, script] {
+    if (WebKitWebView* v = view(label))
+      webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+  return {};
+}
+
+std::expected<void, std::string> WebShell::load(const std::string& label, const std::string& url) {
+  post([this, label, url] {
+    if (WebKitWebView* v = view(label)) webkit_web_view_load_uri(v, url.c_str());
+  });
+  return {};
+}
+
+std::expected<void, std::string> WebShell::close_view(const std::string& label) {
+  post([this, label] {
+    WebKitWebView* v = nullptr;
+    {
+      std::lock_guard l(registry_lock_);
+      auto it = views_.find(label);
+      if (it == views_.end()) return;
+      v = it->second.view;
+      views_.erase(it);
+    }
+    gtk_widget_destroy(GTK_WIDGET(v));
+  });
+  return {};
+}
+
+}  // namespace kelm
