@@ -24,14 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Environment test_environment() {
-  Environment env;
-  env.id = "production";
-  env.auth = SignInService::kAuthBase;
-  env.gateway = SignInService::kGateway;
-  return env;
-}
-
 std::filesystem::path write_old_sheet(const std::string& room, const std::string& text) {
   auto p = *paths::app_data_dir() / "easels" / ("production--ana--" + room + ".excalidraw");
   std::filesystem::create_directories(p.parent_path());
@@ -60,7 +52,9 @@ void BM_PendingOver2000Sheets(benchmark::State& state) {
   std::ofstream(*synced_path(), std::ios::binary) << synced_text(synced);
   Studio studio;
   Auth auth(std::make_shared<MemoryKeychain>());
-  auth.tokens.with([](auto& t) { t["production"] = {SignInService::jwt_for("ana", 1), std::chrono::steady_clock::now() + 1h}; });
+  auth.tokens.with([](auto& t) {
+    t["production"] = {SignInService::jwt_for("ana", 1), std::chrono::steady_clock::now() + 1h};
+  });
   std::size_t due = 0;
   for (auto _ : state) {
     auto r = rt::block_on<Result<std::vector<PendingSheet>>>(
@@ -74,26 +68,25 @@ BENCHMARK(BM_PendingOver2000Sheets)->Unit(benchmark::kMillisecond)->Repetitions(
 void BM_Push10MiBSheet(benchmark::State& state) {
   if (!CourseServer::available()) return state.SkipWithError("needs tests/netns-run.sh");
   Home home;
-  CourseServer server;
-  SignInService signin(server);
-  ProjectService projects(server, signin);
+  ProjectDouble d;
   auto keychain = std::make_shared<MemoryKeychain>();
-  keychain->items["refresh-production"] = signin.issue_refresh("ana");
+  keychain->items["refresh-production"] = d.signin.issue_refresh("ana");
   Studio studio;
   Auth auth(keychain);
   // A scene as the Easel writes it: JSON whose quotes are escaped again inside the request body.
   std::string scene = "{\"type\":\"excalidraw\",\"elements\":[";
-  while (scene.size() < 10 * 1024 * 1024) scene += R"({"type":"line","x":120.5,"y":88.25,"points":[[0,0],[4.5,9.75]]},)";
+  while (scene.size() < 10 * 1024 * 1024)
+    scene += R"({"type":"line","x":120.5,"y":88.25,"points":[[0,0],[4.5,9.75]]},)";
   scene += "{}]}";
   write_old_sheet("design-101", scene);
   const std::string picture(512 * 1024, 'A');  // the sheet's JPEG as base64
   for (auto _ : state) {
     auto r = rt::block_on<Result<SketchbookStatus>>([&] {
-      return push_sketchbook(studio, auth, test_environment(), "design-101", picture, SketchbookClocks{});
+      return push_sketchbook(studio, auth, double_environment("production"), "design-101", picture, SketchbookClocks{});
     });
     if (!r) return state.SkipWithError(r.error().c_str());
     state.PauseTiming();
-    projects.reset();  // the double keeps every body it was sent
+    d.projects.reset();  // the double keeps every body it was sent
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (scene.size() + picture.size())));

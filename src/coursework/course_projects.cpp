@@ -27,13 +27,16 @@ bool ascii_alnum(char c) {
 }
 
 // "path=" and the path, form-encoded.
-std::string path_piece(std::string_view path) { return url::form_urlencoded_serialize({{"path", std::string(path)}}); }
+std::string path_piece(std::string_view path) {
+  return url::form_urlencoded_serialize({{"path", std::string(path)}});
+}
 
 }  // namespace
 
 bool project_name_ok(std::string_view name, std::size_t max) {
   if (name.empty() || name.size() > max || name.front() == '.') return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return ascii_alnum(c) || c == '.' || c == '_' || c == '-'; });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return ascii_alnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
 bool project_path_ok(std::string_view path) {
@@ -59,11 +62,9 @@ bool project_room_ok(std::string_view room) {
   });
 }
 
-Result<std::string> kelm_project_route(std::string_view owner, std::string_view repo,
-                                                           std::string_view what,
-                                                           const std::optional<std::string>& path,
-                                                           const std::optional<std::string>& sha,
-                                                           std::optional<std::uint32_t> page) {
+Result<std::string> kelm_project_route(std::string_view owner, std::string_view repo, std::string_view what,
+                                       const std::optional<std::string>& path, const std::optional<std::string>& sha,
+                                       std::optional<std::uint32_t> page) {
   if (!project_name_ok(owner, kOwnerMax) || !project_name_ok(repo, kRepoMax) ||
       std::find(kProjectParts.begin(), kProjectParts.end(), what) == kProjectParts.end())
     return fail(kNotAProject);
@@ -83,10 +84,8 @@ Result<std::string> kelm_project_route(std::string_view owner, std::string_view 
   return route;
 }
 
-Result<std::string> project_file_route(std::string_view room, std::string_view path,
-                                                           std::string_view sha) {
-  if (!project_room_ok(room) || !project_path_ok(path) || !project_version_ok(sha))
-    return fail(kNotAPicture);
+Result<std::string> project_file_route(std::string_view room, std::string_view path, std::string_view sha) {
+  if (!project_room_ok(room) || !project_path_ok(path) || !project_version_ok(sha)) return fail(kNotAPicture);
   return "/v1/courses/" + std::string(room) + "/file?" + path_piece(path) + "&ref=" + std::string(sha);
 }
 
@@ -150,7 +149,8 @@ void register_course_projects_commands(Commands& c) {
                arg<O>("path"), arg<O>("sha"), arg<Page>("page")),
          [](Studio& studio, Auth& auth, const S& owner, const S& repo, const S& what, const O& path, const O& sha,
             Page page) {
-           return project_get(auth, current_environment(studio), kelm_project_route(owner, repo, what, path, sha, page));
+           return project_get(auth, current_environment(studio),
+                              kelm_project_route(owner, repo, what, path, sha, page));
          });
   c.task("project_file",
          reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<S>("room"), arg<S>("path"), arg<S>("sha")),

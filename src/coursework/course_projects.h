@@ -38,13 +38,10 @@ bool project_version_ok(std::string_view sha);
 bool project_room_ok(std::string_view room);
 
 // The GET paths under /v1/ the commands send, after their checks.
-Result<std::string> kelm_project_route(std::string_view owner, std::string_view repo,
-                                                           std::string_view what,
-                                                           const std::optional<std::string>& path,
-                                                           const std::optional<std::string>& sha,
-                                                           std::optional<std::uint32_t> page);
-Result<std::string> project_file_route(std::string_view room, std::string_view path,
-                                                           std::string_view sha);
+Result<std::string> kelm_project_route(std::string_view owner, std::string_view repo, std::string_view what,
+                                       const std::optional<std::string>& path, const std::optional<std::string>& sha,
+                                       std::optional<std::uint32_t> page);
+Result<std::string> project_file_route(std::string_view room, std::string_view path, std::string_view sha);
 Result<std::string> project_versions_route(std::string_view room, std::string_view path);
 Result<std::string> project_pictures_route(std::string_view room);
 

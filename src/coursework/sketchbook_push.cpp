@@ -20,8 +20,7 @@ namespace kelm {
 namespace {
 
 std::int64_t unix_millis(std::chrono::system_clock::time_point t) {
-  return std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+  return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
 }
 
 void emit_sketchbook_status(const SketchbookStatus& status) {
@@ -30,8 +29,7 @@ void emit_sketchbook_status(const SketchbookStatus& status) {
 
 }  // namespace
 
-Result<EaselForPush> read_easel_for_push(std::string_view env, std::string_view user,
-                                                             std::string_view room) {
+Result<EaselForPush> read_easel_for_push(std::string_view env, std::string_view user, std::string_view room) {
   auto path = easel_path(env, user, room);
   if (!path) return fail(path.error());
   struct stat st {};

@@ -45,7 +45,9 @@ Json sketchbook_status_json(const SketchbookStatus& s) {
   return j;
 }
 
-void to_json(OrderedJson& j, const SketchbookStatus& s) { j = sketchbook_status_json(s); }
+void to_json(OrderedJson& j, const SketchbookStatus& s) {
+  j = sketchbook_status_json(s);
+}
 
 bool sketchbook_on(Studio& studio) {
   return studio.settings.with([](const Settings& s) { return s.sketchbook_on(); });
@@ -73,6 +75,9 @@ std::vector<PendingSheet> scan_pending_easels(std::string_view env, std::string_
   auto data = paths::app_data_dir();
   if (!data) return {};
   const fs::path folder = *data / "easels";
+  // Known limit of the file names: an environment, user or room holding "--" can make two sheets share one name
+  // (user "ana--ben", room "mark-x" and user "ana", room "ben--mark-x" are both production--ana--ben--mark-x), so
+  // such a sheet can be offered to, and pushed by, the other person.
   std::string prefix;
   prefix.append(env).append("--").append(user).append("--");
   const SyncedMap synced = read_synced();
@@ -99,8 +104,9 @@ std::vector<PendingSheet> scan_pending_easels(std::string_view env, std::string_
     auto seconds = static_cast<std::uint64_t>(std::max<std::int64_t>(0, st.st_mtim.tv_sec));
     auto size = static_cast<std::uint64_t>(st.st_size);
     if (auto it = synced.find(name); it != synced.end() && it->second == SyncedEntry{seconds, size}) continue;
-    auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    auto modified =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     auto age = modified > now ? std::chrono::system_clock::duration::zero() : now - modified;
     if (age < kSketchbookQuiet) continue;
     out.push_back(PendingSheet{std::string(user), std::move(room), std::move(sheet->slug), std::move(sheet->sheet)});
@@ -133,10 +139,8 @@ rt::Awaitable<Result<std::vector<PendingSheet>>> sketchbook_pending(Studio& stud
   std::string env_id = env.id;
   auto user = co_await current_user(auth, std::move(env));
   if (!user) co_return std::vector<PendingSheet>{};
-  std::function<std::expected<std::vector<PendingSheet>, std::string>()> scan = [env_id, user = *user,
-                                                                                  wall = clocks.wall] {
-    return scan_pending_easels(env_id, user, wall());
-  };
+  std::function<std::expected<std::vector<PendingSheet>, std::string>()> scan =
+      [env_id, user = *user, wall = clocks.wall] { return scan_pending_easels(env_id, user, wall()); };
   auto candidates = co_await run_blocking<std::vector<PendingSheet>>(std::move(scan), "sketchbook_pending");
   if (!candidates) co_return fail(candidates.error());
   co_return due_sheets(studio, std::move(*candidates), clocks.monotonic());

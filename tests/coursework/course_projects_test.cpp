@@ -13,7 +13,9 @@ using namespace kelm;
 namespace {
 
 using Route = Result<std::string>;
-Route refused(std::string_view text) { return std::unexpected(std::string(text)); }
+Route refused(std::string_view text) {
+  return std::unexpected(std::string(text));
+}
 
 TEST(CourseProjects, NameRules) {
   struct Case {
@@ -40,14 +42,20 @@ TEST(CourseProjects, NameRules) {
 }
 
 TEST(CourseProjects, PathVersionAndRoomRules) {
-  for (std::string p : std::vector<std::string>{"a", "sketchbook/easel.jpg", "a/.b/c..d", "caf\xC3\xA9 page.png", std::string(300, 'a')})
+  for (std::string p : std::vector<std::string>{"a", "sketchbook/easel.jpg", "a/.b/c..d", "caf\xC3\xA9 page.png",
+                                                std::string(300, 'a')})
     EXPECT_TRUE(project_path_ok(p)) << p;
-  for (std::string p : std::vector<std::string>{"", "/a", "a/", "a//b", "./a", "a/../b", "a/.", "a\\b", std::string(301, 'a')})
+  for (std::string p :
+       std::vector<std::string>{"", "/a", "a/", "a//b", "./a", "a/../b", "a/.", "a\\b", std::string(301, 'a')})
     EXPECT_FALSE(project_path_ok(p)) << p;
-  for (std::string v : std::vector<std::string>{"abcdef1", "0123456789abcdef", std::string(64, 'f')}) EXPECT_TRUE(project_version_ok(v)) << v;
-  for (std::string v : std::vector<std::string>{"ABCDEF1", "abcdef", std::string(65, 'a'), "abcdefg"}) EXPECT_FALSE(project_version_ok(v)) << v;
-  for (std::string r : std::vector<std::string>{"abc", "design-101", std::string(80, 'a')}) EXPECT_TRUE(project_room_ok(r)) << r;
-  for (std::string r : std::vector<std::string>{"", "My-Room", "my_room", std::string(81, 'a')}) EXPECT_FALSE(project_room_ok(r)) << r;
+  for (std::string v : std::vector<std::string>{"abcdef1", "0123456789abcdef", std::string(64, 'f')})
+    EXPECT_TRUE(project_version_ok(v)) << v;
+  for (std::string v : std::vector<std::string>{"ABCDEF1", "abcdef", std::string(65, 'a'), "abcdefg"})
+    EXPECT_FALSE(project_version_ok(v)) << v;
+  for (std::string r : std::vector<std::string>{"abc", "design-101", std::string(80, 'a')})
+    EXPECT_TRUE(project_room_ok(r)) << r;
+  for (std::string r : std::vector<std::string>{"", "My-Room", "my_room", std::string(81, 'a')})
+    EXPECT_FALSE(project_room_ok(r)) << r;
 }
 
 TEST(CourseProjects, KelmProjectRoutes) {
@@ -113,10 +121,17 @@ TEST(CourseProjects, CodeReaderAddressAndAnswer) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {200, R"({"ok":true})", true},     {299, R"( {"ok":true,"v":1} )", true}, {200, R"({"ok":"true"})", false},
-      {200, R"({"ok":1})", false},       {200, "{}", false},                    {200, "[true]", false},
-      {204, "", false},                  {500, R"({"ok":true})", false},         {302, R"({"ok":true})", false},
-      {200, R"({"ok":true} x)", false}, {200, R"({"ok":false})", false},
+      {200, R"({"ok":true})", true},
+      {299, R"( {"ok":true,"v":1} )", true},
+      {200, R"({"ok":"true"})", false},
+      {200, R"({"ok":1})", false},
+      {200, "{}", false},
+      {200, "[true]", false},
+      {204, "", false},
+      {500, R"({"ok":true})", false},
+      {302, R"({"ok":true})", false},
+      {200, R"({"ok":true} x)", false},
+      {200, R"({"ok":false})", false},
   };
   for (const auto& c : cases) EXPECT_EQ(code_reader_answer_ok(c.status, c.body), c.ok) << c.status << " " << c.body;
 }

@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+ProjectDouble* double_ = nullptr;
 CourseServer* server = nullptr;
 SignInService* signin = nullptr;
-ProjectService* projects = nullptr;
 
 constexpr const char* kHubHost = "box.kelmtest.ac.in";
 
@@ -29,25 +29,21 @@ class NetCourseProjects : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!CourseServer::available()) return;
-    server = new CourseServer();
-    signin = new SignInService(*server);
-    projects = new ProjectService(*server, *signin);
+    double_ = new ProjectDouble();
+    server = &double_->server;
+    signin = &double_->signin;
   }
   static void TearDownTestSuite() {
-    delete projects;
-    delete signin;
-    delete server;
-    projects = nullptr;
-    signin = nullptr;
+    delete double_;
+    double_ = nullptr;
     server = nullptr;
+    signin = nullptr;
   }
   void SetUp() override {
-    if (!server) GTEST_SKIP() << "needs tests/netns-run.sh";
+    if (!double_) GTEST_SKIP() << "needs tests/netns-run.sh";
     server->clear();
     signin->reset();
-    env.id = "box-0123456789ab";
-    env.auth = SignInService::kAuthBase;
-    env.gateway = SignInService::kGateway;
+    env = double_environment("box-0123456789ab");
     keychain->items["refresh-" + env.id] = signin->issue_refresh("ana");
     env.tools.emplace_back();
     env.tools.back().id = "kelmhub";
@@ -78,11 +74,14 @@ TEST_F(NetCourseProjects, ReadsReachTheServerAsAsked) {
   const std::vector<Case> cases = {
       {kelm_project_route("o", "r", "info", {}, {}, {}), "/v1/projects/o/r", {}},
       {kelm_project_route("o", "r", "history", {}, {}, 99), "/v1/projects/o/r/history", {{"page", "50"}}},
-      {kelm_project_route("o.k", "r_1", "file", "sketchbook/easel page.png", "abcdef1", 0), "/v1/projects/o.k/r_1/file",
+      {kelm_project_route("o.k", "r_1", "file", "sketchbook/easel page.png", "abcdef1", 0),
+       "/v1/projects/o.k/r_1/file",
        {{"path", "sketchbook/easel page.png"}, {"ref", "abcdef1"}, {"page", "1"}}},
-      {project_file_route("design-101", "caf\xC3\xA9 & co/a+b.jpg", "0123abc"), "/v1/courses/design-101/file",
+      {project_file_route("design-101", "caf\xC3\xA9 & co/a+b.jpg", "0123abc"),
+       "/v1/courses/design-101/file",
        {{"path", "caf\xC3\xA9 & co/a+b.jpg"}, {"ref", "0123abc"}}},
-      {project_versions_route("design-101", "sketchbook/easel.jpg"), "/v1/courses/design-101/versions",
+      {project_versions_route("design-101", "sketchbook/easel.jpg"),
+       "/v1/courses/design-101/versions",
        {{"path", "sketchbook/easel.jpg"}}},
       {project_pictures_route("design-101"), "/v1/courses/design-101/pictures", {}},
   };
@@ -133,8 +132,9 @@ TEST_F(NetCourseProjects, CodeReaderAnswersStrictlyWithoutCredentials) {
     bool ready;
   };
   const std::vector<Case> cases = {
-      {200, R"({"ok":true})", true}, {200, R"({"ok":"true"})", false}, {200, R"({"ok":1})", false},
-      {200, "{}", false},             {200, "[true]", false},          {204, "", false},
+      {200, R"({"ok":true})", true},  {200, R"({"ok":"true"})", false},
+      {200, R"({"ok":1})", false},    {200, "{}", false},
+      {200, "[true]", false},         {204, "", false},
       {500, R"({"ok":true})", false}, {404, "not here", false},
   };
   for (const auto& c : cases) {

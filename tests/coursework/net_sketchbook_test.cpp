@@ -1,10 +1,10 @@
 // The sketchbook push and the pending scan against the course-server double on real host names, with a real
 // sign-in through the double's sign-in service: every outcome end to end, a restart, overlapping pushes, and a
 // pushing process killed at random points.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -38,11 +38,7 @@ namespace {
 constexpr const char* kChildRefresh = "KELM_SKETCHBOOK_CHILD_REFRESH";
 
 Environment test_environment() {
-  Environment env;
-  env.id = "production";
-  env.auth = SignInService::kAuthBase;
-  env.gateway = SignInService::kGateway;
-  return env;
+  return double_environment("production");
 }
 
 // A sheet on disk, last written an hour ago so that it is due.
@@ -63,9 +59,16 @@ SyncedEntry entry_of(const fs::path& p) {
   return {static_cast<std::uint64_t>(st.st_mtim.tv_sec), static_cast<std::uint64_t>(st.st_size)};
 }
 
-std::string file_name(const std::string& room) { return "production--ana--" + room + ".excalidraw"; }
+ino_t inode_of(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
-CourseServer* server = nullptr;
+std::string file_name(const std::string& room) {
+  return "production--ana--" + room + ".excalidraw";
+}
+
+ProjectDouble* double_ = nullptr;
 SignInService* signin = nullptr;
 ProjectService* projects = nullptr;
 
@@ -73,20 +76,18 @@ class NetSketchbook : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!CourseServer::available() || std::getenv(kChildRefresh)) return;
-    server = new CourseServer();
-    signin = new SignInService(*server);
-    projects = new ProjectService(*server, *signin);
+    double_ = new ProjectDouble();
+    signin = &double_->signin;
+    projects = &double_->projects;
   }
   static void TearDownTestSuite() {
-    delete projects;
-    delete signin;
-    delete server;
-    projects = nullptr;
+    delete double_;
+    double_ = nullptr;
     signin = nullptr;
-    server = nullptr;
+    projects = nullptr;
   }
   void SetUp() override {
-    if (!server) GTEST_SKIP() << "needs tests/netns-run.sh";
+    if (!double_) GTEST_SKIP() << "needs tests/netns-run.sh";
     signin->reset();
     projects->reset();
     keychain->items["refresh-production"] = signin->issue_refresh("ana");
@@ -139,25 +140,74 @@ TEST_F(NetSketchbook, EveryOutcomeEndToEnd) {
     std::string scene;
     std::optional<std::string> put_path;  // none: no request
     std::string state;
-    std::optional<std::string> error;     // the command's rejection
-    Json url;                             // kept only
+    std::optional<std::string> error;  // the command's rejection
+    Json url;                          // kept only
   };
   const std::string big_scene(39000000, 'x');
   const std::vector<Case> cases = {
-      {"kept", "abc", "/9j/4AAQ", {}, scene, "/v1/courses/abc/sketchbook/easel", "kept", {},
+      {"kept",
+       "abc",
+       "/9j/4AAQ",
+       {},
+       scene,
+       "/v1/courses/abc/sketchbook/easel",
+       "kept",
+       {},
        "https://code.kelmtest.ac.in/abc/easel"},
-      {"kept, marked sheet, no picture", "abc--mark-design", std::nullopt, {}, scene,
-       "/v1/courses/abc/sketchbook/marked-design", "kept", {}, "https://code.kelmtest.ac.in/abc/marked-design"},
-      {"kept, answer a list", "def--idea-b-20250131-0930", "p", {200, "[1,2]", 0ms}, scene,
-       "/v1/courses/def/sketchbook/idea-b-20250131-0930", "kept", {}, nullptr},
-      {"kept after a slow answer", "slow", "p", {200, "", 1500ms}, scene, "/v1/courses/slow/sketchbook/easel", "kept",
-       {}, "https://code.kelmtest.ac.in/slow/easel"},
-      {"no project", "ghi", "p", {404, "", 0ms}, scene, "/v1/courses/ghi/sketchbook/easel", "no-project",
-       "no project for this course (404)", nullptr},
-      {"server error", "jkl", "p", {500, "", 0ms}, scene, "/v1/courses/jkl/sketchbook/easel", "error",
-       "the server failed (500)", nullptr},
-      {"exactly the limit", "big", std::string(845888, 'p'), {}, big_scene, "/v1/courses/big/sketchbook/easel", "kept",
-       {}, "https://code.kelmtest.ac.in/big/easel"},
+      {"kept, marked sheet, no picture",
+       "abc--mark-design",
+       std::nullopt,
+       {},
+       scene,
+       "/v1/courses/abc/sketchbook/marked-design",
+       "kept",
+       {},
+       "https://code.kelmtest.ac.in/abc/marked-design"},
+      {"kept, answer a list",
+       "def--idea-b-20250131-0930",
+       "p",
+       {200, "[1,2]", 0ms},
+       scene,
+       "/v1/courses/def/sketchbook/idea-b-20250131-0930",
+       "kept",
+       {},
+       nullptr},
+      {"kept after a slow answer",
+       "slow",
+       "p",
+       {200, "", 1500ms},
+       scene,
+       "/v1/courses/slow/sketchbook/easel",
+       "kept",
+       {},
+       "https://code.kelmtest.ac.in/slow/easel"},
+      {"no project",
+       "ghi",
+       "p",
+       {404, "", 0ms},
+       scene,
+       "/v1/courses/ghi/sketchbook/easel",
+       "no-project",
+       "no project for this course (404)",
+       nullptr},
+      {"server error",
+       "jkl",
+       "p",
+       {500, "", 0ms},
+       scene,
+       "/v1/courses/jkl/sketchbook/easel",
+       "error",
+       "the server failed (500)",
+       nullptr},
+      {"exactly the limit",
+       "big",
+       std::string(845888, 'p'),
+       {},
+       big_scene,
+       "/v1/courses/big/sketchbook/easel",
+       "kept",
+       {},
+       "https://code.kelmtest.ac.in/big/easel"},
       {"one byte over", "big", std::string(845889, 'p'), {}, big_scene, std::nullopt, "too-large", {}, nullptr},
   };
   for (const auto& c : cases) {
@@ -165,7 +215,8 @@ TEST_F(NetSketchbook, EveryOutcomeEndToEnd) {
     projects->reset();
     shell.clear();
     auto slug = sketchbook_sheet(c.room)->slug;
-    if (c.course.status != 200 || !c.course.body.empty() || c.course.delay.count() > 0) projects->course(slug, c.course);
+    if (c.course.status != 200 || !c.course.body.empty() || c.course.delay.count() > 0)
+      projects->course(slug, c.course);
     fs::path file = write_sheet(c.room, c.scene);
     const SyncedEntry on_disk = entry_of(file);
     studio->sketchbook_flush_rooms.set({c.room});
@@ -181,9 +232,11 @@ TEST_F(NetSketchbook, EveryOutcomeEndToEnd) {
       ASSERT_EQ(puts.size(), 1u);
       EXPECT_EQ(puts[0].path, *c.put_path);
       if (c.scene.size() < 1000)
-        EXPECT_EQ(puts[0].body, Json({{"picture", c.picture ? Json(*c.picture) : Json(nullptr)}, {"scene", c.scene}}).dump());
+        EXPECT_EQ(puts[0].body,
+                  Json({{"picture", c.picture ? Json(*c.picture) : Json(nullptr)}, {"scene", c.scene}}).dump());
       else
-        EXPECT_EQ(puts[0].body.size(), c.scene.size() + c.picture->size() + std::string(R"({"picture":"","scene":""})").size());
+        EXPECT_EQ(puts[0].body.size(),
+                  c.scene.size() + c.picture->size() + std::string(R"({"picture":"","scene":""})").size());
     } else {
       EXPECT_TRUE(puts.empty());
     }
@@ -250,7 +303,8 @@ TEST_F(NetSketchbook, OverlappingPushesAreAllRecorded) {
     write_sheet(rooms.back(), std::string(1000 * (i + 1), 'x'));
   }
   std::vector<std::future<Result<SketchbookStatus>>> all;
-  for (const auto& room : rooms) all.push_back(std::async(std::launch::async, [this, room] { return push(room, "p"); }));
+  for (const auto& room : rooms)
+    all.push_back(std::async(std::launch::async, [this, room] { return push(room, "p"); }));
   for (auto& f : all) EXPECT_TRUE(f.get());
   auto synced = read_synced();
   EXPECT_EQ(synced.size(), static_cast<std::size_t>(kPushes));
@@ -268,7 +322,7 @@ TEST_F(NetSketchbook, APusherKilledAnywhereLeavesTheRecordWhole) {
   std::ofstream(record, std::ios::binary) << synced_text(earlier);
   std::mt19937 random(20250131);
   std::size_t recorded = earlier.size();
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 20; ++round) {
     std::string refresh = std::string(kChildRefresh) + "=" + signin->issue_refresh("ana");
     std::string data = "XDG_DATA_HOME=" + home.root().string();
     std::vector<std::string> env_text = {refresh, data};
@@ -288,7 +342,11 @@ TEST_F(NetSketchbook, APusherKilledAnywhereLeavesTheRecordWhole) {
     int spawned = ::posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&quiet);
     ASSERT_EQ(spawned, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
+    // Once the pusher has replaced the record at least once, kill it at a random point of its later pushes.
+    const ino_t before = inode_of(record);
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (inode_of(record) == before && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(2ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -61,7 +61,8 @@ TEST(SketchbookRecord, MissingRecordIsEmptyAndAMalformedOneIsRewrittenWhole) {
   std::ofstream(home.app() / "easels" / "synced.json") << R"({"old":[1,2,3]})";
   EXPECT_TRUE(read_synced().empty());
   record_synced("production", "ana", "abc--mark-design", 1767225600, 42);
-  EXPECT_EQ(slurp(home.app() / "easels" / "synced.json"), R"({"production--ana--abc--mark-design.excalidraw":[1767225600,42]})");
+  EXPECT_EQ(slurp(home.app() / "easels" / "synced.json"),
+            R"({"production--ana--abc--mark-design.excalidraw":[1767225600,42]})");
   record_synced("production", "ana", "abc--mark-design", 1767225700, 43);
   EXPECT_EQ(read_synced(), (SyncedMap{{"production--ana--abc--mark-design.excalidraw", {1767225700, 43}}}));
 }
@@ -80,7 +81,8 @@ TEST(SketchbookRecord, OverlappingRecordsKeepEveryEntry) {
   std::vector<std::thread> writers;
   for (int t = 0; t < kThreads; ++t)
     writers.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) record_synced("production", "ana", "c" + std::to_string(t) + "-" + std::to_string(i), 1, 2);
+      for (int i = 0; i < kEach; ++i)
+        record_synced("production", "ana", "c" + std::to_string(t) + "-" + std::to_string(i), 1, 2);
     });
   for (auto& w : writers) w.join();
   EXPECT_EQ(read_synced().size(), static_cast<std::size_t>(kThreads * kEach));
@@ -95,7 +97,8 @@ TEST(SketchbookRecord, AWriterKilledAnywhereLeavesAWholeRecord) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = 0;; ++i) record_synced("production", "ana", "r" + std::to_string(round) + "-" + std::to_string(i), 1, 2);
+      for (int i = 0;; ++i)
+        record_synced("production", "ana", "r" + std::to_string(round) + "-" + std::to_string(i), 1, 2);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     ::kill(child, SIGKILL);

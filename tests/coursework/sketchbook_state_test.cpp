@@ -85,8 +85,8 @@ TEST_F(Sketchbook, StatusReportsTheSettingAndEveryCourseSorted) {
   });
   const Json rooms = {{"abc", {{"at", 5}, {"slug", "abc"}, {"state", "kept"}, {"url", "u"}}},
                       {"zed", {{"slug", "zed"}, {"state", "no-project"}}}};
-  for (auto [setting, on] : std::vector<std::pair<std::optional<bool>, bool>>{
-           {std::nullopt, true}, {true, true}, {false, false}}) {
+  for (auto [setting, on] :
+       std::vector<std::pair<std::optional<bool>, bool>>{{std::nullopt, true}, {true, true}, {false, false}}) {
     set_sketchbook(setting);
     auto a = call_command(table, "sketchbook_status", Json::object());
     ASSERT_TRUE(a) << a.error();
@@ -108,7 +108,7 @@ TEST_F(Sketchbook, ScanOffersChangedQuietSheetsOfThisUserAndEnvironment) {
   sheet("production--ana--abc.excalidraw", 60s);
   sheet("production--ana--abc--idea-b-20250131-0930.excalidraw", 1h);
   sheet("production--ana--def--mark-design.excalidraw", 59s + 999ms);  // still being written
-  sheet("production--ana--ghi.excalidraw", -10s);                        // written in the future
+  sheet("production--ana--ghi.excalidraw", -10s);                      // written in the future
   sheet("production--ana--abc.ideas.json", 1h);
   sheet("production--ana--Design-101.excalidraw", 1h);
   sheet("production--ana--a--b.excalidraw", 1h);
@@ -188,9 +188,11 @@ TEST_F(Sketchbook, PushRefusalsTouchNothing) {
   set_shell(&fake);
   sheet("production--ana--abc.excalidraw", 1h);
   set_sketchbook(false);
-  EXPECT_EQ(call_command(table, "sketchbook_push", {{"room", "abc"}}), Answer(std::unexpected(std::string(kSketchbookOff))));
+  EXPECT_EQ(call_command(table, "sketchbook_push", {{"room", "abc"}}),
+            Answer(std::unexpected(std::string(kSketchbookOff))));
   set_sketchbook(std::nullopt);
-  EXPECT_EQ(call_command(table, "sketchbook_push", {{"room", "abc"}}), Answer(std::unexpected(std::string("signed-out"))));
+  EXPECT_EQ(call_command(table, "sketchbook_push", {{"room", "abc"}}),
+            Answer(std::unexpected(std::string("signed-out"))));
   sign_in("ana");
   EXPECT_EQ(call_command(table, "sketchbook_push", {{"room", "Design-101"}}),
             Answer(std::unexpected(std::string(kNotASketchbook))));

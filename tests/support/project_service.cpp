@@ -26,9 +26,8 @@ bool signed_in(const SignInService& signin, const Seen& s) {
 ProjectService::ProjectService(CourseServer& server, SignInService& signin) : signin_(signin) {
   const std::string api = SignInService::kApiHost;
   // Registered after the sign-in service's echo route, so these prefixes win for their paths.
-  server.route(api, "/kelm-api/v1/courses/", [this](const Seen& s) {
-    return s.method == "PUT" ? sketchbook(s) : read(s);
-  });
+  server.route(api, "/kelm-api/v1/courses/",
+               [this](const Seen& s) { return s.method == "PUT" ? sketchbook(s) : read(s); });
   server.route(api, "/kelm-api/v1/projects/", [this](const Seen& s) { return read(s); });
 }
 
@@ -81,4 +80,12 @@ std::optional<Answer> ProjectService::read(const Seen& s) {
   kelm::Json query = kelm::Json::object();
   for (const auto& [k, v] : s.query) query[k] = v;
   return json_answer(200, {{"method", s.method}, {"path", s.path.substr(kGatewayPath.size())}, {"query", query}});
+}
+
+kelm::Environment double_environment(const std::string& id) {
+  kelm::Environment env;
+  env.id = id;
+  env.auth = SignInService::kAuthBase;
+  env.gateway = SignInService::kGateway;
+  return env;
 }

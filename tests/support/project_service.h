@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "servers/server_list.h"
 #include "support/course_server.h"
 #include "support/signin_service.h"
 
@@ -39,3 +40,13 @@ class ProjectService {
   std::map<std::string, Course> courses_;
   std::vector<Put> puts_;
 };
+
+// The double with its sign-in service and project routes, as a network test suite or benchmark holds it.
+struct ProjectDouble {
+  CourseServer server;
+  SignInService signin{server};
+  ProjectService projects{server, signin};
+};
+
+// An environment whose sign-in service and gateway are the double's.
+kelm::Environment double_environment(const std::string& id);
