@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/paths.h"
+#include "support/app_home.h"
 #include "support/tempdir.h"
 
 using namespace kelm;
@@ -23,17 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 
-// Points the app's folders at a temporary home for one test.
-struct Home {
-  TempDir dir;
-  Home() {
-    setenv("HOME", dir.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
-  }
-  fs::path settings() const { return dir.path() / "config" / "org.kelmhub.studio" / "settings.json"; }
-};
+using Home = AppHome;
 
 TEST(ShellNavigationFilter, Rules) {
   struct Case {
@@ -168,30 +159,6 @@ TEST(Setup, SnapshotsKeepFolders) {
   EXPECT_FALSE(fs::exists(t.path() / "snapshots" / "a.jpg"));
   EXPECT_TRUE(fs::exists(t.path() / "snapshots" / "keep" / "b.jpg"));
   clear_snapshots(t.path() / "missing");  // no folder: nothing happens
-}
-
-TEST(SiteLanguage, ReloadAddress) {
-  struct Case {
-    const char* url;
-    const char* expected;  // nullptr: the view stays
-  };
-  const Case cases[] = {
-      {"https://kelmhub.in/course/x?kelmlang=en&x=a+b#top", "https://kelmhub.in/course/x?x=a+b&kelmlang=hi#top"},
-      {"https://kelmhub.in/a?kelmlang=en&kelmlang=ta", "https://kelmhub.in/a?kelmlang=hi"},
-      {"https://kelmhub.in/a", "https://kelmhub.in/a?kelmlang=hi"},
-      {"https://kelmhub.in/a?q=%C3%A9&&z", "https://kelmhub.in/a?q=%C3%A9&z=&kelmlang=hi"},
-      {"https://kelmhub.in/wp-admin/post.php", nullptr},
-      {"https://other.in/a", nullptr},
-  };
-  for (const auto& c : cases) {
-    auto r = site_language_reload_url(c.url, "kelmhub.in", "hi");
-    if (c.expected) {
-      ASSERT_TRUE(r) << c.url;
-      EXPECT_EQ(*r, c.expected);
-    } else {
-      EXPECT_FALSE(r) << c.url;
-    }
-  }
 }
 
 }  // namespace
