@@ -614,9 +614,13 @@ const ICONS: Record<string, string[]> = {
 };
 const FILLED = new Set(['qovi', 'play']);
 
+export function hasIcon(name: string): boolean {
+  return Object.hasOwn(ICONS, name);
+}
+
 export function Icon({ name, size = 16 }: { name: string; size?: number }) {
-  const d = ICONS[name];
-  if (!d) return null;
+  if (!hasIcon(name)) return null;
+  const d = ICONS[name]!;
   return (
     <svg width={size} height={size} viewBox="0 0 24 24" aria-hidden="true" focusable="false" fill="none" stroke="currentColor" strokeWidth={1.8} strokeLinecap="round" strokeLinejoin="round">
       {d.map((p, i) => (
