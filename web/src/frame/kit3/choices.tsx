@@ -1,6 +1,6 @@
 // Form choices drawn as cards, and the tabs that sit under a page's own tabs.
 import { createContext, useContext, useId, type ReactNode } from 'react';
-import { useRadioKeys } from './keys';
+import { useRadioGroup } from './keys';
 import { Pills, Tabs, type Option } from './parts';
 
 export interface CardOption<T extends string> {
@@ -71,27 +71,17 @@ function CardsBox({ frame, role, ids, invalidGroup, children }: { frame: CardsFr
 /** One choice among cards: a radio group with the arrow-key rule of `ModeSwitch`. */
 export function RadioCards<T extends string>({ options, value, onChange, ...frame }: CardsFrame & { options: CardOption<T>[]; value: T | null; onChange: (v: T) => void }) {
   const ids = useFrameIds();
-  const { refs, onKey } = useRadioKeys(options, value, onChange);
-  // With nothing chosen yet the first card is the way into the group.
-  const inOrder = options.some((o) => o.id === value) ? value : options[0]?.id;
+  const radio = useRadioGroup(options, value, onChange);
   if (!options.length) return null;
   return (
     <CardsBox frame={frame} role="radiogroup" ids={ids} invalidGroup>
       {options.map((o, i) => (
         <button
           key={o.id}
-          ref={(el) => {
-            refs.current[i] = el;
-          }}
-          type="button"
-          role="radio"
+          {...radio(i)}
           className={`v3-rcard${o.id === value ? ' is-on' : ''}`}
-          aria-checked={o.id === value}
           aria-labelledby={`${ids.card(i)}-t`}
           aria-describedby={o.hint ? `${ids.card(i)}-h` : undefined}
-          tabIndex={o.id === inOrder ? 0 : -1}
-          onKeyDown={(e) => onKey(e, i)}
-          onClick={() => o.id !== value && onChange(o.id)}
         >
           <CardFace option={o} id={ids.card(i)} />
         </button>

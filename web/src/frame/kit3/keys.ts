@@ -18,11 +18,13 @@ export function arrowStep(key: string, i: number, n: number, axes: Axes): number
 }
 
 /**
- * Arrow keys of a radio group: move forward or back (wrapping), Home and End to the ends; the value changes when the
- * target differs, and the target takes the focus on the next frame, once it is the one in the tab order.
+ * A radio group's buttons: arrow keys move forward or back (wrapping), Home and End to the ends; the value changes when
+ * the target differs, and the target takes the focus on the next frame. Only the checked radio (or the first, while
+ * none is) is in the tab order; pressing the checked one does nothing.
  */
-export function useRadioKeys<T extends string>(options: readonly { id: T }[], value: T | null | undefined, onChange: (v: T) => void) {
+export function useRadioGroup<T extends string>(options: readonly { id: T }[], value: T | null | undefined, onChange: (v: T) => void) {
   const refs = useRef<(HTMLButtonElement | null)[]>([]);
+  const inOrder = options.some((o) => o.id === value) ? value : options[0]?.id;
   const onKey = (e: ReactKeyboardEvent, i: number) => {
     const j = arrowStep(e.key, i, options.length, 'both');
     if (j < 0) return;
@@ -31,5 +33,18 @@ export function useRadioKeys<T extends string>(options: readonly { id: T }[], va
     if (target.id !== value) onChange(target.id);
     requestAnimationFrame(() => refs.current[j]?.focus());
   };
-  return { refs, onKey };
+  return (i: number) => {
+    const id = options[i]!.id;
+    return {
+      ref: (el: HTMLButtonElement | null) => {
+        refs.current[i] = el;
+      },
+      type: 'button' as const,
+      role: 'radio',
+      'aria-checked': id === value,
+      tabIndex: id === inOrder ? 0 : -1,
+      onKeyDown: (e: ReactKeyboardEvent) => onKey(e, i),
+      onClick: () => id !== value && onChange(id),
+    };
+  };
 }

@@ -1,6 +1,7 @@
 // Work on the wall and the layers of a drawing.
 import type { ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
+import { OpenCard } from './cards';
 
 function EyeFace({ open }: { open: boolean }) {
   return (
@@ -51,21 +52,13 @@ export function TraceLayer({ drawing, ...props }: LayerProps & { drawing?: boole
 
 /** A piece of work pinned to the class wall: its picture (or its hue), title and maker. */
 export function WallCard({ title, by, picture, hue, onOpen }: { title: string; by?: string; picture?: string; hue?: number; onOpen?: () => void }) {
-  const face = (
-    <>
+  return (
+    <OpenCard className="v3-wallcard" onOpen={onOpen}>
       <span className="v3-wallcard-pic" style={hue === undefined ? undefined : ({ '--cv': hue } as React.CSSProperties)}>
         {picture && <img src={picture} alt="" loading="lazy" />}
       </span>
       <span className="v3-wallcard-t">{title}</span>
       {by && <span className="v3-wallcard-by">{by}</span>}
-    </>
+    </OpenCard>
   );
-  if (onOpen) {
-    return (
-      <button type="button" className="v3-wallcard" onClick={onOpen}>
-        {face}
-      </button>
-    );
-  }
-  return <div className="v3-wallcard">{face}</div>;
 }

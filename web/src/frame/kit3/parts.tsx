@@ -2,7 +2,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { translate } from '../../i18n/lang';
-import { arrowStep, useRadioKeys } from './keys';
+import { arrowStep, useRadioGroup } from './keys';
 
 const FOCUSABLE = 'button, [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
 
@@ -292,23 +292,11 @@ export function Pills<T extends string>({ label, options, value, onChange, class
 }
 
 export function ModeSwitch<T extends string>({ label, value, options, onChange, className }: { label: string; value: T; options: Option<T>[]; onChange: (v: T) => void; className?: string }) {
-  const { refs, onKey } = useRadioKeys(options, value, onChange);
+  const radio = useRadioGroup(options, value, onChange);
   return (
     <div role="radiogroup" aria-label={label} className={`v3-modeseg ${className ?? ''}`}>
       {options.map((o, i) => (
-        <button
-          key={o.id}
-          ref={(el) => {
-            refs.current[i] = el;
-          }}
-          type="button"
-          role="radio"
-          aria-checked={o.id === value}
-          tabIndex={o.id === value ? 0 : -1}
-          lang={o.lang}
-          onKeyDown={(e) => onKey(e, i)}
-          onClick={() => o.id !== value && onChange(o.id)}
-        >
+        <button key={o.id} {...radio(i)} lang={o.lang}>
           {o.label}
         </button>
       ))}

@@ -1,29 +1,29 @@
 // Teaching and layout parts: what is on now, a class, the work strip, panes, the index and the make bar.
 import { Children, useId, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
+import { OpenCard } from './cards';
 
 function hasContent(children: ReactNode): boolean {
   return Children.toArray(children).length > 0;
 }
 
-/** What is happening now; nothing is drawn when nothing is. */
-export function NowStrip({ children }: { children?: ReactNode }) {
+function Strip({ className, label, children }: { className: string; label: string; children?: ReactNode }) {
   if (!hasContent(children)) return null;
   return (
-    <section className="v3-now" aria-label={translate('teach4.now')}>
+    <section className={className} aria-label={label}>
       {children}
     </section>
   );
 }
 
+/** What is happening now; nothing is drawn when nothing is. */
+export function NowStrip({ children }: { children?: ReactNode }) {
+  return <Strip className="v3-now" label={translate('teach4.now')}>{children}</Strip>;
+}
+
 /** The person's work in a strip; nothing is drawn without any. */
 export function WorkStrip({ children }: { children?: ReactNode }) {
-  if (!hasContent(children)) return null;
-  return (
-    <section className="v3-work" aria-label={translate('bp.w.label')}>
-      {children}
-    </section>
-  );
+  return <Strip className="v3-work" label={translate('bp.w.label')}>{children}</Strip>;
 }
 
 const graphemes = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
@@ -48,8 +48,8 @@ export function initials(name: string): string {
 export function ClassCard({ name, line, people, faces = 4, onOpen }: { name: string; line?: string; people: readonly string[]; faces?: number; onOpen?: () => void }) {
   const named = people.filter((p) => p.trim());
   const more = named.length - Math.min(named.length, faces);
-  const body = (
-    <>
+  return (
+    <OpenCard className="v3-class" onOpen={onOpen}>
       <span className="v3-class-n">{name}</span>
       {line && <span className="v3-class-l">{line}</span>}
       {named.length > 0 && (
@@ -62,16 +62,8 @@ export function ClassCard({ name, line, people, faces = 4, onOpen }: { name: str
           {more > 0 && <span className="v3-av-more">{translate('teach4.andMore', { n: more })}</span>}
         </span>
       )}
-    </>
+    </OpenCard>
   );
-  if (onOpen) {
-    return (
-      <button type="button" className="v3-class" onClick={onOpen}>
-        {body}
-      </button>
-    );
-  }
-  return <div className="v3-class">{body}</div>;
 }
 
 function Titled({ tag: Tag, className, title, children }: { tag: 'section' | 'aside'; className: string; title: string; children: ReactNode }) {
