@@ -6,7 +6,8 @@ import react from '@vitejs/plugin-react';
 const ownChunks: [RegExp, string][] = [
   [/[\\/]node_modules[\\/](react|react-dom|scheduler)[\\/]/, 'react'],
   [/[\\/]src[\\/]platform[\\/]/, 'platform'],
-  [/[\\/]src[\\/]frame[\\/]kit3[\\/]/, 'kit3'],
+  // The kit's QR code draws its matrix with qrcode-generator, which goes with the kit rather than the nearest chunk.
+  [/[\\/](src[\\/]frame[\\/]kit3|node_modules[\\/]qrcode-generator)[\\/]/, 'kit3'],
   [/[\\/]src[\\/]frame[\\/]apiCore\.ts$/, 'apiCore'],
   [/[\\/]src[\\/]frame[\\/]pending\.ts$/, 'pending'],
   [/[\\/]src[\\/]frame[\\/]dirty\.ts$/, 'dirty'],

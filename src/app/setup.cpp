@@ -1,6 +1,10 @@
 #include "app/setup.h"
 
+#include <array>
+#include <thread>
+
 #include "core/errlog/errlog.h"
+#include "core/leftover_temp_files.h"
 #include "platform/paths.h"
 #include "servers/server_list.h"
 #include "signin/signin.h"
@@ -27,6 +31,12 @@ std::shared_ptr<Studio> setup_core_state() {
   studio->settings.set(std::move(settings));
   states().manage(studio);
   if (read_servers_switch()) spawn_servers_check();
+  // A writer killed mid-write leaves its temporary file beside the target (an Easel one can be 60 MB). The walk
+  // may take a while in a large data folder, so it runs beside the start-up.
+  std::thread([roots = std::array{paths::app_config_dir(), paths::app_data_dir(), paths::app_cache_dir()}] {
+    for (const auto& root : roots)
+      if (root) remove_leftover_temp_files(*root);
+  }).detach();
   return states().find<Studio>();
 }
 

@@ -26,6 +26,11 @@ class FakeShell : public kelm::Shell {
     std::lock_guard l(m_);
     views_ = std::move(labels);
   }
+  // The address view_url answers for a view (none unless set).
+  void set_view_url(const std::string& label, std::string url) {
+    std::lock_guard l(m_);
+    urls_[label] = std::move(url);
+  }
   void set_windows(std::vector<std::string> labels) {
     std::lock_guard l(m_);
     windows_ = std::move(labels);
@@ -82,7 +87,12 @@ class FakeShell : public kelm::Shell {
     std::lock_guard l(m_);
     return windows_;
   }
-  std::optional<std::string> view_url(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> view_url(const std::string& label) override {
+    std::lock_guard l(m_);
+    auto it = urls_.find(label);
+    if (it == urls_.end()) return std::nullopt;
+    return it->second;
+  }
   std::expected<void, std::string> eval(const std::string& label, const std::string& script) override {
     std::lock_guard l(m_);
     evals_.push_back({label, script});
@@ -196,6 +206,7 @@ class FakeShell : public kelm::Shell {
   std::vector<Cookie> cookies_;
   std::vector<Emit> emits_;
   std::vector<Script> evals_, loads_;
+  std::map<std::string, std::string> urls_;
 };
 
 // Installs a fake as the process's shell for the life of a test.

@@ -4,3 +4,7 @@ export * from './stores';
 export * from './localKeys';
 export * from './dialogs';
 export * from './parts';
+export * from './choices';
+export * from './blocks';
+export * from './layers';
+export * from './teach';

@@ -2,6 +2,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { translate } from '../../i18n/lang';
+import { arrowStep, useRadioGroup } from './keys';
 
 const FOCUSABLE = 'button, [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
 
@@ -234,12 +235,7 @@ export function tabKeys(e: ReactKeyboardEvent<HTMLElement> | KeyboardEvent): voi
   const list = (e.currentTarget as HTMLElement | null)?.closest('[role="tablist"]');
   if (!list) return;
   const tabs = [...list.querySelectorAll<HTMLButtonElement>('[role="tab"]')].filter((t) => !t.disabled);
-  const i = tabs.indexOf(document.activeElement as HTMLButtonElement);
-  let j = -1;
-  if (e.key === 'ArrowRight') j = (i + 1) % tabs.length;
-  else if (e.key === 'ArrowLeft') j = (i - 1 + tabs.length) % tabs.length;
-  else if (e.key === 'Home') j = 0;
-  else if (e.key === 'End') j = tabs.length - 1;
+  const j = arrowStep(e.key, tabs.indexOf(document.activeElement as HTMLButtonElement), tabs.length, 'row');
   if (j < 0 || !tabs[j]) return;
   e.preventDefault();
   tabs[j]!.focus();
@@ -280,11 +276,11 @@ export function Tabs<T extends string>({ label, tabs, value, onChange, className
   );
 }
 
-export function Pills<T extends string>({ label, options, value, onChange }: { label: string; options: Option<T>[]; value: T; onChange: (v: T) => void }) {
+export function Pills<T extends string>({ label, options, value, onChange, className }: { label: string; options: Option<T>[]; value: T; onChange: (v: T) => void; className?: string }) {
   const list = useRef<HTMLDivElement>(null);
   useChosenInView(list, '[aria-pressed="true"]', value);
   return (
-    <div ref={list} role="group" aria-label={label} className="v3-pills">
+    <div ref={list} role="group" aria-label={label} className={`v3-pills ${className ?? ''}`}>
       {options.map((o) => (
         <button key={o.id} type="button" aria-pressed={o.id === value} lang={o.lang} onClick={() => onChange(o.id)}>
           {o.id === value ? '✓ ' : ''}
@@ -296,36 +292,11 @@ export function Pills<T extends string>({ label, options, value, onChange }: { l
 }
 
 export function ModeSwitch<T extends string>({ label, value, options, onChange, className }: { label: string; value: T; options: Option<T>[]; onChange: (v: T) => void; className?: string }) {
-  const refs = useRef<(HTMLButtonElement | null)[]>([]);
-  const onKey = (e: ReactKeyboardEvent, i: number) => {
-    const n = options.length;
-    let j = -1;
-    if (e.key === 'ArrowRight' || e.key === 'ArrowDown') j = (i + 1) % n;
-    else if (e.key === 'ArrowLeft' || e.key === 'ArrowUp') j = (i - 1 + n) % n;
-    else if (e.key === 'Home') j = 0;
-    else if (e.key === 'End') j = n - 1;
-    if (j < 0) return;
-    e.preventDefault();
-    const target = options[j]!;
-    if (target.id !== value) onChange(target.id);
-    requestAnimationFrame(() => refs.current[j]?.focus());
-  };
+  const radio = useRadioGroup(options, value, onChange);
   return (
     <div role="radiogroup" aria-label={label} className={`v3-modeseg ${className ?? ''}`}>
       {options.map((o, i) => (
-        <button
-          key={o.id}
-          ref={(el) => {
-            refs.current[i] = el;
-          }}
-          type="button"
-          role="radio"
-          aria-checked={o.id === value}
-          tabIndex={o.id === value ? 0 : -1}
-          lang={o.lang}
-          onKeyDown={(e) => onKey(e, i)}
-          onClick={() => o.id !== value && onChange(o.id)}
-        >
+        <button key={o.id} {...radio(i)} lang={o.lang}>
           {o.label}
         </button>
       ))}
@@ -631,9 +602,13 @@ const ICONS: Record<string, string[]> = {
 };
 const FILLED = new Set(['qovi', 'play']);
 
+export function hasIcon(name: string): boolean {
+  return Object.hasOwn(ICONS, name);
+}
+
 export function Icon({ name, size = 16 }: { name: string; size?: number }) {
-  const d = ICONS[name];
-  if (!d) return null;
+  if (!hasIcon(name)) return null;
+  const d = ICONS[name]!;
   return (
     <svg width={size} height={size} viewBox="0 0 24 24" aria-hidden="true" focusable="false" fill="none" stroke="currentColor" strokeWidth={1.8} strokeLinecap="round" strokeLinejoin="round">
       {d.map((p, i) => (

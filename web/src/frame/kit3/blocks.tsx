@@ -1,0 +1,119 @@
+// Content blocks and small marks: the AI panel, key-value lists, who sees a thing, live dots, round icons, QR codes.
+import { useId, useMemo, type ReactNode } from 'react';
+import qrcode from 'qrcode-generator';
+import { translate } from '../../i18n/lang';
+import { hasIcon, Icon } from './parts';
+
+/** A panel of what the AI made, marked as such so it is never taken for the person's own words. */
+export function AiPanel({ title, children }: { title?: string; children: ReactNode }) {
+  const id = useId();
+  return (
+    <section className="v3-panel is-ai" aria-labelledby={title ? `${id}-c ${id}-t` : `${id}-c`}>
+      <header className="v3-panel-h">
+        <span className="v3-chip is-ai" id={`${id}-c`}>
+          {translate('v3.ai')}
+        </span>
+        {title && (
+          <h2 className="v3-panel-t" id={`${id}-t`}>
+            {title}
+          </h2>
+        )}
+      </header>
+      {children}
+    </section>
+  );
+}
+
+export type KeyValue = [key: string, value: ReactNode];
+
+/** Facts as terms and values; a row without a value is left out, and with no rows nothing is drawn. */
+export function KeyValues({ rows, label }: { rows: KeyValue[]; label?: string }) {
+  const shown = rows.filter(([, v]) => v !== null && v !== undefined && v !== '' && v !== false);
+  if (!shown.length) return null;
+  return (
+    <dl className="v3-kv" aria-label={label}>
+      {shown.map(([k, v], i) => (
+        <div key={i} className="v3-kv-row">
+          <dt>{k}</dt>
+          <dd>{v}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+/** Who sees a thing: only the person, or the people it is shared with. */
+export function OnlyYou({ sharedWith }: { sharedWith?: string | null }) {
+  const who = sharedWith?.trim();
+  return (
+    <span className={`v3-only${who ? ' is-shared' : ''}`}>
+      {who ? (
+        translate('studio7.sharedWith', { who })
+      ) : (
+        <>
+          <Icon name="lock" />
+          {translate('side.onlyYou')}
+        </>
+      )}
+    </span>
+  );
+}
+
+export function LiveDot({ label }: { label?: string }) {
+  return <span className="v3-livedot" role="img" aria-label={label ?? translate('pl.live')} />;
+}
+
+/** An icon in a round; with a label it is an image of that name, else decoration. An unknown name draws nothing. */
+export function RoundIcon({ name, label, size = 16 }: { name: string; label?: string; size?: number }) {
+  if (!hasIcon(name)) return null;
+  return (
+    <span className="v3-ric" {...(label ? { role: 'img', 'aria-label': label } : { 'aria-hidden': true })}>
+      <Icon name={name} size={size} />
+    </span>
+  );
+}
+
+const QUIET = 4; // modules of white round the code, as readers expect
+const MOST_BYTES = 2331; // the largest code (version 40) at level M
+
+/** The dark modules of `text`'s QR code as one path (runs of a row drawn as one rectangle), or null when it cannot be made. */
+export function qrPath(text: string): { size: number; d: string } | null {
+  const utf8 = new TextEncoder().encode(text);
+  if (!utf8.length || utf8.length > MOST_BYTES) return null;
+  // The library reads one byte per character: hand it the UTF-8 bytes so that any script survives.
+  let bytes = '';
+  for (const b of utf8) bytes += String.fromCharCode(b);
+  const qr = qrcode(0, 'M');
+  try {
+    qr.addData(bytes, 'Byte');
+    qr.make();
+  } catch {
+    return null; // longer than the largest code holds
+  }
+  const n = qr.getModuleCount();
+  let d = '';
+  for (let r = 0; r < n; r++) {
+    for (let c = 0; c < n; ) {
+      if (!qr.isDark(r, c)) {
+        c++;
+        continue;
+      }
+      const start = c;
+      while (c < n && qr.isDark(r, c)) c++;
+      d += `M${start + QUIET} ${r + QUIET}h${c - start}v1h${start - c}z`;
+    }
+  }
+  return { size: n + 2 * QUIET, d };
+}
+
+/** A QR code for `text`: a white square with a black path, crisp edges. Text too long for a code draws nothing. */
+export function QrCode({ text, label, size = 160 }: { text: string; label?: string; size?: number }) {
+  const code = useMemo(() => qrPath(text), [text]);
+  if (!code) return null;
+  return (
+    <svg className="v3-qr" role="img" aria-label={label ?? translate('v3.qr')} width={size} height={size} viewBox={`0 0 ${code.size} ${code.size}`} shapeRendering="crispEdges">
+      <rect width={code.size} height={code.size} fill="#fff" />
+      <path d={code.d} fill="#000" />
+    </svg>
+  );
+}
