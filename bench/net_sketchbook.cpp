@@ -63,7 +63,7 @@ void BM_PendingOver2000Sheets(benchmark::State& state) {
   }
   if (due != 1000) state.SkipWithError(("expected 1000 due sheets, got " + std::to_string(due)).c_str());
 }
-BENCHMARK(BM_PendingOver2000Sheets)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PendingOver2000Sheets)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Push10MiBSheet(benchmark::State& state) {
   if (!CourseServer::available()) return state.SkipWithError("needs tests/netns-run.sh");
@@ -91,7 +91,7 @@ void BM_Push10MiBSheet(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (scene.size() + picture.size())));
 }
-BENCHMARK(BM_Push10MiBSheet)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Push10MiBSheet)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
