@@ -4,7 +4,9 @@
 #include "core/studio.h"
 #include "core/watchdog.h"
 #include "coursework/easel_store.h"
+#include "coursework/course_projects.h"
 #include "coursework/easel_versions.h"
+#include "coursework/sketchbook_push.h"
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
@@ -46,6 +48,8 @@ Commands build_command_table() {
   register_aihelp_commands(c);
   register_caught_user_commands(c);
   register_outbox_user_commands(c);
+  register_sketchbook_commands(c);
+  register_course_projects_commands(c);
   return c;
 }
 
