@@ -418,14 +418,16 @@ void register_child_view_commands(Commands& c) {
          [](Studio& studio, const S& tool_id, const S& address) -> rt::Awaitable<Result<void>> {
            co_return open_tool_at(studio, tool_id, address);
          });
-  c.quick("set_content_rect",
-          reads(shared<Studio>("studio"), arg<double>("x"), arg<double>("y"), arg<double>("width"),
-                arg<double>("height")),
-          [](Studio& studio, double x, double y, double w, double h) -> Result<void> {
-            if (Shell* sh = shell()) layout_content_webviews(*sh, studio, Rect{x, y, w, h});
-            else studio.content_rect.set(Rect{x, y, or_one(w), or_one(h)});
-            return {};
-          });
+  c.quick(
+      "set_content_rect",
+      reads(shared<Studio>("studio"), arg<double>("x"), arg<double>("y"), arg<double>("width"), arg<double>("height")),
+      [](Studio& studio, double x, double y, double w, double h) -> Result<void> {
+        if (Shell* sh = shell())
+          layout_content_webviews(*sh, studio, Rect{x, y, w, h});
+        else
+          studio.content_rect.set(Rect{x, y, or_one(w), or_one(h)});
+        return {};
+      });
   c.quick("set_frame", reads(shared<Studio>("studio"), arg<double>("radius")),
           [](Studio& studio, double radius) -> Result<void> {
             double r = std::isnan(radius) ? 0.0 : std::clamp(radius, 0.0, 24.0);

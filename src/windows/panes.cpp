@@ -147,8 +147,7 @@ void register_panes_commands(Commands& c) {
   using S = std::string;
   c.task("show_panes", reads(shared<Studio>("studio"), arg<std::vector<PaneSpec>>("panes")),
          [](Studio& studio, std::vector<PaneSpec>& panes) { return show_panes(studio, std::move(panes)); });
-  c.quick("pane_nav",
-          reads(shared<Studio>("studio"), arg<S>("key"), arg<S>("action"), arg<std::optional<S>>("url")),
+  c.quick("pane_nav", reads(shared<Studio>("studio"), arg<S>("key"), arg<S>("action"), arg<std::optional<S>>("url")),
           [](Studio& studio, const S& key, const S& action, const std::optional<S>& target) -> Result<void> {
             Environment env = current_environment(studio);
             auto label = pane_label(env, key);

@@ -1,8 +1,9 @@
 // The error log's commands: errlog_write, errlog_read and errlog_clear, each run on the blocking pool.
+#include "core/commands.h"
+
 #include <filesystem>
 #include <functional>
 
-#include "core/commands.h"
 #include "core/errlog/errlog.h"
 #include "core/files.h"
 #include "core/studio.h"
@@ -28,16 +29,15 @@ void register_errlog_commands(Commands& c) {
   using namespace cmd;
   using S = std::string;
   using Dir = std::filesystem::path;
-  c.blocking("errlog_write",
-             reads(arg<S>("env"), arg<S>("kind"), arg<S>("msg"), arg<std::optional<S>>("stack"),
-                   arg<std::optional<S>>("at")),
-             [](const S& env, const S& kind, const S& msg, const std::optional<S>& stack,
-                const std::optional<S>& at) {
-               return in_env_dir<void>(env, [&](const Dir& dir) {
-                 return append_error_entry(dir, make_error_entry(kind, msg, stack.value_or(""), at.value_or(""),
-                                                                 build::kVersion));
-               });
-             });
+  c.blocking(
+      "errlog_write",
+      reads(arg<S>("env"), arg<S>("kind"), arg<S>("msg"), arg<std::optional<S>>("stack"), arg<std::optional<S>>("at")),
+      [](const S& env, const S& kind, const S& msg, const std::optional<S>& stack, const std::optional<S>& at) {
+        return in_env_dir<void>(env, [&](const Dir& dir) {
+          return append_error_entry(dir,
+                                    make_error_entry(kind, msg, stack.value_or(""), at.value_or(""), build::kVersion));
+        });
+      });
   c.blocking("errlog_read", reads(arg<S>("env")), [](const S& env) {
     return in_env_dir<Json>(env, [](const Dir& dir) -> Result<Json> {
       Json out = Json::array();
