@@ -471,6 +471,14 @@ std::optional<fs::path> servers_path() {
   return cell.path;
 }
 
+void forget_servers_path() {
+  auto& cell = path_cell();
+  std::lock_guard lock(cell.m);
+  cell.fixed = false;
+  cell.path.reset();
+  cell.keep_unreadable = false;
+}
+
 std::expected<void, std::string> write_servers_store() {
   auto& cell = path_cell();
   std::optional<fs::path> path;

@@ -119,6 +119,8 @@ void load_server_list_at_setup();
 // The same against a given configuration folder (none: no folder could be found).
 void load_server_list_from(const std::optional<std::filesystem::path>& config_dir);
 std::optional<std::filesystem::path> servers_path();
+// Unfixes the path, so the next load fixes it again (each test case loads a folder of its own).
+void forget_servers_path();
 
 // Writes the whole list; the caller holds the list lock. Succeeds without writing when no path was fixed.
 std::expected<void, std::string> write_servers_store();
