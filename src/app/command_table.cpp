@@ -34,16 +34,16 @@ Commands build_command_table() {
   register_sealed_commands(c);
   register_panel_window_commands(c);
   register_errlog_commands(c);
-  register_shell_commands(c);
+  register_child_view_commands(c);
   register_panes_commands(c);
-  register_servers_commands(c);
+  register_server_list_commands(c);
   register_caught_commands(c);
   register_outbox_commands(c);
   register_account_commands(c);
   register_projects_commands(c);
   // The sign-in first: it wires the signed-in user into the stores registered after it.
   register_auth_commands(c);
-  register_api_commands(c);
+  register_api_client_commands(c);
   register_qovi_commands(c);
   register_aihelp_commands(c);
   register_caught_user_commands(c);

@@ -1,6 +1,6 @@
 #pragma once
 // The web-view shell as the core sees it: windows and views by label, scripts, loads, events, main-loop
-// dispatch and the system opener. The GTK + WebKitGTK implementation lives in webshell.gtk.cpp; tests use
+// dispatch and the system opener. The GTK + WebKitGTK implementation lives in platform/gtk/; tests use
 // a fake. Every method may be called from any thread: the implementation queues work to the main loop.
 #include <chrono>
 #include <cstdint>

@@ -24,9 +24,6 @@ using Fail = std::unexpected<std::string>;
 
 namespace {
 
-constexpr std::string_view kServersOff =
-    "servers-off: adding servers is switched off in this version (owner decision P16)";
-constexpr std::string_view kNotAdded = "not-added: no such server";
 constexpr std::string_view kExampleAddress = "lessons.school.ac.in";
 
 // The outside public course platform of the swayam service.
@@ -474,6 +471,14 @@ std::optional<fs::path> servers_path() {
   return cell.path;
 }
 
+void forget_servers_path() {
+  auto& cell = path_cell();
+  std::lock_guard lock(cell.m);
+  cell.fixed = false;
+  cell.path.reset();
+  cell.keep_unreadable = false;
+}
+
 std::expected<void, std::string> write_servers_store() {
   auto& cell = path_cell();
   std::optional<fs::path> path;
@@ -789,30 +794,22 @@ void forget_looked_servers() {
   looked.map.clear();
 }
 
-void register_servers_commands(Commands& c) {
-  c.task("server_look", [](Call call) -> rt::Awaitable<Answer> {
-    auto address = args::read<std::string>(call, "address");
-    if (!address) co_return std::unexpected(address.error());
-    auto view = co_await look_server(std::move(*address));
+void register_server_list_commands(Commands& c) {
+  using namespace cmd;
+  using S = std::string;
+  c.task("server_look", reads(arg<S>("address")), [](S& address) -> rt::Awaitable<Result<Json>> {
+    auto view = co_await look_server(std::move(address));
     if (!view) co_return std::unexpected(view.error());
+    // Through Json, as before: the look's answer carries its keys in sorted order.
     co_return Json(*view);
   });
-  c.task("server_add", [](Call call) -> rt::Awaitable<Answer> {
-    auto id = args::read<std::string>(call, "id");
-    if (!id) co_return std::unexpected(id.error());
-    std::function<std::expected<std::string, std::string>()> job = [id = *id] { return add_server(id); };
-    auto added = co_await run_blocking<std::string>(std::move(job), "server_add");
-    if (!added) co_return std::unexpected(added.error());
-    co_return Json(*added);
-  });
-  c.task("server_check", [](Call call) -> rt::Awaitable<Answer> {
-    auto id = args::read<std::string>(call, "id");
-    if (!id) co_return std::unexpected(id.error());
-    if (!read_servers_switch()) co_return std::unexpected(std::string(kServersOff));
-    auto outcome = co_await check_server(*id);
+  c.blocking("server_add", reads(arg<S>("id")), [](const S& id) { return add_server(id); });
+  c.task("server_check", reads(arg<S>("id")), [](const S& id) -> rt::Awaitable<Result<std::string>> {
+    if (!read_servers_switch()) co_return fail(kServersOff);
+    auto outcome = co_await check_server(id);
     if (!outcome) co_return std::unexpected(outcome.error());
     if (*outcome == CheckOutcome::updated || *outcome == CheckOutcome::blocked) emit_servers_changed();
-    co_return Json(std::string(outcome_text(*outcome)));
+    co_return std::string(outcome_text(*outcome));
   });
 }
 

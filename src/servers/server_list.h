@@ -98,6 +98,11 @@ struct Stored {
 
 inline constexpr std::size_t kMaxServers = 20;
 
+// Fixed answers of the server-list commands (also given by removing a server).
+inline constexpr std::string_view kServersOff =
+    "servers-off: adding servers is switched off in this version (owner decision P16)";
+inline constexpr std::string_view kNotAdded = "not-added: no such server";
+
 // The process-wide list and its lock. Hold `m` for every read and for each change together with its write.
 struct ServerList {
   std::mutex m;
@@ -114,6 +119,8 @@ void load_server_list_at_setup();
 // The same against a given configuration folder (none: no folder could be found).
 void load_server_list_from(const std::optional<std::filesystem::path>& config_dir);
 std::optional<std::filesystem::path> servers_path();
+// Unfixes the path, so the next load fixes it again (each test case loads a folder of its own).
+void forget_servers_path();
 
 // Writes the whole list; the caller holds the list lock. Succeeds without writing when no path was fixed.
 std::expected<void, std::string> write_servers_store();
@@ -145,6 +152,7 @@ void forget_looked_servers();
 
 void emit_servers_changed();
 
-void register_servers_commands(Commands& c);
+// server_look, server_add, server_check.
+void register_server_list_commands(Commands& c);
 
 }  // namespace kelm

@@ -8,6 +8,7 @@ namespace kelm {
 namespace {
 
 constexpr std::size_t kApiAnswerCap = 256u << 20;
+constexpr std::string_view kNotAViewAsRole = "not a View as role";
 
 std::mutex& view_as_lock() {
   static std::mutex m;
@@ -216,34 +217,30 @@ std::expected<std::string, ApiError> gateway_check(const std::optional<std::stri
   return verb;
 }
 
-void register_api_commands(Commands& c) {
-  c.task("gateway", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto auth = state<Auth>(call, "auth");
-    if (!auth) co_return std::unexpected(auth.error());
-    auto a = args::read_all<std::string, std::optional<std::string>, std::optional<Json>, std::optional<std::string>,
-                            std::optional<bool>>(call, "path", "method", "body", "key", "typed");
-    if (!a) co_return std::unexpected(a.error());
-    auto [path, method, body, key, typed] = std::move(*a);
-    if (body && body->is_null()) body.reset();
-    auto reject = [typed = typed.value_or(false)](const ApiError& e) -> Answer {
-      return std::unexpected(typed ? record_rejection(api_error_json(e)) : api_error_text(e));
-    };
-    auto verb = gateway_check(key, method, path);
-    if (!verb) co_return reject(verb.error());
-    Environment env = current_environment(**studio);
-    auto r = co_await api_request(std::move(env), **auth, *verb, path, std::move(body), key);
-    if (!r) co_return reject(r.error());
-    co_return std::move(*r);
-  });
+void register_api_client_commands(Commands& c) {
+  using namespace cmd;
+  using S = std::string;
+  c.task("gateway",
+         reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<S>("path"), arg<std::optional<S>>("method"),
+               arg<std::optional<Json>>("body"), arg<std::optional<S>>("key"), arg<std::optional<bool>>("typed")),
+         [](Studio& studio, Auth& auth, const S& path, const std::optional<S>& method, std::optional<Json>& body,
+            const std::optional<S>& key, std::optional<bool> typed) -> rt::Awaitable<Result<Json>> {
+           if (body && body->is_null()) body.reset();
+           auto reject = [typed = typed.value_or(false)](const ApiError& e) {
+             return fail(typed ? record_rejection(api_error_json(e)) : api_error_text(e));
+           };
+           auto verb = gateway_check(key, method, path);
+           if (!verb) co_return reject(verb.error());
+           Environment env = current_environment(studio);
+           auto r = co_await api_request(std::move(env), auth, *verb, path, std::move(body), key);
+           if (!r) co_return reject(r.error());
+           co_return std::move(*r);
+         });
 
-  c.quick("set_view_as", [](const Call& call) -> Answer {
-    auto role = args::read<std::optional<std::string>>(call, "role");
-    if (!role) return std::unexpected(role.error());
-    if (role->has_value() && !is_view_as_role(**role)) return std::unexpected(std::string("not a View as role"));
-    set_view_as_slot(*role);
-    return Json(nullptr);
+  c.quick("set_view_as", reads(arg<std::optional<S>>("role")), [](const std::optional<S>& role) -> Result<void> {
+    if (role && !is_view_as_role(*role)) return fail(kNotAViewAsRole);
+    set_view_as_slot(role);
+    return {};
   });
 }
 

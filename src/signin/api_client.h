@@ -52,6 +52,6 @@ std::expected<std::string, ApiError> gateway_check(const std::optional<std::stri
                                                    const std::optional<std::string>& method, std::string_view path);
 
 // gateway, set_view_as.
-void register_api_commands(Commands& c);
+void register_api_client_commands(Commands& c);
 
 }  // namespace kelm

@@ -345,7 +345,7 @@ std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> a
   if (!address) return std::unexpected(address.error());
   auth->pending.set(PendingSignIn{env.id, p.verifier, p.state});
   Shell* sh = shell();
-  if (!sh) return std::unexpected(std::string("the studio window is missing"));
+  if (!sh) return fail(kWindowMissing);
   std::string label = signin_label(env);
   if (view_exists(*sh, label)) (void)sh->close_view(label);
   Rect rect{0, 0, 1, 1};
@@ -403,38 +403,31 @@ void wire_sign_in_hooks() {
 void register_auth_commands(Commands& c) {
   wire_sign_in_hooks();
 
-  c.quick("auth_state", [](const Call& call) -> Answer {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) return std::unexpected(studio.error());
+  using namespace cmd;
+  c.quick("auth_state", reads(shared<Studio>("studio")), [](Studio& studio) -> Result<bool> {
+    // Without a sign-in state nobody is signed in; that is an answer, not an error.
     auto auth = states().find<Auth>();
-    if (!auth) return Json(false);
-    return Json(read_refresh_token(*auth, current_environment(**studio).id).has_value());
+    if (!auth) return false;
+    return read_refresh_token(*auth, current_environment(studio).id).has_value();
   });
 
-  c.task("sign_in", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto auth = state<Auth>(call, "auth");
-    if (!auth) co_return std::unexpected(auth.error());
-    auto a = args::read_all<std::optional<bool>, std::optional<bool>>(call, "silent", "stepUp");
-    if (!a) co_return std::unexpected(a.error());
-    auto [silent, step_up] = *a;
-    if (auto r = sign_in(**studio, *auth, silent.value_or(false), step_up.value_or(false)); !r)
-      co_return std::unexpected(r.error());
-    co_return Json(nullptr);
-  });
+  c.task("sign_in",
+         reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<std::optional<bool>>("silent"),
+               arg<std::optional<bool>>("stepUp")),
+         [](Studio& studio, Auth&, std::optional<bool> silent,
+            std::optional<bool> step_up) -> rt::Awaitable<Result<void>> {
+           // The sign-in page's guard outlives this call, so it holds the registered state's own pointer.
+           co_return sign_in(studio, states().find<Auth>(), silent.value_or(false), step_up.value_or(false));
+         });
 
-  c.quick("tool_url", [](const Call& call) -> Answer {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) return std::unexpected(studio.error());
-    auto tool = args::read<std::string>(call, "toolId");
-    if (!tool) return std::unexpected(tool.error());
-    std::string label = "tool-" + current_environment(**studio).id + "-" + *tool;
-    Shell* sh = shell();
-    if (!sh || !view_exists(*sh, label)) return Json(nullptr);
-    auto address = sh->view_url(label);
-    return address ? Json(*address) : Json(nullptr);
-  });
+  c.quick("tool_url", reads(shared<Studio>("studio"), arg<std::string>("toolId")),
+          [](Studio& studio, const std::string& tool) -> Result<Json> {
+            std::string label = "tool-" + current_environment(studio).id + "-" + tool;
+            Shell* sh = shell();
+            if (!sh || !view_exists(*sh, label)) return Json(nullptr);
+            auto address = sh->view_url(label);
+            return address ? Json(*address) : Json(nullptr);
+          });
 }
 
 }  // namespace kelm

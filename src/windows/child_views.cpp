@@ -11,6 +11,16 @@
 
 namespace kelm {
 
+namespace {
+
+constexpr std::string_view kUnknownTool = "unknown tool";
+constexpr std::string_view kToolNotOpen = "tool not open";
+constexpr std::string_view kUnknownEnvironment = "unknown environment";
+constexpr std::string_view kKeyChanged =
+    "key-changed: this server's key has changed; it is blocked until you check (You > Servers)";
+
+}  // namespace
+
 bool is_child_label(std::string_view label) {
   return label.starts_with("tool-") || label.starts_with("pane-") || label.starts_with("sealed-");
 }
@@ -66,6 +76,11 @@ void apply_webview_frame(Shell& shell, Studio& studio, const std::string& label,
 void hide_other_child_views(Shell& shell, std::string_view keep) {
   for (const auto& label : shell.view_labels())
     if (is_child_label(label) && label != keep) (void)shell.hide_view(label);
+}
+
+bool is_view_open(Shell& shell, std::string_view label) {
+  auto labels = shell.view_labels();
+  return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
 std::expected<void, std::string> show_child_webview(Shell& shell, const std::string& label) {
@@ -149,7 +164,7 @@ std::expected<url::Url, std::string> check_platform_url(const Environment& env, 
   if (!u) return std::unexpected(u.error());
   auto hosts = tool_hosts_set(env);
   if ((u->scheme != "http" && u->scheme != "https") || !u->host || !hosts.count(u->hostname()))
-    return std::unexpected(std::string("not a platform address"));
+    return fail(kNotAPlatformAddress);
   return build_tool_url(env.tools, *u);
 }
 
@@ -202,10 +217,10 @@ NavVerdict child_navigation_guard(const GuardContext& ctx, std::string_view addr
 std::expected<void, std::string> show_tool_webview(Studio& studio, const std::string& tool_id,
                                                    std::optional<url::Url> start) {
   Shell* sh = shell();
-  if (!sh) return std::unexpected(std::string("the studio window is missing"));
+  if (!sh) return fail(kWindowMissing);
   Environment env = current_environment(studio);
   const Service* service = find_service(env, tool_id);
-  if (!service) return std::unexpected(std::string("unknown tool"));
+  if (!service) return fail(kUnknownTool);
   std::string label = tool_label(env, tool_id);
   Rect rect = studio.content_rect.get();
   hide_other_child_views(*sh, label);
@@ -245,32 +260,26 @@ constexpr const char* kNav[][2] = {
     {"reload", "location.reload()"},
 };
 
-Answer tool_nav(Studio& studio, const std::string& action) {
+Result<void> tool_nav(Studio& studio, const std::string& action) {
   Environment env = current_environment(studio);
   std::optional<std::string> active = studio.active.get();
-  if (!active) return Json(nullptr);
+  if (!active) return {};
   const Service* service = find_service(env, *active);
-  if (!service) return std::unexpected(std::string("unknown tool"));
+  if (!service) return fail(kUnknownTool);
   std::string label = tool_label(env, *active);
   Shell* sh = shell();
-  auto labels = sh ? sh->view_labels() : std::vector<std::string>{};
-  if (std::find(labels.begin(), labels.end(), label) == labels.end())
-    return std::unexpected(std::string("tool not open"));
+  if (!sh || !is_view_open(*sh, label)) return fail(kToolNotOpen);
   for (auto& [name, script] : kNav)
-    if (action == name) {
-      if (auto r = sh->eval(label, script); !r) return std::unexpected(r.error());
-      return Json(nullptr);
-    }
+    if (action == name) return sh->eval(label, script);
   if (action == "home") {
     auto home = url::parse(service->home);
     if (!home) return std::unexpected(home.error());
-    if (auto r = sh->load(label, build_tool_url(env.tools, *home).href()); !r) return std::unexpected(r.error());
-    return Json(nullptr);
+    return sh->load(label, build_tool_url(env.tools, *home).href());
   }
-  return std::unexpected(std::string("unknown action"));
+  return fail(kUnknownAction);
 }
 
-Answer open_tool_at(Studio& studio, const std::string& tool_id, const std::string& text) {
+Result<void> open_tool_at(Studio& studio, const std::string& tool_id, const std::string& text) {
   Environment env = current_environment(studio);
   url::Url target;
   if (auto checked = check_platform_url(env, text)) {
@@ -283,11 +292,9 @@ Answer open_tool_at(Studio& studio, const std::string& tool_id, const std::strin
   }
   std::string label = tool_label(env, tool_id);
   Shell* sh = shell();
-  auto labels = sh ? sh->view_labels() : std::vector<std::string>{};
-  if (std::find(labels.begin(), labels.end(), label) != labels.end()) {
-    if (auto r = show_tool_webview(studio, tool_id, std::nullopt); !r) return std::unexpected(r.error());
-    if (auto r = sh->load(label, target.href()); !r) return std::unexpected(r.error());
-    return Json(nullptr);
+  if (sh && is_view_open(*sh, label)) {
+    if (auto r = show_tool_webview(studio, tool_id, std::nullopt); !r) return r;
+    return sh->load(label, target.href());
   }
   url::Url start = target;
   if (tool_id == "kelmhub")
@@ -302,8 +309,7 @@ Answer open_tool_at(Studio& studio, const std::string& tool_id, const std::strin
           append_pair(start, "redirect_to", to);
         }
       }
-  if (auto r = show_tool_webview(studio, tool_id, start); !r) return std::unexpected(r.error());
-  return Json(nullptr);
+  return show_tool_webview(studio, tool_id, start);
 }
 
 }  // namespace
@@ -311,11 +317,6 @@ Answer open_tool_at(Studio& studio, const std::string& tool_id, const std::strin
 // ---- Switching environments and removing servers ---------------------------------------------------------
 
 namespace {
-
-constexpr std::string_view kKeyChanged =
-    "key-changed: this server's key has changed; it is blocked until you check (You > Servers)";
-constexpr std::string_view kRemoveServersOff =
-    "servers-off: adding servers is switched off in this version (owner decision P16)";
 
 // Records the environment in settings.json and clears the view in front, one lock after the other.
 void record_environment(Studio& studio, const std::string& id) {
@@ -339,16 +340,16 @@ rt::Awaitable<std::expected<void, std::string>> set_environment(Studio& studio, 
     auto& sl = server_list();
     std::lock_guard l(sl.m);
     for (const auto& s : sl.list)
-      if (s.id == id && s.blocked) co_return std::unexpected(std::string(kKeyChanged));
+      if (s.id == id && s.blocked) co_return fail(kKeyChanged);
   }
   auto list = environment_list();
   if (std::none_of(list.begin(), list.end(), [&](const Environment& e) { return e.id == id; }))
-    co_return std::unexpected(std::string("unknown environment"));
+    co_return fail(kUnknownEnvironment);
   if (id.starts_with("box-")) {
     auto outcome = co_await check_server(id);
     if (outcome && (*outcome == CheckOutcome::blocked || *outcome == CheckOutcome::still_blocked)) {
       emit_servers_changed();
-      co_return std::unexpected(std::string(kKeyChanged));
+      co_return fail(kKeyChanged);
     }
   }
   // The panel windows' wind-down belongs here once panel windows exist.
@@ -358,16 +359,16 @@ rt::Awaitable<std::expected<void, std::string>> set_environment(Studio& studio, 
 }
 
 rt::Awaitable<std::expected<void, std::string>> remove_server(Studio& studio, Auth& auth, std::string id) {
-  if (!read_servers_switch()) co_return std::unexpected(std::string(kRemoveServersOff));
+  if (!read_servers_switch()) co_return fail(kServersOff);
   std::optional<Stored> removed;
   {
     auto& sl = server_list();
     std::lock_guard l(sl.m);
     auto it = std::find_if(sl.list.begin(), sl.list.end(), [&](const Stored& s) { return s.id == id; });
-    if (it == sl.list.end()) co_return std::unexpected(std::string("not-added: no such server"));
+    if (it == sl.list.end()) co_return fail(kNotAdded);
     removed = std::move(*it);
     sl.list.erase(it);
-    if (auto w = write_servers_store(); !w) co_return std::unexpected(w.error());
+    if (auto w = write_servers_store(); !w) co_return w;
   }
   if (removed->blocked) {
     // A server whose key changed is never sent the token.
@@ -399,89 +400,55 @@ void spawn_servers_check() {
   rt::spawn([]() -> rt::Awaitable<void> { return servers_check_task(); });
 }
 
-void register_shell_commands(Commands& c) {
-  c.task("set_environment", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto id = args::read<std::string>(call, "id");
-    if (!id) co_return std::unexpected(id.error());
-    auto r = co_await set_environment(**studio, *id);
-    if (!r) co_return std::unexpected(r.error());
-    co_return Json(nullptr);
-  });
-  c.task("server_remove", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto auth = state<Auth>(call, "auth");
-    if (!auth) co_return std::unexpected(auth.error());
-    auto id = args::read<std::string>(call, "id");
-    if (!id) co_return std::unexpected(id.error());
-    auto r = co_await remove_server(**studio, **auth, *id);
-    if (!r) co_return std::unexpected(r.error());
-    co_return Json(nullptr);
-  });
+void register_child_view_commands(Commands& c) {
+  using namespace cmd;
+  using S = std::string;
+  c.task("set_environment", reads(shared<Studio>("studio"), arg<S>("id")),
+         [](Studio& studio, const S& id) { return set_environment(studio, id); });
+  c.task("server_remove", reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<S>("id")),
+         [](Studio& studio, Auth& auth, const S& id) { return remove_server(studio, auth, id); });
 
-  c.quick("tool_nav", [](const Call& call) -> Answer {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) return std::unexpected(studio.error());
-    auto action = args::read<std::string>(call, "action");
-    if (!action) return std::unexpected(action.error());
-    return tool_nav(**studio, *action);
-  });
-  c.task("open_tool", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto id = args::read<std::string>(call, "toolId");
-    if (!id) co_return std::unexpected(id.error());
-    if (auto r = show_tool_webview(**studio, *id, std::nullopt); !r) co_return std::unexpected(r.error());
-    co_return Json(nullptr);
-  });
-  c.task("open_tool_at", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string>(call, "toolId", "url");
-    if (!a) co_return std::unexpected(a.error());
-    co_return open_tool_at(**studio, std::get<0>(*a), std::get<1>(*a));
-  });
-  c.quick("set_content_rect", [](const Call& call) -> Answer {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) return std::unexpected(studio.error());
-    auto a = args::read_all<double, double, double, double>(call, "x", "y", "width", "height");
-    if (!a) return std::unexpected(a.error());
-    auto [x, y, w, h] = *a;
-    if (Shell* sh = shell()) layout_content_webviews(*sh, **studio, Rect{x, y, w, h});
-    else (*studio)->content_rect.set(Rect{x, y, or_one(w), or_one(h)});
-    return Json(nullptr);
-  });
-  c.quick("set_frame", [](const Call& call) -> Answer {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) return std::unexpected(studio.error());
-    auto radius = args::read<double>(call, "radius");
-    if (!radius) return std::unexpected(radius.error());
-    double r = std::isnan(*radius) ? 0.0 : std::clamp(*radius, 0.0, 24.0);
-    (*studio)->frame_radius.set(r);
-    set_frame_rounded(r > 0);
-    if (Shell* sh = shell())
-      for (const auto& label : sh->view_labels())
-        if (is_child_label(label))
-          if (auto rect = sh->view_rect(label)) apply_webview_frame(*sh, **studio, label, *rect);
-    return Json(nullptr);
-  });
-  c.quick("show_shell", [](const Call& call) -> Answer {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) return std::unexpected(studio.error());
+  c.quick("tool_nav", reads(shared<Studio>("studio"), arg<S>("action")), tool_nav);
+  // Tasks, not quick commands, as they always were: the page awaits them like the other openings.
+  c.task("open_tool", reads(shared<Studio>("studio"), arg<S>("toolId")),
+         [](Studio& studio, const S& id) -> rt::Awaitable<Result<void>> {
+           co_return show_tool_webview(studio, id, std::nullopt);
+         });
+  c.task("open_tool_at", reads(shared<Studio>("studio"), arg<S>("toolId"), arg<S>("url")),
+         [](Studio& studio, const S& tool_id, const S& address) -> rt::Awaitable<Result<void>> {
+           co_return open_tool_at(studio, tool_id, address);
+         });
+  c.quick(
+      "set_content_rect",
+      reads(shared<Studio>("studio"), arg<double>("x"), arg<double>("y"), arg<double>("width"), arg<double>("height")),
+      [](Studio& studio, double x, double y, double w, double h) -> Result<void> {
+        if (Shell* sh = shell())
+          layout_content_webviews(*sh, studio, Rect{x, y, w, h});
+        else
+          studio.content_rect.set(Rect{x, y, or_one(w), or_one(h)});
+        return {};
+      });
+  c.quick("set_frame", reads(shared<Studio>("studio"), arg<double>("radius")),
+          [](Studio& studio, double radius) -> Result<void> {
+            double r = std::isnan(radius) ? 0.0 : std::clamp(radius, 0.0, 24.0);
+            studio.frame_radius.set(r);
+            set_frame_rounded(r > 0);
+            if (Shell* sh = shell())
+              for (const auto& label : sh->view_labels())
+                if (is_child_label(label))
+                  if (auto rect = sh->view_rect(label)) apply_webview_frame(*sh, studio, label, *rect);
+            return {};
+          });
+  c.quick("show_shell", reads(shared<Studio>("studio")), [](Studio& studio) -> Result<void> {
     if (Shell* sh = shell()) hide_other_child_views(*sh, "");
-    mark_shown_webviews(**studio, {});
-    (*studio)->active.set(std::nullopt);
-    return Json(nullptr);
+    mark_shown_webviews(studio, {});
+    studio.active.set(std::nullopt);
+    return {};
   });
-  c.quick("shell_focus", [](const Call&) -> Answer {
+  c.quick("shell_focus", reads(), []() -> Result<void> {
     Shell* sh = shell();
-    auto labels = sh ? sh->view_labels() : std::vector<std::string>{};
-    if (std::find(labels.begin(), labels.end(), "shell") == labels.end())
-      return std::unexpected(std::string("the studio window is missing"));
-    if (auto r = sh->focus_view("shell"); !r) return std::unexpected(r.error());
-    return Json(nullptr);
+    if (!sh || !is_view_open(*sh, "shell")) return fail(kWindowMissing);
+    return sh->focus_view("shell");
   });
 }
 

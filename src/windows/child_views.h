@@ -13,6 +13,11 @@
 
 namespace kelm {
 
+// Fixed answers shared with the panes and the sign-in view.
+inline constexpr std::string_view kWindowMissing = "the studio window is missing";
+inline constexpr std::string_view kUnknownAction = "unknown action";
+inline constexpr std::string_view kNotAPlatformAddress = "not a platform address";
+
 // A web view is a child view when its label begins with "tool-", "pane-" or "sealed-".
 bool is_child_label(std::string_view label);
 
@@ -24,6 +29,8 @@ void mark_shown_webviews(Studio& studio, const std::vector<std::string>& labels)
 bool frame_rounds(double radius, const Rect& rect, const Rect& content, double scale);
 void apply_webview_frame(Shell& shell, Studio& studio, const std::string& label, const Rect& rect);
 
+// Whether the shell has a view labelled `label` (child or not).
+bool is_view_open(Shell& shell, std::string_view label);
 // Hides every child view except `keep`.
 void hide_other_child_views(Shell& shell, std::string_view keep);
 // Shows an existing child view (no focus, nothing else hidden).
@@ -70,6 +77,8 @@ rt::Awaitable<std::expected<void, std::string>> remove_server(Studio& studio, Au
 rt::Awaitable<void> servers_check_task();
 void spawn_servers_check();
 
-void register_shell_commands(Commands& c);
+// set_environment, server_remove, tool_nav, open_tool, open_tool_at, set_content_rect, set_frame, show_shell,
+// shell_focus.
+void register_child_view_commands(Commands& c);
 
 }  // namespace kelm

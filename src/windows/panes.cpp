@@ -7,10 +7,16 @@
 
 namespace kelm {
 
+namespace {
+
+constexpr std::string_view kPaneNotOpen = "pane not open";
+
+}  // namespace
+
 std::expected<std::string, std::string> pane_label(const Environment& env, std::string_view key) {
   bool ok = !key.empty() && key.size() <= 80 &&
             std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
-  if (!ok) return std::unexpected(std::string("bad pane name"));
+  if (!ok) return fail(kBadPaneName);
   return "pane-" + env.id + "-" + std::string(key);
 }
 
@@ -73,7 +79,10 @@ double at_least_one(double v) { return std::isnan(v) ? 1.0 : std::max(v, 1.0); }
 
 }  // namespace
 
-std::expected<std::vector<PaneSpec>, std::string> read_pane_specs(const Call& call, std::string_view arg) {
+namespace args {
+
+template <>
+std::expected<std::vector<PaneSpec>, std::string> read<std::vector<PaneSpec>>(const Call& call, std::string_view arg) {
   auto raw = args::read<Json>(call, arg);
   if (!raw) return std::unexpected(raw.error());
   if (!raw->is_array())
@@ -87,10 +96,12 @@ std::expected<std::vector<PaneSpec>, std::string> read_pane_specs(const Call& ca
   return out;
 }
 
+}  // namespace args
+
 rt::Awaitable<std::expected<void, std::string>> show_panes(Studio& studio, std::vector<PaneSpec> panes) {
   auto guard = co_await studio.panes_lock.lock();
   Shell* sh = shell();
-  if (!sh) co_return std::unexpected(std::string("the studio window is missing"));
+  if (!sh) co_return fail(kWindowMissing);
   Environment env = current_environment(studio);
   std::vector<std::string> labels;
   for (const auto& p : panes) {
@@ -132,45 +143,27 @@ rt::Awaitable<std::expected<void, std::string>> show_panes(Studio& studio, std::
 }
 
 void register_panes_commands(Commands& c) {
-  c.task("show_panes", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto panes = read_pane_specs(call, "panes");
-    if (!panes) co_return std::unexpected(panes.error());
-    auto r = co_await show_panes(**studio, std::move(*panes));
-    if (!r) co_return std::unexpected(r.error());
-    co_return Json(nullptr);
-  });
-  c.quick("pane_nav", [](const Call& call) -> Answer {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string, std::optional<std::string>>(call, "key", "action", "url");
-    if (!a) return std::unexpected(a.error());
-    auto& [key, action, target] = *a;
-    Environment env = current_environment(**studio);
-    auto label = pane_label(env, key);
-    if (!label) return std::unexpected(label.error());
-    Shell* sh = shell();
-    auto views = sh ? sh->view_labels() : std::vector<std::string>{};
-    if (std::find(views.begin(), views.end(), *label) == views.end())
-      return std::unexpected(std::string("pane not open"));
-    std::expected<void, std::string> r;
-    if (action == "go") {
-      auto checked = check_platform_url(env, target.value_or(""));
-      if (!checked) return std::unexpected(checked.error());
-      r = sh->load(*label, lesson_pane_url(key, std::move(*checked)).href());
-    } else if (action == "back") {
-      r = sh->eval(*label, "if (history.length > 1) history.back()");
-    } else if (action == "forward") {
-      r = sh->eval(*label, "history.forward()");
-    } else if (action == "reload") {
-      r = sh->eval(*label, "location.reload()");
-    } else {
-      return std::unexpected(std::string("unknown action"));
-    }
-    if (!r) return std::unexpected(r.error());
-    return Json(nullptr);
-  });
+  using namespace cmd;
+  using S = std::string;
+  c.task("show_panes", reads(shared<Studio>("studio"), arg<std::vector<PaneSpec>>("panes")),
+         [](Studio& studio, std::vector<PaneSpec>& panes) { return show_panes(studio, std::move(panes)); });
+  c.quick("pane_nav", reads(shared<Studio>("studio"), arg<S>("key"), arg<S>("action"), arg<std::optional<S>>("url")),
+          [](Studio& studio, const S& key, const S& action, const std::optional<S>& target) -> Result<void> {
+            Environment env = current_environment(studio);
+            auto label = pane_label(env, key);
+            if (!label) return std::unexpected(label.error());
+            Shell* sh = shell();
+            if (!sh || !is_view_open(*sh, *label)) return fail(kPaneNotOpen);
+            if (action == "go") {
+              auto checked = check_platform_url(env, target.value_or(""));
+              if (!checked) return std::unexpected(checked.error());
+              return sh->load(*label, lesson_pane_url(key, std::move(*checked)).href());
+            }
+            if (action == "back") return sh->eval(*label, "if (history.length > 1) history.back()");
+            if (action == "forward") return sh->eval(*label, "history.forward()");
+            if (action == "reload") return sh->eval(*label, "location.reload()");
+            return fail(kUnknownAction);
+          });
 }
 
 }  // namespace kelm

@@ -18,15 +18,22 @@ struct PaneSpec {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
-// "pane-{env}-{key}" for a key of 1 to 80 bytes of a-z, 0-9 and '-'; else "bad pane name".
+inline constexpr std::string_view kBadPaneName = "bad pane name";
+
+// "pane-{env}-{key}" for a key of 1 to 80 bytes of a-z, 0-9 and '-'; else kBadPaneName.
 std::expected<std::string, std::string> pane_label(const Environment& env, std::string_view key);
 // A lesson page in a "-lessons" pane that carries studio=1 gets stage=1 after it (unless it has a stage pair).
 url::Url lesson_pane_url(std::string_view key, url::Url address);
-// Reads the `panes` argument: objects with key, url, x, y, width, height, or arrays of those six values.
-std::expected<std::vector<PaneSpec>, std::string> read_pane_specs(const Call& call, std::string_view arg);
+
+namespace args {
+// A list of panes: objects with key, url, x, y, width, height, or arrays of those six values.
+template <>
+std::expected<std::vector<PaneSpec>, std::string> read<std::vector<PaneSpec>>(const Call& call, std::string_view arg);
+}  // namespace args
 
 rt::Awaitable<std::expected<void, std::string>> show_panes(Studio& studio, std::vector<PaneSpec> panes);
 
+// show_panes, pane_nav.
 void register_panes_commands(Commands& c);
 
 }  // namespace kelm

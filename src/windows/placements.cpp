@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/main_thread.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "core/files.h"
@@ -244,6 +245,14 @@ std::expected<bool, std::string> flag(const Json& o, const char* key) {
   return it->get<bool>();
 }
 
+// The error of the first value that failed, in the order given.
+template <class... T>
+std::optional<std::string> first_fault(const std::expected<T, std::string>&... values) {
+  std::optional<std::string> fault;
+  ((fault || values ? void() : void(fault = values.error())), ...);
+  return fault;
+}
+
 std::expected<Saved, std::string> saved_from(const Json& j) {
   if (!j.is_object()) return std::unexpected(std::string("not an object"));
   Saved s;
@@ -259,12 +268,7 @@ std::expected<Saved, std::string> saved_from(const Json& j) {
       auto h = integer<std::uint32_t>(*rect, "h");
       auto max = flag(p, "maximized");
       auto full = flag(p, "fullscreen");
-      if (!x) return std::unexpected(x.error());
-      if (!y) return std::unexpected(y.error());
-      if (!w) return std::unexpected(w.error());
-      if (!h) return std::unexpected(h.error());
-      if (!max) return std::unexpected(max.error());
-      if (!full) return std::unexpected(full.error());
+      if (auto fault = first_fault(x, y, w, h, max, full)) return std::unexpected(std::move(*fault));
       s.setups[key] = Placement{{*x, *y, *w, *h}, *max, *full};
     }
   }
@@ -373,7 +377,8 @@ std::optional<Saved> window_state_snapshot() {
 }
 
 void record_studio_placement(WindowOps& window) {
-  // Main thread: every question is answered before the store's lock is taken.
+  KELM_ASSERT_MAIN_THREAD();
+  // Every question is answered before the store's lock is taken.
   if (window.is_minimized().value_or(false)) return;
   bool maximized = window.is_maximized().value_or(false);
   bool fullscreen = window.is_fullscreen().value_or(false);
@@ -544,6 +549,7 @@ rt::Awaitable<void> studio_closed_task() {
 }
 
 void window_event_handler(std::string_view window_label, WindowEvent event, WindowOps& window) {
+  KELM_ASSERT_MAIN_THREAD();
   if (window_label != "studio") return;
   switch (event) {
     using enum WindowEvent;

@@ -13,6 +13,10 @@ Guarded<std::string> site_language_slot;
 
 std::string site_language() { return site_language_slot.get(); }
 
+void reset_site_language() {
+  site_language_slot.set({});
+}
+
 std::string lessons_host(const Environment& env) {
   for (const auto& s : env.tools)
     if (s.id == "lessons") {

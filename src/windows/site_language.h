@@ -12,6 +12,8 @@ namespace kelm {
 
 // The site language the front end set last; empty before it sets one.
 std::string site_language();
+// Back to no site language, as at start (tests begin each case from it).
+void reset_site_language();
 
 // The host of the environment's "lessons" service home; empty when it has none.
 std::string lessons_host(const Environment& env);

@@ -323,7 +323,7 @@ TEST_F(NetServers, ChecksFollowTheRememberedKey) {
 
 TEST_F(NetServers, CommandsAnswerAndSignal) {
   Commands c;
-  register_servers_commands(c);
+  register_server_list_commands(c);
   auto call = [&](std::string cmd, Json payload) {
     auto done = std::make_shared<std::promise<Answer>>();
     Call k;

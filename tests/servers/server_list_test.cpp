@@ -55,6 +55,7 @@ TEST(Environments, BuiltInAndAdded) {
   EXPECT_FALSE(j.contains("box"));
 
   TempDir dir;
+  forget_servers_path();
   load_server_list_from(dir.path());
   Stored s = stored("school.ac.in");
   s.descriptor.tools = {{"kelmhub", "https://code.school.ac.in//"}, {"ai", "https://ai.school.ac.in"}};
@@ -181,6 +182,7 @@ TEST(ServersFile, UnreadableFileIsMovedAsideBeforeTheNextWrite) {
   TempDir dir;
   fs::path file = dir.path() / "servers.json";
   write_file(file, "{\"list\": [ {\"id\": \"box-1\"  <- damaged");
+  forget_servers_path();
   load_server_list_from(dir.path());
   EXPECT_TRUE(added_server_ids().empty());
   EXPECT_EQ(slurp(file).substr(0, 9), "{\"list\": ") << "reading changes nothing";

@@ -247,7 +247,7 @@ TEST(ApiErrors, FromBodyAndText) {
 
 TEST(ViewAs, Command) {
   auto table = Commands();
-  register_api_commands(table);
+  register_api_client_commands(table);
   auto call = [&](Json args) { return call_command(table, "set_view_as", std::move(args)); };
   EXPECT_TRUE(call(Json{{"role", "hod"}}));
   EXPECT_EQ(current_view_as(), "hod");

@@ -8,6 +8,7 @@
 #include "app/setup.h"
 #include "platform/child_keys.h"
 #include "windows/panes.h"
+#include "windows/site_language.h"
 #include "support/call_command.h"
 #include "support/fake_shell.h"
 #include "support/tempdir.h"
@@ -31,11 +32,10 @@ struct StudioRun {
     studio = setup_core_state();
     fake.shell.set_views({"shell"});
     fake.shell.set_windows({"studio"});
-    (void)site_language_reset();
+    reset_site_language();
   }
   ~StudioRun() { states().clear(); }
   Answer call(const std::string& cmd, Json args) { return call_command(command_table(), cmd, std::move(args)); }
-  static bool site_language_reset() { return true; }
 };
 
 std::string lessons_site() { return url::parse(builtin_environment().tools[0].home)->href(); }
@@ -107,6 +107,7 @@ TEST(ToolViews, OpenShowsOneAtATimeWithItsAddress) {
 }
 
 TEST(ToolViews, Addresses) {
+  reset_site_language();  // the addresses below carry no kelmlang pair
   auto services = builtin_environment().tools;
   std::string site = lessons_site();
   struct Case {
