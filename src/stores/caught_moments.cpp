@@ -473,22 +473,19 @@ void register_caught_commands(Commands& c, const StoreSources& sources) {
                          [](Scope s, const S& user, const S& room, const S& id) -> Result<Json> {
                            return caught_picture(s, user, room, id);
                          });
-  register_store_command(c, sources, "caught_remove", user_room_id,
-                         [](Scope s, const S& user, const S& room, const S& id) {
-                           return null_or_error(caught_remove(s, user, room, id));
-                         });
-  register_store_command(c, sources, "caught_trash", user_room_id,
-                         [](Scope s, const S& user, const S& room, const S& id) {
-                           return null_or_error(caught_trash(s, user, room, id));
-                         });
-  register_store_command(c, sources, "caught_restore", user_room_id,
-                         [](Scope s, const S& user, const S& room, const S& id) {
-                           return null_or_error(caught_restore(s, user, room, id));
-                         });
-  register_store_command(c, sources, "caught_let_go", user_room_id,
-                         [](Scope s, const S& user, const S& room, const S& id) {
-                           return null_or_error(caught_let_go(s, user, room, id));
-                         });
+  // The four moves of one moment between its room, its Trash and nothing.
+  using MomentMove = std::expected<void, std::string> (*)(const StoreScope&, std::string_view, std::string_view,
+                                                           std::string_view);
+  const std::pair<const char*, MomentMove> moves[] = {
+      {"caught_remove", caught_remove},
+      {"caught_trash", caught_trash},
+      {"caught_restore", caught_restore},
+      {"caught_let_go", caught_let_go},
+  };
+  for (auto [name, move] : moves)
+    register_store_command(c, sources, name, user_room_id, [move](Scope s, const S& user, const S& room, const S& id) {
+      return null_or_error(move(s, user, room, id));
+    });
   register_store_command(c, sources, "caught_trash_list", reads(arg<S>("user")),
                          [](Scope s, const S& user) -> Result<OrderedJson> { return caught_trash_list_answer(s, user); });
   register_store_command(c, sources, "caught_trash_picture", user_room_id,

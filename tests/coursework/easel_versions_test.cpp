@@ -13,8 +13,10 @@
 #include "core/studio.h"
 #include "support/call_command.h"
 #include "support/data_home.h"
+#include "support/stores.h"
 
 using namespace kelm;
+using kelm::testing::clock_at;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,13 +33,11 @@ class EaselVersions : public ::testing::Test {
   void SetUp() override {
   }
   // The live scope of `env`, at the fixture's clock.
-  StoreScope in(std::string env = "production") {
-    return live_store_scope(std::move(env), [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clock)); });
-  }
+  StoreScope in(std::string env = "production") { return live_store_scope(std::move(env), clock_at(clock)); }
   StoreSources sources() {
     return StoreSources{.environment = [](Studio&) { return std::string("production"); },
                         .signed_in_user = {},
-                        .now = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clock)); }};
+                        .now = clock_at(clock)};
   }
   void save_at(std::int64_t t, const std::string& scene) {
     clock = t;

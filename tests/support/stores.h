@@ -91,4 +91,9 @@ inline Answer run_command(const Commands& table, std::string cmd, Json payload) 
   return answer_json(fut.get());
 }
 
+// A wall clock that reads `secs` (whole Unix seconds) each time it is asked.
+inline WallClock clock_at(const std::int64_t& secs) {
+  return [&secs] { return std::chrono::system_clock::time_point(std::chrono::seconds(secs)); };
+}
+
 }  // namespace kelm::testing
