@@ -34,10 +34,9 @@ fs::path full_store() {
 }
 
 void BM_aihelp_read_full_store(benchmark::State& state) {
-  aihelp_clock() = [] { return kNow; };
   fs::path dir = full_store();
   state.counters["file_KiB"] = static_cast<double>(fs::file_size(dir / "store.json")) / 1024.0;
-  for (auto _ : state) benchmark::DoNotOptimize(aihelp_read(dir));
+  for (auto _ : state) benchmark::DoNotOptimize(aihelp_read(HelpFolder{dir, kNow}));
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -13,6 +13,7 @@
 #include "coursework/easel_store.h"
 #include "coursework/coursework_names.h"
 #include "core/studio.h"
+#include "stores/store_kit.h"
 
 // The counting hooks pair malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -53,6 +54,10 @@ using namespace kelm;
 
 namespace {
 
+const StoreSources kSources{.environment = [](Studio&) { return std::string("production"); },
+                            .signed_in_user = {},
+                            .now = system_wall_clock};
+
 constexpr std::size_t kMiB = 1 << 20;
 
 std::string scene_of(std::size_t bytes) {
@@ -83,16 +88,16 @@ void BM_easel_save_core(benchmark::State& state) {
   const std::string scene = scene_of(static_cast<std::size_t>(state.range(0)) * kMiB);
   double peak = 0;
   for (auto _ : state)
-    peak = std::max(peak, peak_above([&] { (void)easel_save("production", "ana", "bench", scene); }));
+    peak = std::max(peak, peak_above([&] { (void)easel_save(live_store_scope("production"), "ana", "bench", scene); }));
   state.counters["held_MiB"] = peak;
   state.counters["scene_MiB"] = static_cast<double>(state.range(0));
 }
 
 void BM_easel_load_core(benchmark::State& state) {
-  (void)easel_save("production", "ana", "bench", scene_of(static_cast<std::size_t>(state.range(0)) * kMiB));
+  (void)easel_save(live_store_scope("production"), "ana", "bench", scene_of(static_cast<std::size_t>(state.range(0)) * kMiB));
   double peak = 0;
   for (auto _ : state)
-    peak = std::max(peak, peak_above([&] { benchmark::DoNotOptimize(easel_load("production", "ana", "bench")); }));
+    peak = std::max(peak, peak_above([&] { benchmark::DoNotOptimize(easel_load(live_store_scope("production"), "ana", "bench")); }));
   state.counters["held_MiB"] = peak;
 }
 
@@ -100,7 +105,7 @@ void BM_easel_load_core(benchmark::State& state) {
 // count covers reading the arguments, the blocking job and the answer.
 void BM_easel_save_command(benchmark::State& state) {
   Commands table;
-  register_account_commands(table);
+  register_account_commands(table, kSources);
   const std::string scene = scene_of(static_cast<std::size_t>(state.range(0)) * kMiB);
   double peak = 0;
   for (auto _ : state) {
@@ -116,8 +121,8 @@ void BM_easel_save_command(benchmark::State& state) {
 
 void BM_easel_load_command(benchmark::State& state) {
   Commands table;
-  register_account_commands(table);
-  (void)easel_save("production", "ana", "bench", scene_of(static_cast<std::size_t>(state.range(0)) * kMiB));
+  register_account_commands(table, kSources);
+  (void)easel_save(live_store_scope("production"), "ana", "bench", scene_of(static_cast<std::size_t>(state.range(0)) * kMiB));
   double peak = 0;
   for (auto _ : state) {
     Call call;

@@ -13,9 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "core/files.h"
 #include "stores/caught_moments.h"
 #include "stores/outbox.h"
 #include "platform/ipc.h"
+#include "stores/companion_pages.h"
+#include "stores/record_folder.h"
 #include "stores/store_kit.h"
 
 namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include "signin/signin.h"
 #include "stores/ai_help.h"
 #include "stores/caught_moments.h"
+#include "stores/companion_pages.h"
 #include "stores/outbox.h"
 #include "stores/store_kit.h"
 #include "windows/child_views.h"
@@ -25,7 +26,26 @@ namespace kelm {
 
 namespace {
 
+// The signed-in person in an environment of the server list, through the sign-in's own state.
+rt::Awaitable<Result<std::string>> signed_in_user_name(const Call& call, std::string env) {
+  auto auth = state<Auth>(call, "auth");
+  if (!auth) co_return fail(auth.error());
+  Environment e = environment_for_setting(env);
+  if (e.id != env) co_return fail(kSignedOut);
+  co_return co_await current_user(**auth, std::move(e));
+}
+
+// Where the personal stores and the course work find the environment, the signed-in person and the time.
+StoreSources store_sources() {
+  return StoreSources{
+      .environment = [](Studio& studio) { return current_environment_id(studio.settings.get()); },
+      .signed_in_user = signed_in_user_name,
+      .now = system_wall_clock,
+  };
+}
+
 Commands build_command_table() {
+  const StoreSources sources = store_sources();
   Commands c;
   register_studio_commands(c);
   register_studio_state_commands(c);
@@ -37,17 +57,14 @@ Commands build_command_table() {
   register_child_view_commands(c);
   register_panes_commands(c);
   register_server_list_commands(c);
-  register_caught_commands(c);
-  register_outbox_commands(c);
-  register_account_commands(c);
-  register_projects_commands(c);
-  // The sign-in first: it wires the signed-in user into the stores registered after it.
+  register_caught_commands(c, sources);
+  register_outbox_commands(c, sources);
+  register_account_commands(c, sources);
+  register_projects_commands(c, sources);
   register_auth_commands(c);
   register_api_client_commands(c);
-  register_qovi_commands(c);
-  register_aihelp_commands(c);
-  register_caught_user_commands(c);
-  register_outbox_user_commands(c);
+  register_qovi_commands(c, sources);
+  register_aihelp_commands(c, sources);
   register_sketchbook_commands(c);
   register_course_projects_commands(c);
   return c;

@@ -1,8 +1,5 @@
 #include "coursework/coursework_names.h"
 
-#include "core/studio.h"
-#include "servers/server_list.h"
-
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -15,7 +12,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/text.h"
 #include "core/files.h"
 
 namespace kelm {
@@ -34,16 +31,15 @@ constexpr std::size_t kHistoryKept = 10;
 
 // The file's name for a folder of course work: {env}--{user}--{room}{suffix}, after the three name tests.
 std::expected<fs::path, std::string> coursework_file(std::string_view folder, std::string_view suffix,
-                                                     std::string_view env, std::string_view user, std::string_view room,
+                                                     const StoreScope& s, std::string_view user, std::string_view room,
                                                      std::string_view bad_name) {
-  if (!is_safe_name_part(env, kEnvironmentPunctuation) || !is_safe_name_part(user, kUserPunctuation) ||
+  if (!is_safe_name_part(s.env, kEnvironmentPunctuation) || !is_safe_name_part(user, kUserPunctuation) ||
       !is_safe_name_part(room, kRoomPunctuation))
-    return std::unexpected(std::string(bad_name));
-  auto data = paths::app_data_dir();
-  if (!data) return std::unexpected(std::string(kNoDataFolder));
+    return fail(bad_name);
+  if (!s.app_data) return fail(kNoDataFolder);
   std::string name;
-  name.append(env).append("--").append(user).append("--").append(room).append(suffix);
-  return *data / folder / name;
+  name.append(s.env).append("--").append(user).append("--").append(room).append(suffix);
+  return *s.app_data / folder / name;
 }
 
 // Copies src to dst (a new file) keeping the mode and times; a clone where the file system allows it.
@@ -111,18 +107,18 @@ bool is_safe_name_part(std::string_view name, std::string_view allowed) {
                      [&](char c) { return ascii_alnum(c) || allowed.find(c) != std::string_view::npos; });
 }
 
-std::expected<fs::path, std::string> easel_path(std::string_view env, std::string_view user, std::string_view room) {
-  return coursework_file("easels", ".excalidraw", env, user, room, kBadEaselName);
+std::expected<fs::path, std::string> easel_path(const StoreScope& s, std::string_view user, std::string_view room) {
+  return coursework_file("easels", ".excalidraw", s, user, room, kBadEaselName);
 }
 
-std::expected<fs::path, std::string> ideas_path(std::string_view env, std::string_view user, std::string_view room) {
-  auto p = easel_path(env, user, room);
+std::expected<fs::path, std::string> ideas_path(const StoreScope& s, std::string_view user, std::string_view room) {
+  auto p = easel_path(s, user, room);
   if (p) p->replace_extension("ideas.json");
   return p;
 }
 
-std::expected<fs::path, std::string> shelf_path(std::string_view env, std::string_view user, std::string_view room) {
-  return coursework_file("shelves", ".json", env, user, room, kBadShelfName);
+std::expected<fs::path, std::string> shelf_path(const StoreScope& s, std::string_view user, std::string_view room) {
+  return coursework_file("shelves", ".json", s, user, room, kBadShelfName);
 }
 
 std::optional<SketchbookSheet> sketchbook_sheet(std::string_view room) {
@@ -171,20 +167,7 @@ std::mutex& easel_files_lock() {
   return lock;
 }
 
-std::function<std::int64_t()>& history_clock() {
-  static std::function<std::int64_t()> clock = [] {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-  };
-  return clock;
-}
-
-std::function<std::string()>& coursework_environment() {
-  static std::function<std::string()> env = [] { return current_environment_id(); };
-  return env;
-}
-
-void keep_history_copy(const fs::path& file) {
+void keep_history_copy(const fs::path& file, std::int64_t secs) {
   fs::path folder = file.parent_path();
   std::string name = file.filename().string();
   if (folder.empty() || name.empty() || !is_valid_utf8(name)) return;
@@ -194,7 +177,7 @@ void keep_history_copy(const fs::path& file) {
   std::error_code ec;
   fs::create_directories(history, ec);
   if (ec) return;
-  std::int64_t secs = std::max<std::int64_t>(0, history_clock()());
+  secs = std::max<std::int64_t>(0, secs);
 
   // The copy is finished under a hidden name and renamed into place, so a crash never leaves half a copy
   // among the versions. Hidden names never begin with the file's name, so pruning and listing skip them.
@@ -221,57 +204,6 @@ void keep_history_copy(const fs::path& file) {
   }
   std::sort(copies.begin(), copies.end());  // byte order: "1700000000" before "999999999"
   for (std::size_t i = 0; i + kHistoryKept < copies.size(); ++i) ::unlink((history / copies[i]).c_str());
-}
-
-std::expected<std::optional<std::string>, std::string> read_text_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int err = errno;
-    if (err == ENOENT) return std::optional<std::string>{};
-    return std::unexpected(io_error_text(err));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return std::unexpected(io_error_text(err));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return std::unexpected(io_error_text(EISDIR));
-  }
-  // One buffer sized from the file, so a scene is held once (and not zero-filled first); a file that grew
-  // meanwhile is read on to its end.
-  std::string text;
-  std::size_t got = 0;
-  int err = 0;
-  text.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [&](char* buf, std::size_t size) {
-    while (got < size) {
-      ssize_t n = ::read(fd, buf + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) err = errno;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return got;
-  });
-  char more[65536];
-  while (err == 0 && got == text.size()) {
-    ssize_t n = ::read(fd, more, sizeof more);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    text.append(more, static_cast<std::size_t>(n));
-    got = text.size();
-  }
-  if (err != 0) {
-    ::close(fd);
-    return std::unexpected(io_error_text(err));
-  }
-  ::close(fd);
-  text.resize(got);
-  if (!is_valid_utf8(text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
-  return std::optional<std::string>(std::move(text));
 }
 
 }  // namespace kelm

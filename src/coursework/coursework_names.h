@@ -13,9 +13,8 @@
 #include <tuple>
 #include <type_traits>
 
-#include "core/studio.h"
-#include "core/blocking.h"
 #include "core/files.h"
+#include "stores/store_kit.h"
 
 namespace kelm {
 
@@ -26,20 +25,19 @@ inline constexpr std::string_view kRoomPunctuation = "-";
 
 inline constexpr std::string_view kBadEaselName = "bad easel name";
 inline constexpr std::string_view kBadShelfName = "bad shelf name";
-inline constexpr std::string_view kNoDataFolder = "no data folder";
 
 // True when `name` is 1 to 80 bytes of ASCII letters, ASCII digits and characters of `allowed`. The first
 // character is not special: these names are parts of one file name, never folders.
 bool is_safe_name_part(std::string_view name, std::string_view allowed);
 
 // <app data>/easels/{env}--{user}--{room}.excalidraw, or "bad easel name" / the data-folder error. Creates nothing.
-std::expected<std::filesystem::path, std::string> easel_path(std::string_view env, std::string_view user,
+std::expected<std::filesystem::path, std::string> easel_path(const StoreScope& s, std::string_view user,
                                                              std::string_view room);
 // The room's ideas file: the easel file's path with the extension "ideas.json".
-std::expected<std::filesystem::path, std::string> ideas_path(std::string_view env, std::string_view user,
+std::expected<std::filesystem::path, std::string> ideas_path(const StoreScope& s, std::string_view user,
                                                              std::string_view room);
 // <app data>/shelves/{env}--{user}--{room}.json, or "bad shelf name" / the data-folder error.
-std::expected<std::filesystem::path, std::string> shelf_path(std::string_view env, std::string_view user,
+std::expected<std::filesystem::path, std::string> shelf_path(const StoreScope& s, std::string_view user,
                                                              std::string_view room);
 
 struct SketchbookSheet {
@@ -56,36 +54,8 @@ bool idea_id_ok(std::string_view id);
 // Serialises every write of an easel or ideas file, with its history copy, across all users and rooms.
 std::mutex& easel_files_lock();
 
-// Copies `file` (when it exists) to history/{name}.{Unix seconds} beside it, keeping its modification time,
+// Copies `file` (when it exists) to history/{name}.{secs} beside it (Unix seconds, 0 before 1970), keeping its modification time,
 // then prunes that file's copies to the 10 greatest names in byte order. Silent: a failure never stops a save.
-void keep_history_copy(const std::filesystem::path& file);
-
-// The wall clock in whole Unix seconds used for history copy names (replaceable in tests).
-std::function<std::int64_t()>& history_clock();
-
-// The current environment's id for the course-work commands; "production" until the servers module wires it.
-std::function<std::string()>& coursework_environment();
-
-// Registers a course-work command: the `Studio` state, then its arguments in order, then `work(env, args...)`
-// on the blocking pool for the current environment.
-template <class... T>
-void register_coursework_task(
-    Commands& c, std::string name, std::type_identity_t<std::array<const char*, sizeof...(T)>> keys,
-    std::type_identity_t<std::function<std::expected<Json, std::string>(const std::string& env, const T&...)>> work) {
-  c.task(std::move(name), [keys, work](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = std::apply([&](auto... k) { return args::read_all<T...>(call, k...); }, keys);
-    if (!a) co_return std::unexpected(a.error());
-    std::function<std::expected<Json, std::string>()> job = [env = coursework_environment()(), values = std::move(*a),
-                                                             work] {
-      return std::apply([&](const auto&... v) { return work(env, v...); }, values);
-    };
-    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
-  });
-}
-
-// Reads a whole UTF-8 text file: nothing when it does not exist, else its text or the system's error text.
-std::expected<std::optional<std::string>, std::string> read_text_file(const std::filesystem::path& path);
+void keep_history_copy(const std::filesystem::path& file, std::int64_t secs);
 
 }  // namespace kelm

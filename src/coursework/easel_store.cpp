@@ -12,37 +12,37 @@
 namespace kelm {
 namespace fs = std::filesystem;
 
-std::vector<bool> easels_exist(std::string_view env, std::string_view user, const std::vector<std::string>& rooms) {
+std::vector<bool> easels_exist(const StoreScope& s, std::string_view user, const std::vector<std::string>& rooms) {
   std::vector<bool> out;
   out.reserve(rooms.size());
   for (const auto& room : rooms) {
-    auto path = easel_path(env, user, room);
+    auto path = easel_path(s, user, room);
     struct stat st {};
     out.push_back(path && ::stat(path->c_str(), &st) == 0);
   }
   return out;
 }
 
-std::expected<Json, std::string> easel_load(std::string_view env, std::string_view user, std::string_view room) {
-  auto path = easel_path(env, user, room);
-  if (!path) return std::unexpected(path.error());
+std::expected<Json, std::string> easel_load(const StoreScope& s, std::string_view user, std::string_view room) {
+  auto path = easel_path(s, user, room);
+  if (!path) return fail(path.error());
   auto text = read_text_file(*path);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return fail(text.error());
   if (!*text) return Json(nullptr);
   return Json(std::move(**text));
 }
 
-std::expected<void, std::string> easel_save(std::string_view env, std::string_view user, std::string_view room,
+std::expected<void, std::string> easel_save(const StoreScope& s, std::string_view user, std::string_view room,
                                             std::string_view json) {
   // The size comes first: an oversize scene touches nothing, whatever its name.
-  if (json.size() > kEaselMaxBytes) return std::unexpected(std::string(kEaselTooLarge));
-  auto path = easel_path(env, user, room);
-  if (!path) return std::unexpected(path.error());
+  if (json.size() > kEaselMaxBytes) return fail(kEaselTooLarge);
+  auto path = easel_path(s, user, room);
+  if (!path) return fail(path.error());
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   if (ec) return std::unexpected(io_error_text(ec.value()));
   std::lock_guard hold(easel_files_lock());
-  keep_history_copy(*path);
+  keep_history_copy(*path, now_secs(s));
   return write_file_atomically(*path, json);
 }
 
@@ -60,34 +60,27 @@ std::expected<std::string, std::string> take_text(Call& call, std::string_view k
 
 }  // namespace
 
-void register_account_commands(Commands& c) {
+void register_account_commands(Commands& c, const StoreSources& sources) {
+  using namespace cmd;
   using S = std::string;
-  register_coursework_task<S, std::vector<S>>(
-      c, "easels_exist", {"user", "rooms"},
-      [](const S& env, const S& user, const std::vector<S>& rooms) -> std::expected<Json, std::string> {
-        return Json(easels_exist(env, user, rooms));
-      });
-  register_coursework_task<S, S>(c, "easel_load", {"user", "room"}, [](const S& env, const S& user, const S& room) {
-    return easel_load(env, user, room);
-  });
-  c.task("easel_save", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string>(call, "user", "room");
-    if (!a) co_return std::unexpected(a.error());
-    auto json = take_text(call, "json");
-    if (!json) co_return std::unexpected(json.error());
-    auto [user, room] = std::move(*a);
-    std::string env = coursework_environment()();
-    auto shared = std::make_shared<std::string>(std::move(*json));
-    // Named before the co_await: g++ 12 destroys a closure temporary twice when it is converted there.
-    auto job = [env, user, room, shared]() -> std::expected<Json, std::string> {
-      auto r = easel_save(env, user, room, *shared);
-      if (!r) return std::unexpected(r.error());
-      return Json(nullptr);
-    };
-    co_return co_await run_blocking<Json>(job, "easel_save");
-  });
+  register_store_command(c, sources, "easels_exist", reads(arg<S>("user"), arg<std::vector<S>>("rooms")),
+                         [](const StoreScope& s, const S& user, const std::vector<S>& rooms) -> Result<Json> {
+                           return Json(easels_exist(s, user, rooms));
+                         });
+  register_store_command(c, sources, "easel_load", reads(arg<S>("user"), arg<S>("room")),
+                         [](const StoreScope& s, const S& user, const S& room) { return easel_load(s, user, room); });
+  // The scene is moved out of the call, not read as a copy: it may run to tens of megabytes.
+  c.task("easel_save", reads(caller, shared<Studio>("studio"), arg<S>("user"), arg<S>("room")),
+         [sources](const Call& call, Studio& studio, const S& user, const S& room) -> rt::Awaitable<Answer> {
+           auto json = take_text(const_cast<Call&>(call), "json");
+           if (!json) co_return fail(json.error());
+           StoreScope scope = live_store_scope(sources.environment(studio), sources.now);
+           auto scene = std::make_shared<std::string>(std::move(*json));
+           std::function<Answer()> job = [scope = std::move(scope), user, room, scene] {
+             return cmd::to_answer(null_or_error(easel_save(scope, user, room, *scene)));
+           };
+           co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
+         });
 }
 
 }  // namespace kelm

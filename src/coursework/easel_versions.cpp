@@ -19,9 +19,9 @@ std::optional<std::uint64_t> file_mtime_secs(const fs::path& path) {
   return static_cast<std::uint64_t>(st.st_mtim.tv_sec);
 }
 
-std::vector<EaselVersion> easel_version_list(std::string_view env, std::string_view user, std::string_view room) {
+std::vector<EaselVersion> easel_version_list(const StoreScope& s, std::string_view user, std::string_view room) {
   std::vector<EaselVersion> list;
-  auto path = easel_path(env, user, room);
+  auto path = easel_path(s, user, room);
   if (!path) return list;
   if (auto t = file_mtime_secs(*path)) list.push_back({*t, *path});
   std::string name = path->filename().string();
@@ -44,14 +44,14 @@ std::vector<EaselVersion> easel_version_list(std::string_view env, std::string_v
   return list;
 }
 
-std::vector<std::uint64_t> easel_versions(std::string_view env, std::string_view user, std::string_view room) {
+std::vector<std::uint64_t> easel_versions(const StoreScope& s, std::string_view user, std::string_view room) {
   std::vector<std::uint64_t> out;
-  for (const auto& v : easel_version_list(env, user, room)) out.push_back(v.secs);
+  for (const auto& v : easel_version_list(s, user, room)) out.push_back(v.secs);
   return out;
 }
 
-Json easel_version(std::string_view env, std::string_view user, std::string_view room, std::uint64_t at) {
-  for (const auto& v : easel_version_list(env, user, room)) {
+Json easel_version(const StoreScope& s, std::string_view user, std::string_view room, std::uint64_t at) {
+  for (const auto& v : easel_version_list(s, user, room)) {
     if (v.secs != at) continue;
     auto text = read_text_file(v.file);
     if (!text || !*text) return nullptr;
@@ -60,17 +60,17 @@ Json easel_version(std::string_view env, std::string_view user, std::string_view
   return nullptr;
 }
 
-void register_projects_commands(Commands& c) {
+void register_projects_commands(Commands& c, const StoreSources& sources) {
+  using namespace cmd;
   using S = std::string;
-  register_coursework_task<S, S>(c, "easel_versions", {"user", "room"},
-                                 [](const S& env, const S& user, const S& room) -> std::expected<Json, std::string> {
-                                   return Json(easel_versions(env, user, room));
-                                 });
-  register_coursework_task<S, S, std::uint64_t>(
-      c, "easel_version", {"user", "room", "at"},
-      [](const S& env, const S& user, const S& room, const std::uint64_t& at) {
-        return easel_version(env, user, room, at);
-      });
+  register_store_command(c, sources, "easel_versions", reads(arg<S>("user"), arg<S>("room")),
+                         [](const StoreScope& s, const S& user, const S& room) -> Result<Json> {
+                           return Json(easel_versions(s, user, room));
+                         });
+  register_store_command(c, sources, "easel_version", reads(arg<S>("user"), arg<S>("room"), arg<std::uint64_t>("at")),
+                         [](const StoreScope& s, const S& user, const S& room, std::uint64_t at) -> Result<Json> {
+                           return easel_version(s, user, room, at);
+                         });
 }
 
 }  // namespace kelm

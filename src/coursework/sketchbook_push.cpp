@@ -30,7 +30,7 @@ void emit_sketchbook_status(const SketchbookStatus& status) {
 }  // namespace
 
 Result<EaselForPush> read_easel_for_push(std::string_view env, std::string_view user, std::string_view room) {
-  auto path = easel_path(env, user, room);
+  auto path = easel_path(live_store_scope(std::string(env)), user, room);
   if (!path) return fail(path.error());
   struct stat st {};
   if (::stat(path->c_str(), &st) != 0) return fail(io_error_text(errno));

@@ -63,7 +63,7 @@ SyncedMap read_synced() {
 
 void record_synced(std::string_view env, std::string_view user, std::string_view room, std::uint64_t seconds,
                    std::uint64_t size) {
-  auto easel = easel_path(env, user, room);
+  auto easel = easel_path(live_store_scope(std::string(env)), user, room);
   if (!easel) return;
   auto path = synced_path();
   if (!path) return;

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "stores/ai_help.h"
 #include "platform/crypto.h"
 #include "platform/http.h"
 #include "platform/json_strict.h"
-#include "stores/store_kit.h"
 #include "core/files.h"
 
 namespace kelm {
@@ -377,32 +375,7 @@ std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> a
 
 // ---- Wiring and commands --------------------------------------------------------------------------------
 
-void wire_sign_in_hooks() {
-  set_current_user_source([](const Call& call) -> rt::Awaitable<std::expected<std::string, std::string>> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return Fail(studio.error());
-    auto auth = state<Auth>(call, "auth");
-    if (!auth) co_return Fail(auth.error());
-    co_return co_await current_user(**auth, current_environment(**studio));
-  });
-  aihelp_sign_in().state = [](const Call& call) -> std::expected<void, std::string> {
-    auto auth = state<Auth>(call, "auth");
-    if (!auth) return std::unexpected(auth.error());
-    return {};
-  };
-  aihelp_sign_in().current_user = [](const Call& call,
-                                     std::string env) -> rt::Awaitable<std::expected<std::string, std::string>> {
-    auto auth = state<Auth>(call, "auth");
-    if (!auth) co_return Fail(auth.error());
-    Environment e = environment_for_setting(env);
-    if (e.id != env) co_return Fail(std::string(kSignedOut));
-    co_return co_await current_user(**auth, std::move(e));
-  };
-}
-
 void register_auth_commands(Commands& c) {
-  wire_sign_in_hooks();
-
   using namespace cmd;
   c.quick("auth_state", reads(shared<Studio>("studio")), [](Studio& studio) -> Result<bool> {
     // Without a sign-in state nobody is signed in; that is an answer, not an error.

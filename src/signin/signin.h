@@ -119,9 +119,6 @@ void set_studio_cookie(std::string_view signin_base);
 
 std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> auth, bool silent, bool step_up);
 
-// Wires the signed-in user into the per-user stores (qovi, caught, outbox, aihelp).
-void wire_sign_in_hooks();
-
 // auth_state, sign_in, tool_url.
 void register_auth_commands(Commands& c);
 

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <mutex>
-#include <sstream>
 #include <utility>
 
 #include "core/studio.h"
@@ -33,7 +30,7 @@ Answer done() {
   return Json(nullptr);
 }
 Answer refuse(std::string_view text) {
-  return std::unexpected(std::string(text));
+  return fail(text);
 }
 
 // The per-user folder rule of the stores: 1 to 80 bytes of ASCII letters, digits and `allowed`, no leading dot.
@@ -175,7 +172,7 @@ namespace args {
 template <>
 std::expected<U32List, std::string> read<U32List>(const Call& c, std::string_view key) {
   auto v = read<Json>(c, key);
-  if (!v) return std::unexpected(v.error());
+  if (!v) return fail(v.error());
   auto bad = [&](std::string reason) { return std::unexpected(invalid_args(key, c.cmd, reason)); };
   if (!v->is_array()) return bad("invalid type: " + describe(*v) + ", expected a sequence");
   U32List out;
@@ -193,27 +190,6 @@ std::expected<U32List, std::string> read<U32List>(const Call& c, std::string_vie
 }
 }  // namespace args
 
-// ---- Wiring -----------------------------------------------------------------------------------------------
-
-AihelpSignIn& aihelp_sign_in() {
-  static AihelpSignIn hooks;
-  return hooks;
-}
-
-std::function<std::string()>& aihelp_environment() {
-  static std::function<std::string()> env = [] { return current_environment_id(); };
-  return env;
-}
-
-std::function<double()>& aihelp_clock() {
-  static std::function<double()> clock = [] {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    return ms < 0 ? 0.0 : static_cast<double>(ms);
-  };
-  return clock;
-}
-
 // ---- Store operations -------------------------------------------------------------------------------------
 
 Json default_help_store() {
@@ -222,11 +198,9 @@ Json default_help_store() {
 }
 
 Json read_help_store(const fs::path& folder) {
-  std::ifstream in(folder / kStoreFile, std::ios::binary);
-  if (!in) return default_help_store();
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return default_help_store();
-  auto v = parse_json(text);
+  auto text = read_whole_file(folder / kStoreFile);
+  if (!text) return default_help_store();
+  auto v = parse_json(*text);
   if (!v || !v->is_object() || !member(*v, "events").is_array() || !member(*v, "drafts").is_object() ||
       !member(*v, "maps").is_object())
     return default_help_store();
@@ -271,56 +245,58 @@ std::expected<void, std::string> write_help_store(const fs::path& folder, Json& 
   if (text.size() <= kHelpStoreMaxBytes) return write_file_atomically(folder / kStoreFile, text);
   // Over the cap: make room from the records that expire anyway, so the store can never lock itself shut.
   Json trimmed = store;
-  if (!make_room(trimmed, keep, text)) return std::unexpected(std::string(kHelpTooLarge));
+  if (!make_room(trimmed, keep, text)) return fail(kHelpTooLarge);
   auto written = write_file_atomically(folder / kStoreFile, text);
   if (written) store = std::move(trimmed);
   return written;
 }
 
-std::expected<fs::path, std::string> aihelp_folder_for(std::string_view env, std::string_view user) {
-  auto data = paths::app_data_dir();
-  if (!data) return std::unexpected(std::string("no data folder"));
-  if (!person_name_ok(env, "-") || !person_name_ok(user, "-_."))
-    return std::unexpected(std::string("not a person here"));
-  return *data / "aihelp" / std::string(env) / std::string(user);
+std::expected<fs::path, std::string> aihelp_folder_for(const StoreScope& s, std::string_view user) {
+  if (!s.app_data) return fail(kNoDataFolder);
+  if (!person_name_ok(s.env, "-") || !person_name_ok(user, "-_.")) return fail(kNotAPersonHere);
+  return *s.app_data / "aihelp" / s.env / std::string(user);
 }
 
 // ---- Commands' steps --------------------------------------------------------------------------------------
 
-Answer aihelp_read(const fs::path& folder) {
+Answer aihelp_read(const HelpFolder& at) {
   std::lock_guard hold(store_lock());
-  double now = aihelp_clock()();
+  const fs::path& folder = at.folder;
+  const double now = at.now;
   Json store = read_help_store(folder);
   if (prune_help_store(store, now)) (void)write_help_store(folder, store);
   return store;
 }
 
-Answer aihelp_term(const fs::path& folder, std::optional<double> end) {
+Answer aihelp_term(const HelpFolder& at, std::optional<double> end) {
   std::lock_guard hold(store_lock());
-  double now = aihelp_clock()();
+  const fs::path& folder = at.folder;
+  const double now = at.now;
   Json store = read_help_store(folder);
   bool changed = prune_help_store(store, now);
   Json term_end = end && *end > now ? Json(*end) : Json(nullptr);
   if (!changed && same_json(term_end, member(store, "termEnd"))) return done();
   store["termEnd"] = std::move(term_end);
   auto w = write_help_store(folder, store);
-  if (!w) return std::unexpected(w.error());
+  if (!w) return fail(w.error());
   return done();
 }
 
-Answer aihelp_forget_seen(const fs::path& folder) {
+Answer aihelp_forget_seen(const HelpFolder& at) {
   std::lock_guard hold(store_lock());
+  const fs::path& folder = at.folder;
   Json store = read_help_store(folder);
   store["events"] = Json::array();
   store["drafts"] = Json::object();
   auto w = write_help_store(folder, store);
-  if (!w) return std::unexpected(w.error());
+  if (!w) return fail(w.error());
   return done();
 }
 
-Answer aihelp_record(const fs::path& folder, std::string_view json) {
+Answer aihelp_record(const HelpFolder& at, std::string_view json) {
   std::lock_guard hold(store_lock());
-  double now = aihelp_clock()();
+  const fs::path& folder = at.folder;
+  const double now = at.now;
   auto given = parse_json(json);
   if (!given) return refuse("not a fact");
   const Json& stage = member(*given, "stage");
@@ -348,14 +324,15 @@ Answer aihelp_record(const fs::path& folder, std::string_view json) {
   if (events.size() > kHelpMaxFacts)
     events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(events.size() - kHelpMaxFacts));
   auto w = write_help_store(folder, store, HelpKeep{.last_fact = true, .draft = std::nullopt});
-  if (!w) return std::unexpected(w.error());
+  if (!w) return fail(w.error());
   return done();
 }
 
-Answer aihelp_draft_keep(const fs::path& folder, std::string_view id, std::string_view stage, std::string_view course,
+Answer aihelp_draft_keep(const HelpFolder& at, std::string_view id, std::string_view stage, std::string_view course,
                          std::vector<std::uint32_t> sketch, std::uint32_t words) {
   std::lock_guard hold(store_lock());
-  double now = aihelp_clock()();
+  const fs::path& folder = at.folder;
+  const double now = at.now;
   if (!slug_ok(id, 60) || !stage_ok(stage) || !slug_ok(course, 80)) return refuse("not a draft");
   std::sort(sketch.begin(), sketch.end());
   sketch.erase(std::unique(sketch.begin(), sketch.end()), sketch.end());
@@ -374,13 +351,14 @@ Answer aihelp_draft_keep(const fs::path& folder, std::string_view id, std::strin
     for (std::size_t i = 0; i < order.size() - kHelpMaxDrafts; ++i) drafts.erase(order[i]);
   }
   auto w = write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)});
-  if (!w) return std::unexpected(w.error());
+  if (!w) return fail(w.error());
   return done();
 }
 
-Answer aihelp_draft_sketch(const fs::path& folder, std::string_view id) {
+Answer aihelp_draft_sketch(const HelpFolder& at, std::string_view id) {
   std::lock_guard hold(store_lock());
-  double now = aihelp_clock()();
+  const fs::path& folder = at.folder;
+  const double now = at.now;
   Json store = read_help_store(folder);
   if (prune_help_store(store, now)) (void)write_help_store(folder, store);
   const Json& draft = member(member(store, "drafts"), id);
@@ -388,9 +366,10 @@ Answer aihelp_draft_sketch(const fs::path& folder, std::string_view id) {
   return Json{{"sketch", member(draft, "sketch")}, {"words", member(draft, "words")}};
 }
 
-Answer aihelp_draft_saved(const fs::path& folder, std::string_view id, std::string_view changed) {
+Answer aihelp_draft_saved(const HelpFolder& at, std::string_view id, std::string_view changed) {
   std::lock_guard hold(store_lock());
-  double now = aihelp_clock()();
+  const fs::path& folder = at.folder;
+  const double now = at.now;
   if (changed != "few" && changed != "some" && changed != "most" && changed != "none") return refuse("not a change");
   Json store = read_help_store(folder);
   prune_help_store(store, now);
@@ -400,13 +379,14 @@ Answer aihelp_draft_saved(const fs::path& folder, std::string_view id, std::stri
   (*it)["changed"] = changed;
   (*it)["savedAt"] = now;
   auto w = write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)});
-  if (!w) return std::unexpected(w.error());
+  if (!w) return fail(w.error());
   return done();
 }
 
-Answer aihelp_map_save(const fs::path& folder, std::string_view key, std::string_view json) {
+Answer aihelp_map_save(const HelpFolder& at, std::string_view key, std::string_view json) {
   std::lock_guard hold(store_lock());
-  double now = aihelp_clock()();
+  const fs::path& folder = at.folder;
+  const double now = at.now;
   auto split = key.find("--");
   if (split == std::string_view::npos || !slug_ok(key.substr(0, split), 80)) return refuse("not a map");
   std::string_view brief = key.substr(split + 2);
@@ -438,7 +418,7 @@ Answer aihelp_map_save(const fs::path& folder, std::string_view key, std::string
   maps[std::string(key)] = Json{{"at", now}, {"stages", std::move(stages)}};
   if (maps.size() > kHelpMaxMaps) return refuse("too many maps on this computer");
   auto w = write_help_store(folder, store);
-  if (!w) return std::unexpected(w.error());
+  if (!w) return fail(w.error());
   return done();
 }
 
@@ -446,99 +426,36 @@ Answer aihelp_map_save(const fs::path& folder, std::string_view key, std::string
 
 namespace {
 
-// The shared states first, in declared order: `Studio`, then the sign-in's.
-std::expected<void, std::string> check_states(const Call& call) {
-  auto studio = state<Studio>(call, "studio");
-  if (!studio) return std::unexpected(studio.error());
-  const auto& sign_in = aihelp_sign_in();
-  if (!sign_in.state)
-    return std::unexpected("state not registered for parameter `auth` on command `" + call.cmd +
-                           "`; it must be registered before the command runs");
-  return sign_in.state(call);
-}
-
-// The signed-in user's AI-help folder: environment, then the sign-in, then the data folder and the names.
-rt::Awaitable<std::expected<fs::path, std::string>> aihelp_user_dir(const Call& call) {
-  std::string env = aihelp_environment()();
-  const auto& sign_in = aihelp_sign_in();
-  if (!sign_in.current_user) co_return std::unexpected(std::string("signed-out"));
-  auto user = co_await sign_in.current_user(call, env);
-  if (!user) co_return std::unexpected(user.error());
-  co_return aihelp_folder_for(env, *user);
-}
-
-using Step = std::function<Answer(const fs::path&)>;
-
-// Runs a command's step on the blocking pool in the signed-in user's folder. Closures are named before every
-// co_await: g++ 12 destroys a closure temporary twice when it is converted inside a co_await expression.
-rt::Awaitable<Answer> in_user_folder(const Call& call, Step step, const char* where) {
-  auto folder = co_await aihelp_user_dir(call);
-  if (!folder) co_return std::unexpected(folder.error());
-  std::function<std::expected<Json, std::string>()> job = [folder = *folder, step] { return step(folder); };
-  co_return co_await run_blocking<Json>(std::move(job), where);
+// A command for the signed-in person that runs `step(store, values...)` in their AI-help folder, under the name
+// rules of this store.
+template <class... P, class F>
+void register_help_command(Commands& c, const StoreSources& sources, std::string name, cmd::Reads<P...> reads,
+                           F step) {
+  register_person_command(c, sources, std::move(name), std::move(reads),
+                          [step](const StoreScope& s, const std::string& user, const auto&... values) -> Answer {
+                            auto folder = aihelp_folder_for(s, user);
+                            if (!folder) return fail(folder.error());
+                            return step(HelpFolder{std::move(*folder), now_ms(s)}, values...);
+                          });
 }
 
 }  // namespace
 
-void register_aihelp_commands(Commands& c) {
-  c.task("aihelp_read", [](Call call) -> rt::Awaitable<Answer> {
-    if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    Step step = [](const fs::path& f) { return aihelp_read(f); };
-    co_return co_await in_user_folder(call, step, "aihelp_read");
-  });
-  c.task("aihelp_term", [](Call call) -> rt::Awaitable<Answer> {
-    if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    auto end = args::read<std::optional<double>>(call, "end");
-    if (!end) co_return std::unexpected(end.error());
-    Step step = [end = *end](const fs::path& f) { return aihelp_term(f, end); };
-    co_return co_await in_user_folder(call, step, "aihelp_term");
-  });
-  c.task("aihelp_forget_seen", [](Call call) -> rt::Awaitable<Answer> {
-    if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    Step step = [](const fs::path& f) { return aihelp_forget_seen(f); };
-    co_return co_await in_user_folder(call, step, "aihelp_forget_seen");
-  });
-  c.task("aihelp_record", [](Call call) -> rt::Awaitable<Answer> {
-    if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    auto json = args::read<std::string>(call, "json");
-    if (!json) co_return std::unexpected(json.error());
-    Step step = [json = std::move(*json)](const fs::path& f) { return aihelp_record(f, json); };
-    co_return co_await in_user_folder(call, step, "aihelp_record");
-  });
-  c.task("aihelp_draft_keep", [](Call call) -> rt::Awaitable<Answer> {
-    if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    auto a = args::read_all<std::string, std::string, std::string, U32List, std::uint32_t>(call, "id", "stage",
-                                                                                           "course", "sketch", "words");
-    if (!a) co_return std::unexpected(a.error());
-    Step step = [a = std::move(*a)](const fs::path& f) {
-      const auto& [id, stage, course, sketch, words] = a;
-      return aihelp_draft_keep(f, id, stage, course, sketch.values, words);
-    };
-    co_return co_await in_user_folder(call, step, "aihelp_draft_keep");
-  });
-  c.task("aihelp_draft_sketch", [](Call call) -> rt::Awaitable<Answer> {
-    if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    auto id = args::read<std::string>(call, "id");
-    if (!id) co_return std::unexpected(id.error());
-    Step step = [id = std::move(*id)](const fs::path& f) { return aihelp_draft_sketch(f, id); };
-    co_return co_await in_user_folder(call, step, "aihelp_draft_sketch");
-  });
-  c.task("aihelp_draft_saved", [](Call call) -> rt::Awaitable<Answer> {
-    if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    auto a = args::read_all<std::string, std::string>(call, "id", "changed");
-    if (!a) co_return std::unexpected(a.error());
-    Step step = [a = std::move(*a)](const fs::path& f) {
-      return aihelp_draft_saved(f, std::get<0>(a), std::get<1>(a));
-    };
-    co_return co_await in_user_folder(call, step, "aihelp_draft_saved");
-  });
-  c.task("aihelp_map_save", [](Call call) -> rt::Awaitable<Answer> {
-    if (auto s = check_states(call); !s) co_return std::unexpected(s.error());
-    auto a = args::read_all<std::string, std::string>(call, "key", "json");
-    if (!a) co_return std::unexpected(a.error());
-    Step step = [a = std::move(*a)](const fs::path& f) { return aihelp_map_save(f, std::get<0>(a), std::get<1>(a)); };
-    co_return co_await in_user_folder(call, step, "aihelp_map_save");
-  });
+void register_aihelp_commands(Commands& c, const StoreSources& sources) {
+  using namespace cmd;
+  using S = std::string;
+  register_help_command(c, sources, "aihelp_read", reads(), aihelp_read);
+  register_help_command(c, sources, "aihelp_term", reads(arg<std::optional<double>>("end")), aihelp_term);
+  register_help_command(c, sources, "aihelp_forget_seen", reads(), aihelp_forget_seen);
+  register_help_command(c, sources, "aihelp_record", reads(arg<S>("json")), aihelp_record);
+  register_help_command(
+      c, sources, "aihelp_draft_keep",
+      reads(arg<S>("id"), arg<S>("stage"), arg<S>("course"), arg<U32List>("sketch"), arg<std::uint32_t>("words")),
+      [](const HelpFolder& at, const S& id, const S& stage, const S& course, const U32List& sketch,
+         std::uint32_t words) { return aihelp_draft_keep(at, id, stage, course, sketch.values, words); });
+  register_help_command(c, sources, "aihelp_draft_sketch", reads(arg<S>("id")), aihelp_draft_sketch);
+  register_help_command(c, sources, "aihelp_draft_saved", reads(arg<S>("id"), arg<S>("changed")), aihelp_draft_saved);
+  register_help_command(c, sources, "aihelp_map_save", reads(arg<S>("key"), arg<S>("json")), aihelp_map_save);
 }
 
 }  // namespace kelm

@@ -14,6 +14,7 @@
 
 #include "platform/ipc.h"
 #include "platform/runtime.h"
+#include "stores/store_kit.h"
 
 namespace kelm {
 
@@ -26,21 +27,6 @@ inline constexpr std::size_t kHelpMaxDrafts = 400;
 inline constexpr std::size_t kHelpMaxMaps = 200;
 
 inline constexpr std::string_view kHelpTooLarge = "the map is too large to keep";
-
-// ---- Wiring -----------------------------------------------------------------------------------------------
-
-// How the AI-help commands learn who is signed in; the sign-in module fills both in.
-struct AihelpSignIn {
-  // Looks up the sign-in state the commands declare, before their arguments; its failure is the state error.
-  std::function<std::expected<void, std::string>(const Call&)> state;
-  // The signed-in user's name in that environment, or the sign-in's error text (e.g. "signed-out").
-  std::function<rt::Awaitable<std::expected<std::string, std::string>>(const Call&, std::string env)> current_user;
-};
-AihelpSignIn& aihelp_sign_in();
-// The current environment's id; "production" until the servers module wires it.
-std::function<std::string()>& aihelp_environment();
-// Now: wall-clock milliseconds since the Unix epoch, whole, 0 before the epoch (replaceable in tests).
-std::function<double()>& aihelp_clock();
 
 // ---- Store operations (only while holding the store lock) -------------------------------------------------
 
@@ -62,21 +48,27 @@ std::expected<void, std::string> write_help_store(const std::filesystem::path& f
                                                   const HelpKeep& keep = {});
 
 // <app data>/aihelp/<env>/<user>, after the data folder and the name tests ("no data folder", "not a person here").
-std::expected<std::filesystem::path, std::string> aihelp_folder_for(std::string_view env, std::string_view user);
+std::expected<std::filesystem::path, std::string> aihelp_folder_for(const StoreScope& s, std::string_view user);
+
+// A person's AI-help folder and the time a command runs at (milliseconds since the Unix epoch).
+struct HelpFolder {
+  std::filesystem::path folder;
+  double now = 0.0;
+};
 
 // ---- Command steps, each under the store lock --------------------------------------------------------------
 
-Answer aihelp_read(const std::filesystem::path& folder);
-Answer aihelp_term(const std::filesystem::path& folder, std::optional<double> end);
-Answer aihelp_forget_seen(const std::filesystem::path& folder);
-Answer aihelp_record(const std::filesystem::path& folder, std::string_view json);
-Answer aihelp_draft_keep(const std::filesystem::path& folder, std::string_view id, std::string_view stage,
+Answer aihelp_read(const HelpFolder& at);
+Answer aihelp_term(const HelpFolder& at, std::optional<double> end);
+Answer aihelp_forget_seen(const HelpFolder& at);
+Answer aihelp_record(const HelpFolder& at, std::string_view json);
+Answer aihelp_draft_keep(const HelpFolder& at, std::string_view id, std::string_view stage,
                          std::string_view course, std::vector<std::uint32_t> sketch, std::uint32_t words);
-Answer aihelp_draft_sketch(const std::filesystem::path& folder, std::string_view id);
-Answer aihelp_draft_saved(const std::filesystem::path& folder, std::string_view id, std::string_view changed);
-Answer aihelp_map_save(const std::filesystem::path& folder, std::string_view key, std::string_view json);
+Answer aihelp_draft_sketch(const HelpFolder& at, std::string_view id);
+Answer aihelp_draft_saved(const HelpFolder& at, std::string_view id, std::string_view changed);
+Answer aihelp_map_save(const HelpFolder& at, std::string_view key, std::string_view json);
 
-// Registers the eight AI-help commands. Register only once `aihelp_sign_in()` is wired to the real sign-in.
-void register_aihelp_commands(Commands& c);
+// Registers the eight AI-help commands, each for the signed-in person.
+void register_aihelp_commands(Commands& c, const StoreSources& sources);
 
 }  // namespace kelm

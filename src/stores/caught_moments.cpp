@@ -8,8 +8,9 @@
 #include <chrono>
 #include <mutex>
 
-#include "core/blocking.h"
 #include "core/files.h"
+#include "platform/json_compact.h"
+#include "stores/record_folder.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -155,7 +156,7 @@ std::expected<std::string, std::string> decode_base64_standard(std::string_view 
     morsels[count++] = m;
   }
   if (n != 0 && count < 2) return std::unexpected("Invalid input length: " + std::to_string(body + count));
-  if ((padding + count) % 4 != 0) return std::unexpected(std::string("Invalid padding"));
+  if ((padding + count) % 4 != 0) return fail("Invalid padding");
   const std::size_t bytes = count * 6 / 8;
   std::uint32_t num = (morsels[0] << 26) | (morsels[1] << 20) | (morsels[2] << 14) | (morsels[3] << 8);
   const std::uint32_t mask = ~std::uint32_t{0} >> (bytes * 8);
@@ -224,7 +225,7 @@ std::expected<void, std::string> caught_save(const StoreScope& s, std::string_vi
     return fail(kNotAMoment);
   if (room == kNotesRoom && picture) return fail("a note has no picture");
   auto dir = caught_room_dir(s, user, room);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   // The picture is checked and decoded before the room folder is made, so a refused one leaves no trace.
   std::optional<std::string> jpeg;
   if (picture) {
@@ -233,7 +234,7 @@ std::expected<void, std::string> caught_save(const StoreScope& s, std::string_vi
     std::string_view b64 = std::string_view(*picture).substr(kJpegPrefix.size());
     if (b64.size() > kPictureBase64Limit) return fail("the picture is too large");
     auto bytes = decode_base64_standard(b64);
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return fail(bytes.error());
     if (bytes->size() < 4 || static_cast<unsigned char>((*bytes)[0]) != 0xFF ||
         static_cast<unsigned char>((*bytes)[1]) != 0xD8)
       return fail("the picture must be a JPEG");
@@ -300,7 +301,7 @@ std::expected<void, std::string> caught_remove(const StoreScope& s, std::string_
   std::lock_guard hold(caught_lock());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto dir = caught_room_dir(s, user, room);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   if (auto r = remove_file_if_there(*dir / json_name(id)); !r) return r;
   return remove_file_if_there(*dir / jpg_name(id));
 }
@@ -327,11 +328,6 @@ std::expected<void, std::string> move_moment(const fs::path& source, const fs::p
   return {};
 }
 
-double now_ms_as_double() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-  return ms < 0 ? 0.0 : static_cast<double>(ms);
-}
 
 }  // namespace
 
@@ -340,14 +336,14 @@ std::expected<void, std::string> caught_trash(const StoreScope& s, std::string_v
   std::lock_guard hold(caught_lock());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto dir = caught_room_dir(s, user, room);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   auto text = read_whole_file(*dir / json_name(id));
   if (!text) return fail("that moment is not there");
   auto record = parse_json_text(*text);
   if (!record || !record->is_object()) return fail(kNotAMoment);
-  (*record)["trashed"] = now_ms_as_double();
+  (*record)["trashed"] = now_ms(s);
   auto trash = caught_trash_dir(s, user, room);
-  if (!trash) return std::unexpected(trash.error());
+  if (!trash) return fail(trash.error());
   return move_moment(*dir, *trash, id, *record);
 }
 
@@ -356,14 +352,14 @@ std::expected<void, std::string> caught_restore(const StoreScope& s, std::string
   std::lock_guard hold(caught_lock());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto trash = caught_trash_dir(s, user, room);
-  if (!trash) return std::unexpected(trash.error());
+  if (!trash) return fail(trash.error());
   auto text = read_whole_file(*trash / json_name(id));
   if (!text) return fail("that moment is not in the Trash");
   auto record = parse_json_text(*text);
   if (!record) return fail(kNotAMoment);
   if (record->is_object()) record->erase("trashed");
   auto dir = caught_room_dir(s, user, room);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   return move_moment(*trash, *dir, id, *record);
 }
 
@@ -372,7 +368,7 @@ std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_
   std::lock_guard hold(caught_lock());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto trash = caught_trash_dir(s, user, room);
-  if (!trash) return std::unexpected(trash.error());
+  if (!trash) return fail(trash.error());
   if (auto r = remove_file_if_there(*trash / json_name(id)); !r) return r;
   return remove_file_if_there(*trash / jpg_name(id));
 }
@@ -416,7 +412,7 @@ std::expected<void, std::string> caught_sets_save(const StoreScope& s, std::stri
   auto v = parse_json_text(json);
   if (!v || !v->is_object()) return fail("not a list of sets");
   auto person = caught_user_dir(s, user);
-  if (!person) return std::unexpected(person.error());
+  if (!person) return fail(person.error());
   std::error_code ec;
   fs::create_directories(*person, ec);
   if (ec) return std::unexpected(io_error_text(ec.value()));
@@ -457,79 +453,53 @@ Json caught_due(const StoreScope& s, std::string_view user) {
 
 // ---- Commands ---------------------------------------------------------------------------------------------
 
-void register_caught_commands(Commands& c) {
+void register_caught_commands(Commands& c, const StoreSources& sources) {
+  using namespace cmd;
   using S = std::string;
   using Scope = const StoreScope&;
-  register_store_task<S, S, S, S, std::optional<S>>(
-      c, "caught_save", {"user", "room", "id", "json", "picture"},
+  const auto user_room_id = reads(arg<S>("user"), arg<S>("room"), arg<S>("id"));
+  register_store_command(
+      c, sources, "caught_save",
+      reads(arg<S>("user"), arg<S>("room"), arg<S>("id"), arg<S>("json"), arg<std::optional<S>>("picture")),
       [](Scope s, const S& user, const S& room, const S& id, const S& json, const std::optional<S>& picture) {
         return null_or_error(caught_save(s, user, room, id, json, picture));
       });
   // The two long listings answer with their text as written, not as a value tree.
-  c.task("caught_list", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<S, S>(call, "user", "room");
-    if (!a) co_return std::unexpected(a.error());
-    std::string env = store_environment_id(**studio);
-    std::function<Answer()> job = [env = std::move(env), a = std::move(*a)]() -> Answer {
-      return caught_list_answer(live_store_scope(env), std::get<0>(a), std::get<1>(a));
-    };
-    co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
-  });
-  register_store_task<S, S, S>(
-      c, "caught_picture", {"user", "room", "id"},
-      [](Scope s, const S& user, const S& room, const S& id) -> Answer { return caught_picture(s, user, room, id); });
-  register_store_task<S, S, S>(c, "caught_remove", {"user", "room", "id"},
-                               [](Scope s, const S& user, const S& room, const S& id) {
-                                 return null_or_error(caught_remove(s, user, room, id));
-                               });
-  register_store_task<S, S, S>(c, "caught_trash", {"user", "room", "id"},
-                               [](Scope s, const S& user, const S& room, const S& id) {
-                                 return null_or_error(caught_trash(s, user, room, id));
-                               });
-  register_store_task<S, S, S>(c, "caught_restore", {"user", "room", "id"},
-                               [](Scope s, const S& user, const S& room, const S& id) {
-                                 return null_or_error(caught_restore(s, user, room, id));
-                               });
-  register_store_task<S, S, S>(c, "caught_let_go", {"user", "room", "id"},
-                               [](Scope s, const S& user, const S& room, const S& id) {
-                                 return null_or_error(caught_let_go(s, user, room, id));
-                               });
-  c.task("caught_trash_list", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto user = args::read<S>(call, "user");
-    if (!user) co_return std::unexpected(user.error());
-    std::string env = store_environment_id(**studio);
-    std::function<Answer()> job = [env = std::move(env), user = std::move(*user)]() -> Answer {
-      return caught_trash_list_answer(live_store_scope(env), user);
-    };
-    co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
-  });
-  register_store_task<S, S, S>(c, "caught_trash_picture", {"user", "room", "id"},
-                               [](Scope s, const S& user, const S& room, const S& id) -> Answer {
-                                 return caught_trash_picture(s, user, room, id);
-                               });
-  register_store_task<S>(c, "caught_sets", {"user"},
-                         [](Scope s, const S& user) -> Answer { return caught_sets(s, user); });
-  register_store_task<S, S>(c, "caught_sets_save", {"user", "json"}, [](Scope s, const S& user, const S& json) {
-    return null_or_error(caught_sets_save(s, user, json));
-  });
-}
-
-void register_caught_user_commands(Commands& c) {
-  c.task("caught_due", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    std::string env = store_environment_id(**studio);
-    auto user = co_await store_current_user(call);
-    if (!user) co_return std::unexpected(user.error());
-    std::function<Answer()> job = [env = std::move(env), user = std::move(*user)]() -> Answer {
-      return caught_due(live_store_scope(env), user);
-    };
-    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
-  });
+  register_store_command(c, sources, "caught_list", reads(arg<S>("user"), arg<S>("room")),
+                         [](Scope s, const S& user, const S& room) -> Result<OrderedJson> {
+                           return caught_list_answer(s, user, room);
+                         });
+  register_store_command(c, sources, "caught_picture", user_room_id,
+                         [](Scope s, const S& user, const S& room, const S& id) -> Result<Json> {
+                           return caught_picture(s, user, room, id);
+                         });
+  // The four moves of one moment between its room, its Trash and nothing.
+  using MomentMove = std::expected<void, std::string> (*)(const StoreScope&, std::string_view, std::string_view,
+                                                           std::string_view);
+  const std::pair<const char*, MomentMove> moves[] = {
+      {"caught_remove", caught_remove},
+      {"caught_trash", caught_trash},
+      {"caught_restore", caught_restore},
+      {"caught_let_go", caught_let_go},
+  };
+  for (auto [name, move] : moves)
+    register_store_command(c, sources, name, user_room_id, [move](Scope s, const S& user, const S& room, const S& id) {
+      return null_or_error(move(s, user, room, id));
+    });
+  register_store_command(c, sources, "caught_trash_list", reads(arg<S>("user")),
+                         [](Scope s, const S& user) -> Result<OrderedJson> { return caught_trash_list_answer(s, user); });
+  register_store_command(c, sources, "caught_trash_picture", user_room_id,
+                         [](Scope s, const S& user, const S& room, const S& id) -> Result<Json> {
+                           return caught_trash_picture(s, user, room, id);
+                         });
+  register_store_command(c, sources, "caught_sets", reads(arg<S>("user")),
+                         [](Scope s, const S& user) -> Result<Json> { return caught_sets(s, user); });
+  register_store_command(c, sources, "caught_sets_save", reads(arg<S>("user"), arg<S>("json")),
+                         [](Scope s, const S& user, const S& json) {
+                           return null_or_error(caught_sets_save(s, user, json));
+                         });
+  register_person_command(c, sources, "caught_due", reads(),
+                          [](Scope s, const S& user) -> Result<Json> { return caught_due(s, user); });
 }
 
 }  // namespace kelm

@@ -71,9 +71,7 @@ std::expected<void, std::string> caught_sets_save(const StoreScope& s, std::stri
 // The person's moments that carry a "kept.back" text, as {back, courseTitle, id, room, title, words}.
 Json caught_due(const StoreScope& s, std::string_view user);
 
-// The commands that act for the `user` the page names.
-void register_caught_commands(Commands& c);
-// `caught_due`, which needs the signed-in person: register once the sign-in exists.
-void register_caught_user_commands(Commands& c);
+// The commands that act for the `user` the page names, and `caught_due`, which acts for the signed-in person.
+void register_caught_commands(Commands& c, const StoreSources& sources);
 
 }  // namespace kelm

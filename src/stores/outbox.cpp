@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 
 #include "platform/paths.h"
 #include "core/blocking.h"
 #include "core/files.h"
+#include "platform/json_compact.h"
+#include "stores/record_folder.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -53,12 +56,6 @@ ItemFile item_file(std::string_view name, std::string_view& id) {
   return ItemFile::none;
 }
 
-std::int64_t wall_clock_ns() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 // True when the claim file's own time (not a link's target) is more than 300 s before `now_ns`. An unreadable
 // time, or one in the future, keeps the claim.
 bool claim_forgotten(const fs::path& claim, std::int64_t now_ns) {
@@ -70,26 +67,12 @@ bool claim_forgotten(const fs::path& claim, std::int64_t now_ns) {
   return elapsed > kForgottenClaimNs;
 }
 
-// The whole file as UTF-8 text, or the system's error text.
+// The whole file as UTF-8 text, or the system's error text (also when it is not there).
 std::expected<std::string, std::string> read_text(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(io_error_text(errno));
-  std::string out;
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return std::unexpected(io_error_text(err));
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!is_valid_utf8(out)) return fail("stream did not contain valid UTF-8");
-  return out;
+  auto text = read_text_file(path);
+  if (!text) return fail(text.error());
+  if (!*text) return fail(io_error_text(ENOENT));
+  return std::move(**text);
 }
 
 }  // namespace
@@ -116,7 +99,7 @@ PathOr outbox_user_dir(const StoreScope& s, std::string_view user) {
   auto root = outbox_root_dir(s);
   if (!root) return fail(kNoDataFolder);
   if (!is_safe_env_id(s.env) || !is_safe_user_name(user)) return fail(kNotAPersonHere);
-  return *root / s.env / user;
+  return person_dir(*root, s.env, user);
 }
 
 std::expected<Json, std::string> check_outbox_item(std::string_view id, std::string_view json) {
@@ -132,9 +115,9 @@ std::expected<Json, std::string> check_outbox_item(std::string_view id, std::str
 std::expected<void, std::string> outbox_put(const StoreScope& s, std::string_view user, std::string_view id,
                                             std::string_view json) {
   auto dir = outbox_user_dir(s, user);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   std::lock_guard hold(outbox_lock());
-  if (auto item = check_outbox_item(id, json); !item) return std::unexpected(item.error());
+  if (auto item = check_outbox_item(id, json); !item) return fail(item.error());
   if (path_exists(*dir / waiting_name(id)) || path_exists(*dir / sending_name(id)))
     return fail("already in the outbox");
   return write_file_atomically(*dir / waiting_name(id), json);
@@ -142,7 +125,7 @@ std::expected<void, std::string> outbox_put(const StoreScope& s, std::string_vie
 
 std::expected<bool, std::string> outbox_take(const StoreScope& s, std::string_view user, std::string_view id) {
   auto dir = outbox_user_dir(s, user);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   std::lock_guard hold(outbox_lock());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
   if (::unlink((*dir / waiting_name(id)).c_str()) == 0) return true;
@@ -184,7 +167,7 @@ Json outbox_list(const StoreScope& s, std::string_view user, std::int64_t now_ns
 }
 
 Json outbox_list(const StoreScope& s, std::string_view user) {
-  return outbox_list(s, user, wall_clock_ns());
+  return outbox_list(s, user, std::chrono::duration_cast<std::chrono::nanoseconds>(s.now().time_since_epoch()).count());
 }
 
 std::uint64_t outbox_waiting_all(const StoreScope& s) {
@@ -210,7 +193,7 @@ std::uint64_t outbox_waiting_all(const StoreScope& s) {
 
 std::expected<Json, std::string> outbox_claim_owned(const StoreScope& s, std::string_view user, std::string_view id) {
   auto dir = outbox_user_dir(s, user);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   std::lock_guard hold(outbox_lock());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
   fs::path claim = *dir / sending_name(id);
@@ -228,13 +211,13 @@ std::expected<Json, std::string> outbox_claim_owned(const StoreScope& s, std::st
   }
   // A failed read leaves the item claimed; it goes back to waiting once the claim is forgotten.
   auto text = read_text(claim);
-  if (!text) return std::unexpected(text.error());
+  if (!text) return fail(text.error());
   return Json(std::move(*text));
 }
 
 std::expected<Json, std::string> outbox_claim(const StoreScope& s, std::string_view user, std::string_view id,
                                               const std::expected<std::string, std::string>& signed_in) {
-  if (auto dir = outbox_user_dir(s, user); !dir) return std::unexpected(dir.error());
+  if (auto dir = outbox_user_dir(s, user); !dir) return fail(dir.error());
   // Only the signed-in person claims, and only from their own folder; nobody signed in claims nothing.
   if (!signed_in || *signed_in != user) return Json(nullptr);
   return outbox_claim_owned(s, user, id);
@@ -243,9 +226,9 @@ std::expected<Json, std::string> outbox_claim(const StoreScope& s, std::string_v
 std::expected<void, std::string> outbox_release(const StoreScope& s, std::string_view user, std::string_view id,
                                                 std::string_view json) {
   auto dir = outbox_user_dir(s, user);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   std::lock_guard hold(outbox_lock());
-  if (auto item = check_outbox_item(id, json); !item) return std::unexpected(item.error());
+  if (auto item = check_outbox_item(id, json); !item) return fail(item.error());
   fs::path claim = *dir / sending_name(id);
   if (!path_exists(claim)) return fail("not being sent");
   // The new waiting file goes in before the claim goes: a stop between the two leaves the item doubled, never
@@ -257,7 +240,7 @@ std::expected<void, std::string> outbox_release(const StoreScope& s, std::string
 
 std::expected<void, std::string> outbox_done(const StoreScope& s, std::string_view user, std::string_view id) {
   auto dir = outbox_user_dir(s, user);
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return fail(dir.error());
   std::lock_guard hold(outbox_lock());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
   return remove_file_if_there(*dir / sending_name(id));
@@ -265,50 +248,39 @@ std::expected<void, std::string> outbox_done(const StoreScope& s, std::string_vi
 
 // ---- Commands ---------------------------------------------------------------------------------------------
 
-void register_outbox_commands(Commands& c) {
+void register_outbox_commands(Commands& c, const StoreSources& sources) {
+  using namespace cmd;
   using S = std::string;
   using Scope = const StoreScope&;
-  register_store_task<S, S, S>(
-      c, "outbox_put", {"user", "id", "json"},
+  register_store_command(
+      c, sources, "outbox_put", reads(arg<S>("user"), arg<S>("id"), arg<S>("json")),
       [](Scope s, const S& user, const S& id, const S& json) { return null_or_error(outbox_put(s, user, id, json)); });
-  register_store_task<S, S>(c, "outbox_take", {"user", "id"}, [](Scope s, const S& user, const S& id) -> Answer {
-    auto r = outbox_take(s, user, id);
-    if (!r) return std::unexpected(r.error());
-    return Json(*r);
-  });
-  register_store_task<S>(c, "outbox_list", {"user"},
-                         [](Scope s, const S& user) -> Answer { return outbox_list(s, user); });
-  register_store_task<S, S, S>(c, "outbox_release", {"user", "id", "json"},
-                               [](Scope s, const S& user, const S& id, const S& json) {
-                                 return null_or_error(outbox_release(s, user, id, json));
-                               });
-  register_store_task<S, S>(c, "outbox_done", {"user", "id"}, [](Scope s, const S& user, const S& id) {
-    return null_or_error(outbox_done(s, user, id));
-  });
+  register_store_command(c, sources, "outbox_take", reads(arg<S>("user"), arg<S>("id")),
+                         [](Scope s, const S& user, const S& id) { return outbox_take(s, user, id); });
+  register_store_command(c, sources, "outbox_list", reads(arg<S>("user")),
+                         [](Scope s, const S& user) -> Result<Json> { return outbox_list(s, user); });
+  register_store_command(c, sources, "outbox_release", reads(arg<S>("user"), arg<S>("id"), arg<S>("json")),
+                         [](Scope s, const S& user, const S& id, const S& json) {
+                           return null_or_error(outbox_release(s, user, id, json));
+                         });
+  register_store_command(c, sources, "outbox_done", reads(arg<S>("user"), arg<S>("id")),
+                         [](Scope s, const S& user, const S& id) { return null_or_error(outbox_done(s, user, id)); });
   // Counts every environment's and person's items: no environment, no lock.
-  c.task("outbox_waiting_all", [](Call call) -> rt::Awaitable<Answer> {
-    std::function<Answer()> job = []() -> Answer { return Json(outbox_waiting_all(live_store_scope(""))); };
-    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
+  c.blocking("outbox_waiting_all", reads(), [now = sources.now]() -> Result<Json> {
+    return Json(outbox_waiting_all(live_store_scope("", now)));
   });
-}
-
-void register_outbox_user_commands(Commands& c) {
-  c.task("outbox_claim", [](Call call) -> rt::Awaitable<Answer> {
-    auto studio = state<Studio>(call, "studio");
-    if (!studio) co_return std::unexpected(studio.error());
-    auto a = args::read_all<std::string, std::string>(call, "user", "id");
-    if (!a) co_return std::unexpected(a.error());
-    auto [user, id] = std::move(*a);
-    std::string env = store_environment_id(**studio);
-    // The folder is resolved first: a bad name is refused whether or not anybody is signed in.
-    if (auto dir = outbox_user_dir(live_store_scope(env), user); !dir) co_return std::unexpected(dir.error());
-    auto signed_in = co_await store_current_user(call);
-    std::function<Answer()> job = [env = std::move(env), user = std::move(user), id = std::move(id),
-                                   signed_in = std::move(signed_in)]() -> Answer {
-      return outbox_claim(live_store_scope(env), user, id, signed_in);
-    };
-    co_return co_await run_blocking<Json>(std::move(job), call.cmd);
-  });
+  // Only the signed-in person claims, and only from their own folder. The folder is resolved first: a bad name is
+  // refused whether or not anybody is signed in.
+  c.task("outbox_claim", reads(caller, shared<Studio>("studio"), arg<S>("user"), arg<S>("id")),
+         [sources](const Call& call, Studio& studio, const S& user, const S& id) -> rt::Awaitable<Answer> {
+           StoreScope scope = live_store_scope(sources.environment(studio), sources.now);
+           if (auto dir = outbox_user_dir(scope, user); !dir) co_return fail(dir.error());
+           auto signed_in = co_await signed_in_user(sources, call, scope.env);
+           std::function<Answer()> job = [scope = std::move(scope), user, id, signed_in = std::move(signed_in)] {
+             return cmd::to_answer(outbox_claim(scope, user, id, signed_in));
+           };
+           co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
+         });
 }
 
 }  // namespace kelm

@@ -49,9 +49,7 @@ std::expected<void, std::string> outbox_release(const StoreScope& s, std::string
                                                 std::string_view json);
 std::expected<void, std::string> outbox_done(const StoreScope& s, std::string_view user, std::string_view id);
 
-// The commands that act for the `user` the page names.
-void register_outbox_commands(Commands& c);
-// `outbox_claim`, which checks the signed-in person: register once the sign-in exists.
-void register_outbox_user_commands(Commands& c);
+// The commands that act for the `user` the page names; `outbox_claim` also checks the signed-in person.
+void register_outbox_commands(Commands& c, const StoreSources& sources);
 
 }  // namespace kelm

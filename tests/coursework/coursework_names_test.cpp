@@ -55,15 +55,15 @@ TEST(CourseWorkNames, NamePartRule) {
 
 TEST(CourseWorkNames, FilePathsAndTheirRefusals) {
   DataHome home;
-  auto easel = easel_path("production", "ana.k_1-b", "design-101");
+  auto easel = easel_path(live_store_scope("production"), "ana.k_1-b", "design-101");
   ASSERT_TRUE(easel);
   EXPECT_EQ(*easel, home.app() / "easels" / "production--ana.k_1-b--design-101.excalidraw");
-  EXPECT_EQ(*ideas_path("production", "ana.k_1-b", "design-101"),
+  EXPECT_EQ(*ideas_path(live_store_scope("production"), "ana.k_1-b", "design-101"),
             home.app() / "easels" / "production--ana.k_1-b--design-101.ideas.json");
-  EXPECT_EQ(*shelf_path("production", "ana", "design-101"),
+  EXPECT_EQ(*shelf_path(live_store_scope("production"), "ana", "design-101"),
             home.app() / "shelves" / "production--ana--design-101.json");
-  EXPECT_TRUE(easel_path("production", "..", "design-101"));  // one file name, not a folder
-  EXPECT_TRUE(easel_path("production", "ana", std::string(80, 'r')));
+  EXPECT_TRUE(easel_path(live_store_scope("production"), "..", "design-101"));  // one file name, not a folder
+  EXPECT_TRUE(easel_path(live_store_scope("production"), "ana", std::string(80, 'r')));
 
   struct Case {
     std::string env, user, room;
@@ -80,9 +80,9 @@ TEST(CourseWorkNames, FilePathsAndTheirRefusals) {
       {"", "ana", "design-101"},
   };
   for (const auto& c : refused) {
-    EXPECT_EQ(easel_path(c.env, c.user, c.room).error(), "bad easel name") << c.user << " " << c.room;
-    EXPECT_EQ(ideas_path(c.env, c.user, c.room).error(), "bad easel name");
-    EXPECT_EQ(shelf_path(c.env, c.user, c.room).error(), "bad shelf name");
+    EXPECT_EQ(easel_path(live_store_scope(c.env), c.user, c.room).error(), "bad easel name") << c.user << " " << c.room;
+    EXPECT_EQ(ideas_path(live_store_scope(c.env), c.user, c.room).error(), "bad easel name");
+    EXPECT_EQ(shelf_path(live_store_scope(c.env), c.user, c.room).error(), "bad shelf name");
   }
   EXPECT_FALSE(fs::exists(home.app() / "easels"));  // building a path creates nothing
 }
@@ -140,14 +140,14 @@ TEST(HistoryCopies, CopyKeepsContentAndModificationTime) {
   fs::path file = t.path() / "production--ana--design-101.excalidraw";
   put(file, "first scene");
   set_mtime(file, 1700000000);
-  history_clock() = [] { return std::int64_t{1767225600}; };
-  keep_history_copy(file);
+  const std::int64_t secs = 1767225600;
+  keep_history_copy(file, secs);
   fs::path copy = t.path() / "history" / "production--ana--design-101.excalidraw.1767225600";
   EXPECT_EQ(slurp(copy), "first scene");
   EXPECT_EQ(mtime_of(copy), 1700000000);
   EXPECT_EQ(names_in(t.path() / "history").size(), 1u);  // no hidden leftovers
 
-  keep_history_copy(t.path() / "never-saved.excalidraw");  // nothing to copy: silent
+  keep_history_copy(t.path() / "never-saved.excalidraw", secs);  // nothing to copy: silent
   EXPECT_EQ(names_in(t.path() / "history").size(), 1u);
 }
 
@@ -163,8 +163,8 @@ TEST(HistoryCopies, PruningKeepsTheTenGreatestNamesInByteOrder) {
   put(history / ("production--ana--design-102.excalidraw.1000000000"), "other sheet");
   put(history / ("." + name + ".123-0.tmp"), "half a copy left by a crash");
   put(t.path() / name, "current");
-  history_clock() = [] { return std::int64_t{1767225700}; };
-  keep_history_copy(t.path() / name);
+  const std::int64_t secs = 1767225700;
+  keep_history_copy(t.path() / name, secs);
 
   std::vector<std::string> expected;
   for (int i = 2; i < 9; ++i) expected.push_back(name + "." + std::to_string(1767225600 + i));
@@ -179,11 +179,11 @@ TEST(HistoryCopies, PruningKeepsTheTenGreatestNamesInByteOrder) {
 TEST(HistoryCopies, SameSecondReplacesThatSecondsCopy) {
   TempDir t;
   fs::path file = t.path() / "s.excalidraw";
-  history_clock() = [] { return std::int64_t{1767225600}; };
+  const std::int64_t secs = 1767225600;
   put(file, "one");
-  keep_history_copy(file);
+  keep_history_copy(file, secs);
   put(file, "two");
-  keep_history_copy(file);
+  keep_history_copy(file, secs);
   EXPECT_EQ(names_in(t.path() / "history"), std::vector<std::string>{"s.excalidraw.1767225600"});
   EXPECT_EQ(slurp(t.path() / "history" / "s.excalidraw.1767225600"), "two");
 }

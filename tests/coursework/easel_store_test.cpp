@@ -1,6 +1,8 @@
 #include "coursework/easel_store.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +13,10 @@
 #include "core/studio.h"
 #include "support/call_command.h"
 #include "support/data_home.h"
+#include "support/stores.h"
 
 using namespace kelm;
+using kelm::testing::clock_at;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,9 +35,14 @@ class EaselStore : public ::testing::Test {
  protected:
   void SetUp() override {
     states().manage(std::make_shared<Studio>());
-    history_clock() = [this] { return clock; };
   }
-  void TearDown() override { history_clock() = saved_clock; }
+  // The live scope of `env`, at the fixture's clock.
+  StoreScope in(std::string env = "production") { return live_store_scope(std::move(env), clock_at(clock)); }
+  StoreSources sources() {
+    return StoreSources{.environment = [](Studio&) { return std::string("production"); },
+                        .signed_in_user = {},
+                        .now = clock_at(clock)};
+  }
 
   fs::path easels() const { return home.app() / "easels"; }
   fs::path sheet(const std::string& user = "ana", const std::string& room = "design-101") const {
@@ -42,22 +51,21 @@ class EaselStore : public ::testing::Test {
 
   DataHome home;
   std::int64_t clock = 1767225600;
-  std::function<std::int64_t()> saved_clock = history_clock();
 };
 
 TEST_F(EaselStore, FirstSaveCreatesTheFolderAndNoHistory) {
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", "{\"type\":\"excalidraw\"}"));
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", "{\"type\":\"excalidraw\"}"));
   EXPECT_EQ(slurp(sheet()), "{\"type\":\"excalidraw\"}");
   EXPECT_FALSE(fs::exists(easels() / "history"));
-  EXPECT_EQ(easel_load("production", "ana", "design-101").value(), Json("{\"type\":\"excalidraw\"}"));
+  EXPECT_EQ(easel_load(in("production"), "ana", "design-101").value(), Json("{\"type\":\"excalidraw\"}"));
 }
 
 TEST_F(EaselStore, EverySaveOfAnExistingSheetKeepsACopy) {
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", "one"));
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", "one"));
   clock += 5;
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", "one"));  // same content: still a copy
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", "one"));  // same content: still a copy
   clock += 5;
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", "two"));
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", "two"));
   auto copies = names_in(easels() / "history");
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[0], "production--ana--design-101.excalidraw.1767225605");
@@ -67,7 +75,7 @@ TEST_F(EaselStore, EverySaveOfAnExistingSheetKeepsACopy) {
 }
 
 TEST_F(EaselStore, ElevenSavesLeaveTenCopies) {
-  for (int i = 0; i < 12; ++i, ++clock) ASSERT_TRUE(easel_save("production", "ana", "design-101", std::to_string(i)));
+  for (int i = 0; i < 12; ++i, ++clock) ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", std::to_string(i)));
   auto copies = names_in(easels() / "history");
   ASSERT_EQ(copies.size(), 10u);
   EXPECT_EQ(copies.front(), "production--ana--design-101.excalidraw.1767225602");  // ...601 was pruned
@@ -77,25 +85,25 @@ TEST_F(EaselStore, ElevenSavesLeaveTenCopies) {
 
 TEST_F(EaselStore, ScenesAreKeptByteForByte) {
   const std::string odd = "not JSON at all \xE2\x80\xBA\n\r\t\"";
-  ASSERT_TRUE(easel_save("production", "ana.k_1-b", "design-101--mark-vector", odd));
-  EXPECT_EQ(easel_load("production", "ana.k_1-b", "design-101--mark-vector").value(), Json(odd));
-  EXPECT_EQ(easel_load("production", "ana", "never-saved").value(), Json(nullptr));
-  EXPECT_EQ(easel_load("production", "ana", "never-saved").value(), Json(nullptr));
+  ASSERT_TRUE(easel_save(in("production"), "ana.k_1-b", "design-101--mark-vector", odd));
+  EXPECT_EQ(easel_load(in("production"), "ana.k_1-b", "design-101--mark-vector").value(), Json(odd));
+  EXPECT_EQ(easel_load(in("production"), "ana", "never-saved").value(), Json(nullptr));
+  EXPECT_EQ(easel_load(in("production"), "ana", "never-saved").value(), Json(nullptr));
   std::ofstream(sheet("ana", "latin"), std::ios::binary) << "\xE9t\xE9";
-  EXPECT_EQ(easel_load("production", "ana", "latin").error(), "stream did not contain valid UTF-8");
+  EXPECT_EQ(easel_load(in("production"), "ana", "latin").error(), "stream did not contain valid UTF-8");
 }
 
 TEST_F(EaselStore, SizeLimitComesFirstAndTouchesNothing) {
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", "kept"));
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", "kept"));
   std::string exact(kEaselMaxBytes, 'x');
   clock += 1;
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", exact));
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", exact));
   EXPECT_EQ(fs::file_size(sheet()), kEaselMaxBytes);
   auto before = names_in(easels() / "history");
   exact.push_back('x');
   clock += 1;
-  EXPECT_EQ(easel_save("production", "ana", "design-101", exact).error(), kEaselTooLarge);
-  EXPECT_EQ(easel_save("production", "a/b", "..", exact).error(), kEaselTooLarge);  // before the name test
+  EXPECT_EQ(easel_save(in("production"), "ana", "design-101", exact).error(), kEaselTooLarge);
+  EXPECT_EQ(easel_save(in("production"), "a/b", "..", exact).error(), kEaselTooLarge);  // before the name test
   EXPECT_EQ(fs::file_size(sheet()), kEaselMaxBytes);
   EXPECT_EQ(names_in(easels() / "history"), before);
 }
@@ -112,25 +120,24 @@ TEST_F(EaselStore, RefusedNamesChangeNothing) {
                  {"ana", "design 101"},
                  {"\xC3\xA1na", "x"}};
   for (const auto& c : refused) {
-    EXPECT_EQ(easel_save("production", c.user, c.room, "{}").error(), "bad easel name") << c.user << c.room;
-    EXPECT_EQ(easel_load("production", c.user, c.room).error(), "bad easel name");
+    EXPECT_EQ(easel_save(in("production"), c.user, c.room, "{}").error(), "bad easel name") << c.user << c.room;
+    EXPECT_EQ(easel_load(in("production"), c.user, c.room).error(), "bad easel name");
   }
   EXPECT_FALSE(fs::exists(easels()));
   EXPECT_TRUE(names_in(home.app()).empty());
 }
 
 TEST_F(EaselStore, ExistenceListFollowsTheRoomsGiven) {
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", "{}"));
-  EXPECT_EQ(easels_exist("production", "ana", {"design-101", "Bad Name", "design-102"}),
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", "{}"));
+  EXPECT_EQ(easels_exist(in("production"), "ana", {"design-101", "Bad Name", "design-102"}),
             (std::vector<bool>{true, false, false}));
-  EXPECT_TRUE(easels_exist("production", "ana", {}).empty());
-  EXPECT_EQ(easels_exist("staging", "ana", {"design-101"}), std::vector<bool>{false});  // environments apart
+  EXPECT_TRUE(easels_exist(in("production"), "ana", {}).empty());
+  EXPECT_EQ(easels_exist(in("staging"), "ana", {"design-101"}), std::vector<bool>{false});  // environments apart
 }
 
 TEST_F(EaselStore, Commands) {
   Commands table;
-  register_account_commands(table);
-  coursework_environment() = [] { return std::string("production"); };
+  register_account_commands(table, sources());
   EXPECT_EQ(call_command(table, "easel_save", {{"user", "ana"}, {"room", "design-101"}, {"json", "{\"a\":1}"}}).value(),
             Json(nullptr));
   EXPECT_EQ(call_command(table, "easel_load", {{"user", "ana"}, {"room", "design-101"}}).value(), Json("{\"a\":1}"));
@@ -154,7 +161,7 @@ TEST_F(EaselStore, Commands) {
 TEST_F(EaselStore, SaveSurvivesKillAtAnyPoint) {
   const std::string old_scene(1 << 20, 'o');
   const std::string new_scene(3 << 19, 'n');
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", old_scene));
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", old_scene));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
   int rounds = 0;
   while (std::chrono::steady_clock::now() < deadline && rounds < 150) {
@@ -163,10 +170,11 @@ TEST_F(EaselStore, SaveSurvivesKillAtAnyPoint) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       std::int64_t second = 1767225600 + rounds * 100000;
-      history_clock() = [&second] { return second++; };
+      StoreScope at = in();
+      at.now = [&second] { return std::chrono::system_clock::time_point(std::chrono::seconds(second++)); };
       for (;;) {
-        (void)easel_save("production", "ana", "design-101", new_scene);
-        (void)easel_save("production", "ana", "design-101", old_scene);
+        (void)easel_save(at, "ana", "design-101", new_scene);
+        (void)easel_save(at, "ana", "design-101", old_scene);
       }
     }
     usleep(static_cast<useconds_t>(300 + (rounds * 7919) % 25000));
@@ -181,7 +189,7 @@ TEST_F(EaselStore, SaveSurvivesKillAtAnyPoint) {
     }
   }
   clock = 1767225600 + 200 * 100000;
-  ASSERT_TRUE(easel_save("production", "ana", "design-101", new_scene));
+  ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", new_scene));
   auto left = names_in(easels() / "history");
   EXPECT_GE(left.size(), 1u);
   EXPECT_LE(left.size(), 10u);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -11,8 +13,10 @@
 #include "core/studio.h"
 #include "support/call_command.h"
 #include "support/data_home.h"
+#include "support/stores.h"
 
 using namespace kelm;
+using kelm::testing::clock_at;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,27 +31,31 @@ void set_mtime(const fs::path& p, std::int64_t secs) {
 class EaselVersions : public ::testing::Test {
  protected:
   void SetUp() override {
-    history_clock() = [this] { return clock; };
   }
-  void TearDown() override { history_clock() = saved_clock; }
+  // The live scope of `env`, at the fixture's clock.
+  StoreScope in(std::string env = "production") { return live_store_scope(std::move(env), clock_at(clock)); }
+  StoreSources sources() {
+    return StoreSources{.environment = [](Studio&) { return std::string("production"); },
+                        .signed_in_user = {},
+                        .now = clock_at(clock)};
+  }
   void save_at(std::int64_t t, const std::string& scene) {
     clock = t;
-    ASSERT_TRUE(easel_save("production", "ana", "design-101", scene));
-    set_mtime(*easel_path("production", "ana", "design-101"), t);
+    ASSERT_TRUE(easel_save(in("production"), "ana", "design-101", scene));
+    set_mtime(*easel_path(in("production"), "ana", "design-101"), t);
   }
-  std::vector<std::uint64_t> versions() { return easel_versions("production", "ana", "design-101"); }
+  std::vector<std::uint64_t> versions() { return easel_versions(in("production"), "ana", "design-101"); }
   fs::path history() const { return home.app() / "easels" / "history"; }
 
   DataHome home;
   std::int64_t clock = 0;
-  std::function<std::int64_t()> saved_clock = history_clock();
 };
 
 TEST_F(EaselVersions, NeverSaved) {
   EXPECT_TRUE(versions().empty());
-  EXPECT_EQ(easel_version("production", "ana", "design-101", 0), Json(nullptr));
-  EXPECT_TRUE(easel_versions("production", "a/b", "..").empty());
-  EXPECT_EQ(easel_version("production", "a/b", "..", 0), Json(nullptr));
+  EXPECT_EQ(easel_version(in("production"), "ana", "design-101", 0), Json(nullptr));
+  EXPECT_TRUE(easel_versions(in("production"), "a/b", "..").empty());
+  EXPECT_EQ(easel_version(in("production"), "a/b", "..", 0), Json(nullptr));
 }
 
 TEST_F(EaselVersions, EachVersionCarriesTheTimeItsContentWasSaved) {
@@ -59,10 +67,10 @@ TEST_F(EaselVersions, EachVersionCarriesTheTimeItsContentWasSaved) {
   EXPECT_EQ(versions(), (std::vector<std::uint64_t>{std::uint64_t(t1), std::uint64_t(t2), std::uint64_t(t3)}));
   EXPECT_TRUE(fs::exists(history() / ("production--ana--design-101.excalidraw." + std::to_string(t2))));
   EXPECT_TRUE(fs::exists(history() / ("production--ana--design-101.excalidraw." + std::to_string(t3))));
-  EXPECT_EQ(easel_version("production", "ana", "design-101", t1), Json("one"));
-  EXPECT_EQ(easel_version("production", "ana", "design-101", t2), Json("two"));
-  EXPECT_EQ(easel_version("production", "ana", "design-101", t3), Json("three"));
-  EXPECT_EQ(easel_version("production", "ana", "design-101", t3 + 1), Json(nullptr));
+  EXPECT_EQ(easel_version(in("production"), "ana", "design-101", t1), Json("one"));
+  EXPECT_EQ(easel_version(in("production"), "ana", "design-101", t2), Json("two"));
+  EXPECT_EQ(easel_version(in("production"), "ana", "design-101", t3), Json("three"));
+  EXPECT_EQ(easel_version(in("production"), "ana", "design-101", t3 + 1), Json(nullptr));
 }
 
 TEST_F(EaselVersions, SameSecondAnswersWithTheCurrentFile) {
@@ -70,7 +78,7 @@ TEST_F(EaselVersions, SameSecondAnswersWithTheCurrentFile) {
   save_at(1767225600, "two");  // the copy of "one" is named for this second but carries its own time
   set_mtime(history() / "production--ana--design-101.excalidraw.1767225600", 1767225600);
   EXPECT_EQ(versions(), std::vector<std::uint64_t>{1767225600});
-  EXPECT_EQ(easel_version("production", "ana", "design-101", 1767225600), Json("two"));
+  EXPECT_EQ(easel_version(in("production"), "ana", "design-101", 1767225600), Json("two"));
 }
 
 TEST_F(EaselVersions, AtMostElevenAndOnlyDigitNames) {
@@ -86,7 +94,7 @@ TEST_F(EaselVersions, AtMostElevenAndOnlyDigitNames) {
   auto v = versions();
   EXPECT_EQ(v.size(), 12u);
   EXPECT_EQ(v.front(), 7u);
-  EXPECT_EQ(easel_version("production", "ana", "design-101", 7), Json("bare dot"));
+  EXPECT_EQ(easel_version(in("production"), "ana", "design-101", 7), Json("bare dot"));
   set_mtime(history() / (name + "."), -100);  // before 1970
   EXPECT_EQ(versions().front(), 0u);
 }
@@ -94,7 +102,7 @@ TEST_F(EaselVersions, AtMostElevenAndOnlyDigitNames) {
 TEST_F(EaselVersions, Commands) {
   states().manage(std::make_shared<Studio>());
   Commands table;
-  register_projects_commands(table);
+  register_projects_commands(table, sources());
   save_at(1767225600, "one");
   EXPECT_EQ(call_command(table, "easel_versions", {{"user", "ana"}, {"room", "design-101"}}).value(),
             Json({1767225600}));

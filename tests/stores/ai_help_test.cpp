@@ -31,10 +31,8 @@ ino_t inode_of(const fs::path& p) {
 
 class HelpStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    aihelp_clock() = [this] { return now; };
-  }
-  void TearDown() override { aihelp_clock() = saved_clock; }
+  // The store's folder at the fixture's time.
+  HelpFolder at() const { return HelpFolder{dir.path(), now}; }
 
   fs::path file() const { return dir.path() / "store.json"; }
   Json stored() const { return Json::parse(slurp(file())); }
@@ -42,16 +40,15 @@ class HelpStore : public ::testing::Test {
     return Json{{"stage", stage}, {"kind", kind}, {"course", course}};
   }
   void keep_draft(const std::string& id, std::vector<std::uint32_t> sketch = {1, 2, 3}, std::uint32_t words = 10) {
-    ASSERT_TRUE(aihelp_draft_keep(dir.path(), id, "U", "design-101", std::move(sketch), words)) << id;
+    ASSERT_TRUE(aihelp_draft_keep(at(), id, "U", "design-101", std::move(sketch), words)) << id;
   }
 
   TempDir dir;
   double now = kNow;
-  std::function<double()> saved_clock = aihelp_clock();
 };
 
 TEST_F(HelpStore, NoFileReadsAsTheDefaultAndCreatesNothing) {
-  auto r = aihelp_read(dir.path());
+  auto r = aihelp_read(at());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->dump(), R"({"drafts":{},"events":[],"maps":{},"termEnd":null,"v":1})");
   EXPECT_EQ(default_help_store().dump().size(), 56u);
@@ -62,9 +59,9 @@ TEST_F(HelpStore, UnusableFilesReadAsTheDefaultAndAreLeftUntilTheNextWrite) {
   for (std::string bad : {"[]", "null", "{\"events\":[", R"({"events":{},"drafts":{},"maps":{}})",
                           R"({"events":[],"drafts":[],"maps":{}})", R"({"events":[],"drafts":{}})", ""}) {
     put(file(), bad);
-    EXPECT_EQ(*aihelp_read(dir.path()), default_help_store()) << bad;
+    EXPECT_EQ(*aihelp_read(at()), default_help_store()) << bad;
     EXPECT_EQ(slurp(file()), bad);
-    ASSERT_TRUE(aihelp_record(dir.path(), fact("U", "ask", "design-101").dump()));
+    ASSERT_TRUE(aihelp_record(at(), fact("U", "ask", "design-101").dump()));
     Json s = stored();
     EXPECT_EQ(s["events"].size(), 1u) << bad;
     EXPECT_EQ(s["v"], 1);
@@ -73,22 +70,22 @@ TEST_F(HelpStore, UnusableFilesReadAsTheDefaultAndAreLeftUntilTheNextWrite) {
 
 TEST_F(HelpStore, UnknownMembersAndVersionSurviveAWrite) {
   put(file(), R"( {"drafts":{},"events":[],"extra":{"b":1,"a":[2.5,3]},"maps":{},"termEnd":null,"v":7} )");
-  ASSERT_TRUE(aihelp_record(dir.path(), fact("U", "ask", "design-101").dump()));
+  ASSERT_TRUE(aihelp_record(at(), fact("U", "ask", "design-101").dump()));
   std::string text = slurp(file());
   EXPECT_NE(text.find(R"("extra":{"a":[2.5,3],"b":1})"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("v":7)"), std::string::npos);
 }
 
 TEST_F(HelpStore, TermEndEmptiesFactsAndDraftsButKeepsMaps) {
-  ASSERT_TRUE(aihelp_record(dir.path(), fact("U", "ask", "design-101").dump()));
+  ASSERT_TRUE(aihelp_record(at(), fact("U", "ask", "design-101").dump()));
   keep_draft("d1");
-  ASSERT_TRUE(aihelp_map_save(dir.path(), "design-101--3", R"({"stages":{"U":{"s":2}}})"));
-  ASSERT_TRUE(aihelp_term(dir.path(), kNow + 10));
+  ASSERT_TRUE(aihelp_map_save(at(), "design-101--3", R"({"stages":{"U":{"s":2}}})"));
+  ASSERT_TRUE(aihelp_term(at(), kNow + 10));
 
   now = kNow + 10;  // equal to the term end: not ended
-  EXPECT_EQ((*aihelp_read(dir.path()))["events"].size(), 1u);
+  EXPECT_EQ((*aihelp_read(at()))["events"].size(), 1u);
   now = kNow + 11;
-  Json after = *aihelp_read(dir.path());
+  Json after = *aihelp_read(at());
   EXPECT_TRUE(after["events"].empty());
   EXPECT_TRUE(after["drafts"].empty());
   EXPECT_TRUE(after["termEnd"].is_null());
@@ -99,7 +96,7 @@ TEST_F(HelpStore, TermEndEmptiesFactsAndDraftsButKeepsMaps) {
 TEST_F(HelpStore, EndedTermRewritesEvenAnEmptyStore) {
   put(file(), R"({"drafts":{},"events":[],"maps":{},"termEnd":5,"v":1})");
   ino_t before = inode_of(file());
-  ASSERT_TRUE(aihelp_read(dir.path()));
+  ASSERT_TRUE(aihelp_read(at()));
   EXPECT_NE(inode_of(file()), before);
   EXPECT_EQ(slurp(file()), R"({"drafts":{},"events":[],"maps":{},"termEnd":null,"v":1})");
 }
@@ -126,34 +123,34 @@ TEST_F(HelpStore, ExpiryIsTwoHundredDaysToTheMillisecond) {
 }
 
 TEST_F(HelpStore, TermCommand) {
-  EXPECT_EQ(*aihelp_term(dir.path(), std::nullopt), Json(nullptr));
+  EXPECT_EQ(*aihelp_term(at(), std::nullopt), Json(nullptr));
   EXPECT_FALSE(fs::exists(file()));  // null on a null term end with nothing to prune writes nothing
 
-  ASSERT_TRUE(aihelp_term(dir.path(), kNow + kDay));
+  ASSERT_TRUE(aihelp_term(at(), kNow + kDay));
   EXPECT_NE(slurp(file()).find(R"("termEnd":1767312000000.0)"), std::string::npos) << slurp(file());
   ino_t first = inode_of(file());
-  ASSERT_TRUE(aihelp_term(dir.path(), kNow + kDay));  // identical: no write
+  ASSERT_TRUE(aihelp_term(at(), kNow + kDay));  // identical: no write
   EXPECT_EQ(inode_of(file()), first);
 
-  ASSERT_TRUE(aihelp_term(dir.path(), kNow));  // not later than now: cleared
+  ASSERT_TRUE(aihelp_term(at(), kNow));  // not later than now: cleared
   EXPECT_TRUE(stored()["termEnd"].is_null());
 
   // An integer term end differs from the same value in floating-point form, so it is rewritten as a float.
   put(file(), R"({"drafts":{},"events":[],"maps":{},"termEnd":1767312000000,"v":1})");
   ino_t integer = inode_of(file());
-  ASSERT_TRUE(aihelp_term(dir.path(), kNow + kDay));
+  ASSERT_TRUE(aihelp_term(at(), kNow + kDay));
   EXPECT_NE(inode_of(file()), integer);
   EXPECT_NE(slurp(file()).find(R"("termEnd":1767312000000.0)"), std::string::npos);
 }
 
 TEST_F(HelpStore, ForgetSeenAlwaysWritesAndKeepsMapsAndTerm) {
-  ASSERT_TRUE(aihelp_forget_seen(dir.path()));
+  ASSERT_TRUE(aihelp_forget_seen(at()));
   EXPECT_EQ(slurp(file()), default_help_store().dump());
-  ASSERT_TRUE(aihelp_record(dir.path(), fact("U", "ask", "design-101").dump()));
+  ASSERT_TRUE(aihelp_record(at(), fact("U", "ask", "design-101").dump()));
   keep_draft("d1");
-  ASSERT_TRUE(aihelp_map_save(dir.path(), "design-101--course", R"({"stages":{}})"));
-  ASSERT_TRUE(aihelp_term(dir.path(), kNow + kDay));
-  ASSERT_TRUE(aihelp_forget_seen(dir.path()));
+  ASSERT_TRUE(aihelp_map_save(at(), "design-101--course", R"({"stages":{}})"));
+  ASSERT_TRUE(aihelp_term(at(), kNow + kDay));
+  ASSERT_TRUE(aihelp_forget_seen(at()));
   Json s = stored();
   EXPECT_TRUE(s["events"].empty());
   EXPECT_TRUE(s["drafts"].empty());
@@ -241,7 +238,7 @@ TEST_F(HelpStore, FactsAreCheckedAndReducedToTheirSmallFields) {
   };
   for (const auto& c : cases) {
     fs::remove(file());
-    auto r = aihelp_record(dir.path(), c.given.dump());
+    auto r = aihelp_record(at(), c.given.dump());
     if (c.stored.empty()) {
       EXPECT_EQ(r.error(), "not a fact") << c.given.dump();
       EXPECT_FALSE(fs::exists(file()));
@@ -250,10 +247,10 @@ TEST_F(HelpStore, FactsAreCheckedAndReducedToTheirSmallFields) {
       EXPECT_EQ(stored()["events"][0].dump(), c.stored);
     }
   }
-  EXPECT_EQ(aihelp_record(dir.path(), "not json").error(), "not a fact");
+  EXPECT_EQ(aihelp_record(at(), "not json").error(), "not a fact");
   for (std::string n : {"1", "501", "3.0", "-4", "2e1"}) {
     fs::remove(file());
-    ASSERT_TRUE(aihelp_record(dir.path(), R"({"stage":"U","kind":"ask","course":"a","n":)" + n + "}"));
+    ASSERT_TRUE(aihelp_record(at(), R"({"stage":"U","kind":"ask","course":"a","n":)" + n + "}"));
     EXPECT_FALSE(stored()["events"][0].contains("n")) << n;
   }
 }
@@ -262,7 +259,7 @@ TEST_F(HelpStore, FourThousandNewestFactsStay) {
   Json store = default_help_store();
   for (int i = 0; i < 4000; ++i) store["events"].push_back(Json{{"at", kNow - 4000 + i}, {"i", i}});
   ASSERT_TRUE(write_help_store(dir.path(), store));
-  ASSERT_TRUE(aihelp_record(dir.path(), fact("U", "ask", "a").dump()));
+  ASSERT_TRUE(aihelp_record(at(), fact("U", "ask", "a").dump()));
   Json s = stored();
   ASSERT_EQ(s["events"].size(), 4000u);
   EXPECT_EQ(s["events"][0]["i"], 1);
@@ -280,7 +277,7 @@ TEST_F(HelpStore, RecordingAtTheCapMakesRoomUnlessMapsFillIt) {
                                    {"stage", "U"}});
   ASSERT_GT(store.dump().size(), kHelpStoreMaxBytes);  // the counts alone allow more than the cap
   put(file(), store.dump());
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(aihelp_record(dir.path(), fact("U", "ask", "a").dump()));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(aihelp_record(at(), fact("U", "ask", "a").dump()));
   EXPECT_LE(slurp(file()).size(), kHelpStoreMaxBytes);
   EXPECT_EQ(stored()["events"].back()["kind"], "ask");
 
@@ -293,7 +290,7 @@ TEST_F(HelpStore, RecordingAtTheCapMakesRoomUnlessMapsFillIt) {
       {"at", 0.0}, {"stages", {{"U", {{"at", 0.0}, {"line", std::string(pad, 'l')}, {"out", false}, {"s", nullptr}}}}}};
   ASSERT_EQ(maps_only.dump().size(), kHelpStoreMaxBytes);
   put(file(), maps_only.dump());
-  EXPECT_EQ(aihelp_record(dir.path(), fact("U", "ask", "a").dump()).error(), kHelpTooLarge);
+  EXPECT_EQ(aihelp_record(at(), fact("U", "ask", "a").dump()).error(), kHelpTooLarge);
   EXPECT_EQ(slurp(file()), maps_only.dump());
 }
 
@@ -317,7 +314,7 @@ TEST_F(HelpStore, DraftKeepChecksAndNormalises) {
   };
   for (const auto& c : cases) {
     fs::remove(file());
-    auto r = aihelp_draft_keep(dir.path(), c.id, c.stage, c.course, {}, 0);
+    auto r = aihelp_draft_keep(at(), c.id, c.stage, c.course, {}, 0);
     if (c.ok) {
       EXPECT_TRUE(r) << c.id << " " << c.stage;
     } else {
@@ -343,21 +340,21 @@ TEST_F(HelpStore, DraftKeepChecksAndNormalises) {
 
 TEST_F(HelpStore, DraftsLifecycle) {
   keep_draft("d1");
-  EXPECT_EQ(aihelp_draft_saved(dir.path(), "d1", "Most").error(), "not a change");
-  EXPECT_EQ(aihelp_draft_saved(dir.path(), "d1", "most ").error(), "not a change");
+  EXPECT_EQ(aihelp_draft_saved(at(), "d1", "Most").error(), "not a change");
+  EXPECT_EQ(aihelp_draft_saved(at(), "d1", "most ").error(), "not a change");
   now += 5;
-  ASSERT_TRUE(aihelp_draft_saved(dir.path(), "d1", "some"));
+  ASSERT_TRUE(aihelp_draft_saved(at(), "d1", "some"));
   now += 5;
-  ASSERT_TRUE(aihelp_draft_saved(dir.path(), "d1", "few"));
+  ASSERT_TRUE(aihelp_draft_saved(at(), "d1", "few"));
   Json d = stored()["drafts"]["d1"];
   EXPECT_EQ(d["changed"], "few");
   EXPECT_EQ(d["savedAt"], kNow + 10);
-  EXPECT_EQ(*aihelp_draft_sketch(dir.path(), "d1"), (Json{{"sketch", {1, 2, 3}}, {"words", 10}}));
+  EXPECT_EQ(*aihelp_draft_sketch(at(), "d1"), (Json{{"sketch", {1, 2, 3}}, {"words", 10}}));
 
   ino_t before = inode_of(file());
-  EXPECT_EQ(*aihelp_draft_saved(dir.path(), "nope", "none"), Json(nullptr));
+  EXPECT_EQ(*aihelp_draft_saved(at(), "nope", "none"), Json(nullptr));
   EXPECT_EQ(inode_of(file()), before);  // untouched
-  EXPECT_EQ(*aihelp_draft_sketch(dir.path(), "nope"), Json(nullptr));
+  EXPECT_EQ(*aihelp_draft_sketch(at(), "nope"), Json(nullptr));
 
   now += 1;
   keep_draft("d1");  // kept again: starts afresh
@@ -367,7 +364,7 @@ TEST_F(HelpStore, DraftsLifecycle) {
   EXPECT_EQ(d["at"], kNow + 11);
 
   now += 201 * kDay;
-  EXPECT_EQ(*aihelp_draft_sketch(dir.path(), "d1"), Json(nullptr));
+  EXPECT_EQ(*aihelp_draft_sketch(at(), "d1"), Json(nullptr));
   EXPECT_TRUE(stored()["drafts"].empty());  // the pruning was written
 }
 
@@ -407,7 +404,7 @@ TEST_F(HelpStore, MapKeysAndEntries) {
       {"c--a_b", false},
   };
   for (const auto& k : keys) {
-    auto r = aihelp_map_save(dir.path(), k.key, R"({"stages":{}})");
+    auto r = aihelp_map_save(at(), k.key, R"({"stages":{}})");
     EXPECT_EQ(r.has_value(), k.ok) << k.key;
     if (!k.ok) {
       EXPECT_EQ(r.error(), "not a map");
@@ -421,7 +418,7 @@ TEST_F(HelpStore, MapKeysAndEntries) {
         R"({"stages":{"X":{}}})", R"({"stages":{"U":5}})", R"({"stages":{"U":{"s":5}}})",
         R"({"stages":{"U":{"s":-1}}})", R"({"stages":{"U":{"s":2.5}}})", R"({"stages":{"U":{"s":"2"}}})",
         R"({"stages":{"U":{"s":2.0}}})", R"({"stages":{"Q":{}, "x":{}}})"}) {
-    EXPECT_EQ(aihelp_map_save(dir.path(), "c--1", bad).error(), "not a map") << bad;
+    EXPECT_EQ(aihelp_map_save(at(), "c--1", bad).error(), "not a map") << bad;
     EXPECT_FALSE(fs::exists(file()));
   }
 
@@ -433,7 +430,7 @@ TEST_F(HelpStore, MapKeysAndEntries) {
                  {{"Q", {{"s", 0}, {"line", line}, {"out", true}, {"at", 5}, {"why", "dropped"}}},
                   {"U", {{"s", nullptr}, {"line", 7}, {"out", "yes"}}},
                   {"M", Json::object()}}}};
-  ASSERT_TRUE(aihelp_map_save(dir.path(), "c--1", given.dump()));
+  ASSERT_TRUE(aihelp_map_save(at(), "c--1", given.dump()));
   std::string text = slurp(file());
   EXPECT_NE(text.find(R"("c--1":{"at":1767225600000.0,"stages":{"M":{"at":0.0,"line":"","out":false,"s":null},)"
                       R"("Q":{"at":5.0,"line":")" +
@@ -442,7 +439,7 @@ TEST_F(HelpStore, MapKeysAndEntries) {
             std::string::npos)
       << text;
   // A save replaces the map whole.
-  ASSERT_TRUE(aihelp_map_save(dir.path(), "c--1", R"({"stages":{"B":{"s":4}}})"));
+  ASSERT_TRUE(aihelp_map_save(at(), "c--1", R"({"stages":{"B":{"s":4}}})"));
   EXPECT_EQ(stored()["maps"]["c--1"]["stages"].size(), 1u);
 }
 
@@ -452,9 +449,9 @@ TEST_F(HelpStore, TwoHundredMaps) {
     store["maps"]["c--" + std::to_string(i)] = Json{{"at", kNow}, {"stages", Json::object()}};
   ASSERT_TRUE(write_help_store(dir.path(), store));
   const std::string before = slurp(file());
-  EXPECT_EQ(aihelp_map_save(dir.path(), "c--new", R"({"stages":{}})").error(), "too many maps on this computer");
+  EXPECT_EQ(aihelp_map_save(at(), "c--new", R"({"stages":{}})").error(), "too many maps on this computer");
   EXPECT_EQ(slurp(file()), before);
-  EXPECT_TRUE(aihelp_map_save(dir.path(), "c--7", R"({"stages":{"U":{"s":1}}})"));
+  EXPECT_TRUE(aihelp_map_save(at(), "c--7", R"({"stages":{"U":{"s":1}}})"));
 }
 
 TEST_F(HelpStore, AMapThatCannotFitIsRefusedAndTheFileStays) {
@@ -467,7 +464,7 @@ TEST_F(HelpStore, AMapThatCannotFitIsRefusedAndTheFileStays) {
   int saved = 0;
   std::string last_ok;
   for (int i = 0; i < 200; ++i) {
-    auto r = aihelp_map_save(dir.path(), "c--" + std::to_string(i), given.dump());
+    auto r = aihelp_map_save(at(), "c--" + std::to_string(i), given.dump());
     if (!r) {
       EXPECT_EQ(r.error(), kHelpTooLarge);
       EXPECT_EQ(slurp(file()), last_ok);
@@ -494,21 +491,21 @@ class HelpCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     states().manage(std::make_shared<Studio>());
-    aihelp_sign_in() = AihelpSignIn{.state = [](const Call&) -> std::expected<void, std::string> { return {}; },
-                                    .current_user = fake_current_user};
-    aihelp_environment() = [] { return std::string("production"); };
-    aihelp_clock() = [] { return kNow; };
-    register_aihelp_commands(table);
+    register_aihelp_commands(table, StoreSources{.environment = [this](Studio&) { return env; },
+                                                 .signed_in_user = fake_current_user,
+                                                 .now = [] {
+                                                   return std::chrono::system_clock::time_point(
+                                                       std::chrono::milliseconds(static_cast<std::int64_t>(kNow)));
+                                                 }});
     signed_in = "ana.k";
   }
-  void TearDown() override { aihelp_clock() = saved_clock; }
   fs::path store_file(const std::string& user = "ana.k") const {
     return home.app() / "aihelp" / "production" / user / "store.json";
   }
 
   DataHome home;
   Commands table;
-  std::function<double()> saved_clock = aihelp_clock();
+  std::string env = "production";
 };
 
 TEST_F(HelpCommands, AllEightAreRegistered) {
@@ -595,7 +592,7 @@ TEST_F(HelpCommands, FolderRuleAndSignIn) {
   EXPECT_TRUE(call_command(table, "aihelp_forget_seen", Json::object()));
   EXPECT_TRUE(fs::exists(store_file(std::string(80, 'u'))));
 
-  aihelp_environment() = [] { return std::string("stag.ing"); };
+  env = "stag.ing";
   EXPECT_EQ(call_command(table, "aihelp_read", Json::object()).error(), "not a person here");
 }
 

@@ -9,6 +9,9 @@
 #include <regex>
 #include <thread>
 
+#include "core/files.h"
+#include "platform/json_compact.h"
+#include "stores/record_folder.h"
 #include "support/stores.h"
 
 using namespace kelm;
@@ -687,8 +690,7 @@ class CaughtCommands : public Caught {
  protected:
   void SetUp() override {
     Caught::SetUp();
-    register_caught_commands(table);
-    register_caught_user_commands(table);
+    register_caught_commands(table, sources());
   }
   Commands table;
 };
@@ -709,8 +711,8 @@ TEST_F(CaughtCommands, ArgumentsAnswersAndTheEnvironment) {
   EXPECT_EQ(run_command(table, "caught_list", {{"user", "ana"}, {"room", "r"}})->size(), 2u);
   EXPECT_EQ(*run_command(table, "caught_sets", {{"user", "ana"}}), Json(nullptr));
   EXPECT_TRUE(fs::exists(room("r") / "m1.json"));
-  // The environment comes from the hook the servers module sets.
-  set_store_environment_source([](Studio&) { return std::string("dev"); });
+  // The environment comes from the source the commands were handed.
+  env = "dev";
   EXPECT_EQ(*run_command(table, "caught_save", {{"user", "ana"}, {"room", "r"}, {"id", "m4"}, {"json", moment("m4")}}),
             Json(nullptr));
   EXPECT_TRUE(fs::exists(data / "caught" / "dev" / "ana" / "r" / "m4.json"));
@@ -720,11 +722,11 @@ TEST_F(CaughtCommands, ArgumentsAnswersAndTheEnvironment) {
 TEST_F(CaughtCommands, DueActsForTheSignedInPerson) {
   put_file(room("r") / "m1.json", R"({"id":"m1","kept":{"back":"2025-03-01"}})");
   EXPECT_EQ(run_command(table, "caught_due", Json::object()).error(), "signed-out");
-  set_current_user_source(fixed_user(std::unexpected("the sign-in is not a JWT")));
+  signed_in = fail("the sign-in is not a JWT");
   EXPECT_EQ(run_command(table, "caught_due", Json::object()).error(), "the sign-in is not a JWT");
-  set_current_user_source(fixed_user("ana"));
+  signed_in = "ana";
   EXPECT_EQ(run_command(table, "caught_due", Json::object())->size(), 1u);
-  set_current_user_source(fixed_user("bob"));
+  signed_in = "bob";
   EXPECT_EQ(*run_command(table, "caught_due", Json::object()), Json::array());
 }
 

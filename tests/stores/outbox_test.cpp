@@ -376,8 +376,7 @@ class OutboxCommands : public Outbox {
  protected:
   void SetUp() override {
     Outbox::SetUp();
-    register_outbox_commands(table);
-    register_outbox_user_commands(table);
+    register_outbox_commands(table, sources());
   }
   Commands table;
 };
@@ -392,7 +391,7 @@ TEST_F(OutboxCommands, AnswersThroughTheDispatcher) {
   // Nobody signed in: the claim replies null; an unsafe folder name is refused first.
   EXPECT_EQ(*run_command(table, "outbox_claim", {{"user", "ana"}, {"id", kId}}), Json(nullptr));
   EXPECT_EQ(run_command(table, "outbox_claim", {{"user", "../ana"}, {"id", kId}}).error(), "not a person here");
-  set_current_user_source(fixed_user("ana"));
+  signed_in = "ana";
   EXPECT_EQ(*run_command(table, "outbox_claim", {{"user", "ana"}, {"id", kId}}), Json(item(kId)));
   EXPECT_EQ((*run_command(table, "outbox_list", {{"user", "ana"}}))[0]["state"], "sending");
   EXPECT_EQ(*run_command(table, "outbox_done", {{"user", "ana"}, {"id", kId}}), Json(nullptr));

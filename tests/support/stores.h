@@ -60,14 +60,22 @@ class StoreTest : public ::testing::Test {
     fs::create_directories(data);
     scope = StoreScope{data, "production"};
   }
-  void TearDown() override {
-    set_store_environment_source({});
-    set_current_user_source({});
+
+  // The sources the commands registered here are handed: the environment and the signed-in person are the
+  // test's `env` and `signed_in`, read when a command runs.
+  StoreSources sources() {
+    return StoreSources{
+        .environment = [this](Studio&) { return env; },
+        .signed_in_user = [this](const Call&, std::string) -> rt::Awaitable<Result<std::string>> { co_return signed_in; },
+        .now = system_wall_clock,
+    };
   }
 
   TempDir tmp;
   fs::path data;
   StoreScope scope;
+  std::string env = "production";
+  Result<std::string> signed_in = fail("signed-out");
 };
 
 // Runs one command through a table to its answer, with `Studio` registered.
@@ -83,9 +91,9 @@ inline Answer run_command(const Commands& table, std::string cmd, Json payload) 
   return answer_json(fut.get());
 }
 
-// A user source that answers at once.
-inline CurrentUserSource fixed_user(std::expected<std::string, std::string> who) {
-  return [who](const Call&) -> rt::Awaitable<std::expected<std::string, std::string>> { co_return who; };
+// A wall clock that reads `secs` (whole Unix seconds) each time it is asked.
+inline WallClock clock_at(const std::int64_t& secs) {
+  return [&secs] { return std::chrono::system_clock::time_point(std::chrono::seconds(secs)); };
 }
 
 }  // namespace kelm::testing
