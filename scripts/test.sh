@@ -10,6 +10,10 @@ scripts/install-deps.sh
 scripts/build-web.sh
 (cd web && npm run lint)
 
+# Includes in src/ follow the layer order; a breach counts as a failed test.
+layers_failed=0
+scripts/check-layers.sh || layers_failed=1
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 
@@ -47,6 +51,6 @@ fuzz_failed=0
 scripts/fuzz.sh 20 || fuzz_failed=1
 
 passed=$((c_total - c_failed + web_passed))
-failed=$((c_failed + web_failed + fuzz_failed + asan_failed))
+failed=$((c_failed + web_failed + fuzz_failed + asan_failed + layers_failed))
 echo "${passed} passed, ${failed} failed"
 [ "$failed" = 0 ]

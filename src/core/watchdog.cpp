@@ -1,6 +1,5 @@
 #include "core/watchdog.h"
 
-#include <glib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "core/errlog/errlog.h"
 #include "platform/ipc.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -335,8 +335,8 @@ bool macos_14_or_newer() {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
-  // Anything that is not UTF-8 answers false, like a compact binary property list.
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return false;
+  // Anything that is not UTF-8 text answers false, like a compact binary property list (NUL bytes included).
+  if (text.find('\0') != std::string::npos || !is_valid_utf8(text)) return false;
   return product_version_is_14_or_newer(text);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <glib.h>
+
 #include <string>
 
 namespace kelm {
@@ -96,6 +98,25 @@ std::string_view trim_white_space(std::string_view s) {
     e = k;
   }
   return s.substr(b, e - b);
+}
+
+bool is_word_category(char32_t c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_UPPERCASE_LETTER:
+    case G_UNICODE_LOWERCASE_LETTER:
+    case G_UNICODE_TITLECASE_LETTER:
+    case G_UNICODE_MODIFIER_LETTER:
+    case G_UNICODE_OTHER_LETTER:
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+    case G_UNICODE_DECIMAL_NUMBER:
+    case G_UNICODE_LETTER_NUMBER:
+    case G_UNICODE_CONNECT_PUNCTUATION:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace kelm

@@ -13,5 +13,7 @@ bool is_white_space(char32_t c);
 void append_utf8(std::string& out, char32_t cp);
 // Removes Unicode white space at both ends.
 std::string_view trim_white_space(std::string_view text);
+// The general categories of word characters: letters, marks, decimal and letter numbers, connector punctuation.
+bool is_word_category(char32_t c);
 
 }  // namespace kelm
