@@ -274,12 +274,55 @@ void sweep_idle_views(Studio& studio, bool low_spec, const SweeperTimings& timin
 }
 
 void idle_window_sweeper(SweeperTimings timings, SweeperHost host) {
+  // The sweeper ends web processes on purpose; processes that end by themselves are looked after from the same start.
+  if (Shell* s = shell()) watch_web_processes(*s);
   if (!host.sleep) host.sleep = [](milliseconds d) { std::this_thread::sleep_for(d); };
   for (;;) {
     bool low = host.low_spec();
     host.sleep(low ? timings.pause_low_spec : timings.pause_normal);
     if (auto studio = states().find<Studio>()) sweep_idle_views(*studio, low, timings, host);
   }
+}
+
+// ---- Crashed web processes ----------------------------------------------------------------------------------
+
+AfterCrash ViewCrashes::record(const std::string& label, bool on_screen, Studio::Instant now) {
+  std::lock_guard l(m_);
+  auto& times = recent_[label];
+  std::erase_if(times, [&](Studio::Instant t) { return now > t && now - t >= kCrashWindow; });
+  times.push_back(now);
+  if (times.size() >= kCrashesBeforeGivingUp) return AfterCrash::give_up;
+  return on_screen ? AfterCrash::reload : AfterCrash::reload_when_shown;
+}
+
+void on_web_process_crashed(ViewCrashes& crashes, Shell& shell, const std::string& label, const std::string& reason,
+                            bool on_screen, Studio::Instant now) {
+  AfterCrash after = crashes.record(label, on_screen, now);
+  errlog_core("The web process of view " + label + " " + reason +
+                  (after == AfterCrash::give_up ? "; it crashed 3 times within a minute and is not reloaded again"
+                                                : ""),
+              "webview", "");
+  switch (after) {
+    case AfterCrash::reload:
+      (void)shell.reload_view(label);
+      break;
+    case AfterCrash::reload_when_shown:
+      (void)shell.reload_view_when_shown(label);
+      break;
+    case AfterCrash::give_up:
+      (void)shell.show_crash_page(label);
+      break;
+  }
+}
+
+void watch_web_processes(Shell& shell) {
+  auto crashes = std::make_shared<ViewCrashes>();
+  shell.set_web_process_crash_handler([crashes, &shell](const std::string& label, const std::string& reason) {
+    bool child = label.starts_with("tool-") || label.starts_with("pane-") || label.starts_with("sealed-");
+    bool on_screen = !child;
+    if (auto studio = states().find<Studio>(); studio && child) on_screen = studio->shown_views.get().contains(label);
+    on_web_process_crashed(*crashes, shell, label, reason, on_screen, std::chrono::steady_clock::now());
+  });
 }
 
 // ---- Small system helpers -----------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "core/commands.h"
 #include "core/studio.h"
+#include "platform/shell.h"
 
 namespace kelm {
 
@@ -137,9 +138,12 @@ struct SweeperHost {
   std::function<Studio::Instant()> now = [] { return std::chrono::steady_clock::now(); };
   std::function<void(std::chrono::milliseconds)> sleep;
   std::function<bool()> low_spec = [] { return kelm::low_spec(); };
-  // Puts a candidate view to sleep; true when it now sleeps (its label is then marked asleep). WebKitGTK 4.1 has
-  // no way to suspend a loaded view, so by default nothing sleeps.
-  std::function<bool(const std::string& label)> suspend_view = [](const std::string&) { return false; };
+  // Puts a candidate view to sleep; true when it now sleeps (its label is then marked asleep). WebKitGTK 4.1 cannot
+  // suspend a loaded view, so the shell ends the view's web process and reloads its address when it is shown again.
+  std::function<bool(const std::string& label)> suspend_view = [](const std::string& label) {
+    Shell* s = shell();
+    return s && s->end_web_process(label).has_value();
+  };
 };
 
 // True for labels of tool, pane and sealed views that may be put to sleep.
@@ -151,8 +155,34 @@ std::vector<std::string> collect_sleepy_windows(const std::unordered_map<std::st
 // One pass after the pause: the candidates' step and, in low-spec mode, the closing of all but the most recently
 // hidden asleep views.
 void sweep_idle_views(Studio& studio, bool low_spec, const SweeperTimings& timings, SweeperHost& host);
-// Thread body, started once by the setup step. Never returns.
+// Thread body, started once by the setup step: hands the shell the handler of crashed web processes, then sweeps.
+// Never returns.
 [[noreturn]] void idle_window_sweeper(SweeperTimings timings = {}, SweeperHost host = {});
+
+// ---- Crashed web processes ----------------------------------------------------------------------------------
+
+// A view whose web process crashes this often within the window is not reloaded again: it shows the crash page.
+inline constexpr std::size_t kCrashesBeforeGivingUp = 3;
+inline constexpr std::chrono::milliseconds kCrashWindow{60'000};
+
+enum class AfterCrash { reload, reload_when_shown, give_up };
+
+// Counts each view's web-process crashes over the last minute and says what becomes of the view.
+class ViewCrashes {
+ public:
+  AfterCrash record(const std::string& label, bool on_screen, Studio::Instant now);
+
+ private:
+  std::mutex m_;
+  std::unordered_map<std::string, std::vector<Studio::Instant>> recent_;
+};
+
+// Logs the crash and has the shell reload the view (now, or when it is next shown) or show the crash page.
+void on_web_process_crashed(ViewCrashes& crashes, Shell& shell, const std::string& label, const std::string& reason,
+                            bool on_screen, Studio::Instant now);
+// Sets the shell's handler of crashed web processes: one count for the process, the steady clock, and `Studio`'s
+// shown views for what is on screen (views other than tool, pane and sealed views always are).
+void watch_web_processes(Shell& shell);
 
 // ---- Small system helpers -----------------------------------------------------------------------------------
 

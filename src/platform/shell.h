@@ -104,6 +104,18 @@ class Shell {
   virtual void close_request_taken(const std::string&) {}
   virtual void destroy_window(const std::string&) {}
 
+  // Web processes of views. The handler hears (on the main thread) of every view whose web process ended without
+  // being asked to, with the reason in words; without one the shell reloads such a view at once.
+  using WebProcessCrashHandler = std::function<void(const std::string& label, const std::string& reason)>;
+  virtual void set_web_process_crash_handler(WebProcessCrashHandler) {}
+  // Ends a view's web process (a hidden view's, to free its memory); the view loads its last address again when it
+  // is next shown. Fails when no such view exists.
+  virtual std::expected<void, std::string> end_web_process(const std::string&) { return unsupported(); }
+  virtual std::expected<void, std::string> reload_view(const std::string&) { return unsupported(); }
+  virtual std::expected<void, std::string> reload_view_when_shown(const std::string&) { return unsupported(); }
+  // Replaces the view's page by a plain page saying that it kept crashing, with a button that restarts the studio.
+  virtual std::expected<void, std::string> show_crash_page(const std::string&) { return unsupported(); }
+
  protected:
   static std::expected<void, std::string> unsupported() {
     return std::unexpected(std::string("the window's event loop is gone"));

@@ -97,6 +97,14 @@ class WebShell final : public Shell {
   void set_child_cookie(const Cookie& cookie) override;
   void close_request_taken(const std::string& window) override;
   void destroy_window(const std::string& window) override;
+  void set_web_process_crash_handler(WebProcessCrashHandler handler) override;
+  std::expected<void, std::string> end_web_process(const std::string& label) override;
+  std::expected<void, std::string> reload_view(const std::string& label) override;
+  std::expected<void, std::string> reload_view_when_shown(const std::string& label) override;
+  std::expected<void, std::string> show_crash_page(const std::string& label) override;
+  // What the crash page's restart button does; by default the window holding the view closes (the normal shutdown
+  // when it is the studio window) and the program starts again once it has exited. Tests replace it.
+  void set_restart(std::function<void(const std::string& window)> restart);
 
   const Options& options() const { return o_; }
   WebKitWebContext* app_context();
@@ -113,6 +121,10 @@ class WebShell final : public Shell {
     std::function<NavVerdict(const std::string&)> guard;
     std::function<void()> on_load_started;
     bool key_hooks = false;
+    // Its web process has ended while it was hidden: it loads its address again when shown.
+    bool reload_when_shown = false;
+    // It shows the crash page, whose button may restart the studio.
+    bool crash_page = false;
   };
   WebKitWebContext* child_context(const std::string& store);
   void register_schemes(WebKitWebContext* ctx);
@@ -138,12 +150,20 @@ class WebShell final : public Shell {
     bool closing = false;
   };
   std::map<std::string, CloseConfirm> close_confirm_;  // by window label; main thread only
+  WebProcessCrashHandler crash_handler_;               // guarded by registry_lock_
+  std::function<void(const std::string& window)> restart_;
+  void restart_studio(const std::string& window);
+  // Sets a flag of a view's record; false when there is no such view.
+  bool mark_view(const std::string& label, bool ViewRecord::*flag, bool on);
 
   friend struct WebShellCallbacks;
 };
 
 // The script injected into the isolated world of every bridged view (top frame only).
 extern const char* const kBridgeScript;
+// The crash page's own address, and the address its restart button asks for.
+inline constexpr const char* kCrashPageAddress = "kelmapp://localhost/crashed.html";
+inline constexpr const char* kRestartAddress = "kelmapp://localhost/restart-studio";
 inline constexpr const char* kBridgeWorld = "kelm-bridge";
 
 }  // namespace kelm

@@ -345,13 +345,90 @@ TEST(Sweeper, SuspendedCandidatesAreMarkedAsleep) {
   sweep_idle_views(studio, true, SweeperTimings{}, host);
   EXPECT_THAT(asked, testing::UnorderedElementsAre("tool-p-a", "tool-p-b"));
   EXPECT_EQ(studio.asleep_views.get(), std::unordered_set<std::string>{"tool-p-a"});
-  // Without a suspend operation (the default here) nothing is put to sleep.
+  // Without a shell that can end web processes nothing is put to sleep.
   Studio other;
   other.view_hidden_since.set(studio.view_hidden_since.get());
   SweeperHost plain;
   plain.now = host.now;
   sweep_idle_views(other, true, SweeperTimings{}, plain);
   EXPECT_TRUE(other.asleep_views.get().empty());
+}
+
+TEST(Sweeper, IdleViewsHaveTheirWebProcessEndedAndCountAsAsleep) {
+  ScopedFakeShell fake;
+  fake.shell.set_views({"shell", "pane-p-a", "tool-p-design", "tool-p-ai"});
+  fake.shell.allow_ending_web_processes(true);
+  auto now = std::chrono::steady_clock::now();
+  SweeperHost host;  // the real suspend: the shell ends the view's web process
+  host.now = [&] { return now; };
+  Studio studio;
+  studio.view_hidden_since.set({{"pane-p-a", now - milliseconds(300'000)},
+                                {"tool-p-design", now - milliseconds(299'000)},
+                                {"tool-p-ai", now - milliseconds(900'000)},
+                                {"pane-p-gone", now - milliseconds(900'000)}});
+  sweep_idle_views(studio, false, SweeperTimings{}, host);
+  EXPECT_EQ(fake.shell.process_requests(), std::vector<std::string>{"end pane-p-a"});
+  EXPECT_EQ(studio.asleep_views.get(), std::unordered_set<std::string>{"pane-p-a"});
+  now += milliseconds(1'000);
+  sweep_idle_views(studio, false, SweeperTimings{}, host);
+  EXPECT_EQ(fake.shell.process_requests(), (std::vector<std::string>{"end pane-p-a", "end tool-p-design"}))
+      << "an asleep view is not ended twice";
+  EXPECT_EQ(studio.asleep_views.get().size(), 2u);
+}
+
+// ---- Crashed web processes -------------------------------------------------------------------------------------
+
+TEST(ViewCrashes, ThirdCrashWithinAMinuteGivesUp) {
+  auto t0 = std::chrono::steady_clock::now();
+  struct Case {
+    std::vector<int> seconds;  // times of the crashes
+    AfterCrash last;
+  };
+  const Case cases[] = {
+      {{0}, AfterCrash::reload},
+      {{0, 10}, AfterCrash::reload},
+      {{0, 10, 59}, AfterCrash::give_up},
+      {{0, 10, 60}, AfterCrash::reload},  // the first one is a minute old: two within the minute
+      {{0, 61, 62}, AfterCrash::reload},
+      {{0, 61, 62, 63}, AfterCrash::give_up},
+  };
+  for (const auto& c : cases) {
+    ViewCrashes crashes;
+    AfterCrash last{};
+    for (int s : c.seconds) last = crashes.record("shell", true, t0 + std::chrono::seconds(s));
+    EXPECT_EQ(last, c.last) << testing::PrintToString(c.seconds);
+  }
+  ViewCrashes crashes;
+  EXPECT_EQ(crashes.record("pane-p-a", false, t0), AfterCrash::reload_when_shown);
+  EXPECT_EQ(crashes.record("pane-p-b", false, t0), AfterCrash::reload_when_shown) << "each view has its own count";
+  EXPECT_EQ(crashes.record("pane-p-a", true, t0), AfterCrash::reload);
+  EXPECT_EQ(crashes.record("pane-p-a", false, t0), AfterCrash::give_up);
+}
+
+TEST_F(WatchdogCheck, CrashedViewsAreLoggedAndReloadedUntilTheyKeepCrashing) {
+  ScopedFakeShell fake;
+  fake.shell.set_views({"shell", "pane-p-board", "tool-p-design"});
+  auto studio = std::make_shared<Studio>();
+  studio->shown_views.set({"tool-p-design"});
+  states().manage(studio);
+  watch_web_processes(fake.shell);
+  fake.shell.crash("shell", "crashed");
+  fake.shell.crash("pane-p-board", "exceeded its memory limit");
+  fake.shell.crash("tool-p-design", "crashed");
+  fake.shell.crash("shell", "crashed");
+  fake.shell.crash("shell", "crashed");
+  EXPECT_EQ(fake.shell.process_requests(),
+            (std::vector<std::string>{"reload shell", "reload-when-shown pane-p-board", "reload tool-p-design",
+                                      "reload shell", "crash-page shell"}));
+  auto logged = entries();
+  ASSERT_EQ(logged.size(), 5u);
+  EXPECT_EQ(logged.back().msg, "The web process of view shell crashed");  // newest first
+  EXPECT_EQ(logged[3].msg, "The web process of view pane-p-board exceeded its memory limit");
+  EXPECT_EQ(logged[0].msg,
+            "The web process of view shell crashed; it crashed 3 times within a minute and is not reloaded again");
+  EXPECT_EQ(logged[0].kind, "core");
+  EXPECT_EQ(logged[0].where, "webview");
+  states().clear();
 }
 
 // ---- Small system helpers --------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // A Shell for tests: records every request, answers view and window lists that the test sets, runs posted work
 // at once, and lets a test react to events (for example to answer a page ping).
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -187,6 +188,41 @@ class FakeShell : public kelm::Shell {
     return focused_;
   }
 
+  // ---- web processes: ending one works only once the test allows it; every request is kept as "<what> <label>"
+  void allow_ending_web_processes(bool on) {
+    std::lock_guard l(m_);
+    can_end_ = on;
+  }
+  std::vector<std::string> process_requests() const {
+    std::lock_guard l(m_);
+    return process_requests_;
+  }
+  // The handler the core set, called as the real shell would on a crash.
+  void crash(const std::string& label, const std::string& reason) {
+    WebProcessCrashHandler h;
+    {
+      std::lock_guard l(m_);
+      h = crash_handler_;
+    }
+    if (h) h(label, reason);
+  }
+  void set_web_process_crash_handler(WebProcessCrashHandler h) override {
+    std::lock_guard l(m_);
+    crash_handler_ = std::move(h);
+  }
+  std::expected<void, std::string> end_web_process(const std::string& label) override {
+    return process_request("end", label, can_end_);
+  }
+  std::expected<void, std::string> reload_view(const std::string& label) override {
+    return process_request("reload", label, true);
+  }
+  std::expected<void, std::string> reload_view_when_shown(const std::string& label) override {
+    return process_request("reload-when-shown", label, true);
+  }
+  std::expected<void, std::string> show_crash_page(const std::string& label) override {
+    return process_request("crash-page", label, true);
+  }
+
  private:
   void record(Emit e) {
     {
@@ -196,6 +232,16 @@ class FakeShell : public kelm::Shell {
     if (on_emit) on_emit(e);
   }
   mutable std::mutex m_;
+  std::expected<void, std::string> process_request(const std::string& what, const std::string& label, bool able) {
+    std::lock_guard l(m_);
+    if (!able || std::find(views_.begin(), views_.end(), label) == views_.end())
+      return std::unexpected(std::string("no web view labelled ") + label);
+    process_requests_.push_back(what + " " + label);
+    return {};
+  }
+  bool can_end_ = false;
+  WebProcessCrashHandler crash_handler_;
+  std::vector<std::string> process_requests_;
   std::expected<void, std::string> visible(const std::string& label, bool on) {
     std::lock_guard l(m_);
     if (auto it = children_.find(label); it != children_.end()) it->second.visible = on;

@@ -1,6 +1,7 @@
 // The navigation policy: the app's views ask their filter, child views their guard, and no view opens a second
 // web window.
 #include "platform/gtk/webshell_impl.h"
+#include "platform/relaunch.h"
 
 namespace kelm {
 
@@ -46,7 +47,24 @@ gboolean WebShellCallbacks::child_policy(const WebShell::ViewRecord& rec, WebKit
 
 gboolean WebShellCallbacks::decide_policy(WebKitWebView* view, WebKitPolicyDecision* d, WebKitPolicyDecisionType type,
                                           gpointer self) {
-  auto rec = static_cast<WebShell*>(self)->record_of(view);
+  auto* shell = static_cast<WebShell*>(self);
+  std::string label;
+  auto rec = shell->record_of(view, &label);
+  if (rec && rec->crash_page && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+    const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string uri = raw ? raw : "";
+    // The crash page is the shell's own: it loads whatever the view's guard says, and only it can ask to restart.
+    if (uri == kCrashPageAddress) {
+      webkit_policy_decision_use(d);
+      return TRUE;
+    }
+    if (uri.starts_with(kRestartAddress)) {
+      webkit_policy_decision_ignore(d);
+      shell->restart_studio(rec->window);
+      return TRUE;
+    }
+  }
   if (rec && rec->child) return child_policy(*rec, view, d, type);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
@@ -59,6 +77,17 @@ gboolean WebShellCallbacks::decide_policy(WebKitWebView* view, WebKitPolicyDecis
   else
     webkit_policy_decision_ignore(d);
   return TRUE;
+}
+
+void WebShell::restart_studio(const std::string& window) {
+  std::function<void(const std::string&)> restart;
+  {
+    std::lock_guard l(registry_lock_);
+    restart = restart_;
+  }
+  if (restart) return restart(window);
+  relaunch_at_exit();
+  destroy_window(window);
 }
 
 GtkWidget* WebShellCallbacks::create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

@@ -34,6 +34,7 @@ struct WebShellCallbacks {
   static gboolean child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* out, gpointer self);
   static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean key_press(WebKitWebView* view, GdkEventKey* e, gpointer self);
+  static void process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 };
 
 }  // namespace kelm

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/buildconfig.h"
 #include "platform/child_keys.h"
 #include "platform/gtk/webshell_impl.h"
 #include "platform/main_thread.h"
@@ -76,6 +77,7 @@ WebKitWebView* WebShell::add_view(const ViewSpec& spec) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
   g_signal_connect(view, "close", G_CALLBACK(WebShellCallbacks::on_view_close), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(WebShellCallbacks::process_terminated), this);
   {
     std::lock_guard l(registry_lock_);
     ViewRecord rec;
@@ -157,6 +159,7 @@ std::expected<void, std::string> WebShell::create_child_view(const ChildViewSpec
         g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
         g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
         g_signal_connect(view, "load-changed", G_CALLBACK(WebShellCallbacks::load_changed), this);
+        g_signal_connect(view, "web-process-terminated", G_CALLBACK(WebShellCallbacks::process_terminated), this);
         if (spec.key_hooks) g_signal_connect(view, "key-press-event", G_CALLBACK(WebShellCallbacks::key_press), this);
         {
           std::lock_guard l(registry_lock_);
@@ -218,7 +221,16 @@ gboolean WebShellCallbacks::key_press(WebKitWebView* view, GdkEventKey* e, gpoin
 }
 
 std::expected<void, std::string> WebShell::show_view(const std::string& label) {
-  return on_view(*this, label, [](WebKitWebView* v) { gtk_widget_show(GTK_WIDGET(v)); });
+  return on_view(*this, label, [this, label](WebKitWebView* v) {
+    gtk_widget_show(GTK_WIDGET(v));
+    bool reload = false;
+    {
+      std::lock_guard l(registry_lock_);
+      if (auto it = views_.find(label); it != views_.end()) reload = std::exchange(it->second.reload_when_shown, false);
+    }
+    // The view keeps its address and history after its web process ended; reloading starts a new process.
+    if (reload) webkit_web_view_reload(v);
+  });
 }
 
 std::expected<void, std::string> WebShell::hide_view(const std::string& label) {
@@ -322,6 +334,89 @@ std::expected<void, std::string> WebShell::close_view(const std::string& label) 
     gtk_widget_destroy(GTK_WIDGET(v));
   });
   return {};
+}
+
+void WebShellCallbacks::process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                           gpointer self) {
+  // Ended through the API: the shell ended it on purpose and already knows what becomes of the view.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* shell = static_cast<WebShell*>(self);
+  std::string label = shell->label_of(view);
+  if (label.empty()) return;
+  WebShell::WebProcessCrashHandler handler;
+  {
+    std::lock_guard l(shell->registry_lock_);
+    handler = shell->crash_handler_;
+  }
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed";
+  if (handler)
+    handler(label, why);
+  else
+    webkit_web_view_reload(view);
+}
+
+void WebShell::set_web_process_crash_handler(WebProcessCrashHandler handler) {
+  std::lock_guard l(registry_lock_);
+  crash_handler_ = std::move(handler);
+}
+
+void WebShell::set_restart(std::function<void(const std::string& window)> restart) {
+  std::lock_guard l(registry_lock_);
+  restart_ = std::move(restart);
+}
+
+bool WebShell::mark_view(const std::string& label, bool ViewRecord::*flag, bool on) {
+  std::lock_guard l(registry_lock_);
+  auto it = views_.find(label);
+  if (it == views_.end()) return false;
+  it->second.*flag = on;
+  return true;
+}
+
+std::expected<void, std::string> WebShell::end_web_process(const std::string& label) {
+  if (!mark_view(label, &ViewRecord::reload_when_shown, true)) return std::unexpected("no web view labelled " + label);
+  return on_view(*this, label, [](WebKitWebView* v) { webkit_web_view_terminate_web_process(v); });
+}
+
+std::expected<void, std::string> WebShell::reload_view(const std::string& label) {
+  mark_view(label, &ViewRecord::crash_page, false);
+  return on_view(*this, label, [](WebKitWebView* v) { webkit_web_view_reload(v); });
+}
+
+std::expected<void, std::string> WebShell::reload_view_when_shown(const std::string& label) {
+  if (!mark_view(label, &ViewRecord::reload_when_shown, true)) return std::unexpected("no web view labelled " + label);
+  return {};
+}
+
+std::expected<void, std::string> WebShell::show_crash_page(const std::string& label) {
+  if (!mark_view(label, &ViewRecord::crash_page, true)) return std::unexpected("no web view labelled " + label);
+  // Plain text and one form: it runs under the app pages' policy (no script at all) and needs nothing of the
+  // front end, which is what kept failing.
+  std::string product(build::kProductName);
+  std::string policy;
+  for (char c : o_.policy)
+    policy += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+  std::string html =
+      "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+      policy +
+      "\">"
+      "<title>" +
+      product +
+      "</title><style>"
+      "body{font:16px/1.5 system-ui,sans-serif;background:#e9edec;color:#1d2423;margin:0;display:flex;"
+      "align-items:center;justify-content:center;min-height:100vh}"
+      "main{max-width:32em;padding:2em}h1{font-size:1.4em;margin:0 0 .5em}"
+      "button{font:inherit;padding:.5em 1.2em;border-radius:6px;border:1px solid #1d2423;background:#fff}"
+      "</style></head><body><main><h1>This page stopped working</h1>"
+      "<p>Its web process crashed 3 times within a minute, so it is not reloaded again. Restarting " +
+      product + " starts it afresh.</p><form method=\"get\" action=\"" + kRestartAddress +
+      "\">"
+      "<button type=\"submit\" id=\"restart\">Restart " +
+      product + "</button></form></main></body></html>";
+  return on_view(*this, label, [html](WebKitWebView* v) {
+    webkit_web_view_load_alternate_html(v, html.c_str(), kCrashPageAddress, kCrashPageAddress);
+  });
 }
 
 }  // namespace kelm

@@ -1,0 +1,15 @@
+#pragma once
+// Starting the program again once it has shut down: the same binary with the same arguments.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelm {
+
+// The arguments in the NUL-separated form of /proc/<pid>/cmdline.
+std::vector<std::string> split_command_line(std::string_view raw);
+// At the process's normal exit, replaces it by a new run of /proc/self/exe with the arguments it was started with.
+// Later calls do nothing.
+void relaunch_at_exit();
+
+}  // namespace kelm
