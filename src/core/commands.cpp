@@ -31,6 +31,10 @@ bool Commands::dispatch(Call call) const {
   if (it == table_.end()) return false;
   const Entry& e = it->second;
   if (e.kind == CommandKind::quick) {
+    if (auto decoded = decode_payload(call); !decoded) {
+      call.answer(std::unexpected(std::move(decoded.error())));
+      return true;
+    }
     Answer a;
     try {
       a = e.quick(call);
@@ -47,6 +51,11 @@ bool Commands::dispatch(Call call) const {
   rt::spawn(
       [body = e.task, call = std::move(call)]() mutable -> rt::Awaitable<void> {
         auto respond = call.respond;
+        // The arguments are decoded here, on the runtime, so that a large payload never holds the main thread.
+        if (auto decoded = decode_payload(call); !decoded) {
+          (*respond)(std::unexpected(std::move(decoded.error())));
+          co_return;
+        }
         Answer a = co_await body(std::move(call));
         (*respond)(std::move(a));
       },
@@ -64,12 +73,17 @@ void handle_invoke(const Commands& table, Call call, std::string_view app_origin
     call.answer(std::unexpected(permissions::refusal(call.cmd)));
     return;
   }
+  // Quick commands and the shell's own operations read their arguments here on the main thread; a task command's
+  // arguments wait for its task.
+  if (table.kind(call.cmd) != CommandKind::task) {
+    if (auto decoded = decode_payload(call); !decoded) return call.answer(std::unexpected(std::move(decoded.error())));
+  }
   if (call.cmd == "open_url") {
     // The system opener's open-address operation, with its scope.
     auto url = args::read<std::string>(call, "url");
     if (!url) return call.answer(std::unexpected(url.error()));
     if (!permissions::opener_allows(*url))
-      return call.answer(std::unexpected("Not allowed to open url " + *url));
+      return call.answer(std::unexpected("Not allowed to open url " + echo(*url)));
     if (Shell* s = shell()) s->open_external(*url);
     return call.answer(Json(nullptr));
   }

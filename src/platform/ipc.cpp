@@ -54,6 +54,82 @@ std::optional<OrderedJson> rejection_record(std::string_view error) {
   }
 }
 
+void replace_lone_surrogates(std::string& t) {
+  auto hex4 = [&](std::size_t at) -> int {
+    if (at + 4 > t.size()) return -1;
+    int v = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+      char ch = t[i];
+      int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+      if (d < 0) return -1;
+      v = v * 16 + d;
+    }
+    return v;
+  };
+  auto escape_at = [&](std::size_t at) { return at + 1 < t.size() && t[at] == '\\' && t[at + 1] == 'u' ? hex4(at + 2) : -1; };
+  // Backslashes occur only inside strings, and each one starts a two-character or \uXXXX escape.
+  for (std::size_t i = t.find('\\'); i != std::string::npos && i < t.size(); i = t.find('\\', i)) {
+    int v = escape_at(i);
+    if (v < 0) {
+      i += 2;
+      continue;
+    }
+    if (v >= 0xD800 && v <= 0xDBFF) {
+      int low = escape_at(i + 6);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        i += 12;
+        continue;
+      }
+    }
+    if (v >= 0xD800 && v <= 0xDFFF) t.replace(i + 2, 4, "fffd");
+    i += 6;
+  }
+}
+
+std::string echo(std::string_view input) {
+  if (input.size() <= kEchoMax) return std::string(input);
+  std::size_t end = kEchoMax;
+  while (end > 0 && (static_cast<unsigned char>(input[end]) & 0xC0) == 0x80) --end;
+  return std::string(input.substr(0, end)) + "\u2026";
+}
+
+namespace {
+struct TooDeep {};
+}  // namespace
+
+std::expected<void, std::string> decode_payload(Call& c) {
+  if (!c.payload_text) return {};
+  std::string text = std::move(*c.payload_text);
+  c.payload_text.reset();
+  replace_lone_surrogates(text);
+  // The key whose value is being read, so that a refusal can name it.
+  std::string key;
+  bool top_is_object = false;
+  Json::parser_callback_t watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start && depth == 0) top_is_object = true;
+    if (event == Json::parse_event_t::key && depth == 1 && top_is_object) key = parsed.get<std::string>();
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        static_cast<std::size_t>(depth) > kMaxArgumentDepth)
+      throw TooDeep{};
+    return true;
+  };
+  try {
+    c.payload = Json::parse(text, watch);
+  } catch (const TooDeep&) {
+    // A value that is not an object holds no keys, however deep it is.
+    if (!top_is_object) {
+      c.payload = Json(nullptr);
+      return {};
+    }
+    return std::unexpected(args::invalid_args(echo(key), c.cmd, "recursion limit exceeded"));
+  } catch (const Json::parse_error& e) {
+    std::string why = e.what();
+    if (auto close = why.find("] "); close != std::string::npos) why.erase(0, close + 2);
+    return std::unexpected(args::invalid_args(echo(key), c.cmd, echo(why)));
+  }
+  return {};
+}
+
 States& states() {
   static States* registry = new States();
   return *registry;
@@ -82,8 +158,8 @@ bool glob_match(std::string_view p, std::string_view t) {
 
 namespace permissions {
 
-std::string refusal(std::string_view cmd) { return "Command " + std::string(cmd) + " not allowed by ACL"; }
-std::string not_found(std::string_view cmd) { return "Command " + std::string(cmd) + " not found"; }
+std::string refusal(std::string_view cmd) { return "Command " + echo(cmd) + " not allowed by ACL"; }
+std::string not_found(std::string_view cmd) { return "Command " + echo(cmd) + " not found"; }
 
 bool view_granted(std::string_view label, std::string_view origin, std::string_view app_origin) {
   if (origin != app_origin) return false;
@@ -131,7 +207,7 @@ std::string describe(const Json& v) {
     case Json::value_t::number_float:
       return "floating point `" + v.dump() + "`";
     case Json::value_t::string:
-      return "string " + v.dump();
+      return "string " + echo(v.dump(-1, ' ', false, Json::error_handler_t::replace));
     case Json::value_t::array:
       return "sequence";
     case Json::value_t::object:
@@ -206,7 +282,7 @@ std::expected<std::vector<std::string>, std::string> as_texts(const Json& v) {
 }
 std::expected<Channel, std::string> as_channel(const Json& v) {
   constexpr std::string_view prefix = "__CHANNEL__:";
-  std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
+  std::string shown = echo(v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, Json::error_handler_t::replace));
   auto fail = [&] {
     return std::unexpected("invalid channel value `" + shown + "`, expected a string in the `" +
                            std::string(prefix) + "ID` format");

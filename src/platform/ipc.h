@@ -53,6 +53,9 @@ using Bytes = std::vector<std::uint8_t>;
 struct Call {
   std::string cmd;
   std::variant<Json, Bytes> payload = Json::object();
+  // The payload's JSON text as the page sent it, until decode_payload reads it into `payload`: task commands
+  // decode it on the runtime, never on the main thread.
+  std::optional<std::string> payload_text;
   std::string label;   // the calling web view
   std::string window;  // the window that holds it
   std::string origin;  // the calling page's origin, e.g. "kelmtool://localhost"
@@ -60,6 +63,19 @@ struct Call {
 
   void answer(Answer a) const { (*respond)(std::move(a)); }
 };
+
+// Deepest nesting a call's argument may have; deeper values are refused before anything is built from them.
+inline constexpr std::size_t kMaxArgumentDepth = 128;
+// Reads `payload_text` into `payload` (nothing to do without one). A lone UTF-16 surrogate escape reads as
+// U+FFFD, as the page's own string conversion does. Fails with the invalid-arguments text naming the key and
+// the command when a value nests deeper than kMaxArgumentDepth or the text is not JSON.
+std::expected<void, std::string> decode_payload(Call& c);
+// Rewrites each lone surrogate escape (\uD800-\uDFFF without its pair) of a JSON text as \uFFFD, in place.
+void replace_lone_surrogates(std::string& json_text);
+// At most this many bytes of what the caller sent are echoed in an error text.
+inline constexpr std::size_t kEchoMax = 200;
+// The caller's text for an error: whole when short, else cut at a character boundary and marked with "…".
+std::string echo(std::string_view input);
 
 // A rejection that carries a JSON record rather than a text: the page's promise rejects with the record itself.
 // (The reply channel carries text; a record travels behind a record-separator mark.)
@@ -168,7 +184,7 @@ States& states();  // process-wide registry
 template <class T>
 std::expected<std::shared_ptr<T>, std::string> state(const Call& c, std::string_view param) {
   if (auto s = states().find<T>()) return s;
-  return std::unexpected("state not registered for parameter `" + std::string(param) + "` on command `" + c.cmd +
+  return std::unexpected("state not managed for parameter `" + std::string(param) + "` on command `" + c.cmd +
                          "`; it must be registered before the command runs");
 }
 

@@ -143,3 +143,67 @@ TEST(Rejections, ARecordTravelsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+Call text_call(std::string text, std::string cmd = "errlog_write") {
+  Call c;
+  c.cmd = std::move(cmd);
+  c.payload_text = std::move(text);
+  return c;
+}
+
+std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+}  // namespace
+
+TEST(DecodePayload, LoneSurrogatesReadAsReplacementCharacter) {
+  struct Case {
+    const char* text;
+    const char* msg;
+  };
+  for (auto k : std::vector<Case>{{R"({"msg":"a\ud83d"})", "a\xEF\xBF\xBD"},
+                                  {R"({"msg":"\ude00b"})", "\xEF\xBF\xBD" "b"},
+                                  {R"({"msg":"\ud83d\ude00"})", "\xF0\x9F\x98\x80"},
+                                  {R"({"msg":"\\ud83d"})", "\\ud83d"},
+                                  {R"({"msg":"\ud83d\u0041"})", "\xEF\xBF\xBD" "A"}}) {
+    Call c = text_call(k.text);
+    ASSERT_TRUE(decode_payload(c)) << k.text;
+    EXPECT_EQ(args::read<std::string>(c, "msg").value(), k.msg) << k.text;
+  }
+}
+
+TEST(DecodePayload, RefusesDeepNestingNamingKeyAndCommand) {
+  Call ok = text_call("{\"json\":" + nested(kMaxArgumentDepth) + "}");
+  EXPECT_TRUE(decode_payload(ok));
+  // Far deeper than a recursive copy or writer could survive: refused before anything is built.
+  Call deep = text_call("{\"user\":\"a\",\"json\":" + nested(1'000'000) + "}", "caught_save");
+  auto r = decode_payload(deep);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "invalid args `json` for command `caught_save`: recursion limit exceeded");
+  // A payload that is not an object holds no keys, however deep.
+  Call list = text_call(nested(200'000));
+  ASSERT_TRUE(decode_payload(list));
+  EXPECT_EQ(args::read<std::string>(list, "env").error(),
+            "invalid args `env` for command `errlog_write`: command errlog_write missing required key env");
+}
+
+TEST(ErrorTexts, KeepEmbeddedNulAndCapEchoedInput) {
+  std::string name("caught_list\0x", 13);
+  EXPECT_EQ(permissions::refusal(name), std::string("Command caught_list\0x not allowed by ACL", 40));
+  std::string huge(10'000, 'a');
+  huge.replace(kEchoMax - 1, 2, "\xC3\xA9");  // a two-byte character across the cap
+  auto refused = permissions::refusal(huge);
+  EXPECT_EQ(refused, "Command " + huge.substr(0, kEchoMax - 1) + "\u2026 not allowed by ACL");
+  auto typed = args::read<bool>(call_with({{"on", huge}}), "on");
+  EXPECT_LT(typed.error().size(), kEchoMax + 100);
+}
+
+TEST(StateReader, UnmanagedStateNamesParameterAndCommand) {
+  struct Unregistered {};
+  Call c;
+  c.cmd = "studio_state";
+  EXPECT_EQ(state<Unregistered>(c, "studio").error(),
+            "state not managed for parameter `studio` on command `studio_state`; it must be registered before the "
+            "command runs");
+}

@@ -10,16 +10,30 @@ const char* const kBridgeScript = R"JS((() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kelm;
   if (!handler) return;
   const send = (type, detail) => document.dispatchEvent(new CustomEvent(type, { detail: JSON.stringify(detail) }));
+  const failed = (id, error) => send('kelm:reply', { id, ok: false, error: String(error && error.message !== undefined ? error.message : error) });
+  // A call is `{"id":…,"cmd":…}`, a newline, then the arguments' JSON text, which goes to the core as it is;
+  // a plain `{id, cmd, args}` record is taken too.
   document.addEventListener('kelm:invoke', (event) => {
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const cut = detail.indexOf('\n');
     let request;
-    try { request = JSON.parse(event.detail); } catch (_) { return; }
+    try { request = JSON.parse(cut < 0 ? detail : detail.slice(0, cut)); } catch (_) { return; }
     if (!request || (typeof request.id !== 'string' && typeof request.id !== 'number')) return;
     const id = request.id;
-    const message = JSON.stringify({ cmd: String(request.cmd), args: request.args === undefined ? {} : request.args });
-    handler.postMessage(message).then(
-      (text) => send('kelm:reply', { id, ok: true, value: JSON.parse(text) }),
+    let message;
+    try {
+      const args = cut >= 0 ? detail.slice(cut + 1) : request.args === undefined ? '{}' : JSON.stringify(request.args);
+      message = JSON.stringify(String(request.cmd)) + '\n' + args;
+    } catch (error) { failed(id, error); return; }
+    let reply;
+    try { reply = handler.postMessage(message); } catch (error) { failed(id, error); return; }
+    reply.then(
+      (text) => { try { send('kelm:reply', { id, ok: true, value: JSON.parse(text) }); } catch (error) { failed(id, error); } },
       (error) => {
-        const text = String(error && error.message !== undefined ? error.message : error);
+        // The core's error texts arrive as JSON strings, so that every character survives the trip.
+        let text = String(error && error.message !== undefined ? error.message : error);
+        try { const t = JSON.parse(text); if (typeof t === 'string') text = t; } catch (_) { /* a text of the engine's own */ }
         let record;
         if (text.charCodeAt(0) === 0x1e) { try { record = JSON.parse(text.slice(1)); } catch (_) { record = undefined; } }
         send('kelm:reply', { id, ok: false, error: record !== undefined ? record : text });
@@ -56,19 +70,22 @@ void WebShell::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMess
     auto deliver = [reply, js, a = std::move(a)]() {
       ScriptReplyPtr held(reply);
       if (a) {
-        GRef<JSCValue> out;
+        GBytesPtr bytes;
         if (is_raw_json_answer(*a)) {
           // A long listing's text goes to the view as it is, without a copy.
           std::string_view raw = raw_json_text(*a);
-          GBytesPtr bytes(g_bytes_new_static(raw.data(), raw.size()));
-          out = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(js.get(), bytes.get()));
+          bytes.reset(g_bytes_new_static(raw.data(), raw.size()));
         } else {
-          std::string text = answer_text(*a);
-          out = GRef<JSCValue>::adopt(jsc_value_new_string(js.get(), text.c_str()));
+          auto* text = new std::string(answer_text(*a));
+          bytes.reset(g_bytes_new_with_free_func(text->data(), text->size(),
+                                                 [](gpointer p) { delete static_cast<std::string*>(p); }, text));
         }
+        GRef<JSCValue> out = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(js.get(), bytes.get()));
         webkit_script_message_reply_return_value(reply, out.get());
       } else {
-        webkit_script_message_reply_return_error_message(reply, a.error().c_str());
+        // Sent as a JSON string: the engine takes the message as a C string, and an error text may hold a NUL.
+        std::string text = Json(a.error()).dump(-1, ' ', false, Json::error_handler_t::replace);
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
       }
     };
     if (on_main_thread())
@@ -76,20 +93,29 @@ void WebShell::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMess
     else
       post(std::move(deliver));
   });
-  Json message;
+  // The message is the command name as a JSON string, a newline, then the arguments' JSON text. Only the name is
+  // read here: the arguments are decoded where the command runs.
+  std::string message;
   if (jsc_value_is_string(value)) {
-    GCharPtr text(jsc_value_to_string(value));
-    try {
-      message = Json::parse(text.c_str());
-    } catch (...) {
-    }
+    GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    if (data) message.assign(data, size);
   }
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+  std::size_t cut = message.find('\n');
+  Json name;
+  if (cut != std::string::npos) {
+    std::string literal = message.substr(0, cut);
+    replace_lone_surrogates(literal);
+    name = Json::parse(literal, nullptr, false);
+  }
+  if (!name.is_string()) {
     call.answer(std::unexpected(std::string("malformed call")));
     return;
   }
-  call.cmd = message["cmd"].get<std::string>();
-  call.payload = message.contains("args") ? message["args"] : Json::object();
+  call.cmd = name.get<std::string>();
+  message.erase(0, cut + 1);
+  call.payload_text = std::move(message);
   if (o_.on_invoke)
     o_.on_invoke(std::move(call));
   else

@@ -1,5 +1,6 @@
 // The page's own failures go to the core's error log, masked, rate-limited and held until the environment is known.
 import { invoke } from '../platform';
+import { sliceCodePoints } from '../platform/text';
 import { redactText } from './redact';
 
 export type ReportKind = 'page' | 'frame' | 'script' | 'promise' | 'core';
@@ -28,7 +29,7 @@ const AT_MAX = 80;
 const WAITING_MAX = 20;
 
 export function cut(text: string, max: number): string {
-  return text.length > max ? text.slice(0, max) + '…' : text;
+  return text.length > max ? sliceCodePoints(text, max) + '…' : text;
 }
 
 /** 10 s per distinct key and 20 reports a minute, so that a failing drawing loop cannot flood the core. */
@@ -86,7 +87,7 @@ function splitError(error: unknown): { msg: string; stack: string } {
 }
 
 // Masking a huge text costs; only what survives the cut matters, with room for masks that shorten it.
-const mask = (text: string, max: number) => redactText(text.slice(0, max * 4));
+const mask = (text: string, max: number) => redactText(sliceCodePoints(text, max * 4));
 
 function maskNames(text: string, list: string[]): string {
   let out = text;
@@ -146,7 +147,7 @@ export function whereLabel(view: unknown): string {
   const kind = typeof v.kind === 'string' && LABEL.test(v.kind) ? v.kind : 'other';
   const sub = kind === 'place' ? v.id : kind === 'you' || kind === 'studio' ? v.page : undefined;
   const label = typeof sub === 'string' && LABEL.test(sub) ? `${kind}:${sub}` : kind;
-  return label.slice(0, AT_MAX);
+  return sliceCodePoints(label, AT_MAX);
 }
 
 export async function readErrors(): Promise<ErrorEntry[]> {

@@ -89,7 +89,10 @@ export function makeDomBridge(doc: Document = document): Bridge {
         const id = newCallId();
         waiting.set(id, { resolve, reject });
         try {
-          doc.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd, args }) }));
+          // The arguments' JSON text travels after a newline, so that nothing on the way has to write it again.
+          const text = JSON.stringify(args === undefined ? {} : args) ?? '{}';
+          const detail = `${JSON.stringify({ id, cmd })}\n${text}`;
+          doc.dispatchEvent(new CustomEvent('kelm:invoke', { detail }));
         } catch (err) {
           waiting.delete(id);
           reject(err instanceof Error ? err.message : String(err));

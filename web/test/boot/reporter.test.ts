@@ -77,6 +77,19 @@ describe('reporter', () => {
     expect(sent[1]!.msg).toBe('x'.repeat(500) + '…');
   });
 
+  it('cuts message, stack and place at character boundaries', async () => {
+    setErrorEnvironment('production');
+    const emoji = '\u{1F600}';
+    const err = new Error('');
+    err.message = 'x'.repeat(490) + emoji.repeat(10);
+    err.stack = 's'.repeat(3999) + emoji;
+    reportError('script', err, 'p'.repeat(79) + emoji);
+    await Promise.resolve();
+    const lone = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+    for (const key of ['msg', 'stack', 'at']) expect(sent[0]![key]).not.toMatch(lone);
+    expect(sent[0]!.msg).toBe('Error: ' + 'x'.repeat(490) + '\u{1F600}'.repeat(1) + '…');
+  });
+
   it('labels views by kind and sub-place', () => {
     expect(whereLabel({ kind: 'place', id: 't-today' })).toBe('place:t-today');
     expect(whereLabel({ kind: 'you', page: 'keys' })).toBe('you:keys');

@@ -7,7 +7,8 @@ describe('bridge', () => {
     const doc = document.implementation.createHTMLDocument('t');
     const b = makeDomBridge(doc);
     doc.addEventListener('kelm:invoke', (e) => {
-      const { id, cmd } = JSON.parse((e as CustomEvent).detail);
+      const detail = (e as CustomEvent).detail as string;
+      const { id, cmd } = JSON.parse(detail.slice(0, detail.indexOf('\n')));
       setTimeout(() => {
         doc.dispatchEvent(new CustomEvent('kelm:reply', { detail: 'not json' }));
         doc.dispatchEvent(new CustomEvent('kelm:reply', { detail: JSON.stringify(cmd === 'bad' ? { id, ok: false, error: 'bad environment' } : { id, ok: true, value: { cmd } }) }));
@@ -26,6 +27,19 @@ describe('bridge', () => {
     expect(got).toEqual(['back']);
     expect(msgs).toEqual(['hi']);
     expect(JSON.stringify({ onEvent: ch })).toBe(`{"onEvent":"__CHANNEL__:${ch.id}"}`);
+  });
+
+  it('sends the arguments as JSON text after the call record, and answers a call it cannot send', async () => {
+    const doc = document.implementation.createHTMLDocument('t');
+    const b = makeDomBridge(doc);
+    const sent: string[] = [];
+    doc.addEventListener('kelm:invoke', (e) => sent.push((e as CustomEvent).detail));
+    void b.invoke('errlog_write', { msg: 'a\ud83d' });
+    expect(sent[0]!.split('\n')).toEqual([expect.stringContaining('"cmd":"errlog_write"'), '{"msg":"a\\ud83d"}']);
+    const cyclic: Record<string, unknown> = {};
+    cyclic.self = cyclic;
+    await expect(b.invoke('errlog_write', cyclic)).rejects.toMatch(/circular|cyclic/i);
+    expect(sent).toHaveLength(1);
   });
 
   it('hands only outside links to the system opener', () => {

@@ -2,6 +2,7 @@
 import { useSyncExternalStore, useCallback, useRef } from 'react';
 import { translate } from '../../i18n/lang';
 import { onPersonReset } from './localKeys';
+import { sliceCodePoints } from '../../platform/text';
 
 export interface Store<T extends object> {
   get(): T;
@@ -589,7 +590,7 @@ export function restoreScroll(position: number): void {
 
 export function pageTitleText(): string {
   const h = document.querySelector('.content h1:not([data-greeting]), .v3-title:not([data-greeting]), .page-title:not([data-greeting])');
-  return (h?.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 80);
+  return sliceCodePoints((h?.textContent ?? '').replace(/\s+/g, ' ').trim(), 80);
 }
 
 export function currentScroll(): number {

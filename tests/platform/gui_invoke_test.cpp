@@ -1,0 +1,71 @@
+// The invoke channel end to end in the real studio: the page's call form, texts that must survive the trip
+// whole, and one answer for every call however odd its arguments.
+#include <gtest/gtest.h>
+
+#include "support/studio.gtk.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+
+namespace {
+
+StudioRun* run = nullptr;
+
+class Invoke : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!run) run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+  }
+};
+
+// Sends a call as the page's bridge does: the call record, a newline, then the arguments' text made by
+// `args_expr` (a page expression giving a string).
+std::string framed_call(const std::string& cmd_expr, const std::string& args_expr) {
+  return R"JS(
+    return await new Promise((resolve) => {
+      const id = 'gui-' + Math.random();
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
+        document.removeEventListener('kelm:reply', done); resolve(r); };
+      document.addEventListener('kelm:reply', done);
+      const detail = JSON.stringify({ id, cmd: )JS" +
+         cmd_expr + "}) + '\\n' + (" + args_expr + R"JS();
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail }));
+      setTimeout(() => resolve({ timeout: true }), 15000);
+    });)JS";
+}
+
+TEST_F(Invoke, LoneSurrogateInAnArgumentReadsAsReplacementCharacter) {
+  auto r = run->run_js("shell", framed_call("'set_language'", "JSON.stringify({ language: 'en\\ud83d' })"));
+  ASSERT_TRUE(r) << r.error();
+  // The call goes on to the command, which judges the text itself.
+  EXPECT_EQ((*r)["error"], "unknown language") << r->dump();
+}
+
+TEST_F(Invoke, RefusalKeepsANameWithANulWhole) {
+  auto r = run->run_js("shell", framed_call("'caught_list\\u0000x'", "'{}'"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["error"], std::string("Command caught_list\0x not allowed by ACL", 40)) << r->dump();
+}
+
+TEST_F(Invoke, DeepArgumentsGetOneAnswer) {
+  auto r = run->run_js("shell", framed_call("'set_language'",
+                                            "'{\"language\":' + '['.repeat(300000) + ']'.repeat(300000) + '}'"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["error"], "invalid args `language` for command `set_language`: recursion limit exceeded")
+      << r->dump();
+  // So does a plain {id, cmd, args} record of the same depth.
+  auto cyclic = run->run_js("shell", R"JS(
+    return await new Promise((resolve) => {
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== 'cyc') return; resolve(r); };
+      document.addEventListener('kelm:reply', done);
+      const deep = '{"id":"cyc","cmd":"set_language","args":{"language":' + '['.repeat(100000) + ']'.repeat(100000) + '}}';
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: deep }));
+      setTimeout(() => resolve({ timeout: true }), 15000);
+    });)JS");
+  ASSERT_TRUE(cyclic) << cyclic.error();
+  EXPECT_FALSE(cyclic->contains("timeout")) << cyclic->dump();
+  EXPECT_EQ((*cyclic)["ok"], false) << cyclic->dump();
+}
+
+}  // namespace
