@@ -1,5 +1,7 @@
 #include "app/command_table.h"
 
+#include "app/environment_switching.h"
+
 #include "core/errlog/errlog.h"
 #include "core/studio.h"
 #include "core/watchdog.h"
@@ -55,6 +57,7 @@ Commands build_command_table() {
   register_panel_window_commands(c);
   register_errlog_commands(c);
   register_child_view_commands(c);
+  register_environment_switching_commands(c);
   register_panes_commands(c);
   register_server_list_commands(c);
   register_caught_commands(c, sources);

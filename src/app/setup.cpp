@@ -3,6 +3,7 @@
 #include <array>
 #include <thread>
 
+#include "app/environment_switching.h"
 #include "core/errlog/errlog.h"
 #include "core/leftover_temp_files.h"
 #include "platform/paths.h"

@@ -66,18 +66,10 @@ void emit_open_outside(const std::string& tool_id, const std::string& address);
 std::expected<void, std::string> show_tool_webview(Studio& studio, const std::string& tool_id,
                                                    std::optional<url::Url> start);
 
-// ---- Switching environments and removing servers ---------------------------------------------------------
-struct Auth;
 // Closes every tool, pane and sealed view of any environment; a view that fails to close is passed over.
 void close_child_views(Shell& shell);
-rt::Awaitable<std::expected<void, std::string>> set_environment(Studio& studio, std::string id);
-rt::Awaitable<std::expected<void, std::string>> remove_server(Studio& studio, Auth& auth, std::string id);
-// The launch-time pass: every added server checked once, one after the other; "servers-changed" once when any
-// check answered updated or blocked. Started by the setup step only while the switch is on.
-rt::Awaitable<void> servers_check_task();
-void spawn_servers_check();
 
-// set_environment, server_remove, tool_nav, open_tool, open_tool_at, set_content_rect, set_frame, show_shell,
+// tool_nav, open_tool, open_tool_at, set_content_rect, set_frame, show_shell,
 // shell_focus.
 void register_child_view_commands(Commands& c);
 
