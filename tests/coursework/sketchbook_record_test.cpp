@@ -100,11 +100,16 @@ TEST(SketchbookRecord, AWriterKilledAnywhereLeavesAWholeRecord) {
       for (int i = 0;; ++i)
         record_synced("production", "ana", "r" + std::to_string(round) + "-" + std::to_string(i), 1, 2);
     }
+    // The kill lands anywhere after the first record is on disk (a slow start, e.g. under a sanitizer, must not
+    // leave every round killed before it).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!fs::exists(record)) continue;  // killed before its first rename
+    ASSERT_TRUE(fs::exists(record)) << "round " << round << ": no record written within 20 s";
     auto map = read_synced();
     EXPECT_FALSE(map.empty()) << "round " << round << ": " << slurp(record).substr(0, 200);
     EXPECT_GE(static_cast<int>(map.size()), seen_entries) << "round " << round;
