@@ -103,11 +103,8 @@ std::optional<std::filesystem::path> settings_path() {
 Settings read_settings() {
   auto path = settings_path();
   if (!path) return {};
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return {};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse_settings(ss.str());
+  auto text = read_whole_file(*path);
+  return text ? parse_settings(*text) : Settings{};
 }
 
 std::expected<void, std::string> save_settings(const Settings& s) {

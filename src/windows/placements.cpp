@@ -281,11 +281,7 @@ std::expected<Saved, std::string> saved_from(const Json& j) {
 
 std::optional<std::string> read_whole(const std::expected<fs::path, std::string>& path) {
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return read_whole_file(*path);
 }
 
 }  // namespace
