@@ -8,7 +8,7 @@ out=build-fuzz
 mkdir -p "$out"
 flags=(-std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Ifuzz/compat -Isrc
   -DASIO_STANDALONE $(pkg-config --cflags glib-2.0))
-libs=($(pkg-config --libs libidn2 libsodium glib-2.0))
+libs=($(pkg-config --libs icu-uc libsodium glib-2.0))
 common=(src/platform/text.cpp src/platform/url.cpp src/platform/json_strict.cpp src/platform/crypto.cpp src/platform/minisign.cpp)
 clang++ "${flags[@]}" fuzz/url_fuzz.cpp "${common[@]}" "${libs[@]}" -o "$out/url_fuzz"
 clang++ "${flags[@]}" fuzz/descriptor_fuzz.cpp src/servers/descriptor.cpp "${common[@]}" "${libs[@]}" -o "$out/descriptor_fuzz"

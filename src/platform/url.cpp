@@ -2,10 +2,11 @@
 
 #include "platform/text.h"
 
-#include <idn2.h>
+#include <unicode/uidna.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace kelm::url {
 
@@ -569,15 +570,38 @@ std::expected<std::string, std::string> domain_to_ascii(std::string_view domain)
       return out;
     }
   }
-  char* result = nullptr;
-  std::string input(domain);
-  int rc = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(input.c_str()), reinterpret_cast<uint8_t**>(&result),
-                          IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
-  if (rc != IDN2_OK) return std::unexpected(std::string("invalid international domain name"));
-  std::string out(result);
-  idn2_free(result);
-  if (out.empty()) return std::unexpected(std::string("empty host"));
-  return out;
+  // UTS #46 as browsers apply it: non-transitional, CheckBidi and CheckJoiners on, STD3 rules off. One
+  // instance serves every thread (ICU's UTS #46 object is immutable once opened).
+  static const std::unique_ptr<UIDNA, decltype(&uidna_close)> idna = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNA* p = uidna_openUTS46(UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, &status);
+    return std::unique_ptr<UIDNA, decltype(&uidna_close)>(U_SUCCESS(status) ? p : nullptr, &uidna_close);
+  }();
+  if (!idna) return std::unexpected(std::string("invalid international domain name"));
+  if (domain.size() > static_cast<std::size_t>(INT32_MAX / 4))
+    return std::unexpected(std::string("invalid international domain name"));
+  // ICU always reports hyphen placement and DNS lengths; the URL rules check neither (CheckHyphens and
+  // VerifyDnsLength off), so those bits alone are no failure.
+  constexpr std::uint32_t kNotChecked = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
+                                        UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                        UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+  std::string out(domain.size() * 2 + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    int32_t n = uidna_nameToASCII_UTF8(idna.get(), domain.data(), static_cast<int32_t>(domain.size()), out.data(),
+                                       static_cast<int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
+      out.assign(static_cast<std::size_t>(n) + 1, '\0');
+      continue;
+    }
+    if (U_FAILURE(status) || (info.errors & ~kNotChecked) != 0)
+      return std::unexpected(std::string("invalid international domain name"));
+    out.resize(static_cast<std::size_t>(n));
+    if (out.empty()) return std::unexpected(std::string("empty host"));
+    return out;
+  }
+  return std::unexpected(std::string("invalid international domain name"));
 }
 
 std::expected<Url, std::string> parse(std::string_view raw, const Url* base) {

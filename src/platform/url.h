@@ -1,7 +1,7 @@
 #pragma once
 // URL parsing by the WHATWG URL Standard (the rules browsers use): special and non-special schemes, IPv4 and
 // IPv6 hosts, opaque hosts and paths, percent-encoding sets, file URLs, and domain-to-ASCII (UTS #46, through
-// libidn2). Also application/x-www-form-urlencoded reading and writing.
+// ICU). Also application/x-www-form-urlencoded reading and writing.
 #include <array>
 #include <cstdint>
 #include <expected>

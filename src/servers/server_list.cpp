@@ -797,11 +797,9 @@ void forget_looked_servers() {
 void register_server_list_commands(Commands& c) {
   using namespace cmd;
   using S = std::string;
-  c.task("server_look", reads(arg<S>("address")), [](S& address) -> rt::Awaitable<Result<Json>> {
+  c.task("server_look", reads(arg<S>("address")), [](S& address) -> rt::Awaitable<Result<OrderedJson>> {
     auto view = co_await look_server(std::move(address));
-    if (!view) co_return std::unexpected(view.error());
-    // Through Json, as before: the look's answer carries its keys in sorted order.
-    co_return Json(*view);
+    co_return view;
   });
   c.blocking("server_add", reads(arg<S>("id")), [](const S& id) { return add_server(id); });
   c.task("server_check", reads(arg<S>("id")), [](const S& id) -> rt::Awaitable<Result<std::string>> {

@@ -29,7 +29,7 @@ Json node_corpus() {
   return corpus;
 }
 
-// Where Node 20's parser (ada 2.9) departs from the standard, or libidn2 from UTS #46, the comparison is
+// Where Node 20's parser (ada 2.9) departs from the standard, the comparison is
 // skipped; the standard's answers for these shapes are pinned in UrlStandard below.
 bool known_difference(const Json& c, const std::expected<url::Url, std::string>& mine) {
   std::string input = c["input"];
@@ -40,10 +40,6 @@ bool known_difference(const Json& c, const std::expected<url::Url, std::string>&
   // ada drops the empty segment that ".." leaves in a non-special path ("sc://a/.." gives "sc://a").
   if (mine && c["ok"].get<bool>() && !mine->special() && mine->pathname() == "/" && c["pathname"] == "" &&
       input.find("..") != std::string::npos)
-    return true;
-  // libidn2 checks labels by IDNA2008, which refuses symbols that UTS #46 keeps (NV8), e.g. U+2603.
-  if (!mine && mine.error() == "invalid international domain name" && c["ok"].get<bool>() &&
-      c["hostname"].get<std::string>().find("xn--") != std::string::npos)
     return true;
   return false;
 }
@@ -103,7 +99,30 @@ TEST(UrlStandard, ShapesWhereNodeDiffers) {
   EXPECT_EQ(url::parse("sc://a/..")->href(), "sc://a/");
   EXPECT_EQ(url::parse("sc:/..")->href(), "sc:/");
   EXPECT_EQ(url::parse("sc://a/b/..")->href(), "sc://a/");
-  EXPECT_EQ(url::parse("http://\u2603.net/").error(), "invalid international domain name");
+}
+
+// Domains by UTS #46 as the standard applies it: symbols such as U+2603 are kept, also when percent-encoded. The
+// bidi rule holds for every label of a name with a right-to-left label, which Node's parser does not check.
+TEST(UrlStandard, DomainsByUts46) {
+  struct Case {
+    const char* input;
+    const char* href;  // nullptr: refused
+  };
+  for (auto c : std::vector<Case>{{"http://\u2603.net/", "http://xn--n3h.net/"},
+                                  {"https://%e2%98%83", "https://xn--n3h/"},
+                                  {"http://fa\u00df.de/", "http://xn--fa-hia.de/"},
+                                  {"http://a\u200db.com/", nullptr},
+                                  {"http://\u05d0\u05d1.com/", "http://xn--4dbc.com/"},
+                                  {"http://\u0627.\u0661/", nullptr},
+                                  {"http://a\u05d0.com/", nullptr},
+                                  {"http://1\u05d0.com/", nullptr},
+                                  {"http://\u05d0.1a.com/", nullptr}}) {
+    auto u = url::parse(c.input);
+    if (c.href)
+      EXPECT_EQ(u ? u->href() : u.error(), c.href) << c.input;
+    else
+      EXPECT_FALSE(u) << c.input << " gave " << u->href();
+  }
 }
 
 TEST(UrlAgainstNode, FormUrlencoded) {

@@ -1,4 +1,5 @@
 // Looking up, adding and checking course servers against the HTTPS double on real host names over real TLS.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +23,12 @@ namespace {
 constexpr const char* kWellKnown = "/.well-known/kelm-box.json";
 constexpr const char* kHost = "lessons.kelmtest.ac.in";
 constexpr const char* kDomain = "kelmtest.ac.in";
+
+std::vector<std::string> keys_of(const OrderedJson& record) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : record.items()) keys.push_back(key);
+  return keys;
+}
 
 FakeShell fake_shell;
 TempDir* config = nullptr;
@@ -349,6 +356,14 @@ TEST_F(NetServers, CommandsAnswerAndSignal) {
   EXPECT_EQ(fake_shell.count("servers-changed"), 2u);
   EXPECT_EQ(call("server_check", {{"id", *id}}), Answer(Json("stillBlocked")));
   EXPECT_EQ(fake_shell.count("servers-changed"), 2u);
+  // The view is a record: its keys, and those of `blocked`, come in their fixed order.
+  auto relooked = call("server_look", {{"address", kHost}});
+  ASSERT_TRUE(relooked) << relooked.error();
+  EXPECT_THAT(keys_of(*relooked),
+              testing::ElementsAre("id", "address", "host", "domain", "callsItself", "verified", "fingerprint",
+                                   "version", "signIn", "tools", "sealed", "sso", "swayam", "languages", "updates",
+                                   "added", "checked", "blocked"));
+  EXPECT_THAT(keys_of((*relooked)["blocked"]), testing::ElementsAre("key", "fingerprint", "seen"));
   EXPECT_EQ(call("server_check", Json::object()).error(),
             "invalid args `id` for command `server_check`: command server_check missing required key id");
 }

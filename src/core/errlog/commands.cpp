@@ -39,13 +39,13 @@ void register_errlog_commands(Commands& c) {
         });
       });
   c.blocking("errlog_read", reads(arg<S>("env")), [](const S& env) {
-    return in_env_dir<Json>(env, [](const Dir& dir) -> Result<Json> {
-      Json out = Json::array();
+    return in_env_dir<OrderedJson>(env, [](const Dir& dir) -> Result<OrderedJson> {
+      OrderedJson out = OrderedJson::array();
       std::string buffer;
       for (const Entry& e : read_error_log(dir)) {
         buffer.clear();
         write_error_entry_json(e, buffer);
-        out.push_back(Json::parse(buffer));
+        out.push_back(OrderedJson::parse(buffer));
       }
       return out;
     });

@@ -54,6 +54,11 @@ TEST_F(ErrlogCommands, WriteReadClear) {
   EXPECT_EQ((*read)[1]["stack"], "");
   EXPECT_EQ((*read)[1]["v"], "0.5.10");
   EXPECT_EQ(read->at(1).size(), 7u);
+  for (const auto& entry : *read) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : entry.items()) keys.push_back(key);
+    EXPECT_THAT(keys, testing::ElementsAre("t", "kind", "msg", "stack", "where", "v", "os"));
+  }
   EXPECT_EQ(call("errlog_clear", {{"env", "production"}}), Answer(nullptr));
   EXPECT_EQ(call("errlog_read", {{"env", "production"}}), Answer(Json::array()));
 }

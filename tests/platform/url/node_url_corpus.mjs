@@ -42,6 +42,12 @@ const handPicked = [
   'https://münchen.ac.in', 'https://MÜNCHEN.AC.IN/', 'https://ⓜⓤⓝⓒⓗⓔⓝ.de/', 'https://faß.de/', 'https://σόλος.gr/',
   'http://a.com/foo/%2e', 'http://a.com/foo/..', 'http://a.com/foo/.', 'sc://a/..', 'sc:/..', 'sc:a/../b', 'sc:/.//p',
   'web+demo:/.//not-a-host/', 'web+demo:/..//not-a-host/', 'sc:/a/..//b', 'http://a.com/😀', 'http://a.com/?😀', 'http://a.com/#😀',
+  // UTS #46 as browsers apply it: symbols kept, deviations kept (non-transitional), joiners and bidi checked.
+  'https://%e2%98%83', 'http://%F0%9F%92%A9.la/', 'http://xn--n3h.net/', 'http://faß.de/', 'http://FASS.de/', 'http://xn--zca.com/',
+  'http://ς.gr/', 'http://βόλος.gr/', 'http://a\u200db.com/', 'http://a\u200cb.com/', 'http://%e2%80%8d.com/', 'http://\u200d/',
+  'http://\u0915\u094d\u200d.com/', 'http://\u0915\u094d\u200c.com/', 'http://\u0628\u200c\u0628.com/', 'http://\u0640\u200c\u0640/',
+  'http://\u05d0\u05d1.com/', 'http://\u05d0a.com/', 'http://\u05d0\u05bf/', 'http://\u0627\u0661\u0031.com/',
+  'http://\u0661\u06f1.com/', 'http://\u0301a.com/', 'http://\u2100.com/', 'http://ab--c.com/', 'http://\u00ad.com/', 'http://a\u00adb.com/',
 ];
 
 const relatives = [
