@@ -66,14 +66,12 @@ const CORE = [
   ['libsoup-3.0-0', 'libsoup3', 'LGPL-2.1-or-later'],
   ['libglib2.0-0', 'glib2.0', 'LGPL-2.1-or-later'],
   ['libsecret-1-0', 'libsecret', 'LGPL-2.1-or-later'],
-  ['libnotify4', 'libnotify', 'LGPL-2.1-or-later'],
   ['libsodium23', 'libsodium', 'ISC'],
-  ['libre2-9', 're2', 'BSD-3-Clause'],
   ['nlohmann-json3-dev', 'nlohmann-json3', 'MIT'],
   ['libcurl4', 'curl', 'curl'],
   ['libasio-dev', 'asio', 'BSL-1.0'],
   ['libbrotli1', 'brotli', 'MIT'],
-  ['libidn2-0', 'libidn2', 'LGPL-3.0-or-later OR GPL-2.0-or-later'],
+  ['libicu72', 'icu', 'Unicode-3.0'],
 ];
 
 function debianVersion(pkg) {
