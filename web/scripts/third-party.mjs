@@ -71,7 +71,7 @@ const CORE = [
   ['libcurl4', 'curl', 'curl'],
   ['libasio-dev', 'asio', 'BSL-1.0'],
   ['libbrotli1', 'brotli', 'MIT'],
-  ['libicu72', 'icu', 'Unicode-3.0'],
+  ['libicu72', 'icu', 'Unicode-DFS-2016'],
 ];
 
 function debianVersion(pkg) {
