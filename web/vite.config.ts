@@ -15,6 +15,9 @@ const ownChunks: [RegExp, string][] = [
   [/[\\/]src[\\/]frame[\\/]panelAsk\.ts$/, 'panelAsk'],
   [/[\\/]src[\\/]frame[\\/]Page\.tsx$/, 'Page'],
   [/[\\/]src[\\/]frame[\\/]Looks\.ts$/, 'Looks'],
+  // The frame pieces that the shell page and the own windows share: the start routine, the watchdog, the saves and
+  // the looks' style sheet.
+  [/[\\/]src[\\/]frame[\\/]((start|useLanguage|watchdog|saves)\.ts|Looks\.css)$/, 'watchdog'],
   [/[\\/]src[\\/]i18n[\\/]s5\.ts$/, 's5'],
   [/[\\/]src[\\/]i18n[\\/]jury\.ts$/, 'jury'],
 ];

@@ -1,4 +1,7 @@
-// Turns a failed command (a core error text or a typed record) into one ApiError and the sentence a screen shows.
+// The pages' server calls: a failed command read into one ApiError and the sentence a screen shows, the `api` call
+// with its step-up, the sign-in slot, the online watch and the answer cache kept for offline use.
+import { useSyncExternalStore } from 'react';
+import { coreViewAs, invoke, listen } from '../platform';
 import { currentLanguage, translate } from '../i18n/lang';
 
 export type ApiKind = 'http' | 'signed_out' | 'offline' | 'other';
@@ -129,4 +132,229 @@ export function errorText(error: unknown, options: { signedOut?: string } = {}):
 
 export function isApiCode(error: unknown, code: string): boolean {
   return toApiError(error).code === code;
+}
+
+const record = (v: unknown): Record<string, unknown> | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null);
+
+// --- the sign-in slot ---
+
+// The core keeps one sign-in view and one pending sign-in, and a new `sign_in` replaces the one under way. A
+// background silent check started while the person signs in (or steps up) would close their sign-in, so it waits
+// its turn: it is simply not started while an interactive sign-in holds the slot.
+let interactiveSignIn = false;
+
+/** Starts a sign-in the person sees (a full one, or a step-up); the slot stays held until its outcome arrives. */
+export async function signInInteractively(options: { stepUp?: boolean } = {}): Promise<void> {
+  interactiveSignIn = true;
+  try {
+    await invoke('sign_in', options.stepUp ? { stepUp: true } : {});
+  } catch (e) {
+    interactiveSignIn = false;
+    throw e;
+  }
+}
+
+/** The outcome of an interactive sign-in arrived (a non-silent "auth-changed"), or the page stopped waiting for it. */
+export function signInFinished(): void {
+  interactiveSignIn = false;
+}
+
+/** Asks whether the tools' web session is still signed in; false when it was not started because a sign-in runs. */
+export function signInSilently(): boolean {
+  if (interactiveSignIn) return false;
+  invoke('sign_in', { silent: true }).catch(() => {});
+  return true;
+}
+
+// --- step-up and the page's server call ---
+
+export const STEP_UP_WAIT_MS = 300_000;
+let stepUp: Promise<boolean> | null = null;
+
+async function runStepUp(): Promise<boolean> {
+  let finish: (ok: boolean) => void = () => {};
+  const outcome = new Promise<boolean>((resolve) => (finish = resolve));
+  const off = await listen('auth-changed', (e) => {
+    const p = record(e.payload);
+    if (p?.silent !== true) finish(p?.signedIn === true);
+  }).catch(() => null);
+  if (!off) return false;
+  const timer = setTimeout(() => finish(false), STEP_UP_WAIT_MS);
+  signInInteractively({ stepUp: true }).catch(() => finish(false));
+  try {
+    return await outcome;
+  } finally {
+    clearTimeout(timer);
+    off();
+    signInFinished();
+  }
+}
+
+/** A full sign-in with step-up; one at a time for the whole page, later callers share the one under way. */
+export function stepUpSignIn(): Promise<boolean> {
+  stepUp ??= runStepUp().finally(() => {
+    stepUp = null;
+  });
+  return stepUp;
+}
+
+export interface ApiOptions {
+  method?: 'GET' | 'PUT' | 'POST' | 'DELETE';
+  body?: unknown;
+  /** The idempotency key of a send. */
+  key?: string;
+}
+
+/** Calls the server through the core's gateway; failures are thrown as ApiError. A step-up is asked for once. */
+export async function api<T = unknown>(path: string, options: ApiOptions = {}): Promise<T> {
+  const args: Record<string, unknown> = { path, typed: true };
+  if (options.method !== undefined) args.method = options.method;
+  if (options.body !== undefined) args.body = options.body;
+  if (options.key !== undefined) args.key = options.key;
+  let first: ApiError;
+  try {
+    return await invoke<T>('gateway', args);
+  } catch (e) {
+    first = toApiError(e);
+  }
+  if (first.code !== 'step-up-required' || !(await stepUpSignIn())) throw first;
+  try {
+    return await invoke<T>('gateway', args);
+  } catch (e) {
+    throw toApiError(e);
+  }
+}
+
+// --- the online watch ---
+
+export const PROBE_EVERY_MS = 20_000;
+let online = typeof navigator === 'undefined' || navigator.onLine !== false;
+const onlineListeners = new Set<() => void>();
+let probeTimer: ReturnType<typeof setInterval> | null = null;
+let probing = false;
+
+export function isOnline(): boolean {
+  return online;
+}
+
+export function onOnlineChange(listener: () => void): () => void {
+  onlineListeners.add(listener);
+  return () => onlineListeners.delete(listener);
+}
+
+function startProbe(): void {
+  probeTimer ??= setInterval(() => void probeOnline(), PROBE_EVERY_MS);
+}
+
+function stopProbe(): void {
+  if (probeTimer !== null) clearInterval(probeTimer);
+  probeTimer = null;
+}
+
+function setOnline(flag: boolean): void {
+  if (flag === online) return;
+  online = flag;
+  for (const l of [...onlineListeners]) l();
+  window.dispatchEvent(new CustomEvent('kelm-online', { detail: flag }));
+  if (flag) {
+    stopProbe();
+    // Sheets held back after a failed push are due again now.
+    invoke('sketchbook_now').catch(() => {});
+  } else startProbe();
+}
+
+function isNetworkFailure(error: unknown): boolean {
+  return toApiError(error).kind === 'offline';
+}
+
+/** Marks the page offline when the error is a network failure, and says whether it was. */
+export function noteNetworkError(error: unknown): boolean {
+  if (!isNetworkFailure(error)) return false;
+  setOnline(false);
+  return true;
+}
+
+/** Any answer from the server, even a refusal, means it can be reached. */
+export async function probeOnline(): Promise<void> {
+  if (probing) return;
+  probing = true;
+  try {
+    await invoke('gateway', { path: '/v1/me', typed: true });
+    setOnline(true);
+  } catch (e) {
+    setOnline(!isNetworkFailure(e));
+  } finally {
+    probing = false;
+  }
+}
+
+/** Follows the browser's own network events for the page's lifetime; gives the function that stops it. */
+export function watchOnline(): () => void {
+  const wentOffline = () => setOnline(false);
+  const cameBack = () => void probeOnline();
+  window.addEventListener('offline', wentOffline);
+  window.addEventListener('online', cameBack);
+  if (!online) startProbe();
+  return () => {
+    window.removeEventListener('offline', wentOffline);
+    window.removeEventListener('online', cameBack);
+    stopProbe();
+  };
+}
+
+export function useOnline(): boolean {
+  return useSyncExternalStore(onOnlineChange, isOnline, isOnline);
+}
+
+// --- the answer cache ---
+
+// Answers kept so that the course list, the Library and the rooms still show while the computer is offline. One
+// person owns an environment's cache; another person signing in there empties it before anything of theirs is kept.
+const OWNER = 'kelm-cache-who:';
+const ANSWER = 'kelm-cache:';
+const OLDER_ANSWERS = ['kelm-cache:courses:', 'kelm-cache:library:', 'kelm-cache:room:'];
+let cacheUser: string | null = null;
+
+/** The signed-in user of an environment became known; no user (signing out) forgets the page's owner. */
+export function claimAnswerCache(environment: string, user: string | null): void {
+  // In View as the page's "me" is a sample person, who owns nothing here.
+  if (coreViewAs()) return;
+  cacheUser = user || null;
+  if (!cacheUser) return;
+  try {
+    if (localStorage.getItem(OWNER + environment) === cacheUser) return;
+    const own = `${ANSWER}${environment}:`;
+    const gone: string[] = [];
+    for (let i = 0; i < localStorage.length; i++) {
+      const k = localStorage.key(i);
+      if (k && (k.startsWith(own) || OLDER_ANSWERS.some((p) => k.startsWith(p)))) gone.push(k);
+    }
+    for (const k of gone) localStorage.removeItem(k);
+    localStorage.setItem(OWNER + environment, cacheUser);
+  } catch {
+    // storage that cannot be used keeps no answers
+  }
+}
+
+export function putCachedAnswer(environment: string, name: string, value: unknown): boolean {
+  if (coreViewAs()) return false;
+  try {
+    if (cacheUser) claimAnswerCache(environment, cacheUser);
+    else if (localStorage.getItem(OWNER + environment) === null) return false;
+    localStorage.setItem(`${ANSWER}${environment}:${name}`, JSON.stringify(value));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function getCachedAnswer<T = unknown>(environment: string, name: string): T | null {
+  try {
+    const owner = localStorage.getItem(OWNER + environment);
+    if (owner === null || (cacheUser !== null && owner !== cacheUser)) return null;
+    const text = localStorage.getItem(`${ANSWER}${environment}:${name}`);
+    return text === null ? null : (JSON.parse(text) as T);
+  } catch {
+    return null;
+  }
 }

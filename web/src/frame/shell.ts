@@ -8,8 +8,8 @@ import { currentMode, flash, go, goHomeFresh, setMode } from './nav';
 import { createViewAs } from './viewAs';
 import { createPreview } from './preview';
 import { raisePending } from './pending';
-import { flushPendingSaves } from './watchdog';
-import { errorText } from './apiCore';
+import { wait_for_saves } from './saves';
+import { claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
 
 /**
  * What the screens drawn later (side panel, find palette, lesson room, Easel, Library) lend the frame, so that a
@@ -59,16 +59,23 @@ export function onViewAsRefused(now: number): void {
 
 // --- the person ---
 
+function environmentId(): string {
+  const env = studioStore.get().state?.environment;
+  return typeof env === 'string' ? env : '';
+}
+
 /** Reads who is signed in; while no View-as role is on, the record also says whether View as is offered. */
 export async function readMe(): Promise<void> {
   const me = record(await invoke('gateway', { path: '/v1/me' }));
   if (!me) return;
+  const myUser = text(me.username) ?? text(me.shownLogin);
   studioStore.set({
     myName: text(me.name),
-    myUser: text(me.username) ?? text(me.shownLogin),
+    myUser,
     staff: me.staff === true,
     examiner: me.examiner === true,
   });
+  if (myUser) claimAnswerCache(environmentId(), myUser);
   if (!viewAs.role()) await viewAs.setViewAsAllowed(me.admin === true);
 }
 
@@ -91,7 +98,7 @@ export function afterSignIn(): void {
 export function startSignIn(): void {
   navStore.set({ error: '' });
   go({ kind: 'signin' });
-  invoke('sign_in', {}).catch((e: unknown) => {
+  signInInteractively().catch((e: unknown) => {
     if (navStore.get().view.kind === 'signin') go({ kind: 'home' });
     navStore.set({ error: translate('err.signin', { e: errorText(e) }) });
   });
@@ -105,6 +112,7 @@ export function onAuthChanged(payload: unknown): void {
     studioStore.set({ toolsSignedOut: !signedIn });
     return;
   }
+  signInFinished();
   if (navStore.get().view.kind === 'signin') {
     go({ kind: 'home' });
     invoke('show_shell').catch(() => {});
@@ -135,7 +143,7 @@ export async function signOut(options: { everywhere?: boolean; removeWork?: bool
   const removeWork = shared || options.removeWork === true;
   studioStore.set({ signingOut: true });
   navStore.set({ error: '' });
-  await flushPendingSaves(5000).catch(() => {});
+  await wait_for_saves({ cap: 15_000 });
   if (full) {
     storeComfort(null);
     applyTheme();
@@ -149,6 +157,7 @@ export async function signOut(options: { everywhere?: boolean; removeWork?: bool
   }
   if (full) clearSession(true);
   resetPerson();
+  claimAnswerCache(environmentId(), null);
   let failed = '';
   try {
     if (full) await invoke('sign_out_everywhere', { removeWork });
@@ -343,8 +352,25 @@ export async function openOutside(payload: unknown): Promise<void> {
   }
 }
 
+/** The tools' web session is checked each time the person becomes signed in, and at each change of environment. */
+export function toolsCheckDue(before: { signedIn: boolean; environment: string }, now: { signedIn: boolean; environment: string }): boolean {
+  return now.signedIn && (!before.signedIn || before.environment !== now.environment);
+}
+
+function watchToolsSession(): () => void {
+  const facts = () => ({ signedIn: studioStore.get().signedIn, environment: environmentId() });
+  let before = facts();
+  return studioStore.subscribe(() => {
+    const now = facts();
+    const due = toolsCheckDue(before, now);
+    before = now;
+    if (due) signInSilently();
+  });
+}
+
 /** Subscribes the shell page to the core's events that its frame answers; gives the unsubscribe function. */
 export function listenShell(): () => void {
+  const stopToolsWatch = watchToolsSession();
   const offs = [
     listen('menu-cmd', (e) => {
       if (typeof e.payload !== 'string' || menuRepeat(e.payload, performance.now())) return;
@@ -360,6 +386,7 @@ export function listenShell(): () => void {
   window.addEventListener('focus', focused);
   return () => {
     for (const off of offs) off.then((f) => f(), () => {});
+    stopToolsWatch();
     window.removeEventListener('kelm-viewas-refused', refused);
     window.removeEventListener('focus', focused);
   };

@@ -1,5 +1,6 @@
 // The shell page's answer to the core's page watchdog.
 import { invoke, listen } from '../platform';
+import { wait_for_saves } from './saves';
 
 function pong(n: number, drawn: boolean): void {
   invoke('watchdog_pong', {
@@ -8,11 +9,6 @@ function pong(n: number, drawn: boolean): void {
     text: (document.body?.innerText ?? document.body?.textContent ?? '').trim() !== '',
     visible: document.visibilityState === 'visible',
   }).catch(() => {});
-}
-
-export function flushPendingSaves(capMs: number): Promise<void> {
-  window.dispatchEvent(new Event('kelm-before-close'));
-  return new Promise((resolve) => setTimeout(resolve, Math.min(capMs, 50)));
 }
 
 export function answerWatchdog(): () => void {
@@ -36,7 +32,7 @@ export function answerWatchdog(): () => void {
     listen('kelm-watchdog-save', (e) => {
       const n = Number(e.payload);
       if (!Number.isSafeInteger(n) || n < 0) return;
-      flushPendingSaves(5000).finally(() => pong(n, false));
+      void wait_for_saves({ cap: 5000 }).then(() => pong(n, false));
     }),
   );
   return () => offs.forEach((p) => p.then((off) => off(), () => {}));

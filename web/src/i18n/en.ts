@@ -55,6 +55,7 @@ export const EN: Record<string, string> = {
   'common.closeUnsaved': 'Close without saving? Your changes here are not kept yet.',
   'common.closeYes': 'Close',
   'common.leaveUnsaved': 'Leave without saving? What you changed here is not kept yet.',
+  'life.saving': 'Still saving…',
   'common.leaveYes': 'Leave',
 
   'va.label': 'View as',

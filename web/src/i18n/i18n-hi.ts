@@ -50,6 +50,7 @@ export const HI: Record<string, string> = {
   'common.closeUnsaved': 'बिना सहेजे बंद करें? यहाँ के आपके बदलाव अभी सहेजे नहीं गए हैं।',
   'common.closeYes': 'बंद करें',
   'common.leaveUnsaved': 'बिना सहेजे जाएँ? आपने यहाँ जो बदला है, वह अभी सहेजा नहीं गया है।',
+  'life.saving': 'अभी सहेजा जा रहा है…',
   'common.leaveYes': 'जाएँ',
   'va.label': 'इस रूप में देखें',
   'va.me': 'मैं',

@@ -50,6 +50,7 @@ export const TA: Record<string, string> = {
   'common.closeUnsaved': 'சேமிக்காமல் மூடவா? இங்குள்ள உங்கள் மாற்றங்கள் இன்னும் சேமிக்கப்படவில்லை.',
   'common.closeYes': 'மூடு',
   'common.leaveUnsaved': 'சேமிக்காமல் வெளியேறவா? இங்கு நீங்கள் மாற்றியவை இன்னும் சேமிக்கப்படவில்லை.',
+  'life.saving': 'இன்னும் சேமிக்கப்படுகிறது…',
   'common.leaveYes': 'வெளியேறு',
   'va.label': 'இவ்வாறு பார்',
   'va.me': 'நான்',

@@ -50,6 +50,7 @@ export const TE: Record<string, string> = {
   'common.closeUnsaved': 'సేవ్ చేయకుండా మూసివేయాలా? ఇక్కడ మీరు చేసిన మార్పులు ఇంకా సేవ్ కాలేదు.',
   'common.closeYes': 'మూసివేయి',
   'common.leaveUnsaved': 'సేవ్ చేయకుండా వెళ్లిపోవాలా? ఇక్కడ మీరు మార్చినది ఇంకా సేవ్ కాలేదు.',
+  'life.saving': 'ఇంకా సేవ్ అవుతోంది…',
   'common.leaveYes': 'వెళ్లిపో',
   'va.label': 'ఇలా చూడండి',
   'va.me': 'నేను',

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { paneKeyAction, menuRepeat, signOut, onAuthChanged, runPaneKey, shellHooks, openOutside } from '../../src/frame/shell';
+import { paneKeyAction, menuRepeat, signOut, onAuthChanged, runPaneKey, shellHooks, openOutside, toolsCheckDue } from '../../src/frame/shell';
+import { makeFakeCore } from './fakeCore';
 import { createPreview } from '../../src/frame/preview';
 import { corePreview, setBridge, guardedInvoke, PREVIEW_REFUSAL, type Bridge } from '../../src/platform';
 import { navStore, resetPerson, studioStore, onPersonReset, type View } from '../../src/frame/kit3';
@@ -187,5 +188,48 @@ describe('student preview', () => {
     await failing.start('c2');
     expect(failing.store.get().error).toBe('Not found (404)');
     expect(corePreview()).toBe('');
+  });
+});
+
+describe("the tools' background sign-in check", () => {
+  it.each([
+    [false, 'prod', true, 'prod', true],
+    [true, 'prod', true, 'prod', false],
+    [true, 'prod', true, 'dev', true],
+    [false, 'prod', false, 'dev', false],
+    [true, 'prod', false, 'prod', false],
+  ] as const)('signed in %s at %s, then %s at %s: check %s', (was, envBefore, now, envNow, due) => {
+    expect(toolsCheckDue({ signedIn: was, environment: envBefore }, { signedIn: now, environment: envNow })).toBe(due);
+  });
+
+  it('is never started while the person signs in or steps up, since they share the one sign-in view', async () => {
+    vi.resetModules();
+    const core = makeFakeCore();
+    (await import('../../src/platform')).setBridge(core.bridge);
+    const shell = await import('../../src/frame/shell');
+    const { studioStore: store } = await import('../../src/frame/kit3');
+    const { stepUpSignIn } = await import('../../src/frame/apiCore');
+    const flush = () => new Promise((r) => setTimeout(r, 0));
+    const silentChecks = () => core.named('sign_in').filter((a) => a.silent === true).length;
+    store.set({ state: { environment: 'prod' }, signedIn: false });
+    const stop = shell.listenShell();
+    await flush();
+
+    shell.startSignIn();
+    await flush();
+    expect(core.named('sign_in')).toEqual([{}]);
+    core.emit('auth-changed', { signedIn: true, error: null, silent: false });
+    expect(store.get().signedIn).toBe(true);
+    expect(silentChecks()).toBe(1);
+
+    const stepUp = stepUpSignIn();
+    await flush();
+    store.set({ state: { environment: 'dev' } });
+    expect(silentChecks()).toBe(1);
+    core.emit('auth-changed', { signedIn: true, error: null, silent: false });
+    expect(await stepUp).toBe(true);
+    store.set({ state: { environment: 'prod' } });
+    expect(silentChecks()).toBe(2);
+    stop();
   });
 });

@@ -3,7 +3,8 @@ import './App.css';
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { currentWindow, invoke, openUrl, VIEW_AS_ROLES } from '../../platform';
 import { confirmLeave } from '../../frame/dirty';
-import { flushSaves } from '../../frame/saves';
+import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
+import { watchOnline } from '../../frame/apiCore';
 import { translate, languageOptions, type LanguageId } from '../../i18n/lang';
 import { reportError, setErrorWhere, whereLabel } from '../../boot/reporter';
 import { CrashBoundary } from '../../boot/CrashBoundary';
@@ -95,10 +96,12 @@ function ViewAsBand() {
 function Lines() {
   const error = useNav((s) => s.error);
   const notice = useFlash();
+  const slow = useSyncExternalStore(on_slow_change, saving_is_slow);
   return (
     <>
       {error && <Said ok={false}>{error}</Said>}
       <div className="flash-line" aria-live="polite">
+        {slow && <Said>{translate('life.saving')}</Said>}
         {notice && <Said>{notice}</Said>}
       </div>
     </>
@@ -126,7 +129,7 @@ function answerCloseRequests(): () => void {
       if (asking) return;
       asking = true;
       try {
-        await flushSaves();
+        await wait_for_saves({ cap: 15_000 });
         if (!(await confirmLeave())) return;
         const s = studioStore.get();
         if (s.sharedPC && s.signedIn) await signOut().catch(() => {});
@@ -156,6 +159,7 @@ export function App() {
     media?.addEventListener('change', onScheme);
     const stopShell = listenShell();
     const stopClose = answerCloseRequests();
+    const stopOnline = watchOnline();
     startStudio().then(
       () => {
         setPhase({ ready: true });
@@ -176,6 +180,7 @@ export function App() {
       media?.removeEventListener('change', onScheme);
       stopShell();
       stopClose();
+      stopOnline();
     };
   }, []);
 

@@ -5,7 +5,7 @@ import { translate } from '../../i18n/lang';
 import { applyTheme, applyComfort, storedComfort } from '../../frame/Looks';
 import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
-import { flushPendingSaves } from '../../frame/watchdog';
+import { wait_for_saves } from '../../frame/saves';
 import { useStudio } from '../../frame/kit3';
 
 export const OWN_KINDS = ['easel', 'crit', 'handin', 'wall', 'timetable'] as const;
@@ -26,7 +26,7 @@ export function OwnApp({ params }: { params?: URLSearchParams }) {
     applyTheme();
     applyComfort(storedComfort());
     const off = listen('own-flush', () => {
-      flushPendingSaves(3500).finally(() => invoke('own_flushed').catch(() => {}));
+      void wait_for_saves({ cap: 3500 }).then(() => invoke('own_flushed').catch(() => {}));
     });
     startStudio().catch((err: unknown) => setError(err instanceof Error ? err.message : String(err)));
     return () => void off.then((f) => f(), () => {});
