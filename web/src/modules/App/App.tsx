@@ -17,6 +17,7 @@ import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
 import { go, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
+import { installUndoKeys, UndoToast } from '../../frame/undo';
 
 export { go } from '../../frame/nav';
 
@@ -156,6 +157,7 @@ export function App() {
     media?.addEventListener('change', onScheme);
     const stopShell = listenShell();
     const stopClose = answerCloseRequests();
+    installUndoKeys();
     startStudio().then(
       () => {
         setPhase({ ready: true });
@@ -199,6 +201,7 @@ export function App() {
       >
         <Screen view={view} />
       </CrashBoundary>
+      <UndoToast />
     </main>
   );
 }
