@@ -29,6 +29,7 @@ export const {
   onOutboxStopped,
   setOutboxUser,
   setOutboxOnline,
+  outboxUser,
 } = sender;
 
 // Nothing one person queued may be sent for the next one.
