@@ -41,7 +41,7 @@ interface Route {
   after(item: OutboxItem, answer: unknown): PageEvent[];
 }
 
-const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
+export const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
 const asText = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 const SLUG = /^[a-z0-9-]+$/;
 const CRIT_DATE = /^[a-z0-9]{4,16}$/;

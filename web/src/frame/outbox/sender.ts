@@ -1,6 +1,6 @@
 // The page side of the outbox: the person's items for the screens, and the loop that claims each due item,
 // delivers it by its route and then finishes it, retries it later or stops it for good.
-import { ROUTES, type OutboxItem, type PageEvent } from './routes';
+import { rec, ROUTES, type OutboxItem, type PageEvent } from './routes';
 
 export interface SenderDeps {
   invoke: (name: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -20,12 +20,10 @@ const BACKOFF_MAX = 120_000;
 const STATUS_AT_END = / \((\d{3})\)$/;
 const RETRIED_STATUSES = new Set([401, 408, 409, 429]);
 
-const rec = (v: unknown): Record<string, unknown> | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null);
-
 function failureText(e: unknown): string {
   if (e instanceof Error) return e.message;
   if (typeof e === 'string') return e;
-  const message = rec(e)?.message;
+  const message = rec(e).message;
   return typeof message === 'string' ? message : String(e);
 }
 
@@ -54,7 +52,7 @@ function withoutState(item: OutboxItem): OutboxItem {
 
 function isListed(v: unknown): v is OutboxItem {
   const r = rec(v);
-  return !!r && typeof r.id === 'string' && typeof r.to === 'string' && typeof r.due === 'number';
+  return typeof r.id === 'string' && typeof r.to === 'string' && typeof r.due === 'number';
 }
 
 export function isDue(item: OutboxItem, now: number): boolean {
@@ -141,14 +139,14 @@ export function createOutboxSender(deps: SenderDeps) {
     let item: OutboxItem;
     try {
       const parsed: unknown = JSON.parse(claimed);
-      if (!rec(parsed)) throw new Error('not an object');
+      if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) throw new Error('not an object');
       item = parsed as OutboxItem;
     } catch {
       await ignore(deps.invoke('outbox_done', { user: p, id: listed.id }));
       return;
     }
     const route = Object.hasOwn(ROUTES, item.to) ? ROUTES[item.to] : undefined;
-    const step: Record<string, unknown> = { ...(rec(item.step) ?? {}) };
+    const step: Record<string, unknown> = { ...rec(item.step) };
     if (person !== p) {
       await ignore(deps.invoke('outbox_release', { user: p, id: item.id, json: JSON.stringify(withoutState(item)) }));
       return;

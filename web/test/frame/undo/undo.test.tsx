@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { canUndo, clearUndo, isUndoKey, notice, push, setUndoClock, toastStore, undo, undoCount, UndoToast } from '../../../src/frame/undo';
+import { canUndo, clearUndo, installUndoKeys, isUndoKey, notice, push, setUndoClock, toastStore, undo, undoCount, UndoToast } from '../../../src/frame/undo';
 import { resetPerson } from '../../../src/frame/kit3';
 
 let now = 0;
@@ -130,5 +130,23 @@ describe('undo key', () => {
     ['a button', '<button data-focus>x</button>', true],
   ])('with the focus in %s', (_name, html, want) => {
     expect(isUndoKey(key(), el(html), true)).toBe(want);
+  });
+});
+
+describe('the installed key', () => {
+  it('undoes only while there is something to undo, and leaves the key alone otherwise', async () => {
+    installUndoKeys();
+    document.body.innerHTML = '<button>x</button>';
+    const press = () => {
+      const e = new KeyboardEvent('keydown', { key: 'z', code: 'KeyZ', ctrlKey: true, bubbles: true, cancelable: true });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    expect(press()).toBe(false);
+    const action = vi.fn(async () => {});
+    push('Entry removed', action);
+    expect(press()).toBe(true);
+    await vi.waitFor(() => expect(action).toHaveBeenCalledOnce());
+    expect(press()).toBe(false);
   });
 });
