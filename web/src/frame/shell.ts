@@ -10,6 +10,7 @@ import { createPreview } from './preview';
 import { raisePending } from './pending';
 import { wait_for_saves } from './saves';
 import { claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
+import { followSignedInUser } from './outbox';
 
 /**
  * What the screens drawn later (side panel, find palette, lesson room, Easel, Library) lend the frame, so that a
@@ -93,6 +94,7 @@ export function afterSignIn(): void {
   studioStore.set({ signedIn: true, toolsSignedOut: false });
   readMe().catch(() => {});
   readComfort().catch(() => {});
+  followSignedInUser().catch(() => {});
 }
 
 export function startSignIn(): void {

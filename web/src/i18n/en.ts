@@ -197,4 +197,22 @@ export const EN: Record<string, string> = {
   'ntc.k.debian': 'Debian',
   'kh.noneShown': 'No project matches.',
   'own.unknown': 'This window has nothing to show. You can close it.',
+  'hd.undo': 'Undo',
+  'nf.undone': 'Undone',
+  'nf.undoFailed': 'Could not undo: {e}',
+
+  'a13.outbox0': 'Nothing is waiting in your outbox.',
+  'a13.outbox1': '1 item in your outbox has not been sent yet. It will be dropped: after signing out it can no longer be sent.',
+  'a13.outboxN': '{n} items in your outbox have not been sent yet. They will be dropped: after signing out they can no longer be sent.',
+
+  'map13.step.none': 'None',
+  'map13.step.asked': 'Asked',
+  'map13.step.suggested': 'Suggested',
+  'map13.step.comade': 'Co-made',
+  'map13.step.generated': 'Generated',
+  'map13.q.0': 'Walk me through how you did this stage.',
+  'map13.q.1': 'What did you ask, and what did you do with the answer?',
+  'map13.q.2': 'Which suggestions did you turn down, and why?',
+  'map13.q.3': 'Show me a part you changed, and say why.',
+  'map13.q.4': 'How did you choose among what AI made?',
 };

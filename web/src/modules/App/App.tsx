@@ -18,6 +18,7 @@ import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
 import { go, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
+import { installUndoKeys, UndoToast } from '../../frame/undo';
 
 export { go } from '../../frame/nav';
 
@@ -160,6 +161,7 @@ export function App() {
     const stopShell = listenShell();
     const stopClose = answerCloseRequests();
     const stopOnline = watchOnline();
+    installUndoKeys();
     startStudio().then(
       () => {
         setPhase({ ready: true });
@@ -204,6 +206,7 @@ export function App() {
       >
         <Screen view={view} />
       </CrashBoundary>
+      <UndoToast />
     </main>
   );
 }

@@ -1,0 +1,74 @@
+// The page's outbox sender and what the sign-out confirmation needs of the outbox.
+import { invoke } from '../../platform';
+import { isOnline, noteNetworkError, onOnlineChange } from '../apiCore';
+import { translate } from '../../i18n/lang';
+import { onPersonReset } from '../kit3';
+import { createOutboxSender, platformOutboxId } from './sender';
+
+export { hasOutboxRoute, forumSplit, apiPath, type OutboxItem } from './routes';
+export { createOutboxSender, type OutboxSender, type SenderDeps } from './sender';
+
+const sender = createOutboxSender({
+  invoke: (name, args) => invoke(name, args),
+  now: () => Date.now(),
+  uuid: platformOutboxId,
+  emit: ({ name, detail }) => window.dispatchEvent(detail === undefined ? new Event(name) : new CustomEvent(name, { detail })),
+  failed: (error) => outboxHooks.failed(error),
+});
+
+/** A send that failed on the network tells the online watch, which starts its probe. */
+export const outboxHooks = {
+  failed: (error: unknown): void => {
+    noteNetworkError(error);
+  },
+};
+
+export const {
+  newOutboxItem,
+  newOutboxId,
+  putInOutbox,
+  takeFromOutbox,
+  outboxItems,
+  watchOutbox,
+  onOutboxSent,
+  onOutboxStopped,
+  setOutboxUser,
+  setOutboxOnline,
+  outboxUser,
+} = sender;
+
+// The sender waits while the page is offline and sends at once when it comes back.
+setOutboxOnline(isOnline());
+onOnlineChange(() => setOutboxOnline(isOnline()));
+
+// Nothing one person queued may be sent for the next one.
+onPersonReset(() => setOutboxUser(null));
+
+/**
+ * Serves the core's signed-in user. The core claims an item only for that very name, so a name from anywhere else
+ * (the server's /v1/me spelling) could leave every item waiting for ever without a word.
+ */
+export async function followSignedInUser(call: typeof invoke = invoke): Promise<string | null> {
+  let user: string | null;
+  try {
+    const who = (await call('qovi_moments')) as { user?: unknown } | null;
+    user = typeof who?.user === 'string' && who.user ? who.user : null;
+  } catch {
+    user = null;
+  }
+  setOutboxUser(user);
+  return user;
+}
+
+/** What the sign-out confirmation says about the outbox, or null when the count cannot be had. */
+export async function outboxWaitingText(call: typeof invoke = invoke): Promise<string | null> {
+  try {
+    const n = Number(await call('outbox_waiting_all'));
+    if (!Number.isFinite(n)) return null;
+    if (n <= 0) return translate('a13.outbox0');
+    if (n === 1) return translate('a13.outbox1');
+    return translate('a13.outboxN', { n });
+  } catch {
+    return null;
+  }
+}
