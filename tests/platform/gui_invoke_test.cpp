@@ -68,4 +68,39 @@ TEST_F(Invoke, DeepArgumentsGetOneAnswer) {
   EXPECT_EQ((*cyclic)["ok"], false) << cyclic->dump();
 }
 
+TEST_F(Invoke, LargeArgumentsArriveWhole) {
+  // Over the size at which the arguments travel as a request body ahead of the call.
+  auto r = run->run_js("shell", framed_call("'set_language'", "JSON.stringify({ language: 'q'.repeat(600000) })"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["error"], "unknown language") << r->dump().substr(0, 300);
+}
+
+TEST_F(Invoke, ABodyTokenIsNamedOnceByItsOwnView) {
+  auto r = run->run_js("shell", R"JS(
+    const call = (args) => new Promise((resolve) => {
+      const id = 'tok-' + Math.random();
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
+        document.removeEventListener('kelm:reply', done); resolve(r.error); };
+      document.addEventListener('kelm:reply', done);
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd: 'set_language' }) + '\n' + args }));
+      setTimeout(() => resolve('timeout'), 15000);
+    });
+    const url = 'kelmapp://localhost/__call';
+    const got = await fetch(url);
+    const sent = await fetch(url, { method: 'POST', body: '{"language":"zz"}' });
+    const token = await sent.text();
+    const first = await call('' + token);
+    const again = await call('' + token);
+    const made = await call('' + '0'.repeat(64));
+    return { get: got.status, post: sent.status, token, first, again, made };
+  )JS");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["get"], 404);
+  EXPECT_EQ((*r)["post"], 200);
+  EXPECT_EQ((*r)["token"].get<std::string>().size(), 64u);
+  EXPECT_EQ((*r)["first"], "unknown language");
+  EXPECT_EQ((*r)["again"], "malformed call");
+  EXPECT_EQ((*r)["made"], "malformed call");
+}
+
 }  // namespace
