@@ -30,12 +30,24 @@ const char* const kBridgeScript = R"JS((() => {
       args = cut >= 0 ? detail.slice(cut + 1) : request.args === undefined ? '{}' : JSON.stringify(request.args);
       head = JSON.stringify(String(request.cmd)) + '\n';
     } catch (error) { failed(id, error); return; }
-    // Arguments over 256 KiB go first as the body of a request to the app's own scheme, read off the core's main
-    // thread; the call then carries only the body's token.
+    // Arguments over 256 KiB go first as the body of requests to the app's own scheme, in parts of at most 4 Mi
+    // characters, read off the core's main thread; the call then carries only the body's token.
     if (typeof args === 'string' && args.length > 256 * 1024) {
-      fetch('kelmapp://localhost/__call', { method: 'POST', body: args, cache: 'no-store' })
-        .then((r) => (r.ok ? r.text() : Promise.reject(new Error('the call could not be sent'))))
-        .then((token) => post(id, head + '\x1e' + token), (error) => failed(id, error));
+      (async () => {
+        let token = '';
+        for (let at = 0; at < args.length;) {
+          let end = Math.min(args.length, at + 4 * 1024 * 1024);
+          // A surrogate pair stays within one part, so that each part is whole UTF-16.
+          const last = args.charCodeAt(end - 1);
+          if (end < args.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
+          const r = await fetch('kelmapp://localhost/__call' + (token ? '/' + token : ''),
+                                { method: 'POST', body: args.slice(at, end), cache: 'no-store' });
+          if (!r.ok) throw new Error('the call could not be sent');
+          token = await r.text();
+          at = end;
+        }
+        return token;
+      })().then((token) => post(id, head + '\x1e' + token), (error) => failed(id, error));
       return;
     }
     post(id, head + args);

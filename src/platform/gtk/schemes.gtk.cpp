@@ -27,6 +27,7 @@ struct BodyRead {
   GRef<WebKitURISchemeRequest> req;
   GRef<GInputStream> stream;
   std::string label;
+  std::string token;  // of the body this part continues (empty for a first part), then the body's new token
   std::string text;
   bool failed = false;
 };
@@ -44,21 +45,32 @@ void read_body(GTask* task, gpointer, gpointer data, GCancellable*) {
       break;
     }
   }
+  // A further part joins the body so far, which then goes on under a new token.
+  if (!read->failed && !read->token.empty()) {
+    auto before = call_bodies().take(read->token, read->label);
+    if (before) {
+      before->append(read->text);
+      read->text = std::move(*before);
+    }
+    read->failed = !before;
+  }
+  if (!read->failed) read->token = call_bodies().put(read->label, std::move(read->text));
   g_task_return_boolean(task, TRUE);
 }
 
 void body_read(GObject*, GAsyncResult* result, gpointer) {
   auto* read = static_cast<BodyRead*>(g_task_get_task_data(G_TASK(result)));
   if (read->failed) {
-    finish_with(read->req.get(), 400, "text/plain", "", std::nullopt);
+    finish_with(read->req.get(), 404, "text/plain", "not found", std::nullopt);
     return;
   }
-  std::string token = call_bodies().put(read->label, std::move(read->text));
-  finish_with(read->req.get(), 200, "text/plain", std::move(token), std::nullopt);
+  finish_with(read->req.get(), 200, "text/plain", std::move(read->token), std::nullopt);
 }
 
-// POST kCallBodyPath from an app view: the body is read on a worker thread and the answer is its token.
-void receive_call_body(WebKitURISchemeRequest* req, std::string label) {
+// POST kCallBodyPath (a first part) or kCallBodyPath/<token> (a further part) from an app view: the part is read
+// on a worker thread and the answer is the body's token, new with every part. Large bodies come in parts so that
+// WebKit's own copy of each request on the main thread stays short.
+void receive_call_body(WebKitURISchemeRequest* req, std::string label, std::string token) {
   const char* method = webkit_uri_scheme_request_get_http_method(req);
   GInputStream* body =
       method && std::string_view(method) == "POST" ? webkit_uri_scheme_request_get_http_body(req) : nullptr;
@@ -67,7 +79,7 @@ void receive_call_body(WebKitURISchemeRequest* req, std::string label) {
     return;
   }
   auto* read = new BodyRead{GRef<WebKitURISchemeRequest>::share(req), GRef<GInputStream>::adopt(body),
-                            std::move(label), {}, false};
+                            std::move(label), std::move(token), {}, false};
   GTask* task = g_task_new(nullptr, nullptr, body_read, nullptr);
   g_task_set_task_data(task, read, [](gpointer p) { delete static_cast<BodyRead*>(p); });
   g_task_run_in_thread(task, read_body);
@@ -119,13 +131,15 @@ void WebShell::serve_app_scheme(WebKitURISchemeRequest* req) {
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(req);
-  if (path && std::string_view(path) == kCallBodyPath) {
+  std::string_view p = path ? path : "";
+  if (p == kCallBodyPath || (p.starts_with(kCallBodyPath) && p.substr(kCallBodyPath.size(), 1) == "/")) {
     const char* uri = webkit_web_view_get_uri(requester);
     if (!permissions::view_granted(own_label, permissions::origin_of(uri ? uri : ""), build::kAppOrigin)) {
       finish_with(req, 404, "text/plain", "not found", std::nullopt);
       return;
     }
-    receive_call_body(req, std::move(own_label));
+    std::string_view token = p.substr(std::min(p.size(), kCallBodyPath.size() + 1));
+    receive_call_body(req, std::move(own_label), std::string(token));
     return;
   }
   assets::Served s = assets::serve(*o_.assets, path ? path : "/", o_.policy);
