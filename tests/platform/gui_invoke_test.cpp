@@ -95,7 +95,8 @@ TEST_F(Invoke, ArgumentsSentInPartsArriveWhole) {
     const v = loaded.value;
     const text = typeof v === 'string' ? v : v && typeof v.json === 'string' ? v.json : JSON.stringify(v);
     return { saved, same: text === scene, length: text.length, at: text.slice(at - 1, at + 5) };
-  )JS", std::chrono::seconds(90));
+  )JS",
+                       std::chrono::seconds(90));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["saved"]["ok"], true) << r->dump();
   EXPECT_EQ((*r)["same"], true) << r->dump();

@@ -1,8 +1,8 @@
 // The app's and the tools' URI schemes on every web context, their security flags, and the app scheme's answers.
+#include <algorithm>
+
 #include "platform/buildconfig.h"
 #include "platform/gtk/webshell_impl.h"
-
-#include <algorithm>
 
 namespace kelm {
 
@@ -78,8 +78,11 @@ void receive_call_body(WebKitURISchemeRequest* req, std::string label, std::stri
     finish_with(req, 404, "text/plain", "not found", std::nullopt);
     return;
   }
-  auto* read = new BodyRead{GRef<WebKitURISchemeRequest>::share(req), GRef<GInputStream>::adopt(body),
-                            std::move(label), std::move(token), {}, false};
+  auto* read = new BodyRead();
+  read->req = GRef<WebKitURISchemeRequest>::share(req);
+  read->stream = GRef<GInputStream>::adopt(body);
+  read->label = std::move(label);
+  read->token = std::move(token);
   GTask* task = g_task_new(nullptr, nullptr, body_read, nullptr);
   g_task_set_task_data(task, read, [](gpointer p) { delete static_cast<BodyRead*>(p); });
   g_task_run_in_thread(task, read_body);
