@@ -1,7 +1,11 @@
 #include "platform/ipc.h"
 
+#include <sodium.h>
+
 #include <cctype>
 #include <limits>
+
+#include "platform/crypto.h"
 
 namespace kelm {
 
@@ -128,6 +132,42 @@ std::expected<void, std::string> decode_payload(Call& c) {
     return std::unexpected(args::invalid_args(echo(key), c.cmd, echo(why)));
   }
   return {};
+}
+
+std::string CallBodies::put(std::string label, std::string body, Clock::time_point now) {
+  crypto::ensure_sodium();
+  unsigned char raw[32];
+  randombytes_buf(raw, sizeof raw);
+  std::string token = crypto::hex_lower(raw, sizeof raw);
+  Held held{std::move(label), std::move(body), now + kCallBodyLifetime};
+  std::lock_guard l(m_);
+  drop_lapsed(now);
+  held_.insert_or_assign(token, std::move(held));
+  return token;
+}
+
+std::optional<std::string> CallBodies::take(std::string_view token, std::string_view label, Clock::time_point now) {
+  std::lock_guard l(m_);
+  drop_lapsed(now);
+  auto it = held_.find(token);
+  if (it == held_.end() || it->second.label != label) return std::nullopt;
+  std::string body = std::move(it->second.body);
+  held_.erase(it);
+  return body;
+}
+
+std::size_t CallBodies::size() const {
+  std::lock_guard l(m_);
+  return held_.size();
+}
+
+void CallBodies::drop_lapsed(Clock::time_point now) {
+  std::erase_if(held_, [now](const auto& e) { return e.second.expires <= now; });
+}
+
+CallBodies& call_bodies() {
+  static CallBodies* bodies = new CallBodies();
+  return *bodies;
 }
 
 States& states() {

@@ -3,6 +3,7 @@
 // with the shell's error texts, the registry of shared states, and the permission check.
 #include <any>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -76,6 +77,32 @@ void replace_lone_surrogates(std::string& json_text);
 inline constexpr std::size_t kEchoMax = 200;
 // The caller's text for an error: whole when short, else cut at a character boundary and marked with "…".
 std::string echo(std::string_view input);
+
+// Arguments too large for a script message travel as the body of a POST to the app's own scheme; the call then
+// names the body by the token that request answered, written after kCallBodyMark where the arguments' text would
+// be. A token is random, single-use, bound to the view that sent the body, and lapses after kCallBodyLifetime.
+inline constexpr char kCallBodyMark = '\x1e';
+inline constexpr std::chrono::seconds kCallBodyLifetime{30};
+class CallBodies {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Keeps a body sent by the view `label`; answers its token.
+  std::string put(std::string label, std::string body, Clock::time_point now = Clock::now());
+  // The body of `token` if the view `label` sent it and it has not lapsed; a body is handed out once.
+  std::optional<std::string> take(std::string_view token, std::string_view label, Clock::time_point now = Clock::now());
+  std::size_t size() const;
+
+ private:
+  struct Held {
+    std::string label;
+    std::string body;
+    Clock::time_point expires;
+  };
+  void drop_lapsed(Clock::time_point now);
+  mutable std::mutex m_;
+  std::map<std::string, Held, std::less<>> held_;
+};
+CallBodies& call_bodies();  // process-wide
 
 // A rejection that carries a JSON record rather than a text: the page's promise rejects with the record itself.
 // (The reply channel carries text; a record travels behind a record-separator mark.)

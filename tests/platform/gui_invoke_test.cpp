@@ -68,4 +68,66 @@ TEST_F(Invoke, DeepArgumentsGetOneAnswer) {
   EXPECT_EQ((*cyclic)["ok"], false) << cyclic->dump();
 }
 
+TEST_F(Invoke, LargeArgumentsArriveWhole) {
+  // Over the size at which the arguments travel as a request body ahead of the call.
+  auto r = run->run_js("shell", framed_call("'set_language'", "JSON.stringify({ language: 'q'.repeat(600000) })"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["error"], "unknown language") << r->dump().substr(0, 300);
+}
+
+TEST_F(Invoke, ArgumentsSentInPartsArriveWhole) {
+  // Over two parts, with a surrogate pair across the first part's end.
+  auto r = run->run_js("shell", R"JS(
+    const call = (cmd, args) => new Promise((resolve) => {
+      const id = 'parts-' + Math.random();
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
+        document.removeEventListener('kelm:reply', done); resolve(r); };
+      document.addEventListener('kelm:reply', done);
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd }) + '\n' + JSON.stringify(args) }));
+      setTimeout(() => resolve({ timeout: true }), 60000);
+    });
+    const head = JSON.stringify({ user: 'parts', room: 'r1', json: '' }).length - 2;
+    // The scene's opening quote is written escaped (two characters) inside the arguments' text.
+    const at = 4 * 1024 * 1024 - 1 - head - 3;
+    const scene = '["' + 'q'.repeat(at) + '\u{1F600}' + 'w'.repeat(5 * 1024 * 1024) + '"]';
+    const saved = await call('easel_save', { user: 'parts', room: 'r1', json: scene });
+    const loaded = await call('easel_load', { user: 'parts', room: 'r1' });
+    const v = loaded.value;
+    const text = typeof v === 'string' ? v : v && typeof v.json === 'string' ? v.json : JSON.stringify(v);
+    return { saved, same: text === scene, length: text.length, at: text.slice(at - 1, at + 5) };
+  )JS",
+                       std::chrono::seconds(90));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["saved"]["ok"], true) << r->dump();
+  EXPECT_EQ((*r)["same"], true) << r->dump();
+}
+
+TEST_F(Invoke, ABodyTokenIsNamedOnceByItsOwnView) {
+  auto r = run->run_js("shell", R"JS(
+    const call = (args) => new Promise((resolve) => {
+      const id = 'tok-' + Math.random();
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
+        document.removeEventListener('kelm:reply', done); resolve(r.error); };
+      document.addEventListener('kelm:reply', done);
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd: 'set_language' }) + '\n' + args }));
+      setTimeout(() => resolve('timeout'), 15000);
+    });
+    const url = 'kelmapp://localhost/__call';
+    const got = await fetch(url);
+    const sent = await fetch(url, { method: 'POST', body: '{"language":"zz"}' });
+    const token = await sent.text();
+    const first = await call('' + token);
+    const again = await call('' + token);
+    const made = await call('' + '0'.repeat(64));
+    return { get: got.status, post: sent.status, token, first, again, made };
+  )JS");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["get"], 404);
+  EXPECT_EQ((*r)["post"], 200);
+  EXPECT_EQ((*r)["token"].get<std::string>().size(), 64u);
+  EXPECT_EQ((*r)["first"], "unknown language");
+  EXPECT_EQ((*r)["again"], "malformed call");
+  EXPECT_EQ((*r)["made"], "malformed call");
+}
+
 }  // namespace

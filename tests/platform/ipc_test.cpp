@@ -207,3 +207,29 @@ TEST(StateReader, UnmanagedStateNamesParameterAndCommand) {
             "state not managed for parameter `studio` on command `studio_state`; it must be registered before the "
             "command runs");
 }
+
+namespace {
+
+TEST(CallBodies, ATokenGivesItsBodyOnceAndOnlyToItsView) {
+  CallBodies bodies;
+  auto t0 = CallBodies::Clock::now();
+  std::string token = bodies.put("shell", "{\"json\":\"x\"}", t0);
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_NE(bodies.put("shell", "{}", t0), token);
+  EXPECT_EQ(bodies.take(token, "own-app-panel", t0), std::nullopt);
+  EXPECT_EQ(bodies.take(token, "shell", t0), "{\"json\":\"x\"}");
+  EXPECT_EQ(bodies.take(token, "shell", t0), std::nullopt);
+  EXPECT_EQ(bodies.take("", "shell", t0), std::nullopt);
+}
+
+TEST(CallBodies, AnUnclaimedBodyLapses) {
+  CallBodies bodies;
+  auto t0 = CallBodies::Clock::now();
+  std::string late = bodies.put("shell", "{}", t0);
+  std::string soon = bodies.put("shell", "{}", t0);
+  EXPECT_EQ(bodies.take(soon, "shell", t0 + kCallBodyLifetime - std::chrono::milliseconds(1)), "{}");
+  EXPECT_EQ(bodies.take(late, "shell", t0 + kCallBodyLifetime), std::nullopt);
+  EXPECT_EQ(bodies.size(), 0u);
+}
+
+}  // namespace

@@ -1,8 +1,12 @@
 // The invoke channel: a reply-capable script message handler kept in the isolated world "kelm-bridge", the page
 // calls it carries, their answers, and the streamed-answer channels fed through the same world.
+#include "platform/buildconfig.h"
 #include "platform/gtk/webshell_impl.h"
 
 namespace kelm {
+
+static_assert(build::kAppOrigin == "kelmapp://localhost" && kCallBodyPath == "/__call",
+              "the bridge script names the call-body address");
 
 // Runs in the isolated world "kelm-bridge" of the top frame only. Frames and the page's own scripts cannot see the
 // message handler; the page reaches it through DOM events whose details are JSON strings.
@@ -21,11 +25,34 @@ const char* const kBridgeScript = R"JS((() => {
     try { request = JSON.parse(cut < 0 ? detail : detail.slice(0, cut)); } catch (_) { return; }
     if (!request || (typeof request.id !== 'string' && typeof request.id !== 'number')) return;
     const id = request.id;
-    let message;
+    let head, args;
     try {
-      const args = cut >= 0 ? detail.slice(cut + 1) : request.args === undefined ? '{}' : JSON.stringify(request.args);
-      message = JSON.stringify(String(request.cmd)) + '\n' + args;
+      args = cut >= 0 ? detail.slice(cut + 1) : request.args === undefined ? '{}' : JSON.stringify(request.args);
+      head = JSON.stringify(String(request.cmd)) + '\n';
     } catch (error) { failed(id, error); return; }
+    // Arguments over 256 KiB go first as the body of requests to the app's own scheme, in parts of at most 4 Mi
+    // characters, read off the core's main thread; the call then carries only the body's token.
+    if (typeof args === 'string' && args.length > 256 * 1024) {
+      (async () => {
+        let token = '';
+        for (let at = 0; at < args.length;) {
+          let end = Math.min(args.length, at + 4 * 1024 * 1024);
+          // A surrogate pair stays within one part, so that each part is whole UTF-16.
+          const last = args.charCodeAt(end - 1);
+          if (end < args.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
+          const r = await fetch('kelmapp://localhost/__call' + (token ? '/' + token : ''),
+                                { method: 'POST', body: args.slice(at, end), cache: 'no-store' });
+          if (!r.ok) throw new Error('the call could not be sent');
+          token = await r.text();
+          at = end;
+        }
+        return token;
+      })().then((token) => post(id, head + '\x1e' + token), (error) => failed(id, error));
+      return;
+    }
+    post(id, head + args);
+  });
+  const post = (id, message) => {
     let reply;
     try { reply = handler.postMessage(message); } catch (error) { failed(id, error); return; }
     reply.then(
@@ -38,7 +65,7 @@ const char* const kBridgeScript = R"JS((() => {
         if (text.charCodeAt(0) === 0x1e) { try { record = JSON.parse(text.slice(1)); } catch (_) { record = undefined; } }
         send('kelm:reply', { id, ok: false, error: record !== undefined ? record : text });
       });
-  });
+  };
   window.__kelmBridge = Object.freeze({
     emit(name, payload) { send('kelm:event', { event: name, payload: JSON.parse(payload) }); return true; },
     channel(id, message) { send('kelm:channel', { id: Number(id), message: JSON.parse(message) }); return true; },
@@ -115,6 +142,15 @@ void WebShell::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMess
   }
   call.cmd = name.get<std::string>();
   message.erase(0, cut + 1);
+  if (!message.empty() && message[0] == kCallBodyMark) {
+    // Large arguments came ahead as a request body; only the view that sent them may name them, once.
+    auto body = call_bodies().take(std::string_view(message).substr(1), call.label);
+    if (!body) {
+      call.answer(std::unexpected(std::string("malformed call")));
+      return;
+    }
+    message = std::move(*body);
+  }
   call.payload_text = std::move(message);
   if (o_.on_invoke)
     o_.on_invoke(std::move(call));

@@ -2,6 +2,7 @@
 // What the files of the GTK shell share: the signal handlers (friends of WebShell, each defined in the file of its
 // concern) and owning handles for the WebKit and libsoup values they hold.
 #include <string>
+#include <string_view>
 
 #include "platform/webshell.h"
 
@@ -9,6 +10,9 @@ namespace kelm {
 
 using UserScriptPtr = GHandle<WebKitUserScript, webkit_user_script_unref>;
 using SoupCookiePtr = GHandle<SoupCookie, soup_cookie_free>;
+// Where a bridged view POSTs arguments too large for a script message (answered with their token).
+inline constexpr std::string_view kCallBodyPath = "/__call";
+
 using ScriptReplyPtr = GHandle<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
 struct WebShellCallbacks {
