@@ -112,7 +112,8 @@ rt::Awaitable<Result<void>> ask(Environment env, Auth& auth, std::string slug, J
   std::uint64_t generation = register_ask_lane(lane);
   std::string path = "/v1/courses/" + slug + "/ask";
   if (current_view_as())
-    co_return fail(api_error_text(ApiError{"http", 403, std::string("view-as-read-only"), std::string(kViewAsRefusal), {}}));
+    co_return fail(
+        api_error_text(ApiError{"http", 403, std::string("view-as-read-only"), std::string(kViewAsRefusal), {}}));
   std::string body = question.dump(-1, ' ', false, Json::error_handler_t::replace);
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto token = co_await access_token(auth, env, attempt == 1);
@@ -123,7 +124,8 @@ rt::Awaitable<Result<void>> ask(Environment env, Auth& auth, std::string slug, J
     req.body = body;
     req.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + *token}};
     req.timeout = kAskTimeout;
-    auto stream = std::make_shared<AskStream>(AskStream{lane, generation, sink, LineSplitter{}, false, 0, false, false, {}});
+    auto stream =
+        std::make_shared<AskStream>(AskStream{lane, generation, sink, LineSplitter{}, false, 0, false, false, {}});
     auto callbacks = std::make_shared<http::Sink>();
     callbacks->on_head = [stream](const http::ResponseHead& h) {
       stream->head = true;
@@ -141,7 +143,8 @@ rt::Awaitable<Result<void>> ask(Environment env, Auth& auth, std::string slug, J
       return fed == LineSplitter::Fed::more;
     };
     auto sent = co_await http::build_api_client().send(std::move(req), callbacks);
-    if (!stream->head) co_return fail("could not reach the Kelm gateway: " + (sent ? std::string() : sent.error().text));
+    if (!stream->head)
+      co_return fail("could not reach the Kelm gateway: " + (sent ? std::string() : sent.error().text));
     if (stream->status == 401) {
       if (attempt == 0) continue;
       co_return fail(kSignedOut);

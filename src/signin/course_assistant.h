@@ -45,8 +45,8 @@ class LineSplitter {
 using AskSink = std::function<bool(const Json& event)>;
 
 // The whole ask after its arguments were read: null at the end of the answer, when stale or when the page is gone.
-rt::Awaitable<Result<void>> ask(Environment env, Auth& auth, std::string slug, Json question, std::optional<std::string> lane,
-                                AskSink sink);
+rt::Awaitable<Result<void>> ask(Environment env, Auth& auth, std::string slug, Json question,
+                                std::optional<std::string> lane, AskSink sink);
 
 // ask, ask_stop, ask_marks.
 void register_course_assistant_commands(Commands& c);

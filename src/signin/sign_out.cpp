@@ -124,8 +124,8 @@ void register_sign_out_commands(Commands& c, SignOutSteps steps) {
          });
   c.task("sign_out_everywhere",
          reads(shared<Studio>("studio"), shared<Auth>("auth"), arg<std::optional<bool>>("removeWork")),
-         [shared_steps](Studio& studio, Auth& auth, const std::optional<bool>& remove_work)
-             -> rt::Awaitable<Result<void>> {
+         [shared_steps](Studio& studio, Auth& auth,
+                        const std::optional<bool>& remove_work) -> rt::Awaitable<Result<void>> {
            auto work = sign_out_everywhere(studio, auth, remove_work.value_or(false), *shared_steps);
            co_return co_await std::move(work);
          });

@@ -19,9 +19,9 @@ inline constexpr std::string_view kClearUnfinished = "the browser did not finish
 
 // The steps of other modules that a sign-out runs, handed in by the composition root. Each may be empty.
 struct SignOutSteps {
-  std::function<rt::Awaitable<void>()> wind_down;       // the panel-window wind-down, awaited
-  std::function<void()> close_package_windows;          // every Library tool's package windows
-  std::function<void()> close_sealed_panels;            // the panel windows that hold a sealed system
+  std::function<rt::Awaitable<void>()> wind_down;               // the panel-window wind-down, awaited
+  std::function<void()> close_package_windows;                  // every Library tool's package windows
+  std::function<void()> close_sealed_panels;                    // the panel windows that hold a sealed system
   std::function<void(bool close_windows)> forget_tool_storage;  // the Library tools' web profiles
   std::function<void(bool close_windows)> reset_sealed_profiles;
   std::function<AppRoots()> roots = live_app_roots;

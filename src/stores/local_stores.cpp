@@ -26,7 +26,9 @@ const std::array<LocalStore, 11> kStores{{
     {"outbox", kOutbox, "sends waiting to leave (outbox): never sent as the next person", kRemovedAlways},
     {"snapshots", kSnapshots, "the Desk tiles' last pictures of each pane (desk)", kRemovedAlways},
     {"library", {}, "the Library tools' own storage and web profiles (library::forget_storage)", kRemovedAlways},
-    {"sealed", {}, "the sealed panes' sign-ins and cookies per institute system (sealed::forget_storage)",
+    {"sealed",
+     {},
+     "the sealed panes' sign-ins and cookies per institute system (sealed::forget_storage)",
      kRemovedAlways},
     {"moments", kMoments, "the Desk's dated pictures, the process reel (desk keep_moment)", kPersonalWork},
     {"caught", kCaught, "moments caught, kept, notes and sets, and their Trash (caught)", kPersonalWork},
@@ -43,9 +45,13 @@ constexpr std::string_view kWebsiteStores[] = {"webview", "children"};
 
 }  // namespace
 
-std::span<const LocalStore> local_stores() { return kStores; }
+std::span<const LocalStore> local_stores() {
+  return kStores;
+}
 
-AppRoots live_app_roots() { return AppRoots{paths::app_data_dir(), paths::app_cache_dir()}; }
+AppRoots live_app_roots() {
+  return AppRoots{paths::app_data_dir(), paths::app_cache_dir()};
+}
 
 std::vector<fs::path> local_data_folders(const AppRoots& roots, bool all_work) {
   std::vector<fs::path> out;

@@ -9,9 +9,9 @@
 #include "servers/server_list.h"
 #include "signin/signin.h"
 #include "stores/local_stores.h"
+#include "support/box_studio.gtk.h"
 #include "support/course_server.h"
 #include "support/signin_service.h"
-#include "support/signing.h"
 #include "support/studio.gtk.h"
 
 using namespace kelm;
@@ -22,7 +22,9 @@ namespace {
 
 constexpr const char* kSite = "https://lessons.kelmtest.ac.in/";
 
-std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
+std::string invoke_js(const std::string& cmd, const std::string& args) {
+  return kelm::testing::invoke_script(cmd, args);
+}
 
 void add_cookie(StudioRun& run, WebKitWebsiteDataManager* dm, const char* name) {
   bool done = false;
@@ -59,40 +61,28 @@ int cookie_count(StudioRun& run, WebKitWebsiteDataManager* dm) {
 
 TEST(GuiSignOut, EverywhereOnASharedComputer) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
-  setenv("KELM_SERVERS", "on", 1);
   CourseServer server;
   SignInService service(server);
-  SigningKey key;
-  CourseServer::Answer desc;
-  desc.body = envelope_for(sample_descriptor("kelmtest.ac.in", key.public_key()), key);
-  server.answer("lessons.kelmtest.ac.in", "/.well-known/kelm-box.json", desc);
-
+  setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
   StudioRun run;
   ASSERT_TRUE(run.wait_loaded("shell"));
-  auto looked = rt::block_on<std::expected<OrderedJson, std::string>>(
-      [] { return look_server("https://lessons.kelmtest.ac.in"); });
-  ASSERT_TRUE(looked) << looked.error();
-  auto id = add_server(server_id_for_domain("kelmtest.ac.in"));
-  ASSERT_TRUE(id) << id.error();
-  auto sw = run.run_js("shell", invoke_js("set_environment", "{\"id\": \"" + *id + "\"}"));
-  ASSERT_EQ((*sw)["ok"], true) << sw->dump();
+  auto box = kelm::testing::signed_in_box(run, server, service, "sam");
+  ASSERT_FALSE(box.id.empty());
   auto sh = run.run_js("shell", invoke_js("set_shared", "{\"on\": true}"));
   ASSERT_EQ((*sh)["ok"], true) << sh->dump();
-
-  // Signed in earlier: the refresh token is in the real keyring.
   auto keyring = secret_service_keychain(keychain_service());
-  std::string refresh = service.issue_refresh("sam");
-  ASSERT_TRUE(keyring->write("refresh-" + *id, refresh));
+  ASSERT_TRUE(keyring->read("refresh-" + box.id).value());
 
   // Cookies in the shell's store and in the store the tool views share.
   WebKitWebsiteDataManager* shell_store = webkit_web_view_get_website_data_manager(run.shell().view("shell"));
-  std::string tool = "tool-" + *id + "-notes";
+  std::string tool = "tool-" + box.id + "-notes";
   ChildViewSpec spec;
   spec.label = tool;
   spec.url = "about:blank";
   ASSERT_TRUE(run.shell().create_child_view(spec));
   ASSERT_TRUE(run.pump_until([&] { return run.shell().view(tool) != nullptr; }));
-  auto tool_store = GRef<WebKitWebsiteDataManager>::share(webkit_web_view_get_website_data_manager(run.shell().view(tool)));
+  auto tool_store =
+      GRef<WebKitWebsiteDataManager>::share(webkit_web_view_get_website_data_manager(run.shell().view(tool)));
   ASSERT_NE(tool_store.get(), shell_store);
   add_cookie(run, shell_store, "shell_session");
   add_cookie(run, tool_store.get(), "tool_session");
@@ -105,8 +95,8 @@ TEST(GuiSignOut, EverywhereOnASharedComputer) {
   fs::create_directories(outside);
   std::ofstream(outside / "keep.txt") << "not the studio's";
   for (auto name : {"outbox", "moments", "qovi", "easels"}) {
-    fs::create_directories(data / name / *id);
-    std::ofstream(data / name / *id / "r.json") << "{}";
+    fs::create_directories(data / name / box.id);
+    std::ofstream(data / name / box.id / "r.json") << "{}";
   }
   fs::create_directory_symlink(outside, data / "caught");
 
@@ -114,16 +104,16 @@ TEST(GuiSignOut, EverywhereOnASharedComputer) {
   ASSERT_TRUE(out);
   ASSERT_EQ((*out)["ok"], true) << out->dump();
 
-  auto kept = keyring->read("refresh-" + *id);
+  auto kept = keyring->read("refresh-" + box.id);
   ASSERT_TRUE(kept) << kept.error();
   EXPECT_FALSE(*kept);
   auto revoked = service.revoked();
-  EXPECT_NE(std::find(revoked.begin(), revoked.end(), refresh), revoked.end());
+  EXPECT_NE(std::find(revoked.begin(), revoked.end(), box.refresh), revoked.end());
   EXPECT_EQ(cookie_count(run, shell_store), 0);
   EXPECT_EQ(cookie_count(run, tool_store.get()), 0);
   EXPECT_EQ(run.shell().view(tool), nullptr);
   for (auto name : {"outbox", "moments", "qovi", "caught"}) EXPECT_FALSE(fs::exists(fs::symlink_status(data / name)));
-  EXPECT_TRUE(fs::exists(data / "easels" / *id / "r.json"));
+  EXPECT_TRUE(fs::exists(data / "easels" / box.id / "r.json"));
   EXPECT_EQ(slurp(outside / "keep.txt"), "not the studio's");
   EXPECT_FALSE(fs::exists(data / std::string(kWebsiteClearMarker)));
 }

@@ -1,11 +1,11 @@
 // The course assistant's pieces that need no server: course names, lane names and generations, and the line
 // splitter that carries the answer's bytes from chunk to chunk.
+#include "signin/course_assistant.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "signin/course_assistant.h"
 
 using namespace kelm;
 
@@ -13,8 +13,15 @@ namespace {
 
 TEST(AskLanes, UnusableNamesMeanMain) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {
-      {std::nullopt, "main"}, {"Main", "main"}, {"a1", "main"}, {"", "main"}, {std::string(17, 'a'), "main"},
-      {"as-ide", "main"},     {"\xc3\xa9", "main"}, {"aside", "aside"}, {std::string(16, 'q'), std::string(16, 'q')},
+      {std::nullopt, "main"},
+      {"Main", "main"},
+      {"a1", "main"},
+      {"", "main"},
+      {std::string(17, 'a'), "main"},
+      {"as-ide", "main"},
+      {"\xc3\xa9", "main"},
+      {"aside", "aside"},
+      {std::string(16, 'q'), std::string(16, 'q')},
   };
   for (const auto& [lane, want] : cases) EXPECT_EQ(ask_lane_name(lane), want) << lane.value_or("(none)");
 }

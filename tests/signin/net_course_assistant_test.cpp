@@ -85,8 +85,7 @@ class NetAsk : public ::testing::Test {
     auto* a = &auth;
     auto sink = page.sink();
     return std::async(std::launch::async, [=] {
-      return rt::block_on<Result<void>>(
-          [=] { return ask(e, *a, slug, Json{{"assistant", "tutor"}}, lane, sink); });
+      return rt::block_on<Result<void>>([=] { return ask(e, *a, slug, Json{{"assistant", "tutor"}}, lane, sink); });
     });
   }
   Result<void> run(Page& page, std::optional<std::string> lane = std::nullopt, std::string slug = "design-101") {
@@ -275,8 +274,8 @@ TEST_F(NetAsk, FiguresFirstLineLatencyAndLinesPerSecond) {
   ASSERT_EQ(page.seen().size(), 10'000u);
   double first_ms = std::chrono::duration<double, std::milli>(*page.first - t0).count();
   double secs = std::chrono::duration<double>(t1 - t0).count();
-  std::cout << "first line after " << first_ms << " ms; 10000 lines in " << secs * 1000 << " ms ("
-            << 10'000 / secs << " lines/s)\n";
+  std::cout << "first line after " << first_ms << " ms; 10000 lines in " << secs * 1000 << " ms (" << 10'000 / secs
+            << " lines/s)\n";
 }
 
 }  // namespace

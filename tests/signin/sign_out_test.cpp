@@ -1,6 +1,8 @@
 // Signing out without a network: the order of the steps, which tokens go, which stores each kind of sign-out
 // sweeps on an own and a shared computer, and how the website-data clear answers (done, refused, never) with the
 // marker that makes the next start finish it.
+#include "signin/sign_out.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 
 #include "servers/server_list.h"
 #include "signin/api_client.h"
-#include "signin/sign_out.h"
 #include "support/fake_shell.h"
 #include "support/memory_keychain.h"
 #include "support/tempdir.h"
@@ -52,7 +53,8 @@ class SignOut : public ::testing::Test {
     return rt::block_on<Result<void>>([this] { return sign_out(studio, auth, steps); });
   }
   Result<void> everywhere(bool remove_work) {
-    return rt::block_on<Result<void>>([this, remove_work] { return sign_out_everywhere(studio, auth, remove_work, steps); });
+    return rt::block_on<Result<void>>(
+        [this, remove_work] { return sign_out_everywhere(studio, auth, remove_work, steps); });
   }
   std::set<std::string> stores_left() const {
     std::set<std::string> out;

@@ -1,5 +1,7 @@
 // The local-store table and the sweep: which folders each kind of sweep removes, links left pointing where they
 // pointed, a fresh computer, and the pending website-data clear a sign-out may leave for the next start.
+#include "stores/local_stores.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <iostream>
 #include <set>
 
-#include "stores/local_stores.h"
 #include "support/tempdir.h"
 
 using namespace kelm;
@@ -15,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kDataFolders[] = {"outbox", "moments", "caught", "qovi", "trails", "aihelp", "easels", "shelves",
-                                    "logs"};
+const char* const kDataFolders[] = {"outbox", "moments", "caught",  "qovi", "trails",
+                                    "aihelp", "easels",  "shelves", "logs"};
 const char* const kCacheFolders[] = {"snapshots", "lists"};
 
 class LocalStores : public ::testing::Test {
@@ -44,7 +45,7 @@ class LocalStores : public ::testing::Test {
 TEST(LocalStoreTable, ElevenRowsInTheirOrderAndClasses) {
   auto stores = local_stores();
   ASSERT_EQ(stores.size(), 11u);
-  const std::pair<const char*, int> expected[] = {{"outbox", 0}, {"snapshots", 0}, {"library", 0}, {"sealed", 0},
+  const std::pair<const char*, int> expected[] = {{"outbox", 0},  {"snapshots", 0}, {"library", 0}, {"sealed", 0},
                                                   {"moments", 1}, {"caught", 1},    {"qovi", 1},    {"aihelp", 1},
                                                   {"easels", 2},  {"shelves", 2},   {"logs", 2}};
   for (std::size_t i = 0; i < stores.size(); ++i) {

@@ -12,7 +12,8 @@ CourseServer::Answer plain(int status, std::string body) {
 }  // namespace
 
 AssistantRoute::AssistantRoute(CourseServer& server, SignInService& service) : service_(service) {
-  server.route(SignInService::kApiHost, "/kelm-api/v1/courses/", [this](const CourseServer::Seen& s) { return ask(s); });
+  server.route(SignInService::kApiHost, "/kelm-api/v1/courses/",
+               [this](const CourseServer::Seen& s) { return ask(s); });
 }
 
 void AssistantRoute::script(std::deque<CourseServer::Answer> answers) {
