@@ -1,10 +1,11 @@
 #include "app/command_table.h"
 
 #include "app/environment_switching.h"
+#include "app/setup.h"
+#include "core/watchdog.h"
 
 #include "core/errlog/errlog.h"
 #include "core/studio.h"
-#include "core/watchdog.h"
 #include "coursework/easel_store.h"
 #include "coursework/course_projects.h"
 #include "coursework/easel_versions.h"
@@ -12,6 +13,8 @@
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
+#include "signin/course_assistant.h"
+#include "signin/sign_out.h"
 #include "signin/signin.h"
 #include "stores/ai_help.h"
 #include "stores/caught_moments.h"
@@ -46,6 +49,15 @@ StoreSources store_sources() {
   };
 }
 
+// What a sign-out runs of the other modules. The panel wind-down, the package windows and the sealed panels come
+// with their windows; until then the web-profile folders are what there is to reset.
+SignOutSteps sign_out_steps() {
+  SignOutSteps steps;
+  steps.forget_tool_storage = [](bool) { reset_profile_folder("library-profiles"); };
+  steps.reset_sealed_profiles = [](bool) { reset_profile_folder("sealed-profiles"); };
+  return steps;
+}
+
 Commands build_command_table() {
   const StoreSources sources = store_sources();
   Commands c;
@@ -66,6 +78,8 @@ Commands build_command_table() {
   register_projects_commands(c, sources);
   register_auth_commands(c);
   register_api_client_commands(c);
+  register_course_assistant_commands(c);
+  register_sign_out_commands(c, sign_out_steps());
   register_qovi_commands(c, sources);
   register_aihelp_commands(c, sources);
   register_sketchbook_commands(c);

@@ -6,6 +6,7 @@
 #include "app/environment_switching.h"
 #include "core/errlog/errlog.h"
 #include "core/leftover_temp_files.h"
+#include "core/watchdog.h"
 #include "platform/paths.h"
 #include "servers/server_list.h"
 #include "signin/signin.h"
@@ -20,10 +21,24 @@ void clear_snapshots(const std::filesystem::path& cache_dir) {
   }
 }
 
+void reset_profile_folder(std::string_view name) {
+  if (auto data = paths::app_data_dir()) start_profile_folder_removal(*data / name);
+}
+
+void clear_shared_computer(const AppRoots& roots) {
+  if (roots.data) {
+    start_profile_folder_removal(*roots.data / "library-profiles");
+    start_profile_folder_removal(*roots.data / "sealed-profiles");
+  }
+  forget_local_data(roots, true);
+  finish_pending_website_clear(roots);
+}
+
 std::shared_ptr<Studio> setup_core_state() {
   (void)keychain_service();
   Settings settings = read_settings();
   states().manage(make_system_auth());
+  if (settings.shared_on()) clear_shared_computer(live_app_roots());
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);
   load_server_list_at_setup();
   // An environment that is no longer listed leaves the setting as it is; the log goes to the first environment.

@@ -2,13 +2,22 @@
 // The display-free part of the setup step.
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "core/studio.h"
+#include "stores/local_stores.h"
 
 namespace kelm {
 
 // Deletes the regular files (following links to decide) directly inside <cache>/snapshots; folders stay.
 void clear_snapshots(const std::filesystem::path& cache_dir);
+
+// Starts the removal of a web-profile folder of the application data folder (nothing when it cannot be resolved).
+void reset_profile_folder(std::string_view name);
+
+// A shared computer's start, before any window exists: the tool and sealed web profiles reset, all personal work
+// swept, and a website-data clear that a sign-out left unfinished done now.
+void clear_shared_computer(const AppRoots& roots);
 
 // What comes before the studio window: settings, shared states, the shared-computer sweep, snapshots, the server
 // list, the run's environment and the error-log target, `Studio`. Answers the registered Studio.

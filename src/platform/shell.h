@@ -99,6 +99,12 @@ class Shell {
   };
   virtual void set_child_cookie(const Cookie&) {}
 
+  // Removes the website data of every type (cookies, storage, caches), of every age, from the store of the view
+  // `label` and from the stores the child views share. Runs on the main thread; `done` hears once, on the main
+  // thread, of success or of the failure text.
+  using ClearDone = std::function<void(std::expected<void, std::string>)>;
+  virtual void clear_website_data(const std::string&, ClearDone done) { done(unsupported()); }
+
   // A window whose page asked to confirm its closing: the page has taken the request (it answers within
   // moments, or the window closes anyway), or has decided to close.
   virtual void close_request_taken(const std::string&) {}

@@ -95,6 +95,7 @@ class WebShell final : public Shell {
   std::optional<Rect> view_rect(const std::string& label) override;
   double scale_factor(const std::string& window) override;
   void set_child_cookie(const Cookie& cookie) override;
+  void clear_website_data(const std::string& label, ClearDone done) override;
   void close_request_taken(const std::string& window) override;
   void destroy_window(const std::string& window) override;
   void set_web_process_crash_handler(WebProcessCrashHandler handler) override;

@@ -40,4 +40,35 @@ TEST(Setup, SnapshotsKeepFolders) {
   clear_snapshots(t.path() / "missing");  // no folder: nothing happens
 }
 
+TEST(Setup, SharedComputerStartSweepsAndFinishesAnInterruptedClear) {
+  Home home;
+  auto data = home.root() / "data" / "org.kelmhub.studio";
+  auto cache = home.root() / "cache" / "org.kelmhub.studio";
+  for (auto name : {"outbox", "caught", "easels", "webview"}) fs::create_directories(data / name / "x");
+  for (auto name : {"lists", "webview", "children"}) fs::create_directories(cache / name / "x");
+  std::ofstream(data / "webview" / "x" / "cookies.sqlite") << "previous person";
+  fs::create_directories(home.settings().parent_path());
+  std::ofstream(home.settings()) << "{\"shared\": true}";
+  // The sign-out before stopped short of the website-data clear.
+  mark_website_clear_pending(AppRoots{data, cache});
+
+  ASSERT_TRUE(setup_core_state());
+  for (auto gone : {data / "outbox", data / "caught", cache / "lists", data / "webview", cache / "webview",
+                    cache / "children", data / std::string(kWebsiteClearMarker)})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  EXPECT_TRUE(fs::exists(data / "easels"));
+  states().clear();
+}
+
+TEST(Setup, OwnComputerStartKeepsTheStores) {
+  Home home;
+  auto data = home.root() / "data" / "org.kelmhub.studio";
+  fs::create_directories(data / "caught" / "x");
+  fs::create_directories(data / "outbox" / "x");
+  ASSERT_TRUE(setup_core_state());
+  EXPECT_TRUE(fs::exists(data / "caught" / "x"));
+  EXPECT_TRUE(fs::exists(data / "outbox" / "x"));
+  states().clear();
+}
+
 }  // namespace

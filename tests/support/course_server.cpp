@@ -80,7 +80,21 @@ struct CourseServer::Impl {
     if (a.delay.count() > 0) std::this_thread::sleep_for(a.delay);
     res.status = a.status;
     for (const auto& [k, v] : a.headers) res.set_header(k.c_str(), v);
-    if (a.chunked) {
+    if (!a.pieces.empty()) {
+      auto pieces = std::make_shared<std::vector<std::string>>(std::move(a.pieces));
+      auto next = std::make_shared<std::size_t>(0);
+      res.set_chunked_content_provider(
+          a.content_type, [pieces, next, gap = a.gap, cut = a.cut](std::size_t, httplib::DataSink& sink) {
+            if (*next >= pieces->size()) {
+              if (cut) return false;
+              sink.done();
+              return true;
+            }
+            if (*next > 0 && gap.count() > 0) std::this_thread::sleep_for(gap);
+            const std::string& piece = (*pieces)[(*next)++];
+            return sink.write(piece.data(), piece.size());
+          });
+    } else if (a.chunked) {
       auto body = std::make_shared<std::string>(a.body);
       res.set_chunked_content_provider(a.content_type, [body](std::size_t offset, httplib::DataSink& sink) {
         if (offset >= body->size()) {

@@ -20,6 +20,11 @@ class CourseServer {
     std::vector<std::pair<std::string, std::string>> headers;
     bool chunked = false;                // send the body without a length, in chunks of 4 KiB
     std::chrono::milliseconds delay{0};  // wait this long before answering
+    // A streamed body: these pieces in order, each written and flushed on its own, `gap` apart; `cut` drops the
+    // connection after the last piece instead of ending the body.
+    std::vector<std::string> pieces;
+    std::chrono::milliseconds gap{0};
+    bool cut = false;
   };
 
   // True inside the namespace made by tests/netns-run.sh (it names the server certificate).

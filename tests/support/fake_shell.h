@@ -36,6 +36,17 @@ class FakeShell : public kelm::Shell {
     std::lock_guard l(m_);
     windows_ = std::move(labels);
   }
+  struct ChannelMessage {
+    std::string label;
+    std::uint64_t id;
+    kelm::Json message;
+  };
+  // Called (outside the shell's lock) for every channel message.
+  std::function<void(const ChannelMessage&)> on_channel;
+  std::vector<ChannelMessage> channel_messages() const {
+    std::lock_guard l(m_);
+    return channel_;
+  }
   // Called (outside the shell's lock) for every emitted event.
   std::function<void(const Emit&)> on_emit;
 
@@ -57,6 +68,7 @@ class FakeShell : public kelm::Shell {
     evals_.clear();
     loads_.clear();
     opened_.clear();
+    channel_.clear();
   }
   std::vector<Script> evals() const {
     std::lock_guard l(m_);
@@ -124,7 +136,35 @@ class FakeShell : public kelm::Shell {
     record({pattern, event, payload});
   }
   void emit_all(const std::string& event, const kelm::Json& payload) override { record({"*", event, payload}); }
-  void send_channel(const std::string&, std::uint64_t, const kelm::Json&) override {}
+  void send_channel(const std::string& label, std::uint64_t id, const kelm::Json& message) override {
+    std::function<void(const ChannelMessage&)> hook;
+    ChannelMessage m{label, id, message};
+    {
+      std::lock_guard l(m_);
+      channel_.push_back(m);
+      hook = on_channel;
+    }
+    if (hook) hook(m);
+  }
+  // How clear_website_data answers: at once with success, with a failure text, or never (the callback is kept).
+  enum class Clearing { succeed, fail, never };
+  Clearing clearing = Clearing::succeed;
+  int clears() const {
+    std::lock_guard l(m_);
+    return clears_;
+  }
+  void clear_website_data(const std::string&, ClearDone done) override {
+    {
+      std::lock_guard l(m_);
+      ++clears_;
+      if (clearing == Clearing::never) {
+        unanswered_clears_.push_back(std::move(done));
+        return;
+      }
+    }
+    if (clearing == Clearing::fail) done(std::unexpected(std::string("clearing refused")));
+    else done({});
+  }
   bool on_main_thread() override { return true; }
   void post(std::function<void()> work) override { work(); }
   bool post_and_wait(std::function<void()> work, std::chrono::milliseconds) override {
@@ -232,6 +272,9 @@ class FakeShell : public kelm::Shell {
     if (on_emit) on_emit(e);
   }
   mutable std::mutex m_;
+  std::vector<ChannelMessage> channel_;
+  std::vector<ClearDone> unanswered_clears_;
+  int clears_ = 0;
   std::expected<void, std::string> process_request(const std::string& what, const std::string& label, bool able) {
     std::lock_guard l(m_);
     if (!able || std::find(views_.begin(), views_.end(), label) == views_.end())

@@ -56,6 +56,41 @@ WebKitWebContext* WebShell::child_context(const std::string& store) {
   return ctx.get();
 }
 
+// The shell view's store and the store the child views share (made now when no child view has opened in this run,
+// so that what earlier runs left on disk goes too).
+void WebShell::clear_website_data(const std::string& label, ClearDone done) {
+  KELM_ASSERT_MAIN_THREAD();
+  struct Pending {
+    int left = 0;
+    std::optional<std::string> error;
+    ClearDone done;
+  };
+  std::vector<WebKitWebsiteDataManager*> managers;
+  if (WebKitWebView* v = view(label)) managers.push_back(webkit_web_view_get_website_data_manager(v));
+  managers.push_back(webkit_web_context_get_website_data_manager(child_context("")));
+  for (auto& [name, ctx] : child_contexts_) managers.push_back(webkit_web_context_get_website_data_manager(ctx.get()));
+  std::sort(managers.begin(), managers.end());
+  managers.erase(std::unique(managers.begin(), managers.end()), managers.end());
+  auto* pending = new Pending{static_cast<int>(managers.size()), std::nullopt, std::move(done)};
+  for (auto* dm : managers) {
+    webkit_website_data_manager_clear(
+        dm, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* p = static_cast<Pending*>(data);
+          GError* err = nullptr;
+          if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &err)) {
+            if (!p->error) p->error = err ? err->message : "the website data could not be removed";
+            if (err) g_error_free(err);
+          }
+          if (--p->left > 0) return;
+          if (p->error) p->done(std::unexpected(*p->error));
+          else p->done({});
+          delete p;
+        },
+        pending);
+  }
+}
+
 WebKitWebView* WebShell::add_view(const ViewSpec& spec) {
   KELM_ASSERT_MAIN_THREAD();
   GtkWindow* win = window(spec.window);

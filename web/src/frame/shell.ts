@@ -172,9 +172,14 @@ export async function signOut(options: { everywhere?: boolean; removeWork?: bool
   } catch {
     // kept values that cannot be written back are lost with the person's
   }
+  if (failed) {
+    // The core still holds the sign-in (or some of it): the page must not say otherwise; signing out again retries.
+    studioStore.set({ signingOut: false });
+    navStore.set({ error: failed });
+    return;
+  }
   studioStore.set(signedOutFields());
   goHomeFresh();
-  if (failed) navStore.set({ error: failed });
 }
 
 // --- application menu ---

@@ -151,6 +151,25 @@ describe('sign-in state and sign-out', () => {
     expect(sessionStorage.length).toBe(0);
     expect(navStore.get().error).toBe('Signing out did not finish: the keyring is locked');
   });
+
+  it('stays signed in when the core could not sign out, and a second try signs out', async () => {
+    let refuse = true;
+    fakeCore({
+      sign_out_everywhere: () => {
+        if (refuse) throw 'the browser did not finish clearing';
+        return null;
+      },
+    });
+    studioStore.set({ sharedPC: true, signedIn: true, myName: 'Ana' });
+    navStore.set({ view: { kind: 'you', page: 'you' }, hist: { back: [], fwd: [] } });
+    await signOut();
+    expect(studioStore.get()).toMatchObject({ signedIn: true, signingOut: false });
+    expect(navStore.get()).toMatchObject({ view: { kind: 'you' }, error: 'Signing out did not finish: the browser did not finish clearing' });
+    refuse = false;
+    await signOut();
+    expect(studioStore.get()).toMatchObject({ signedIn: false, signingOut: false });
+    expect(navStore.get()).toMatchObject({ view: { kind: 'home' }, error: '' });
+  });
 });
 
 describe('student preview', () => {

@@ -1,0 +1,30 @@
+#include "support/box_studio.gtk.h"
+
+#include <gtest/gtest.h>
+
+#include "servers/server_list.h"
+#include "signin/signin.h"
+#include "support/signing.h"
+
+namespace kelm::testing {
+
+SignedInBox signed_in_box(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user) {
+  SigningKey key;
+  CourseServer::Answer desc;
+  desc.body = envelope_for(sample_descriptor("kelmtest.ac.in", key.public_key()), key);
+  server.answer("lessons.kelmtest.ac.in", "/.well-known/kelm-box.json", desc);
+  auto looked = rt::block_on<std::expected<OrderedJson, std::string>>(
+      [] { return look_server("https://lessons.kelmtest.ac.in"); });
+  EXPECT_TRUE(looked) << looked.error();
+  auto id = add_server(server_id_for_domain("kelmtest.ac.in"));
+  EXPECT_TRUE(id) << id.error();
+  if (!looked || !id) return {};
+  auto sw = run.run_js("shell", invoke_script("set_environment", "{\"id\": \"" + *id + "\"}"));
+  EXPECT_TRUE(sw && (*sw)["ok"] == true) << (sw ? sw->dump() : sw.error());
+  std::string refresh = service.issue_refresh(user);
+  auto kept = secret_service_keychain(keychain_service())->write("refresh-" + *id, refresh);
+  EXPECT_TRUE(kept) << kept.error();
+  return {*id, refresh};
+}
+
+}  // namespace kelm::testing

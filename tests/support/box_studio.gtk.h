@@ -1,0 +1,20 @@
+#pragma once
+// The real studio switched to the double's course server, with a sign-in already in the real keyring.
+#include <string>
+
+#include "support/course_server.h"
+#include "support/signin_service.h"
+#include "support/studio.gtk.h"
+
+namespace kelm::testing {
+
+struct SignedInBox {
+  std::string id;       // the environment's id
+  std::string refresh;  // the refresh token kept in the keyring
+};
+// Adds lessons.kelmtest.ac.in as a server, switches the studio to it and keeps a refresh token for `user`.
+// The studio must have started with KELM_SERVERS=on. Fails the calling test (and answers an empty id) when a step does
+// not work.
+SignedInBox signed_in_box(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user);
+
+}  // namespace kelm::testing
