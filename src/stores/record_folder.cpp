@@ -312,29 +312,57 @@ void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_re
   }
 
   // Every record is checked against its own file's status on every listing; only those that differ are read.
-  std::unordered_map<std::string_view, const IndexEntry*> by_name;
-  if (known)
-    for (const auto& e : known->entries) by_name.emplace(e.name, &e);
-  auto fresh = std::make_shared<FolderIndex>();
-  fresh->id = std::move(id);
+  // Listing order seldom changes, so the index's entry at the same place is tried before the lookup by name.
   const std::int64_t settle = settle_ns.load();
-  bool changed = !known, settled = true;
-  std::string buffer;
-  for (const auto& entry : folder.entries()) {
+  const std::vector<IndexEntry> none;
+  const std::vector<IndexEntry>& was = known ? known->entries : none;
+  std::unordered_map<std::string_view, const IndexEntry*> by_name;
+  auto known_entry = [&](std::size_t at, const std::string& name) -> const IndexEntry* {
+    if (at < was.size() && was[at].name == name) return &was[at];
+    if (by_name.empty())
+      for (const auto& e : was) by_name.emplace(e.name, &e);
+    auto it = by_name.find(name);
+    return it == by_name.end() ? nullptr : it->second;
+  };
+  struct Seen {
+    const OpenFolder::Entry* entry;
+    Stamp file;
+    const IndexEntry* same;  // the index's entry when the file is as it was read
+  };
+  const std::vector<OpenFolder::Entry> entries = folder.entries();
+  std::vector<Seen> seen;
+  seen.reserve(entries.size());
+  bool changed = !known;
+  for (const auto& entry : entries) {
     if (!is_record_name(entry.name)) continue;
     struct stat st {};
     if (::fstatat(folder.fd(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
-    IndexEntry e;
-    e.name = entry.name;
-    e.file = stamp_of(st);
-    auto it = by_name.find(e.name);
+    Seen s{&entry, stamp_of(st), known_entry(seen.size(), entry.name)};
     // A file whose status is as it was, and whose last change came well before it was read, holds what was read.
-    if (it != by_name.end() && it->second->file == e.file && changed_ns(e.file) < it->second->read_at - settle) {
-      e = *it->second;
+    if (s.same && !(s.same->file == s.file && changed_ns(s.file) < s.same->read_at - settle)) s.same = nullptr;
+    if (!s.same) changed = true;
+    seen.push_back(s);
+  }
+  if (!changed && seen.size() == was.size()) {
+    ++counts().from_index;
+    for (const auto& s : seen)
+      if (s.same->listed) list.add_written(s.same->text, s.same->key);
+    return;
+  }
+
+  auto fresh = std::make_shared<FolderIndex>();
+  fresh->id = std::move(id);
+  bool settled = true;
+  std::string buffer;
+  for (const auto& s : seen) {
+    IndexEntry e;
+    if (s.same) {
+      e = *s.same;
       if (e.listed) list.add_written(e.text, e.key);
     } else {
-      changed = true;
-      auto text = folder.read(entry, buffer);
+      e.name = s.entry->name;
+      e.file = s.file;
+      auto text = folder.read(*s.entry, buffer);
       ++counts().files_read;
       e.read_at = now;
       if (changed_ns(e.file) >= now - settle) settled = false;
@@ -346,11 +374,6 @@ void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_re
     }
     fresh->bytes += entry_bytes(e);
     fresh->entries.push_back(std::move(e));
-  }
-  changed = changed || fresh->entries.size() != known->entries.size();
-  if (!changed) {
-    ++counts().from_index;
-    return;  // the index held stays as it is
   }
   // Only an index whose every record will be trusted next time is worth keeping on disk.
   if (cache && settled) save_index(*cache, *fresh);
