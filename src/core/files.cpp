@@ -272,25 +272,6 @@ std::expected<std::vector<std::string>, int> parts_below(const fs::path& root, c
   return parts;
 }
 
-// One folder step without following a link: a link (or a file) in the way is an error, never followed.
-std::expected<Fd, int> open_step(int at, const std::string& name, MakeFolders make) {
-  for (int tries = 0; tries < 2; ++tries) {
-    Fd fd(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() >= 0) return fd;
-    int err = errno;
-    if (err == ENOENT && make == MakeFolders::yes) {
-      if (::mkdirat(at, name.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(errno);
-      continue;
-    }
-    // O_DIRECTORY answers a link with ENOTDIR; name it as the link it is.
-    struct stat st {};
-    if (err == ENOTDIR && ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-      err = ELOOP;
-    return std::unexpected(err);
-  }
-  return std::unexpected(ENOENT);
-}
-
 // The whole way in one call where the kernel has openat2; nothing when it does not.
 std::optional<std::expected<Fd, int>> open_in_one(int root, const std::vector<std::string>& parts) {
   static std::atomic<bool> missing{false};
@@ -325,6 +306,23 @@ std::expected<Place, int> place_beneath(const fs::path& root, const fs::path& pa
 
 }  // namespace
 
+std::expected<Fd, int> open_subfolder(int at, const char* name, MakeFolders make) {
+  for (int tries = 0; tries < 2; ++tries) {
+    Fd fd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() >= 0) return fd;
+    int err = errno;
+    if (err == ENOENT && make == MakeFolders::yes) {
+      if (::mkdirat(at, name, 0777) != 0 && errno != EEXIST) return std::unexpected(errno);
+      continue;
+    }
+    // O_DIRECTORY answers a link with ENOTDIR; name it as the link it is.
+    struct stat st {};
+    if (err == ENOTDIR && ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) err = ELOOP;
+    return std::unexpected(err);
+  }
+  return std::unexpected(ENOENT);
+}
+
 std::expected<Fd, int> open_folder_beneath(const fs::path& root, const fs::path& dir, MakeFolders make) {
   auto parts = parts_below(root, dir);
   if (!parts) return std::unexpected(parts.error());
@@ -339,7 +337,7 @@ std::expected<Fd, int> open_folder_beneath(const fs::path& root, const fs::path&
                                                             make == MakeFolders::no))
     return std::move(*whole);
   for (const auto& part : *parts) {
-    auto next = open_step(at.get(), part, make);
+    auto next = open_subfolder(at.get(), part.c_str(), make);
     if (!next) return std::unexpected(next.error());
     at = std::move(*next);
   }

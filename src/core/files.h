@@ -93,6 +93,10 @@ enum class MakeFolders { no, yes };
 std::expected<Fd, int> open_folder_beneath(const std::filesystem::path& root, const std::filesystem::path& dir,
                                            MakeFolders make = MakeFolders::no);
 
+// One folder step below an opened folder without following a link (ELOOP when `name` is one); with
+// MakeFolders::yes it is made when missing. System calls only, no allocation: the crash path uses it too.
+std::expected<Fd, int> open_subfolder(int at, const char* name, MakeFolders make);
+
 // The atomic writer in an opened folder: the temporary file and the rename stay in that folder.
 std::expected<void, std::string> write_file_atomically_at(int dir_fd, std::string_view name, std::string_view data,
                                                           Flush flush = Flush::to_disk);
