@@ -56,6 +56,7 @@ std::mutex& easel_files_lock();
 
 // Copies `file` (when it exists) to history/{name}.{secs} beside it (Unix seconds, 0 before 1970), keeping its modification time,
 // then prunes that file's copies to the 10 greatest names in byte order. Silent: a failure never stops a save.
-void keep_history_copy(const std::filesystem::path& file, std::int64_t secs);
+// Below `root` (empty: the file's folder) no link is followed.
+void keep_history_copy(const std::filesystem::path& file, std::int64_t secs, const std::filesystem::path& root = {});
 
 }  // namespace kelm
