@@ -1,10 +1,9 @@
-#include "core/blocking.h"
 #include "core/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/blocking.h"
 #include "platform/text.h"
 
 namespace kelm {
@@ -51,8 +51,8 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
   return write_file_atomically_at(dir.get(), name, data, flush);
 }
 
-std::expected<void, std::string> write_file_atomically_at(int dir_fd, std::string_view name_view,
-                                                          std::string_view data, Flush flush) {
+std::expected<void, std::string> write_file_atomically_at(int dir_fd, std::string_view name_view, std::string_view data,
+                                                          Flush flush) {
   if (!is_file_name(name_view)) return std::unexpected(std::string("not a file name"));
   std::string name(name_view);
   std::uint64_t n = temp_counter.fetch_add(1);
@@ -333,8 +333,8 @@ std::expected<Fd, int> open_folder_beneath(const fs::path& root, const fs::path&
     at = Fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
   if (at.get() < 0) return std::unexpected(errno);
-  if (auto whole = open_in_one(at.get(), *parts); whole && (whole->has_value() || whole->error() != ENOENT ||
-                                                            make == MakeFolders::no))
+  if (auto whole = open_in_one(at.get(), *parts);
+      whole && (whole->has_value() || whole->error() != ENOENT || make == MakeFolders::no))
     return std::move(*whole);
   for (const auto& part : *parts) {
     auto next = open_subfolder(at.get(), part.c_str(), make);
@@ -360,7 +360,7 @@ std::expected<std::string, int> read_file_bytes_beneath(const fs::path& root, co
 }
 
 std::expected<std::optional<std::string>, std::string> read_text_file_beneath(const fs::path& root,
-                                                                             const fs::path& path) {
+                                                                              const fs::path& path) {
   return text_of(read_file_bytes_beneath(root, path));
 }
 

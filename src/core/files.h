@@ -1,5 +1,7 @@
 #pragma once
 // Whole-file work: reading a file whole, listing a folder, the atomic file writer and the platform's I/O error text.
+#include <sys/stat.h>
+
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -7,8 +9,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "platform/json.h"
 #include "platform/text.h"
@@ -106,10 +106,10 @@ std::expected<void, std::string> write_file_beneath(const std::filesystem::path&
                                                     Flush flush = Flush::to_disk);
 // read_file_bytes below a root; a link as the file itself is refused too.
 std::expected<std::string, int> read_file_bytes_beneath(const std::filesystem::path& root,
-                                                         const std::filesystem::path& path);
+                                                        const std::filesystem::path& path);
 // read_text_file below a root: nothing when it (or its folder) does not exist.
 std::expected<std::optional<std::string>, std::string> read_text_file_beneath(const std::filesystem::path& root,
-                                                                             const std::filesystem::path& path);
+                                                                              const std::filesystem::path& path);
 // remove_file_if_there below a root (a link as the file itself is removed, never what it points at).
 std::expected<void, std::string> remove_file_beneath(const std::filesystem::path& root,
                                                      const std::filesystem::path& path);

@@ -189,7 +189,8 @@ void keep_history_copy(const fs::path& file, std::int64_t secs, const fs::path& 
   std::string temp =
       temp_prefix + std::to_string(::getpid()) + "-" + std::to_string(history_temp_counter.fetch_add(1)) + ".tmp";
   if (copy_with_times(dir->get(), name, h, temp)) {
-    if (::renameat(h, temp.c_str(), h, (name + "." + std::to_string(secs)).c_str()) != 0) ::unlinkat(h, temp.c_str(), 0);
+    if (::renameat(h, temp.c_str(), h, (name + "." + std::to_string(secs)).c_str()) != 0)
+      ::unlinkat(h, temp.c_str(), 0);
   } else {
     ::unlinkat(h, temp.c_str(), 0);
   }

@@ -243,7 +243,8 @@ bool prune_help_store(Json& store, double now) {
 std::expected<void, std::string> write_help_store(const fs::path& folder, Json& store, const HelpKeep& keep,
                                                   const fs::path& root) {
   std::string text = store.dump();
-  if (text.size() <= kHelpStoreMaxBytes) return write_file_beneath(root.empty() ? folder : root, folder / kStoreFile, text);
+  if (text.size() <= kHelpStoreMaxBytes)
+    return write_file_beneath(root.empty() ? folder : root, folder / kStoreFile, text);
   // Over the cap: make room from the records that expire anyway, so the store can never lock itself shut.
   Json trimmed = store;
   if (!make_room(trimmed, keep, text)) return fail(kHelpTooLarge);

@@ -268,8 +268,7 @@ void list_trash(CompactJsonList& list, const StoreScope& s, const fs::path& pers
   fs::path trash = person / ".trash";
   for (const auto& room : OpenFolder(*s.app_data, trash).entries()) {
     if (!is_room_name(room.name)) continue;
-    list_record_folder(list, trash / room.name, is_moment_file_name, "trashed", "room", room.name, s.cache,
-                       s.app_data);
+    list_record_folder(list, trash / room.name, is_moment_file_name, "trashed", "room", room.name, s.cache, s.app_data);
   }
 }
 
@@ -337,7 +336,6 @@ std::expected<std::string, std::string> read_record(const StoreScope& s, const f
   if (bytes.error() == ENOENT) return fail(missing);
   return std::unexpected(io_error_text(bytes.error()));
 }
-
 
 }  // namespace
 

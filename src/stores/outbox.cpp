@@ -202,8 +202,8 @@ std::expected<Json, std::string> outbox_claim_owned(const StoreScope& s, std::st
   }
   // The claim's file time is its stamp; a failed stamp only makes the claim look older.
   auto folder = open_folder_beneath(*s.app_data, *dir);
-  if (int fd = folder ? ::openat(folder->get(), sending_name(id).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC)
-                      : -1;
+  if (int fd =
+          folder ? ::openat(folder->get(), sending_name(id).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC) : -1;
       fd >= 0) {
     timespec times[2] = {{0, UTIME_OMIT}, {}};
     ::clock_gettime(CLOCK_REALTIME, &times[1]);

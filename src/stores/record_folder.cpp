@@ -281,7 +281,8 @@ IndexRef load_index(const fs::path& cache, const std::string& id) {
   if (!in.text(index->id) || index->id != id || !in.raw(count)) return nullptr;
   for (std::uint32_t i = 0; i < count; ++i) {
     IndexEntry e;
-    if (!in.text(e.name) || !in.raw(e.file) || !in.raw(e.read_at) || !in.flag(e.listed) || !in.raw(e.key) || !in.text(e.text))
+    if (!in.text(e.name) || !in.raw(e.file) || !in.raw(e.read_at) || !in.flag(e.listed) || !in.raw(e.key) ||
+        !in.text(e.text))
       return nullptr;
     index->bytes += entry_bytes(e);
     index->entries.push_back(std::move(e));

@@ -1,17 +1,16 @@
 #include "coursework/easel_store.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 
-#include "coursework/coursework_names.h"
 #include "core/files.h"
 #include "core/studio.h"
+#include "coursework/coursework_names.h"
 #include "support/call_command.h"
 #include "support/data_home.h"
 #include "support/stores.h"

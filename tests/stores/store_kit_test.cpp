@@ -24,7 +24,9 @@ TEST_F(StoreLinks, EveryCommandRefusesALinkInTheWay) {
   const std::string oid = "0a1b2c3d-0000-4000-8000-000000000001";
   const std::string moment = R"({"id":"m1","at":1})";
   using Call = std::function<std::expected<void, std::string>(const StoreScope&)>;
-  const Call save = [&](const StoreScope& s) { return caught_save(s, "ana", "r", "m2", R"({"id":"m2"})", std::nullopt); };
+  const Call save = [&](const StoreScope& s) {
+    return caught_save(s, "ana", "r", "m2", R"({"id":"m2"})", std::nullopt);
+  };
   const Call remove = [](const StoreScope& s) { return caught_remove(s, "ana", "r", "m1"); };
   const Call trash = [](const StoreScope& s) { return caught_trash(s, "ana", "r", "m1"); };
   const Call restore = [](const StoreScope& s) { return caught_restore(s, "ana", "r", "m1"); };
@@ -44,16 +46,26 @@ TEST_F(StoreLinks, EveryCommandRefusesALinkInTheWay) {
     Call call;
   };
   const Case cases[] = {
-      {"caught/production/ana", "save", save},      {"caught/production/ana", "remove", remove},
-      {"caught/production/ana", "trash", trash},    {"caught/production/ana", "let go", let_go},
-      {"caught/production/ana", "sets", sets},      {"caught/production", "save", save},
-      {"caught/production/ana/r", "save", save},    {"caught/production/ana/r", "remove", remove},
-      {"caught/production/ana/r", "trash", trash},  {"caught/production/ana/r", "restore", restore},
-      {"caught/production/ana/.trash", "trash", trash}, {"caught/production/ana/.trash", "let go", let_go},
-      {"caught/production/ana/.trash", "restore", restore}, {"caught/production/ana/.trash/r", "trash", trash},
-      {"caught/production/ana/.trash/r", "let go", let_go}, {"outbox/production/ana", "put", put},
-      {"outbox/production/ana", "take", take},      {"outbox/production", "put", put},
-      {"qovi/production/ana", "save", qovi},        {"qovi/production", "forget all", qovi_forget},
+      {"caught/production/ana", "save", save},
+      {"caught/production/ana", "remove", remove},
+      {"caught/production/ana", "trash", trash},
+      {"caught/production/ana", "let go", let_go},
+      {"caught/production/ana", "sets", sets},
+      {"caught/production", "save", save},
+      {"caught/production/ana/r", "save", save},
+      {"caught/production/ana/r", "remove", remove},
+      {"caught/production/ana/r", "trash", trash},
+      {"caught/production/ana/r", "restore", restore},
+      {"caught/production/ana/.trash", "trash", trash},
+      {"caught/production/ana/.trash", "let go", let_go},
+      {"caught/production/ana/.trash", "restore", restore},
+      {"caught/production/ana/.trash/r", "trash", trash},
+      {"caught/production/ana/.trash/r", "let go", let_go},
+      {"outbox/production/ana", "put", put},
+      {"outbox/production/ana", "take", take},
+      {"outbox/production", "put", put},
+      {"qovi/production/ana", "save", qovi},
+      {"qovi/production", "forget all", qovi_forget},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.level) + ": " + c.what);
