@@ -36,7 +36,7 @@ fs::path full_store() {
 void BM_aihelp_read_full_store(benchmark::State& state) {
   fs::path dir = full_store();
   state.counters["file_KiB"] = static_cast<double>(fs::file_size(dir / "store.json")) / 1024.0;
-  for (auto _ : state) benchmark::DoNotOptimize(aihelp_read(HelpFolder{dir, kNow}));
+  for (auto _ : state) benchmark::DoNotOptimize(aihelp_read(HelpFolder{dir, kNow, {}}));
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -1,15 +1,17 @@
-#include "core/blocking.h"
 #include "core/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "core/blocking.h"
 #include "platform/text.h"
 
 namespace kelm {
@@ -25,6 +27,15 @@ std::atomic<std::uint64_t> temp_counter{0};
 
 }  // namespace
 
+namespace {
+
+bool is_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         is_valid_utf8(name);
+}
+
+}  // namespace
+
 std::expected<void, std::string> write_file_atomically(const fs::path& path, std::string_view data, Flush flush) {
   fs::path parent = path.parent_path();
   if (!parent.empty()) {
@@ -34,21 +45,28 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
   }
   if (parent.empty() || path == path.root_path()) return std::unexpected(std::string("no folder to write in"));
   std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == ".." || !is_valid_utf8(name))
-    return std::unexpected(std::string("not a file name"));
+  if (!is_file_name(name)) return std::unexpected(std::string("not a file name"));
+  Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return std::unexpected(io_error_text(errno));
+  return write_file_atomically_at(dir.get(), name, data, flush);
+}
 
+std::expected<void, std::string> write_file_atomically_at(int dir_fd, std::string_view name_view, std::string_view data,
+                                                          Flush flush) {
+  if (!is_file_name(name_view)) return std::unexpected(std::string("not a file name"));
+  std::string name(name_view);
   std::uint64_t n = temp_counter.fetch_add(1);
-  fs::path temp = parent / ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+  std::string temp = "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp";
 
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
-    ::unlink(temp.c_str());
+    ::unlinkat(dir_fd, temp.c_str(), 0);
     return std::unexpected(io_error_text(err));
   }
   auto fail = [&](int err) -> std::expected<void, std::string> {
     if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    ::unlinkat(dir_fd, temp.c_str(), 0);
     return std::unexpected(io_error_text(err));
   };
   const char* p = data.data();
@@ -71,14 +89,14 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
     return fail(err);
   }
   fd = -1;
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+  if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) return fail(errno);
   return {};
 }
 
+namespace {
 
-std::expected<std::string, int> read_file_bytes(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
+// The whole of an open file (closed here).
+std::expected<std::string, int> read_open_file(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
@@ -117,20 +135,35 @@ std::expected<std::string, int> read_file_bytes(const fs::path& path) {
   return text;
 }
 
+}  // namespace
+
+std::expected<std::string, int> read_file_bytes(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  return read_open_file(fd);
+}
+
 std::optional<std::string> read_whole_file(const fs::path& path) {
   auto bytes = read_file_bytes(path);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }
 
-std::expected<std::optional<std::string>, std::string> read_text_file(const fs::path& path) {
-  auto bytes = read_file_bytes(path);
+namespace {
+
+std::expected<std::optional<std::string>, std::string> text_of(std::expected<std::string, int> bytes) {
   if (!bytes) {
     if (bytes.error() == ENOENT) return std::optional<std::string>{};
     return std::unexpected(io_error_text(bytes.error()));
   }
   if (!is_valid_utf8(*bytes)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return std::optional<std::string>(std::move(*bytes));
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> read_text_file(const fs::path& path) {
+  return text_of(read_file_bytes(path));
 }
 
 std::optional<std::vector<std::string>> list_folder(const fs::path& dir) {
@@ -151,6 +184,10 @@ std::optional<std::vector<std::string>> list_folder(const fs::path& dir) {
 
 OpenFolder::OpenFolder(const fs::path& dir) {
   fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+OpenFolder::OpenFolder(const fs::path& root, const fs::path& dir) {
+  if (auto fd = open_folder_beneath(root, dir)) fd_ = ::dup(fd->get());
 }
 
 OpenFolder::~OpenFolder() {
@@ -179,7 +216,7 @@ std::vector<OpenFolder::Entry> OpenFolder::entries() const {
 
 std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string& buffer) const {
   if (fd_ < 0) return std::nullopt;
-  int fd = ::openat(fd_, entry.name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::openat(fd_, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   // Files here are only ever replaced whole by a rename, never grown in place, so for a plain file a short
   // read is its end: most files then take a single read.
@@ -204,6 +241,165 @@ std::optional<std::string_view> OpenFolder::read(const Entry& entry, std::string
 std::expected<void, std::string> remove_file_if_there(const fs::path& path) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
   return std::unexpected(io_error_text(errno));
+}
+
+// ---- Files below one of the app's roots ----------------------------------------------------------------------
+
+Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+namespace {
+
+// The folder names from `root` down to `dir`, or EXDEV when `dir` does not lie below `root`.
+std::expected<std::vector<std::string>, int> parts_below(const fs::path& root, const fs::path& dir) {
+  fs::path rel = dir.lexically_normal().lexically_relative(root.lexically_normal());
+  if (rel.empty()) return std::unexpected(EXDEV);
+  std::vector<std::string> parts;
+  for (const auto& part : rel) {
+    std::string name = part.string();
+    if (name == "..") return std::unexpected(EXDEV);
+    if (!name.empty() && name != ".") parts.push_back(std::move(name));
+  }
+  return parts;
+}
+
+// The whole way in one call where the kernel has openat2; nothing when it does not.
+std::optional<std::expected<Fd, int>> open_in_one(int root, const std::vector<std::string>& parts) {
+  static std::atomic<bool> missing{false};
+  if (missing.load(std::memory_order_relaxed)) return std::nullopt;
+  std::string rel;
+  for (const auto& p : parts) rel += (rel.empty() ? "" : "/") + p;
+  if (rel.empty()) rel = ".";
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  long fd = ::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
+  if (fd >= 0) return std::expected<Fd, int>(Fd(static_cast<int>(fd)));
+  if (errno == ENOSYS || errno == EPERM || errno == E2BIG) {
+    missing.store(true, std::memory_order_relaxed);
+    return std::nullopt;
+  }
+  return std::expected<Fd, int>(std::unexpected(errno));
+}
+
+// The folder of `path` below `root` and the file's name in it.
+struct Place {
+  Fd dir;
+  std::string name;
+};
+std::expected<Place, int> place_beneath(const fs::path& root, const fs::path& path, MakeFolders make) {
+  std::string name = path.filename().string();
+  if (!is_file_name(name)) return std::unexpected(EISDIR);
+  auto dir = open_folder_beneath(root, path.parent_path(), make);
+  if (!dir) return std::unexpected(dir.error());
+  return Place{std::move(*dir), std::move(name)};
+}
+
+}  // namespace
+
+std::expected<Fd, int> open_subfolder(int at, const char* name, MakeFolders make) {
+  for (int tries = 0; tries < 2; ++tries) {
+    Fd fd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() >= 0) return fd;
+    int err = errno;
+    if (err == ENOENT && make == MakeFolders::yes) {
+      if (::mkdirat(at, name, 0777) != 0 && errno != EEXIST) return std::unexpected(errno);
+      continue;
+    }
+    // O_DIRECTORY answers a link with ENOTDIR; name it as the link it is.
+    struct stat st {};
+    if (err == ENOTDIR && ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) err = ELOOP;
+    return std::unexpected(err);
+  }
+  return std::unexpected(ENOENT);
+}
+
+std::expected<Fd, int> open_folder_beneath(const fs::path& root, const fs::path& dir, MakeFolders make) {
+  auto parts = parts_below(root, dir);
+  if (!parts) return std::unexpected(parts.error());
+  Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (at.get() < 0 && errno == ENOENT && make == MakeFolders::yes) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    at = Fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (at.get() < 0) return std::unexpected(errno);
+  if (auto whole = open_in_one(at.get(), *parts);
+      whole && (whole->has_value() || whole->error() != ENOENT || make == MakeFolders::no))
+    return std::move(*whole);
+  for (const auto& part : *parts) {
+    auto next = open_subfolder(at.get(), part.c_str(), make);
+    if (!next) return std::unexpected(next.error());
+    at = std::move(*next);
+  }
+  return at;
+}
+
+std::expected<void, std::string> write_file_beneath(const fs::path& root, const fs::path& path, std::string_view data,
+                                                    Flush flush) {
+  auto place = place_beneath(root, path, MakeFolders::yes);
+  if (!place) return std::unexpected(io_error_text(place.error()));
+  return write_file_atomically_at(place->dir.get(), place->name, data, flush);
+}
+
+std::expected<std::string, int> read_file_bytes_beneath(const fs::path& root, const fs::path& path) {
+  auto place = place_beneath(root, path, MakeFolders::no);
+  if (!place) return std::unexpected(place.error());
+  int fd = ::openat(place->dir.get(), place->name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  return read_open_file(fd);
+}
+
+std::expected<std::optional<std::string>, std::string> read_text_file_beneath(const fs::path& root,
+                                                                              const fs::path& path) {
+  return text_of(read_file_bytes_beneath(root, path));
+}
+
+std::expected<void, std::string> remove_file_beneath(const fs::path& root, const fs::path& path) {
+  auto place = place_beneath(root, path, MakeFolders::no);
+  if (!place) {
+    if (place.error() == ENOENT) return {};
+    return std::unexpected(io_error_text(place.error()));
+  }
+  if (::unlinkat(place->dir.get(), place->name.c_str(), 0) == 0 || errno == ENOENT) return {};
+  return std::unexpected(io_error_text(errno));
+}
+
+std::expected<void, int> rename_beneath(const fs::path& root, const fs::path& from, const fs::path& to) {
+  auto source = place_beneath(root, from, MakeFolders::no);
+  if (!source) return std::unexpected(source.error());
+  auto target = place_beneath(root, to, MakeFolders::yes);
+  if (!target) return std::unexpected(target.error());
+  if (::renameat(source->dir.get(), source->name.c_str(), target->dir.get(), target->name.c_str()) != 0)
+    return std::unexpected(errno);
+  return {};
+}
+
+std::expected<struct ::stat, int> stat_beneath(const fs::path& root, const fs::path& path) {
+  struct stat st {};
+  if (path.lexically_normal() == root.lexically_normal()) {
+    if (::stat(root.c_str(), &st) != 0) return std::unexpected(errno);
+    return st;
+  }
+  auto place = place_beneath(root, path, MakeFolders::no);
+  if (!place) return std::unexpected(place.error());
+  if (::fstatat(place->dir.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
+  return st;
+}
+
+std::expected<void, std::string> make_folders_beneath(const fs::path& root, const fs::path& dir) {
+  auto fd = open_folder_beneath(root, dir, MakeFolders::yes);
+  if (!fd) return std::unexpected(io_error_text(fd.error()));
+  return {};
 }
 
 }  // namespace kelm

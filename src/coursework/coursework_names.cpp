@@ -42,16 +42,17 @@ std::expected<fs::path, std::string> coursework_file(std::string_view folder, st
   return *s.app_data / folder / name;
 }
 
-// Copies src to dst (a new file) keeping the mode and times; a clone where the file system allows it.
-bool copy_with_times(const fs::path& src, const fs::path& dst) {
-  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+// Copies src to dst (a new file), each named in an open folder, keeping the mode and times; a clone where the
+// file system allows it. Neither name is followed when it is a link.
+bool copy_with_times(int src_dir, const std::string& src, int dst_dir, const std::string& dst) {
+  int in = ::openat(src_dir, src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st {};
   if (::fstat(in, &st) != 0) {
     ::close(in);
     return false;
   }
-  int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int out = ::openat(dst_dir, dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
     ::close(in);
     return false;
@@ -167,43 +168,46 @@ std::mutex& easel_files_lock() {
   return lock;
 }
 
-void keep_history_copy(const fs::path& file, std::int64_t secs) {
+void keep_history_copy(const fs::path& file, std::int64_t secs, const fs::path& root) {
   fs::path folder = file.parent_path();
   std::string name = file.filename().string();
   if (folder.empty() || name.empty() || !is_valid_utf8(name)) return;
+  // Below the root no link is followed: the file, its folder and the history folder are all reached by name.
+  const fs::path& below = root.empty() ? folder : root;
+  auto dir = open_folder_beneath(below, folder);
+  if (!dir) return;
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return;
-  fs::path history = folder / "history";
-  std::error_code ec;
-  fs::create_directories(history, ec);
-  if (ec) return;
+  if (::fstatat(dir->get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
+  auto history = open_folder_beneath(below, folder / "history", MakeFolders::yes);
+  if (!history) return;
+  const int h = history->get();
   secs = std::max<std::int64_t>(0, secs);
 
   // The copy is finished under a hidden name and renamed into place, so a crash never leaves half a copy
   // among the versions. Hidden names never begin with the file's name, so pruning and listing skip them.
   const std::string temp_prefix = "." + name + ".";
-  fs::path temp = history / (temp_prefix + std::to_string(::getpid()) + "-" +
-                             std::to_string(history_temp_counter.fetch_add(1)) + ".tmp");
-  if (copy_with_times(file, temp)) {
-    if (::rename(temp.c_str(), (history / (name + "." + std::to_string(secs))).c_str()) != 0) ::unlink(temp.c_str());
+  std::string temp =
+      temp_prefix + std::to_string(::getpid()) + "-" + std::to_string(history_temp_counter.fetch_add(1)) + ".tmp";
+  if (copy_with_times(dir->get(), name, h, temp)) {
+    if (::renameat(h, temp.c_str(), h, (name + "." + std::to_string(secs)).c_str()) != 0)
+      ::unlinkat(h, temp.c_str(), 0);
   } else {
-    ::unlink(temp.c_str());
+    ::unlinkat(h, temp.c_str(), 0);
   }
 
   std::vector<std::string> copies;
   const std::string prefix = name + ".";
-  for (fs::directory_iterator it(history, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (!is_valid_utf8(entry)) continue;
-    if (entry.starts_with(prefix)) {
-      copies.push_back(std::move(entry));
-    } else if (entry.starts_with(temp_prefix) && entry.ends_with(".tmp")) {
+  for (auto& entry : OpenFolder(below, folder / "history").entries()) {
+    if (!is_valid_utf8(entry.name)) continue;
+    if (entry.name.starts_with(prefix)) {
+      copies.push_back(std::move(entry.name));
+    } else if (entry.name.starts_with(temp_prefix) && entry.name.ends_with(".tmp")) {
       // A copy left half-made by a crash: the writers of this file are serialised, so it is no one's now.
-      ::unlink((history / entry).c_str());
+      ::unlinkat(h, entry.name.c_str(), 0);
     }
   }
   std::sort(copies.begin(), copies.end());  // byte order: "1700000000" before "999999999"
-  for (std::size_t i = 0; i + kHistoryKept < copies.size(); ++i) ::unlink((history / copies[i]).c_str());
+  for (std::size_t i = 0; i + kHistoryKept < copies.size(); ++i) ::unlinkat(h, copies[i].c_str(), 0);
 }
 
 }  // namespace kelm

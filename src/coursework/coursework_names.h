@@ -54,8 +54,9 @@ bool idea_id_ok(std::string_view id);
 // Serialises every write of an easel or ideas file, with its history copy, across all users and rooms.
 std::mutex& easel_files_lock();
 
-// Copies `file` (when it exists) to history/{name}.{secs} beside it (Unix seconds, 0 before 1970), keeping its modification time,
-// then prunes that file's copies to the 10 greatest names in byte order. Silent: a failure never stops a save.
-void keep_history_copy(const std::filesystem::path& file, std::int64_t secs);
+// Copies `file` (when it exists) to history/{name}.{secs} beside it (Unix seconds, 0 before 1970), keeping its
+// modification time, then prunes that file's copies to the 10 greatest names in byte order. Silent: a failure never
+// stops a save. Below `root` (empty: the file's folder) no link is followed.
+void keep_history_copy(const std::filesystem::path& file, std::int64_t secs, const std::filesystem::path& root = {});
 
 }  // namespace kelm

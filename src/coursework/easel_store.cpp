@@ -17,8 +17,7 @@ std::vector<bool> easels_exist(const StoreScope& s, std::string_view user, const
   out.reserve(rooms.size());
   for (const auto& room : rooms) {
     auto path = easel_path(s, user, room);
-    struct stat st {};
-    out.push_back(path && ::stat(path->c_str(), &st) == 0);
+    out.push_back(path && stat_beneath(*s.app_data, *path).has_value());
   }
   return out;
 }
@@ -26,7 +25,7 @@ std::vector<bool> easels_exist(const StoreScope& s, std::string_view user, const
 std::expected<Json, std::string> easel_load(const StoreScope& s, std::string_view user, std::string_view room) {
   auto path = easel_path(s, user, room);
   if (!path) return fail(path.error());
-  auto text = read_text_file(*path);
+  auto text = read_text_file_beneath(*s.app_data, *path);
   if (!text) return fail(text.error());
   if (!*text) return Json(nullptr);
   return Json(std::move(**text));
@@ -38,12 +37,10 @@ std::expected<void, std::string> easel_save(const StoreScope& s, std::string_vie
   if (json.size() > kEaselMaxBytes) return fail(kEaselTooLarge);
   auto path = easel_path(s, user, room);
   if (!path) return fail(path.error());
-  std::error_code ec;
-  fs::create_directories(path->parent_path(), ec);
-  if (ec) return std::unexpected(io_error_text(ec.value()));
+  if (auto made = make_folders_beneath(*s.app_data, path->parent_path()); !made) return made;
   std::lock_guard hold(easel_files_lock());
-  keep_history_copy(*path, now_secs(s));
-  return write_file_atomically(*path, json);
+  keep_history_copy(*path, now_secs(s), *s.app_data);
+  return write_file_beneath(*s.app_data, *path, json);
 }
 
 namespace {

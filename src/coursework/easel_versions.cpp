@@ -12,9 +12,10 @@
 namespace kelm {
 namespace fs = std::filesystem;
 
-std::optional<std::uint64_t> file_mtime_secs(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+std::optional<std::uint64_t> file_mtime_secs(const fs::path& root, const fs::path& path) {
+  auto status = stat_beneath(root, path);
+  if (!status) return std::nullopt;
+  const struct stat& st = *status;
   if (st.st_mtim.tv_sec < 0) return 0;
   return static_cast<std::uint64_t>(st.st_mtim.tv_sec);
 }
@@ -23,18 +24,17 @@ std::vector<EaselVersion> easel_version_list(const StoreScope& s, std::string_vi
   std::vector<EaselVersion> list;
   auto path = easel_path(s, user, room);
   if (!path) return list;
-  if (auto t = file_mtime_secs(*path)) list.push_back({*t, *path});
+  if (auto t = file_mtime_secs(*s.app_data, *path)) list.push_back({*t, *path});
   std::string name = path->filename().string();
   if (!path->parent_path().empty() && is_valid_utf8(name)) {
     const std::string prefix = name + ".";
     fs::path history = path->parent_path() / "history";
-    std::error_code ec;
-    for (fs::directory_iterator it(history, ec), end; !ec && it != end; it.increment(ec)) {
-      std::string entry = it->path().filename().string();
+    for (const auto& found : OpenFolder(*s.app_data, history).entries()) {
+      const std::string& entry = found.name;
       if (!is_valid_utf8(entry) || !entry.starts_with(prefix)) continue;
       std::string_view digits = std::string_view(entry).substr(prefix.size());
       if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-      if (auto t = file_mtime_secs(it->path())) list.push_back({*t, it->path()});
+      if (auto t = file_mtime_secs(*s.app_data, history / entry)) list.push_back({*t, history / entry});
     }
   }
   std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.secs < b.secs; });
@@ -53,7 +53,7 @@ std::vector<std::uint64_t> easel_versions(const StoreScope& s, std::string_view 
 Json easel_version(const StoreScope& s, std::string_view user, std::string_view room, std::uint64_t at) {
   for (const auto& v : easel_version_list(s, user, room)) {
     if (v.secs != at) continue;
-    auto text = read_text_file(v.file);
+    auto text = read_text_file_beneath(*s.app_data, v.file);
     if (!text || !*text) return nullptr;
     return Json(std::move(**text));
   }

@@ -13,7 +13,7 @@
 namespace kelm {
 
 // Whole Unix seconds of the file's modification time: nothing when its metadata cannot be read, 0 before 1970.
-std::optional<std::uint64_t> file_mtime_secs(const std::filesystem::path& path);
+std::optional<std::uint64_t> file_mtime_secs(const std::filesystem::path& root, const std::filesystem::path& path);
 
 struct EaselVersion {
   std::uint64_t secs = 0;

@@ -56,7 +56,7 @@ std::string synced_text(const SyncedMap& map) {
 SyncedMap read_synced() {
   auto path = synced_path();
   if (!path) return {};
-  auto text = read_text_file(*path);
+  auto text = read_text_file_beneath(path->parent_path().parent_path(), *path);
   if (!text || !*text) return {};
   return parse_synced(**text);
 }
@@ -72,7 +72,7 @@ void record_synced(std::string_view env, std::string_view user, std::string_view
   std::lock_guard hold(synced_lock());
   SyncedMap map = read_synced();
   map.insert_or_assign(std::move(name), SyncedEntry{seconds, size});
-  (void)write_file_atomically(*path, synced_text(map));
+  (void)write_file_beneath(path->parent_path().parent_path(), *path, synced_text(map));
 }
 
 }  // namespace kelm

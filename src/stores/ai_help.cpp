@@ -197,8 +197,8 @@ Json default_help_store() {
       {"drafts", Json::object()}, {"events", Json::array()}, {"maps", Json::object()}, {"termEnd", nullptr}, {"v", 1}};
 }
 
-Json read_help_store(const fs::path& folder) {
-  auto text = read_whole_file(folder / kStoreFile);
+Json read_help_store(const fs::path& folder, const fs::path& root) {
+  auto text = read_file_bytes_beneath(root.empty() ? folder : root, folder / kStoreFile);
   if (!text) return default_help_store();
   auto v = parse_json(*text);
   if (!v || !v->is_object() || !member(*v, "events").is_array() || !member(*v, "drafts").is_object() ||
@@ -240,13 +240,15 @@ bool prune_help_store(Json& store, double now) {
   return count() != before;
 }
 
-std::expected<void, std::string> write_help_store(const fs::path& folder, Json& store, const HelpKeep& keep) {
+std::expected<void, std::string> write_help_store(const fs::path& folder, Json& store, const HelpKeep& keep,
+                                                  const fs::path& root) {
   std::string text = store.dump();
-  if (text.size() <= kHelpStoreMaxBytes) return write_file_atomically(folder / kStoreFile, text);
+  if (text.size() <= kHelpStoreMaxBytes)
+    return write_file_beneath(root.empty() ? folder : root, folder / kStoreFile, text);
   // Over the cap: make room from the records that expire anyway, so the store can never lock itself shut.
   Json trimmed = store;
   if (!make_room(trimmed, keep, text)) return fail(kHelpTooLarge);
-  auto written = write_file_atomically(folder / kStoreFile, text);
+  auto written = write_file_beneath(root.empty() ? folder : root, folder / kStoreFile, text);
   if (written) store = std::move(trimmed);
   return written;
 }
@@ -263,8 +265,8 @@ Answer aihelp_read(const HelpFolder& at) {
   std::lock_guard hold(store_lock());
   const fs::path& folder = at.folder;
   const double now = at.now;
-  Json store = read_help_store(folder);
-  if (prune_help_store(store, now)) (void)write_help_store(folder, store);
+  Json store = read_help_store(folder, at.root);
+  if (prune_help_store(store, now)) (void)write_help_store(folder, store, {}, at.root);
   return store;
 }
 
@@ -272,12 +274,12 @@ Answer aihelp_term(const HelpFolder& at, std::optional<double> end) {
   std::lock_guard hold(store_lock());
   const fs::path& folder = at.folder;
   const double now = at.now;
-  Json store = read_help_store(folder);
+  Json store = read_help_store(folder, at.root);
   bool changed = prune_help_store(store, now);
   Json term_end = end && *end > now ? Json(*end) : Json(nullptr);
   if (!changed && same_json(term_end, member(store, "termEnd"))) return done();
   store["termEnd"] = std::move(term_end);
-  auto w = write_help_store(folder, store);
+  auto w = write_help_store(folder, store, {}, at.root);
   if (!w) return fail(w.error());
   return done();
 }
@@ -285,10 +287,10 @@ Answer aihelp_term(const HelpFolder& at, std::optional<double> end) {
 Answer aihelp_forget_seen(const HelpFolder& at) {
   std::lock_guard hold(store_lock());
   const fs::path& folder = at.folder;
-  Json store = read_help_store(folder);
+  Json store = read_help_store(folder, at.root);
   store["events"] = Json::array();
   store["drafts"] = Json::object();
-  auto w = write_help_store(folder, store);
+  auto w = write_help_store(folder, store, {}, at.root);
   if (!w) return fail(w.error());
   return done();
 }
@@ -317,13 +319,13 @@ Answer aihelp_record(const HelpFolder& at, std::string_view json) {
   const Json& n = member(*given, "n");
   if (n.is_number_unsigned() && n.get<std::uint64_t>() >= 2 && n.get<std::uint64_t>() <= 500) fact["n"] = n;
 
-  Json store = read_help_store(folder);
+  Json store = read_help_store(folder, at.root);
   prune_help_store(store, now);
   Json& events = store["events"];
   events.push_back(std::move(fact));
   if (events.size() > kHelpMaxFacts)
     events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(events.size() - kHelpMaxFacts));
-  auto w = write_help_store(folder, store, HelpKeep{.last_fact = true, .draft = std::nullopt});
+  auto w = write_help_store(folder, store, HelpKeep{.last_fact = true, .draft = std::nullopt}, at.root);
   if (!w) return fail(w.error());
   return done();
 }
@@ -338,7 +340,7 @@ Answer aihelp_draft_keep(const HelpFolder& at, std::string_view id, std::string_
   sketch.erase(std::unique(sketch.begin(), sketch.end()), sketch.end());
   if (sketch.size() > 128) sketch.resize(128);
 
-  Json store = read_help_store(folder);
+  Json store = read_help_store(folder, at.root);
   prune_help_store(store, now);
   Json& drafts = store["drafts"];
   drafts[std::string(id)] = Json{{"at", now},
@@ -350,7 +352,7 @@ Answer aihelp_draft_keep(const HelpFolder& at, std::string_view id, std::string_
     auto order = drafts_oldest_first(drafts);
     for (std::size_t i = 0; i < order.size() - kHelpMaxDrafts; ++i) drafts.erase(order[i]);
   }
-  auto w = write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)});
+  auto w = write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)}, at.root);
   if (!w) return fail(w.error());
   return done();
 }
@@ -359,8 +361,8 @@ Answer aihelp_draft_sketch(const HelpFolder& at, std::string_view id) {
   std::lock_guard hold(store_lock());
   const fs::path& folder = at.folder;
   const double now = at.now;
-  Json store = read_help_store(folder);
-  if (prune_help_store(store, now)) (void)write_help_store(folder, store);
+  Json store = read_help_store(folder, at.root);
+  if (prune_help_store(store, now)) (void)write_help_store(folder, store, {}, at.root);
   const Json& draft = member(member(store, "drafts"), id);
   if (draft.is_null()) return done();
   return Json{{"sketch", member(draft, "sketch")}, {"words", member(draft, "words")}};
@@ -371,14 +373,14 @@ Answer aihelp_draft_saved(const HelpFolder& at, std::string_view id, std::string
   const fs::path& folder = at.folder;
   const double now = at.now;
   if (changed != "few" && changed != "some" && changed != "most" && changed != "none") return refuse("not a change");
-  Json store = read_help_store(folder);
+  Json store = read_help_store(folder, at.root);
   prune_help_store(store, now);
   Json& drafts = store["drafts"];
   auto it = drafts.find(id);
   if (it == drafts.end()) return done();
   (*it)["changed"] = changed;
   (*it)["savedAt"] = now;
-  auto w = write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)});
+  auto w = write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)}, at.root);
   if (!w) return fail(w.error());
   return done();
 }
@@ -412,12 +414,12 @@ Answer aihelp_map_save(const HelpFolder& at, std::string_view key, std::string_v
                           {"s", s.is_null() ? Json(nullptr) : Json(s.get<std::int64_t>())}};
   }
 
-  Json store = read_help_store(folder);
+  Json store = read_help_store(folder, at.root);
   prune_help_store(store, now);
   Json& maps = store["maps"];
   maps[std::string(key)] = Json{{"at", now}, {"stages", std::move(stages)}};
   if (maps.size() > kHelpMaxMaps) return refuse("too many maps on this computer");
-  auto w = write_help_store(folder, store);
+  auto w = write_help_store(folder, store, {}, at.root);
   if (!w) return fail(w.error());
   return done();
 }
@@ -435,7 +437,7 @@ void register_help_command(Commands& c, const StoreSources& sources, std::string
                           [step](const StoreScope& s, const std::string& user, const auto&... values) -> Answer {
                             auto folder = aihelp_folder_for(s, user);
                             if (!folder) return fail(folder.error());
-                            return step(HelpFolder{std::move(*folder), now_ms(s)}, values...);
+                            return step(HelpFolder{std::move(*folder), now_ms(s), *s.app_data}, values...);
                           });
 }
 

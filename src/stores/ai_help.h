@@ -31,8 +31,9 @@ inline constexpr std::string_view kHelpTooLarge = "the map is too large to keep"
 // ---- Store operations (only while holding the store lock) -------------------------------------------------
 
 Json default_help_store();
-// The folder's store.json when it is a valid store, else the default store. Never fails, never writes.
-Json read_help_store(const std::filesystem::path& folder);
+// The folder's store.json when it is a valid store, else the default store. Never fails, never writes. Below
+// `root` (empty: the folder itself) no link is followed.
+Json read_help_store(const std::filesystem::path& folder, const std::filesystem::path& root = {});
 // Drops what the term end or the 200-day expiry has taken; true when anything was removed or reset.
 bool prune_help_store(Json& store, double now);
 
@@ -45,7 +46,7 @@ struct HelpKeep {
 // oldest drafts, until it fits (the store then holds what was written); if it still does not fit, nothing is
 // written and the answer is "the map is too large to keep".
 std::expected<void, std::string> write_help_store(const std::filesystem::path& folder, Json& store,
-                                                  const HelpKeep& keep = {});
+                                                  const HelpKeep& keep = {}, const std::filesystem::path& root = {});
 
 // <app data>/aihelp/<env>/<user>, after the data folder and the name tests ("no data folder", "not a person here").
 std::expected<std::filesystem::path, std::string> aihelp_folder_for(const StoreScope& s, std::string_view user);
@@ -54,6 +55,7 @@ std::expected<std::filesystem::path, std::string> aihelp_folder_for(const StoreS
 struct HelpFolder {
   std::filesystem::path folder;
   double now = 0.0;
+  std::filesystem::path root;  // the app's data folder, below which no link is followed (empty: the folder)
 };
 
 // ---- Command steps, each under the store lock --------------------------------------------------------------

@@ -28,9 +28,15 @@ constexpr std::string_view kNotAMoment = "not a moment";
 constexpr std::string_view kNotACourseRoom = "not a course room";
 constexpr std::string_view kJpegPrefix = "data:image/jpeg;base64,";
 
-bool path_exists(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0;
+// Every file of the store lies below the app's data folder and is reached without following links there.
+bool path_exists(const StoreScope& s, const fs::path& p) {
+  return stat_beneath(*s.app_data, p).has_value();
+}
+
+std::optional<std::string> read_beneath(const StoreScope& s, const fs::path& p) {
+  auto bytes = read_file_bytes_beneath(*s.app_data, p);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::string json_name(std::string_view id) {
@@ -196,9 +202,9 @@ std::string encode_base64_standard(std::string_view bytes) {
 
 // ---- Moments ----------------------------------------------------------------------------------------------
 
-std::vector<Json> read_moments(const fs::path& room_dir) {
+std::vector<Json> read_moments(const fs::path& root, const fs::path& room_dir) {
   std::vector<Json> out;
-  OpenFolder room(room_dir);
+  OpenFolder room(root, room_dir);
   std::string buffer;
   for (const auto& entry : room.entries()) {
     if (moment_stem(entry.name).empty()) continue;
@@ -240,13 +246,10 @@ std::expected<void, std::string> caught_save(const StoreScope& s, std::string_vi
       return fail("the picture must be a JPEG");
     jpeg = std::move(*bytes);
   }
-  std::error_code ec;
-  fs::create_directories(*dir, ec);
-  if (ec) return std::unexpected(io_error_text(ec.value()));
   if (jpeg) {
-    if (auto w = write_file_atomically(*dir / jpg_name(id), *jpeg); !w) return w;
+    if (auto w = write_file_beneath(*s.app_data, *dir / jpg_name(id), *jpeg); !w) return w;
   }
-  return write_file_atomically(*dir / json_name(id), json);
+  return write_file_beneath(*s.app_data, *dir / json_name(id), json);
 }
 
 namespace {
@@ -257,17 +260,15 @@ bool is_moment_file_name(std::string_view name) {
 
 void list_room(CompactJsonList& list, const StoreScope& s, std::string_view user, std::string_view room) {
   if (auto dir = caught_room_dir(s, user, room))
-    list_record_folder(list, *dir, is_moment_file_name, "at", {}, {}, s.cache);
+    list_record_folder(list, *dir, is_moment_file_name, "at", {}, {}, s.cache, s.app_data);
 }
 
 // Every Trash room's records, each with its room.
 void list_trash(CompactJsonList& list, const StoreScope& s, const fs::path& person) {
   fs::path trash = person / ".trash";
-  auto rooms = list_folder(trash);
-  if (!rooms) return;
-  for (const auto& room : *rooms) {
-    if (!is_room_name(room)) continue;
-    list_record_folder(list, trash / room, is_moment_file_name, "trashed", "room", room, s.cache);
+  for (const auto& room : OpenFolder(*s.app_data, trash).entries()) {
+    if (!is_room_name(room.name)) continue;
+    list_record_folder(list, trash / room.name, is_moment_file_name, "trashed", "room", room.name, s.cache, s.app_data);
   }
 }
 
@@ -293,7 +294,7 @@ Json caught_picture(const StoreScope& s, std::string_view user, std::string_view
   if (!is_moment_id(id)) return Json(nullptr);
   auto dir = caught_room_dir(s, user, room);
   if (!dir) return Json(nullptr);
-  return picture_url(read_whole_file(*dir / jpg_name(id)));
+  return picture_url(read_beneath(s, *dir / jpg_name(id)));
 }
 
 std::expected<void, std::string> caught_remove(const StoreScope& s, std::string_view user, std::string_view room,
@@ -302,8 +303,8 @@ std::expected<void, std::string> caught_remove(const StoreScope& s, std::string_
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto dir = caught_room_dir(s, user, room);
   if (!dir) return fail(dir.error());
-  if (auto r = remove_file_if_there(*dir / json_name(id)); !r) return r;
-  return remove_file_if_there(*dir / jpg_name(id));
+  if (auto r = remove_file_beneath(*s.app_data, *dir / json_name(id)); !r) return r;
+  return remove_file_beneath(*s.app_data, *dir / jpg_name(id));
 }
 
 // ---- Trash ------------------------------------------------------------------------------------------------
@@ -312,22 +313,29 @@ namespace {
 
 // Moves a moment between a room and its Trash room, picture first, then the record (written anew), then the
 // old record; a failure part-way leaves a state that the same call repeated finishes or refuses cleanly.
-std::expected<void, std::string> move_moment(const fs::path& source, const fs::path& target, std::string_view id,
-                                             const Json& record) {
-  if (!path_exists(source / json_name(id))) return fail("that moment is not there");
-  if (path_exists(target / json_name(id))) return fail("a moment with that name is already there");
-  std::error_code ec;
-  fs::create_directories(target, ec);
-  if (ec) return std::unexpected(io_error_text(ec.value()));
-  if (path_exists(source / jpg_name(id))) {
-    if (::rename((source / jpg_name(id)).c_str(), (target / jpg_name(id)).c_str()) != 0)
-      return std::unexpected(io_error_text(errno));
+std::expected<void, std::string> move_moment(const StoreScope& s, const fs::path& source, const fs::path& target,
+                                             std::string_view id, const Json& record) {
+  const fs::path& root = *s.app_data;
+  if (!path_exists(s, source / json_name(id))) return fail("that moment is not there");
+  if (path_exists(s, target / json_name(id))) return fail("a moment with that name is already there");
+  if (auto made = make_folders_beneath(root, target); !made) return made;
+  if (path_exists(s, source / jpg_name(id))) {
+    if (auto moved = rename_beneath(root, source / jpg_name(id), target / jpg_name(id)); !moved)
+      return std::unexpected(io_error_text(moved.error()));
   }
-  if (auto w = write_file_atomically(target / json_name(id), record.dump()); !w) return w;
-  if (::unlink((source / json_name(id)).c_str()) != 0) return std::unexpected(io_error_text(errno));
-  return {};
+  if (auto w = write_file_beneath(root, target / json_name(id), record.dump()); !w) return w;
+  return remove_file_beneath(root, source / json_name(id));
 }
 
+// A record read whole: "<missing>" when it is not there, the system's text when it cannot be read (a link in
+// the way).
+std::expected<std::string, std::string> read_record(const StoreScope& s, const fs::path& path,
+                                                    std::string_view missing) {
+  auto bytes = read_file_bytes_beneath(*s.app_data, path);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error() == ENOENT) return fail(missing);
+  return std::unexpected(io_error_text(bytes.error()));
+}
 
 }  // namespace
 
@@ -337,14 +345,14 @@ std::expected<void, std::string> caught_trash(const StoreScope& s, std::string_v
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto dir = caught_room_dir(s, user, room);
   if (!dir) return fail(dir.error());
-  auto text = read_whole_file(*dir / json_name(id));
-  if (!text) return fail("that moment is not there");
+  auto text = read_record(s, *dir / json_name(id), "that moment is not there");
+  if (!text) return fail(text.error());
   auto record = parse_json_text(*text);
   if (!record || !record->is_object()) return fail(kNotAMoment);
   (*record)["trashed"] = now_ms(s);
   auto trash = caught_trash_dir(s, user, room);
   if (!trash) return fail(trash.error());
-  return move_moment(*dir, *trash, id, *record);
+  return move_moment(s, *dir, *trash, id, *record);
 }
 
 std::expected<void, std::string> caught_restore(const StoreScope& s, std::string_view user, std::string_view room,
@@ -353,14 +361,14 @@ std::expected<void, std::string> caught_restore(const StoreScope& s, std::string
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto trash = caught_trash_dir(s, user, room);
   if (!trash) return fail(trash.error());
-  auto text = read_whole_file(*trash / json_name(id));
-  if (!text) return fail("that moment is not in the Trash");
+  auto text = read_record(s, *trash / json_name(id), "that moment is not in the Trash");
+  if (!text) return fail(text.error());
   auto record = parse_json_text(*text);
   if (!record) return fail(kNotAMoment);
   if (record->is_object()) record->erase("trashed");
   auto dir = caught_room_dir(s, user, room);
   if (!dir) return fail(dir.error());
-  return move_moment(*trash, *dir, id, *record);
+  return move_moment(s, *trash, *dir, id, *record);
 }
 
 std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_view user, std::string_view room,
@@ -369,8 +377,8 @@ std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto trash = caught_trash_dir(s, user, room);
   if (!trash) return fail(trash.error());
-  if (auto r = remove_file_if_there(*trash / json_name(id)); !r) return r;
-  return remove_file_if_there(*trash / jpg_name(id));
+  if (auto r = remove_file_beneath(*s.app_data, *trash / json_name(id)); !r) return r;
+  return remove_file_beneath(*s.app_data, *trash / jpg_name(id));
 }
 
 std::string caught_trash_list_text(const StoreScope& s, std::string_view user) {
@@ -393,7 +401,7 @@ Json caught_trash_picture(const StoreScope& s, std::string_view user, std::strin
   if (!is_moment_id(id)) return Json(nullptr);
   auto trash = caught_trash_dir(s, user, room);
   if (!trash) return Json(nullptr);
-  return picture_url(read_whole_file(*trash / jpg_name(id)));
+  return picture_url(read_beneath(s, *trash / jpg_name(id)));
 }
 
 // ---- Sets and due moments ---------------------------------------------------------------------------------
@@ -401,7 +409,7 @@ Json caught_trash_picture(const StoreScope& s, std::string_view user, std::strin
 Json caught_sets(const StoreScope& s, std::string_view user) {
   auto person = caught_user_dir(s, user);
   if (!person) return Json(nullptr);
-  auto text = read_whole_file(*person / ".sets.json");
+  auto text = read_beneath(s, *person / ".sets.json");
   if (!text || !is_valid_utf8(*text)) return Json(nullptr);
   return Json(std::move(*text));
 }
@@ -413,10 +421,7 @@ std::expected<void, std::string> caught_sets_save(const StoreScope& s, std::stri
   if (!v || !v->is_object()) return fail("not a list of sets");
   auto person = caught_user_dir(s, user);
   if (!person) return fail(person.error());
-  std::error_code ec;
-  fs::create_directories(*person, ec);
-  if (ec) return std::unexpected(io_error_text(ec.value()));
-  return write_file_atomically(*person / ".sets.json", json);
+  return write_file_beneath(*s.app_data, *person / ".sets.json", json);
 }
 
 Json caught_due(const StoreScope& s, std::string_view user) {
@@ -424,15 +429,14 @@ Json caught_due(const StoreScope& s, std::string_view user) {
   auto root = caught_root_dir(s);
   if (!root || !is_safe_env_id(s.env) || !is_safe_user_name(user)) return out;
   fs::path person = *root / s.env / user;
-  auto rooms = list_folder(person);
-  if (!rooms) return out;
   auto copy_of = [](const Json& m, const char* key) {
     auto it = m.find(key);
     return it == m.end() ? Json(nullptr) : *it;
   };
-  for (const auto& room : *rooms) {
+  for (const auto& entry : OpenFolder(*s.app_data, person).entries()) {
+    const std::string& room = entry.name;
     if (!is_room_name(room)) continue;
-    for (const auto& m : read_moments(person / room)) {
+    for (const auto& m : read_moments(*s.app_data, person / room)) {
       auto kept = m.find("kept");
       if (kept == m.end() || !kept->is_object()) continue;
       auto back = kept->find("back");

@@ -40,7 +40,7 @@ std::expected<std::string, std::string> decode_base64_standard(std::string_view 
 std::string encode_base64_standard(std::string_view bytes);
 
 // A room's moment records that parse to objects, newest "at" first.
-std::vector<Json> read_moments(const std::filesystem::path& room_dir);
+std::vector<Json> read_moments(const std::filesystem::path& root, const std::filesystem::path& room_dir);
 
 std::expected<void, std::string> caught_save(const StoreScope& s, std::string_view user, std::string_view room,
                                              std::string_view id, std::string_view json,

@@ -1,6 +1,7 @@
 #include "stores/companion_pages.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/files.h"
 #include "platform/json_compact.h"
@@ -86,13 +87,13 @@ std::expected<void, std::string> qovi_save(const StoreScope& s, std::string_view
   if (!is_week_name(week)) return fail("not a week");
   if (json.size() > kPageLimit) return fail("this page is too large to keep");
   if (!names_itself(json, "week", week)) return fail("not a page");
-  return write_file_atomically(*dir / (std::string(week) + ".json"), json);
+  return write_file_beneath(*s.app_data, *dir / (std::string(week) + ".json"), json);
 }
 
 Json qovi_pages(const StoreScope& s, std::string_view user) {
   auto dir = qovi_user_dir(s, user);
   if (!dir) return Json::array();
-  OpenFolder folder(*dir);
+  OpenFolder folder(*s.app_data, *dir);
   std::vector<Named> pages;
   std::string buffer;
   for (auto& entry : folder.entries()) {
@@ -111,7 +112,7 @@ std::expected<void, std::string> qovi_forget_week(const StoreScope& s, std::stri
   if (!is_week_name(week)) return fail("not a week");
   auto dir = qovi_user_dir(s, user);
   if (!dir) return fail(dir.error());
-  return remove_file_if_there(*dir / (std::string(week) + ".json"));
+  return remove_file_beneath(*s.app_data, *dir / (std::string(week) + ".json"));
 }
 
 std::expected<void, std::string> qovi_forget_all(const StoreScope& s, std::string_view user) {
@@ -119,8 +120,12 @@ std::expected<void, std::string> qovi_forget_all(const StoreScope& s, std::strin
   if (!root) return fail(kNoDataFolder);
   auto dir = person_dir(*root, s.env, user);
   if (!dir) return fail(dir.error());
+  // The folders on the way are checked first: a link among them is refused, never followed.
+  if (auto on_the_way = open_folder_beneath(*s.app_data, dir->parent_path());
+      !on_the_way && on_the_way.error() != ENOENT)
+    return std::unexpected(io_error_text(on_the_way.error()));
   std::error_code ec;
-  fs::remove_all(*dir, ec);  // removes links inside, never what they point at
+  fs::remove_all(*dir, ec);  // removes links inside (or the folder's own link), never what they point at
   if (ec) return std::unexpected(io_error_text(ec.value()));
   return {};
 }
@@ -132,13 +137,13 @@ std::expected<void, std::string> qovi_item_save(const StoreScope& s, std::string
   if (!is_page_key(key)) return fail("not a name");
   if (json.size() > kPageLimit) return fail("this page is too large to keep");
   if (!names_itself(json, "key", key)) return fail("not a page");
-  return write_file_atomically(*dir / (std::string(key) + ".json"), json);
+  return write_file_beneath(*s.app_data, *dir / (std::string(key) + ".json"), json);
 }
 
 std::expected<Json, std::string> qovi_items(const StoreScope& s, std::string_view user, std::string_view kind) {
   auto dir = qovi_kind_dir(s, user, kind);
   if (!dir) return fail(dir.error());
-  OpenFolder folder(*dir);
+  OpenFolder folder(*s.app_data, *dir);
   std::vector<Named> pages;
   std::string buffer;
   for (const auto& entry : folder.entries()) {
@@ -162,7 +167,7 @@ std::expected<void, std::string> qovi_item_forget(const StoreScope& s, std::stri
   auto dir = qovi_kind_dir(s, user, kind);
   if (!dir) return fail(dir.error());
   if (!is_page_key(key)) return fail("not a name");
-  return remove_file_if_there(*dir / (std::string(key) + ".json"));
+  return remove_file_beneath(*s.app_data, *dir / (std::string(key) + ".json"));
 }
 
 Json qovi_moments(const StoreScope& s, std::string_view user) {
@@ -173,12 +178,11 @@ Json qovi_moments(const StoreScope& s, std::string_view user) {
   auto root = caught_root_dir(s);
   if (!root || !is_safe_env_id(s.env) || !is_safe_user_name(user)) return out;
   fs::path person = *root / s.env / user;
-  auto rooms = list_folder(person);
-  if (!rooms) return out;
-  for (const auto& room : *rooms) {
+  for (const auto& entry : OpenFolder(*s.app_data, person).entries()) {
+    const std::string& room = entry.name;
     if (!is_room_name(room)) continue;
     // A plain file named like a room lists as nothing.
-    for (auto& m : read_moments(person / room)) {
+    for (auto& m : read_moments(*s.app_data, person / room)) {
       m["room"] = room;
       moments.push_back(std::move(m));
     }

@@ -29,9 +29,9 @@ namespace {
 
 constexpr std::string_view kNotAnItem = "not an outbox item";
 
-bool path_exists(const fs::path& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0;
+// Every file of the outbox lies below the app's data folder and is reached without following links there.
+bool path_exists(const StoreScope& s, const fs::path& p) {
+  return stat_beneath(*s.app_data, p).has_value();
 }
 
 std::string waiting_name(std::string_view id) {
@@ -58,9 +58,10 @@ ItemFile item_file(std::string_view name, std::string_view& id) {
 
 // True when the claim file's own time (not a link's target) is more than 300 s before `now_ns`. An unreadable
 // time, or one in the future, keeps the claim.
-bool claim_forgotten(const fs::path& claim, std::int64_t now_ns) {
-  struct stat st {};
-  if (::lstat(claim.c_str(), &st) != 0) return false;
+bool claim_forgotten(const StoreScope& s, const fs::path& claim, std::int64_t now_ns) {
+  auto status = stat_beneath(*s.app_data, claim);
+  if (!status) return false;
+  const struct stat& st = *status;
   __int128 stamped = static_cast<__int128>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   __int128 elapsed = static_cast<__int128>(now_ns) - stamped;
   if (elapsed < 0) return false;
@@ -68,8 +69,8 @@ bool claim_forgotten(const fs::path& claim, std::int64_t now_ns) {
 }
 
 // The whole file as UTF-8 text, or the system's error text (also when it is not there).
-std::expected<std::string, std::string> read_text(const fs::path& path) {
-  auto text = read_text_file(path);
+std::expected<std::string, std::string> read_text(const StoreScope& s, const fs::path& path) {
+  auto text = read_text_file_beneath(*s.app_data, path);
   if (!text) return fail(text.error());
   if (!*text) return fail(io_error_text(ENOENT));
   return std::move(**text);
@@ -118,9 +119,9 @@ std::expected<void, std::string> outbox_put(const StoreScope& s, std::string_vie
   if (!dir) return fail(dir.error());
   std::lock_guard hold(outbox_lock());
   if (auto item = check_outbox_item(id, json); !item) return fail(item.error());
-  if (path_exists(*dir / waiting_name(id)) || path_exists(*dir / sending_name(id)))
+  if (path_exists(s, *dir / waiting_name(id)) || path_exists(s, *dir / sending_name(id)))
     return fail("already in the outbox");
-  return write_file_atomically(*dir / waiting_name(id), json);
+  return write_file_beneath(*s.app_data, *dir / waiting_name(id), json);
 }
 
 std::expected<bool, std::string> outbox_take(const StoreScope& s, std::string_view user, std::string_view id) {
@@ -128,7 +129,10 @@ std::expected<bool, std::string> outbox_take(const StoreScope& s, std::string_vi
   if (!dir) return fail(dir.error());
   std::lock_guard hold(outbox_lock());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
-  if (::unlink((*dir / waiting_name(id)).c_str()) == 0) return true;
+  auto folder = open_folder_beneath(*s.app_data, *dir);
+  if (!folder && folder.error() == ENOENT) return false;
+  if (!folder) return std::unexpected(io_error_text(folder.error()));
+  if (::unlinkat(folder->get(), waiting_name(id).c_str(), 0) == 0) return true;
   if (errno == ENOENT) return false;
   return std::unexpected(io_error_text(errno));
 }
@@ -137,7 +141,7 @@ Json outbox_list(const StoreScope& s, std::string_view user, std::int64_t now_ns
   auto dir = outbox_user_dir(s, user);
   if (!dir) return Json::array();
   std::lock_guard hold(outbox_lock());
-  OpenFolder folder(*dir);
+  OpenFolder folder(*s.app_data, *dir);
   std::vector<Json> items;
   std::string buffer;
   for (auto& entry : folder.entries()) {
@@ -145,10 +149,10 @@ Json outbox_list(const StoreScope& s, std::string_view user, std::int64_t now_ns
     ItemFile kind = item_file(entry.name, id);
     if (kind == ItemFile::none) continue;
     const char* state = kind == ItemFile::waiting ? "waiting" : "sending";
-    if (kind == ItemFile::sending && claim_forgotten(*dir / entry.name, now_ns) &&
-        !path_exists(*dir / waiting_name(id))) {
+    if (kind == ItemFile::sending && claim_forgotten(s, *dir / entry.name, now_ns) &&
+        !path_exists(s, *dir / waiting_name(id))) {
       std::string back = waiting_name(id);
-      if (::rename((*dir / entry.name).c_str(), (*dir / back).c_str()) == 0) {
+      if (::renameat(folder.fd(), entry.name.c_str(), folder.fd(), back.c_str()) == 0) {
         entry.name = std::move(back);
         state = "waiting";
       }
@@ -174,17 +178,11 @@ std::uint64_t outbox_waiting_all(const StoreScope& s) {
   auto root = outbox_root_dir(s);
   if (!root) return 0;
   std::uint64_t count = 0;
-  auto envs = list_folder(*root);
-  if (!envs) return 0;
-  for (const auto& env : *envs) {
-    auto people = list_folder(*root / env);
-    if (!people) continue;
-    for (const auto& person : *people) {
-      auto names = list_folder(*root / env / person);
-      if (!names) continue;
-      for (const auto& name : *names) {
+  for (const auto& env : OpenFolder(*s.app_data, *root).entries()) {
+    for (const auto& person : OpenFolder(*s.app_data, *root / env.name).entries()) {
+      for (const auto& file : OpenFolder(*s.app_data, *root / env.name / person.name).entries()) {
         std::string_view id;
-        if (item_file(name, id) != ItemFile::none) ++count;
+        if (item_file(file.name, id) != ItemFile::none) ++count;
       }
     }
   }
@@ -197,20 +195,23 @@ std::expected<Json, std::string> outbox_claim_owned(const StoreScope& s, std::st
   std::lock_guard hold(outbox_lock());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
   fs::path claim = *dir / sending_name(id);
-  if (path_exists(claim)) return Json(nullptr);
-  if (::rename((*dir / waiting_name(id)).c_str(), claim.c_str()) != 0) {
-    if (errno == ENOENT) return Json(nullptr);
-    return std::unexpected(io_error_text(errno));
+  if (path_exists(s, claim)) return Json(nullptr);
+  if (auto moved = rename_beneath(*s.app_data, *dir / waiting_name(id), claim); !moved) {
+    if (moved.error() == ENOENT) return Json(nullptr);
+    return std::unexpected(io_error_text(moved.error()));
   }
   // The claim's file time is its stamp; a failed stamp only makes the claim look older.
-  if (int fd = ::open(claim.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); fd >= 0) {
+  auto folder = open_folder_beneath(*s.app_data, *dir);
+  if (int fd =
+          folder ? ::openat(folder->get(), sending_name(id).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC) : -1;
+      fd >= 0) {
     timespec times[2] = {{0, UTIME_OMIT}, {}};
     ::clock_gettime(CLOCK_REALTIME, &times[1]);
     (void)::futimens(fd, times);
     ::close(fd);
   }
   // A failed read leaves the item claimed; it goes back to waiting once the claim is forgotten.
-  auto text = read_text(claim);
+  auto text = read_text(s, claim);
   if (!text) return fail(text.error());
   return Json(std::move(*text));
 }
@@ -230,11 +231,11 @@ std::expected<void, std::string> outbox_release(const StoreScope& s, std::string
   std::lock_guard hold(outbox_lock());
   if (auto item = check_outbox_item(id, json); !item) return fail(item.error());
   fs::path claim = *dir / sending_name(id);
-  if (!path_exists(claim)) return fail("not being sent");
+  if (!path_exists(s, claim)) return fail("not being sent");
   // The new waiting file goes in before the claim goes: a stop between the two leaves the item doubled, never
   // lost.
-  if (auto w = write_file_atomically(*dir / waiting_name(id), json); !w) return w;
-  (void)::unlink(claim.c_str());
+  if (auto w = write_file_beneath(*s.app_data, *dir / waiting_name(id), json); !w) return w;
+  (void)remove_file_beneath(*s.app_data, claim);
   return {};
 }
 
@@ -243,7 +244,7 @@ std::expected<void, std::string> outbox_done(const StoreScope& s, std::string_vi
   if (!dir) return fail(dir.error());
   std::lock_guard hold(outbox_lock());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
-  return remove_file_if_there(*dir / sending_name(id));
+  return remove_file_beneath(*s.app_data, *dir / sending_name(id));
 }
 
 // ---- Commands ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "stores/record_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -91,17 +92,16 @@ std::string_view CompactJsonList::last_written() const {
 
 namespace {
 
-// A folder's identity and last change. Entries come and go only by renames and deletions, which move it, so
-// while it stands still (and was settled when an index was made) the index holds what the files hold.
+// A record file's identity and last change, as its status gives them: a file rewritten in place, replaced by a
+// rename or touched moves one of them.
 struct Stamp {
-  std::uint64_t dev = 0, ino = 0, size = 0;
+  std::uint64_t ino = 0, size = 0;
   std::int64_t mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
   bool operator==(const Stamp&) const = default;
 };
 
 Stamp stamp_of(const struct stat& st) {
-  return Stamp{static_cast<std::uint64_t>(st.st_dev),
-               static_cast<std::uint64_t>(st.st_ino),
+  return Stamp{static_cast<std::uint64_t>(st.st_ino),
                static_cast<std::uint64_t>(st.st_size),
                st.st_mtim.tv_sec,
                st.st_mtim.tv_nsec,
@@ -110,8 +110,7 @@ Stamp stamp_of(const struct stat& st) {
 }
 
 // File systems stamp changes from a coarse clock, so a change made just after a stamp was read can leave the
-// stamp as it was. A folder's stamp is trusted only once the clock has moved well past it, and a file's text
-// only when the file's last change came well before it was read.
+// stamp as it was. A file's text is trusted only when the file's last change came well before it was read.
 std::atomic<std::int64_t> settle_ns{2'000'000'000};
 
 std::int64_t now_ns() {
@@ -120,14 +119,15 @@ std::int64_t now_ns() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// The last change of a file or folder: its status-change time, which moves with every change of content, name
-// or links and cannot be set back.
-std::int64_t changed_ns(const struct stat& st) {
-  return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+// The last change of a file: its status-change time, which moves with every change of content, name or links
+// and cannot be set back.
+std::int64_t changed_ns(const Stamp& st) {
+  return st.ctime_s * 1'000'000'000 + st.ctime_ns;
 }
 
 struct IndexEntry {
   std::string name;
+  Stamp file;                // taken before the file was read
   std::int64_t read_at = 0;  // the clock just before the file was read
   bool listed = false;       // the file held one JSON object
   double key = 0.0;
@@ -141,8 +141,6 @@ std::size_t entry_bytes(const IndexEntry& e) {
 
 struct FolderIndex {
   std::string id;                   // the folder and how its records are written out
-  Stamp folder;                     // taken before its entries were listed
-  bool settled = false;             // the folder's stamp was settled when the index was made
   std::vector<IndexEntry> entries;  // in listing order
   std::size_t bytes = 0;
 };
@@ -204,7 +202,7 @@ IndexMemory& index_memory() {
 
 // ---- The index file: a cache, checked whole by its digest and made again when it fails ----
 
-constexpr std::string_view kIndexMagic = "kelm-folder-index/1\n";
+constexpr std::string_view kIndexMagic = "kelm-folder-index/2\n";
 constexpr std::size_t kIndexDigest = 32;
 
 fs::path index_file(const fs::path& cache, const std::string& id) {
@@ -254,10 +252,10 @@ void save_index(const fs::path& cache, const FolderIndex& index) {
   std::string out(kIndexMagic);
   out.reserve(index.bytes + 4096);
   put_text(out, index.id);
-  put_raw(out, index.folder);
   put_raw(out, static_cast<std::uint32_t>(index.entries.size()));
   for (const auto& e : index.entries) {
     put_text(out, e.name);
+    put_raw(out, e.file);
     put_raw(out, e.read_at);
     put_raw(out, static_cast<std::uint8_t>(e.listed));
     put_raw(out, e.key);
@@ -280,16 +278,16 @@ IndexRef load_index(const fs::path& cache, const std::string& id) {
   IndexReader in(body.substr(kIndexMagic.size()));
   auto index = std::make_shared<FolderIndex>();
   std::uint32_t count = 0;
-  if (!in.text(index->id) || index->id != id || !in.raw(index->folder) || !in.raw(count)) return nullptr;
+  if (!in.text(index->id) || index->id != id || !in.raw(count)) return nullptr;
   for (std::uint32_t i = 0; i < count; ++i) {
     IndexEntry e;
-    if (!in.text(e.name) || !in.raw(e.read_at) || !in.flag(e.listed) || !in.raw(e.key) || !in.text(e.text))
+    if (!in.text(e.name) || !in.raw(e.file) || !in.raw(e.read_at) || !in.flag(e.listed) || !in.raw(e.key) ||
+        !in.text(e.text))
       return nullptr;
     index->bytes += entry_bytes(e);
     index->entries.push_back(std::move(e));
   }
   if (!in.done()) return nullptr;
-  index->settled = true;  // only settled indexes are saved
   ++counts().index_loaded;
   return index;
 }
@@ -298,13 +296,11 @@ IndexRef load_index(const fs::path& cache, const std::string& id) {
 
 void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_record_name)(std::string_view),
                         const char* sort_key, std::string_view extra_name, std::string_view extra_value,
-                        const std::optional<fs::path>& cache) {
+                        const std::optional<fs::path>& cache, const std::optional<fs::path>& root) {
   // Read before anything of the folder: whatever changes in it from here on is stamped later than this.
   const std::int64_t now = now_ns();
-  OpenFolder folder(dir);
-  struct stat st {};
-  if (!folder.is_open() || ::fstat(folder.fd(), &st) != 0) return;
-  const Stamp stamp = stamp_of(st);
+  OpenFolder folder = root ? OpenFolder(*root, dir) : OpenFolder(dir);
+  if (!folder.is_open()) return;
   std::string id = dir.string();
   for (std::string_view part : {std::string_view(sort_key), extra_name, extra_value}) {
     id.push_back('\0');
@@ -315,42 +311,62 @@ void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_re
     known = load_index(*cache, id);
     if (known) index_memory().put(known);
   }
-  if (known && known->settled && known->folder == stamp) {
+
+  // Every record is checked against its own file's status on every listing; only those that differ are read.
+  // Listing order seldom changes, so the index's entry at the same place is tried before the lookup by name.
+  const std::int64_t settle = settle_ns.load();
+  const std::vector<IndexEntry> none;
+  const std::vector<IndexEntry>& was = known ? known->entries : none;
+  std::unordered_map<std::string_view, const IndexEntry*> by_name;
+  auto known_entry = [&](std::size_t at, const std::string& name) -> const IndexEntry* {
+    if (at < was.size() && was[at].name == name) return &was[at];
+    if (by_name.empty())
+      for (const auto& e : was) by_name.emplace(e.name, &e);
+    auto it = by_name.find(name);
+    return it == by_name.end() ? nullptr : it->second;
+  };
+  struct Seen {
+    const OpenFolder::Entry* entry;
+    Stamp file;
+    const IndexEntry* same;  // the index's entry when the file is as it was read
+  };
+  const std::vector<OpenFolder::Entry> entries = folder.entries();
+  std::vector<Seen> seen;
+  seen.reserve(entries.size());
+  bool changed = !known;
+  for (const auto& entry : entries) {
+    if (!is_record_name(entry.name)) continue;
+    struct stat st {};
+    if (::fstatat(folder.fd(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
+    Seen s{&entry, stamp_of(st), known_entry(seen.size(), entry.name)};
+    // A file whose status is as it was, and whose last change came well before it was read, holds what was read.
+    if (s.same && !(s.same->file == s.file && changed_ns(s.file) < s.same->read_at - settle)) s.same = nullptr;
+    if (!s.same) changed = true;
+    seen.push_back(s);
+  }
+  if (!changed && seen.size() == was.size()) {
     ++counts().from_index;
-    for (const auto& e : known->entries)
-      if (e.listed) list.add_written(e.text, e.key);
+    for (const auto& s : seen)
+      if (s.same->listed) list.add_written(s.same->text, s.same->key);
     return;
   }
 
-  std::unordered_map<std::string_view, const IndexEntry*> by_name;
-  if (known)
-    for (const auto& e : known->entries) by_name.emplace(e.name, &e);
   auto fresh = std::make_shared<FolderIndex>();
   fresh->id = std::move(id);
-  fresh->folder = stamp;
-  const std::int64_t settle = settle_ns.load();
-  fresh->settled = changed_ns(st) < now - settle;
+  bool settled = true;
   std::string buffer;
-  for (const auto& entry : folder.entries()) {
-    if (!is_record_name(entry.name)) continue;
+  for (const auto& s : seen) {
     IndexEntry e;
-    e.name = entry.name;
-    bool known_as_is = false;
-    if (auto it = by_name.find(e.name); it != by_name.end()) {
-      // A file whose last change came well before it was read still holds what was read.
-      struct stat fst {};
-      if (::fstatat(folder.fd(), entry.name.c_str(), &fst, 0) != 0) continue;  // gone since the listing
-      const IndexEntry& was = *it->second;
-      if (changed_ns(fst) < was.read_at - settle) {
-        known_as_is = true;
-        e = was;
-        if (e.listed) list.add_written(e.text, e.key);
-      }
-    }
-    if (!known_as_is) {
-      auto text = folder.read(entry, buffer);
+    if (s.same) {
+      e = *s.same;
+      if (e.listed) list.add_written(e.text, e.key);
+    } else {
+      e.name = s.entry->name;
+      e.file = s.file;
+      auto text = folder.read(*s.entry, buffer);
       ++counts().files_read;
       e.read_at = now;
+      if (changed_ns(e.file) >= now - settle) settled = false;
       if (text && list.add(*text, sort_key, extra_name, extra_value)) {
         e.listed = true;
         e.key = list.last_key();
@@ -360,7 +376,8 @@ void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_re
     fresh->bytes += entry_bytes(e);
     fresh->entries.push_back(std::move(e));
   }
-  if (cache && fresh->settled) save_index(*cache, *fresh);
+  // Only an index whose every record will be trusted next time is worth keeping on disk.
+  if (cache && settled) save_index(*cache, *fresh);
   index_memory().put(std::move(fresh));
 }
 

@@ -53,16 +53,17 @@ class CompactJsonList {
 // Adds the records of one folder to `list`: every entry whose name `is_record_name` accepts, read whole and
 // added as `list.add(text, sort_key, extra_name, extra_value)` adds it, in listing order; entries that cannot be
 // read are skipped. What was read is kept in an index per folder (in memory and, with a `cache` folder, on
-// disk), so a later listing reads again only the files that changed. Every writer of these folders replaces
-// files whole by a rename or deletes them, never writes into one in place: a folder whose own time stamps
-// have not moved since a settled index was made is answered from that index without looking at its files.
+// disk), with each file's status (inode, size, modification and change times): every listing checks each
+// record's file against it and reads again only those that differ, so a record rewritten in place by another
+// program is seen too. With a `root`, the folder is opened below it without following links.
 void list_record_folder(CompactJsonList& list, const std::filesystem::path& dir,
                         bool (*is_record_name)(std::string_view), const char* sort_key,
                         std::string_view extra_name = {}, std::string_view extra_value = {},
-                        const std::optional<std::filesystem::path>& cache = std::nullopt);
+                        const std::optional<std::filesystem::path>& cache = std::nullopt,
+                        const std::optional<std::filesystem::path>& root = std::nullopt);
 // What the folder listings did since the process started, for tests and benchmarks.
 struct FolderListingCounts {
-  std::uint64_t from_index = 0;                     // answered from a settled index without looking at the files
+  std::uint64_t from_index = 0;                     // answered from the index without reading a file
   std::uint64_t files_read = 0;                     // record files read and written out anew
   std::uint64_t index_loaded = 0, index_saved = 0;  // indexes read from and written to the cache folder
 };

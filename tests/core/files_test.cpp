@@ -79,6 +79,87 @@ TEST(AtomicWriter, SurvivesKillAtAnyPoint) {
   }
 }
 
+// Below a root, a link standing for a folder (at any depth) or for the file itself is refused, never followed:
+// nothing is made, read, renamed or deleted outside.
+TEST(BelowRoot, ALinkInTheWayIsRefusedAndNothingOutsideIsTouched) {
+  struct Case {
+    const char* link;  // relative to the root, pointing at the outside folder
+    const char* file;  // the file worked on, relative to the root
+  };
+  const Case cases[] = {
+      {"a", "a/f.json"},
+      {"a", "a/b/f.json"},
+      {"a/b", "a/b/f.json"},
+      {"a/b", "a/b/c/d/f.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.link) + " " + c.file);
+    TempDir t;
+    fs::path root = t.path() / "root", outside = t.path() / "outside";
+    fs::create_directories(outside / "b" / "c" / "d");
+    for (const char* name : {"f.json", "b/f.json", "b/c/d/f.json"}) std::ofstream(outside / name) << "kept";
+    fs::create_directories((root / c.link).parent_path());
+    fs::create_directory_symlink(outside, root / c.link);
+    auto snapshot = [&] {
+      std::vector<std::string> all;
+      for (const auto& e : fs::recursive_directory_iterator(outside))
+        all.push_back(e.path().string() + (e.is_regular_file() ? slurp(e.path()) : "/"));
+      return all;
+    };
+    const auto before = snapshot();
+    fs::path file = root / c.file;
+    const std::string loop = io_error_text(ELOOP);
+    EXPECT_EQ(write_file_beneath(root, file, "new").error(), loop);
+    EXPECT_EQ(read_file_bytes_beneath(root, file).error(), ELOOP);
+    EXPECT_EQ(read_text_file_beneath(root, file).error(), loop);
+    EXPECT_EQ(rename_beneath(root, file, root / "moved.json").error(), ELOOP);
+    ASSERT_TRUE(write_file_beneath(root, root / "x.json", "x"));
+    EXPECT_EQ(rename_beneath(root, root / "x.json", file).error(), ELOOP);
+    EXPECT_EQ(remove_file_beneath(root, file).error(), loop);
+    EXPECT_EQ(make_folders_beneath(root, file.parent_path() / "more").error(), loop);
+    EXPECT_EQ(stat_beneath(root, file).error(), ELOOP);
+    EXPECT_FALSE(OpenFolder(root, file.parent_path()).is_open());
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// A link as the file itself is not read through; a write or a removal replaces or removes the link only.
+TEST(BelowRoot, ALinkAsTheFileIsNeverFollowed) {
+  TempDir t;
+  fs::path root = t.path() / "root", outside = t.path() / "outside.json";
+  std::ofstream(outside) << "kept";
+  fs::create_directories(root);
+  fs::create_symlink(outside, root / "f.json");
+  EXPECT_EQ(read_file_bytes_beneath(root, root / "f.json").error(), ELOOP);
+  ASSERT_TRUE(write_file_beneath(root, root / "f.json", "new"));
+  EXPECT_FALSE(fs::is_symlink(root / "f.json"));
+  fs::remove(root / "f.json");
+  fs::create_symlink(outside, root / "f.json");
+  ASSERT_TRUE(remove_file_beneath(root, root / "f.json"));
+  EXPECT_FALSE(fs::is_symlink(root / "f.json"));
+  EXPECT_EQ(slurp(outside), "kept");
+}
+
+TEST(BelowRoot, MakesFoldersWritesReadsRenamesAndRemoves) {
+  TempDir t;
+  fs::path root = t.path() / "root";
+  ASSERT_TRUE(write_file_beneath(root, root / "a" / "b" / "f.json", "one"));
+  EXPECT_EQ(read_file_bytes_beneath(root, root / "a" / "b" / "f.json").value(), "one");
+  EXPECT_EQ(read_text_file_beneath(root, root / "a" / "none.json").value(), std::nullopt);
+  EXPECT_EQ(read_text_file_beneath(root, root / "z" / "none.json").value(), std::nullopt);
+  ASSERT_TRUE(rename_beneath(root, root / "a" / "b" / "f.json", root / "c" / "g.json"));
+  EXPECT_EQ(slurp(root / "c" / "g.json"), "one");
+  EXPECT_TRUE(stat_beneath(root, root / "c" / "g.json"));
+  ASSERT_TRUE(remove_file_beneath(root, root / "c" / "g.json"));
+  EXPECT_TRUE(remove_file_beneath(root, root / "c" / "g.json"));
+  EXPECT_TRUE(remove_file_beneath(root, root / "q" / "g.json"));
+  EXPECT_FALSE(fs::exists(root / "c" / "g.json"));
+  // Paths that leave the root are refused.
+  EXPECT_EQ(write_file_beneath(root, root / ".." / "out.json", "x").error(), io_error_text(EXDEV));
+  EXPECT_EQ(open_folder_beneath(root, t.path()).error(), EXDEV);
+  EXPECT_FALSE(fs::exists(t.path() / "out.json"));
+}
+
 TEST(RunBlocking, PassesValuesAndErrorsAndTurnsThrowsIntoTheFixedText) {
   auto value = rt::block_on<std::expected<int, std::string>>(
       [] { return run_blocking<int>([]() -> std::expected<int, std::string> { return 7; }); });

@@ -1,16 +1,16 @@
 #include "coursework/easel_store.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 
-#include "coursework/coursework_names.h"
+#include "core/files.h"
 #include "core/studio.h"
+#include "coursework/coursework_names.h"
 #include "support/call_command.h"
 #include "support/data_home.h"
 #include "support/stores.h"
@@ -81,6 +81,37 @@ TEST_F(EaselStore, ElevenSavesLeaveTenCopies) {
   EXPECT_EQ(copies.front(), "production--ana--design-101.excalidraw.1767225602");  // ...601 was pruned
   EXPECT_EQ(slurp(easels() / "history" / copies.front()), "1");
   EXPECT_EQ(slurp(sheet()), "11");
+}
+
+// A link standing for the easels folder or its history folder is refused, never followed: no sheet or copy is
+// made outside, and no copy outside is pruned.
+TEST_F(EaselStore, ALinkForAnEaselFolderIsNeverFollowed) {
+  fs::path outside = home.app().parent_path() / "outside";
+  fs::create_directories(outside / "history");
+  for (int i = 0; i < 11; ++i)
+    std::ofstream(outside / "history" / (sheet().filename().string() + "." + std::to_string(100 + i))) << "old";
+  std::ofstream(outside / sheet().filename()) << "outside";
+  auto picture = [&] {
+    std::vector<std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(outside)) all.push_back(e.path().string());
+    return all;
+  };
+  const auto before = picture();
+  fs::create_directories(home.app());
+  fs::create_directory_symlink(outside, easels());
+  auto r = easel_save(in(), "ana", "design-101", "{}");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), io_error_text(ELOOP));
+  EXPECT_FALSE(easel_load(in(), "ana", "design-101"));
+  fs::remove(easels());
+
+  // The history folder a link: the save goes on, no copy is made or pruned outside.
+  ASSERT_TRUE(easel_save(in(), "ana", "design-101", "{\"v\":1}"));
+  fs::create_directory_symlink(outside / "history", easels() / "history");
+  ASSERT_TRUE(easel_save(in(), "ana", "design-101", "{\"v\":2}"));
+  EXPECT_EQ(slurp(sheet()), "{\"v\":2}");
+  EXPECT_EQ(picture(), before);
+  EXPECT_EQ(slurp(outside / sheet().filename()), "outside");
 }
 
 TEST_F(EaselStore, ScenesAreKeptByteForByte) {

@@ -32,7 +32,7 @@ ino_t inode_of(const fs::path& p) {
 class HelpStore : public ::testing::Test {
  protected:
   // The store's folder at the fixture's time.
-  HelpFolder at() const { return HelpFolder{dir.path(), now}; }
+  HelpFolder at() const { return HelpFolder{dir.path(), now, {}}; }
 
   fs::path file() const { return dir.path() / "store.json"; }
   Json stored() const { return Json::parse(slurp(file())); }

@@ -570,6 +570,36 @@ TEST_F(CaughtIndex, ReadsOnlyWhatChangedAndAnswersAsTheFilesSay) {
   EXPECT_EQ(ids(list().first), (std::vector<std::string>{"m1@9", "m-array@5", "m3@3"}));
 }
 
+// Another program may rewrite a record in place, which leaves the folder's own stamp as it was: the list still
+// says what the files hold, also on the first listing after a start.
+TEST_F(CaughtIndex, ARecordRewrittenInPlaceIsSeen) {
+  scope.cache = tmp.path() / "cache";
+  put_file(room("r") / "m1.json", R"({"id":"m1","at":1})");
+  put_file(room("r") / "m2.json", R"({"id":"m2","at":2})");
+  put_file((room(".trash") / "r") / "m3.json", R"({"id":"m3","at":3,"trashed":3})");
+  settle();
+  list();
+  caught_trash_list(scope, "ana");
+  settle();
+  auto rewrite = [](const fs::path& p, std::string_view text) {
+    std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);  // in place: no new file, no rename
+    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+  };
+  rewrite(room("r") / "m1.json", R"({"id":"m1","at":7})");
+  rewrite((room(".trash") / "r") / "m3.json", R"({"id":"m3","at":3,"trashed":8})");
+  settle();
+  EXPECT_EQ(ids(list().first), (std::vector<std::string>{"m1@7", "m2@2"}));
+  EXPECT_EQ(caught_trash_list(scope, "ana")[0]["trashed"], 8);
+
+  settle();
+  rewrite(room("r") / "m2.json", R"({"id":"m2","at":9})");
+  rewrite((room(".trash") / "r") / "m3.json", R"({"id":"m3","at":3,"trashed":5})");
+  settle();
+  forget_folder_indexes();  // a start: the indexes come from the cache folder
+  EXPECT_EQ(ids(list().first), (std::vector<std::string>{"m2@9", "m1@7"}));
+  EXPECT_EQ(caught_trash_list(scope, "ana")[0]["trashed"], 5);
+}
+
 TEST_F(CaughtIndex, FreshStampsAreNotTrusted) {
   // Changes made within one tick of the file system's clock can leave a folder's stamp as it was, so a folder
   // changed in the last moments is looked at file by file, and a record changed in them is read again.

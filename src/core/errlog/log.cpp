@@ -35,21 +35,14 @@ long thread_id() {
   return ::syscall(SYS_gettid);
 }
 
-// Path of dir/errors.log or dir/errors.{n}.log into a fixed buffer; false when it does not fit.
-bool log_path(char (&out)[PATH_MAX], const char* dir, int n) {
-  std::size_t len = std::strlen(dir);
-  const char* name = n == 0 ? "errors.log" : nullptr;
-  char numbered[] = "errors.0.log";
-  if (n) {
-    numbered[7] = static_cast<char>('0' + n);
-    name = numbered;
+// The name errors.log or errors.{n}.log into a fixed buffer.
+void log_name(char (&out)[16], int n) {
+  std::memcpy(out, "errors.0.log", 13);
+  if (n == 0) {
+    std::memcpy(out, "errors.log", 11);
+    return;
   }
-  std::size_t nl = std::strlen(name);
-  if (len + 1 + nl + 1 > PATH_MAX) return false;
-  std::memcpy(out, dir, len);
-  out[len] = '/';
-  std::memcpy(out + len + 1, name, nl + 1);
-  return true;
+  out[7] = static_cast<char>('0' + n);
 }
 
 // mkdir -p with system calls only.
@@ -69,6 +62,40 @@ int make_folders(const char* dir) {
   if (::stat(dir, &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   return 0;
+}
+
+// The log folder <logs>/<env> opened with its last two names (the logs folder and the environment's) reached
+// without following links, made when `make` says so; the folder above them is the app's data folder. System
+// calls only.
+std::expected<Fd, int> open_log_folder(const char* dir, MakeFolders make) {
+  char path[PATH_MAX];
+  std::size_t len = std::strlen(dir);
+  while (len > 1 && dir[len - 1] == '/') --len;
+  if (len == 0 || len >= PATH_MAX) return std::unexpected(ENAMETOOLONG);
+  std::memcpy(path, dir, len);
+  path[len] = '\0';
+  // Cut off the last two names; what is left is opened as given.
+  const char* names[2] = {nullptr, nullptr};
+  int count = 0;
+  for (std::size_t i = len; i > 0 && count < 2; --i) {
+    if (path[i - 1] != '/') continue;
+    path[i - 1] = '\0';
+    names[1 - count] = path + i;
+    ++count;
+    if (i - 1 == 0) break;
+  }
+  if (count < 2) return std::unexpected(EXDEV);
+  const char* above = path[0] == '\0' ? "/" : path;
+  if (make == MakeFolders::yes)
+    if (int err = make_folders(above)) return std::unexpected(err);
+  Fd at(::open(above, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (at.get() < 0) return std::unexpected(errno);
+  for (const char* name : names) {
+    auto next = open_subfolder(at.get(), name, make);
+    if (!next) return std::unexpected(next.error());
+    at = std::move(*next);
+  }
+  return at;
 }
 
 }  // namespace
@@ -93,17 +120,24 @@ bool FilesLock::try_lock_for_crash() {
 }
 
 int append_line(const char* dir, std::string_view line, std::uint64_t rotate_at) {
-  if (int err = make_folders(dir)) return err;
-  char current[PATH_MAX];
-  if (!log_path(current, dir, 0)) return ENAMETOOLONG;
+  auto folder = open_log_folder(dir, MakeFolders::yes);
+  if (!folder) return folder.error();
+  const int at = folder->get();
+  char current[16];
+  log_name(current, 0);
   struct stat st {};
-  if (::stat(current, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) + line.size() > rotate_at) {
-    char from[PATH_MAX], to[PATH_MAX];
-    if (log_path(to, dir, kOlderLogFiles)) ::unlink(to);
-    for (int n = kOlderLogFiles - 1; n >= 0; --n)
-      if (log_path(from, dir, n) && log_path(to, dir, n + 1)) ::rename(from, to);
+  if (::fstatat(at, current, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_size > 0 &&
+      static_cast<std::uint64_t>(st.st_size) + line.size() > rotate_at) {
+    char from[16], to[16];
+    log_name(to, kOlderLogFiles);
+    ::unlinkat(at, to, 0);
+    for (int n = kOlderLogFiles - 1; n >= 0; --n) {
+      log_name(from, n);
+      log_name(to, n + 1);
+      ::renameat(at, from, at, to);
+    }
   }
-  int fd = ::open(current, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  int fd = ::openat(at, current, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   const char* p = line.data();
   std::size_t left = line.size();
@@ -173,7 +207,13 @@ std::vector<Entry> read_error_log(const fs::path& dir, std::size_t limit) {
 
 void clear_error_log(const fs::path& dir) {
   std::lock_guard l(files_lock);
-  for (int n = 0; n <= kOlderLogFiles; ++n) ::unlink(error_log_file(dir, n).c_str());
+  auto folder = open_log_folder(dir.c_str(), MakeFolders::no);
+  if (!folder) return;
+  char name[16];
+  for (int n = 0; n <= kOlderLogFiles; ++n) {
+    log_name(name, n);
+    ::unlinkat(folder->get(), name, 0);
+  }
 }
 
 std::expected<fs::path, std::string> env_error_log_dir(std::string_view env) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errlog/log.h"
+#include "core/files.h"
 #include "support/tempdir.h"
 
 using namespace kelm;
@@ -145,6 +146,30 @@ TEST(Reading, CarriageReturnsBadLinesAndNonUtf8Files) {
   EXPECT_EQ(got[0].t, 4u);
   EXPECT_EQ(got[1].t, 3u);
   EXPECT_EQ(got[2].t, 1u);
+}
+
+// A link standing for the logs folder or the environment's folder is refused, never followed: no entry is
+// written, rotated or cleared outside.
+TEST(Files, ALinkForALogFolderIsRefused) {
+  for (const char* level : {"logs", "logs/production"}) {
+    SCOPED_TRACE(level);
+    TempDir t;
+    fs::path outside = t.path() / "outside", dir = t.path() / "data" / "logs" / "production";
+    for (int n = 0; n <= 4; ++n) {
+      spit(error_log_file(outside, n), std::string(100, '.'));
+      spit(error_log_file(outside / "production", n), std::string(100, '.'));
+    }
+    fs::create_directories((t.path() / "data" / level).parent_path());
+    fs::create_directory_symlink(outside, t.path() / "data" / level);
+    auto r = append_error_entry(dir, make_error_entry("page", "m", "", "", "1"), 100);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), io_error_text(ELOOP));
+    clear_error_log(dir);
+    for (int n = 0; n <= 4; ++n) {
+      EXPECT_EQ(slurp(error_log_file(outside, n)), std::string(100, '.'));
+      EXPECT_EQ(slurp(error_log_file(outside / "production", n)), std::string(100, '.'));
+    }
+  }
 }
 
 TEST(Clearing, RemovesFilesKeepsFolder) {
