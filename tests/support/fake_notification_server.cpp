@@ -2,9 +2,7 @@
 
 #include <gio/gio.h>
 
-#include <future>
-#include <stdexcept>
-#include <thread>
+#include "support/bus_service.h"
 
 namespace {
 
@@ -29,14 +27,11 @@ constexpr const char* kIntrospection = R"(<node>
 }  // namespace
 
 struct FakeNotificationServer::Impl {
-  GMainContext* context = g_main_context_new();
-  GMainLoop* loop = g_main_loop_new(context, FALSE);
-  GDBusConnection* bus = nullptr;
-  std::thread thread;
   mutable std::mutex m;
   std::condition_variable changed;
   std::vector<Posted> posted;
   std::uint32_t next_id = 0;
+  std::unique_ptr<BusService> service;
 
   void call(const gchar* method, GVariant* params, GDBusMethodInvocation* inv) {
     std::string name = method;
@@ -81,65 +76,14 @@ struct FakeNotificationServer::Impl {
 };
 
 FakeNotificationServer::FakeNotificationServer() : impl_(std::make_unique<Impl>()) {
-  std::promise<std::string> ready;
-  auto owned = ready.get_future();
-  impl_->thread = std::thread([impl = impl_.get(), &ready] {
-    g_main_context_push_thread_default(impl->context);
-    GError* err = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-    if (address)
-      impl->bus = g_dbus_connection_new_for_address_sync(
-          address,
-          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-          nullptr, nullptr, &err);
-    g_free(address);
-    if (!impl->bus) {
-      ready.set_value(err ? err->message : "no bus");
-      g_clear_error(&err);
-      g_main_context_pop_thread_default(impl->context);
-      return;
-    }
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    static const GDBusInterfaceVTable vtable = {
-        +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
-            GDBusMethodInvocation* inv, gpointer self) { static_cast<Impl*>(self)->call(method, params, inv); },
-        nullptr,
-        nullptr,
-        {}};
-    g_dbus_connection_register_object(impl->bus, "/org/freedesktop/Notifications", node->interfaces[0], &vtable, impl,
-                                      nullptr, nullptr);
-    g_dbus_node_info_unref(node);
-    GVariant* r =
-        g_dbus_connection_call_sync(impl->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                    "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
-                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
-    guint32 code = 0;
-    if (r) {
-      g_variant_get(r, "(u)", &code);
-      g_variant_unref(r);
-    }
-    ready.set_value(code == 1 ? "" : "the name is taken");
-    g_main_loop_run(impl->loop);
-    g_main_context_pop_thread_default(impl->context);
-  });
-  std::string problem = owned.get();
-  if (!problem.empty()) {
-    impl_->thread.join();
-    throw std::runtime_error("fake notification server: " + problem);
-  }
+  impl_->service = std::make_unique<BusService>(
+      "org.freedesktop.Notifications", "/org/freedesktop/Notifications", kIntrospection,
+      [impl = impl_.get()](const std::string& method, GVariant* params, GDBusMethodInvocation* inv) {
+        impl->call(method.c_str(), params, inv);
+      });
 }
 
-FakeNotificationServer::~FakeNotificationServer() {
-  g_main_loop_quit(impl_->loop);
-  impl_->thread.join();
-  if (impl_->bus) {
-    g_dbus_connection_close_sync(impl_->bus, nullptr, nullptr);
-    g_object_unref(impl_->bus);
-  }
-  g_main_loop_unref(impl_->loop);
-  g_main_context_unref(impl_->context);
-}
+FakeNotificationServer::~FakeNotificationServer() = default;
 
 bool FakeNotificationServer::wait_for(std::size_t n, std::chrono::milliseconds limit) {
   std::unique_lock l(impl_->m);
@@ -152,11 +96,6 @@ std::vector<FakeNotificationServer::Posted> FakeNotificationServer::posted() con
 }
 
 void FakeNotificationServer::click(std::uint32_t server_id, const std::string& key) {
-  auto emit = [&](const char* signal, GVariant* params) {
-    g_dbus_connection_emit_signal(impl_->bus, nullptr, "/org/freedesktop/Notifications",
-                                  "org.freedesktop.Notifications", signal, params, nullptr);
-  };
-  emit("ActionInvoked", g_variant_new("(us)", server_id, key.c_str()));
-  emit("NotificationClosed", g_variant_new("(uu)", server_id, 2u));
-  g_dbus_connection_flush_sync(impl_->bus, nullptr, nullptr);
+  impl_->service->emit("ActionInvoked", g_variant_new("(us)", server_id, key.c_str()));
+  impl_->service->emit("NotificationClosed", g_variant_new("(uu)", server_id, 2u));
 }
