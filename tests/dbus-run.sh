@@ -6,4 +6,5 @@ set -euo pipefail
 home=$(mktemp -d "${TMPDIR:-/tmp}/kelm-dbus-XXXXXX")
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_DATA_HOME="$home/.local/share"
-exec dbus-run-session -- "$@"
+# KELM_PRIVATE_BUS tells gui-run.sh to keep this bus rather than switch the bus off.
+exec dbus-run-session -- env KELM_PRIVATE_BUS=1 "$@"
