@@ -40,4 +40,13 @@ void GlibLoop::invoke(std::function<void()> work) {
       job, +[](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
+GDBusConnection* connect_bus(GBusType type, const std::string& address) {
+  if (address.empty()) return g_bus_get_sync(type, nullptr, nullptr);
+  return g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+}
+
 }  // namespace kelm

@@ -1,9 +1,10 @@
 #pragma once
 // A thread of our own that iterates a GLib main context, for D-Bus replies and signals that must arrive whether or
 // not the GTK loop runs (and without holding up the GTK loop when a bus peer is slow).
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace kelm {
@@ -25,5 +26,9 @@ class GlibLoop {
   GMainLoop* loop_;
   std::thread thread_;
 };
+
+// A connection to the bus of `type`, or, when `address` is given, to the message bus at that address (a test's
+// private bus). Null when it cannot be reached. The caller owns the reference.
+GDBusConnection* connect_bus(GBusType type, const std::string& address);
 
 }  // namespace kelm

@@ -19,13 +19,7 @@ constexpr std::string_view kButtonPrefix = "b:";
 constexpr int kNotifyTimeoutMs = 10000;
 
 GDBusConnection* open_bus(const std::string& address) {
-  GErrorPtr err;
-  if (address.empty()) return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, err.out());
-  return g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, err.out());
+  return connect_bus(G_BUS_TYPE_SESSION, address);
 }
 
 }  // namespace

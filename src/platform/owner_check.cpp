@@ -112,15 +112,7 @@ class PolkitOwnerCheck final : public OwnerCheck {
   GDBusConnection* connection() {
     std::lock_guard l(m_);
     if (bus_) return bus_;
-    GErrorPtr err;
-    if (address_.empty())
-      bus_ = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, err.out());
-    else
-      bus_ = g_dbus_connection_new_for_address_sync(
-          address_.c_str(),
-          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-          nullptr, nullptr, err.out());
+    bus_ = connect_bus(G_BUS_TYPE_SYSTEM, address_);
     return bus_;
   }
 
