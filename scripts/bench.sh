@@ -39,6 +39,7 @@ for name in "${names[@]}"; do
     gui_net_*) program=(tests/netns-run.sh tests/gui-run.sh tests/keyring-run.sh "${program[@]}") ;;
     gui_*) program=(tests/gui-run.sh "${program[@]}") ;;
     net_*) program=(tests/netns-run.sh "${program[@]}") ;;
+    dbus_*) program=(tests/dbus-run.sh "${program[@]}") ;;
   esac
   echo "== $name" >&2
   if ! "${program[@]}" >"$out/$name.out"; then

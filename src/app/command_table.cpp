@@ -21,6 +21,9 @@
 #include "stores/companion_pages.h"
 #include "stores/outbox.h"
 #include "stores/store_kit.h"
+#include "system/companion_lock.h"
+#include "system/media_state.h"
+#include "system/notifications.h"
 #include "windows/child_views.h"
 #include "windows/panel_windows.h"
 #include "windows/panes.h"
@@ -84,6 +87,9 @@ Commands build_command_table() {
   register_aihelp_commands(c, sources);
   register_sketchbook_commands(c);
   register_course_projects_commands(c);
+  register_notify_commands(c);
+  register_lock_commands(c);
+  register_media_commands(c);
   return c;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "servers/server_list.h"
 #include "signin/signin.h"
+#include "system/companion_lock.h"
 
 namespace kelm {
 
@@ -39,6 +40,7 @@ std::shared_ptr<Studio> setup_core_state() {
   Settings settings = read_settings();
   states().manage(make_system_auth());
   if (settings.shared_on()) clear_shared_computer(live_app_roots());
+  states().manage(std::make_shared<CompanionLock>(CompanionLock{owner::polkit_owner_check()}));
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);
   load_server_list_at_setup();
   // An environment that is no longer listed leaves the setting as it is; the log goes to the first environment.

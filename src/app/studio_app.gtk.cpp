@@ -14,6 +14,7 @@
 #include "core/errlog/errlog.h"
 #include "core/studio.h"
 #include "core/watchdog.h"
+#include "system/notifications.h"
 #include "windows/placements.h"
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
@@ -224,6 +225,7 @@ void StudioApp::window_event_handler(const std::string& window, WindowEventKind 
 std::expected<void, std::string> StudioApp::app_setup() {
   KELM_ASSERT_MAIN_THREAD();
   setup_core_state();
+  install_notices();
   // The program lives until the shutdown task asks it to end, not merely until its last window goes.
   g_application_hold(G_APPLICATION(app_.get()));
   GApplication* gapp = G_APPLICATION(app_.get());
@@ -273,6 +275,25 @@ std::expected<void, std::string> StudioApp::app_setup() {
   states().manage(dog);
   std::thread([dog] { watchdog_timer(dog); }).detach();
   return {};
+}
+
+// Clicks on our notices bring the studio window forward and reach the pages.
+void StudioApp::install_notices() {
+  WebShell* shell = shell_.get();
+  NoticeHost host{
+      .raise_studio =
+          [shell] {
+            shell->post([shell] {
+              GtkWindow* w = shell->window("studio");
+              if (!w) return;
+              gtk_window_deiconify(w);
+              gtk_widget_show(GTK_WIDGET(w));
+              gtk_window_present(w);
+            });
+          },
+      .emit_all = [shell](const std::string& event, const Json& payload) { shell->emit_all(event, payload); },
+  };
+  states().manage(make_notices(std::move(host)));
 }
 
 // Test builds only: a WebDriver session drives the studio window's own shell view.
