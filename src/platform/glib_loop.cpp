@@ -23,7 +23,15 @@ GlibLoop::GlibLoop() : context_(g_main_context_new()), loop_(g_main_loop_new(con
 }
 
 GlibLoop::~GlibLoop() {
-  g_main_loop_quit(loop_);
+  // Quit from inside the loop: a quit that came before the thread reached g_main_loop_run would be lost and the
+  // join would wait for ever.
+  g_main_context_invoke(
+      context_,
+      +[](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      loop_);
   if (thread_.joinable()) thread_.join();
   g_main_loop_unref(loop_);
   g_main_context_unref(context_);
