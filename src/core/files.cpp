@@ -351,12 +351,16 @@ std::expected<void, std::string> write_file_beneath(const fs::path& root, const 
   return write_file_atomically_at(place->dir.get(), place->name, data, flush);
 }
 
+std::expected<std::string, int> read_file_bytes_at(int dir_fd, const char* name) {
+  int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  return read_open_file(fd);
+}
+
 std::expected<std::string, int> read_file_bytes_beneath(const fs::path& root, const fs::path& path) {
   auto place = place_beneath(root, path, MakeFolders::no);
   if (!place) return std::unexpected(place.error());
-  int fd = ::openat(place->dir.get(), place->name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
-  return read_open_file(fd);
+  return read_file_bytes_at(place->dir.get(), place->name.c_str());
 }
 
 std::expected<std::optional<std::string>, std::string> read_text_file_beneath(const fs::path& root,

@@ -104,6 +104,8 @@ std::expected<void, std::string> write_file_atomically_at(int dir_fd, std::strin
 std::expected<void, std::string> write_file_beneath(const std::filesystem::path& root,
                                                     const std::filesystem::path& path, std::string_view data,
                                                     Flush flush = Flush::to_disk);
+// The whole of file `name` in an opened folder; a link there is refused (ELOOP), never followed.
+std::expected<std::string, int> read_file_bytes_at(int dir_fd, const char* name);
 // read_file_bytes below a root; a link as the file itself is refused too.
 std::expected<std::string, int> read_file_bytes_beneath(const std::filesystem::path& root,
                                                         const std::filesystem::path& path);

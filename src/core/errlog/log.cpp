@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "core/errlog/chars.h"
 #include "core/errlog/log_storage.h"
@@ -183,16 +181,16 @@ std::expected<void, std::string> append_error_entry(const fs::path& dir, const E
 std::vector<Entry> read_error_log(const fs::path& dir, std::size_t limit) {
   std::vector<Entry> out;
   std::lock_guard l(files_lock);
+  // The same folder walk as the writer's: a link planted for the folder or a log file is never read through.
+  auto folder = open_log_folder(dir.c_str(), MakeFolders::no);
+  if (!folder) return out;
+  char name[16];
   for (int n = 0; n <= kOlderLogFiles && out.size() < limit; ++n) {
-    std::ifstream in(error_log_file(dir, n), std::ios::binary);
-    if (!in) continue;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    if (in.bad() || !is_valid_utf8(text)) continue;
-    std::string_view rest = text;
+    log_name(name, n);
+    auto bytes = read_file_bytes_at(folder->get(), name);
+    if (!bytes || bytes->empty() || !is_valid_utf8(*bytes)) continue;
+    std::string_view rest = *bytes;
     if (rest.ends_with('\n')) rest.remove_suffix(1);
-    if (text.empty()) continue;
     while (out.size() < limit) {
       std::size_t cut = rest.rfind('\n');
       std::string_view line = cut == npos ? rest : rest.substr(cut + 1);

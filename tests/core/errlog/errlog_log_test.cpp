@@ -149,27 +149,41 @@ TEST(Reading, CarriageReturnsBadLinesAndNonUtf8Files) {
 }
 
 // A link standing for the logs folder or the environment's folder is refused, never followed: no entry is
-// written, rotated or cleared outside.
+// written, rotated, read or cleared outside.
 TEST(Files, ALinkForALogFolderIsRefused) {
+  const std::string held = good_line(9) + "\n";
   for (const char* level : {"logs", "logs/production"}) {
     SCOPED_TRACE(level);
     TempDir t;
     fs::path outside = t.path() / "outside", dir = t.path() / "data" / "logs" / "production";
     for (int n = 0; n <= 4; ++n) {
-      spit(error_log_file(outside, n), std::string(100, '.'));
-      spit(error_log_file(outside / "production", n), std::string(100, '.'));
+      spit(error_log_file(outside, n), held);
+      spit(error_log_file(outside / "production", n), held);
     }
     fs::create_directories((t.path() / "data" / level).parent_path());
     fs::create_directory_symlink(outside, t.path() / "data" / level);
     auto r = append_error_entry(dir, make_error_entry("page", "m", "", "", "1"), 100);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), io_error_text(ELOOP));
+    EXPECT_TRUE(read_error_log(dir).empty());
     clear_error_log(dir);
     for (int n = 0; n <= 4; ++n) {
-      EXPECT_EQ(slurp(error_log_file(outside, n)), std::string(100, '.'));
-      EXPECT_EQ(slurp(error_log_file(outside / "production", n)), std::string(100, '.'));
+      EXPECT_EQ(slurp(error_log_file(outside, n)), held);
+      EXPECT_EQ(slurp(error_log_file(outside / "production", n)), held);
     }
   }
+}
+
+// A log file that is a link is neither read nor written through; the real files beside it still are.
+TEST(Files, ALinkForALogFileIsNotFollowed) {
+  TempDir t;
+  fs::path outside = t.path() / "outside.log", dir = t.path() / "logs";
+  spit(outside, good_line(7) + "\n");
+  spit(error_log_file(dir, 0), good_line(2) + "\n");
+  fs::create_symlink(outside, error_log_file(dir, 1));
+  auto got = read_error_log(dir);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].t, 2u);
 }
 
 TEST(Clearing, RemovesFilesKeepsFolder) {
