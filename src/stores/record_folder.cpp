@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "core/files.h"
@@ -107,6 +109,33 @@ Stamp stamp_of(const struct stat& st) {
                st.st_mtim.tv_nsec,
                st.st_ctim.tv_sec,
                st.st_ctim.tv_nsec};
+}
+
+// The status of every record of a folder. A status read is a system call of a few microseconds, most of it
+// the kernel's own; a large folder's are spread over a few threads so a listing of thousands stays quick.
+std::vector<std::optional<Stamp>> stamp_all(int dir_fd, const std::vector<const OpenFolder::Entry*>& records) {
+  std::vector<std::optional<Stamp>> out(records.size());
+  auto stamp_range = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      struct stat st {};
+      if (::fstatat(dir_fd, records[i]->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) out[i] = stamp_of(st);
+    }
+  };
+  constexpr std::size_t kPerThread = 1024;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min<std::size_t>({4, cores, records.size() / kPerThread});
+  if (threads < 2) {
+    stamp_range(0, records.size());
+    return out;
+  }
+  const std::size_t share = (records.size() + threads - 1) / threads;
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+      helpers.emplace_back(stamp_range, t * share, std::min(records.size(), (t + 1) * share));
+    stamp_range(0, share);
+  }
+  return out;
 }
 
 // File systems stamp changes from a coarse clock, so a change made just after a stamp was read can leave the
@@ -331,14 +360,18 @@ void list_record_folder(CompactJsonList& list, const fs::path& dir, bool (*is_re
     const IndexEntry* same;  // the index's entry when the file is as it was read
   };
   const std::vector<OpenFolder::Entry> entries = folder.entries();
+  std::vector<const OpenFolder::Entry*> records;
+  records.reserve(entries.size());
+  for (const auto& entry : entries)
+    if (is_record_name(entry.name)) records.push_back(&entry);
+  const std::vector<std::optional<Stamp>> stamps = stamp_all(folder.fd(), records);
   std::vector<Seen> seen;
-  seen.reserve(entries.size());
+  seen.reserve(records.size());
   bool changed = !known;
-  for (const auto& entry : entries) {
-    if (!is_record_name(entry.name)) continue;
-    struct stat st {};
-    if (::fstatat(folder.fd(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
-    Seen s{&entry, stamp_of(st), known_entry(seen.size(), entry.name)};
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!stamps[i]) continue;  // gone since
+    const OpenFolder::Entry& entry = *records[i];
+    Seen s{&entry, *stamps[i], known_entry(seen.size(), entry.name)};
     // A file whose status is as it was, and whose last change came well before it was read, holds what was read.
     if (s.same && !(s.same->file == s.file && changed_ns(s.file) < s.same->read_at - settle)) s.same = nullptr;
     if (!s.same) changed = true;

@@ -600,6 +600,32 @@ TEST_F(CaughtIndex, ARecordRewrittenInPlaceIsSeen) {
   EXPECT_EQ(caught_trash_list(scope, "ana")[0]["trashed"], 5);
 }
 
+// A large room's records are looked at in shares; a record rewritten in place in any share is read again,
+// and only those.
+TEST_F(CaughtIndex, EveryShareOfALargeRoomIsChecked) {
+  constexpr int kCount = 5000;
+  auto name = [](int i) { return "m" + std::to_string(10000 + i); };
+  for (int i = 0; i < kCount; ++i)
+    put_file(room("r") / (name(i) + ".json"), R"({"id":")" + name(i) + R"(","at":)" + std::to_string(1000 + i) + "}");
+  settle();
+  EXPECT_EQ(list().second, static_cast<std::size_t>(kCount));
+  settle();
+  const std::vector<int> touched = {0, 1300, 2600, kCount - 1};
+  for (int i : touched) {
+    std::fstream f(room("r") / (name(i) + ".json"), std::ios::in | std::ios::out | std::ios::binary);
+    std::string text = R"({"id":")" + name(i) + R"(","at":)" + std::to_string(9000 + i % 1000) + "}";
+    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  settle();
+  auto [l, read] = list();
+  EXPECT_EQ(read, touched.size());
+  ASSERT_EQ(l.size(), static_cast<std::size_t>(kCount));
+  const std::vector<std::string> all = ids(l);
+  std::vector<std::string> top(all.begin(), all.begin() + 4);
+  EXPECT_EQ(top, (std::vector<std::string>{name(kCount - 1) + "@9999", name(2600) + "@9600", name(1300) + "@9300",
+                                           name(0) + "@9000"}));
+}
+
 TEST_F(CaughtIndex, FreshStampsAreNotTrusted) {
   // Changes made within one tick of the file system's clock can leave a folder's stamp as it was, so a folder
   // changed in the last moments is looked at file by file, and a record changed in them is read again.
