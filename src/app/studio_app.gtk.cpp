@@ -14,6 +14,7 @@
 #include "core/errlog/errlog.h"
 #include "core/studio.h"
 #include "core/watchdog.h"
+#include "system/media_state.h"
 #include "system/notifications.h"
 #include "windows/placements.h"
 #include "platform/buildconfig.h"
@@ -294,6 +295,9 @@ void StudioApp::install_notices() {
       .emit_all = [shell](const std::string& event, const Json& payload) { shell->emit_all(event, payload); },
   };
   states().manage(make_notices(std::move(host)));
+  // The desktop's media keys reach the pages as "media-key".
+  states().manage(
+      make_media_controls([shell](const std::string& event, const Json& payload) { shell->emit_all(event, payload); }));
 }
 
 // Test builds only: a WebDriver session drives the studio window's own shell view.

@@ -4,11 +4,27 @@
 
 namespace kelm {
 
+std::shared_ptr<MediaControls> make_media_controls(
+    std::function<void(const std::string& event, const Json& payload)> emit_all, std::string bus_address) {
+  auto on_key = [emit_all = std::move(emit_all)](std::string key) {
+    if (emit_all) emit_all("media-key", Json(std::move(key)));
+  };
+  return std::make_shared<MediaControls>(
+      MediaControls{std::make_shared<media_keys::Controls>(std::move(on_key), std::move(bus_address))});
+}
+
 void register_media_commands(Commands& c) {
   using namespace cmd;
-  // No media-control service is offered to the desktop yet: the report is checked and answered, nothing more.
-  c.quick("media_state", reads(arg<std::optional<MediaNow>>("now")),
-          [](const std::optional<MediaNow>&) -> Result<void> { return {}; });
+  c.quick("media_state", reads(shared<MediaControls>("media"), arg<std::optional<MediaNow>>("now")),
+          [](MediaControls& media, const std::optional<MediaNow>& now) -> Result<void> {
+            if (!media.controls) return {};
+            if (!now) {
+              media.controls->show(std::nullopt);
+              return {};
+            }
+            media.controls->show(media_keys::NowPlaying{now->title, now->course, now->playing, now->next, now->previous});
+            return {};
+          });
 }
 
 namespace args {

@@ -11,6 +11,8 @@ namespace {
 TEST(MediaState, ChecksTheReportAndAnswersNull) {
   Commands c;
   register_media_commands(c);
+  states().clear();
+  states().manage(std::make_shared<MediaControls>());
   const Json full = {{"title", "Section drawing"},
                      {"course", "Studio 2"},
                      {"playing", true},
