@@ -11,6 +11,7 @@ import { raisePending } from './pending';
 import { wait_for_saves } from './saves';
 import { claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
 import { followSignedInUser } from './outbox';
+import { undo } from './undo';
 
 /**
  * What the screens drawn later (side panel, find palette, lesson room, Easel, Library) lend the frame, so that a
@@ -214,11 +215,18 @@ function closeWindow(): void {
     .catch(() => window.close());
 }
 
+/** The palette opens over the shell page: a package in front is left first, and the palette follows it. */
+function findFromMenu(): void {
+  invoke('shell_focus').catch(() => {});
+  if (navStore.get().view.kind === 'pkg' && shellHooks.closePackage()) setTimeout(() => shellHooks.openFind(), 60);
+  else shellHooks.openFind();
+}
+
 const MENU: Record<string, () => void> = {
   about: () => go({ kind: 'you', page: 'about' }),
   settings: () => go({ kind: 'you', page: 'you' }),
   'new-course': () => go({ kind: 'newcourse', from: '' }),
-  find: () => shellHooks.openFind(),
+  find: findFromMenu,
   'sign-in': () => startSignIn(),
   'sign-out': () => {
     go({ kind: 'home' });
@@ -227,7 +235,7 @@ const MENU: Record<string, () => void> = {
   close: closeWindow,
   undo: () => {
     if (editableFocus()) document.execCommand('undo');
-    else shellHooks.easelUndo();
+    else if (!shellHooks.easelUndo()) void undo();
   },
   redo: () => {
     if (editableFocus()) document.execCommand('redo');
