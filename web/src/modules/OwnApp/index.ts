@@ -11,6 +11,7 @@ export {
   panelKindLabel,
   panelWindowKey,
   panelWindowRegistry,
+  createRegistry,
   windowRequests,
   type PanelWindowRequest,
   type PanelTarget,
