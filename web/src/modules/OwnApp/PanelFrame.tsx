@@ -214,7 +214,7 @@ function WidthSeparator({ slot, name, width, panels: p }: { slot: string; name: 
       onKeyDown={onKey}
       onDoubleClick={() => p.dispatch(slot, { t: 'resetWidth' })}
       onPointerDown={(e) => {
-        if (e.button !== 0) return;
+        if (e.button > 0) return;
         e.preventDefault();
         (e.currentTarget as Element).setPointerCapture?.(e.pointerId);
         drag.current = { x: e.clientX, w: width };
