@@ -1,6 +1,6 @@
 // The shell page's glue: the person (sign-in state, who-am-I, View as, sign-out) and what the core's menu and the
 // child views' keys ask of the page.
-import { currentWindow, invoke, listen, refusalNoticeDue, type ViewAsRole } from '../platform';
+import { currentWindow, invoke, isWebAddress, listen, refusalNoticeDue, type ViewAsRole } from '../platform';
 import { clearPersonKeys, keptKeys, navHooks, navStore, resetPerson, signedOutFields, studioStore, type View } from './kit3';
 import { translate } from '../i18n/lang';
 import { applyTheme, saveComfort, storeComfort, storedComfort, TEXT_SIZES, type Comfort } from './Looks';
@@ -357,7 +357,8 @@ export async function runPaneKey(payload: unknown): Promise<void> {
 export async function openOutside(payload: unknown): Promise<void> {
   if (!Array.isArray(payload)) return;
   const [toolId, url] = payload as unknown[];
-  if (typeof toolId !== 'string' || typeof url !== 'string') return;
+  // Only web addresses reach a tool view; anything else a page hands over is dropped.
+  if (typeof toolId !== 'string' || typeof url !== 'string' || !isWebAddress(url)) return;
   navStore.set({ error: '' });
   try {
     await invoke('open_tool_at', { toolId, url });
