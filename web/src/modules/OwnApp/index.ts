@@ -7,6 +7,7 @@ export {
   closePanelWindow,
   focusPanelWindow,
   listenPanelWindows,
+  useShellPanels,
   panelScopeId,
   panelKindLabel,
   panelWindowKey,

@@ -1,10 +1,11 @@
 // Panels carried out into windows of their own and back: the window keys, the core's panel-window commands and the
 // answer to a window that closed.
+import { useEffect } from 'react';
 import { adapter, invoke, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { navStore } from '../../frame/kit3';
-import { panels, type Panels } from './panelStore';
+import { installPanelKeys, panels, type Panels } from './panelStore';
 import { isPanelKind, panelSlot, type PanelKind } from './panelModel';
 
 export type PanelTarget = { t: 'page'; url: string } | { t: 'sealed'; id: string; url: string } | { t: 'app'; query: Record<string, string> };
@@ -130,6 +131,26 @@ export function listenPanelWindows(p: Panels = panels, registry = panelWindowReg
     p.dispatch(slot, { t: 'windowClosed' });
   });
   return () => void off.then((f) => f(), () => {});
+}
+
+/**
+ * The shell page's side of the panels, run once by its root frame: the page width and the sidebar's for the widths,
+ * windows where the desktop shell can make them, the panel keys and the answer to closed panel windows.
+ */
+export function useShellPanels(sidebar: number, p: Panels = panels): void {
+  useEffect(() => {
+    const width = () => p.setEnv({ viewport: window.innerWidth, canWindow: inDesktopShell() });
+    width();
+    window.addEventListener('resize', width);
+    const stopKeys = installPanelKeys(p);
+    const stopWindows = listenPanelWindows(p);
+    return () => {
+      window.removeEventListener('resize', width);
+      stopKeys();
+      stopWindows();
+    };
+  }, [p]);
+  useEffect(() => p.setEnv({ sidebar }), [sidebar, p]);
 }
 
 // What the panels of the page give when asked to go into a window of their own.

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { createPanels, PanelFrame, windowRequests, type Panels } from '../../../src/modules/OwnApp';
+import { createPanels, PanelFrame, useShellPanels, windowRequests, type Panels } from '../../../src/modules/OwnApp';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 // jsdom has no pointer events; mouse events carry the same button and position.
@@ -139,5 +139,30 @@ describe('the panel frame', () => {
     expect(screen.getByRole('button', { name: 'More for More panel controls' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back to Form' }));
     expect(screen.getByRole('complementary').dataset.shown).toBe('sheet');
+  });
+});
+
+function ShellPanels({ sidebar }: { sidebar: number }) {
+  useShellPanels(sidebar, panels);
+  return null;
+}
+
+describe('the shell page\'s panels', () => {
+  it('follow the page and sidebar widths, the panel keys and the windows that close', async () => {
+    const { rerender, unmount } = render(<ShellPanels sidebar={88} />);
+    await act(async () => {});
+    expect(panels.store.get().env).toEqual({ viewport: 1280, sidebar: 88, canWindow: true });
+    rerender(<ShellPanels sidebar={0} />);
+    expect(panels.store.get().env.sidebar).toBe(0);
+    const slot = panels.enter('crit', 'c1', true);
+    panels.host(slot);
+    panels.dispatch(slot, { t: 'window' });
+    core.emit('panel-window-closed', 'crit:c1');
+    expect(panels.read(slot)!.state).toBe('wide');
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: '\\', ctrlKey: true }));
+    expect(panels.read(slot)!.state).toBe('closed');
+    unmount();
+    await act(async () => {});
+    expect(core.listening('panel-window-closed')).toBe(0);
   });
 });
