@@ -1,10 +1,10 @@
 // The frame every panel of the page is drawn in: its controls, its width, its trip into a window of its own and back.
-import { Component, useEffect, useRef, useState, useSyncExternalStore, type CSSProperties, type ErrorInfo, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
+import { Component, useEffect, useRef, useState, type CSSProperties, type ErrorInfo, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 import { macKeys } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { FocusReturn, MoreMenu, type MenuItem } from '../../frame/kit3';
 import { LEAST_WIDTH, NARROW, greatestWidth, panelSlot, type PanelAction, type PanelKind } from './panelModel';
-import { panels, usePanel, type Panels } from './panelStore';
+import { panels, usePanel, type Panels, type PanelView } from './panelStore';
 import { closePanelWindow, focusPanelWindow, openPanelWindow, panelKindLabel, type PanelWindowRequest } from './panelWindows';
 
 export type PanelControl = 'close' | 'window' | 'full' | 'wider';
@@ -28,16 +28,6 @@ export interface PanelFrameProps {
   mask?: Partial<Record<PanelControl, boolean>>;
   panels?: Panels;
   children?: ReactNode;
-}
-
-function useViewportWidth(): number {
-  return useSyncExternalStore(
-    (fn) => {
-      window.addEventListener('resize', fn);
-      return () => window.removeEventListener('resize', fn);
-    },
-    () => window.innerWidth,
-  );
 }
 
 const withKeys = (label: string, keys: string) => `${label} (${macKeys(keys)})`;
@@ -92,7 +82,7 @@ export function PanelFrame(props: PanelFrameProps) {
             </button>
           )}
           {head ?? <h2 className="pframe-title">{name}</h2>}
-          <Controls name={name} view={v} mask={mask} canOwn={!!own} run={(a) => void run(a)} />
+          <Controls name={name} view={v} narrow={p.store.get().env.viewport < NARROW} mask={mask} canOwn={!!own} run={(a) => void run(a)} />
         </header>
         <div className="pframe-body">
           {v.inWindow || v.state === 'window' ? (
@@ -130,14 +120,26 @@ function PanelHost({ slot, kind, panels: p }: { slot: string; kind: PanelKind; p
   );
 }
 
-function Controls({ name, view, mask, canOwn, run }: { name: string; view: NonNullable<ReturnType<typeof usePanel>>; mask?: Partial<Record<PanelControl, boolean>>; canOwn: boolean; run: (a: PanelAction) => void }) {
-  const viewport = useViewportWidth();
+function Controls({
+  name,
+  view,
+  narrow,
+  mask,
+  canOwn,
+  run,
+}: {
+  name: string;
+  view: PanelView;
+  narrow: boolean;
+  mask?: Partial<Record<PanelControl, boolean>>;
+  canOwn: boolean;
+  run: (a: PanelAction) => void;
+}) {
   const on = (c: PanelControl) => view.controls[c] && mask?.[c] !== false;
   const full = view.state === 'full';
   const wide = view.state === 'wide';
   const fullLabel = translate(full ? 'fr.leaveFull' : 'fr.full');
   const showWindow = on('window') && canOwn;
-  const narrow = viewport < NARROW;
   const more: MenuItem[] = [];
   if (narrow && on('full')) more.push({ label: withKeys(fullLabel, 'Ctrl+Shift+Enter'), action: () => run({ t: 'full' }) });
   if (narrow && showWindow) more.push({ label: translate('fr.window'), action: () => run({ t: 'window' }), kind: 'panel' });

@@ -213,6 +213,8 @@ const TYPING = 'input, textarea, select, [contenteditable=""], [contenteditable=
 
 /** The window-wide panel keys; gives true when the key was taken. */
 export function panelKey(e: KeyboardEvent, p: Panels = panels): boolean {
+  // A key another handler of the page already took is not taken twice (the shell's own Ctrl+; among them).
+  if (e.defaultPrevented) return false;
   const mod = e.ctrlKey || e.metaKey;
   const slot = p.focused();
   if (mod && !e.altKey && !e.shiftKey && e.key === '\\') {
@@ -229,7 +231,7 @@ export function panelKey(e: KeyboardEvent, p: Panels = panels): boolean {
     window.dispatchEvent(new Event('kelm-aside'));
     return true;
   }
-  if (e.key === 'Escape' && !e.defaultPrevented && slot) {
+  if (e.key === 'Escape' && slot) {
     const target = e.target instanceof Element ? e.target : null;
     if (target?.closest(TYPING)) return false;
     const v = p.read(slot);
