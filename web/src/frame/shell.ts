@@ -1,6 +1,6 @@
 // The shell page's glue: the person (sign-in state, who-am-I, View as, sign-out) and what the core's menu and the
 // child views' keys ask of the page.
-import { currentWindow, invoke, listen, refusalNoticeDue, type ViewAsRole } from '../platform';
+import { currentWindow, invoke, isWebAddress, listen, refusalNoticeDue, type ViewAsRole } from '../platform';
 import { clearPersonKeys, keptKeys, navHooks, navStore, resetPerson, signedOutFields, studioStore, type View } from './kit3';
 import { translate } from '../i18n/lang';
 import { applyTheme, saveComfort, storeComfort, storedComfort, TEXT_SIZES, type Comfort } from './Looks';
@@ -11,6 +11,7 @@ import { raisePending } from './pending';
 import { wait_for_saves } from './saves';
 import { claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
 import { followSignedInUser } from './outbox';
+import { undo } from './undo';
 
 /**
  * What the screens drawn later (side panel, find palette, lesson room, Easel, Library) lend the frame, so that a
@@ -214,11 +215,18 @@ function closeWindow(): void {
     .catch(() => window.close());
 }
 
+/** The palette opens over the shell page: a package in front is left first, and the palette follows it. */
+function findFromMenu(): void {
+  invoke('shell_focus').catch(() => {});
+  if (navStore.get().view.kind === 'pkg' && shellHooks.closePackage()) setTimeout(() => shellHooks.openFind(), 60);
+  else shellHooks.openFind();
+}
+
 const MENU: Record<string, () => void> = {
   about: () => go({ kind: 'you', page: 'about' }),
   settings: () => go({ kind: 'you', page: 'you' }),
   'new-course': () => go({ kind: 'newcourse', from: '' }),
-  find: () => shellHooks.openFind(),
+  find: findFromMenu,
   'sign-in': () => startSignIn(),
   'sign-out': () => {
     go({ kind: 'home' });
@@ -227,7 +235,7 @@ const MENU: Record<string, () => void> = {
   close: closeWindow,
   undo: () => {
     if (editableFocus()) document.execCommand('undo');
-    else shellHooks.easelUndo();
+    else if (!shellHooks.easelUndo()) void undo();
   },
   redo: () => {
     if (editableFocus()) document.execCommand('redo');
@@ -349,7 +357,8 @@ export async function runPaneKey(payload: unknown): Promise<void> {
 export async function openOutside(payload: unknown): Promise<void> {
   if (!Array.isArray(payload)) return;
   const [toolId, url] = payload as unknown[];
-  if (typeof toolId !== 'string' || typeof url !== 'string') return;
+  // Only web addresses reach a tool view; anything else a page hands over is dropped.
+  if (typeof toolId !== 'string' || typeof url !== 'string' || !isWebAddress(url)) return;
   navStore.set({ error: '' });
   try {
     await invoke('open_tool_at', { toolId, url });

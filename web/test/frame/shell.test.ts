@@ -81,6 +81,12 @@ describe('open-outside', () => {
     await openOutside('not a pair');
     navStore.set({ view: { kind: 'home' }, error: '' });
   });
+
+  it('hands only web addresses to a tool view', async () => {
+    const calls = fakeCore();
+    for (const url of ['javascript:alert(1)', 'file:///etc/passwd', 'kelm-studio:home', 'not an address']) await openOutside(['lessons', url]);
+    expect(calls).toEqual([]);
+  });
 });
 
 describe('application menu', () => {

@@ -1,14 +1,21 @@
 // The app's own panel windows: one kind of screen per window, chosen by the page's query.
-import { useEffect, useState } from 'react';
-import { invoke, listen } from '../../platform';
+import { useEffect, useState, useSyncExternalStore, type ComponentType } from 'react';
+import { currentWindow, invoke, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { applyTheme, applyComfort, storedComfort } from '../../frame/Looks';
 import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
-import { wait_for_saves } from '../../frame/saves';
-import { useStudio } from '../../frame/kit3';
+import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
+import { Loading, Said, createStore, useStore, useStudio } from '../../frame/kit3';
+import { panels } from './panelStore';
+import { panelKindLabel } from './panelWindows';
+import './own.css';
 
 export const OWN_KINDS = ['easel', 'crit', 'handin', 'wall', 'timetable'] as const;
+export type OwnKind = (typeof OWN_KINDS)[number];
+
+/** Below the core's 4 s wait, so the answer always arrives in time. */
+export const OWN_FLUSH_CAP = 3500;
 
 /** The easel's id is used only when it is a plain short name. */
 export function ownEaselId(params: URLSearchParams): string {
@@ -16,25 +23,146 @@ export function ownEaselId(params: URLSearchParams): string {
   return /^[A-Za-z0-9_-]{1,64}$/.test(id) ? id : '';
 }
 
+/** The room an own Easel window shows: the idea's room when the id is a plain name, else the course itself. */
+export function ownEaselRoom(params: URLSearchParams): string {
+  const course = params.get('course') ?? '';
+  const id = ownEaselId(params);
+  return id ? `${course}--idea-${id}` : course;
+}
+
+export type Me = Record<string, unknown>;
+
+export interface OwnScreenProps {
+  /** The window's query values, read as text (empty when absent). */
+  q: (key: string) => string;
+  me: Me | null;
+  /** Shows a note at the top of the window (an error a screen met). */
+  report: (text: string) => void;
+  /** Closes this window (the crit room and the wall close with it). */
+  close: () => void;
+}
+
+// The rooms that own windows show register themselves here when their module loads; until then the window says
+// which screen it is waiting for.
+const screens = new Map<string, ComponentType<OwnScreenProps>>();
+export function registerOwnScreen(kind: OwnKind, screen: ComponentType<OwnScreenProps>): void {
+  screens.set(kind, screen);
+}
+
+const noteStore = createStore<{ note: string }>({ note: '' });
+export const reportOwnNote = (note: string) => noteStore.set({ note });
+
+/** Saves what the page holds, within the cap; tells the core whatever came of it. */
+export async function answerOwnFlush(): Promise<void> {
+  try {
+    await wait_for_saves({ cap: OWN_FLUSH_CAP });
+  } catch {
+    // answered all the same
+  }
+  await invoke('own_flushed').catch(() => {});
+}
+
+function closeThisWindow(): void {
+  currentWindow()
+    .close()
+    .catch(() => {});
+}
+
+/** The own window's life: its width for the panels, the core's flush request and the person's close request. */
+function useOwnWindow(): void {
+  useEffect(() => {
+    const width = () => panels.setEnv({ viewport: window.innerWidth, sidebar: 0, canWindow: false });
+    width();
+    window.addEventListener('resize', width);
+    const offFlush = listen('own-flush', () => void answerOwnFlush());
+    let stopClose: (() => void) | null = null;
+    let closing = false;
+    currentWindow()
+      .onCloseRequested(async () => {
+        invoke('window_close_pending').catch(() => {});
+        if (closing) return;
+        closing = true;
+        await wait_for_saves({ cap: OWN_FLUSH_CAP }).catch(() => {});
+        await invoke('window_destroy').catch(() => {});
+      })
+      .then(
+        (off) => {
+          stopClose = off;
+        },
+        () => {},
+      );
+    return () => {
+      window.removeEventListener('resize', width);
+      void offFlush.then((f) => f(), () => {});
+      stopClose?.();
+    };
+  }, []);
+}
+
+function OwnNote() {
+  const note = useStore(noteStore, (s) => s.note);
+  if (!note) return null;
+  return (
+    <div className="own-note" role="alert">
+      <span>{note}</span>{' '}
+      <button type="button" className="link" onClick={() => reportOwnNote('')}>
+        {translate('own.noteClose')}
+      </button>
+    </div>
+  );
+}
+
+function SlowLine() {
+  const slow = useSyncExternalStore(on_slow_change, saving_is_slow);
+  return slow ? <Said>{translate('life.saving')}</Said> : null;
+}
+
 export function OwnApp({ params }: { params?: URLSearchParams }) {
   useLanguage();
+  useOwnWindow();
   const [error, setError] = useState('');
+  const [ready, setReady] = useState(false);
+  const [me, setMe] = useState<Me | null>(null);
   const signedIn = useStudio((s) => s.signedIn);
   const kind = params?.get('own') ?? '';
 
   useEffect(() => {
     applyTheme();
     applyComfort(storedComfort());
-    const off = listen('own-flush', () => {
-      void wait_for_saves({ cap: 3500 }).then(() => invoke('own_flushed').catch(() => {}));
-    });
-    startStudio().catch((err: unknown) => setError(err instanceof Error ? err.message : String(err)));
-    return () => void off.then((f) => f(), () => {});
+    startStudio().then(
+      () => setReady(true),
+      (err: unknown) => setError(err instanceof Error ? err.message : String(err)),
+    );
   }, []);
 
+  useEffect(() => {
+    if (!ready || !signedIn) return;
+    let live = true;
+    invoke('gateway', { path: '/v1/me' }).then(
+      (answer) => live && setMe(answer && typeof answer === 'object' ? (answer as Me) : null),
+      () => live && setMe(null),
+    );
+    return () => {
+      live = false;
+    };
+  }, [ready, signedIn]);
+
   if (error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: error })}</p>;
-  // The own windows' screens belong to their rooms; until they are here, or for a kind we do not know,
-  // the window keeps its starting line.
-  if (!signedIn || !(OWN_KINDS as readonly string[]).includes(kind)) return <p className="app-line">{translate('app.starting')}</p>;
-  return <p className="app-line">{translate('app.starting')}</p>;
+  if (!ready || !signedIn) return <p className="app-line">{translate('app.starting')}</p>;
+  return (
+    <div className="studio own-window" data-own={kind}>
+      <OwnNote />
+      <SlowLine />
+      <OwnScreen kind={kind} params={params ?? new URLSearchParams()} me={me} />
+    </div>
+  );
+}
+
+function OwnScreen({ kind, params, me }: { kind: string; params: URLSearchParams; me: Me | null }) {
+  if (!(OWN_KINDS as readonly string[]).includes(kind)) return <p className="app-line">{translate('app.starting')}</p>;
+  // The crit room needs to know who the person is before it can open.
+  if (kind === 'crit' && !me) return <Loading />;
+  const Screen = screens.get(kind);
+  if (!Screen) return <p className="app-line own-waiting">{translate('own.waiting', { name: panelKindLabel(kind) })}</p>;
+  return <Screen q={(key) => params.get(key) ?? ''} me={me} report={reportOwnNote} close={closeThisWindow} />;
 }
