@@ -19,6 +19,7 @@
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
 #include "platform/main_thread.h"
+#include "platform/relaunch.h"
 #include "window_icon.h"
 
 namespace kelm {
@@ -224,7 +225,13 @@ void StudioApp::window_event_handler(const std::string& window, WindowEventKind 
 
 std::expected<void, std::string> StudioApp::app_setup() {
   KELM_ASSERT_MAIN_THREAD();
-  setup_core_state();
+  WebShell* shell = shell_.get();
+  // The installed bundle starts in place of this run once the studio window's shutdown has run.
+  auto restart = [shell](const std::filesystem::path& program) {
+    relaunch_at_exit(program);
+    shell->destroy_window("studio");
+  };
+  setup_core_state({.updater = context_->plugins.value("updater", Json::object()), .restart = restart});
   install_notices();
   // The program lives until the shutdown task asks it to end, not merely until its last window goes.
   g_application_hold(G_APPLICATION(app_.get()));
@@ -242,7 +249,6 @@ std::expected<void, std::string> StudioApp::app_setup() {
   if (shell_->options().automation) hand_views_to_webdriver();
   GtkWindow* studio = shell_->create_window(app_.get(), w);
   if (!studio) return std::unexpected(std::string("the studio window could not be made"));
-  WebShell* shell = shell_.get();
   ViewSpec v{.label = "shell", .window = "studio", .url = std::string(build::kAppEntry), .bridge = true,
              .navigation_filter = [shell](const std::string& uri, bool) {
                return shell_navigation_filter(uri, [shell](const std::string& u) { shell->open_external(u); });
