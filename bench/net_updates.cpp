@@ -24,17 +24,21 @@ struct Feed {
 
   explicit Feed(const std::string& bundle) {
     std::string sig = key.sign(bundle, false, "timestamp:1\tfile:kelm-studio_0.5.11_linux-x86_64\thashed");
-    OrderedJson feed = {{"version", "0.5.11"},
-                        {"platforms",
-                         {{"linux-x86_64",
-                           {{"url", "https://" + std::string(kHost) + kBundlePath},
-                            {"signature", crypto::base64_encode(sig)}}}}}};
+    OrderedJson platform = OrderedJson::object();
+    platform["url"] = "https://" + std::string(kHost) + kBundlePath;
+    platform["signature"] = crypto::base64_encode(sig);
+    OrderedJson feed = OrderedJson::object();
+    feed["version"] = "0.5.11";
+    feed["platforms"]["linux-x86_64"] = platform;
     CourseServer::Answer a;
     a.body = feed.dump();
     server.answer(kHost, "/kelm-studio/latest.json", a);
     std::uint64_t now = unix_seconds_now();
-    OrderedJson record = {{"format", "kelm-update-freshness/1"}, {"latest", "0.5.11"}, {"floor", "0.5.0"},
-                          {"issued", now - 60}, {"expires", now + 86400}};
+    OrderedJson record = {{"format", "kelm-update-freshness/1"},
+                          {"latest", "0.5.11"},
+                          {"floor", "0.5.0"},
+                          {"issued", now - 60},
+                          {"expires", now + 86400}};
     std::string payload = record.dump();
     OrderedJson envelope = {{"format", "kelm-update-freshness/1"},
                             {"payload", crypto::base64_encode(payload)},
@@ -44,8 +48,8 @@ struct Feed {
     a.body = bundle;
     a.content_type = "application/octet-stream";
     server.answer(kHost, kBundlePath, a);
-    updater.settings = {.endpoints = {}, .pubkey = crypto::base64_encode(key.public_key_file()),
-                        .current_version = "0.5.10"};
+    updater.settings = {
+        .endpoints = {}, .pubkey = crypto::base64_encode(key.public_key_file()), .current_version = "0.5.10"};
     updater.feed_client = &http::build_descriptor_client();
     updater.download_client = &build_download_client();
   }
@@ -71,8 +75,8 @@ void BM_Install100MiBBundle(benchmark::State& state) {
   TempDir folder;
   feed.updater.install_folder = folder.path();
   Pending pending;
-  auto offer = check_update(feed.sources, feed.updater, trusted_update_keys(feed.updater.settings), pending,
-                            unix_seconds_now());
+  auto offer =
+      check_update(feed.sources, feed.updater, trusted_update_keys(feed.updater.settings), pending, unix_seconds_now());
   if (!offer || !pending.update.get()) return state.SkipWithError("the offer was not accepted");
   UpdateRecord update = *pending.update.get();
   for (auto _ : state) {
@@ -81,7 +85,12 @@ void BM_Install100MiBBundle(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bundle.size()));
 }
-BENCHMARK(BM_Install100MiBBundle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Install100MiBBundle)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -60,25 +60,35 @@ std::optional<SemVer> read_semver(std::string_view v) {
   return out;
 }
 
+const OrderedJson* member_of(const OrderedJson& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> text_of(const OrderedJson& object, std::string_view key) {
+  const OrderedJson* v = member_of(object, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
 // One endpoint's feed read as the record it offers for this computer.
 Result<UpdateRecord> read_feed(std::string_view body, const UpdaterSettings& settings) {
   auto feed = sjson::parse_to_json(body);
   if (!feed) return fail("the update feed is not JSON: " + feed.error());
-  if (!feed->is_object() || !(*feed)["version"].is_string())
-    return fail(std::string_view("the update feed names no version"));
-  const auto& platforms = (*feed)["platforms"];
-  const OrderedJson* mine =
-      platforms.is_object() && platforms.contains(kUpdateTarget) ? &platforms[std::string(kUpdateTarget)] : nullptr;
-  if (!mine || !mine->is_object() || !(*mine)["url"].is_string() || !(*mine)["signature"].is_string())
-    return fail("the update feed offers nothing for " + std::string(kUpdateTarget));
-  UpdateRecord r;
-  r.version = (*feed)["version"].get<std::string>();
-  r.current_version = settings.current_version;
-  if ((*feed)["notes"].is_string()) r.notes = (*feed)["notes"].get<std::string>();
-  r.download_url = (*mine)["url"].get<std::string>();
-  r.signature = (*mine)["signature"].get<std::string>();
-  r.pubkey = settings.pubkey;
-  return r;
+  auto version = text_of(*feed, "version");
+  if (!version) return fail(std::string_view("the update feed names no version"));
+  const OrderedJson* platforms = member_of(*feed, "platforms");
+  const OrderedJson* mine = platforms ? member_of(*platforms, kUpdateTarget) : nullptr;
+  auto url = mine ? text_of(*mine, "url") : std::nullopt;
+  auto signature = mine ? text_of(*mine, "signature") : std::nullopt;
+  if (!url || !signature) return fail("the update feed offers nothing for " + std::string(kUpdateTarget));
+  return UpdateRecord{.version = *version,
+                      .current_version = settings.current_version,
+                      .notes = text_of(*feed, "notes"),
+                      .download_url = *url,
+                      .signature = *signature,
+                      .pubkey = settings.pubkey};
 }
 
 }  // namespace

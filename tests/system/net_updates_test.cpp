@@ -243,6 +243,17 @@ TEST_F(NetUpdates, EachRefusalHasItsTextAndEmptiesPendingOrNot) {
   }
 }
 
+TEST_F(NetUpdates, AFeedOfAnotherShapeIsTheUpdatersOwnFailure) {
+  for (const char* body : {R"({"version":"0.5.11","platforms":{"linux-x86_64":["u","s"]}})",
+                           R"({"version":"0.5.11","platforms":{"darwin-aarch64":{"url":"u","signature":"s"}}})",
+                           R"({"version":"0.5.11","platforms":[]})", R"(["0.5.11"])"}) {
+    serve(kMirror, "/kelm-studio/latest.json", body);
+    auto r = check();
+    ASSERT_FALSE(r) << body;
+    EXPECT_EQ(r.error().find("the update feed could not be read: "), 0u) << r.error();
+  }
+}
+
 TEST_F(NetUpdates, AStaleRecordAppliesOnlyItsFloorAndAMissingOneNoRule) {
   offer("x");
   serve_freshness(kMirror, freshness(*key, "0.5.12", "0.5.0", now - 10 * kDay, now - 60));
