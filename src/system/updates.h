@@ -107,6 +107,9 @@ Freshness fetch_freshness(const std::vector<std::string>& sources, const std::ve
                           std::string_view app_version, const http::Client& client, std::uint64_t now);
 Result<Freshness> fetch_freshness(const Studio& studio, const Updater& updater);
 
+// Standard base64 (white space around it ignored) read as UTF-8 text: how signatures and keys travel.
+std::optional<std::string> base64_text(std::string_view b64);
+
 // Whole seconds since the Unix epoch (0 before it).
 std::uint64_t unix_seconds_now();
 

@@ -134,11 +134,9 @@ Result<std::optional<UpdateRecord>> updater_check(const UpdaterSettings& setting
 }
 
 std::optional<std::string> signature_comment(std::string_view signature) {
-  auto bytes = crypto::base64_decode(trim_white_space(signature));
-  if (!bytes) return std::nullopt;
-  std::string text(bytes->begin(), bytes->end());
-  if (!is_valid_utf8(text)) return std::nullopt;
-  auto sig = minisign::parse_signature(text);
+  auto text = base64_text(signature);
+  if (!text) return std::nullopt;
+  auto sig = minisign::parse_signature(*text);
   if (!sig) return std::nullopt;
   return sig->trusted_comment;
 }

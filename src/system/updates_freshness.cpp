@@ -26,15 +26,6 @@ std::string strip_trailing_slashes(std::string s) {
   return s;
 }
 
-// Standard base64 (white space around it ignored) read as UTF-8 text.
-std::optional<std::string> base64_text(std::string_view b64) {
-  auto bytes = crypto::base64_decode(trim_white_space(b64));
-  if (!bytes) return std::nullopt;
-  std::string text(bytes->begin(), bytes->end());
-  if (!is_valid_utf8(text)) return std::nullopt;
-  return text;
-}
-
 // The second line of a Minisign file decoded: `size` bytes whose bytes 2 to 9 are the key id.
 std::optional<crypto::Bytes> second_line_bytes(std::string_view text, std::size_t size) {
   auto first = text.find('\n');
@@ -219,6 +210,14 @@ Result<Freshness> fetch_freshness(const Studio& studio, const Updater& updater) 
   if (!sources) return fail(sources.error());
   return fetch_freshness(*sources, trusted_update_keys(updater.settings), updater.settings.current_version,
                          *updater.feed_client, unix_seconds_now());
+}
+
+std::optional<std::string> base64_text(std::string_view b64) {
+  auto bytes = crypto::base64_decode(trim_white_space(b64));
+  if (!bytes) return std::nullopt;
+  std::string text(bytes->begin(), bytes->end());
+  if (!is_valid_utf8(text)) return std::nullopt;
+  return text;
 }
 
 std::uint64_t unix_seconds_now() {

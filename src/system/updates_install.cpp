@@ -19,14 +19,6 @@ namespace {
 constexpr std::size_t kBundleMax = std::size_t{1} << 30;
 constexpr std::size_t kFileNameMax = 200;
 
-std::optional<std::string> base64_text(std::string_view b64) {
-  auto bytes = crypto::base64_decode(trim_white_space(b64));
-  if (!bytes) return std::nullopt;
-  std::string text(bytes->begin(), bytes->end());
-  if (!is_valid_utf8(text)) return std::nullopt;
-  return text;
-}
-
 bool file_name_ok(std::string_view name) {
   if (name.empty() || name.size() > kFileNameMax || name == "." || name == ".." || name.starts_with('.')) return false;
   return std::ranges::all_of(name, [](char ch) {
