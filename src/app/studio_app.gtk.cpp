@@ -20,6 +20,8 @@
 #include "platform/csp.h"
 #include "platform/main_thread.h"
 #include "platform/relaunch.h"
+#include "platform/crypto.h"
+#include "update_key.h"
 #include "window_icon.h"
 
 namespace kelm {
@@ -160,8 +162,11 @@ class GtkWindowOps final : public WindowOps {
 AppContext build_app_context(assets::EmbeddedTable table) {
   Json endpoints = Json::array();
   for (auto e : build::kUpdateEndpoints) endpoints.push_back(std::string(e));
+  // A test build's own key file, when it was given one, in the form the built-in key has.
+  std::string_view test_key(reinterpret_cast<const char*>(kUpdateKeyFile), sizeof kUpdateKeyFile - 1);
+  std::string pubkey = test_key.empty() ? std::string(build::kUpdatePublicKey) : crypto::base64_encode(test_key);
   Json updater = {{"endpoints", endpoints},
-                  {"pubkey", std::string(build::kUpdatePublicKey)},
+                  {"pubkey", pubkey},
                   {"windows", {{"installMode", "passive"}}}};
   return AppContext{.assets = assets::AssetTable(table), .policy = csp::stored_policy(), .plugins = {{"updater", updater}}};
 }
