@@ -83,9 +83,7 @@ std::optional<FreshRecord> read_freshness(std::string_view body, const std::vect
   if (!key || !sig) return std::nullopt;
   std::string_view data(reinterpret_cast<const char*>(payload->data()), payload->size());
   if (!minisign::verify(*key, *sig, data, minisign::Legacy::accept)) return std::nullopt;
-  sjson::Options loose;
-  loose.refuse_duplicate_keys = false;
-  auto record = sjson::parse(data, loose);
+  auto record = sjson::parse(data);
   if (!record || !record->is_object()) return std::nullopt;
   auto rformat = text_member(*record, "format");
   auto latest = text_member(*record, "latest");

@@ -160,6 +160,33 @@ TEST_F(NetUpdates, AReplayedStaleRecordFromTheFirstSourceDoesNotWinOverAFresherO
   EXPECT_EQ(f.from, kSite);
 }
 
+TEST_F(NetUpdates, ABodyOfExactlyTheLimitIsReadAndOneByteMoreIsRefused) {
+  std::string body = freshness(*key, "0.5.11", "0.5.0", now - 60, now + kDay);
+  ASSERT_LT(body.size(), 16384u);
+  body.append(16384 - body.size(), ' ');
+  serve_freshness(kMirror, body);
+  EXPECT_EQ(fresh_now().state, "fresh");
+  serve_freshness(kMirror, body + " ");
+  EXPECT_EQ(fresh_now().state, "refused");
+}
+
+TEST_F(NetUpdates, ARecordOutsideItsDatesIsRefused) {
+  struct Case {
+    std::uint64_t issued, expires;
+    const char* state;
+  } cases[] = {{now - 10, now - 10 + 2678400, "fresh"},
+               {now - 10, now - 10 + 2678401, "refused"},
+               {now - 10, now - 10, "refused"},
+               {now + kDay, now + 2 * kDay, "fresh"},
+               {now + kDay + 1, now + 2 * kDay, "refused"},
+               {now - 3600, now, "stale"},
+               {now - 3600, now + 1, "fresh"}};
+  for (const auto& c : cases) {
+    serve_freshness(kMirror, freshness(*key, "0.5.11", "0.5.0", c.issued, c.expires));
+    EXPECT_EQ(fresh_now().state, c.state) << c.issued << " " << c.expires;
+  }
+}
+
 TEST_F(NetUpdates, ABadRecordFromTheFirstSourceGivesWayToAGoodSecond) {
   serve_freshness(kMirror, freshness(*other_key, "0.5.99", "0.5.99", now - 60, now + kDay));
   EXPECT_EQ(fresh_now().state, "refused");
