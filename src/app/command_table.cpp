@@ -24,6 +24,7 @@
 #include "system/companion_lock.h"
 #include "system/media_state.h"
 #include "system/notifications.h"
+#include "system/updates.h"
 #include "windows/child_views.h"
 #include "windows/panel_windows.h"
 #include "windows/panes.h"
@@ -90,6 +91,8 @@ Commands build_command_table() {
   register_notify_commands(c);
   register_lock_commands(c);
   register_media_commands(c);
+  // Updates.
+  register_update_commands(c);
   return c;
 }
 

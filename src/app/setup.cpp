@@ -10,7 +10,11 @@
 #include "platform/paths.h"
 #include "servers/server_list.h"
 #include "signin/signin.h"
+#include "platform/buildconfig.h"
+#include "platform/install_folder.h"
 #include "system/companion_lock.h"
+#include "system/updates.h"
+#include "windows/placements.h"
 
 namespace kelm {
 
@@ -35,10 +39,19 @@ void clear_shared_computer(const AppRoots& roots) {
   finish_pending_website_clear(roots);
 }
 
-std::shared_ptr<Studio> setup_core_state() {
+std::shared_ptr<Studio> setup_core_state(SetupInputs inputs) {
   (void)keychain_service();
   Settings settings = read_settings();
   states().manage(make_system_auth());
+  states().manage(std::make_shared<Pending>());
+  states().manage(std::make_shared<Updater>(Updater{
+      .settings = updater_settings_from(inputs.updater, build::kVersion),
+      .install_folder = install::running_install_folder(),
+      .feed_client = &http::build_descriptor_client(),
+      .download_client = &build_download_client(),
+      .flush_panel_windows = run_own_app_flush,
+      .restart = std::move(inputs.restart),
+  }));
   if (settings.shared_on()) clear_shared_computer(live_app_roots());
   states().manage(std::make_shared<CompanionLock>(CompanionLock{owner::polkit_owner_check()}));
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);

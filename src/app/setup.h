@@ -1,6 +1,7 @@
 #pragma once
 // The display-free part of the setup step.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -21,6 +22,11 @@ void clear_shared_computer(const AppRoots& roots);
 
 // What comes before the studio window: settings, shared states, the shared-computer sweep, snapshots, the server
 // list, the run's environment and the error-log target, `Studio`. Answers the registered Studio.
-std::shared_ptr<Studio> setup_core_state();
+// `updater` is the application context's updater settings; `restart` ends the program and starts the given one.
+struct SetupInputs {
+  Json updater = Json::object();
+  std::function<void(const std::filesystem::path& program)> restart;
+};
+std::shared_ptr<Studio> setup_core_state(SetupInputs inputs = {});
 
 }  // namespace kelm

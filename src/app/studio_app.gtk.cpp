@@ -20,6 +20,9 @@
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
 #include "platform/main_thread.h"
+#include "platform/relaunch.h"
+#include "platform/crypto.h"
+#include "update_key.h"
 #include "window_icon.h"
 
 namespace kelm {
@@ -160,8 +163,11 @@ class GtkWindowOps final : public WindowOps {
 AppContext build_app_context(assets::EmbeddedTable table) {
   Json endpoints = Json::array();
   for (auto e : build::kUpdateEndpoints) endpoints.push_back(std::string(e));
+  // A test build's own key file, when it was given one, in the form the built-in key has.
+  std::string_view test_key(reinterpret_cast<const char*>(kUpdateKeyFile), sizeof kUpdateKeyFile - 1);
+  std::string pubkey = test_key.empty() ? std::string(build::kUpdatePublicKey) : crypto::base64_encode(test_key);
   Json updater = {{"endpoints", endpoints},
-                  {"pubkey", std::string(build::kUpdatePublicKey)},
+                  {"pubkey", pubkey},
                   {"windows", {{"installMode", "passive"}}}};
   return AppContext{.assets = assets::AssetTable(table), .policy = csp::stored_policy(), .plugins = {{"updater", updater}}};
 }
@@ -225,7 +231,13 @@ void StudioApp::window_event_handler(const std::string& window, WindowEventKind 
 
 std::expected<void, std::string> StudioApp::app_setup() {
   KELM_ASSERT_MAIN_THREAD();
-  setup_core_state();
+  WebShell* shell = shell_.get();
+  // The installed bundle starts in place of this run once the studio window's shutdown has run.
+  auto restart = [shell](const std::filesystem::path& program) {
+    relaunch_at_exit(program);
+    shell->destroy_window("studio");
+  };
+  setup_core_state({.updater = context_->plugins.value("updater", Json::object()), .restart = restart});
   install_notices();
   // The program lives until the shutdown task asks it to end, not merely until its last window goes.
   g_application_hold(G_APPLICATION(app_.get()));
@@ -243,7 +255,6 @@ std::expected<void, std::string> StudioApp::app_setup() {
   if (shell_->options().automation) hand_views_to_webdriver();
   GtkWindow* studio = shell_->create_window(app_.get(), w);
   if (!studio) return std::unexpected(std::string("the studio window could not be made"));
-  WebShell* shell = shell_.get();
   ViewSpec v{.label = "shell", .window = "studio", .url = std::string(build::kAppEntry), .bridge = true,
              .navigation_filter = [shell](const std::string& uri, bool) {
                return shell_navigation_filter(uri, [shell](const std::string& u) { shell->open_external(u); });

@@ -212,6 +212,8 @@ std::expected<Client::Whole, Failure> Client::fetch_blocking(const Request& req,
       w.too_large = true;
       return false;
     }
+    // A declared length is the size to hold: a large download is then not copied again as the buffer grows.
+    if (h.content_length) w.body.reserve(*h.content_length);
     return true;
   };
   sink.on_chunk = [&](std::string_view chunk) {

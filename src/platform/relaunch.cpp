@@ -28,6 +28,11 @@ std::vector<std::string>& saved_arguments() {
   return args;
 }
 
+std::string& saved_program() {
+  static std::string program = "/proc/self/exe";
+  return program;
+}
+
 void exec_saved() {
   auto& args = saved_arguments();
   if (args.empty()) return;
@@ -35,12 +40,17 @@ void exec_saved() {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  ::execv("/proc/self/exe", argv.data());
+  ::execv(saved_program().c_str(), argv.data());
   // The exit goes on as it would have without the restart.
   std::perror("restarting failed");
 }
 
 }  // namespace
+
+void relaunch_at_exit(const std::filesystem::path& program) {
+  saved_program() = program.string();
+  relaunch_at_exit();
+}
 
 void relaunch_at_exit() {
   static std::atomic<bool> registered{false};

@@ -520,6 +520,15 @@ void set_own_app_flush(std::function<rt::Awaitable<void>()> flush) {
   own_app_flush = std::move(flush);
 }
 
+rt::Awaitable<void> run_own_app_flush() {
+  std::function<rt::Awaitable<void>()> flush;
+  {
+    std::lock_guard l(shutdown_lock);
+    flush = own_app_flush;
+  }
+  if (flush) co_await flush();
+}
+
 rt::Awaitable<void> studio_closed_task() {
   std::function<rt::Awaitable<void>()> flush;
   std::function<bool(int)> request;

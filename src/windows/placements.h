@@ -158,5 +158,7 @@ rt::Awaitable<void> studio_closed_task();
 void set_exit_request(std::function<bool(int)> request);
 // The own-app views' flush (wait for `own_flushed`, at most 4 s), supplied by the panel-window code.
 void set_own_app_flush(std::function<rt::Awaitable<void>()> flush);
+// That flush alone, when set (an update install's wind-down: nothing closes, the restart ends the windows).
+rt::Awaitable<void> run_own_app_flush();
 
 }  // namespace kelm

@@ -7,6 +7,7 @@
 
 #include "support/app_home.h"
 #include "support/tempdir.h"
+#include "system/updates.h"
 
 using namespace kelm;
 namespace fs = std::filesystem;
@@ -68,6 +69,26 @@ TEST(Setup, OwnComputerStartKeepsTheStores) {
   ASSERT_TRUE(setup_core_state());
   EXPECT_TRUE(fs::exists(data / "caught" / "x"));
   EXPECT_TRUE(fs::exists(data / "outbox" / "x"));
+  states().clear();
+}
+
+TEST(Setup, RegistersAnEmptyPendingAndTheUpdaterFromTheContext) {
+  Home home;
+  std::vector<std::filesystem::path> restarts;
+  SetupInputs inputs{.updater = {{"endpoints", {"https://a.example/latest.json"}}, {"pubkey", "a2V5"}},
+                     .restart = [&](const std::filesystem::path& p) { restarts.push_back(p); }};
+  ASSERT_TRUE(setup_core_state(std::move(inputs)));
+  auto pending = states().find<Pending>();
+  auto updater = states().find<Updater>();
+  ASSERT_TRUE(pending && updater);
+  EXPECT_FALSE(pending->update.get());
+  EXPECT_EQ(updater->settings.endpoints, std::vector<std::string>{"https://a.example/latest.json"});
+  EXPECT_EQ(updater->settings.pubkey, "a2V5");
+  EXPECT_EQ(trusted_update_keys(updater->settings)[0].key, "a2V5") << "one key for both uses";
+  EXPECT_EQ(updater->settings.current_version, "0.5.10");
+  EXPECT_FALSE(updater->install_folder) << "a test binary is no installed bundle";
+  updater->restart("/x");
+  EXPECT_EQ(restarts.size(), 1u);
   states().clear();
 }
 

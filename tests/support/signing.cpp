@@ -32,7 +32,8 @@ SigningKey::SigningKey() {
   std::string tmpl = (fs::temp_directory_path() / "kelm-key-XXXXXX").string();
   dir_ = mkdtemp(tmpl.data());
   run("minisign -G -W -p " + quoted(dir_ / "k.pub") + " -s " + quoted(dir_ / "k.sec"));
-  std::istringstream pub(read_file(dir_ / "k.pub"));
+  public_key_file_ = read_file(dir_ / "k.pub");
+  std::istringstream pub(public_key_file_);
   std::string line;
   std::getline(pub, line);  // untrusted comment
   std::getline(pub, public_key_);

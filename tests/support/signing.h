@@ -15,12 +15,14 @@ class SigningKey {
   SigningKey& operator=(const SigningKey&) = delete;
 
   const std::string& public_key() const { return public_key_; }  // the base64 line of the .pub file
+  const std::string& public_key_file() const { return public_key_file_; }  // the whole .pub file
   // The four-line signature text of `data`; `legacy` makes the old kind that signs the data itself.
   std::string sign(const std::string& data, bool legacy = false, const std::string& comment = "timestamp:0") const;
 
  private:
   std::filesystem::path dir_;
   std::string public_key_;
+  std::string public_key_file_;
 };
 
 // A descriptor for `domain` that passes every rule, with `key` as its key. Tests change what they need.
