@@ -865,8 +865,25 @@ export function createBar(deps: BarDeps) {
     if (state.finding) refreshFind();
   }
 
+  function runAction(row: ActionRow): void {
+    if (row.why) return say(row.why);
+    set({ text: '', menu: null, open: false });
+    row.run();
+  }
+
+  /** Escape: an open menu first (a lone "/" goes with it), then a shown answer, then the bar itself. */
+  function escape(): void {
+    if (state.menu) return set({ menu: null, text: state.menu === 'slash' && state.text === '/' ? '' : state.text });
+    if (state.answer) return dismissAnswer();
+    const opener = state.opener;
+    set({ open: false, text: '', refused: '', finding: false, opener: null });
+    if (opener instanceof HTMLElement) opener.focus();
+  }
+
   return {
     get: () => state,
+    runAction,
+    escape,
     subscribe(fn: () => void) {
       views.add(fn);
       return () => void views.delete(fn);
@@ -911,6 +928,7 @@ export function createBar(deps: BarDeps) {
       dismissAnswer,
       receipt: showReceipt,
       outbox: openOutbox,
+      outboxTake: (id: string) => deps.outbox.takeFromOutbox(id),
       take,
       reset,
     },

@@ -1,0 +1,361 @@
+// The studio bar at the foot of the shell page: the dock and screen chips, the destination, the field and its
+// lists, receipts, Ask answers and the outbox panel.
+import './StudioBar.css';
+import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { translate } from '../../i18n/lang';
+import { useNav, useStudio } from '../../frame/kit3';
+import { useOnline } from '../../frame/apiCore';
+import { currentMode } from '../../frame/nav';
+import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
+import { studioBar } from './shellBar';
+import { KIND_LABEL } from './find';
+import { rowState, rowText } from './outboxRows';
+import type { AppContext, Bar } from './model';
+
+function useBar(bar: Bar) {
+  return useSyncExternalStore(bar.subscribe, bar.get);
+}
+
+/** The application context the shell page gives the bar on every render. */
+function useShellContext(bar: Bar): void {
+  const signedIn = useStudio((s) => s.signedIn);
+  const user = useStudio((s) => s.myUser);
+  const names = useStudio((s) => s.courseNames);
+  const where = useNav((s) => s.view.kind);
+  const online = useOnline();
+  const [mode, setMode] = useState(currentMode);
+  useEffect(() => {
+    const on = () => setMode(currentMode());
+    window.addEventListener('kelm-mode', on);
+    return () => window.removeEventListener('kelm-mode', on);
+  }, []);
+  useEffect(() => {
+    const app: AppContext = {
+      where,
+      signedIn,
+      online,
+      user,
+      teaching: mode === 'teach',
+      courseTitle: (slug) => names[slug] ?? slug,
+      teaches: () => mode === 'teach',
+    };
+    bar.setApp(app);
+  }, [bar, where, signedIn, online, user, mode, names]);
+}
+
+function OutboxPanel({ bar }: { bar: Bar }) {
+  const items = useSyncExternalStore(watchOutbox, outboxItems) as readonly OutboxItem[];
+  const panel = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    panel.current?.querySelector<HTMLElement>('button, [tabindex]')?.focus();
+  }, []);
+  const takeBack = async (id: string) => {
+    const taken = await bar.ops.outboxTake(id);
+    bar.patch({ said: translate(taken ? 'sbar.out.takenBack' : 'sbar.r.tooLate') });
+  };
+  const time = (at: number) => new Date(at).toLocaleTimeString(undefined, { hour: 'numeric', minute: '2-digit', second: '2-digit' });
+  return (
+    <div className="sbar-scrim" onClick={(e) => e.target === e.currentTarget && bar.closeOutbox()}>
+      <div
+        className="sbar-inspector"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="sbar-out-title"
+        ref={panel}
+        onKeyDown={(e) => e.key === 'Escape' && bar.closeOutbox()}
+      >
+        <header className="sbar-insp-head">
+          <h2 id="sbar-out-title">{translate('sbar.out.title')}</h2>
+          <p>{translate('sbar.out.sub')}</p>
+          <button type="button" className="pane-btn" onClick={() => bar.closeOutbox()}>
+            {translate('sbar.insp.close')}
+          </button>
+        </header>
+        {items.length === 0 ? (
+          <p className="sbar-empty">{translate('sbar.out.empty')}</p>
+        ) : (
+          <>
+            <h3 className="sbar-out-count">{translate(items.length === 1 ? 'sbar.out.one' : 'sbar.out.many')}</h3>
+            <ul className="sbar-out-list">
+              {items.map((item) => {
+                const st = rowState(item);
+                return (
+                  <li key={item.id} className="sbar-out-row" data-state={st.kind}>
+                    <strong>{translate('sbar.out.to', { to: item.toLabel ?? item.to })}</strong>
+                    <p>{rowText(item.text ?? '')}</p>
+                    {item.about && <p className="sbar-out-about">{translate('sbar.out.about', { about: item.about })}</p>}
+                    <p className="sbar-out-state">
+                      {st.kind === 'sending'
+                        ? translate('sbar.out.sending')
+                        : st.kind === 'error'
+                          ? translate('sbar.out.error', { e: st.e })
+                          : translate('sbar.out.waits', { time: time(st.at) })}
+                    </p>
+                    {st.kind !== 'sending' && (
+                      <button type="button" className="pane-btn" onClick={() => void takeBack(item.id)}>
+                        {translate('sbar.out.takeBack')}
+                      </button>
+                    )}
+                  </li>
+                );
+              })}
+            </ul>
+          </>
+        )}
+        <button type="button" className="page-back" onClick={() => bar.closeOutbox()}>
+          {translate('fr.backToWork')}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function ReceiptLine({ bar }: { bar: Bar }) {
+  const { receipt } = useBar(bar);
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    bar.setFocusCheck(() => !!box.current && box.current.contains(document.activeElement));
+  }, [bar]);
+  if (!receipt) return null;
+  return (
+    <div className={`sbar-receipt${receipt.care ? ' is-care' : ''}`} ref={box} data-colour={receipt.colour}>
+      <span aria-hidden="true">{receipt.care ? '×' : '✓'}</span>
+      <strong>{receipt.t}</strong>
+      {receipt.s && <span> · {receipt.s}</span>}
+      {receipt.undo && (
+        <button type="button" className="pane-btn" onClick={() => void bar.runUndo()}>
+          {translate('sbar.r.undo')}
+        </button>
+      )}
+      {receipt.acts?.map((a) => (
+        <button
+          key={a.text}
+          type="button"
+          className="pane-btn"
+          onClick={() => {
+            bar.hideReceipt();
+            a.run();
+          }}
+        >
+          {a.text}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function AnswerPanel({ bar }: { bar: Bar }) {
+  const { answer } = useBar(bar);
+  if (!answer) return null;
+  if (answer.care)
+    return (
+      <div className="sbar-answer is-care" role="region" aria-label={translate('sbar.care.head')}>
+        <strong>{translate('sbar.care.head')}</strong>
+        <p>{translate('sbar.care.lead')}</p>
+        {answer.care === 'acute' && (
+          <p>
+            <b>{translate('sbar.care.acute')}</b>
+          </p>
+        )}
+        <p>{translate('sbar.care.needPerson')}</p>
+        <p>{translate('sbar.care.people')}</p>
+        <button type="button" className="pane-btn" onClick={() => bar.closeCare()}>
+          {translate('sbar.insp.close')}
+        </button>
+      </div>
+    );
+  return (
+    <div className="sbar-answer" role="region" aria-label={translate('sbar.a.who')}>
+      <p className="sbar-a-head">
+        <b>{translate('ask.ai')}</b> {translate('sbar.a.who')}
+        {answer.assistant && ` · ${answer.assistant}`}
+      </p>
+      <p>
+        {answer.about && `${translate('sbar.about')} ${answer.about.label}: `}“{answer.q}”
+      </p>
+      {answer.consent ? (
+        <div className="sbar-consent">
+          <p>{answer.consent.words}</p>
+          <button type="button" className="pane-btn is-primary" onClick={() => bar.consentAnswered(true)}>
+            {translate('sbar.a.agree')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => bar.consentAnswered(false)}>
+            {translate('sbar5.code.notNow')}
+          </button>
+        </div>
+      ) : answer.text ? (
+        answer.text.split(/\n{2,}/).map((p, i) => <p key={i}>{p}</p>)
+      ) : (
+        !answer.error && <p>{translate('ask.thinking')}</p>
+      )}
+      {answer.error && <p role="alert">{answer.error}</p>}
+      <div className="v3-btns">
+        {answer.streaming && (
+          <button type="button" className="pane-btn" onClick={() => bar.ops.dismissAnswer()}>
+            {translate('ask.stop')}
+          </button>
+        )}
+        <button type="button" className="pane-btn" onClick={() => bar.ops.dismissAnswer()}>
+          {translate('sbar.insp.close')}
+        </button>
+        <button type="button" className="pane-btn" onClick={() => bar.ops.write({ to: 'ask', about: answer.about ?? undefined, text: '' })}>
+          {translate('sbar.a.more')}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function Lists({ bar }: { bar: Bar }) {
+  const s = useBar(bar);
+  if (s.finding) {
+    const rows = bar.findRows();
+    const words = s.text.trim();
+    return (
+      <div className="sbar-list" role="listbox" aria-label={translate('sbar.f.label')}>
+        <h3>{translate(words ? 'sbar.f.goTo' : 'sbar.f.places')}</h3>
+        {rows.length === 0 && <p>{s.looking ? translate('sbar.f.looking') : translate('lo18.findNone', { q: words })}</p>}
+        {rows.map((r, i) => (
+          <div
+            key={r.key}
+            role="option"
+            aria-selected={i === s.mi}
+            className="sbar-row"
+            onMouseDown={(e) => e.preventDefault()}
+            onClick={() => {
+              bar.patch({ mi: i });
+              void bar.send();
+            }}
+          >
+            <span>{r.label}</span>
+            {r.sub && <small>{r.sub}</small>}
+            <em>{translate(KIND_LABEL[r.kind])}</em>
+          </div>
+        ))}
+      </div>
+    );
+  }
+  if (s.menu === 'slash') {
+    const rows = bar.slashRows();
+    return (
+      <div className="sbar-list" role="listbox" aria-label={translate('sbar.act.head')}>
+        <h3>{translate('sbar.act.head')}</h3>
+        {rows.length === 0 && <p>{translate('sbar.act.none', { q: s.text.slice(1) })}</p>}
+        {rows.map((r, i) => (
+          <div key={r.cmd} role="option" aria-selected={i === s.mi} aria-disabled={!!r.why} className="sbar-row" onMouseDown={(e) => e.preventDefault()} onClick={() => bar.runAction(r)}>
+            <span>{r.label}</span>
+            <small>{r.why ?? r.sub}</small>
+            <em>/{r.cmd}</em>
+          </div>
+        ))}
+      </div>
+    );
+  }
+  if (s.menu === 'to') {
+    const { list, dest } = bar.destinations();
+    return (
+      <div className="sbar-list" role="menu" aria-label={translate('sbar.to.head')}>
+        <h3>{translate('sbar.to.head')}</h3>
+        {list.map((d) => (
+          <div key={d.id} role="menuitemradio" aria-checked={d.id === dest?.id} className="sbar-row" tabIndex={0} onClick={() => bar.patch({ picked: d.id, menu: null })}>
+            <span className={`sbar-dot is-${d.audience}`} aria-hidden="true" />
+            <span>{bar.displayName(d)}</span>
+            <small>{d.subText ?? translate(d.sub, d.vars)}</small>
+          </div>
+        ))}
+      </div>
+    );
+  }
+  return null;
+}
+
+export function StudioBar() {
+  const bar = studioBar;
+  useShellContext(bar);
+  const s = useBar(bar);
+  const field = useRef<HTMLTextAreaElement>(null);
+  if (!s.app?.signedIn) return null;
+  const { dest, mustChoose } = bar.destinations();
+  const name = dest ? bar.displayName(dest) : '';
+  const placeholder =
+    s.finding || !dest ? translate('sbar.ph.find') : mustChoose ? translate('sbar.ph.default') : dest.placeholder ? translate(dest.placeholder) : dest.id === 'ask' ? translate('sbar.ph.askAny') : dest.private ? translate('sbar.ph.default') : translate('sbar.ph.writeTo', { to: name });
+  const rowsLength = () => (s.finding ? bar.findRows().length : s.menu === 'slash' ? bar.slashRows().length : 0);
+  const onKey = (e: ReactKeyboardEvent<HTMLTextAreaElement>) => {
+    if ((e.key === 'ArrowDown' || e.key === 'ArrowUp') && rowsLength() > 0) {
+      e.preventDefault();
+      const n = rowsLength();
+      bar.patch({ mi: (s.mi + (e.key === 'ArrowDown' ? 1 : n - 1)) % n });
+    } else if (e.key === 'Enter' && !e.shiftKey && !e.nativeEvent.isComposing) {
+      e.preventDefault();
+      if (s.menu === 'slash') {
+        const row = bar.slashRows()[s.mi];
+        if (row) return bar.runAction(row);
+        bar.patch({ menu: null });
+      }
+      void bar.send();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      bar.escape();
+    }
+  };
+  const hint = s.refused || (s.open && !s.text && dest && !mustChoose && dest.audience !== 'ai' ? translate('bp.firstHint', { to: name }) : '');
+  return (
+    <div className="sbar" data-open={s.open} data-finding={s.finding}>
+      {s.outbox && <OutboxPanel bar={bar} />}
+      <div className="sbar-layers">
+        <AnswerPanel bar={bar} />
+        <Lists bar={bar} />
+        <ReceiptLine bar={bar} />
+      </div>
+      <div className="sbar-foot">
+        {!s.finding && (
+          <button
+            type="button"
+            className="sbar-to"
+            aria-label={dest && !mustChoose ? translate('r2.to.label', { to: name, sub: translate(dest.sub, dest.vars) }) : translate('r2.to.choose')}
+            onClick={() => bar.patch({ menu: s.menu === 'to' ? null : 'to', text: s.text === '/' ? '' : s.text })}
+          >
+            {translate('bp.to')} <b>{dest && !mustChoose ? name : translate('bp.choose')}</b>
+          </button>
+        )}
+        <textarea
+          ref={field}
+          className="sbar-field"
+          rows={1}
+          value={s.text}
+          placeholder={placeholder}
+          aria-label={s.finding ? translate('sbar.f.find') : dest ? translate('sbar.fieldTo', { to: name }) : translate('sbar.label')}
+          spellCheck={!s.finding}
+          onFocus={() => bar.ops.focus()}
+          onChange={(e) => bar.setText(e.target.value)}
+          onKeyDown={onKey}
+        />
+        {!s.finding && (
+          <button
+            type="button"
+            className="sbar-plus"
+            title={`${translate('fr3.bar.plus')} (/)`}
+            onClick={() => {
+              if (!s.text) bar.setText('/');
+              bar.patch({ menu: 'slash', open: true });
+              field.current?.focus();
+            }}
+          >
+            /
+          </button>
+        )}
+        <button type="button" className="sbar-send pane-btn is-primary" disabled={!s.text.trim()} onClick={() => void bar.send()}>
+          {s.finding ? translate('sbar.go') : dest && !mustChoose ? translate('sbar.sendTo', { to: name }) : translate('sbar.send')}
+        </button>
+      </div>
+      {hint && (
+        <p className="sbar-hint" role={s.refused ? 'alert' : undefined}>
+          {hint}
+        </p>
+      )}
+      <div className="sbar-said" aria-live="polite">
+        {s.said}
+      </div>
+    </div>
+  );
+}
