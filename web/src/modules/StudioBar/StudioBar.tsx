@@ -269,16 +269,56 @@ function Lists({ bar }: { bar: Bar }) {
   return null;
 }
 
+const SLASH_KEY = 'kelm-slash';
+
+/** Whether the "/" key opens the bar anywhere on the page ("off" in `kelm-slash` switches it off). */
+export function slashKeyOn(): boolean {
+  try {
+    return localStorage.getItem(SLASH_KEY) !== 'off';
+  } catch {
+    return true;
+  }
+}
+
+export function setSlashKey(on: boolean): void {
+  try {
+    if (on) localStorage.removeItem(SLASH_KEY);
+    else localStorage.setItem(SLASH_KEY, 'off');
+  } catch {
+    // without storage the key stays on for this page
+  }
+}
+
+const TYPING = 'input, textarea, select, [contenteditable=""], [contenteditable="true"], .easel, [role="dialog"], [role="alertdialog"], [role="menu"]';
+
+/** "/" anywhere outside a place for typing opens the bar with the action menu. */
+function useSlashKey(bar: Bar, field: { current: HTMLTextAreaElement | null }): void {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== '/' || e.defaultPrevented || e.ctrlKey || e.metaKey || e.altKey) return;
+      if (!slashKeyOn() || !bar.get().app?.signedIn || !field.current) return;
+      const target = e.target instanceof Element ? e.target : null;
+      if (target?.closest(TYPING)) return;
+      e.preventDefault();
+      bar.patch({ finding: false, open: true, text: '/', menu: 'slash', mi: 0 });
+      field.current.focus();
+      field.current.setSelectionRange(1, 1);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [bar, field]);
+}
+
 export function StudioBar() {
   const bar = studioBar;
   useShellContext(bar);
   const s = useBar(bar);
   const field = useRef<HTMLTextAreaElement>(null);
+  useSlashKey(bar, field);
   if (!s.app?.signedIn) return null;
   const { dest, mustChoose } = bar.destinations();
   const name = dest ? bar.displayName(dest) : '';
-  const placeholder =
-    s.finding || !dest ? translate('sbar.ph.find') : mustChoose ? translate('sbar.ph.default') : dest.placeholder ? translate(dest.placeholder) : dest.id === 'ask' ? translate('sbar.ph.askAny') : dest.private ? translate('sbar.ph.default') : translate('sbar.ph.writeTo', { to: name });
+  const placeholder = bar.placeholder();
   const rowsLength = () => (s.finding ? bar.findRows().length : s.menu === 'slash' ? bar.slashRows().length : 0);
   const onKey = (e: ReactKeyboardEvent<HTMLTextAreaElement>) => {
     if ((e.key === 'ArrowDown' || e.key === 'ArrowUp') && rowsLength() > 0) {
@@ -298,7 +338,8 @@ export function StudioBar() {
       bar.escape();
     }
   };
-  const hint = s.refused || (s.open && !s.text && dest && !mustChoose && dest.audience !== 'ai' ? translate('bp.firstHint', { to: name }) : '');
+  const hint = bar.hintLine();
+  const slashOn = slashKeyOn();
   return (
     <div className="sbar" data-open={s.open} data-finding={s.finding}>
       {s.outbox && <OutboxPanel bar={bar} />}
@@ -326,10 +367,15 @@ export function StudioBar() {
           placeholder={placeholder}
           aria-label={s.finding ? translate('sbar.f.find') : dest ? translate('sbar.fieldTo', { to: name }) : translate('sbar.label')}
           spellCheck={!s.finding}
-          onFocus={() => bar.ops.focus()}
+          onFocus={() => bar.openWithHint()}
           onChange={(e) => bar.setText(e.target.value)}
           onKeyDown={onKey}
         />
+        {!s.text && slashOn && !s.open && (
+          <kbd className="sbar-slash" title={translate('sbar.slashKey')}>
+            /
+          </kbd>
+        )}
         {!s.finding && (
           <button
             type="button"
@@ -348,11 +394,12 @@ export function StudioBar() {
           {s.finding ? translate('sbar.go') : dest && !mustChoose ? translate('sbar.sendTo', { to: name }) : translate('sbar.send')}
         </button>
       </div>
-      {hint && (
-        <p className="sbar-hint" role={s.refused ? 'alert' : undefined}>
-          {hint}
+      {hint.text && (
+        <p className="sbar-hint" role={hint.alert ? 'alert' : undefined}>
+          {hint.text}
         </p>
       )}
+      {s.open && <p className="sbar-keys">{translate(s.finding ? 'sbar.hintFind' : 'sbar.hint')}</p>}
       <div className="sbar-said" aria-live="polite">
         {s.said}
       </div>

@@ -865,6 +865,65 @@ export function createBar(deps: BarDeps) {
     if (state.finding) refreshFind();
   }
 
+  /** The field's placeholder, by the first rule that applies. */
+  function placeholder(): string {
+    const { dest, mustChoose } = destinations();
+    if (state.finding || !dest) return t('sbar.ph.find');
+    if (mustChoose) return t('sbar.ph.default');
+    if (dest.placeholder) return t(dest.placeholder, { name: dest.name ?? '' });
+    const ab = about();
+    if (dest.id === 'ask') {
+      if (!ab) return t('sbar.ph.askAny');
+      return t(/^about\b/i.test(ab.label) ? 'sbar.ph.askQuoted' : 'sbar.ph.askAbout', { about: ab.label });
+    }
+    const own = context().placeholder;
+    if (own && !state.sel && !state.picked) return own;
+    if (dest.private) return ab ? t('sbar.ph.noteOn', { about: ab.label }) : t('sbar.ph.default');
+    const to = displayName(dest);
+    return ab ? t('sbar.ph.writeToAbout', { to, about: ab.label }) : t('sbar.ph.writeTo', { to });
+  }
+
+  /** Opening the bar shows the first-use hint once per computer (one key for teaching notes, one for the rest). */
+  function openWithHint(): void {
+    if (state.open || state.finding) return set({ open: true });
+    const { dest, mustChoose } = destinations();
+    const key = dest?.id === 'teachme' ? 'kelm-bar-audience-hint-teach' : 'kelm-bar-audience-hint';
+    let shown = false;
+    const storage = deps.storage();
+    try {
+      if (dest && storage && storage.getItem(key) !== '1' && (mustChoose || dest.audience !== 'ai')) {
+        storage.setItem(key, '1');
+        shown = true;
+      }
+    } catch {
+      // without storage the hint is simply not shown
+    }
+    set({ open: true, firstHint: shown });
+  }
+
+  /** The line under the field: the refusal, the screen's hint, the plan's reading, then the first-use hint. */
+  function hintLine(): { text: string; alert: boolean } {
+    if (state.refused) return { text: state.refused, alert: true };
+    const { dest, mustChoose } = destinations();
+    const words = state.text.trim();
+    if (dest && state.open && !state.finding && words) {
+      const own = context().hint?.(words, dest);
+      if (own) return { text: own, alert: false };
+    }
+    if (dest?.id === 'plan' && words) {
+      const now = deps.now();
+      const read = deps.plan.read(words, now);
+      const text = read ? t('sbar5.planHint', { when: deps.plan.dayLabel(read.day, read.time, now), title: read.text }) : t('sbar.planDefault');
+      return { text, alert: false };
+    }
+    if (state.firstHint && !state.text && dest) {
+      if (mustChoose) return { text: t('bp.hintChoose'), alert: false };
+      if (dest.id === 'teachme') return { text: t('tn.hint'), alert: false };
+      return { text: t('bp.firstHint', { to: displayName(dest) }), alert: false };
+    }
+    return { text: '', alert: false };
+  }
+
   function runAction(row: ActionRow): void {
     if (row.why) return say(row.why);
     set({ text: '', menu: null, open: false });
@@ -882,6 +941,9 @@ export function createBar(deps: BarDeps) {
 
   return {
     get: () => state,
+    placeholder,
+    openWithHint,
+    hintLine,
     runAction,
     escape,
     subscribe(fn: () => void) {

@@ -486,3 +486,51 @@ describe('find mode', () => {
     expect(bar.findRows()[0]!.key).toBe('at-4-750');
   });
 });
+
+describe('placeholder and hints', () => {
+  it.each<[string, Record<string, unknown>, string]>([
+    ['no destination', { signedIn: false }, 'sbar.ph.find'],
+    ['must choose', { to: ['ask'] }, 'sbar.ph.default'],
+    ['ask about a quoted label', { to: ['ask'], toDefault: 'ask', toExplicit: true, about: { label: 'About light' } }, 'sbar.ph.askQuoted{"about":"About light"}'],
+    ['ask about a label', { to: ['ask'], toDefault: 'ask', toExplicit: true, about: { label: 'Brief 2' } }, 'sbar.ph.askAbout{"about":"Brief 2"}'],
+    ['the screen\'s own', { placeholder: 'Tell the crit…' }, 'Tell the crit…'],
+    ['a private note about something', { about: { label: 'Brief 2' } }, 'sbar.ph.noteOn{"about":"Brief 2"}'],
+  ])('%s', (_name, ctx, text) => {
+    const bar = createBar(harness().deps);
+    const { signedIn, ...screen } = ctx;
+    bar.setApp(learner(signedIn === false ? { signedIn: false } : {}));
+    bar.declare(screen);
+    expect(bar.placeholder()).toBe(text);
+  });
+
+  it('shows the first-use hint once per computer, on the key for its kind of destination', () => {
+    const h = harness();
+    const store = new Map<string, string>();
+    h.deps.storage = () => ({ getItem: (k: string) => store.get(k) ?? null, setItem: (k: string, v: string) => void store.set(k, v) }) as Storage;
+    const bar = createBar(h.deps);
+    bar.setApp(learner());
+    bar.openWithHint();
+    expect(bar.hintLine().text).toBe('bp.firstHint{"to":"sbar.d.me"}');
+    expect(store.get('kelm-bar-audience-hint')).toBe('1');
+    bar.patch({ open: false, firstHint: false });
+    bar.openWithHint();
+    expect(bar.hintLine().text).toBe('');
+    const teacherBar = createBar(h.deps);
+    teacherBar.setApp(teacher());
+    teacherBar.openWithHint();
+    expect(teacherBar.hintLine().text).toBe('tn.hint');
+    expect(store.get('kelm-bar-audience-hint-teach')).toBe('1');
+  });
+
+  it('reads a plan out of the words as it is typed', () => {
+    const h = harness();
+    h.deps.plan.read = (w) => (w.includes('friday') ? { text: 'Crit prep', day: 0, time: '15:00' } : null);
+    const bar = createBar(h.deps);
+    bar.setApp(learner());
+    bar.declare({ to: ['plan'] });
+    bar.setText('crit prep friday 3pm');
+    expect(bar.hintLine().text).toBe('sbar5.planHint{"when":"Tomorrow, 15:00","title":"Crit prep"}');
+    bar.setText('crit prep');
+    expect(bar.hintLine().text).toBe('sbar.planDefault');
+  });
+});
