@@ -70,15 +70,17 @@ TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
       },
       20s));
 
-  // Written while the server is gone: every try fails on the connection, nothing arrives.
+  // Written while the page is offline and the server is gone: nothing leaves, and the page's probe fails too.
   const std::string offline = "5b0f2a9e-6c1d-4e8a-9f3b-2d7c4a1e8b60";
   routes.set_down(true);
+  ASSERT_TRUE(run.run_js("shell", "window.dispatchEvent(new Event('offline')); return true;"));
   put(run, offline, "Model review moved to room 4");
-  ASSERT_TRUE(run.pump_until([&] { return routes.attempts_with(offline) >= 1; }, 20s));
-  run.pump_for(2s);
+  ASSERT_TRUE(run.run_js("shell", "window.dispatchEvent(new Event('online')); return true;"));
+  run.pump_for(3s);
   EXPECT_EQ(routes.delivered_with(offline), 0);
+  // The server comes back: the page's next probe finds it and the sender delivers the item, once.
   routes.set_down(false);
-  ASSERT_TRUE(run.pump_until([&] { return routes.delivered_with(offline) == 1; }, 90s));
+  ASSERT_TRUE(run.pump_until([&] { return routes.delivered_with(offline) == 1; }, 60s));
   run.pump_for(3s);
   EXPECT_EQ(routes.delivered_with(offline), 1);
   EXPECT_EQ(listed(run, offline), nullptr);
@@ -87,6 +89,9 @@ TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   const std::string failing = "0c8e3b57-1a2d-4f6e-8b9c-7d5e4f3a2b10";
   routes.script({OutboxRoutes::failure(500)});
   put(run, failing, "Pin-up at four, bring the section");
+  // The connection blips; coming back, the sender looks at the outbox again.
+  ASSERT_TRUE(run.run_js("shell", R"JS(window.dispatchEvent(new Event('offline'));
+    window.dispatchEvent(new Event('online')); return true;)JS"));
   Json waiting;
   ASSERT_TRUE(run.pump_until(
       [&] {
@@ -127,7 +132,6 @@ TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   EXPECT_EQ(routes.delivered_with(failing), 1);
   EXPECT_EQ(routes.attempts_with(failing), 2);
   EXPECT_EQ(routes.refused_repeats(), 0);
-  std::cout << "offline item: " << routes.attempts_with(offline) << " tries, delivered once\n";
 }
 
 }  // namespace
