@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "support/box_studio.gtk.h"
+#include "support/outbox_page.gtk.h"
 #include "support/outbox_routes.h"
 
 using namespace kelm;
@@ -18,35 +19,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double now_ms() {
-  return static_cast<double>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
+Json call(StudioRun& run, const std::string& cmd, const Json& args) { return kelm::testing::page_call(run, cmd, args); }
 
-Json call(StudioRun& run, const std::string& cmd, const Json& args) {
-  auto r = run.run_js("shell", invoke_script(cmd, args.dump()));
-  EXPECT_TRUE(r) << r.error();
-  if (!r) return nullptr;
-  EXPECT_EQ((*r)["ok"], true) << cmd << ": " << r->dump();
-  return (*r)["value"];
-}
-
-// A message to the class wall, due at once.
 void put(StudioRun& run, const std::string& id, const std::string& text) {
-  double at = now_ms();
-  Json item = {{"id", id},         {"to", "class"}, {"toLabel", "Class wall"}, {"text", text}, {"about", nullptr},
-               {"at", at},         {"due", at},     {"tries", 0},
-               {"body", {{"course", "design-101"}, {"text", text}, {"about", nullptr}}}};
-  call(run, "outbox_put", {{"user", "sam"}, {"id", id}, {"json", item.dump()}});
+  kelm::testing::put_in_outbox(run, "sam", kelm::testing::class_wall_item(id, text));
 }
 
-Json listed(StudioRun& run, const std::string& id) {
-  Json list = call(run, "outbox_list", {{"user", "sam"}});
-  if (list.is_array())
-    for (const auto& i : list)
-      if (i.value("id", "") == id) return i;
-  return nullptr;
-}
+Json listed(StudioRun& run, const std::string& id) { return kelm::testing::outbox_listed(run, "sam", id); }
 
 TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
@@ -90,8 +69,7 @@ TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   routes.script({OutboxRoutes::failure(500)});
   put(run, failing, "Pin-up at four, bring the section");
   // The connection blips; coming back, the sender looks at the outbox again.
-  ASSERT_TRUE(run.run_js("shell", R"JS(window.dispatchEvent(new Event('offline'));
-    window.dispatchEvent(new Event('online')); return true;)JS"));
+  ASSERT_TRUE(kelm::testing::blip_online(run));
   Json waiting;
   ASSERT_TRUE(run.pump_until(
       [&] {
@@ -131,6 +109,16 @@ TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   run.pump_for(2s);
   EXPECT_EQ(routes.delivered_with(failing), 1);
   EXPECT_EQ(routes.attempts_with(failing), 2);
+
+  // A 429 with retry-after, then a dropped connection: two failures, one delivery.
+  const std::string slowed = "9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
+  routes.script({OutboxRoutes::too_many(1), OutboxRoutes::dropped()});
+  put(run, slowed, "Jury at eleven");
+  ASSERT_TRUE(kelm::testing::blip_online(run));
+  ASSERT_TRUE(run.pump_until([&] { return routes.delivered_with(slowed) == 1; }, 90s));
+  run.pump_for(2s);
+  EXPECT_EQ(routes.delivered_with(slowed), 1);
+  EXPECT_EQ(routes.attempts_with(slowed), 3);
   EXPECT_EQ(routes.refused_repeats(), 0);
 }
 

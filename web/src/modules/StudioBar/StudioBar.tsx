@@ -309,14 +309,33 @@ function useSlashKey(bar: Bar, field: { current: HTMLTextAreaElement | null }): 
   }, [bar, field]);
 }
 
+/** The page bar publishes its height as --sbar-h, so the page can keep its foot clear of it. */
+function useBarHeight(foot: { current: HTMLDivElement | null }, shown: boolean): void {
+  useEffect(() => {
+    const root = document.documentElement;
+    const el = foot.current;
+    if (!shown || !el || typeof ResizeObserver === 'undefined') return;
+    const publish = () => root.style.setProperty('--sbar-h', `${Math.ceil(el.getBoundingClientRect().height)}px`);
+    const watch = new ResizeObserver(publish);
+    watch.observe(el);
+    publish();
+    return () => {
+      watch.disconnect();
+      root.style.removeProperty('--sbar-h');
+    };
+  }, [foot, shown]);
+}
+
 export function StudioBar() {
   const bar = studioBar;
   useShellContext(bar);
   const s = useBar(bar);
   const field = useRef<HTMLTextAreaElement>(null);
+  const foot = useRef<HTMLDivElement>(null);
   useSlashKey(bar, field);
+  useBarHeight(foot, !!s.app?.signedIn);
   if (!s.app?.signedIn) return null;
-  const { dest, mustChoose } = bar.destinations();
+  const { list, dest, mustChoose } = bar.destinations();
   const name = dest ? bar.displayName(dest) : '';
   const placeholder = bar.placeholder();
   const rowsLength = () => (s.finding ? bar.findRows().length : s.menu === 'slash' ? bar.slashRows().length : 0);
@@ -341,7 +360,7 @@ export function StudioBar() {
   const hint = bar.hintLine();
   const slashOn = slashKeyOn();
   return (
-    <div className="sbar" data-open={s.open} data-finding={s.finding}>
+    <div className="sbar" data-open={s.open} data-finding={s.finding} ref={foot}>
       {s.outbox && <OutboxPanel bar={bar} />}
       <div className="sbar-layers">
         <AnswerPanel bar={bar} />
@@ -349,7 +368,7 @@ export function StudioBar() {
         <ReceiptLine bar={bar} />
       </div>
       <div className="sbar-foot">
-        {!s.finding && (
+        {!s.finding && list.length > 0 && (
           <button
             type="button"
             className="sbar-to"

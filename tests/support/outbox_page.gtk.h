@@ -1,0 +1,20 @@
+#pragma once
+// Driving the outbox of the real studio's shell page: commands through the page's invoke channel, items put for the
+// signed-in person, and a blip of the page's connection after which its sender looks at the outbox again.
+#include <string>
+
+#include "support/studio.gtk.h"
+
+namespace kelm::testing {
+
+// Calls a command from the shell page; fails the calling test when the call does not succeed.
+Json page_call(StudioRun& run, const std::string& cmd, const Json& args);
+// An outbox item for `user`: a message to the class wall of design-101, due at once.
+Json class_wall_item(const std::string& id, const std::string& text);
+void put_in_outbox(StudioRun& run, const std::string& user, const Json& item);
+// The listed item with this id, or null.
+Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id);
+// The browser's offline and online events, as when the network drops and comes back.
+bool blip_online(StudioRun& run);
+
+}  // namespace kelm::testing
