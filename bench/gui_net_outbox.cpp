@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <set>
 
-#include "support/box_studio.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/outbox_routes.h"
 
@@ -25,11 +24,7 @@ int main() {
   setenv("KELM_SERVERS", "on", 1);
   testing::StudioRun run;
   run.wait_loaded("shell");
-  auto box = testing::signed_in_box(run, server, service, "sam");
-  if (box.id.empty()) return 1;
-  run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;");
-  run.pump_for(500ms);
-  run.wait_loaded("shell");
+  if (!testing::signed_in_page(run, server, service, "sam")) return 1;
   run.pump_for(2s);
 
   // Put while the page is offline, so the drain starts when it comes back.

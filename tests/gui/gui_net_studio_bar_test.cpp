@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "support/box_studio.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/outbox_routes.h"
 
@@ -35,12 +34,7 @@ TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
   StudioRun run;
   ASSERT_TRUE(run.wait_loaded("shell"));
-  auto box = kelm::testing::signed_in_box(run, server, service, "sam");
-  ASSERT_FALSE(box.id.empty());
-  // The page learns of the sign-in when it starts.
-  ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
-  run.pump_for(500ms);
-  ASSERT_TRUE(run.wait_loaded("shell"));
+  ASSERT_TRUE(kelm::testing::signed_in_page(run, server, service, "sam"));
   ASSERT_EQ(call(run, "outbox_user", Json::object()), "sam");
   ASSERT_TRUE(run.pump_until(
       [&] {

@@ -6,6 +6,16 @@
 
 namespace kelm::testing {
 
+bool signed_in_page(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user) {
+  if (signed_in_box(run, server, service, user).id.empty()) return false;
+  // The page learns of a sign-in kept in the keyring when it starts.
+  if (!run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;")) return false;
+  run.pump_for(std::chrono::milliseconds(500));
+  bool loaded = run.wait_loaded("shell");
+  EXPECT_TRUE(loaded);
+  return loaded;
+}
+
 Json page_call(StudioRun& run, const std::string& cmd, const Json& args) {
   auto r = run.run_js("shell", invoke_script(cmd, args.dump()));
   EXPECT_TRUE(r) << r.error();

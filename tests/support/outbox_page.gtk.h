@@ -3,10 +3,14 @@
 // signed-in person, and a blip of the page's connection after which its sender looks at the outbox again.
 #include <string>
 
+#include "support/box_studio.gtk.h"
 #include "support/studio.gtk.h"
 
 namespace kelm::testing {
 
+// Signs `user` in to the double's server and starts the shell page again, so it serves that person; answers false
+// (having failed the calling test) when a step does not work.
+bool signed_in_page(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user);
 // Calls a command from the shell page; fails the calling test when the call does not succeed.
 Json page_call(StudioRun& run, const std::string& cmd, const Json& args);
 // An outbox item for `user`: a message to the class wall of design-101, due at once.

@@ -860,6 +860,8 @@ export function createBar(deps: BarDeps) {
   }
 
   function setText(text: string): void {
+    // With nowhere to write to, the field finds.
+    if (!state.finding && text.trim() && !text.startsWith('/') && state.app?.signedIn && destinations().list.length === 0) return find(text);
     const menu = !state.finding && /^\/\S*$/.test(text) ? 'slash' : state.menu === 'slash' ? null : state.menu;
     set({ text, refused: '', menu, mi: 0 });
     if (state.finding) refreshFind();

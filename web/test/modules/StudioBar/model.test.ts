@@ -534,3 +534,19 @@ describe('placeholder and hints', () => {
     expect(bar.hintLine().text).toBe('sbar.planDefault');
   });
 });
+
+describe('with nowhere to write to', () => {
+  it('finds with the words typed, and Enter runs the highlighted row', async () => {
+    const h = harness();
+    h.answers.qovi_moments = () => ({ moments: [] });
+    const opened: string[] = [];
+    const bar = createBar(h.deps);
+    bar.setApp(learner({ course: null, keepNote: undefined, find: [{ key: 'cal', kind: 'place', label: 'Calendar', run: () => void opened.push('cal') }] }));
+    bar.setText('cal');
+    expect(bar.get().finding).toBe(true);
+    expect(bar.findRows().map((r) => r.key)).toEqual(['cal']);
+    await bar.send();
+    expect(opened).toEqual(['cal']);
+    expect(bar.get().finding).toBe(false);
+  });
+});
