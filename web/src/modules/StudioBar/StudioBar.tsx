@@ -8,7 +8,8 @@ import { useOnline } from '../../frame/apiCore';
 import { currentMode } from '../../frame/nav';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { studioBar } from './shellBar';
-import { KIND_LABEL } from './find';
+import { clock, KIND_LABEL } from './find';
+import type { Chip } from './dock';
 import { rowState, rowText } from './outboxRows';
 import type { AppContext, Bar } from './model';
 
@@ -326,6 +327,137 @@ function useBarHeight(foot: { current: HTMLDivElement | null }, shown: boolean):
   }, [foot, shown]);
 }
 
+function ChipButton({ bar, chip }: { bar: Bar; chip: Chip }) {
+  const dock = bar.get().app?.dock;
+  if (chip.kind === 'screen') {
+    const c = chip.chip;
+    return (
+      <button
+        type="button"
+        className={`sbar-chip${chip.compact ? ' is-compact' : ''}`}
+        aria-label={translate('sbar.dk.go', { title: c.title, sub: c.sub ?? '' })}
+        onClick={() => {
+          bar.ops.close();
+          c.open();
+        }}
+      >
+        <span className="sbar-chip-dot" style={{ background: c.hue }} aria-hidden="true" />
+        {c.title}
+        {!chip.compact && c.sub && <small> {c.sub}</small>}
+      </button>
+    );
+  }
+  const item = dock?.[chip.item];
+  if (!item) return null;
+  const shown = bar.get().peek === chip.item;
+  const watch = chip.item === 'watch' ? dock?.watch : null;
+  return (
+    <span className={`sbar-chip${chip.compact ? ' is-compact' : ''}`}>
+      {watch && (
+        <button type="button" className="sbar-play" onClick={() => (watch.playing ? dock?.pause?.() : dock?.play?.())}>
+          {watch.playing ? translate('now.pause') : watch.opens ? translate('fx14.playInClass', { t: clock(watch.t ?? 0) }) : translate('now.play')}
+        </button>
+      )}
+      <button
+        type="button"
+        aria-expanded={shown}
+        aria-label={translate('sbar.dk.show', { title: item.title, sub: item.sub })}
+        onClick={() => bar.patch({ peek: shown ? null : chip.item, menu: null, answer: null })}
+      >
+        {item.title}
+        {!chip.compact && <small> {item.sub}</small>}
+      </button>
+      {watch?.muted && (
+        <button type="button" onClick={() => dock?.unmute?.()}>
+          {translate('rm.soundOn')}
+        </button>
+      )}
+    </span>
+  );
+}
+
+/** The peek of a dock item: its course, title and the one button that opens it, with what is known of it. */
+function Peek({ bar }: { bar: Bar }) {
+  const s = useBar(bar);
+  const dock = s.app?.dock;
+  const which = s.peek as 'watch' | 'make' | 'live' | null;
+  const item = which ? dock?.[which] : null;
+  if (!which || !item || !dock) return null;
+  const title = s.app?.courseTitle?.('slug' in item ? item.slug : item.course) ?? '';
+  const act = (fn?: () => void) => () => {
+    bar.ops.close();
+    fn?.();
+  };
+  const primary =
+    which === 'watch' ? 'sbar.pk.openClass' : which === 'make' ? (dock.make?.kind === 'brief' ? 'sbar.pk.openBrief' : 'sbar.pk.easel') : dock.live?.order?.length ? 'crit10.pk.open' : 'sbar.pk.openLive';
+  return (
+    <div className="sbar-peek" role="region" aria-label={item.title} tabIndex={-1} onKeyDown={(e) => e.key === 'Escape' && bar.ops.close()}>
+      <p className="sbar-peek-course">{title}</p>
+      <strong>{item.title}</strong>
+      <button type="button" className="pane-btn is-primary" onClick={act(() => dock.open?.(which))}>
+        {translate(primary)}
+      </button>
+      {which === 'make' && dock.make && (
+        <>
+          {dock.make.due && <p>{dock.make.due}</p>}
+          <button type="button" className="pane-btn" onClick={act(dock.easel)}>
+            {translate('sbar.pk.easel')}
+          </button>
+          {dock.make.kind === 'brief' && (
+            <button type="button" className="pane-btn" onClick={act(dock.session)}>
+              {translate('sbar.pk.session')}
+            </button>
+          )}
+        </>
+      )}
+      {which === 'live' && dock.live && (
+        <ol className="sbar-peek-order">
+          <li className="sbar-peek-head">{translate(dock.live.order?.length ? 'crit10.pk.order' : 'live8.pk.today')}</li>
+          {dock.live.order?.length
+            ? dock.live.order.map((o) => (
+                <li key={o.key} aria-current={o.state === 'now' ? 'true' : undefined}>
+                  {o.name} · {translate(o.state === 'now' ? 'crit10.presenting' : o.state === 'done' ? 'crit10.done' : 'crit10.pk.you')}
+                </li>
+              ))
+            : [{ key: 'this', title: dock.live.title, when: dock.live.when ?? '' }, ...(dock.live.others ?? [])].map((o) => (
+                <li key={o.key}>
+                  {o.title} · {o.when}
+                </li>
+              ))}
+          {!dock.live.order?.length && <li className="sbar-peek-note">{translate(dock.live.charrette ? 'live8.pk.charNote' : 'sbar.pk.critNote')}</li>}
+        </ol>
+      )}
+      {which === 'watch' && dock.watch && (
+        <div className="sbar-player">
+          <span>
+            {clock(dock.watch.t ?? 0)}
+            {dock.watch.d ? ` / ${clock(dock.watch.d)}` : ''}
+          </span>
+          {dock.watch.d ? (
+            <input
+              type="range"
+              aria-label={translate('sbar.pk.where')}
+              min={0}
+              max={dock.watch.d}
+              step={5}
+              value={dock.watch.t ?? 0}
+              aria-valuetext={`${clock(dock.watch.t ?? 0)} / ${clock(dock.watch.d)}`}
+              onChange={(e) => dock.seek?.(Number(e.target.value))}
+            />
+          ) : null}
+          {dock.watch.opens && !dock.watch.playing && <p>{translate('fx14.opensNote', { t: clock(dock.watch.t ?? 0) })}</p>}
+          {dock.watch.muted && <p>{translate('macfix.soundOff')}</p>}
+          {dock.watch.next && (
+            <p>
+              {translate('sbar.pk.next')}: {dock.watch.next.title}
+            </p>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
 export function StudioBar() {
   const bar = studioBar;
   useShellContext(bar);
@@ -358,16 +490,25 @@ export function StudioBar() {
     }
   };
   const hint = bar.hintLine();
+  const chips = s.open ? [] : bar.chips();
   const slashOn = slashKeyOn();
   return (
     <div className="sbar" data-open={s.open} data-finding={s.finding} ref={foot}>
       {s.outbox && <OutboxPanel bar={bar} />}
       <div className="sbar-layers">
+        <Peek bar={bar} />
         <AnswerPanel bar={bar} />
         <Lists bar={bar} />
         <ReceiptLine bar={bar} />
       </div>
       <div className="sbar-foot">
+        {chips.length > 0 && (
+          <div className="sbar-dock" role="toolbar" aria-label={translate('sbar.dock')}>
+            {chips.map((c) => (
+              <ChipButton key={c.kind === 'dock' ? c.item : c.chip.key} bar={bar} chip={c} />
+            ))}
+          </div>
+        )}
         {!s.finding && list.length > 0 && (
           <button
             type="button"

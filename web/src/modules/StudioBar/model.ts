@@ -5,6 +5,7 @@ import { destinationsFor, type BarDestination, type Destinations } from './desti
 import { isClassCode, isOlderCode, readJoin } from './codes';
 import { actionRows, rankRows, readLectureTime, type ActionRow, type FindRow } from './find';
 import type { OutboxItem } from '../../frame/outbox';
+import { dockChips, type Dock, type ScreenChip } from './dock';
 
 export interface About {
   label: string;
@@ -65,6 +66,8 @@ export interface ScreenContext {
   course?: string;
   afterAskHome?: boolean;
   ask?: Handler;
+  chips?: ScreenChip[];
+  hideThreads?: string[];
 }
 
 export interface AppContext {
@@ -84,6 +87,7 @@ export interface AppContext {
   find?: FindRow[];
   lectures?: (course: string, words: string) => Promise<FindRow[]>;
   lectureAt?: (course: string, lecture: number, seconds: number) => FindRow | null;
+  dock?: Dock;
 }
 
 export interface BarState {
@@ -945,6 +949,10 @@ export function createBar(deps: BarDeps) {
     get: () => state,
     placeholder,
     openWithHint,
+    chips: () => {
+      const ctx = context();
+      return dockChips(state.app?.dock, ctx.chips, ctx.hideThreads, !!ctx.room);
+    },
     hintLine,
     runAction,
     escape,
