@@ -30,8 +30,26 @@ export const FIND_MAX_ROWS = 8;
 
 const words = (q: string): string[] => q.toLowerCase().split(/\s+/).filter(Boolean);
 
+// Rows live as long as their list; their lower-cased text is made once, not at every keystroke.
+const hays = new WeakMap<FindRow, string>();
+const labelWordsOf = new WeakMap<FindRow, string[]>();
+
 function haystack(row: FindRow): string {
-  return [row.label, row.sub ?? '', ...(row.keys ?? [])].join(' ').toLowerCase();
+  let hay = hays.get(row);
+  if (hay === undefined) {
+    hay = [row.label, row.sub ?? '', ...(row.keys ?? [])].join(' ').toLowerCase();
+    hays.set(row, hay);
+  }
+  return hay;
+}
+
+function labelWords(row: FindRow): string[] {
+  let w = labelWordsOf.get(row);
+  if (w === undefined) {
+    w = row.label.toLowerCase().split(/[^\p{L}\p{N}]+/u).filter(Boolean);
+    labelWordsOf.set(row, w);
+  }
+  return w;
 }
 
 /** 0: the label begins with the whole words; 1: every word begins a word of the label (never for lectures); 2: others. */
@@ -39,8 +57,8 @@ function closeness(row: FindRow, whole: string, parts: string[]): number {
   const label = row.label.toLowerCase();
   if (label.startsWith(whole)) return 0;
   if (row.kind !== 'lecture') {
-    const labelWords = label.split(/[^\p{L}\p{N}]+/u).filter(Boolean);
-    if (parts.every((p) => labelWords.some((w) => w.startsWith(p)))) return 1;
+    const own = labelWords(row);
+    if (parts.every((p) => own.some((w) => w.startsWith(p)))) return 1;
   }
   return 2;
 }

@@ -867,8 +867,10 @@ export function createBar(deps: BarDeps) {
     // With nowhere to write to, the field finds.
     if (!state.finding && text.trim() && !text.startsWith('/') && state.app?.signedIn && destinations().list.length === 0) return find(text);
     const menu = !state.finding && /^\/\S*$/.test(text) ? 'slash' : state.menu === 'slash' ? null : state.menu;
-    set({ text, refused: '', menu, mi: 0 });
-    if (state.finding) refreshFind();
+    if (!state.finding) return set({ text, refused: '', menu, mi: 0 });
+    // Find mode redraws once, when the rows are refreshed.
+    state = { ...state, text, refused: '', menu, mi: 0 };
+    refreshFind();
   }
 
   /** The field's placeholder, by the first rule that applies. */
