@@ -49,7 +49,7 @@ int main() {
       ok += (await Promise.all(batch)).filter(Boolean).length;
     }
     return ok;)JS",
-                       300s);
+                           300s);
   if (!seeded || *seeded != 5000) {
     std::fprintf(stderr, "seeding failed: %s\n", seeded ? seeded->dump().c_str() : seeded.error().c_str());
     return 1;

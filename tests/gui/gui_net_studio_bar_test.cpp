@@ -18,13 +18,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Json call(StudioRun& run, const std::string& cmd, const Json& args) { return kelm::testing::page_call(run, cmd, args); }
+Json call(StudioRun& run, const std::string& cmd, const Json& args) {
+  return kelm::testing::page_call(run, cmd, args);
+}
 
 void put(StudioRun& run, const std::string& id, const std::string& text) {
   kelm::testing::put_in_outbox(run, "sam", kelm::testing::class_wall_item(id, text));
 }
 
-Json listed(StudioRun& run, const std::string& id) { return kelm::testing::outbox_listed(run, "sam", id); }
+Json listed(StudioRun& run, const std::string& id) {
+  return kelm::testing::outbox_listed(run, "sam", id);
+}
 
 TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";

@@ -25,12 +25,12 @@ Json page_call(StudioRun& run, const std::string& cmd, const Json& args) {
 }
 
 Json class_wall_item(const std::string& id, const std::string& text) {
-  double at = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count());
-  return {{"id", id},   {"to", "class"}, {"toLabel", "Class wall"}, {"text", text},
-          {"about", nullptr}, {"at", at}, {"due", at}, {"tries", 0},
-          {"body", {{"course", "design-101"}, {"text", text}, {"about", nullptr}}}};
+  double at = static_cast<double>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  return {{"id", id},     {"to", "class"},    {"toLabel", "Class wall"},
+          {"text", text}, {"about", nullptr}, {"at", at},
+          {"due", at},    {"tries", 0},       {"body", {{"course", "design-101"}, {"text", text}, {"about", nullptr}}}};
 }
 
 void put_in_outbox(StudioRun& run, const std::string& user, const Json& item) {

@@ -15,7 +15,9 @@ OutboxRoutes::OutboxRoutes(CourseServer& server, SignInService& service) : servi
   server.route(SignInService::kApiHost, "/kelm-api/v1/", [this](const CourseServer::Seen& s) { return serve(s); });
 }
 
-CourseServer::Answer OutboxRoutes::failure(int status) { return json(status, {{"error", "scripted failure"}}); }
+CourseServer::Answer OutboxRoutes::failure(int status) {
+  return json(status, {{"error", "scripted failure"}});
+}
 
 CourseServer::Answer OutboxRoutes::too_many(int retry_after_seconds) {
   auto a = json(429, {{"error", "slow down"}});
