@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "support/outbox_page.gtk.h"
-#include "support/outbox_routes.h"
 
 using namespace kelm;
 using namespace std::chrono_literals;
@@ -17,13 +16,9 @@ int main() {
     std::fprintf(stderr, "run inside tests/netns-run.sh\n");
     return 2;
   }
-  CourseServer server;
-  SignInService service(server);
-  OutboxRoutes routes(server, service);
-  setenv("KELM_SERVERS", "on", 1);
-  testing::StudioRun run;
-  run.wait_loaded("shell");
-  if (!testing::signed_in_page(run, server, service, "sam")) return 1;
+  testing::OutboxStudio studio("sam");
+  if (!studio.ready) return 1;
+  auto& run = studio.run;
   run.pump_for(2s);
 
   // 5,000 moments in ten rooms, every fifth a note, with words to find.

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "support/outbox_page.gtk.h"
-#include "support/outbox_routes.h"
 
 using namespace kelm;
 using namespace std::chrono_literals;
@@ -18,13 +17,10 @@ int main() {
     return 2;
   }
   constexpr int kItems = 1000;
-  CourseServer server;
-  SignInService service(server);
-  OutboxRoutes routes(server, service);
-  setenv("KELM_SERVERS", "on", 1);
-  testing::StudioRun run;
-  run.wait_loaded("shell");
-  if (!testing::signed_in_page(run, server, service, "sam")) return 1;
+  testing::OutboxStudio studio("sam");
+  if (!studio.ready) return 1;
+  auto& run = studio.run;
+  auto& routes = studio.routes;
   run.pump_for(2s);
 
   // Put while the page is offline, so the drain starts when it comes back.

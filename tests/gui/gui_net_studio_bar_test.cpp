@@ -32,13 +32,10 @@ Json listed(StudioRun& run, const std::string& id) {
 
 TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
-  CourseServer server;
-  SignInService service(server);
-  OutboxRoutes routes(server, service);
-  setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
-  StudioRun run;
-  ASSERT_TRUE(run.wait_loaded("shell"));
-  ASSERT_TRUE(kelm::testing::signed_in_page(run, server, service, "sam"));
+  kelm::testing::OutboxStudio studio("sam");
+  ASSERT_TRUE(studio.ready);
+  StudioRun& run = studio.run;
+  OutboxRoutes& routes = studio.routes;
   ASSERT_EQ(call(run, "outbox_user", Json::object()), "sam");
   ASSERT_TRUE(run.pump_until(
       [&] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace kelm::testing {
 
@@ -14,6 +15,10 @@ bool signed_in_page(StudioRun& run, CourseServer& server, SignInService& service
   bool loaded = run.wait_loaded("shell");
   EXPECT_TRUE(loaded);
   return loaded;
+}
+
+OutboxStudio::OutboxStudio(const std::string& user) : servers_on(setenv("KELM_SERVERS", "on", 1) == 0) {
+  ready = servers_on && run.wait_loaded("shell") && signed_in_page(run, server, service, user);
 }
 
 Json page_call(StudioRun& run, const std::string& cmd, const Json& args) {
