@@ -417,4 +417,10 @@ export const EN: Record<string, string> = {
   'sbar.pk.openLive': "Open Live",
   'sbar.pk.session': "Studio session",
   'sbar.pk.where': "Where in the lecture",
+  'bp.jump': "Opens the lecture at that moment",
+  'fr3.run': "Working in the background: {course}",
+  'sbar.a.from': "From:",
+  'sbar.a.keep': "Keep",
+  'sbar.a.keptFrom': "Ask (AI): “{q}”",
+  'sbar.r.keptAnswer': "Kept the answer",
 };

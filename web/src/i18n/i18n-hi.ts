@@ -395,4 +395,10 @@ export const HI: Record<string, string> = {
   'sbar.pk.openLive': "लाइव खोलें",
   'sbar.pk.session': "स्टूडियो सत्र",
   'sbar.pk.where': "लेक्चर में कहाँ",
+  'bp.jump': "उस पल पर लेक्चर खोलता है",
+  'fr3.run': "पृष्ठभूमि में काम चल रहा है: {course}",
+  'sbar.a.from': "स्रोत:",
+  'sbar.a.keep': "रखें",
+  'sbar.a.keptFrom': "Ask (AI): “{q}”",
+  'sbar.r.keptAnswer': "उत्तर रख लिया",
 };

@@ -393,4 +393,10 @@ export const TA: Record<string, string> = {
   'sbar.pk.openLive': "நேரலையைத் திற",
   'sbar.pk.session': "ஸ்டுடியோ அமர்வு",
   'sbar.pk.where': "விரிவுரையில் எங்கே",
+  'bp.jump': "அந்தத் தருணத்தில் விரிவுரையைத் திறக்கும்",
+  'fr3.run': "பின்னணியில் வேலை நடக்கிறது: {course}",
+  'sbar.a.from': "மூலம்:",
+  'sbar.a.keep': "வைத்துக்கொள்",
+  'sbar.a.keptFrom': "Ask (AI): “{q}”",
+  'sbar.r.keptAnswer': "பதில் வைக்கப்பட்டது",
 };

@@ -393,4 +393,10 @@ export const TE: Record<string, string> = {
   'sbar.pk.openLive': "లైవ్ తెరవండి",
   'sbar.pk.session': "స్టూడియో సెషన్",
   'sbar.pk.where': "లెక్చర్‌లో ఎక్కడ",
+  'bp.jump': "ఆ క్షణం వద్ద లెక్చర్ తెరుస్తుంది",
+  'fr3.run': "నేపథ్యంలో పని జరుగుతోంది: {course}",
+  'sbar.a.from': "మూలం:",
+  'sbar.a.keep': "ఉంచుకోండి",
+  'sbar.a.keptFrom': "Ask (AI): “{q}”",
+  'sbar.r.keptAnswer': "సమాధానం ఉంచారు",
 };

@@ -7,7 +7,7 @@ import { useNav, useStudio } from '../../frame/kit3';
 import { useOnline } from '../../frame/apiCore';
 import { currentMode } from '../../frame/nav';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
-import { studioBar } from './shellBar';
+import { busyCourses, studioBar } from './shellBar';
 import { clock, KIND_LABEL } from './find';
 import type { Chip } from './dock';
 import { rowState, rowText } from './outboxRows';
@@ -146,7 +146,8 @@ function ReceiptLine({ bar }: { bar: Bar }) {
 }
 
 function AnswerPanel({ bar }: { bar: Bar }) {
-  const { answer } = useBar(bar);
+  const s = useBar(bar);
+  const { answer } = s;
   if (!answer) return null;
   if (answer.care)
     return (
@@ -190,6 +191,20 @@ function AnswerPanel({ bar }: { bar: Bar }) {
         !answer.error && <p>{translate('ask.thinking')}</p>
       )}
       {answer.error && <p role="alert">{answer.error}</p>}
+      {answer.sources.length > 0 && (
+        <p className="sbar-a-from">
+          {translate('sbar.a.from')}{' '}
+          {answer.sources.map((src) =>
+            src.address && s.app?.openSource ? (
+              <button key={src.address} type="button" className="page-back" title={translate('bp.jump')} onClick={() => s.app?.openSource?.(answer.slug, src.address)}>
+                {src.title}
+              </button>
+            ) : (
+              <span key={src.title}>{src.title} </span>
+            ),
+          )}
+        </p>
+      )}
       <div className="v3-btns">
         {answer.streaming && (
           <button type="button" className="pane-btn" onClick={() => bar.ops.dismissAnswer()}>
@@ -202,6 +217,11 @@ function AnswerPanel({ bar }: { bar: Bar }) {
         <button type="button" className="pane-btn" onClick={() => bar.ops.write({ to: 'ask', about: answer.about ?? undefined, text: '' })}>
           {translate('sbar.a.more')}
         </button>
+        {bar.canKeepAnswer() && (
+          <button type="button" className="pane-btn" onClick={() => void bar.keepAnswer()}>
+            {translate('sbar.a.keep')}
+          </button>
+        )}
       </div>
     </div>
   );
@@ -465,6 +485,9 @@ export function StudioBar() {
   const field = useRef<HTMLTextAreaElement>(null);
   const foot = useRef<HTMLDivElement>(null);
   useSlashKey(bar, field);
+  useEffect(() => {
+    if (s.open && field.current && document.activeElement !== field.current && !s.outbox && !s.peek) field.current.focus();
+  }, [s.open, s.outbox, s.peek]);
   useBarHeight(foot, !!s.app?.signedIn);
   if (!s.app?.signedIn) return null;
   const { list, dest, mustChoose } = bar.destinations();
@@ -559,6 +582,11 @@ export function StudioBar() {
           {hint.text}
         </p>
       )}
+      {[...busyCourses].slice(0, 2).map((slug) => (
+        <p key={slug} className="sbar-busy">
+          {translate('fr3.run', { course: s.app?.courseTitle?.(slug) ?? slug })}
+        </p>
+      ))}
       {s.open && <p className="sbar-keys">{translate(s.finding ? 'sbar.hintFind' : 'sbar.hint')}</p>}
       <div className="sbar-said" aria-live="polite">
         {s.said}

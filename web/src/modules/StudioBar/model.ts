@@ -1,7 +1,7 @@
 // The studio bar's state and operations: contexts, destinations, sending with its checks in order, receipts with
 // their timers, Ask answers and find mode. Everything the page offers comes in through BarDeps, so the model runs
 // under fake timers in tests.
-import { destinationsFor, type BarDestination, type Destinations } from './destinations';
+import { BUILT_IN, destinationsFor, type BarDestination, type Destinations } from './destinations';
 import { isClassCode, isOlderCode, readJoin } from './codes';
 import { actionRows, rankRows, readLectureTime, type ActionRow, type FindRow } from './find';
 import type { OutboxItem } from '../../frame/outbox';
@@ -80,7 +80,8 @@ export interface AppContext {
   course?: string | null;
   courseTitle?: (slug: string) => string;
   teaches?: (slug: string) => boolean;
-  keepNote?: (words: string, about: About | null) => Promise<Receipt>;
+  keepNote?: (words: string, about: About | null, mark?: { ai: boolean }) => Promise<Receipt>;
+  openSource?: (slug: string, address: string) => void;
   join?: (code: string, check: boolean) => Promise<{ title: string; slug: string; already: boolean }>;
   openCourse?: (slug: string) => void;
   openMoment?: (room: string, id: string, options?: Record<string, unknown>) => void;
@@ -156,6 +157,8 @@ export interface BarDeps {
   consent: { read: () => Promise<{ ask: string; askWords?: string; page?: string }> };
   busy: (slug: string | null) => void;
 }
+
+const BUILT_IN_ME = BUILT_IN.me!;
 
 export const RECEIPT_MIN_MS = 7000;
 export const RECEIPT_MAX_MS = 20_000;
@@ -611,6 +614,28 @@ export function createBar(deps: BarDeps) {
     else set({ answer: null });
   }
 
+  /** Whether a finished answer can be kept in the person's moments. */
+  function canKeepAnswer(): boolean {
+    const a = state.answer;
+    const send = context().send;
+    return !!a?.text && ((!!send && Object.hasOwn(send, 'me')) || (!state.app?.teaching && !!state.app?.keepNote));
+  }
+
+  async function keepAnswer(): Promise<void> {
+    const a = state.answer;
+    if (!a || !canKeepAnswer()) return;
+    const words = `${t('sbar.a.keptFrom', { q: a.q })}\n\n${a.text}`;
+    const own = context().send?.me;
+    const keep = own ? () => own(words, BUILT_IN_ME, a.about) : () => state.app!.keepNote!(words, a.about, { ai: true });
+    try {
+      const r = await keep();
+      set({ answer: null });
+      if (r) showReceipt({ ...r, t: t('sbar.r.keptAnswer') });
+    } catch (e) {
+      refuse(refusalText(e, t));
+    }
+  }
+
   function dismissAnswer(): void {
     if (state.answer?.streaming) deps.askStop();
     set({ answer: null, picked: null });
@@ -975,6 +1000,8 @@ export function createBar(deps: BarDeps) {
     slashRows,
     runUndo,
     consentAnswered,
+    canKeepAnswer,
+    keepAnswer,
     closeOutbox,
     hideReceipt,
     setFocusCheck: (fn: () => boolean) => void (focusedInReceipt = fn),

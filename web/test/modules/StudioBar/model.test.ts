@@ -550,3 +550,30 @@ describe('with nowhere to write to', () => {
     expect(bar.get().finding).toBe(false);
   });
 });
+
+describe('keeping an answer', () => {
+  it('keeps the question and the answer as a note marked AI, with its own receipt line', async () => {
+    const h = harness();
+    h.answers['GET /v1/courses/form-1/assistants'] = () => ({ assistants: [{ id: 'tutor', name: 'Tutor' }] });
+    const kept: unknown[][] = [];
+    const bar = createBar(h.deps);
+    bar.setApp(learner({ keepNote: async (...a) => (kept.push(a), { t: 'kept', undo: async () => 'gone' }) }));
+    await bar.ops.ask('why?');
+    await flush();
+    expect(bar.canKeepAnswer()).toBe(true);
+    await bar.keepAnswer();
+    expect(kept).toEqual([['sbar.a.keptFrom{"q":"why?"}\n\nAn answer.', null, { ai: true }]]);
+    expect(bar.get().answer).toBeNull();
+    expect(bar.get().receipt?.t).toBe('sbar.r.keptAnswer');
+  });
+
+  it('offers no Keep to a teacher without a screen of their own to keep it', async () => {
+    const h = harness();
+    h.answers['GET /v1/courses/form-1/assistants'] = () => ({ assistants: [{ id: 'tutor', name: 'Tutor' }] });
+    const bar = createBar(h.deps);
+    bar.setApp(teacher());
+    await bar.ops.ask('why?');
+    await flush();
+    expect(bar.canKeepAnswer()).toBe(false);
+  });
+});
