@@ -291,6 +291,7 @@ function Lists({ bar }: { bar: Bar }) {
 }
 
 const SLASH_KEY = 'kelm-slash';
+const BLUR_CLOSE_MS = 150;
 
 /** Whether the "/" key opens the bar anywhere on the page ("off" in `kelm-slash` switches it off). */
 export function slashKeyOn(): boolean {
@@ -516,7 +517,18 @@ export function StudioBar() {
   const chips = s.open ? [] : bar.chips();
   const slashOn = slashKeyOn();
   return (
-    <div className="sbar" data-open={s.open} data-finding={s.finding} ref={foot}>
+    <div
+      className="sbar"
+      data-open={s.open}
+      data-finding={s.finding}
+      ref={foot}
+      onBlur={() =>
+        setTimeout(() => {
+          const at = document.activeElement;
+          if (!at?.closest('.sbar, .sbar-inspector')) bar.closeIfIdle();
+        }, BLUR_CLOSE_MS)
+      }
+    >
       {s.outbox && <OutboxPanel bar={bar} />}
       <div className="sbar-layers">
         <Peek bar={bar} />

@@ -963,6 +963,12 @@ export function createBar(deps: BarDeps) {
     row.run();
   }
 
+  /** After the bar lost the focus: it closes unless a menu, an answer or words are in it. */
+  function closeIfIdle(): void {
+    if (!state.open || state.menu || state.answer || state.text.trim()) return;
+    set({ open: false, finding: false, firstHint: false });
+  }
+
   /** Escape: an open menu first (a lone "/" goes with it), then a shown answer, then the bar itself. */
   function escape(): void {
     if (state.menu) return set({ menu: null, text: state.menu === 'slash' && state.text === '/' ? '' : state.text });
@@ -983,6 +989,7 @@ export function createBar(deps: BarDeps) {
     hintLine,
     runAction,
     escape,
+    closeIfIdle,
     subscribe(fn: () => void) {
       views.add(fn);
       return () => void views.delete(fn);

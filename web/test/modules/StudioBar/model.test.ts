@@ -577,3 +577,19 @@ describe('keeping an answer', () => {
     expect(bar.canKeepAnswer()).toBe(false);
   });
 });
+
+describe('losing the focus', () => {
+  it('closes an empty bar, and keeps one holding words, a menu or an answer', () => {
+    const bar = createBar(harness().deps);
+    bar.setApp(learner());
+    bar.patch({ open: true });
+    bar.closeIfIdle();
+    expect(bar.get().open).toBe(false);
+    bar.patch({ open: true, text: 'half a thought' });
+    bar.closeIfIdle();
+    expect(bar.get().open).toBe(true);
+    bar.patch({ text: '', menu: 'to' });
+    bar.closeIfIdle();
+    expect(bar.get().open).toBe(true);
+  });
+});
