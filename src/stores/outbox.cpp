@@ -270,6 +270,17 @@ void register_outbox_commands(Commands& c, const StoreSources& sources) {
   c.blocking("outbox_waiting_all", reads(), [now = sources.now]() -> Result<Json> {
     return Json(outbox_waiting_all(live_store_scope("", now)));
   });
+  // The page serves the outbox of exactly the person the claim below accepts, so both ask the same source.
+  // Nobody signed in is an answer (null); a sign-in that cannot be checked now is an error the page retries.
+  c.task("outbox_user", reads(caller, shared<Studio>("studio")),
+         [sources](const Call& call, Studio& studio) -> rt::Awaitable<Result<Json>> {
+           auto signed_in = co_await signed_in_user(sources, call, sources.environment(studio));
+           if (!signed_in) {
+             if (signed_in.error() == "signed-out") co_return Json(nullptr);
+             co_return fail(signed_in.error());
+           }
+           co_return Json(*signed_in);
+         });
   // Only the signed-in person claims, and only from their own folder. The folder is resolved first: a bad name is
   // refused whether or not anybody is signed in.
   c.task("outbox_claim", reads(caller, shared<Studio>("studio"), arg<S>("user"), arg<S>("id")),

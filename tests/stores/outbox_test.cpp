@@ -399,4 +399,15 @@ TEST_F(OutboxCommands, AnswersThroughTheDispatcher) {
   EXPECT_EQ(*run_command(table, "outbox_list", {{"user", "ana"}}), Json::array());
 }
 
+TEST_F(OutboxCommands, TellsThePageThePersonTheClaimAccepts) {
+  EXPECT_EQ(*run_command(table, "outbox_user", Json::object()), Json(nullptr));
+  signed_in = fail("could not reach the Kelm sign-in: timed out");
+  EXPECT_EQ(run_command(table, "outbox_user", Json::object()).error(), "could not reach the Kelm sign-in: timed out");
+  signed_in = "ana";
+  ASSERT_EQ(*run_command(table, "outbox_user", Json::object()), Json("ana"));
+  // The name it gives is one the claim takes.
+  ASSERT_EQ(*run_command(table, "outbox_put", {{"user", "ana"}, {"id", kId}, {"json", item(kId)}}), Json(nullptr));
+  EXPECT_EQ(*run_command(table, "outbox_claim", {{"user", "ana"}, {"id", kId}}), Json(item(kId)));
+}
+
 }  // namespace

@@ -45,20 +45,32 @@ onOnlineChange(() => setOutboxOnline(isOnline()));
 onPersonReset(() => setOutboxUser(null));
 
 /**
- * Serves the core's signed-in user. The core claims an item only for that very name, so a name from anywhere else
- * (the server's /v1/me spelling) could leave every item waiting for ever without a word.
+ * Serves the person the core's claim check accepts: the core's own signed-in user, asked of the outbox itself. A
+ * name from anywhere else (the server's /v1/me spelling) could leave every item waiting for ever without a word.
+ * Nobody signed in clears the person; a sign-in the core cannot check just now (offline with an old token) keeps
+ * whoever is served and is asked again when the page comes back online.
  */
 export async function followSignedInUser(call: typeof invoke = invoke): Promise<string | null> {
-  let user: string | null;
+  let answer: unknown;
   try {
-    const who = (await call('qovi_moments')) as { user?: unknown } | null;
-    user = typeof who?.user === 'string' && who.user ? who.user : null;
+    answer = await call('outbox_user');
   } catch {
-    user = null;
+    retryWhenOnline = true;
+    return outboxUser();
   }
+  retryWhenOnline = false;
+  const user = typeof answer === 'string' && answer ? answer : null;
   setOutboxUser(user);
   return user;
 }
+
+let retryWhenOnline = false;
+onOnlineChange(() => {
+  if (retryWhenOnline && isOnline()) followSignedInUser().catch(() => {});
+});
+onPersonReset(() => {
+  retryWhenOnline = false;
+});
 
 /** What the sign-out confirmation says about the outbox, or null when the count cannot be had. */
 export async function outboxWaitingText(call: typeof invoke = invoke): Promise<string | null> {

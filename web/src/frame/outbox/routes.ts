@@ -244,8 +244,9 @@ export const ROUTES: Record<string, Route> = {
     async send({ item, post }) {
       const body = rec(item.body);
       const course = courseOf(body, false);
-      const brief = Number(body.brief);
-      if (!brief) throw new Error('no brief');
+      // Only a positive whole number names a brief; anything else would put its text into the path.
+      const brief = typeof body.brief === 'string' && /^\d+$/.test(body.brief) ? Number(body.brief) : body.brief;
+      if (!isCount(brief)) throw new Refused('no brief', true);
       const fields = { kind: body.kind === 'jurynote' ? 'jurynote' : 'feedback', handins: Array.isArray(body.handins) ? body.handins : [] };
       return post(apiPath('wire', course, 'thing', brief, 'return-all'), fields, item.id);
     },

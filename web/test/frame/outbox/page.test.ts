@@ -6,14 +6,14 @@ import { randomOutboxId } from '../../../src/frame/outbox/sender';
 afterEach(() => setOutboxUser(null));
 
 describe('the page sender', () => {
-  it('serves the core\'s signed-in user, not another spelling of the name', async () => {
+  it('serves the person the core\'s claim check accepts, asked of the outbox itself', async () => {
     const asked: string[] = [];
     const call = async <T,>(name: string): Promise<T> => {
       asked.push(name);
-      return { env: 'production', moments: [], user: 'asha.r' } as T;
+      return 'asha.r' as T;
     };
     expect(await followSignedInUser(call)).toBe('asha.r');
-    expect(asked).toEqual(['qovi_moments']);
+    expect(asked).toEqual(['outbox_user']);
     expect(outboxUser()).toBe('asha.r');
   });
 
@@ -22,9 +22,15 @@ describe('the page sender', () => {
     resetPerson();
     expect(outboxUser()).toBeNull();
     setOutboxUser('sam');
-    expect(await followSignedInUser(() => Promise.reject('signed-out'))).toBeNull();
+    expect(await followSignedInUser(async <T,>() => null as T)).toBeNull();
     expect(outboxUser()).toBeNull();
     await expect(putInOutbox(newOutboxItem('class', 'Class', 'hi', null, {}))).rejects.toThrow('signed-out');
+  });
+
+  it('keeps the person it serves when the core cannot check the sign-in just now', async () => {
+    setOutboxUser('sam');
+    expect(await followSignedInUser(() => Promise.reject(new Error('could not reach the Kelm sign-in')))).toBe('sam');
+    expect(outboxUser()).toBe('sam');
   });
 
   it.each([

@@ -61,7 +61,11 @@ describe('routes and bodies', () => {
     ['critnotes', { course: 'c 1', date: 'mar12' }, 'no course'],
     ['critnotes', { course: 'c1', date: 'mar-12' }, 'no crit (400)'],
     ['returnall', { course: 'c1', brief: 'x' }, 'no brief'],
-    ['returnall', { course: 'c1', brief: 0 }, 'no brief'],
+    ['returnall', { course: 'c1', brief: 0 }, 'no brief (400)'],
+    ['returnall', { course: 'c1', brief: 1.5 }, 'no brief (400)'],
+    ['returnall', { course: 'c1', brief: -3 }, 'no brief (400)'],
+    ['returnall', { course: 'c1', brief: '3/../../admin' }, 'no brief (400)'],
+    ['returnall', { course: 'c1', brief: '1e3' }, 'no brief (400)'],
   ])('%s refuses %j', async (to, body, error) => {
     await expect(send(to, body)).rejects.toThrow(error);
   });

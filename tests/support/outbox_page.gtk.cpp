@@ -1,0 +1,59 @@
+#include "support/outbox_page.gtk.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace kelm::testing {
+
+bool signed_in_page(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user) {
+  if (signed_in_box(run, server, service, user).id.empty()) return false;
+  // The page learns of a sign-in kept in the keyring when it starts.
+  if (!run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;")) return false;
+  run.pump_for(std::chrono::milliseconds(500));
+  bool loaded = run.wait_loaded("shell");
+  EXPECT_TRUE(loaded);
+  return loaded;
+}
+
+OutboxStudio::OutboxStudio(const std::string& user) : servers_on(setenv("KELM_SERVERS", "on", 1) == 0) {
+  ready = servers_on && run.wait_loaded("shell") && signed_in_page(run, server, service, user);
+}
+
+Json page_call(StudioRun& run, const std::string& cmd, const Json& args) {
+  auto r = run.run_js("shell", invoke_script(cmd, args.dump()));
+  EXPECT_TRUE(r) << r.error();
+  if (!r) return nullptr;
+  EXPECT_EQ((*r)["ok"], true) << cmd << ": " << r->dump();
+  return (*r)["value"];
+}
+
+Json class_wall_item(const std::string& id, const std::string& text) {
+  double at = static_cast<double>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  return {{"id", id},     {"to", "class"},    {"toLabel", "Class wall"},
+          {"text", text}, {"about", nullptr}, {"at", at},
+          {"due", at},    {"tries", 0},       {"body", {{"course", "design-101"}, {"text", text}, {"about", nullptr}}}};
+}
+
+void put_in_outbox(StudioRun& run, const std::string& user, const Json& item) {
+  page_call(run, "outbox_put", {{"user", user}, {"id", item["id"]}, {"json", item.dump()}});
+}
+
+Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id) {
+  Json list = page_call(run, "outbox_list", {{"user", user}});
+  if (list.is_array())
+    for (const auto& i : list)
+      if (i.value("id", "") == id) return i;
+  return nullptr;
+}
+
+bool blip_online(StudioRun& run) {
+  auto r = run.run_js("shell", R"JS(window.dispatchEvent(new Event('offline'));
+    window.dispatchEvent(new Event('online')); return true;)JS");
+  return r && *r == true;
+}
+
+}  // namespace kelm::testing

@@ -1,0 +1,37 @@
+#pragma once
+// Driving the outbox of the real studio's shell page: commands through the page's invoke channel, items put for the
+// signed-in person, and a blip of the page's connection after which its sender looks at the outbox again.
+#include <string>
+
+#include "support/box_studio.gtk.h"
+#include "support/outbox_routes.h"
+#include "support/studio.gtk.h"
+
+namespace kelm::testing {
+
+// Signs `user` in to the double's server and starts the shell page again, so it serves that person; answers false
+// (having failed the calling test) when a step does not work.
+bool signed_in_page(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user);
+// The real studio with the server list on, signed in as `user` against the double with its outbox routes, and its
+// shell page started again so that it serves that person. `ready` says every step worked.
+struct OutboxStudio {
+  explicit OutboxStudio(const std::string& user);
+  CourseServer server;
+  SignInService service{server};
+  OutboxRoutes routes{server, service};
+  bool servers_on;  // set before the studio starts, which reads it
+  StudioRun run;
+  bool ready = false;
+};
+
+// Calls a command from the shell page; fails the calling test when the call does not succeed.
+Json page_call(StudioRun& run, const std::string& cmd, const Json& args);
+// An outbox item for `user`: a message to the class wall of design-101, due at once.
+Json class_wall_item(const std::string& id, const std::string& text);
+void put_in_outbox(StudioRun& run, const std::string& user, const Json& item);
+// The listed item with this id, or null.
+Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id);
+// The browser's offline and online events, as when the network drops and comes back.
+bool blip_online(StudioRun& run);
+
+}  // namespace kelm::testing

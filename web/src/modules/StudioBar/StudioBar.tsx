@@ -1,0 +1,608 @@
+// The studio bar at the foot of the shell page: the dock and screen chips, the destination, the field and its
+// lists, receipts, Ask answers and the outbox panel.
+import './StudioBar.css';
+import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { translate } from '../../i18n/lang';
+import { useNav, useStudio } from '../../frame/kit3';
+import { useOnline } from '../../frame/apiCore';
+import { currentMode } from '../../frame/nav';
+import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
+import { busyCourses, studioBar } from './shellBar';
+import { clock, KIND_LABEL } from './find';
+import type { Chip } from './dock';
+import { rowState, rowText } from './outboxRows';
+import type { AppContext, Bar } from './model';
+
+function useBar(bar: Bar) {
+  return useSyncExternalStore(bar.subscribe, bar.get);
+}
+
+/** The application context the shell page gives the bar on every render. */
+function useShellContext(bar: Bar): void {
+  const signedIn = useStudio((s) => s.signedIn);
+  const user = useStudio((s) => s.myUser);
+  const names = useStudio((s) => s.courseNames);
+  const where = useNav((s) => s.view.kind);
+  const online = useOnline();
+  const [mode, setMode] = useState(currentMode);
+  useEffect(() => {
+    const on = () => setMode(currentMode());
+    window.addEventListener('kelm-mode', on);
+    return () => window.removeEventListener('kelm-mode', on);
+  }, []);
+  useEffect(() => {
+    const app: AppContext = {
+      where,
+      signedIn,
+      online,
+      user,
+      teaching: mode === 'teach',
+      courseTitle: (slug) => names[slug] ?? slug,
+      teaches: () => mode === 'teach',
+    };
+    bar.setApp(app);
+  }, [bar, where, signedIn, online, user, mode, names]);
+}
+
+function OutboxPanel({ bar }: { bar: Bar }) {
+  const items = useSyncExternalStore(watchOutbox, outboxItems) as readonly OutboxItem[];
+  const panel = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    panel.current?.querySelector<HTMLElement>('button, [tabindex]')?.focus();
+  }, []);
+  const takeBack = async (id: string) => {
+    const taken = await bar.ops.outboxTake(id);
+    bar.patch({ said: translate(taken ? 'sbar.out.takenBack' : 'sbar.r.tooLate') });
+  };
+  const time = (at: number) => new Date(at).toLocaleTimeString(undefined, { hour: 'numeric', minute: '2-digit', second: '2-digit' });
+  return (
+    <div className="sbar-scrim" onClick={(e) => e.target === e.currentTarget && bar.closeOutbox()}>
+      <div
+        className="sbar-inspector"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="sbar-out-title"
+        ref={panel}
+        onKeyDown={(e) => e.key === 'Escape' && bar.closeOutbox()}
+      >
+        <header className="sbar-insp-head">
+          <h2 id="sbar-out-title">{translate('sbar.out.title')}</h2>
+          <p>{translate('sbar.out.sub')}</p>
+          <button type="button" className="pane-btn" onClick={() => bar.closeOutbox()}>
+            {translate('sbar.insp.close')}
+          </button>
+        </header>
+        {items.length === 0 ? (
+          <p className="sbar-empty">{translate('sbar.out.empty')}</p>
+        ) : (
+          <>
+            <h3 className="sbar-out-count">{translate(items.length === 1 ? 'sbar.out.one' : 'sbar.out.many')}</h3>
+            <ul className="sbar-out-list">
+              {items.map((item) => {
+                const st = rowState(item);
+                return (
+                  <li key={item.id} className="sbar-out-row" data-state={st.kind}>
+                    <strong>{translate('sbar.out.to', { to: item.toLabel ?? item.to })}</strong>
+                    <p>{rowText(item.text ?? '')}</p>
+                    {item.about && <p className="sbar-out-about">{translate('sbar.out.about', { about: item.about })}</p>}
+                    <p className="sbar-out-state">
+                      {st.kind === 'sending'
+                        ? translate('sbar.out.sending')
+                        : st.kind === 'error'
+                          ? translate('sbar.out.error', { e: st.e })
+                          : translate('sbar.out.waits', { time: time(st.at) })}
+                    </p>
+                    {st.kind !== 'sending' && (
+                      <button type="button" className="pane-btn" onClick={() => void takeBack(item.id)}>
+                        {translate('sbar.out.takeBack')}
+                      </button>
+                    )}
+                  </li>
+                );
+              })}
+            </ul>
+          </>
+        )}
+        <button type="button" className="page-back" onClick={() => bar.closeOutbox()}>
+          {translate('fr.backToWork')}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function ReceiptLine({ bar }: { bar: Bar }) {
+  const { receipt } = useBar(bar);
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    bar.setFocusCheck(() => !!box.current && box.current.contains(document.activeElement));
+  }, [bar]);
+  if (!receipt) return null;
+  return (
+    <div className={`sbar-receipt${receipt.care ? ' is-care' : ''}`} ref={box} data-colour={receipt.colour}>
+      <span aria-hidden="true">{receipt.care ? '×' : '✓'}</span>
+      <strong>{receipt.t}</strong>
+      {receipt.s && <span> · {receipt.s}</span>}
+      {receipt.undo && (
+        <button type="button" className="pane-btn" onClick={() => void bar.runUndo()}>
+          {translate('sbar.r.undo')}
+        </button>
+      )}
+      {receipt.acts?.map((a) => (
+        <button
+          key={a.text}
+          type="button"
+          className="pane-btn"
+          onClick={() => {
+            bar.hideReceipt();
+            a.run();
+          }}
+        >
+          {a.text}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function AnswerPanel({ bar }: { bar: Bar }) {
+  const s = useBar(bar);
+  const { answer } = s;
+  if (!answer) return null;
+  if (answer.care)
+    return (
+      <div className="sbar-answer is-care" role="region" aria-label={translate('sbar.care.head')}>
+        <strong>{translate('sbar.care.head')}</strong>
+        <p>{translate('sbar.care.lead')}</p>
+        {answer.care === 'acute' && (
+          <p>
+            <b>{translate('sbar.care.acute')}</b>
+          </p>
+        )}
+        <p>{translate('sbar.care.needPerson')}</p>
+        <p>{translate('sbar.care.people')}</p>
+        <button type="button" className="pane-btn" onClick={() => bar.closeCare()}>
+          {translate('sbar.insp.close')}
+        </button>
+      </div>
+    );
+  return (
+    <div className="sbar-answer" role="region" aria-label={translate('sbar.a.who')}>
+      <p className="sbar-a-head">
+        <b>{translate('ask.ai')}</b> {translate('sbar.a.who')}
+        {answer.assistant && ` · ${answer.assistant}`}
+      </p>
+      <p>
+        {answer.about && `${translate('sbar.about')} ${answer.about.label}: `}“{answer.q}”
+      </p>
+      {answer.consent ? (
+        <div className="sbar-consent">
+          <p>{answer.consent.words}</p>
+          <button type="button" className="pane-btn is-primary" onClick={() => bar.consentAnswered(true)}>
+            {translate('sbar.a.agree')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => bar.consentAnswered(false)}>
+            {translate('sbar5.code.notNow')}
+          </button>
+        </div>
+      ) : answer.text ? (
+        answer.text.split(/\n{2,}/).map((p, i) => <p key={i}>{p}</p>)
+      ) : (
+        !answer.error && <p>{translate('ask.thinking')}</p>
+      )}
+      {answer.error && <p role="alert">{answer.error}</p>}
+      {answer.sources.length > 0 && (
+        <p className="sbar-a-from">
+          {translate('sbar.a.from')}{' '}
+          {answer.sources.map((src) =>
+            src.address && s.app?.openSource ? (
+              <button key={src.address} type="button" className="page-back" title={translate('bp.jump')} onClick={() => s.app?.openSource?.(answer.slug, src.address)}>
+                {src.title}
+              </button>
+            ) : (
+              <span key={src.title}>{src.title} </span>
+            ),
+          )}
+        </p>
+      )}
+      <div className="v3-btns">
+        {answer.streaming && (
+          <button type="button" className="pane-btn" onClick={() => bar.ops.dismissAnswer()}>
+            {translate('ask.stop')}
+          </button>
+        )}
+        <button type="button" className="pane-btn" onClick={() => bar.ops.dismissAnswer()}>
+          {translate('sbar.insp.close')}
+        </button>
+        <button type="button" className="pane-btn" onClick={() => bar.ops.write({ to: 'ask', about: answer.about ?? undefined, text: '' })}>
+          {translate('sbar.a.more')}
+        </button>
+        {bar.canKeepAnswer() && (
+          <button type="button" className="pane-btn" onClick={() => void bar.keepAnswer()}>
+            {translate('sbar.a.keep')}
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function Lists({ bar }: { bar: Bar }) {
+  const s = useBar(bar);
+  if (s.finding) {
+    const rows = bar.findRows();
+    const words = s.text.trim();
+    return (
+      <div className="sbar-list" role="listbox" aria-label={translate('sbar.f.label')}>
+        <h3>{translate(words ? 'sbar.f.goTo' : 'sbar.f.places')}</h3>
+        {rows.length === 0 && <p>{s.looking ? translate('sbar.f.looking') : translate('lo18.findNone', { q: words })}</p>}
+        {rows.map((r, i) => (
+          <div
+            key={r.key}
+            role="option"
+            aria-selected={i === s.mi}
+            className="sbar-row"
+            onMouseDown={(e) => e.preventDefault()}
+            onClick={() => {
+              bar.patch({ mi: i });
+              void bar.send();
+            }}
+          >
+            <span>{r.label}</span>
+            {r.sub && <small>{r.sub}</small>}
+            <em>{translate(KIND_LABEL[r.kind])}</em>
+          </div>
+        ))}
+      </div>
+    );
+  }
+  if (s.menu === 'slash') {
+    const rows = bar.slashRows();
+    return (
+      <div className="sbar-list" role="listbox" aria-label={translate('sbar.act.head')}>
+        <h3>{translate('sbar.act.head')}</h3>
+        {rows.length === 0 && <p>{translate('sbar.act.none', { q: s.text.slice(1) })}</p>}
+        {rows.map((r, i) => (
+          <div key={r.cmd} role="option" aria-selected={i === s.mi} aria-disabled={!!r.why} className="sbar-row" onMouseDown={(e) => e.preventDefault()} onClick={() => bar.runAction(r)}>
+            <span>{r.label}</span>
+            <small>{r.why ?? r.sub}</small>
+            <em>/{r.cmd}</em>
+          </div>
+        ))}
+      </div>
+    );
+  }
+  if (s.menu === 'to') {
+    const { list, dest } = bar.destinations();
+    return (
+      <div className="sbar-list" role="menu" aria-label={translate('sbar.to.head')}>
+        <h3>{translate('sbar.to.head')}</h3>
+        {list.map((d) => (
+          <div key={d.id} role="menuitemradio" aria-checked={d.id === dest?.id} className="sbar-row" tabIndex={0} onClick={() => bar.patch({ picked: d.id, menu: null })}>
+            <span className={`sbar-dot is-${d.audience}`} aria-hidden="true" />
+            <span>{bar.displayName(d)}</span>
+            <small>{d.subText ?? translate(d.sub, d.vars)}</small>
+          </div>
+        ))}
+      </div>
+    );
+  }
+  return null;
+}
+
+const SLASH_KEY = 'kelm-slash';
+const BLUR_CLOSE_MS = 150;
+
+/** Whether the "/" key opens the bar anywhere on the page ("off" in `kelm-slash` switches it off). */
+export function slashKeyOn(): boolean {
+  try {
+    return localStorage.getItem(SLASH_KEY) !== 'off';
+  } catch {
+    return true;
+  }
+}
+
+export function setSlashKey(on: boolean): void {
+  try {
+    if (on) localStorage.removeItem(SLASH_KEY);
+    else localStorage.setItem(SLASH_KEY, 'off');
+  } catch {
+    // without storage the key stays on for this page
+  }
+}
+
+const TYPING = 'input, textarea, select, [contenteditable=""], [contenteditable="true"], .easel, [role="dialog"], [role="alertdialog"], [role="menu"]';
+
+/** "/" anywhere outside a place for typing opens the bar with the action menu. */
+function useSlashKey(bar: Bar, field: { current: HTMLTextAreaElement | null }): void {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== '/' || e.defaultPrevented || e.ctrlKey || e.metaKey || e.altKey) return;
+      if (!slashKeyOn() || !bar.get().app?.signedIn || !field.current) return;
+      const target = e.target instanceof Element ? e.target : null;
+      if (target?.closest(TYPING)) return;
+      e.preventDefault();
+      bar.patch({ finding: false, open: true, text: '/', menu: 'slash', mi: 0 });
+      field.current.focus();
+      field.current.setSelectionRange(1, 1);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [bar, field]);
+}
+
+/** The page bar publishes its height as --sbar-h, so the page can keep its foot clear of it. */
+function useBarHeight(foot: { current: HTMLDivElement | null }, shown: boolean): void {
+  useEffect(() => {
+    const root = document.documentElement;
+    const el = foot.current;
+    if (!shown || !el || typeof ResizeObserver === 'undefined') return;
+    const publish = () => root.style.setProperty('--sbar-h', `${Math.ceil(el.getBoundingClientRect().height)}px`);
+    const watch = new ResizeObserver(publish);
+    watch.observe(el);
+    publish();
+    return () => {
+      watch.disconnect();
+      root.style.removeProperty('--sbar-h');
+    };
+  }, [foot, shown]);
+}
+
+function ChipButton({ bar, chip }: { bar: Bar; chip: Chip }) {
+  const dock = bar.get().app?.dock;
+  if (chip.kind === 'screen') {
+    const c = chip.chip;
+    return (
+      <button
+        type="button"
+        className={`sbar-chip${chip.compact ? ' is-compact' : ''}`}
+        aria-label={translate('sbar.dk.go', { title: c.title, sub: c.sub ?? '' })}
+        onClick={() => {
+          bar.ops.close();
+          c.open();
+        }}
+      >
+        <span className="sbar-chip-dot" style={{ background: c.hue }} aria-hidden="true" />
+        {c.title}
+        {!chip.compact && c.sub && <small> {c.sub}</small>}
+      </button>
+    );
+  }
+  const item = dock?.[chip.item];
+  if (!item) return null;
+  const shown = bar.get().peek === chip.item;
+  const watch = chip.item === 'watch' ? dock?.watch : null;
+  return (
+    <span className={`sbar-chip${chip.compact ? ' is-compact' : ''}`}>
+      {watch && (
+        <button type="button" className="sbar-play" onClick={() => (watch.playing ? dock?.pause?.() : dock?.play?.())}>
+          {watch.playing ? translate('now.pause') : watch.opens ? translate('fx14.playInClass', { t: clock(watch.t ?? 0) }) : translate('now.play')}
+        </button>
+      )}
+      <button
+        type="button"
+        aria-expanded={shown}
+        aria-label={translate('sbar.dk.show', { title: item.title, sub: item.sub })}
+        onClick={() => bar.patch({ peek: shown ? null : chip.item, menu: null, answer: null })}
+      >
+        {item.title}
+        {!chip.compact && <small> {item.sub}</small>}
+      </button>
+      {watch?.muted && (
+        <button type="button" onClick={() => dock?.unmute?.()}>
+          {translate('rm.soundOn')}
+        </button>
+      )}
+    </span>
+  );
+}
+
+/** The peek of a dock item: its course, title and the one button that opens it, with what is known of it. */
+function Peek({ bar }: { bar: Bar }) {
+  const s = useBar(bar);
+  const dock = s.app?.dock;
+  const which = s.peek as 'watch' | 'make' | 'live' | null;
+  const item = which ? dock?.[which] : null;
+  if (!which || !item || !dock) return null;
+  const title = s.app?.courseTitle?.('slug' in item ? item.slug : item.course) ?? '';
+  const act = (fn?: () => void) => () => {
+    bar.ops.close();
+    fn?.();
+  };
+  const primary =
+    which === 'watch' ? 'sbar.pk.openClass' : which === 'make' ? (dock.make?.kind === 'brief' ? 'sbar.pk.openBrief' : 'sbar.pk.easel') : dock.live?.order?.length ? 'crit10.pk.open' : 'sbar.pk.openLive';
+  return (
+    <div className="sbar-peek" role="region" aria-label={item.title} tabIndex={-1} onKeyDown={(e) => e.key === 'Escape' && bar.ops.close()}>
+      <p className="sbar-peek-course">{title}</p>
+      <strong>{item.title}</strong>
+      <button type="button" className="pane-btn is-primary" onClick={act(() => dock.open?.(which))}>
+        {translate(primary)}
+      </button>
+      {which === 'make' && dock.make && (
+        <>
+          {dock.make.due && <p>{dock.make.due}</p>}
+          <button type="button" className="pane-btn" onClick={act(dock.easel)}>
+            {translate('sbar.pk.easel')}
+          </button>
+          {dock.make.kind === 'brief' && (
+            <button type="button" className="pane-btn" onClick={act(dock.session)}>
+              {translate('sbar.pk.session')}
+            </button>
+          )}
+        </>
+      )}
+      {which === 'live' && dock.live && (
+        <ol className="sbar-peek-order">
+          <li className="sbar-peek-head">{translate(dock.live.order?.length ? 'crit10.pk.order' : 'live8.pk.today')}</li>
+          {dock.live.order?.length
+            ? dock.live.order.map((o) => (
+                <li key={o.key} aria-current={o.state === 'now' ? 'true' : undefined}>
+                  {o.name} · {translate(o.state === 'now' ? 'crit10.presenting' : o.state === 'done' ? 'crit10.done' : 'crit10.pk.you')}
+                </li>
+              ))
+            : [{ key: 'this', title: dock.live.title, when: dock.live.when ?? '' }, ...(dock.live.others ?? [])].map((o) => (
+                <li key={o.key}>
+                  {o.title} · {o.when}
+                </li>
+              ))}
+          {!dock.live.order?.length && <li className="sbar-peek-note">{translate(dock.live.charrette ? 'live8.pk.charNote' : 'sbar.pk.critNote')}</li>}
+        </ol>
+      )}
+      {which === 'watch' && dock.watch && (
+        <div className="sbar-player">
+          <span>
+            {clock(dock.watch.t ?? 0)}
+            {dock.watch.d ? ` / ${clock(dock.watch.d)}` : ''}
+          </span>
+          {dock.watch.d ? (
+            <input
+              type="range"
+              aria-label={translate('sbar.pk.where')}
+              min={0}
+              max={dock.watch.d}
+              step={5}
+              value={dock.watch.t ?? 0}
+              aria-valuetext={`${clock(dock.watch.t ?? 0)} / ${clock(dock.watch.d)}`}
+              onChange={(e) => dock.seek?.(Number(e.target.value))}
+            />
+          ) : null}
+          {dock.watch.opens && !dock.watch.playing && <p>{translate('fx14.opensNote', { t: clock(dock.watch.t ?? 0) })}</p>}
+          {dock.watch.muted && <p>{translate('macfix.soundOff')}</p>}
+          {dock.watch.next && (
+            <p>
+              {translate('sbar.pk.next')}: {dock.watch.next.title}
+            </p>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function StudioBar() {
+  const bar = studioBar;
+  useShellContext(bar);
+  const s = useBar(bar);
+  const field = useRef<HTMLTextAreaElement>(null);
+  const foot = useRef<HTMLDivElement>(null);
+  useSlashKey(bar, field);
+  useEffect(() => {
+    if (s.open && field.current && document.activeElement !== field.current && !s.outbox && !s.peek) field.current.focus();
+  }, [s.open, s.outbox, s.peek]);
+  useBarHeight(foot, !!s.app?.signedIn);
+  if (!s.app?.signedIn) return null;
+  const { list, dest, mustChoose } = bar.destinations();
+  const name = dest ? bar.displayName(dest) : '';
+  const placeholder = bar.placeholder();
+  const rowsLength = () => (s.finding ? bar.findRows().length : s.menu === 'slash' ? bar.slashRows().length : 0);
+  const onKey = (e: ReactKeyboardEvent<HTMLTextAreaElement>) => {
+    if ((e.key === 'ArrowDown' || e.key === 'ArrowUp') && rowsLength() > 0) {
+      e.preventDefault();
+      const n = rowsLength();
+      bar.patch({ mi: (s.mi + (e.key === 'ArrowDown' ? 1 : n - 1)) % n });
+    } else if (e.key === 'Enter' && !e.shiftKey && !e.nativeEvent.isComposing) {
+      e.preventDefault();
+      if (s.menu === 'slash') {
+        const row = bar.slashRows()[s.mi];
+        if (row) return bar.runAction(row);
+        bar.patch({ menu: null });
+      }
+      void bar.send();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      bar.escape();
+    }
+  };
+  const hint = bar.hintLine();
+  const chips = s.open ? [] : bar.chips();
+  const slashOn = slashKeyOn();
+  return (
+    <div
+      className="sbar"
+      data-open={s.open}
+      data-finding={s.finding}
+      ref={foot}
+      onBlur={() =>
+        setTimeout(() => {
+          const at = document.activeElement;
+          if (!at?.closest('.sbar, .sbar-inspector')) bar.closeIfIdle();
+        }, BLUR_CLOSE_MS)
+      }
+    >
+      {s.outbox && <OutboxPanel bar={bar} />}
+      <div className="sbar-layers">
+        <Peek bar={bar} />
+        <AnswerPanel bar={bar} />
+        <Lists bar={bar} />
+        <ReceiptLine bar={bar} />
+      </div>
+      <div className="sbar-foot">
+        {chips.length > 0 && (
+          <div className="sbar-dock" role="toolbar" aria-label={translate('sbar.dock')}>
+            {chips.map((c) => (
+              <ChipButton key={c.kind === 'dock' ? c.item : c.chip.key} bar={bar} chip={c} />
+            ))}
+          </div>
+        )}
+        {!s.finding && list.length > 0 && (
+          <button
+            type="button"
+            className="sbar-to"
+            aria-label={dest && !mustChoose ? translate('r2.to.label', { to: name, sub: translate(dest.sub, dest.vars) }) : translate('r2.to.choose')}
+            onClick={() => bar.patch({ menu: s.menu === 'to' ? null : 'to', text: s.text === '/' ? '' : s.text })}
+          >
+            {translate('bp.to')} <b>{dest && !mustChoose ? name : translate('bp.choose')}</b>
+          </button>
+        )}
+        <textarea
+          ref={field}
+          className="sbar-field"
+          rows={1}
+          value={s.text}
+          placeholder={placeholder}
+          aria-label={s.finding ? translate('sbar.f.find') : dest ? translate('sbar.fieldTo', { to: name }) : translate('sbar.label')}
+          spellCheck={!s.finding}
+          onFocus={() => bar.openWithHint()}
+          onChange={(e) => bar.setText(e.target.value)}
+          onKeyDown={onKey}
+        />
+        {!s.text && slashOn && !s.open && (
+          <kbd className="sbar-slash" title={translate('sbar.slashKey')}>
+            /
+          </kbd>
+        )}
+        {!s.finding && (
+          <button
+            type="button"
+            className="sbar-plus"
+            title={`${translate('fr3.bar.plus')} (/)`}
+            onClick={() => {
+              if (!s.text) bar.setText('/');
+              bar.patch({ menu: 'slash', open: true });
+              field.current?.focus();
+            }}
+          >
+            /
+          </button>
+        )}
+        <button type="button" className="sbar-send pane-btn is-primary" disabled={!s.text.trim()} onClick={() => void bar.send()}>
+          {s.finding ? translate('sbar.go') : dest && !mustChoose ? translate('sbar.sendTo', { to: name }) : translate('sbar.send')}
+        </button>
+      </div>
+      {hint.text && (
+        <p className="sbar-hint" role={hint.alert ? 'alert' : undefined}>
+          {hint.text}
+        </p>
+      )}
+      {[...busyCourses].slice(0, 2).map((slug) => (
+        <p key={slug} className="sbar-busy">
+          {translate('fr3.run', { course: s.app?.courseTitle?.(slug) ?? slug })}
+        </p>
+      ))}
+      {s.open && <p className="sbar-keys">{translate(s.finding ? 'sbar.hintFind' : 'sbar.hint')}</p>}
+      <div className="sbar-said" aria-live="polite">
+        {s.said}
+      </div>
+    </div>
+  );
+}
