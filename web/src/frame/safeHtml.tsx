@@ -49,7 +49,8 @@ export function cleanHtml(html: string, site: string): string {
     ALLOW_ARIA_ATTR: false,
     KEEP_CONTENT: true,
     RETURN_DOM_FRAGMENT: true,
-  });
+  }) as DocumentFragment | null;
+  if (!fragment) return '';
   for (const el of Array.from(fragment.querySelectorAll('*'))) {
     const tag = el.tagName.toLowerCase();
     const allowed = ATTRIBUTES[tag] ?? [];

@@ -19,6 +19,7 @@ import { answerWatchdog } from '../../frame/watchdog';
 import { go, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
+import { LessonRoom } from '../LessonRoom';
 
 export { go } from '../../frame/nav';
 
@@ -110,6 +111,7 @@ function Lines() {
 }
 
 function Screen({ view }: { view: View }) {
+  if (view.kind === 'room') return <LessonRoom slug={String(view.slug)} at={typeof view.at === 'string' ? view.at : undefined} onLeave={() => go({ kind: 'home' })} />; // lesson room
   if (view.kind === 'you' && view.page === 'notices')
     return (
       <Page title={translate('ntc.title')} sub={translate('yp.noticesHead')} back={{ label: translate('you.title'), onClick: () => go({ kind: 'home' }) }}>

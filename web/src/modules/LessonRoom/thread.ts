@@ -196,7 +196,7 @@ export function weave<T extends Woven>(paras: Paragraph[], items: T[]): Map<numb
 
 /** How many parts fold behind "Show earlier parts": all but the last 2 of those behind, once more than 3 are. */
 export function foldedParts(list: Part[], position: number): number {
-  const behind = list.filter((p, i) => {
+  const behind = list.filter((_p, i) => {
     const next = list[i + 1];
     return next !== undefined && next.t <= position;
   }).length;

@@ -1,0 +1,586 @@
+// The lesson room: a course's tools as native panes over the stage, the lesson's timed text beside them, Up next,
+// and the dock of caught moments. Native panes draw above the page, so whatever the page draws over the stage
+// announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { translate } from '../../i18n/lang';
+import { invoke, isMac, listen } from '../../platform';
+import { useStudio } from '../../frame/kit3';
+import { shellHooks } from '../../frame/shell';
+import { errorText } from '../../frame/apiCore';
+import { ask, loopLesson, momentOf, playLesson, readInfo, seekLesson, type LessonMoment, type PlayNote } from './control';
+import { applyLowSpec, atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
+import { cleanLines, currentLine, type Line } from './thread';
+import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
+import { isCatchKey, newMoment, shortTitle, takesTyping } from './moments';
+import { Dock, useDock } from './Dock';
+import './LessonRoom.css';
+
+export type RoomLesson = UpNextEntry;
+
+export interface LessonRoomProps {
+  slug: string;
+  title?: string;
+  /** The course's lessons in order, when the caller knows them. */
+  lessons?: RoomLesson[];
+  /** A lesson address to open instead of the remembered one. */
+  at?: string;
+  /** Called after the room has put its panes away. */
+  onLeave?: () => void;
+}
+
+interface ToolInfo {
+  id: string;
+  start?: string;
+  home?: string;
+}
+
+function environmentTools(state: Record<string, unknown> | null): ToolInfo[] {
+  const envs = Array.isArray(state?.environments) ? (state.environments as Record<string, unknown>[]) : [];
+  const env = envs.find((e) => e && e.id === state?.environment);
+  return Array.isArray(env?.tools) ? (env.tools as ToolInfo[]) : [];
+}
+
+function readKey(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function writeKey(key: string, value: string): void {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // storage failures keep the value for this page only
+  }
+}
+
+const POLL_MS = 1000;
+const PASSAGES_RETRY_MS = 2500;
+const MARKUP_DELAY_MS = 2500;
+
+function pageVisible(): boolean {
+  return typeof document === 'undefined' || document.visibilityState !== 'hidden';
+}
+
+function usePageVisible(): boolean {
+  const [visible, setVisible] = useState(pageVisible);
+  useEffect(() => {
+    const on = () => setVisible(pageVisible());
+    document.addEventListener('visibilitychange', on);
+    return () => document.removeEventListener('visibilitychange', on);
+  }, []);
+  return visible;
+}
+
+export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave }: LessonRoomProps) {
+  const state = useStudio((s) => s.state);
+  const shared = useStudio((s) => s.sharedPC);
+  const user = useStudio((s) => s.myName ?? s.myUser ?? '');
+  const aiStaffOnly = useStudio((s) => s.aiStaffOnly);
+  const sketchOn = useStudio((s) => s.sketchOn);
+  const environment = typeof state?.environment === 'string' ? state.environment : '';
+  const tools = environmentTools(state);
+  const lessonsTool = tools.find((t) => t.id === 'lessons');
+  const site = (lessonsTool?.home ?? lessonsTool?.start ?? '').replace(/\/+$/, '');
+  const available = ROOM_TOOLS.filter((t) => (t !== 'ai' || !aiStaffOnly) && (t !== 'sketch' || sketchOn) && (t === 'lessons' || tools.some((x) => x.id === t)));
+
+  const lastKey = `kelm-room-last:${environment}:${user}:${slug}`;
+  const deskKey = `kelm-desk:${environment}:${slug}`;
+  const [lessonUrl, setLessonUrl] = useState(() => {
+    if (openAt) return openAt;
+    const last = shared ? null : readKey(lastKey);
+    if (last && lessons.some((l) => lessonAddress(l.url) === lessonAddress(last))) return last;
+    return lessons[0]?.url ?? (site ? `${site}/course/${slug}/` : '');
+  });
+  const [front, setFront] = useState<RoomTool>(() => {
+    try {
+      const last = (JSON.parse(readKey(deskKey) ?? '{}') as { last?: unknown }).last;
+      return isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons';
+    } catch {
+      return 'lessons';
+    }
+  });
+  const [overlays, setOverlays] = useState<string[]>([]);
+  const [still, setStill] = useState<string | null>(null);
+  const [frozen, setFrozen] = useState<{ picture: string; url: string } | null>(null);
+  const [float, setFloat] = useState<{ url: string; t: number } | null>(null);
+  const [error, setError] = useState('');
+  const [note, setNote] = useState<PlayNote | 'lr.noLoop' | ''>('');
+  const [said, setSaid] = useState<{ text: string; undo: UpNextEntry[] | null } | null>(null);
+  const [moment, setMoment] = useState<LessonMoment | null>(null);
+  const [info, setInfo] = useState<{ title: string; url: string } | null>(null);
+  const [noPane, setNoPane] = useState(false);
+  const [passages, setPassages] = useState<{ lang: string; lines: Line[] } | null>(null);
+  const [loop, setLoop] = useState<{ a: number; b: number } | null>(null);
+  const [upNext, setUpNext] = useState<UpNextEntry[]>(() => readUpNext(typeof localStorage === 'undefined' ? null : localStorage, user, slug));
+  const stage = useRef<HTMLDivElement>(null);
+  const heard = useRef(new Set<string>());
+  const catching = useRef(false);
+  const left = useRef(false);
+  const visible = usePageVisible();
+  const dock = useDock(user, slug);
+  const covered = frozen !== null || overlays.length > 0;
+  const lessonsKey = paneKey(slug, 'lessons');
+  const frontKey = paneKey(slug, front);
+  const shellMode = false;
+
+  const toolUrl = useCallback(
+    (tool: RoomTool) => {
+      const t = tools.find((x) => x.id === tool);
+      if (tool === 'kelmhub') return `${t?.start ?? ''}`;
+      return t?.start ?? t?.home ?? '';
+    },
+    [tools],
+  );
+
+  // --- laying out the panes ---
+  const layout = useCallback(async () => {
+    if (left.current) return;
+    const r = stage.current?.getBoundingClientRect();
+    const panes = layoutPanes({
+      slug,
+      front,
+      stage: r ? { x: r.left, y: r.top, width: r.width, height: r.height } : null,
+      covered,
+      shellMode,
+      lessonUrl,
+      toolUrl,
+      float,
+    });
+    try {
+      await invoke('show_panes', { panes });
+      setError('');
+    } catch (e) {
+      setError(errorText(e));
+    }
+  }, [slug, front, covered, shellMode, lessonUrl, toolUrl, float]);
+
+  useLayoutEffect(() => {
+    void layout();
+  }, [layout]);
+
+  useEffect(() => {
+    const el = stage.current;
+    const again = () => void layout();
+    window.addEventListener('resize', again);
+    const watcher = typeof ResizeObserver === 'function' && el ? new ResizeObserver(again) : null;
+    if (el) watcher?.observe(el);
+    return () => {
+      window.removeEventListener('resize', again);
+      watcher?.disconnect();
+    };
+  }, [layout]);
+
+  // --- what is drawn over the panes ---
+  const takeStill = useCallback(async (key: string): Promise<string | null> => {
+    const p = await invoke('snapshot_pane', { key }).catch(() => null);
+    return typeof p === 'string' ? p : null;
+  }, []);
+
+  useEffect(() => {
+    const on = (e: Event) => {
+      const d = (e as CustomEvent<{ src?: unknown; open?: unknown }>).detail;
+      if (!d || typeof d.src !== 'string') return;
+      const src = d.src;
+      setOverlays((all) => {
+        const open = all.includes(src);
+        if (d.open === true && !open) {
+          if (all.length === 0 && !shellMode) void takeStill(frontKey).then((p) => setStill((s) => (s === null ? p : s)));
+          return [...all, src];
+        }
+        if (d.open !== true && open) return all.filter((x) => x !== src);
+        return all;
+      });
+    };
+    window.addEventListener('kelm-overlay', on);
+    return () => window.removeEventListener('kelm-overlay', on);
+  }, [frontKey, takeStill, shellMode]);
+
+  useEffect(() => {
+    if (overlays.length === 0) setStill(null);
+  }, [overlays.length]);
+
+  // --- leaving ---
+  const leave = useCallback(async () => {
+    if (frozen || overlays.length > 0 || left.current) return;
+    await takeStill(frontKey);
+    left.current = true;
+    await invoke('show_panes', { panes: [] }).catch(() => {});
+    if (loop) void ask('lesson_loop', { key: lessonsKey, a: null, b: null });
+    window.dispatchEvent(new CustomEvent('kelm-room-left', { detail: { slug, title: info?.title ?? '', url: lessonUrl, t: moment?.t ?? 0, d: moment?.d ?? null, shell: shellMode } }));
+    window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: null }));
+    await dock.flush();
+    onLeave?.();
+  }, [frozen, overlays.length, takeStill, frontKey, loop, lessonsKey, slug, info, lessonUrl, moment, shellMode, dock, onLeave]);
+
+  // --- markup freeze ---
+  const freeze = useCallback(
+    async (tool: RoomTool) => {
+      const key = paneKey(slug, tool);
+      try {
+        const picture = await invoke('snapshot_pane', { key });
+        if (typeof picture !== 'string') throw new Error(translate('lr.noPicture'));
+        const where = readInfo(await ask('pane_info', { key }));
+        setFrozen({ picture, url: where?.url ?? '' });
+      } catch (e) {
+        setError(translate('room.frozeFail', { tool: translate(`lr.tool.${tool}`), e: errorText(e) }));
+      }
+    },
+    [slug],
+  );
+
+  const unfreeze = useCallback(() => {
+    setFrozen(null);
+    if (user) void ask('easels_exist', { user, rooms: [slug] });
+  }, [user, slug]);
+
+  const choose = useCallback(
+    (tool: RoomTool) => {
+      if (front === 'lessons' && tool !== 'lessons' && moment?.playing) {
+        void ask('lesson_pause', { key: lessonsKey });
+        setFloat({ url: lessonUrl, t: moment.t });
+      }
+      if (tool === 'lessons') setFloat(null);
+      setFront(tool);
+      try {
+        const desk = JSON.parse(readKey(deskKey) ?? '{}') as Record<string, unknown>;
+        writeKey(deskKey, JSON.stringify({ ...desk, last: tool }));
+      } catch {
+        writeKey(deskKey, JSON.stringify({ last: tool }));
+      }
+    },
+    [front, moment, lessonsKey, lessonUrl, deskKey],
+  );
+
+  // --- catching a moment ---
+  const catchMoment = useCallback(async () => {
+    if (catching.current || frozen) return;
+    catching.current = true;
+    try {
+      const [picture, where, captions] = await Promise.all([
+        invoke('clip_pane', { key: frontKey }),
+        ask('pane_info', { key: frontKey }),
+        front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
+      ]);
+      const i = readInfo(where);
+      const c = (captions && typeof captions === 'object' ? captions : {}) as { t?: unknown; lang?: unknown; lines?: unknown };
+      const t = typeof c.t === 'number' ? Math.floor(c.t) : front === 'lessons' && moment ? Math.floor(moment.t) : null;
+      const m = newMoment({
+        now: Date.now(),
+        course: slug,
+        courseTitle: title,
+        origin: front === 'lessons' ? 'lesson' : 'tool',
+        place: { tool: front, title: shortTitle(i?.title ?? ''), url: (i?.url ?? '').replace(/#.*$/, ''), t },
+        captions: cleanLines(c.lines),
+        captionsLang: typeof c.lang === 'string' ? c.lang : '',
+      });
+      await dock.add(m, typeof picture === 'string' ? picture : null);
+    } catch (e) {
+      dock.fail('dock.catchFail', e);
+    } finally {
+      catching.current = false;
+    }
+  }, [frozen, frontKey, front, moment, slug, title, dock]);
+
+  // --- what the frame lends the room: keys from panes ---
+  useEffect(() => {
+    const before = { ...shellHooks };
+    shellHooks.roomToolInFront = () => true;
+    shellHooks.leaveToolForRoom = () => void leave();
+    shellHooks.catchFromPane = () => void catchMoment();
+    const markup = () => void freeze(front);
+    window.addEventListener('kelm-markup', markup);
+    return () => {
+      shellHooks.roomToolInFront = before.roomToolInFront;
+      shellHooks.leaveToolForRoom = before.leaveToolForRoom;
+      shellHooks.catchFromPane = before.catchFromPane;
+      window.removeEventListener('kelm-markup', markup);
+    };
+  }, [leave, catchMoment, freeze, front]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const typing = takesTyping(document.activeElement);
+      if (isCatchKey(e, isMac) && !typing) {
+        e.preventDefault();
+        void catchMoment();
+      } else if ((e.key === 'Escape' || (e.altKey && e.key === 'ArrowUp')) && !typing) {
+        void leave();
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [catchMoment, leave]);
+
+  // --- room links from pane pages ---
+  useEffect(() => {
+    const off = listen('studio-link', (e) => {
+      const link = readRoomLink(e.payload);
+      if (!link) return;
+      switch (link.do) {
+        case 'open':
+          if (link.tool !== 'easel' && available.includes(link.tool)) choose(link.tool);
+          if (link.tool === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
+          return;
+        case 'lesson':
+          setFloat(null);
+          setFront('lessons');
+          setLessonUrl(atTime(float?.url ?? lessonUrl, link.t));
+          return;
+        case 'float-close':
+          void ask('lesson_pause', { key: paneKey(slug, 'float') });
+          setFloat(null);
+          return;
+        case 'markup': {
+          const tool = link.tool ?? front;
+          choose(tool);
+          setTimeout(() => void freeze(tool), MARKUP_DELAY_MS);
+          return;
+        }
+      }
+    });
+    return () => void off.then((f) => f(), () => {});
+  }, [available, choose, float, lessonUrl, slug, front, freeze]);
+
+  // --- lesson control: the moment every second while the lesson is in front ---
+  const polling = front === 'lessons' && !frozen && !shellMode && visible;
+  useEffect(() => {
+    if (!polling) return;
+    let alive = true;
+    const tick = async () => {
+      const [i, m] = await Promise.all([ask('pane_info', { key: lessonsKey }), momentOf(lessonsKey)]);
+      if (!alive) return;
+      const where = readInfo(i);
+      setNoPane(where === null);
+      if (where) setInfo({ title: shortTitle(where.title), url: where.url });
+      setMoment(m);
+      if (where && m?.playing && !m.muted) heard.current.add(lessonAddress(where.url));
+    };
+    void tick();
+    const timer = setInterval(() => void tick(), POLL_MS);
+    return () => {
+      alive = false;
+      clearInterval(timer);
+    };
+  }, [polling, lessonsKey]);
+
+  const address = info ? lessonAddress(info.url) : '';
+  useEffect(() => {
+    if (!address) return;
+    let alive = true;
+    let retry: ReturnType<typeof setTimeout> | undefined;
+    const read = async (again: boolean) => {
+      const p = (await ask('lesson_passages', { key: lessonsKey })) as { lang?: unknown; lines?: unknown } | null;
+      if (!alive) return;
+      const lines = cleanLines(p?.lines);
+      setPassages({ lang: typeof p?.lang === 'string' ? p.lang : '', lines });
+      if (lines.length === 0 && again) retry = setTimeout(() => void read(false), PASSAGES_RETRY_MS);
+    };
+    setLoop(null);
+    void read(true);
+    if (!shared) writeKey(lastKey, info!.url.replace(/#.*$/, ''));
+    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: info?.title ?? '', url: info?.url ?? '', t: 0, d: null } }));
+    return () => {
+      alive = false;
+      clearTimeout(retry);
+    };
+    // a new lesson address starts over; the title following it is not a new lesson
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [address, lessonsKey]);
+
+  useEffect(() => {
+    window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: false } }));
+  }, [slug, front]);
+
+  useEffect(() => {
+    applyLowSpec((cmd, args) => invoke(cmd, args));
+    void ask('desk_moments', { room: slug });
+  }, [slug]);
+
+  const lines = passages?.lines ?? [];
+  const at = moment ? currentLine(lines, moment.t) : -1;
+
+  const play = async () => {
+    setNote('');
+    const r = await playLesson(lessonsKey, { mac: isMac, heard: heard.current.has(address), now: moment });
+    if (r.moment) setMoment(r.moment);
+    setNote(r.note);
+  };
+  const pause = async () => {
+    await ask('lesson_pause', { key: lessonsKey });
+    setMoment((m) => (m ? { ...m, playing: false } : m));
+  };
+  const seek = (t: number) => void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
+  const toggleLoop = async () => {
+    if (loop) {
+      await ask('lesson_loop', { key: lessonsKey, a: null, b: null });
+      setLoop(null);
+      return;
+    }
+    const next = defaultLoop(lines, at, moment?.t ?? 0, moment?.d ?? null);
+    if (await loopLesson(lessonsKey, next.a, next.b, true)) setLoop(next);
+    else setNote('lr.noLoop');
+  };
+
+  // --- Up next ---
+  const current = info?.url ?? lessonUrl;
+  const putInQueue = (entry: UpNextEntry, where: 'next' | 'later') => {
+    const before = upNext;
+    const r = queue(upNext, entry, where);
+    if (r.list !== before) {
+      setUpNext(r.list);
+      writeUpNext(localStorage, user, slug, r.list);
+    }
+    setSaid({ text: translate(r.said, { lesson: entry.title }), undo: r.list !== before ? before : null });
+  };
+  const undoQueue = (list: UpNextEntry[]) => {
+    setUpNext(list);
+    writeUpNext(localStorage, user, slug, list);
+    setSaid({ text: translate('fx14.queueUndone'), undo: null });
+  };
+  const openLesson = (entry: UpNextEntry) => {
+    const rest = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(entry.url));
+    setUpNext(rest);
+    writeUpNext(localStorage, user, slug, rest);
+    setFront('lessons');
+    setLessonUrl(entry.url);
+    void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });
+  };
+  const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
+  const comingUp = fromCourse(lessons, current, upNext);
+
+  return (
+    <div className="lesson-room" data-room={slug}>
+      <header className="room-head">
+        <h1 className="room-title">{title || slug}</h1>
+        <div className="room-tools" role="tablist" aria-label={translate('lr.tools')}>
+          {available.map((t) => (
+            <button key={t} type="button" role="tab" aria-selected={t === front} className="pane-btn" onClick={() => choose(t)}>
+              {translate(`lr.tool.${t}`)}
+            </button>
+          ))}
+        </div>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn" onClick={() => void freeze(front)}>
+            {translate('lr.markup')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => void catchMoment()}>
+            {translate('dock.catch')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => void leave()}>
+            {translate('lr.leave')}
+          </button>
+        </div>
+      </header>
+      {error && (
+        <p className="room-error" role="alert">
+          {error}
+        </p>
+      )}
+      <div className="room-body">
+        <div className="room-stage" ref={stage} data-testid="room-stage">
+          {still && !frozen && <img className="room-still" src={still} alt="" />}
+          {frozen && (
+            <div className="room-markup" role="dialog" aria-label={translate('lr.markup')}>
+              <img src={frozen.picture} alt="" />
+              <button type="button" className="pane-btn" onClick={unfreeze}>
+                {translate('lr.markupClose')}
+              </button>
+            </div>
+          )}
+        </div>
+        <div className="room-side">
+          {front === 'lessons' && (
+            <section className="room-control" aria-label={translate('lr.captions')}>
+              <div className="v3-btns">
+                {moment?.playing ? (
+                  <button type="button" className="pane-btn" onClick={() => void pause()}>
+                    {translate('lr.pause')}
+                  </button>
+                ) : (
+                  <button type="button" className="pane-btn" onClick={() => void play()}>
+                    {translate('lr.play')}
+                  </button>
+                )}
+                <button type="button" className="pane-btn" onClick={() => seek((moment?.t ?? 0) - 10)}>
+                  {translate('lr.back10')}
+                </button>
+                <button type="button" className="pane-btn" aria-pressed={loop !== null} onClick={() => void toggleLoop()}>
+                  {translate(loop ? 'lr.loopOff' : 'lr.loop')}
+                </button>
+              </div>
+              {note && (
+                <p className="set-note" role="status">
+                  {translate(note)}
+                  {note === 'rm.soundOff' && (
+                    <button type="button" className="pane-btn" onClick={() => void play()}>
+                      {translate('lr.unmute')}
+                    </button>
+                  )}
+                </p>
+              )}
+              {noPane ? (
+                <p className="set-note">{translate('lr.noPane')}</p>
+              ) : passages && lines.length === 0 ? (
+                <p className="set-note">{translate('lr.noText')}</p>
+              ) : (
+                <ol className="room-lines" lang={passages?.lang || undefined}>
+                  {lines.map(([t, text], i) => (
+                    <li key={`${t}-${i}`} aria-current={i === at ? 'true' : undefined}>
+                      <button type="button" className="room-line" onClick={() => seek(t)}>
+                        {text}
+                      </button>
+                    </li>
+                  ))}
+                </ol>
+              )}
+            </section>
+          )}
+          <section className="room-upnext" aria-label={translate('lr.upNext')}>
+            <h2 className="set-label">{translate('lr.upNext')}</h2>
+            {said && (
+              <p className="set-note" role="status">
+                {said.text}{' '}
+                {said.undo && (
+                  <button type="button" className="pane-btn" onClick={() => undoQueue(said.undo!)}>
+                    {translate('hd.undo')}
+                  </button>
+                )}
+              </p>
+            )}
+            {queued.length > 0 && <h3 className="set-label">{translate('lr.youAdded')}</h3>}
+            <ul>
+              {queued.map((e) => (
+                <li key={e.url}>
+                  <button type="button" className="room-line" onClick={() => openLesson(e)}>
+                    {e.title}
+                  </button>
+                </li>
+              ))}
+            </ul>
+            {comingUp.length > 0 && <h3 className="set-label">{translate('lr.fromCourse')}</h3>}
+            <ul>
+              {comingUp.map((l) => (
+                <li key={l.url}>
+                  <button type="button" className="room-line" onClick={() => openLesson(l)}>
+                    {l.title}
+                  </button>
+                  <button type="button" className="pane-btn" onClick={() => putInQueue(l, 'next')}>
+                    {translate('lr.playNext')}
+                  </button>
+                  <button type="button" className="pane-btn" onClick={() => putInQueue(l, 'later')}>
+                    {translate('lr.playLater')}
+                  </button>
+                </li>
+              ))}
+            </ul>
+            <p className="set-note">{translate('lr.neverAuto')}</p>
+          </section>
+          <Dock dock={dock} />
+        </div>
+      </div>
+    </div>
+  );
+}
