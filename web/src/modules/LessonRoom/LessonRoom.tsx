@@ -13,6 +13,8 @@ import { cleanLines, currentLine, type Line } from './thread';
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, newMoment, shortTitle, takesTyping } from './moments';
 import { Dock, useDock } from './Dock';
+import { LecturePlayer, LectureThread, useLecture } from './Lecture';
+import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMoment } from './player';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -57,8 +59,34 @@ function writeKey(key: string, value: string): void {
 }
 
 const POLL_MS = 1000;
+
+function originOf(url: string): string {
+  try {
+    return new URL(url).origin;
+  } catch {
+    return '';
+  }
+}
 const PASSAGES_RETRY_MS = 2500;
 const MARKUP_DELAY_MS = 2500;
+
+/** The lecture player's part of a picture of the whole page, scaled by the picture's width over the page's. */
+async function shellPicture(): Promise<string | null> {
+  const el = document.querySelector('.lecture-player iframe');
+  if (!el) return null;
+  const r = el.getBoundingClientRect();
+  const shot = await invoke('clip_shell');
+  if (typeof shot !== 'string') return null;
+  const img = new Image();
+  img.src = shot;
+  await img.decode();
+  const scale = img.naturalWidth / window.innerWidth;
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.round(r.width * scale);
+  canvas.height = Math.round(r.height * scale);
+  canvas.getContext('2d')?.drawImage(img, r.left * scale, r.top * scale, canvas.width, canvas.height, 0, 0, canvas.width, canvas.height);
+  return canvas.toDataURL('image/jpeg', 0.8);
+}
 
 function pageVisible(): boolean {
   return typeof document === 'undefined' || document.visibilityState !== 'hidden';
@@ -124,7 +152,28 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
   const covered = frozen !== null || overlays.length > 0;
   const lessonsKey = paneKey(slug, 'lessons');
   const frontKey = paneKey(slug, front);
-  const shellMode = false;
+  const lecture = useLecture(slug, lessonIdOf(info?.url ?? lessonUrl));
+  const [chosePage, setChosePage] = useState(false);
+  const shellMode = isShellMode(lecture.state, chosePage);
+  const lectureState = useRef(lecture.state);
+  lectureState.current = lecture.state;
+  const player = useRef<((c: PlayerCommand) => void) | null>(null);
+  const bindPlayer = useCallback((send: ((c: PlayerCommand) => void) | null) => void (player.current = send), []);
+  const [playerMoment, setPlayerMoment] = useState<PlayerMoment | null>(null);
+  const loopRef = useRef<{ a: number; b: number } | null>(null);
+  const onPlayerMoment = useCallback((m: PlayerMoment) => {
+    setPlayerMoment(m);
+    const l = loopRef.current;
+    if (l && m.t >= l.b) player.current?.({ func: 'seekTo', args: [l.a, true] });
+  }, []);
+  const [floating, setFloating] = useState(false);
+  useEffect(() => {
+    const el = stage.current;
+    if (!el || typeof IntersectionObserver !== 'function') return;
+    const watch = new IntersectionObserver(([e]) => setFloating(e ? !e.isIntersecting : false));
+    watch.observe(el);
+    return () => watch.disconnect();
+  }, []);
 
   const toolUrl = useCallback(
     (tool: RoomTool) => {
@@ -260,7 +309,7 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
     catching.current = true;
     try {
       const [picture, where, captions] = await Promise.all([
-        invoke('clip_pane', { key: frontKey }),
+        shellMode && front === 'lessons' ? shellPicture() : invoke('clip_pane', { key: frontKey }),
         ask('pane_info', { key: frontKey }),
         front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
       ]);
@@ -282,7 +331,7 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
     } finally {
       catching.current = false;
     }
-  }, [frozen, frontKey, front, moment, slug, title, dock]);
+  }, [frozen, frontKey, front, moment, slug, title, dock, shellMode]);
 
   // --- what the frame lends the room: keys from panes ---
   useEffect(() => {
@@ -399,20 +448,33 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
     void ask('desk_moments', { room: slug });
   }, [slug]);
 
+  loopRef.current = loop;
   const lines = passages?.lines ?? [];
   const at = moment ? currentLine(lines, moment.t) : -1;
 
+  const playShell = async () => {
+    setNote('');
+    lecture.start();
+    for (let i = 0; i < 48 && lectureState.current !== 'ready'; i++) await new Promise((r) => setTimeout(r, 250));
+    const send = player.current;
+    if (!send || lectureState.current !== 'ready') return;
+    if (isMac && !heard.current.has(address)) send({ func: 'mute' });
+    send({ func: 'playVideo' });
+  };
   const play = async () => {
+    if (shellMode) return playShell();
     setNote('');
     const r = await playLesson(lessonsKey, { mac: isMac, heard: heard.current.has(address), now: moment });
     if (r.moment) setMoment(r.moment);
     setNote(r.note);
   };
   const pause = async () => {
+    if (shellMode) return player.current?.({ func: 'pauseVideo' });
     await ask('lesson_pause', { key: lessonsKey });
     setMoment((m) => (m ? { ...m, playing: false } : m));
   };
-  const seek = (t: number) => void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
+  const seek = (t: number) =>
+    shellMode ? player.current?.({ func: 'seekTo', args: [Math.max(0, Math.floor(t)), true] }) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
   const toggleLoop = async () => {
     if (loop) {
       await ask('lesson_loop', { key: lessonsKey, a: null, b: null });
@@ -482,6 +544,10 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
       <div className="room-body">
         <div className="room-stage" ref={stage} data-testid="room-stage">
           {still && !frozen && <img className="room-still" src={still} alt="" />}
+          {front === 'lessons' && lecture.state === 'soon' && <p className="set-note">{translate('lp.soon')}</p>}
+          {front === 'lessons' && shellMode && (
+            <LecturePlayer lecture={lecture} lessonOrigin={originOf(lessonUrl)} start={playerMoment?.t ?? 0} floating={floating} onMoment={onPlayerMoment} bind={bindPlayer} />
+          )}
           {frozen && (
             <div className="room-markup" role="dialog" aria-label={translate('lr.markup')}>
               <img src={frozen.picture} alt="" />
@@ -495,7 +561,7 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
           {front === 'lessons' && (
             <section className="room-control" aria-label={translate('lr.captions')}>
               <div className="v3-btns">
-                {moment?.playing ? (
+                {(shellMode ? playerMoment?.playing : moment?.playing) ? (
                   <button type="button" className="pane-btn" onClick={() => void pause()}>
                     {translate('lr.pause')}
                   </button>
@@ -521,7 +587,21 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
                   )}
                 </p>
               )}
-              {noPane ? (
+              {lecture.state === 'failed' && <p className="set-note">{translate('lp.failed')}</p>}
+              {shellMode && (
+                <button type="button" className="pane-btn" onClick={() => setChosePage(true)}>
+                  {translate('lp.backToLesson')}
+                </button>
+              )}
+              {shellMode && lecture.details ? (
+                <LectureThread
+                  details={lecture.details}
+                  lang={Object.keys(lecture.details.captions)[0] ?? ''}
+                  position={playerMoment?.t ?? 0}
+                  moments={dock.moments.filter((m) => lessonIdOf(m.place.url) === lessonIdOf(info?.url ?? lessonUrl))}
+                  onSeek={seek}
+                />
+              ) : noPane ? (
                 <p className="set-note">{translate('lr.noPane')}</p>
               ) : passages && lines.length === 0 ? (
                 <p className="set-note">{translate('lr.noText')}</p>

@@ -120,3 +120,70 @@ export function applyReport(m: PlayerMoment, r: Report): PlayerMoment {
   }
   return next;
 }
+
+export type Corner = 'tl' | 'tr' | 'bl' | 'br';
+
+export interface Pip {
+  corner: Corner;
+  small: boolean;
+}
+
+export const PIP_MARGIN = 16;
+
+export function readPip(text: string | null): Pip {
+  try {
+    const v = JSON.parse(text ?? '{}') as Partial<Pip>;
+    const corner = (['tl', 'tr', 'bl', 'br'] as const).find((c) => c === v.corner) ?? 'br';
+    return { corner, small: v.small === true };
+  } catch {
+    return { corner: 'br', small: false };
+  }
+}
+
+/** Where a floating player of this size sits in its corner of the area. */
+export function cornerAt(corner: Corner, area: { width: number; height: number }, size: { width: number; height: number }): { x: number; y: number } {
+  const x = corner.endsWith('l') ? PIP_MARGIN : area.width - PIP_MARGIN - size.width;
+  const y = corner.startsWith('t') ? PIP_MARGIN : area.height - PIP_MARGIN - size.height;
+  return { x: Math.max(0, x), y: Math.max(0, y) };
+}
+
+/** Keeps a dragged player inside the area. */
+export function keepInside(at: { x: number; y: number }, area: { width: number; height: number }, size: { width: number; height: number }): { x: number; y: number } {
+  return { x: Math.min(Math.max(0, at.x), Math.max(0, area.width - size.width)), y: Math.min(Math.max(0, at.y), Math.max(0, area.height - size.height)) };
+}
+
+/** A player let go snaps to the corner of the quadrant that holds its centre. */
+export function snapCorner(at: { x: number; y: number }, area: { width: number; height: number }, size: { width: number; height: number }): Corner {
+  const cx = at.x + size.width / 2;
+  const cy = at.y + size.height / 2;
+  return `${cy < area.height / 2 ? 't' : 'b'}${cx < area.width / 2 ? 'l' : 'r'}` as Corner;
+}
+
+export const nextCorner = (c: Corner): Corner => ({ tl: 'tr', tr: 'br', br: 'bl', bl: 'tl' } as const)[c];
+
+/** The lesson id of a lesson address: its slug after /lesson/. */
+export function lessonIdOf(url: string): string | null {
+  const m = /\/lesson\/([a-z0-9][a-z0-9-]{0,190})(?:\/|$|[?#])/.exec(url);
+  return m ? m[1]! : null;
+}
+
+export interface VideoDetails {
+  videoId: string | null;
+  soon: boolean;
+  captions: Record<string, [number, string][]>;
+  marks: { t: number; title: string }[];
+}
+
+export function readDetails(v: unknown): VideoDetails {
+  const d = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const video = (d.video && typeof d.video === 'object' ? d.video : null) as Record<string, unknown> | null;
+  const captions: Record<string, [number, string][]> = {};
+  if (d.captions && typeof d.captions === 'object') {
+    for (const [lang, lines] of Object.entries(d.captions as Record<string, unknown>)) {
+      const list = Array.isArray(lines) ? lines : Array.isArray((lines as { lines?: unknown })?.lines) ? (lines as { lines: unknown[] }).lines : [];
+      captions[lang] = list.filter((l): l is [number, string] => Array.isArray(l) && typeof l[0] === 'number' && typeof l[1] === 'string');
+    }
+  }
+  const marks = Array.isArray(d.chapters) ? (d.chapters as { t?: unknown; title?: unknown }[]).filter((c) => typeof c?.t === 'number' && typeof c?.title === 'string').map((c) => ({ t: c.t as number, title: c.title as string })) : [];
+  return { videoId: video && typeof video.id === 'string' ? video.id : null, soon: d.soon === true || (!video && !!d.soon), captions, marks };
+}

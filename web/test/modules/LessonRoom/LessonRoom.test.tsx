@@ -178,3 +178,50 @@ describe('the lesson room', () => {
     expect(await screen.findByText('This page has no lecture to play.')).toBeTruthy();
   });
 });
+
+describe('shell mode', () => {
+  const video = (details: unknown) => (args: Record<string, unknown>) => (String(args.path).endsWith('/lessons/l1/video') ? details : null);
+
+  it('shows a coming lecture as soon, with no player', async () => {
+    const { core } = await open(setup({ gateway: video({ soon: true }) }));
+    expect(core.named('gateway')[0]).toEqual({ path: '/v1/courses/intro-design/lessons/l1/video' });
+    expect(await screen.findByText('The lecture video is coming soon.')).toBeTruthy();
+    expect(document.querySelector('iframe')).toBeNull();
+  });
+
+  it('plays the lecture in the page, hears only its own player, and hands back to the pane when it stays quiet', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const details = { video: { id: 'abcdefghijk' }, captions: { en: [[0, 'Welcome to lines.'], [5, 'Weight matters.']] } };
+    const { core } = await open(setup({ gateway: video(details) }));
+    await act(async () => {});
+    // In shell mode the lesson pane stays away and nobody polls it.
+    expect(lastPanes(core)).toEqual([]);
+    expect(screen.getAllByText(/Welcome to lines\./).length).toBeGreaterThan(0);
+    await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Play' })));
+    const frame = document.querySelector('iframe')!;
+    expect(frame.src).toContain('https://www.youtube-nocookie.com/embed/abcdefghijk?enablejsapi=1');
+    await act(async () => void fireEvent.load(frame));
+    // A message from elsewhere does not wake the player.
+    await act(async () => void window.dispatchEvent(new MessageEvent('message', { data: '{"event":"onReady"}', origin: 'https://evil.example', source: frame.contentWindow })));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(12_500)));
+    expect(await screen.findByText('The player did not answer; the lesson page plays the lecture instead.')).toBeTruthy();
+    expect(document.querySelector('iframe')).toBeNull();
+    expect(lastPanes(core)![0]!.key).toBe('intro-design-lessons');
+  });
+
+  it('wakes on its own player’s report and steers it by messages to that window', async () => {
+    const details = { video: { id: 'abcdefghijk' }, captions: {} };
+    await open(setup({ gateway: video(details) }));
+    await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Play' })));
+    const frame = document.querySelector('iframe')!;
+    const sent = vi.spyOn(frame.contentWindow!, 'postMessage');
+    await act(async () => void fireEvent.load(frame));
+    await act(async () => void window.dispatchEvent(new MessageEvent('message', { data: '{"event":"onReady"}', origin: 'https://www.youtube-nocookie.com', source: frame.contentWindow })));
+    await act(async () => void (await new Promise((r) => setTimeout(r, 300))));
+    expect(sent).toHaveBeenCalledWith('{"event":"command","func":"playVideo","args":[]}', 'https://www.youtube-nocookie.com');
+    await act(async () => void window.dispatchEvent(new MessageEvent('message', { data: '{"event":"infoDelivery","info":{"currentTime":4,"playerState":1}}', origin: 'https://www.youtube-nocookie.com', source: frame.contentWindow })));
+    expect(sent).toHaveBeenCalledWith('{"event":"command","func":"playVideo","args":[]}', 'https://www.youtube-nocookie.com');
+    await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Pause' })));
+    expect(sent).toHaveBeenLastCalledWith('{"event":"command","func":"pauseVideo","args":[]}', 'https://www.youtube-nocookie.com');
+  });
+});

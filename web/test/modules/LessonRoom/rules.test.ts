@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { addPin, isCatchKey, makeSaver, MOMENT_ID, momentId, newMoment, PIN_MAX, pinText, shortTitle, stepRing, takesTyping, type Moment } from '../../../src/modules/LessonRoom/moments';
 import { fromCourse, queue, UP_NEXT_MAX, type UpNextEntry } from '../../../src/modules/LessonRoom/upnext';
 import { atTime, defaultLoop, layoutPanes, lowSpecOn, readRoomLink, type LayoutInput } from '../../../src/modules/LessonRoom/panes';
-import { applyReport, commandMessage, isPlayerMessage, playerAddress, readReport } from '../../../src/modules/LessonRoom/player';
+import { applyReport, commandMessage, cornerAt, isPlayerMessage, keepInside, lessonIdOf, playerAddress, readPip, readReport, snapCorner } from '../../../src/modules/LessonRoom/player';
 
 const lesson = (n: number): UpNextEntry => ({ url: `https://lessons.kelmtest.ac.in/lesson/l${n}/`, title: `L${n}` });
 
@@ -188,5 +188,19 @@ describe('the lecture player', () => {
     expect(readReport('not json')).toBeNull();
     const m = applyReport({ t: 0, d: null, playing: false, ended: false, muted: false }, { t: 59, state: 0 });
     expect(m).toEqual({ t: 59, d: null, playing: false, ended: true, muted: false });
+  });
+
+  it('floats in a corner 16 px from the edges, stays inside while dragged and snaps to the nearest corner', () => {
+    const area = { width: 1000, height: 800 };
+    const size = { width: 384, height: 216 };
+    expect(cornerAt('br', area, size)).toEqual({ x: 600, y: 568 });
+    expect(cornerAt('tl', area, size)).toEqual({ x: 16, y: 16 });
+    expect(keepInside({ x: -50, y: 900 }, area, size)).toEqual({ x: 0, y: 584 });
+    expect(snapCorner({ x: 100, y: 500 }, area, size)).toBe('bl');
+    expect(snapCorner({ x: 400, y: 100 }, area, size)).toBe('tr');
+    expect(readPip('{"corner":"tl","small":true}')).toEqual({ corner: 'tl', small: true });
+    expect(readPip('nonsense')).toEqual({ corner: 'br', small: false });
+    expect(lessonIdOf('https://lessons.kelmtest.ac.in/lesson/l1/?studio=1')).toBe('l1');
+    expect(lessonIdOf('https://lessons.kelmtest.ac.in/course/c/')).toBeNull();
   });
 });
