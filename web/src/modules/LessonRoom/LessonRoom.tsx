@@ -9,7 +9,7 @@ import { shellHooks } from '../../frame/shell';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, momentOf, playLesson, readInfo, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { applyLowSpec, atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
-import { cleanLines, currentLine, type Line } from './thread';
+import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thread';
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, newMoment, shortTitle, takesTyping } from './moments';
 import { Dock, useDock } from './Dock';
@@ -442,6 +442,43 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
   useEffect(() => {
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: false } }));
   }, [slug, front]);
+
+  // A course page's "Watch the lecture" opens the room, then names the lesson to go to.
+  useEffect(() => {
+    const onSource = (e: Event) => {
+      const url = (e as CustomEvent<unknown>).detail;
+      if (typeof url !== 'string' || !/^https?:\/\//.test(url)) return;
+      setFront('lessons');
+      setLessonUrl(url);
+      void ask('pane_nav', { key: lessonsKey, action: 'go', url });
+    };
+    window.addEventListener('kelm-go-source', onSource);
+    return () => window.removeEventListener('kelm-go-source', onSource);
+  }, [lessonsKey]);
+
+  // What is being watched, for the now card of Home; never kept on a shared computer.
+  const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);
+  const nowD = (shellMode ? playerMoment?.d : moment?.d) ?? null;
+  const lessonId = lessonIdOf(info?.url ?? lessonUrl);
+  useEffect(() => {
+    if (shared || !user || !info) return;
+    const url = info.url.replace(/#.*$/, '');
+    const lesson = /^https?:\/\//.test(url) ? { slug, title: [...info.title].slice(0, 200).join(''), url: url.slice(0, 600), t: nowT, d: nowD } : undefined;
+    writeKey(`kelm-now:${user}`, JSON.stringify({ watch: { slug, tool: 'lessons' }, slot: 'watch', ...(lesson ? { lesson } : {}) }));
+  }, [shared, user, info, slug, nowT, nowD]);
+
+  // How far the lecture was followed, kept in steps of 5 s.
+  const far = useRef(0);
+  useEffect(() => {
+    far.current = lessonId ? readFar(readKey(`kelm-room-far:${environment}:${user}:${slug}:${lessonId}`)) : 0;
+    if (lessonId) window.dispatchEvent(new CustomEvent('kelm-room-at', { detail: { slug, lesson: lessonId } }));
+  }, [environment, user, slug, lessonId]);
+  useEffect(() => {
+    if (!shellMode || !lessonId || !playerMoment || playerMoment.t <= far.current) return;
+    const before = far.current;
+    far.current = Math.floor(playerMoment.t);
+    if (farWriteDue(before, far.current) && !shared) writeKey(`kelm-room-far:${environment}:${user}:${slug}:${lessonId}`, String(far.current));
+  }, [shellMode, lessonId, playerMoment, environment, user, slug, shared]);
 
   useEffect(() => {
     applyLowSpec((cmd, args) => invoke(cmd, args));

@@ -171,6 +171,15 @@ describe('the lesson room', () => {
     expect(JSON.parse(localStorage.getItem('kelm-upnext:sam:intro-design')!)).toEqual(full);
   });
 
+  it('goes to the lesson a course page names, and keeps what is watched for the now card', async () => {
+    const { core } = await open();
+    expect(JSON.parse(localStorage.getItem('kelm-now:sam')!)).toMatchObject({ watch: { slug: 'intro-design', tool: 'lessons' }, lesson: { title: 'Lines and weight', url: LESSON, t: 12, d: 300 } });
+    await act(async () => void window.dispatchEvent(new CustomEvent('kelm-go-source', { detail: `${SITE}/lesson/l5/` })));
+    expect(core.named('pane_nav').at(-1)).toEqual({ key: 'intro-design-lessons', action: 'go', url: `${SITE}/lesson/l5/` });
+    await act(async () => void window.dispatchEvent(new CustomEvent('kelm-go-source', { detail: 'javascript:alert(1)' })));
+    expect(core.named('pane_nav').length).toBe(1);
+  });
+
   it('tells the person when the lesson page has no player', async () => {
     const { core } = await open(setup({ lesson_play: () => null, lesson_moment: () => null }));
     await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Play' })));
