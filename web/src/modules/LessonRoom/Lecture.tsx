@@ -28,6 +28,7 @@ import {
 } from './player';
 import { cleanLines, foldedParts, paragraphs, parts, sentences, weave } from './thread';
 import type { Moment } from './moments';
+import { readKey, writeKey } from './storage';
 
 export interface Lecture {
   state: PlayerState;
@@ -85,7 +86,7 @@ export function LecturePlayer({ lecture, lessonOrigin, start, floating, onMoment
   const { fail, ready } = lecture;
   const frame = useRef<HTMLIFrameElement>(null);
   const [heard, setHeard] = useState(false);
-  const [pip, setPip] = useState<Pip>(() => readPip(readStorage('kelm-room-pip')));
+  const [pip, setPip] = useState<Pip>(() => readPip(readKey('kelm-room-pip')));
   const [drag, setDrag] = useState<{ x: number; y: number } | null>(null);
   const moment = useRef<PlayerMoment>({ t: start, d: null, playing: false, ended: false, muted: false });
   const videoId = lecture.details?.videoId ?? '';
@@ -145,7 +146,7 @@ export function LecturePlayer({ lecture, lessonOrigin, start, floating, onMoment
   const at = drag ?? cornerAt(pip.corner, area, size);
   const savePip = (p: Pip) => {
     setPip(p);
-    writeStorage('kelm-room-pip', JSON.stringify(p));
+    writeKey('kelm-room-pip', JSON.stringify(p));
   };
   const onPointerDown = (e: ReactPointerEvent<HTMLDivElement>) => {
     if (!floating) return;
@@ -185,21 +186,6 @@ export function LecturePlayer({ lecture, lessonOrigin, start, floating, onMoment
   );
 }
 
-function readStorage(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function writeStorage(key: string, value: string): void {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    // kept for this page only
-  }
-}
 
 interface ThreadProps {
   details: VideoDetails;

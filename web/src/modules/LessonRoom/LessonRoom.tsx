@@ -7,7 +7,7 @@ import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { errorText } from '../../frame/apiCore';
-import { ask, loopLesson, momentOf, playLesson, readInfo, seekLesson, type LessonMoment, type PlayNote } from './control';
+import { ask, loopLesson, playLesson, pollLesson, readInfo, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { applyLowSpec, atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thread';
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
@@ -15,6 +15,7 @@ import { isCatchKey, newMoment, shortTitle, takesTyping } from './moments';
 import { Dock, useDock } from './Dock';
 import { LecturePlayer, LectureThread, useLecture } from './Lecture';
 import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMoment } from './player';
+import { readKey, writeKey } from './storage';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -42,21 +43,6 @@ function environmentTools(state: Record<string, unknown> | null): ToolInfo[] {
   return Array.isArray(env?.tools) ? (env.tools as ToolInfo[]) : [];
 }
 
-function readKey(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function writeKey(key: string, value: string): void {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    // storage failures keep the value for this page only
-  }
-}
 
 const POLL_MS = 1000;
 
@@ -397,22 +383,12 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
   const polling = front === 'lessons' && !frozen && !shellMode && visible;
   useEffect(() => {
     if (!polling) return;
-    let alive = true;
-    const tick = async () => {
-      const [i, m] = await Promise.all([ask('pane_info', { key: lessonsKey }), momentOf(lessonsKey)]);
-      if (!alive) return;
-      const where = readInfo(i);
+    return pollLesson(lessonsKey, POLL_MS, (where, m) => {
       setNoPane(where === null);
       if (where) setInfo({ title: shortTitle(where.title), url: where.url });
       setMoment(m);
       if (where && m?.playing && !m.muted) heard.current.add(lessonAddress(where.url));
-    };
-    void tick();
-    const timer = setInterval(() => void tick(), POLL_MS);
-    return () => {
-      alive = false;
-      clearInterval(timer);
-    };
+    });
   }, [polling, lessonsKey]);
 
   const address = info ? lessonAddress(info.url) : '';

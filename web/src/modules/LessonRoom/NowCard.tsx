@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { isMac } from '../../platform';
 import { useStudio } from '../../frame/kit3';
-import { ask, momentOf, playLesson, readInfo, seekLesson, type LessonMoment, type PlayNote } from './control';
+import { ask, playLesson, pollLesson, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { atTime, paneKey } from './panes';
 import { shortTitle } from './moments';
 
@@ -46,20 +46,10 @@ export function NowCard({ shellPlaying = false }: { shellPlaying?: boolean }) {
 
   useEffect(() => {
     if (!key || shellPlaying) return;
-    let alive = true;
-    const tick = async () => {
-      const [i, m] = await Promise.all([ask('pane_info', { key }), momentOf(key)]);
-      if (!alive) return;
-      const info = readInfo(i);
+    return pollLesson(key, NOW_POLL_MS, (info, m) => {
       if (info) setTitle(shortTitle(info.title));
       setMoment(m);
-    };
-    void tick();
-    const timer = setInterval(() => void tick(), NOW_POLL_MS);
-    return () => {
-      alive = false;
-      clearInterval(timer);
-    };
+    });
   }, [key, shellPlaying]);
 
   if (!now || !slug) return null;

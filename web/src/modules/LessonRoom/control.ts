@@ -91,3 +91,21 @@ export async function loopLesson(key: string, a: number | null, b: number | null
   }
   return true;
 }
+
+/**
+ * Asks a lesson pane for its page and its moment at once and then every `every` ms; answers that arrive after the
+ * stop are dropped. Gives the stop function.
+ */
+export function pollLesson(key: string, every: number, seen: (info: PaneInfo | null, moment: LessonMoment | null) => void): () => void {
+  let alive = true;
+  const tick = async () => {
+    const [i, m] = await Promise.all([ask('pane_info', { key }), momentOf(key)]);
+    if (alive) seen(readInfo(i), m);
+  };
+  void tick();
+  const timer = setInterval(() => void tick(), every);
+  return () => {
+    alive = false;
+    clearInterval(timer);
+  };
+}
