@@ -8,6 +8,11 @@
 #include "support/course_server.h"
 #include "support/studio.gtk.h"
 
+// Xlib's macros clash with C++ headers, so it comes last.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
 using namespace kelm;
 using kelm::testing::StudioRun;
 
@@ -70,6 +75,28 @@ class LessonRoom : public ::testing::Test {
     const char* u = v ? webkit_web_view_get_uri(v) : nullptr;
     return u ? u : "";
   }
+  // The lesson-control and moment commands arrive separately; their checks wait for them.
+  static Json gateway_probe() {
+    return js("const t0 = performance.now(); const r = await (" + std::string("async () => {") +
+              kelm::testing::invoke_script("gateway", "{path: '/v1/courses/intro-design/lessons/l1/video'}") +
+              "})(); return { ms: performance.now() - t0, r };");
+  }
+  static bool has_command(const std::string& cmd) {
+    Json r = js(kelm::testing::invoke_script(cmd, "{}"));
+    // A name the core does not know is refused before anything runs.
+    std::string e = r.contains("error") && r["error"].is_string() ? r["error"].get<std::string>() : "";
+    return e.find("not found") == std::string::npos && e.find("not allowed") == std::string::npos;
+  }
+  static void open_room() {
+    js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
+       "'https://kelmhub.in/lesson/l1/' } })); return 1;");
+    ASSERT_TRUE(run->pump_until([] { return pane_visible(); }));
+    ASSERT_TRUE(run->wait_loaded(kPane));
+  }
+  static void leave_room() {
+    js("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return 1;");
+    run->pump_until([] { return js("return !document.querySelector('.lesson-room');") == true; });
+  }
   static bool pane_visible() {
     WebKitWebView* v = run->shell().view(kPane);
     return v && gtk_widget_get_visible(GTK_WIDGET(v));
@@ -103,6 +130,7 @@ bool save_room_png(StudioRun& run, const std::filesystem::path& file) {
 }
 
 TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
+  std::cout << "the lecture's details while signed out: " << gateway_probe().dump() << "\n";
   auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
                "'https://kelmhub.in/lesson/l1/' } })); return 1;"),
@@ -110,6 +138,8 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   ASSERT_TRUE(run->pump_until([] { return run->shell().view(kPane) != nullptr; }))
       << js("return document.body.innerText.slice(0, 600);").dump();
   ASSERT_TRUE(run->wait_loaded(kPane));
+  // While the room asks whether the lecture can play in the page itself, the pane waits out of sight.
+  ASSERT_TRUE(run->pump_until([] { return pane_visible(); }, std::chrono::seconds(40)));
   auto drawn = run->run_js(kPane, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); "
                                   "return document.title;");
   ASSERT_TRUE(drawn) << drawn.error();
@@ -152,6 +182,53 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   js("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return 1;");
   EXPECT_TRUE(run->pump_until([] { return !pane_visible(); }));
   EXPECT_EQ(js("return !!document.querySelector('.lesson-room');"), false);
+}
+
+TEST_F(LessonRoom, PlayAndLoopGoThroughTheLessonHooks) {
+  for (const char* cmd : {"lesson_play", "lesson_moment", "lesson_loop", "pane_info"})
+    if (!has_command(cmd)) GTEST_SKIP() << cmd << " is not in the core yet";
+  open_room();
+  auto state = [] { return run->run_js(kPane, "return { playing, loop };").value_or(Json()); };
+  js("document.querySelector('.room-control button').click(); return 1;");
+  EXPECT_TRUE(run->pump_until([&] { return state()["playing"] == true; })) << state().dump();
+  // The room hears the moment and offers the loop of the current line.
+  EXPECT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-lines li');") == true; }));
+  js("[...document.querySelectorAll('.room-control button')].find((b) => b.textContent === 'Loop this line').click(); "
+     "return 1;");
+  EXPECT_TRUE(run->pump_until([&] { return state()["loop"].is_array(); })) << state().dump();
+  leave_room();
+}
+
+TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
+  for (const char* cmd : {"pane_typing", "clip_pane", "pane_info"})
+    if (!has_command(cmd)) GTEST_SKIP() << cmd << " is not in the core yet";
+  open_room();
+  auto moments = [] { return js("return document.querySelectorAll('[data-moment]').length;").get<int>(); };
+  Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  auto catch_key = [&] {
+    KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L), shift = XKeysymToKeycode(d, XK_Shift_L),
+            c = XKeysymToKeycode(d, XK_c);
+    for (KeyCode k : {ctrl, shift, c}) XTestFakeKeyEvent(d, k, True, CurrentTime);
+    for (KeyCode k : {c, shift, ctrl}) XTestFakeKeyEvent(d, k, False, CurrentTime);
+    XFlush(d);
+  };
+  gtk_window_present(run->shell().window("studio"));
+  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view(kPane)));
+  ASSERT_TRUE(run->run_js(kPane, "const i = document.createElement('input'); i.id = 'box'; document.body.append(i); "
+                                 "i.focus(); return 1;"));
+  run->pump_for(std::chrono::milliseconds(300));
+  int before = moments();
+  catch_key();
+  run->pump_for(std::chrono::seconds(2));
+  EXPECT_EQ(moments(), before);
+
+  ASSERT_TRUE(run->run_js(kPane, "document.getElementById('box').blur(); return 1;"));
+  auto started = std::chrono::steady_clock::now();
+  catch_key();
+  EXPECT_TRUE(run->pump_until([&] { return moments() == before + 1; }));
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "catch key to the moment in the dock: " << ms << " ms\n";
+  leave_room();
 }
 
 }  // namespace

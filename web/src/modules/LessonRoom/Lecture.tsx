@@ -41,7 +41,7 @@ export interface Lecture {
 
 /** Fetches the lecture's video details once per lesson id while the room is open. */
 export function useLecture(slug: string, lessonId: string | null): Lecture {
-  const [state, setState] = useState<PlayerState>('none');
+  const [state, setState] = useState<PlayerState>(lessonId ? 'loading' : 'none');
   const [details, setDetails] = useState<VideoDetails | null>(null);
   const [failure, setFailure] = useState('');
   useEffect(() => {
