@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kPane = "pane-production-intro-design-lessons";
 
 // A lesson page with the lesson hooks: a player whose clock runs while it plays, and its transcript.
-constexpr const char* kLessonPage = R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Lines and weight – Intro design</title>
+constexpr const char* kLessonPage =
+    R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Lines and weight – Intro design</title>
 <style>body{font:16px sans-serif;margin:0;background:#1d2330;color:#f4f1ea}
 #player{height:300px;display:flex;align-items:center;justify-content:center;background:#0f131b;font-size:28px}
 ul{padding:16px 24px}</style></head><body>
@@ -140,8 +141,9 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   ASSERT_TRUE(run->wait_loaded(kPane));
   // While the room asks whether the lecture can play in the page itself, the pane waits out of sight.
   ASSERT_TRUE(run->pump_until([] { return pane_visible(); }, std::chrono::seconds(40)));
-  auto drawn = run->run_js(kPane, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); "
-                                  "return document.title;");
+  auto drawn = run->run_js(kPane,
+                           "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); "
+                           "return document.title;");
   ASSERT_TRUE(drawn) << drawn.error();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::cout << "opening a lesson to its pane drawn: " << ms << " ms\n";
@@ -151,8 +153,9 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   EXPECT_NE(uri_of(kPane).find("stage=1"), std::string::npos) << uri_of(kPane);
 
   // It lies exactly over the room's stage.
-  Json stage = js("const r = document.querySelector('.room-stage').getBoundingClientRect(); "
-                  "return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];");
+  Json stage =
+      js("const r = document.querySelector('.room-stage').getBoundingClientRect(); "
+         "return [Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height)];");
   ASSERT_TRUE(stage.is_array()) << stage.dump();
   int x = -1, y = -1;
   GtkAllocation a;
@@ -161,7 +164,8 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
     gtk_widget_get_allocation(pane, &a);
     gtk_widget_translate_coordinates(pane, GTK_WIDGET(run->shell().view("shell")), 0, 0, &x, &y);
     return Json::array({x, y, a.width, a.height}) == stage;
-  })) << stage.dump() << " vs " << x << "," << y << " " << a.width << "x" << a.height;
+  })) << stage.dump()
+      << " vs " << x << "," << y << " " << a.width << "x" << a.height;
   EXPECT_TRUE(pane_visible());
 
   std::filesystem::create_directories(std::filesystem::path(KELM_BINARY_DIR) / "screens");
@@ -214,8 +218,9 @@ TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
   };
   gtk_window_present(run->shell().window("studio"));
   gtk_widget_grab_focus(GTK_WIDGET(run->shell().view(kPane)));
-  ASSERT_TRUE(run->run_js(kPane, "const i = document.createElement('input'); i.id = 'box'; document.body.append(i); "
-                                 "i.focus(); return 1;"));
+  ASSERT_TRUE(run->run_js(kPane,
+                          "const i = document.createElement('input'); i.id = 'box'; document.body.append(i); "
+                          "i.focus(); return 1;"));
   run->pump_for(std::chrono::milliseconds(300));
   int before = moments();
   catch_key();
