@@ -343,4 +343,5 @@ export const EN: Record<string, string> = {
   'wp1.offerThanks': 'Thank you: your brief has reached the faculty.',
   'wp1.offerBack': 'Back to Bring a brief',
   'wp1.sending': 'Sending…',
+  'lp.speed': 'Speed',
 };

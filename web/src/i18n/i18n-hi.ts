@@ -321,4 +321,5 @@ export const HI: Record<string, string> = {
   'wp1.offerThanks': 'धन्यवाद: आपका ब्रीफ़ संकाय तक पहुँच गया है।',
   'wp1.offerBack': '"ब्रीफ़ लाएँ" पर वापस',
   'wp1.sending': 'भेजा जा रहा है…',
+  'lp.speed': 'गति',
 };

@@ -319,4 +319,5 @@ export const TA: Record<string, string> = {
   'wp1.offerThanks': 'நன்றி: உங்கள் ப்ரீஃப் ஆசிரியர்களைச் சென்றடைந்தது.',
   'wp1.offerBack': '"ப்ரீஃப் கொண்டு வா" பக்கத்துக்குத் திரும்பு',
   'wp1.sending': 'அனுப்புகிறது…',
+  'lp.speed': 'வேகம்',
 };

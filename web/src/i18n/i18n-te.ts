@@ -319,4 +319,5 @@ export const TE: Record<string, string> = {
   'wp1.offerThanks': 'ధన్యవాదాలు: మీ బ్రీఫ్ అధ్యాపకులకు చేరింది.',
   'wp1.offerBack': '"బ్రీఫ్ తీసుకురండి"కి తిరిగి',
   'wp1.sending': 'పంపుతోంది…',
+  'lp.speed': 'వేగం',
 };

@@ -14,7 +14,7 @@ import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextE
 import { isCatchKey, newMoment, shortTitle, takesTyping } from './moments';
 import { Dock, useDock } from './Dock';
 import { LecturePlayer, LectureThread, useLecture } from './Lecture';
-import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMoment } from './player';
+import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from './player';
 import { readKey, writeKey } from './storage';
 import './LessonRoom.css';
 
@@ -152,6 +152,16 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
     const l = loopRef.current;
     if (l && m.t >= l.b) player.current?.({ func: 'seekTo', args: [l.a, true] });
   }, []);
+  const [cc, setCc] = useState(() => readKey('kelm-room-cc') === '1');
+  const [speed, setSpeed] = useState(1);
+  const ccLines = lecture.details ? cleanLines(Object.values(lecture.details.captions)[0] ?? []) : [];
+  // Captions shown under the player replace the provider's own.
+  useEffect(() => {
+    if (!cc || lecture.state !== 'ready') return;
+    player.current?.({ func: 'setOption', args: ['captions', 'track', {}] });
+    player.current?.({ func: 'unloadModule', args: ['captions'] });
+    player.current?.({ func: 'unloadModule', args: ['cc'] });
+  }, [cc, lecture.state]);
   const [floating, setFloating] = useState(false);
   useEffect(() => {
     const el = stage.current;
@@ -602,9 +612,43 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
               )}
               {lecture.state === 'failed' && <p className="set-note">{translate('lp.failed')}</p>}
               {shellMode && (
-                <button type="button" className="pane-btn" onClick={() => setChosePage(true)}>
-                  {translate('lp.backToLesson')}
-                </button>
+                <div className="v3-btns">
+                  <button
+                    type="button"
+                    className="pane-btn"
+                    aria-pressed={cc}
+                    onClick={() => {
+                      setCc(!cc);
+                      writeKey('kelm-room-cc', cc ? '0' : '1');
+                    }}
+                  >
+                    {translate('lp.cc')}
+                  </button>
+                  <span role="group" aria-label={translate('lp.speed')}>
+                    {SPEEDS.map((r) => (
+                      <button
+                        key={r}
+                        type="button"
+                        className="pane-btn"
+                        aria-pressed={speed === r}
+                        onClick={() => {
+                          setSpeed(r);
+                          player.current?.({ func: 'setPlaybackRate', args: [r] });
+                        }}
+                      >
+                        {`${r}×`}
+                      </button>
+                    ))}
+                  </span>
+                  <button type="button" className="pane-btn" onClick={() => setChosePage(true)}>
+                    {translate('lp.backToLesson')}
+                  </button>
+                </div>
+              )}
+              {shellMode && cc && playerMoment && (
+                <p className="lecture-cc" aria-live="polite">
+                  {ccLines[currentLine(ccLines, playerMoment.t)]?.[1] ?? ''}
+                </p>
               )}
               {shellMode && lecture.details ? (
                 <LectureThread

@@ -232,5 +232,10 @@ describe('shell mode', () => {
     expect(sent).toHaveBeenCalledWith('{"event":"command","func":"playVideo","args":[]}', 'https://www.youtube-nocookie.com');
     await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Pause' })));
     expect(sent).toHaveBeenLastCalledWith('{"event":"command","func":"pauseVideo","args":[]}', 'https://www.youtube-nocookie.com');
+    await act(async () => void fireEvent.click(screen.getByRole('button', { name: '1.25×' })));
+    expect(sent).toHaveBeenLastCalledWith('{"event":"command","func":"setPlaybackRate","args":[1.25]}', 'https://www.youtube-nocookie.com');
+    await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Captions' })));
+    expect(sent).toHaveBeenCalledWith('{"event":"command","func":"setOption","args":["captions","track",{}]}', 'https://www.youtube-nocookie.com');
+    expect(localStorage.getItem('kelm-room-cc')).toBe('1');
   });
 });
