@@ -7,7 +7,7 @@ import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { errorText } from '../../frame/apiCore';
-import { ask, loopLesson, playLesson, pollLesson, readInfo, seekLesson, type LessonMoment, type PlayNote } from './control';
+import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { applyLowSpec, atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thread';
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
@@ -27,6 +27,8 @@ export interface LessonRoomProps {
   lessons?: RoomLesson[];
   /** A lesson address to open instead of the remembered one. */
   at?: string;
+  /** Resume a lesson at a time (from the now card or the session chooser), playing it when asked. */
+  resume?: { url: string; t: number; play: boolean };
   /** Called after the room has put its panes away. */
   onLeave?: () => void;
 }
@@ -88,7 +90,7 @@ function usePageVisible(): boolean {
   return visible;
 }
 
-export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave }: LessonRoomProps) {
+export function LessonRoom({ slug, title = '', lessons = [], at: openAt, resume, onLeave }: LessonRoomProps) {
   const state = useStudio((s) => s.state);
   const shared = useStudio((s) => s.sharedPC);
   const user = useStudio((s) => s.myName ?? s.myUser ?? '');
@@ -103,6 +105,7 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
   const lastKey = `kelm-room-last:${environment}:${user}:${slug}`;
   const deskKey = `kelm-desk:${environment}:${slug}`;
   const [lessonUrl, setLessonUrl] = useState(() => {
+    if (resume) return resume.url;
     if (openAt) return openAt;
     const last = shared ? null : readKey(lastKey);
     if (last && lessons.some((l) => lessonAddress(l.url) === lessonAddress(last))) return last;
@@ -429,6 +432,19 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: false } }));
   }, [slug, front]);
 
+  // Resuming in the pane once the room knows the lecture plays there; in the page, the player takes the time.
+  const resumed = useRef(false);
+  useEffect(() => {
+    if (!resume || resumed.current || lecture.state === 'loading') return;
+    resumed.current = true;
+    if (shellMode) {
+      setPlayerMoment((m) => ({ t: resume.t, d: m?.d ?? null, playing: false, ended: false, muted: false }));
+      if (resume.play) void playShellRef.current();
+      return;
+    }
+    void resumeInPane(lessonsKey, resume.url, resume.t, resume.play, (a, b) => lessonAddress(a) === lessonAddress(b), atTime);
+  }, [resume, lecture.state, shellMode, lessonsKey]);
+
   // A course page's "Watch the lecture" opens the room, then names the lesson to go to.
   useEffect(() => {
     const onSource = (e: Event) => {
@@ -484,6 +500,8 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, onLeave
     if (isMac && !heard.current.has(address)) send({ func: 'mute' });
     send({ func: 'playVideo' });
   };
+  const playShellRef = useRef(playShell);
+  playShellRef.current = playShell;
   const play = async () => {
     if (shellMode) return playShell();
     setNote('');

@@ -109,3 +109,33 @@ export function pollLesson(key: string, every: number, seen: (info: PaneInfo | n
     clearInterval(timer);
   };
 }
+
+const RESUME_TRIES = 40;
+const RESUME_EVERY_MS = 300;
+const RESUME_SETTLE_MS = 3000;
+const RESUME_CHECK_MS = 2000;
+
+/**
+ * Resumes a lesson in its pane at a time: the pane goes there (only when it shows another lesson); with play, the
+ * room waits for the page to be there with a known time, lets it settle, then plays (muted inside the app) up to
+ * twice until it plays. Answers whether it plays.
+ */
+export async function resumeInPane(key: string, url: string, t: number, play: boolean, same: (a: string, b: string) => boolean, atTime: (url: string, t: number) => string): Promise<boolean> {
+  const now = readInfo(await ask('pane_info', { key }));
+  if (!now || !same(now.url, url)) await ask('pane_nav', { key, action: 'go', url: atTime(url, t) });
+  if (!play) return false;
+  let there = false;
+  for (let i = 0; i < RESUME_TRIES && !there; i++) {
+    const [info, m] = await Promise.all([ask('pane_info', { key }).then(readInfo), momentOf(key)]);
+    there = !!info && same(info.url, url) && m !== null;
+    if (!there) await sleep(RESUME_EVERY_MS);
+  }
+  if (!there) return false;
+  await sleep(RESUME_SETTLE_MS);
+  for (let round = 0; round < 2; round++) {
+    await ask('lesson_play', { key, muted: true });
+    await sleep(RESUME_CHECK_MS);
+    if ((await momentOf(key))?.playing) return true;
+  }
+  return false;
+}
