@@ -16,6 +16,7 @@ import { Dock, useDock } from './Dock';
 import { LecturePlayer, LectureThread, useLecture } from './Lecture';
 import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from './player';
 import { readKey, writeKey } from './storage';
+import { openingLesson, type Section } from './opening';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -25,6 +26,11 @@ export interface LessonRoomProps {
   title?: string;
   /** The course's lessons in order, when the caller knows them. */
   lessons?: RoomLesson[];
+  /** The course's sections, the person's role and the term week, for the lesson the room opens on. */
+  sections?: Section[];
+  teacher?: boolean;
+  week?: number | null;
+  next?: string | null;
   /** A lesson address to open instead of the remembered one. */
   at?: string;
   /** Resume a lesson at a time (from the now card or the session chooser), playing it when asked. */
@@ -90,7 +96,8 @@ function usePageVisible(): boolean {
   return visible;
 }
 
-export function LessonRoom({ slug, title = '', lessons = [], at: openAt, resume, onLeave }: LessonRoomProps) {
+export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume, onLeave }: LessonRoomProps) {
+  const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
   const state = useStudio((s) => s.state);
   const shared = useStudio((s) => s.sharedPC);
   const user = useStudio((s) => s.myName ?? s.myUser ?? '');
@@ -107,9 +114,14 @@ export function LessonRoom({ slug, title = '', lessons = [], at: openAt, resume,
   const [lessonUrl, setLessonUrl] = useState(() => {
     if (resume) return resume.url;
     if (openAt) return openAt;
-    const last = shared ? null : readKey(lastKey);
-    if (last && lessons.some((l) => lessonAddress(l.url) === lessonAddress(last))) return last;
-    return lessons[0]?.url ?? (site ? `${site}/course/${slug}/` : '');
+    return openingLesson({
+      last: shared ? null : readKey(lastKey),
+      sections: sections.length ? sections : [{ title: '', lessons }],
+      teacher,
+      week,
+      next,
+      coursePage: site ? `${site}/course/${slug}/` : '',
+    });
   });
   const [front, setFront] = useState<RoomTool>(() => {
     try {
