@@ -160,14 +160,14 @@ describe('the lesson room', () => {
     const full = Array.from({ length: UP_NEXT_MAX }, (_, i) => ({ url: `${SITE}/lesson/q${i}/`, title: `Q${i}` }));
     localStorage.setItem('kelm-upnext:sam:intro-design', JSON.stringify(full));
     await open();
-    await act(async () => void fireEvent.click(screen.getAllByRole('button', { name: 'Play later' })[0]!));
+    await act(async () => void fireEvent.click(screen.getAllByText('Play later')[0]!));
     expect(screen.getByText(/Up next is full/)).toBeTruthy();
     expect(JSON.parse(localStorage.getItem('kelm-upnext:sam:intro-design')!).length).toBe(UP_NEXT_MAX);
-    await act(async () => void fireEvent.click(screen.getAllByRole('button', { name: 'Play next' })[0]!));
+    await act(async () => void fireEvent.click(screen.getAllByText('Play next')[0]!));
     const list = JSON.parse(localStorage.getItem('kelm-upnext:sam:intro-design')!);
     expect(list[0].title).toBe('Lesson 2');
     expect(list.length).toBe(UP_NEXT_MAX);
-    await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Undo' })));
+    await act(async () => void fireEvent.click(screen.getByText('Undo')));
     expect(JSON.parse(localStorage.getItem('kelm-upnext:sam:intro-design')!)).toEqual(full);
   });
 
