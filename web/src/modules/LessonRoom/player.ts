@@ -19,7 +19,7 @@ export const QUIET_FAIL_MS = 12_000;
 export const SPEEDS = [0.75, 1, 1.25] as const;
 
 /** Lesson sites whose /kelm-player/ page relays the player to a page that has no web origin of its own. */
-export const RELAY_ORIGINS = ['https://lessons.kelmhub.in', 'https://kelmhub.in', 'https://lessons.kelmtest.ac.in'];
+export const RELAY_ORIGINS = ['https://lessons.kelmhub.in', 'https://kelmhub.in'];
 
 const VIDEO_ID = /^[A-Za-z0-9_-]{11}$/;
 

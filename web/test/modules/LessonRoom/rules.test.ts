@@ -166,8 +166,9 @@ describe('the lecture player', () => {
     const a = playerAddress({ videoId: 'abcdefghijk', start: 12.6, pageOrigin: 'kelm://app', lessonOrigin: 'https://elsewhere.example', mac: false });
     expect(a.origin).toBe('https://www.youtube-nocookie.com');
     expect(a.src).toBe('https://www.youtube-nocookie.com/embed/abcdefghijk?enablejsapi=1&widget_referrer=https%3A%2F%2Forg.kelmhub.studio&playsinline=1&rel=0&iv_load_policy=3&cc_load_policy=0&start=12&autoplay=1');
-    const r = playerAddress({ videoId: 'abcdefghijk', start: 0, pageOrigin: 'kelm://app', lessonOrigin: 'https://lessons.kelmtest.ac.in', mac: true });
-    expect(r).toEqual({ src: 'https://lessons.kelmtest.ac.in/kelm-player/?v=abcdefghijk', origin: 'https://lessons.kelmtest.ac.in' });
+    const r = playerAddress({ videoId: 'abcdefghijk', start: 0, pageOrigin: 'kelm://app', lessonOrigin: 'https://lessons.kelmhub.in', mac: true });
+    expect(r).toEqual({ src: 'https://lessons.kelmhub.in/kelm-player/?v=abcdefghijk', origin: 'https://lessons.kelmhub.in' });
+    expect(playerAddress({ videoId: 'short', start: 0, pageOrigin: 'kelm://app', lessonOrigin: 'https://lessons.kelmhub.in', mac: true }).origin).toBe('https://www.youtube-nocookie.com');
     const w = playerAddress({ videoId: 'abcdefghijk', start: 0, pageOrigin: 'https://app.example', lessonOrigin: 'https://lessons.kelmtest.ac.in', mac: true });
     expect(w.src).toContain('origin=https%3A%2F%2Fapp.example');
     expect(w.src).not.toContain('autoplay');
