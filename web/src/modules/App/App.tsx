@@ -20,6 +20,7 @@ import { go, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { StudioBar } from '../StudioBar';
+import { LessonRoom } from '../LessonRoom';
 
 export { go } from '../../frame/nav';
 
@@ -111,6 +112,7 @@ function Lines() {
 }
 
 function Screen({ view }: { view: View }) {
+  if (view.kind === 'room') return <LessonRoom slug={String(view.slug)} at={typeof view.at === 'string' ? view.at : undefined} onLeave={() => go({ kind: 'home' })} />; // lesson room
   if (view.kind === 'you' && view.page === 'notices')
     return (
       <Page title={translate('ntc.title')} sub={translate('yp.noticesHead')} back={{ label: translate('you.title'), onClick: () => go({ kind: 'home' }) }}>

@@ -1,0 +1,753 @@
+// The lesson room: a course's tools as native panes over the stage, the lesson's timed text beside them, Up next,
+// and the dock of caught moments. Native panes draw above the page, so whatever the page draws over the stage
+// announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { translate } from '../../i18n/lang';
+import { invoke, isMac, listen } from '../../platform';
+import { useStudio } from '../../frame/kit3';
+import { shellHooks } from '../../frame/shell';
+import { errorText } from '../../frame/apiCore';
+import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
+import { applyLowSpec, atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
+import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thread';
+import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
+import { isCatchKey, newMoment, shortTitle, takesTyping } from './moments';
+import { Dock, useDock } from './Dock';
+import { LecturePlayer, LectureThread, useLecture } from './Lecture';
+import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from './player';
+import { readKey, writeKey } from './storage';
+import { openingLesson, type Section } from './opening';
+import './LessonRoom.css';
+
+export type RoomLesson = UpNextEntry;
+
+export interface LessonRoomProps {
+  slug: string;
+  title?: string;
+  /** The course's lessons in order, when the caller knows them. */
+  lessons?: RoomLesson[];
+  /** The course's sections, the person's role and the term week, for the lesson the room opens on. */
+  sections?: Section[];
+  teacher?: boolean;
+  week?: number | null;
+  next?: string | null;
+  /** A lesson address to open instead of the remembered one. */
+  at?: string;
+  /** Resume a lesson at a time (from the now card or the session chooser), playing it when asked. */
+  resume?: { url: string; t: number; play: boolean };
+  /** Called after the room has put its panes away. */
+  onLeave?: () => void;
+}
+
+interface ToolInfo {
+  id: string;
+  start?: string;
+  home?: string;
+}
+
+function environmentTools(state: Record<string, unknown> | null): ToolInfo[] {
+  const envs = Array.isArray(state?.environments) ? (state.environments as Record<string, unknown>[]) : [];
+  const env = envs.find((e) => e && e.id === state?.environment);
+  return Array.isArray(env?.tools) ? (env.tools as ToolInfo[]) : [];
+}
+
+
+const POLL_MS = 1000;
+
+function originOf(url: string): string {
+  try {
+    return new URL(url).origin;
+  } catch {
+    return '';
+  }
+}
+const PASSAGES_RETRY_MS = 2500;
+const MARKUP_DELAY_MS = 2500;
+
+/** The lecture player's part of a picture of the whole page, scaled by the picture's width over the page's. */
+async function shellPicture(): Promise<string | null> {
+  const el = document.querySelector('.lecture-player iframe');
+  if (!el) return null;
+  const r = el.getBoundingClientRect();
+  const shot = await invoke('clip_shell');
+  if (typeof shot !== 'string') return null;
+  const img = new Image();
+  img.src = shot;
+  await img.decode();
+  const scale = img.naturalWidth / window.innerWidth;
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.round(r.width * scale);
+  canvas.height = Math.round(r.height * scale);
+  canvas.getContext('2d')?.drawImage(img, r.left * scale, r.top * scale, canvas.width, canvas.height, 0, 0, canvas.width, canvas.height);
+  return canvas.toDataURL('image/jpeg', 0.8);
+}
+
+function pageVisible(): boolean {
+  return typeof document === 'undefined' || document.visibilityState !== 'hidden';
+}
+
+function usePageVisible(): boolean {
+  const [visible, setVisible] = useState(pageVisible);
+  useEffect(() => {
+    const on = () => setVisible(pageVisible());
+    document.addEventListener('visibilitychange', on);
+    return () => document.removeEventListener('visibilitychange', on);
+  }, []);
+  return visible;
+}
+
+export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume, onLeave }: LessonRoomProps) {
+  const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
+  const state = useStudio((s) => s.state);
+  const shared = useStudio((s) => s.sharedPC);
+  const user = useStudio((s) => s.myName ?? s.myUser ?? '');
+  const aiStaffOnly = useStudio((s) => s.aiStaffOnly);
+  const sketchOn = useStudio((s) => s.sketchOn);
+  const environment = typeof state?.environment === 'string' ? state.environment : '';
+  const tools = environmentTools(state);
+  const lessonsTool = tools.find((t) => t.id === 'lessons');
+  const site = (lessonsTool?.home ?? lessonsTool?.start ?? '').replace(/\/+$/, '');
+  const available = ROOM_TOOLS.filter((t) => (t !== 'ai' || !aiStaffOnly) && (t !== 'sketch' || sketchOn) && (t === 'lessons' || tools.some((x) => x.id === t)));
+
+  const lastKey = `kelm-room-last:${environment}:${user}:${slug}`;
+  const deskKey = `kelm-desk:${environment}:${slug}`;
+  const [lessonUrl, setLessonUrl] = useState(() => {
+    if (resume) return resume.url;
+    if (openAt) return openAt;
+    return openingLesson({
+      last: shared ? null : readKey(lastKey),
+      sections: sections.length ? sections : [{ title: '', lessons }],
+      teacher,
+      week,
+      next,
+      coursePage: site ? `${site}/course/${slug}/` : '',
+    });
+  });
+  const [front, setFront] = useState<RoomTool>(() => {
+    try {
+      const last = (JSON.parse(readKey(deskKey) ?? '{}') as { last?: unknown }).last;
+      return isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons';
+    } catch {
+      return 'lessons';
+    }
+  });
+  const [overlays, setOverlays] = useState<string[]>([]);
+  const [still, setStill] = useState<string | null>(null);
+  const [frozen, setFrozen] = useState<{ picture: string; url: string } | null>(null);
+  const [float, setFloat] = useState<{ url: string; t: number } | null>(null);
+  const [error, setError] = useState('');
+  const [note, setNote] = useState<PlayNote | 'lr.noLoop' | ''>('');
+  const [said, setSaid] = useState<{ text: string; undo: UpNextEntry[] | null } | null>(null);
+  const [moment, setMoment] = useState<LessonMoment | null>(null);
+  const [info, setInfo] = useState<{ title: string; url: string } | null>(null);
+  const [noPane, setNoPane] = useState(false);
+  const [passages, setPassages] = useState<{ lang: string; lines: Line[] } | null>(null);
+  const [loop, setLoop] = useState<{ a: number; b: number } | null>(null);
+  const [upNext, setUpNext] = useState<UpNextEntry[]>(() => readUpNext(typeof localStorage === 'undefined' ? null : localStorage, user, slug));
+  const stage = useRef<HTMLDivElement>(null);
+  const heard = useRef(new Set<string>());
+  const catching = useRef(false);
+  const left = useRef(false);
+  const visible = usePageVisible();
+  const dock = useDock(user, slug);
+  const covered = frozen !== null || overlays.length > 0;
+  const lessonsKey = paneKey(slug, 'lessons');
+  const frontKey = paneKey(slug, front);
+  const lecture = useLecture(slug, lessonIdOf(info?.url ?? lessonUrl));
+  const [chosePage, setChosePage] = useState(false);
+  const shellMode = isShellMode(lecture.state, chosePage);
+  const lectureState = useRef(lecture.state);
+  lectureState.current = lecture.state;
+  const player = useRef<((c: PlayerCommand) => void) | null>(null);
+  const bindPlayer = useCallback((send: ((c: PlayerCommand) => void) | null) => void (player.current = send), []);
+  const [playerMoment, setPlayerMoment] = useState<PlayerMoment | null>(null);
+  const loopRef = useRef<{ a: number; b: number } | null>(null);
+  const onPlayerMoment = useCallback((m: PlayerMoment) => {
+    setPlayerMoment(m);
+    const l = loopRef.current;
+    if (l && m.t >= l.b) player.current?.({ func: 'seekTo', args: [l.a, true] });
+  }, []);
+  const [cc, setCc] = useState(() => readKey('kelm-room-cc') === '1');
+  const [speed, setSpeed] = useState(1);
+  const ccLines = lecture.details ? cleanLines(Object.values(lecture.details.captions)[0] ?? []) : [];
+  // Captions shown under the player replace the provider's own.
+  useEffect(() => {
+    if (!cc || lecture.state !== 'ready') return;
+    player.current?.({ func: 'setOption', args: ['captions', 'track', {}] });
+    player.current?.({ func: 'unloadModule', args: ['captions'] });
+    player.current?.({ func: 'unloadModule', args: ['cc'] });
+  }, [cc, lecture.state]);
+  const [floating, setFloating] = useState(false);
+  useEffect(() => {
+    const el = stage.current;
+    if (!el || typeof IntersectionObserver !== 'function') return;
+    const watch = new IntersectionObserver(([e]) => setFloating(e ? !e.isIntersecting : false));
+    watch.observe(el);
+    return () => watch.disconnect();
+  }, []);
+
+  const toolUrl = useCallback(
+    (tool: RoomTool) => {
+      const t = tools.find((x) => x.id === tool);
+      if (tool === 'kelmhub') return `${t?.start ?? ''}`;
+      return t?.start ?? t?.home ?? '';
+    },
+    [tools],
+  );
+
+  // --- laying out the panes ---
+  const layout = useCallback(async () => {
+    if (left.current) return;
+    const r = stage.current?.getBoundingClientRect();
+    const panes = layoutPanes({
+      slug,
+      front,
+      stage: r ? { x: r.left, y: r.top, width: r.width, height: r.height } : null,
+      covered,
+      shellMode,
+      lessonUrl,
+      toolUrl,
+      float,
+    });
+    try {
+      await invoke('show_panes', { panes });
+      setError('');
+    } catch (e) {
+      setError(errorText(e));
+    }
+  }, [slug, front, covered, shellMode, lessonUrl, toolUrl, float]);
+
+  useLayoutEffect(() => {
+    void layout();
+  }, [layout]);
+
+  useEffect(() => {
+    const el = stage.current;
+    const again = () => void layout();
+    window.addEventListener('resize', again);
+    const watcher = typeof ResizeObserver === 'function' && el ? new ResizeObserver(again) : null;
+    if (el) watcher?.observe(el);
+    return () => {
+      window.removeEventListener('resize', again);
+      watcher?.disconnect();
+    };
+  }, [layout]);
+
+  // --- what is drawn over the panes ---
+  const takeStill = useCallback(async (key: string): Promise<string | null> => {
+    const p = await invoke('snapshot_pane', { key }).catch(() => null);
+    return typeof p === 'string' ? p : null;
+  }, []);
+
+  useEffect(() => {
+    const on = (e: Event) => {
+      const d = (e as CustomEvent<{ src?: unknown; open?: unknown }>).detail;
+      if (!d || typeof d.src !== 'string') return;
+      const src = d.src;
+      setOverlays((all) => {
+        const open = all.includes(src);
+        if (d.open === true && !open) {
+          if (all.length === 0 && !shellMode) void takeStill(frontKey).then((p) => setStill((s) => (s === null ? p : s)));
+          return [...all, src];
+        }
+        if (d.open !== true && open) return all.filter((x) => x !== src);
+        return all;
+      });
+    };
+    window.addEventListener('kelm-overlay', on);
+    return () => window.removeEventListener('kelm-overlay', on);
+  }, [frontKey, takeStill, shellMode]);
+
+  useEffect(() => {
+    if (overlays.length === 0) setStill(null);
+  }, [overlays.length]);
+
+  // --- leaving ---
+  const leave = useCallback(async () => {
+    if (frozen || overlays.length > 0 || left.current) return;
+    await takeStill(frontKey);
+    left.current = true;
+    await invoke('show_panes', { panes: [] }).catch(() => {});
+    if (loop) void ask('lesson_loop', { key: lessonsKey, a: null, b: null });
+    window.dispatchEvent(new CustomEvent('kelm-room-left', { detail: { slug, title: info?.title ?? '', url: lessonUrl, t: moment?.t ?? 0, d: moment?.d ?? null, shell: shellMode } }));
+    window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: null }));
+    await dock.flush();
+    onLeave?.();
+  }, [frozen, overlays.length, takeStill, frontKey, loop, lessonsKey, slug, info, lessonUrl, moment, shellMode, dock, onLeave]);
+
+  // --- markup freeze ---
+  const freeze = useCallback(
+    async (tool: RoomTool) => {
+      const key = paneKey(slug, tool);
+      try {
+        const picture = await invoke('snapshot_pane', { key });
+        if (typeof picture !== 'string') throw new Error(translate('lr.noPicture'));
+        const where = readInfo(await ask('pane_info', { key }));
+        setFrozen({ picture, url: where?.url ?? '' });
+      } catch (e) {
+        setError(translate('room.frozeFail', { tool: translate(`lr.tool.${tool}`), e: errorText(e) }));
+      }
+    },
+    [slug],
+  );
+
+  const unfreeze = useCallback(() => {
+    setFrozen(null);
+    if (user) void ask('easels_exist', { user, rooms: [slug] });
+  }, [user, slug]);
+
+  const choose = useCallback(
+    (tool: RoomTool) => {
+      if (front === 'lessons' && tool !== 'lessons' && moment?.playing) {
+        void ask('lesson_pause', { key: lessonsKey });
+        setFloat({ url: lessonUrl, t: moment.t });
+      }
+      if (tool === 'lessons') setFloat(null);
+      setFront(tool);
+      try {
+        const desk = JSON.parse(readKey(deskKey) ?? '{}') as Record<string, unknown>;
+        writeKey(deskKey, JSON.stringify({ ...desk, last: tool }));
+      } catch {
+        writeKey(deskKey, JSON.stringify({ last: tool }));
+      }
+    },
+    [front, moment, lessonsKey, lessonUrl, deskKey],
+  );
+
+  // --- catching a moment ---
+  const catchMoment = useCallback(async () => {
+    if (catching.current || frozen) return;
+    catching.current = true;
+    try {
+      const [picture, where, captions] = await Promise.all([
+        shellMode && front === 'lessons' ? shellPicture() : invoke('clip_pane', { key: frontKey }),
+        ask('pane_info', { key: frontKey }),
+        front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
+      ]);
+      const i = readInfo(where);
+      const c = (captions && typeof captions === 'object' ? captions : {}) as { t?: unknown; lang?: unknown; lines?: unknown };
+      const t = typeof c.t === 'number' ? Math.floor(c.t) : front === 'lessons' && moment ? Math.floor(moment.t) : null;
+      const m = newMoment({
+        now: Date.now(),
+        course: slug,
+        courseTitle: title,
+        origin: front === 'lessons' ? 'lesson' : 'tool',
+        place: { tool: front, title: shortTitle(i?.title ?? ''), url: (i?.url ?? '').replace(/#.*$/, ''), t },
+        captions: cleanLines(c.lines),
+        captionsLang: typeof c.lang === 'string' ? c.lang : '',
+      });
+      await dock.add(m, typeof picture === 'string' ? picture : null);
+    } catch (e) {
+      dock.fail('dock.catchFail', e);
+    } finally {
+      catching.current = false;
+    }
+  }, [frozen, frontKey, front, moment, slug, title, dock, shellMode]);
+
+  // --- what the frame lends the room: keys from panes ---
+  useEffect(() => {
+    const before = { ...shellHooks };
+    shellHooks.roomToolInFront = () => true;
+    shellHooks.leaveToolForRoom = () => void leave();
+    shellHooks.catchFromPane = () => void catchMoment();
+    const markup = () => void freeze(front);
+    window.addEventListener('kelm-markup', markup);
+    return () => {
+      shellHooks.roomToolInFront = before.roomToolInFront;
+      shellHooks.leaveToolForRoom = before.leaveToolForRoom;
+      shellHooks.catchFromPane = before.catchFromPane;
+      window.removeEventListener('kelm-markup', markup);
+    };
+  }, [leave, catchMoment, freeze, front]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const typing = takesTyping(document.activeElement);
+      if (isCatchKey(e, isMac) && !typing) {
+        e.preventDefault();
+        void catchMoment();
+      } else if ((e.key === 'Escape' || (e.altKey && e.key === 'ArrowUp')) && !typing) {
+        void leave();
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [catchMoment, leave]);
+
+  // --- room links from pane pages ---
+  useEffect(() => {
+    const off = listen('studio-link', (e) => {
+      const link = readRoomLink(e.payload);
+      if (!link) return;
+      switch (link.do) {
+        case 'open':
+          if (link.tool !== 'easel' && available.includes(link.tool)) choose(link.tool);
+          if (link.tool === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
+          return;
+        case 'lesson':
+          setFloat(null);
+          setFront('lessons');
+          setLessonUrl(atTime(float?.url ?? lessonUrl, link.t));
+          return;
+        case 'float-close':
+          void ask('lesson_pause', { key: paneKey(slug, 'float') });
+          setFloat(null);
+          return;
+        case 'markup': {
+          const tool = link.tool ?? front;
+          choose(tool);
+          setTimeout(() => void freeze(tool), MARKUP_DELAY_MS);
+          return;
+        }
+      }
+    });
+    return () => void off.then((f) => f(), () => {});
+  }, [available, choose, float, lessonUrl, slug, front, freeze]);
+
+  // --- lesson control: the moment every second while the lesson is in front ---
+  const polling = front === 'lessons' && !frozen && !shellMode && visible;
+  useEffect(() => {
+    if (!polling) return;
+    return pollLesson(lessonsKey, POLL_MS, (where, m) => {
+      setNoPane(where === null);
+      if (where) setInfo({ title: shortTitle(where.title), url: where.url });
+      setMoment(m);
+      if (where && m?.playing && !m.muted) heard.current.add(lessonAddress(where.url));
+    });
+  }, [polling, lessonsKey]);
+
+  const address = info ? lessonAddress(info.url) : '';
+  useEffect(() => {
+    if (!address) return;
+    let alive = true;
+    let retry: ReturnType<typeof setTimeout> | undefined;
+    const read = async (again: boolean) => {
+      const p = (await ask('lesson_passages', { key: lessonsKey })) as { lang?: unknown; lines?: unknown } | null;
+      if (!alive) return;
+      const lines = cleanLines(p?.lines);
+      setPassages({ lang: typeof p?.lang === 'string' ? p.lang : '', lines });
+      if (lines.length === 0 && again) retry = setTimeout(() => void read(false), PASSAGES_RETRY_MS);
+    };
+    setLoop(null);
+    void read(true);
+    if (!shared) writeKey(lastKey, info!.url.replace(/#.*$/, ''));
+    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: info?.title ?? '', url: info?.url ?? '', t: 0, d: null } }));
+    return () => {
+      alive = false;
+      clearTimeout(retry);
+    };
+    // a new lesson address starts over; the title following it is not a new lesson
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [address, lessonsKey]);
+
+  useEffect(() => {
+    window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: false } }));
+  }, [slug, front]);
+
+  // Resuming in the pane once the room knows the lecture plays there; in the page, the player takes the time.
+  const resumed = useRef(false);
+  useEffect(() => {
+    if (!resume || resumed.current || lecture.state === 'loading') return;
+    resumed.current = true;
+    if (shellMode) {
+      setPlayerMoment((m) => ({ t: resume.t, d: m?.d ?? null, playing: false, ended: false, muted: false }));
+      if (resume.play) void playShellRef.current();
+      return;
+    }
+    void resumeInPane(lessonsKey, resume.url, resume.t, resume.play, (a, b) => lessonAddress(a) === lessonAddress(b), atTime);
+  }, [resume, lecture.state, shellMode, lessonsKey]);
+
+  // A course page's "Watch the lecture" opens the room, then names the lesson to go to.
+  useEffect(() => {
+    const onSource = (e: Event) => {
+      const url = (e as CustomEvent<unknown>).detail;
+      if (typeof url !== 'string' || !/^https?:\/\//.test(url)) return;
+      setFront('lessons');
+      setLessonUrl(url);
+      void ask('pane_nav', { key: lessonsKey, action: 'go', url });
+    };
+    window.addEventListener('kelm-go-source', onSource);
+    return () => window.removeEventListener('kelm-go-source', onSource);
+  }, [lessonsKey]);
+
+  // What is being watched, for the now card of Home; never kept on a shared computer.
+  const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);
+  const nowD = (shellMode ? playerMoment?.d : moment?.d) ?? null;
+  const lessonId = lessonIdOf(info?.url ?? lessonUrl);
+  useEffect(() => {
+    if (shared || !user || !info) return;
+    const url = info.url.replace(/#.*$/, '');
+    const lesson = /^https?:\/\//.test(url) ? { slug, title: [...info.title].slice(0, 200).join(''), url: url.slice(0, 600), t: nowT, d: nowD } : undefined;
+    writeKey(`kelm-now:${user}`, JSON.stringify({ watch: { slug, tool: 'lessons' }, slot: 'watch', ...(lesson ? { lesson } : {}) }));
+  }, [shared, user, info, slug, nowT, nowD]);
+
+  // How far the lecture was followed, kept in steps of 5 s.
+  const far = useRef(0);
+  useEffect(() => {
+    far.current = lessonId ? readFar(readKey(`kelm-room-far:${environment}:${user}:${slug}:${lessonId}`)) : 0;
+    if (lessonId) window.dispatchEvent(new CustomEvent('kelm-room-at', { detail: { slug, lesson: lessonId } }));
+  }, [environment, user, slug, lessonId]);
+  useEffect(() => {
+    if (!shellMode || !lessonId || !playerMoment || playerMoment.t <= far.current) return;
+    const before = far.current;
+    far.current = Math.floor(playerMoment.t);
+    if (farWriteDue(before, far.current) && !shared) writeKey(`kelm-room-far:${environment}:${user}:${slug}:${lessonId}`, String(far.current));
+  }, [shellMode, lessonId, playerMoment, environment, user, slug, shared]);
+
+  useEffect(() => {
+    applyLowSpec((cmd, args) => invoke(cmd, args));
+    void ask('desk_moments', { room: slug });
+  }, [slug]);
+
+  loopRef.current = loop;
+  const lines = passages?.lines ?? [];
+  const at = moment ? currentLine(lines, moment.t) : -1;
+
+  const playShell = async () => {
+    setNote('');
+    lecture.start();
+    for (let i = 0; i < 48 && lectureState.current !== 'ready'; i++) await new Promise((r) => setTimeout(r, 250));
+    const send = player.current;
+    if (!send || lectureState.current !== 'ready') return;
+    if (isMac && !heard.current.has(address)) send({ func: 'mute' });
+    send({ func: 'playVideo' });
+  };
+  const playShellRef = useRef(playShell);
+  playShellRef.current = playShell;
+  const play = async () => {
+    if (shellMode) return playShell();
+    setNote('');
+    const r = await playLesson(lessonsKey, { mac: isMac, heard: heard.current.has(address), now: moment });
+    if (r.moment) setMoment(r.moment);
+    setNote(r.note);
+  };
+  const pause = async () => {
+    if (shellMode) return player.current?.({ func: 'pauseVideo' });
+    await ask('lesson_pause', { key: lessonsKey });
+    setMoment((m) => (m ? { ...m, playing: false } : m));
+  };
+  const seek = (t: number) =>
+    shellMode ? player.current?.({ func: 'seekTo', args: [Math.max(0, Math.floor(t)), true] }) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
+  const toggleLoop = async () => {
+    if (loop) {
+      await ask('lesson_loop', { key: lessonsKey, a: null, b: null });
+      setLoop(null);
+      return;
+    }
+    const next = defaultLoop(lines, at, moment?.t ?? 0, moment?.d ?? null);
+    if (await loopLesson(lessonsKey, next.a, next.b, true)) setLoop(next);
+    else setNote('lr.noLoop');
+  };
+
+  // --- Up next ---
+  const current = info?.url ?? lessonUrl;
+  const putInQueue = (entry: UpNextEntry, where: 'next' | 'later') => {
+    const before = upNext;
+    const r = queue(upNext, entry, where);
+    if (r.list !== before) {
+      setUpNext(r.list);
+      writeUpNext(localStorage, user, slug, r.list);
+    }
+    setSaid({ text: translate(r.said, { lesson: entry.title }), undo: r.list !== before ? before : null });
+  };
+  const undoQueue = (list: UpNextEntry[]) => {
+    setUpNext(list);
+    writeUpNext(localStorage, user, slug, list);
+    setSaid({ text: translate('fx14.queueUndone'), undo: null });
+  };
+  const openLesson = (entry: UpNextEntry) => {
+    const rest = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(entry.url));
+    setUpNext(rest);
+    writeUpNext(localStorage, user, slug, rest);
+    setFront('lessons');
+    setLessonUrl(entry.url);
+    void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });
+  };
+  const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
+  const comingUp = fromCourse(lessons, current, upNext);
+
+  return (
+    <div className="lesson-room" data-room={slug}>
+      <header className="room-head">
+        <h1 className="room-title">{title || slug}</h1>
+        <div className="room-tools" role="tablist" aria-label={translate('lr.tools')}>
+          {available.map((t) => (
+            <button key={t} type="button" role="tab" aria-selected={t === front} className="pane-btn" onClick={() => choose(t)}>
+              {translate(`lr.tool.${t}`)}
+            </button>
+          ))}
+        </div>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn" onClick={() => void freeze(front)}>
+            {translate('lr.markup')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => void catchMoment()}>
+            {translate('dock.catch')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => void leave()}>
+            {translate('lr.leave')}
+          </button>
+        </div>
+      </header>
+      {error && (
+        <p className="room-error" role="alert">
+          {error}
+        </p>
+      )}
+      <div className="room-body">
+        <div className="room-stage" ref={stage} data-testid="room-stage">
+          {still && !frozen && <img className="room-still" src={still} alt="" />}
+          {front === 'lessons' && lecture.state === 'soon' && <p className="set-note">{translate('lp.soon')}</p>}
+          {front === 'lessons' && shellMode && (
+            <LecturePlayer lecture={lecture} lessonOrigin={originOf(lessonUrl)} start={playerMoment?.t ?? 0} floating={floating} onMoment={onPlayerMoment} bind={bindPlayer} />
+          )}
+          {frozen && (
+            <div className="room-markup" role="dialog" aria-label={translate('lr.markup')}>
+              <img src={frozen.picture} alt="" />
+              <button type="button" className="pane-btn" onClick={unfreeze}>
+                {translate('lr.markupClose')}
+              </button>
+            </div>
+          )}
+        </div>
+        <div className="room-side">
+          {front === 'lessons' && (
+            <section className="room-control" aria-label={translate('lr.captions')}>
+              <div className="v3-btns">
+                {(shellMode ? playerMoment?.playing : moment?.playing) ? (
+                  <button type="button" className="pane-btn" onClick={() => void pause()}>
+                    {translate('lr.pause')}
+                  </button>
+                ) : (
+                  <button type="button" className="pane-btn" onClick={() => void play()}>
+                    {translate('lr.play')}
+                  </button>
+                )}
+                <button type="button" className="pane-btn" onClick={() => seek((moment?.t ?? 0) - 10)}>
+                  {translate('lr.back10')}
+                </button>
+                <button type="button" className="pane-btn" aria-pressed={loop !== null} onClick={() => void toggleLoop()}>
+                  {translate(loop ? 'lr.loopOff' : 'lr.loop')}
+                </button>
+              </div>
+              {note && (
+                <p className="set-note" role="status">
+                  {translate(note)}
+                  {note === 'rm.soundOff' && (
+                    <button type="button" className="pane-btn" onClick={() => void play()}>
+                      {translate('lr.unmute')}
+                    </button>
+                  )}
+                </p>
+              )}
+              {lecture.state === 'failed' && <p className="set-note">{translate('lp.failed')}</p>}
+              {shellMode && (
+                <div className="v3-btns">
+                  <button
+                    type="button"
+                    className="pane-btn"
+                    aria-pressed={cc}
+                    onClick={() => {
+                      setCc(!cc);
+                      writeKey('kelm-room-cc', cc ? '0' : '1');
+                    }}
+                  >
+                    {translate('lp.cc')}
+                  </button>
+                  <span role="group" aria-label={translate('lp.speed')}>
+                    {SPEEDS.map((r) => (
+                      <button
+                        key={r}
+                        type="button"
+                        className="pane-btn"
+                        aria-pressed={speed === r}
+                        onClick={() => {
+                          setSpeed(r);
+                          player.current?.({ func: 'setPlaybackRate', args: [r] });
+                        }}
+                      >
+                        {`${r}×`}
+                      </button>
+                    ))}
+                  </span>
+                  <button type="button" className="pane-btn" onClick={() => setChosePage(true)}>
+                    {translate('lp.backToLesson')}
+                  </button>
+                </div>
+              )}
+              {shellMode && cc && playerMoment && (
+                <p className="lecture-cc" aria-live="polite">
+                  {ccLines[currentLine(ccLines, playerMoment.t)]?.[1] ?? ''}
+                </p>
+              )}
+              {shellMode && lecture.details ? (
+                <LectureThread
+                  details={lecture.details}
+                  lang={Object.keys(lecture.details.captions)[0] ?? ''}
+                  position={playerMoment?.t ?? 0}
+                  moments={dock.moments.filter((m) => lessonIdOf(m.place.url) === lessonIdOf(info?.url ?? lessonUrl))}
+                  onSeek={seek}
+                />
+              ) : noPane ? (
+                <p className="set-note">{translate('lr.noPane')}</p>
+              ) : passages && lines.length === 0 ? (
+                <p className="set-note">{translate('lr.noText')}</p>
+              ) : (
+                <ol className="room-lines" lang={passages?.lang || undefined}>
+                  {lines.map(([t, text], i) => (
+                    <li key={`${t}-${i}`} aria-current={i === at ? 'true' : undefined}>
+                      <button type="button" className="room-line" onClick={() => seek(t)}>
+                        {text}
+                      </button>
+                    </li>
+                  ))}
+                </ol>
+              )}
+            </section>
+          )}
+          <section className="room-upnext" aria-label={translate('lr.upNext')}>
+            <h2 className="set-label">{translate('lr.upNext')}</h2>
+            {said && (
+              <p className="set-note" role="status">
+                {said.text}{' '}
+                {said.undo && (
+                  <button type="button" className="pane-btn" onClick={() => undoQueue(said.undo!)}>
+                    {translate('hd.undo')}
+                  </button>
+                )}
+              </p>
+            )}
+            {queued.length > 0 && <h3 className="set-label">{translate('lr.youAdded')}</h3>}
+            <ul>
+              {queued.map((e) => (
+                <li key={e.url}>
+                  <button type="button" className="room-line" onClick={() => openLesson(e)}>
+                    {e.title}
+                  </button>
+                </li>
+              ))}
+            </ul>
+            {comingUp.length > 0 && <h3 className="set-label">{translate('lr.fromCourse')}</h3>}
+            <ul>
+              {comingUp.map((l) => (
+                <li key={l.url}>
+                  <button type="button" className="room-line" onClick={() => openLesson(l)}>
+                    {l.title}
+                  </button>
+                  <button type="button" className="pane-btn" onClick={() => putInQueue(l, 'next')}>
+                    {translate('lr.playNext')}
+                  </button>
+                  <button type="button" className="pane-btn" onClick={() => putInQueue(l, 'later')}>
+                    {translate('lr.playLater')}
+                  </button>
+                </li>
+              ))}
+            </ul>
+            <p className="set-note">{translate('lr.neverAuto')}</p>
+          </section>
+          <Dock dock={dock} />
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,19 @@
+// The lesson room: a course's tools as panes, lesson control, Up next, and the dock of caught moments.
+import { go } from '../../frame/nav';
+
+export { LessonRoom, type LessonRoomProps } from './LessonRoom';
+export { NowCard } from './NowCard';
+export { applyLowSpec } from './panes';
+
+/** Opens a course's room, optionally at a lesson address. */
+export function openRoom(slug: string, at?: string): void {
+  go(at ? { kind: 'room', slug, at } : { kind: 'room', slug });
+}
+
+// Other parts of the page ask for a room by event, as they ask for the lessons tool.
+if (typeof window !== 'undefined') {
+  window.addEventListener('kelm-open-room', (e) => {
+    const d = (e as CustomEvent<{ slug?: unknown; url?: unknown }>).detail;
+    if (d && typeof d.slug === 'string') openRoom(d.slug, typeof d.url === 'string' ? d.url : undefined);
+  });
+}
