@@ -11,6 +11,8 @@
 #include "servers/server_list.h"
 #include "signin/signin.h"
 #include "system/companion_lock.h"
+#include "windows/app_menu.h"
+#include "windows/sealed_views.h"
 
 namespace kelm {
 
@@ -31,6 +33,8 @@ void clear_shared_computer(const AppRoots& roots) {
     start_profile_folder_removal(*roots.data / "library-profiles");
     start_profile_folder_removal(*roots.data / "sealed-profiles");
   }
+  // The sealed systems' stores go too (they are the window system's, found through the shell).
+  spawn_data_store_removal();
   forget_local_data(roots, true);
   finish_pending_website_clear(roots);
 }
@@ -39,6 +43,7 @@ std::shared_ptr<Studio> setup_core_state() {
   (void)keychain_service();
   Settings settings = read_settings();
   states().manage(make_system_auth());
+  states().manage(std::make_shared<AppMenu>());
   if (settings.shared_on()) clear_shared_computer(live_app_roots());
   states().manage(std::make_shared<CompanionLock>(CompanionLock{owner::polkit_owner_check()}));
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);
