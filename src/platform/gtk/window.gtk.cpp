@@ -8,6 +8,7 @@ namespace kelm {
 GtkWindow* WebShell::create_window(GtkApplication* app, const WindowSpec& spec) {
   KELM_ASSERT_MAIN_THREAD();
   GtkWidget* w = app ? gtk_application_window_new(app) : gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (app && !app_) app_ = app;
   gtk_window_set_title(GTK_WINDOW(w), spec.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(w), spec.width, spec.height);
   if (spec.min_width > 0 || spec.min_height > 0) {

@@ -1,0 +1,169 @@
+// Panel windows in the real studio: real top-level windows with the app's own page, opened, brought forward,
+// rebuilt, closed and wound down at shutdown; the application menu's accelerators.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "support/studio.gtk.h"
+#include "windows/panel_windows.h"
+#include "windows/placements.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+
+namespace {
+
+StudioRun* run = nullptr;
+
+std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
+
+Json call(const std::string& cmd, const std::string& args, const std::string& from = "shell") {
+  auto r = run->run_js(from, invoke_js(cmd, args));
+  return r ? *r : Json{{"error", r.error()}};
+}
+
+// The events a view has heard since it was set to listen.
+void listen(const std::string& label) {
+  ASSERT_TRUE(run->run_js(label, "window.__heard = []; document.addEventListener('kelm:event', (e) => "
+                                 "window.__heard.push(JSON.parse(e.detail))); return 1;"));
+}
+Json heard(const std::string& label, const std::string& event) {
+  auto r = run->run_js(label, "return (window.__heard || []).filter((e) => e.event === '" + event + "');");
+  return r ? *r : Json::array();
+}
+
+const char* kWallS1 = R"({key: 'wall', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's1'}}})";
+const char* kWallS2 = R"({key: 'wall', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's2'}}})";
+
+class PanelWindows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    listen("shell");
+  }
+  static void TearDownTestSuite() {
+    delete run;
+    run = nullptr;
+  }
+};
+
+TEST_F(PanelWindows, OpenedTwiceIsFocusedAnotherIdentityRebuilds) {
+  auto first = call("panel_window_open", kWallS1);
+  ASSERT_EQ(first["ok"], true) << first.dump();
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  GtkWindow* window = run->shell().window("own-app-wall");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+  EXPECT_STREQ(gtk_window_get_title(window), "Class wall");
+  WebKitWebView* view = run->shell().view("own-app-wall");
+  EXPECT_STREQ(webkit_web_view_get_uri(view), "kelmapp://localhost/index.html?own=wall&slug=s1");
+  // Its page is the app's own and may call the core.
+  auto own = call("asleep_count", "{}", "own-app-wall");
+  EXPECT_EQ(own["ok"], true) << own.dump();
+  run->pump_for(std::chrono::milliseconds(1500));
+  std::filesystem::create_directories(KELM_BINARY_DIR "/screens");
+  EXPECT_TRUE(run->save_png("own-app-wall", KELM_BINARY_DIR "/screens/panel-window.png"));
+
+  auto again = call("panel_window_open", R"({key: 'wall', title: 'Other title', target: {t: 'app', query: {slug: 's1', own: 'wall'}}})");
+  ASSERT_EQ(again["ok"], true) << again.dump();
+  EXPECT_EQ(run->shell().window("own-app-wall"), window) << "the same window, only brought forward";
+  EXPECT_EQ(run->shell().view("own-app-wall"), view);
+  EXPECT_STREQ(gtk_window_get_title(window), "Class wall");
+
+  auto other = call("panel_window_open", kWallS2);
+  ASSERT_EQ(other["ok"], true) << other.dump();
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  EXPECT_STREQ(webkit_web_view_get_uri(run->shell().view("own-app-wall")),
+               "kelmapp://localhost/index.html?own=wall&slug=s2");
+  EXPECT_TRUE(run->pump_until([] { return heard("shell", "panel-window-closed").size() >= 1; }));
+}
+
+TEST_F(PanelWindows, ADataPageInAnAppWindowCannotCall) {
+  ASSERT_EQ(call("panel_window_open", kWallS1)["ok"], true);
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  webkit_web_view_load_uri(run->shell().view("own-app-wall"), "data:text/html,<p>hello</p>");
+  ASSERT_TRUE(run->pump_until([] {
+    const char* u = webkit_web_view_get_uri(run->shell().view("own-app-wall"));
+    return u && std::string(u).starts_with("data:") && !webkit_web_view_is_loading(run->shell().view("own-app-wall"));
+  }));
+  auto r = call("asleep_count", "{}", "own-app-wall");
+  EXPECT_NE(r["ok"], true) << r.dump();
+  EXPECT_NE(r.dump().find("not allowed"), std::string::npos) << r.dump();
+}
+
+TEST_F(PanelWindows, ClosingWritesPlacementsAndTellsTheShellPage) {
+  ASSERT_EQ(call("panel_window_open", R"({key: 'crit:7', title: 'Crit', target: {t: 'app', query: {own: 'crit', id: '7'}}})")["ok"],
+            true);
+  ASSERT_TRUE(run->wait_loaded("own-app-crit-7"));
+  std::size_t before = heard("shell", "panel-window-closed").size();
+  gtk_window_move(run->shell().window("own-app-crit-7"), 120, 90);
+  run->pump_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(call("panel_window_close", "{key: 'crit:7'}")["ok"], true);
+  ASSERT_TRUE(run->pump_until([] { return run->shell().window("own-app-crit-7") == nullptr; }, std::chrono::seconds(8)));
+  ASSERT_TRUE(run->pump_until([&] { return heard("shell", "panel-window-closed").size() > before; }));
+  EXPECT_EQ(heard("shell", "panel-window-closed").back()["payload"], "crit:7");
+  std::ifstream in(run->home() / ".config/org.kelmhub.studio/panel-windows.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto json = Json::parse(text.str(), nullptr, false);
+  ASSERT_TRUE(json.is_object()) << text.str();
+  EXPECT_TRUE(json.contains("crit:7")) << text.str();
+}
+
+TEST_F(PanelWindows, AMenuAcceleratorReachesTheShellPageOnly) {
+  ASSERT_EQ(call("panel_window_open", kWallS1)["ok"], true);
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  listen("own-app-wall");
+  auto set = call("set_app_menu", R"({model: [
+      {label: 'Kelm', items: [{id: 'find', label: 'Find', accel: 'Cmd+K', enabled: true}, {sep: true},
+                              {native: 'quit', label: 'Quit'}]},
+      {label: 'Help', items: [{id: 'text-bigger', label: 'Bigger', accel: 'Cmd+Equal', enabled: true}]}]})");
+  ASSERT_EQ(set["ok"], true) << set.dump();
+  GtkWindow* studio = run->shell().window("studio");
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(studio));
+  GdkEventKey key{};
+  key.type = GDK_KEY_PRESS;
+  key.window = gw;
+  key.send_event = TRUE;
+  key.time = GDK_CURRENT_TIME;
+  key.state = GDK_CONTROL_MASK;
+  key.keyval = GDK_KEY_k;
+  EXPECT_TRUE(gtk_window_activate_key(studio, &key));
+  ASSERT_TRUE(run->pump_until([] { return heard("shell", "menu-cmd").size() >= 1; }, std::chrono::seconds(5)));
+  EXPECT_EQ(heard("shell", "menu-cmd")[0]["payload"], "find");
+  run->pump_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(heard("own-app-wall", "menu-cmd").empty());
+  // A disabled item's accelerator does nothing.
+  ASSERT_EQ(call("app_menu_state", "{enabled: {find: false}}")["ok"], true);
+  run->pump_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(gtk_window_activate_key(studio, &key));
+}
+
+// Last: the studio window goes, the app page that never answers its flush is waited for, and the program ends
+// with exit code 0.
+TEST_F(PanelWindows, ShutdownEndsWithZeroEvenWhenAPageNeverFlushes) {
+  ASSERT_EQ(call("panel_window_open", kWallS1)["ok"], true);
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  // A page with no one listening for "own-flush".
+  webkit_web_view_load_uri(run->shell().view("own-app-wall"), "data:text/html,<p>busy</p>");
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  auto code = std::make_shared<std::promise<int>>();
+  set_exit_request([code](int c) {
+    code->set_value(c);
+    return true;
+  });
+  auto start = std::chrono::steady_clock::now();
+  gtk_widget_destroy(GTK_WIDGET(run->shell().window("studio")));
+  auto f = code->get_future();
+  ASSERT_TRUE(run->pump_until([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                              std::chrono::seconds(15)));
+  EXPECT_EQ(f.get(), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(run->shell().window("own-app-wall"), nullptr);
+  set_exit_request({});
+}
+
+}  // namespace
