@@ -131,6 +131,14 @@ TEST_F(PanelWindows, AMenuAcceleratorReachesTheShellPageOnly) {
   key.time = GDK_CURRENT_TIME;
   key.state = GDK_CONTROL_MASK;
   key.keyval = GDK_KEY_k;
+  // GTK finds accelerators by the key's hardware code, as a real key press carries it.
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_k,
+                                                &keys, &n));
+  key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  key.group = static_cast<guint8>(keys[0].group);
+  g_free(keys);
   EXPECT_TRUE(gtk_window_activate_key(studio, &key));
   ASSERT_TRUE(run->pump_until([] { return heard("shell", "menu-cmd").size() >= 1; }, std::chrono::seconds(5)));
   EXPECT_EQ(heard("shell", "menu-cmd")[0]["payload"], "find");
