@@ -350,3 +350,35 @@ TEST_F(Panels, DestroyedWindowAnnouncesItsKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel window that never goes: the wind-down waits 2.5 s for it, then the program still ends with code 0.
+struct StubbornShell : PanelShell {
+  void destroy_window(const std::string&) override {}
+};
+
+TEST(WindDown, StudioClosedEndsWithZeroWhenAWindowStays) {
+  Home home;
+  states().clear();
+  setup_core_state();
+  StubbornShell fake;
+  set_shell(&fake);
+  fake.set_windows({"own-page-tool"});
+  auto code = std::make_shared<std::promise<int>>();
+  set_exit_request([code](int c) {
+    code->set_value(c);
+    return true;
+  });
+  auto start = std::chrono::steady_clock::now();
+  rt::block_on<void>([] { return close_panel_windows(WindDown::studio_closed); });
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  auto f = code->get_future();
+  ASSERT_EQ(f.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+  EXPECT_EQ(f.get(), 0);
+  set_exit_request({});
+  set_shell(nullptr);
+  states().clear();
+}
+
+}  // namespace
