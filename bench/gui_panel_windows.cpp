@@ -64,7 +64,7 @@ int main() {
     co_await close_panel_windows(WindDown::sign_out);
     done = true;
   });
-  run.pump_until([&] { return done; }, std::chrono::seconds(20));
+  run.pump_until([&] { return done.load(); }, std::chrono::seconds(20));
   std::printf("figure: wind-down with 5 panel windows open %.0f ms\n", ms_since(start));
-  return done ? 0 : 1;
+  return done.load() ? 0 : 1;
 }
