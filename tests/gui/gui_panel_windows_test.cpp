@@ -150,6 +150,92 @@ TEST_F(PanelWindows, AMenuAcceleratorReachesTheShellPageOnly) {
   EXPECT_FALSE(gtk_window_activate_key(studio, &key));
 }
 
+// The menu that is open now, if any: a pop-up window holding a GtkMenu.
+GtkMenuShell* open_menu() {
+  GtkMenuShell* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l && !found; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_visible(w) || gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_POPUP) continue;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+    if (child && GTK_IS_MENU(child)) found = GTK_MENU_SHELL(child);
+  }
+  g_list_free(tops);
+  return found;
+}
+
+GtkMenuShell* menu_bar(GtkWidget* w) {
+  if (GTK_IS_MENU_BAR(w)) return GTK_MENU_SHELL(w);
+  GtkMenuShell* found = nullptr;
+  if (GTK_IS_CONTAINER(w))
+    gtk_container_forall(
+        GTK_CONTAINER(w),
+        +[](GtkWidget* c, gpointer out) {
+          auto** f = static_cast<GtkMenuShell**>(out);
+          if (!*f) *f = menu_bar(c);
+        },
+        &found);
+  return found;
+}
+
+TEST_F(PanelWindows, PopUpMenuAndF10) {
+  auto set = call("set_app_menu", R"({model: [{label: 'Kelm', items: [{id: 'text-bigger', label: 'Bigger', enabled: true}]},
+      {label: 'Help', items: [{id: 'find', label: 'Find', enabled: true}]}]})");
+  ASSERT_EQ(set["ok"], true) << set.dump();
+  std::size_t before = heard("shell", "menu-cmd").size();
+  // The call answers once the menu has closed, so it is left running while the menu is used.
+  ASSERT_TRUE(run->run_js("shell", R"JS(
+    window.__popped = undefined;
+    document.addEventListener('kelm:reply', (e) => { const r = JSON.parse(e.detail); if (r.id === 'pop') window.__popped = r; });
+    document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id: 'pop', cmd: 'app_menu_popup', args: { x: -5, y: 20000 } }) }));
+    return 1;)JS"));
+  ASSERT_TRUE(run->pump_until([] { return open_menu() != nullptr; }, std::chrono::seconds(5)));
+  GtkMenuShell* menu = open_menu();
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  ASSERT_NE(items, nullptr);
+  // The first entry is the "Kelm" submenu; choose its item.
+  GtkWidget* kelm = GTK_WIDGET(items->data);
+  g_list_free(items);
+  GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(kelm));
+  ASSERT_NE(sub, nullptr);
+  GList* subitems = gtk_container_get_children(GTK_CONTAINER(sub));
+  ASSERT_NE(subitems, nullptr);
+  gtk_menu_item_activate(GTK_MENU_ITEM(subitems->data));
+  g_list_free(subitems);
+  gtk_menu_shell_deactivate(menu);
+  ASSERT_TRUE(run->pump_until([] {
+    auto r = run->run_js("shell", "return window.__popped || null;");
+    return r && !r->is_null();
+  }));
+  EXPECT_EQ(run->run_js("shell", "return window.__popped.ok;").value_or(Json()), true);
+  ASSERT_TRUE(run->pump_until([&] { return heard("shell", "menu-cmd").size() > before; }, std::chrono::seconds(5)));
+  EXPECT_EQ(heard("shell", "menu-cmd").back()["payload"], "text-bigger");
+
+  // F10 opens the menu bar from the keyboard.
+  run->pump_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(open_menu(), nullptr);
+  GtkWindow* studio = run->shell().window("studio");
+  gtk_window_present(studio);
+  GdkEvent* f10 = gdk_event_new(GDK_KEY_PRESS);
+  f10->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(studio))));
+  f10->key.send_event = TRUE;
+  f10->key.time = GDK_CURRENT_TIME;
+  f10->key.keyval = GDK_KEY_F10;
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_F10,
+                                                &keys, &n));
+  f10->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  gdk_event_set_device(f10, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(GTK_WIDGET(studio), f10);
+  gdk_event_free(f10);
+  GtkMenuShell* bar = menu_bar(GTK_WIDGET(studio));
+  ASSERT_NE(bar, nullptr) << "the studio window shows the menu bar";
+  EXPECT_TRUE(run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) != nullptr; }, std::chrono::seconds(5)));
+  gtk_menu_shell_deactivate(bar);
+}
+
 // Last: the studio window goes, the app page that never answers its flush is waited for, and the program ends
 // with exit code 0.
 TEST_F(PanelWindows, ShutdownEndsWithZeroEvenWhenAPageNeverFlushes) {

@@ -54,7 +54,7 @@ void WebShell::run_native_menu_item(const std::string& name) {
 
 std::expected<std::uint64_t, std::string> WebShell::install_app_menu(const std::vector<SubmenuSpec>& menu) {
   KELM_ASSERT_MAIN_THREAD();
-  if (!app_) return std::unexpected(std::string("the application has no windows yet"));
+  if (!app_ || !menu_) return std::unexpected(std::string("the application has no windows yet"));
   GActionMap* actions = G_ACTION_MAP(app_);
   if (!g_action_map_lookup_action(actions, kNativeAction)) {
     GSimpleAction* native = g_simple_action_new(kNativeAction, G_VARIANT_TYPE_STRING);
@@ -67,7 +67,7 @@ std::expected<std::uint64_t, std::string> WebShell::install_app_menu(const std::
   }
   std::uint64_t handle = menu_handle_ + 1;
   std::vector<std::string> names;
-  auto bar = GRef<GMenu>::adopt(g_menu_new());
+  std::vector<GRef<GMenu>> submenus;
   for (const auto& sub : menu) {
     auto submenu = GRef<GMenu>::adopt(g_menu_new());
     auto section = GRef<GMenu>::adopt(g_menu_new());
@@ -118,9 +118,11 @@ std::expected<std::uint64_t, std::string> WebShell::install_app_menu(const std::
       }
     }
     close_section();
-    g_menu_append_submenu(bar.get(), sub.label.c_str(), G_MENU_MODEL(submenu.get()));
+    submenus.push_back(submenu);
   }
-  gtk_application_set_menubar(app_, G_MENU_MODEL(bar.get()));
+  g_menu_remove_all(menu_.get());
+  for (std::size_t i = 0; i < submenus.size(); ++i)
+    g_menu_append_submenu(menu_.get(), menu[i].label.c_str(), G_MENU_MODEL(submenus[i].get()));
   // The previous menu's actions and accelerators go with it.
   const char* none[] = {nullptr};
   for (const auto& old : menu_actions_) {
@@ -128,7 +130,6 @@ std::expected<std::uint64_t, std::string> WebShell::install_app_menu(const std::
     g_action_map_remove_action(actions, old.c_str());
   }
   menu_handle_ = handle;
-  menu_ = bar;
   menu_actions_ = std::move(names);
   return handle;
 }
@@ -144,7 +145,7 @@ void WebShell::popup_app_menu(std::uint64_t menu, double x, double y,
                               std::function<void(std::expected<void, std::string>)> done) {
   KELM_ASSERT_MAIN_THREAD();
   GtkWindow* studio = window("studio");
-  if (!studio || !menu_ || menu != menu_handle_) return done(std::unexpected(std::string("no menu yet")));
+  if (!studio || !menu_ || menu == 0 || menu != menu_handle_) return done(std::unexpected(std::string("no menu yet")));
   GtkWidget* content = nullptr;
   {
     std::lock_guard l(registry_lock_);
