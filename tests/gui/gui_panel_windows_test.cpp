@@ -94,6 +94,23 @@ TEST_F(PanelWindows, ADataPageInAnAppWindowCannotCall) {
   EXPECT_NE(r.dump().find("not allowed"), std::string::npos) << r.dump();
 }
 
+TEST_F(PanelWindows, APageThatNeverFlushesIsReplacedAfterTheWait) {
+  ASSERT_EQ(call("panel_window_open", kWallS1)["ok"], true);
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  // A page with no one listening for "own-flush".
+  webkit_web_view_load_uri(run->shell().view("own-app-wall"), "data:text/html,<p>busy</p>");
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  auto start = std::chrono::steady_clock::now();
+  auto other = call("panel_window_open", kWallS2);
+  ASSERT_EQ(other["ok"], true) << other.dump();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::seconds(4));
+  EXPECT_LT(took, std::chrono::seconds(8));
+  ASSERT_TRUE(run->wait_loaded("own-app-wall"));
+  EXPECT_STREQ(webkit_web_view_get_uri(run->shell().view("own-app-wall")),
+               "kelmapp://localhost/index.html?own=wall&slug=s2");
+}
+
 TEST_F(PanelWindows, ClosingWritesPlacementsAndTellsTheShellPage) {
   ASSERT_EQ(call("panel_window_open", R"({key: 'crit:7', title: 'Crit', target: {t: 'app', query: {own: 'crit', id: '7'}}})")["ok"],
             true);
@@ -139,6 +156,8 @@ TEST_F(PanelWindows, AMenuAcceleratorReachesTheShellPageOnly) {
   key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
   key.group = static_cast<guint8>(keys[0].group);
   g_free(keys);
+  // The window learns of new accelerators from the main loop.
+  run->pump_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(gtk_window_activate_key(studio, &key));
   ASSERT_TRUE(run->pump_until([] { return heard("shell", "menu-cmd").size() >= 1; }, std::chrono::seconds(5)));
   EXPECT_EQ(heard("shell", "menu-cmd")[0]["payload"], "find");
