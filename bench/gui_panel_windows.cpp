@@ -20,7 +20,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 std::string open_args(int i) {
   return "{key: 'crit:b" + std::to_string(i) + "', title: 'Crit', target: {t: 'app', query: {own: 'crit', id: 'b" +

@@ -12,9 +12,9 @@ namespace kelm {
 
 namespace {
 
-constexpr std::string_view kNativeNames[] = {"cut",        "copy",       "paste",   "selectAll", "undo",
-                                             "redo",       "minimize",   "zoom",    "fullscreen", "closeWindow",
-                                             "hide",       "hideOthers", "showAll", "services",  "quit"};
+constexpr std::string_view kNativeNames[] = {"cut",  "copy",       "paste",   "selectAll",  "undo",
+                                             "redo", "minimize",   "zoom",    "fullscreen", "closeWindow",
+                                             "hide", "hideOthers", "showAll", "services",   "quit"};
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -25,17 +25,35 @@ std::string upper(std::string_view s) {
 // The key of an accelerator as a GDK key name.
 std::optional<std::string> key_name(std::string_view key) {
   static const std::pair<std::string_view, std::string_view> kPunctuation[] = {
-      {"'", "apostrophe"}, {",", "comma"},        {"-", "minus"},        {".", "period"},    {"/", "slash"},
-      {";", "semicolon"},  {"=", "equal"},        {"[", "bracketleft"},  {"]", "bracketright"}, {"\\", "backslash"},
-      {"`", "grave"}};
-  static const std::pair<std::string_view, std::string_view> kCodes[] = {
-      {"COMMA", "comma"},          {"PERIOD", "period"},       {"SLASH", "slash"},       {"SEMICOLON", "semicolon"},
-      {"QUOTE", "apostrophe"},     {"BRACKETLEFT", "bracketleft"}, {"BRACKETRIGHT", "bracketright"},
-      {"BACKSLASH", "backslash"},  {"BACKQUOTE", "grave"},     {"EQUAL", "equal"},       {"MINUS", "minus"},
-      {"ENTER", "Return"},         {"ESCAPE", "Escape"},       {"SPACE", "space"},       {"TAB", "Tab"},
-      {"BACKSPACE", "BackSpace"},  {"DELETE", "Delete"},       {"INSERT", "Insert"},     {"HOME", "Home"},
-      {"END", "End"},              {"PAGEUP", "Page_Up"},      {"PAGEDOWN", "Page_Down"}, {"ARROWUP", "Up"},
-      {"ARROWDOWN", "Down"},       {"ARROWLEFT", "Left"},      {"ARROWRIGHT", "Right"}};
+      {"'", "apostrophe"},   {",", "comma"},      {"-", "minus"}, {".", "period"},
+      {"/", "slash"},        {";", "semicolon"},  {"=", "equal"}, {"[", "bracketleft"},
+      {"]", "bracketright"}, {"\\", "backslash"}, {"`", "grave"}};
+  static const std::pair<std::string_view, std::string_view> kCodes[] = {{"COMMA", "comma"},
+                                                                         {"PERIOD", "period"},
+                                                                         {"SLASH", "slash"},
+                                                                         {"SEMICOLON", "semicolon"},
+                                                                         {"QUOTE", "apostrophe"},
+                                                                         {"BRACKETLEFT", "bracketleft"},
+                                                                         {"BRACKETRIGHT", "bracketright"},
+                                                                         {"BACKSLASH", "backslash"},
+                                                                         {"BACKQUOTE", "grave"},
+                                                                         {"EQUAL", "equal"},
+                                                                         {"MINUS", "minus"},
+                                                                         {"ENTER", "Return"},
+                                                                         {"ESCAPE", "Escape"},
+                                                                         {"SPACE", "space"},
+                                                                         {"TAB", "Tab"},
+                                                                         {"BACKSPACE", "BackSpace"},
+                                                                         {"DELETE", "Delete"},
+                                                                         {"INSERT", "Insert"},
+                                                                         {"HOME", "Home"},
+                                                                         {"END", "End"},
+                                                                         {"PAGEUP", "Page_Up"},
+                                                                         {"PAGEDOWN", "Page_Down"},
+                                                                         {"ARROWUP", "Up"},
+                                                                         {"ARROWDOWN", "Down"},
+                                                                         {"ARROWLEFT", "Left"},
+                                                                         {"ARROWRIGHT", "Right"}};
   if (key.size() == 1) {
     auto c = static_cast<unsigned char>(key[0]);
     if (std::isalnum(c)) return std::string(1, static_cast<char>(std::tolower(c)));
@@ -148,7 +166,8 @@ std::expected<std::vector<SubmenuSpec>, std::string> read_menu_model(const Json&
   if (!model.is_array()) return std::unexpected("invalid type: " + args::describe(model) + ", expected a sequence");
   std::vector<SubmenuSpec> out;
   for (const auto& sub : model) {
-    if (!sub.is_object()) return std::unexpected("invalid type: " + args::describe(sub) + ", expected struct SubmenuModel");
+    if (!sub.is_object())
+      return std::unexpected("invalid type: " + args::describe(sub) + ", expected struct SubmenuModel");
     auto label = text_member(sub, "label");
     if (!label) return std::unexpected(label.error());
     auto items = sub.find("items");

@@ -24,10 +24,11 @@ constexpr auto kPoll = std::chrono::milliseconds(40);
 constexpr auto kFlushLimit = std::chrono::seconds(4);
 constexpr auto kGoneLimit = std::chrono::milliseconds(2500);
 
-constexpr std::string_view kPanelKinds[] = {"crit", "wall", "tool", "easel", "handin", "sealed", "lecture", "timetable"};
-constexpr std::string_view kAppQueryKeys[] = {"id",    "own",    "user",   "slug",     "date",      "time",
-                                              "kind",  "unit",   "title",  "thing",    "course",    "review",
-                                              "teaching", "charrette", "courseTitle"};
+constexpr std::string_view kPanelKinds[] = {"crit",   "wall",   "tool",    "easel",
+                                            "handin", "sealed", "lecture", "timetable"};
+constexpr std::string_view kAppQueryKeys[] = {"id",     "own",    "user",     "slug",      "date",
+                                              "time",   "kind",   "unit",     "title",     "thing",
+                                              "course", "review", "teaching", "charrette", "courseTitle"};
 
 bool is_panel_kind(std::string_view kind) {
   return std::find(std::begin(kPanelKinds), std::end(kPanelKinds), kind) != std::end(kPanelKinds);
@@ -179,7 +180,8 @@ bool is_panel_window_of(std::string_view window_label, std::string_view key) {
 }
 
 std::expected<PanelTarget, std::string> read_panel_target(const Json& v) {
-  if (!v.is_object()) return std::unexpected("invalid type: " + args::describe(v) + ", expected internally tagged enum Target");
+  if (!v.is_object())
+    return std::unexpected("invalid type: " + args::describe(v) + ", expected internally tagged enum Target");
   auto t = v.find("t");
   if (t == v.end()) return std::unexpected(std::string("missing field `t`"));
   if (!t->is_string()) return std::unexpected("invalid type: " + args::describe(*t) + ", expected variant identifier");
@@ -271,7 +273,7 @@ rt::Awaitable<Result<void>> open_panel_window(Studio& studio, const Call& call, 
   if (!is_panel_key(key)) co_return fail("not a panel");
   Shell* sh = shell();
   if (!sh) co_return fail("the window's event loop is gone");
-  const char* kind = target.kind == PanelTarget::Kind::page ? "page"
+  const char* kind = target.kind == PanelTarget::Kind::page  ? "page"
                      : target.kind == PanelTarget::Kind::app ? "app"
                                                              : "sealed";
   std::string window_label = panel_label(key, kind);
@@ -399,7 +401,8 @@ rt::Awaitable<void> close_panel_windows(WindDown reason) {
     auto gone = wait_until(
         [sh] {
           auto windows = sh->window_labels();
-          return std::none_of(windows.begin(), windows.end(), [](const std::string& w) { return w.starts_with("own-"); });
+          return std::none_of(windows.begin(), windows.end(),
+                              [](const std::string& w) { return w.starts_with("own-"); });
         },
         kGoneLimit);
     co_await std::move(gone);

@@ -27,8 +27,8 @@ bool is_panel_window_of(std::string_view window_label, std::string_view key);
 // What a panel window is to show.
 struct PanelTarget {
   enum class Kind { sealed, page, app } kind = Kind::page;
-  std::string id;   // sealed
-  std::string url;  // sealed, page
+  std::string id;                            // sealed
+  std::string url;                           // sealed, page
   std::map<std::string, std::string> query;  // app, keys in byte-wise order
 };
 // The JSON form {"t": "sealed"|"page"|"app", ...}; the error is the JSON reader's reason.

@@ -250,8 +250,7 @@ rt::Awaitable<Result<void>> sealed_open(Studio& studio, const Call& call, const 
     (void)sh->focus_view(label);
   } else {
     bool shared = studio.settings.with([](const Settings& s) { return s.shared_on(); });
-    ChildViewSpec spec = panel_webview_attributes(
-        {label, id, env.id, *name, *parsed, shared, domain, /*report=*/true});
+    ChildViewSpec spec = panel_webview_attributes({label, id, env.id, *name, *parsed, shared, domain, /*report=*/true});
     spec.window = window;
     spec.rect = rect;
     if (auto r = sh->create_child_view(spec); !r) co_return r;
@@ -275,8 +274,7 @@ void register_sealed_commands(Commands& c, SealedUser user) {
   using S = std::string;
   auto shared_user = std::make_shared<const SealedUser>(std::move(user));
   c.task("sealed_open", reads(shared<Studio>("studio"), caller, arg<S>("id"), arg<S>("url")),
-         [shared_user](Studio& studio, const Call& call, const S& id,
-                       const S& address) -> rt::Awaitable<Result<void>> {
+         [shared_user](Studio& studio, const Call& call, const S& id, const S& address) -> rt::Awaitable<Result<void>> {
            auto work = sealed_open(studio, call, *shared_user, id, address);
            co_return co_await std::move(work);
          });

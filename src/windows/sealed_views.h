@@ -49,7 +49,7 @@ NavVerdict sealed_navigation_guard(std::string_view id, const std::optional<std:
                                    std::string_view address);
 NavVerdict panel_page_navigation_guard(std::string_view page_host, std::string_view address);
 bool panel_app_navigation_guard(std::string_view address);  // opens refused web addresses in the browser
-void refuse_new_window(std::string_view address);            // opens a plain web address in the browser
+void refuse_new_window(std::string_view address);           // opens a plain web address in the browser
 
 // Closes every panel window (ordinary close) and the sealed views of `window`.
 void close_panels_and_sealed_views(Shell& shell, const std::string& window);

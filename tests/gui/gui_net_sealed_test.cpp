@@ -12,7 +12,9 @@ using kelm::testing::StudioRun;
 
 namespace {
 
-std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
+std::string invoke_js(const std::string& cmd, const std::string& args) {
+  return kelm::testing::invoke_script(cmd, args);
+}
 
 CourseServer::Answer page(std::string html) {
   CourseServer::Answer a;
@@ -64,9 +66,9 @@ TEST(GuiSealed, CookieKeptPerSystemAndGoneOnASharedComputer) {
   open(kRead);
   EXPECT_EQ(cookie(label), "sid=kept") << "the system's own store kept its sign-in";
   // A panel window of the same system and person shares the store.
-  auto panel = call("panel_window_open",
-                    std::string("{key: 'sealed:lab', title: 'Lab', target: {t: 'sealed', id: 'lab', url: '") + kRead +
-                        "'}}");
+  auto panel =
+      call("panel_window_open",
+           std::string("{key: 'sealed:lab', title: 'Lab', target: {t: 'sealed', id: 'lab', url: '") + kRead + "'}}");
   ASSERT_EQ(panel["ok"], true) << panel.dump();
   std::string panel_view = "sealed-own-" + box.id + "-lab";
   ASSERT_TRUE(run.wait_loaded(panel_view));

@@ -17,7 +17,9 @@ namespace {
 
 StudioRun* run = nullptr;
 
-std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
+std::string invoke_js(const std::string& cmd, const std::string& args) {
+  return kelm::testing::invoke_script(cmd, args);
+}
 
 Json call(const std::string& cmd, const std::string& args, const std::string& from = "shell") {
   auto r = run->run_js(from, invoke_js(cmd, args));
@@ -26,8 +28,9 @@ Json call(const std::string& cmd, const std::string& args, const std::string& fr
 
 // The events a view has heard since it was set to listen.
 void listen(const std::string& label) {
-  ASSERT_TRUE(run->run_js(label, "window.__heard = []; document.addEventListener('kelm:event', (e) => "
-                                 "window.__heard.push(JSON.parse(e.detail))); return 1;"));
+  ASSERT_TRUE(run->run_js(label,
+                          "window.__heard = []; document.addEventListener('kelm:event', (e) => "
+                          "window.__heard.push(JSON.parse(e.detail))); return 1;"));
 }
 Json heard(const std::string& label, const std::string& event) {
   auto r = run->run_js(label, "return (window.__heard || []).filter((e) => e.event === '" + event + "');");
@@ -67,7 +70,8 @@ TEST_F(PanelWindows, OpenedTwiceIsFocusedAnotherIdentityRebuilds) {
   std::filesystem::create_directories(KELM_BINARY_DIR "/screens");
   EXPECT_TRUE(run->save_png("own-app-wall", KELM_BINARY_DIR "/screens/panel-window.png"));
 
-  auto again = call("panel_window_open", R"({key: 'wall', title: 'Other title', target: {t: 'app', query: {slug: 's1', own: 'wall'}}})");
+  auto again = call("panel_window_open",
+                    R"({key: 'wall', title: 'Other title', target: {t: 'app', query: {slug: 's1', own: 'wall'}}})");
   ASSERT_EQ(again["ok"], true) << again.dump();
   EXPECT_EQ(run->shell().window("own-app-wall"), window) << "the same window, only brought forward";
   EXPECT_EQ(run->shell().view("own-app-wall"), view);
@@ -112,14 +116,16 @@ TEST_F(PanelWindows, APageThatNeverFlushesIsReplacedAfterTheWait) {
 }
 
 TEST_F(PanelWindows, ClosingWritesPlacementsAndTellsTheShellPage) {
-  ASSERT_EQ(call("panel_window_open", R"({key: 'crit:7', title: 'Crit', target: {t: 'app', query: {own: 'crit', id: '7'}}})")["ok"],
+  ASSERT_EQ(call("panel_window_open",
+                 R"({key: 'crit:7', title: 'Crit', target: {t: 'app', query: {own: 'crit', id: '7'}}})")["ok"],
             true);
   ASSERT_TRUE(run->wait_loaded("own-app-crit-7"));
   std::size_t before = heard("shell", "panel-window-closed").size();
   gtk_window_move(run->shell().window("own-app-crit-7"), 120, 90);
   run->pump_for(std::chrono::milliseconds(500));
   ASSERT_EQ(call("panel_window_close", "{key: 'crit:7'}")["ok"], true);
-  ASSERT_TRUE(run->pump_until([] { return run->shell().window("own-app-crit-7") == nullptr; }, std::chrono::seconds(8)));
+  ASSERT_TRUE(
+      run->pump_until([] { return run->shell().window("own-app-crit-7") == nullptr; }, std::chrono::seconds(8)));
   ASSERT_TRUE(run->pump_until([&] { return heard("shell", "panel-window-closed").size() > before; }));
   EXPECT_EQ(heard("shell", "panel-window-closed").back()["payload"], "crit:7");
   std::ifstream in(run->home() / ".config/org.kelmhub.studio/panel-windows.json");
@@ -151,8 +157,8 @@ TEST_F(PanelWindows, AMenuAcceleratorReachesTheShellPageOnly) {
   // GTK finds accelerators by the key's hardware code, as a real key press carries it.
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_k,
-                                                &keys, &n));
+  ASSERT_TRUE(
+      gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_k, &keys, &n));
   key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
   key.group = static_cast<guint8>(keys[0].group);
   g_free(keys);
@@ -198,7 +204,8 @@ GtkMenuShell* menu_bar(GtkWidget* w) {
 }
 
 TEST_F(PanelWindows, PopUpMenuAndF10) {
-  auto set = call("set_app_menu", R"({model: [{label: 'Kelm', items: [{id: 'text-bigger', label: 'Bigger', enabled: true}]},
+  auto set =
+      call("set_app_menu", R"({model: [{label: 'Kelm', items: [{id: 'text-bigger', label: 'Bigger', enabled: true}]},
       {label: 'Help', items: [{id: 'find', label: 'Find', enabled: true}]}]})");
   ASSERT_EQ(set["ok"], true) << set.dump();
   std::size_t before = heard("shell", "menu-cmd").size();
@@ -242,8 +249,8 @@ TEST_F(PanelWindows, PopUpMenuAndF10) {
   f10->key.keyval = GDK_KEY_F10;
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_F10,
-                                                &keys, &n));
+  ASSERT_TRUE(
+      gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_F10, &keys, &n));
   f10->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
   g_free(keys);
   gdk_event_set_device(f10, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
@@ -251,7 +258,8 @@ TEST_F(PanelWindows, PopUpMenuAndF10) {
   gdk_event_free(f10);
   GtkMenuShell* bar = menu_bar(GTK_WIDGET(studio));
   ASSERT_NE(bar, nullptr) << "the studio window shows the menu bar";
-  EXPECT_TRUE(run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) != nullptr; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(
+      run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) != nullptr; }, std::chrono::seconds(5)));
   gtk_menu_shell_deactivate(bar);
 }
 

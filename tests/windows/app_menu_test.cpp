@@ -17,12 +17,23 @@ TEST(Accelerators, ParsedForThisDesktop) {
     const char* text;
     std::optional<std::string> accel;
   } cases[] = {
-      {"Cmd+Comma", "<Primary>comma"},     {"cmd+comma", "<Primary>comma"},     {"CMD+K", "<Primary>k"},
-      {"Cmd+BracketLeft", "<Primary>bracketleft"}, {"Cmd+0", "<Primary>0"}, {"Cmd+Equal", "<Primary>equal"},
-      {"Cmd+Minus", "<Primary>minus"},     {"F11", "F11"},                      {"Cmd+Slash", "<Primary>slash"},
-      {"CommandOrControl+Shift+KeyK", "<Primary><Shift>k"}, {"Ctrl+Alt+Digit5", "<Control><Alt>5"},
-      {"Option+[", "<Alt>bracketleft"},   {"Cmd+,", "<Primary>comma"},        {"Cmd+Nope", std::nullopt},
-      {"Hyper+K", std::nullopt},          {"Cmd+", std::nullopt},             {"", std::nullopt},
+      {"Cmd+Comma", "<Primary>comma"},
+      {"cmd+comma", "<Primary>comma"},
+      {"CMD+K", "<Primary>k"},
+      {"Cmd+BracketLeft", "<Primary>bracketleft"},
+      {"Cmd+0", "<Primary>0"},
+      {"Cmd+Equal", "<Primary>equal"},
+      {"Cmd+Minus", "<Primary>minus"},
+      {"F11", "F11"},
+      {"Cmd+Slash", "<Primary>slash"},
+      {"CommandOrControl+Shift+KeyK", "<Primary><Shift>k"},
+      {"Ctrl+Alt+Digit5", "<Control><Alt>5"},
+      {"Option+[", "<Alt>bracketleft"},
+      {"Cmd+,", "<Primary>comma"},
+      {"Cmd+Nope", std::nullopt},
+      {"Hyper+K", std::nullopt},
+      {"Cmd+", std::nullopt},
+      {"", std::nullopt},
       {"F25", std::nullopt},
   };
   for (auto& c : cases) EXPECT_EQ(parse_accelerator(c.text), c.accel) << c.text;
@@ -87,8 +98,12 @@ class Menu : public ::testing::Test {
   MenuShell fake;
 };
 
-Json submenu(const char* label, Json items) { return Json{{"label", label}, {"items", std::move(items)}}; }
-Json item(const char* id) { return Json{{"id", id}, {"label", id}, {"enabled", true}}; }
+Json submenu(const char* label, Json items) {
+  return Json{{"label", label}, {"items", std::move(items)}};
+}
+Json item(const char* id) {
+  return Json{{"id", id}, {"label", id}, {"enabled", true}};
+}
 
 TEST_F(Menu, InstalledWholeAndStatesByLaterId) {
   EXPECT_EQ(call("app_menu_popup", {{"x", 1}, {"y", 2}}).error(), "no menu yet");
@@ -97,8 +112,8 @@ TEST_F(Menu, InstalledWholeAndStatesByLaterId) {
   for (int i = 0; i < 9; ++i) nine.push_back(submenu("M", Json::array()));
   EXPECT_EQ(call("set_app_menu", {{"model", nine}}).error(), "not a menu");
   EXPECT_TRUE(fake.installed.empty());
-  Json model = Json::array({submenu("Kelm", Json::array({item("find"), item("about")})),
-                            submenu("Help", Json::array({item("find")}))});
+  Json model = Json::array(
+      {submenu("Kelm", Json::array({item("find"), item("about")})), submenu("Help", Json::array({item("find")}))});
   ASSERT_EQ(call("set_app_menu", {{"model", model}}), Answer(OrderedJson(nullptr)));
   ASSERT_EQ(fake.installed.size(), 2u);
   EXPECT_EQ(call("app_menu_state", {{"enabled", {{"find", false}, {"unknown", false}}}}), Answer(OrderedJson(nullptr)));

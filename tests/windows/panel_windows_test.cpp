@@ -270,9 +270,11 @@ TEST_F(Panels, ARefusedTargetLeavesTheOldWindow) {
       {"brief", kWall, "not a panel"},
       {"sealed:lib", {{"t", "sealed"}, {"id", "lab"}, {"url", "https://x.example.org/"}}, "not a system"},
       {"sealed:lab", {{"t", "sealed"}, {"id", "lab"}, {"url", "nope"}}, "not an address"},
-      {"sealed:lab", {{"t", "sealed"}, {"id", "lab"}, {"url", "ftp://x.example.org/"}},
+      {"sealed:lab",
+       {{"t", "sealed"}, {"id", "lab"}, {"url", "ftp://x.example.org/"}},
        "this address does not open in a sealed window"},
-      {"sealed:lab", {{"t", "sealed"}, {"id", "lab"}, {"url", "https://a.campus.kelmhub.in/"}},
+      {"sealed:lab",
+       {{"t", "sealed"}, {"id", "lab"}, {"url", "https://a.campus.kelmhub.in/"}},
        "this address does not open in a sealed window"},
       {"tool", {{"t", "page"}, {"url", "file:///etc/passwd"}}, "only web addresses (http or https) open in a window"},
   };

@@ -6,16 +6,18 @@
 
 #include "app/command_table.h"
 #include "app/setup.h"
+#include "platform/crypto.h"
 #include "support/app_home.h"
 #include "support/call_command.h"
-#include "platform/crypto.h"
 #include "support/fake_shell.h"
 
 using namespace kelm;
 
 namespace {
 
-url::Url parsed(const char* text) { return *url::parse(text); }
+url::Url parsed(const char* text) {
+  return *url::parse(text);
+}
 
 TEST(Addresses, PlainWebAndTheBuiltinHost) {
   for (auto a : {"https://a.example.org/x", "HTTPS://a.example.org/", "http://a.example.org:8080/"})
@@ -35,8 +37,14 @@ TEST(Stores, OnePerPersonSystemAndEnvironment) {
   EXPECT_NE(a, sealed_data_store_id("production", "ben", "lab"));
   EXPECT_NE(a, sealed_data_store_id("production", "ana", "lib"));
   EXPECT_NE(a, sealed_data_store_id("box-1", "ana", "lab"));
-  SealedViewInputs in{"sealed-production-lab", "lab", "production", "ana", parsed("https://lab.example.org/"),
-                      false, std::nullopt, true};
+  SealedViewInputs in{"sealed-production-lab",
+                      "lab",
+                      "production",
+                      "ana",
+                      parsed("https://lab.example.org/"),
+                      false,
+                      std::nullopt,
+                      true};
   auto kept = panel_webview_attributes(in);
   EXPECT_FALSE(kept.ephemeral);
   EXPECT_EQ(kept.store, "sealed-stores/" + crypto::hex_lower(a.data(), a.size()));
@@ -96,8 +104,8 @@ TEST(Guards, PageAndApp) {
   other.then();
   EXPECT_EQ(fake.shell.opened(), std::vector<std::string>{"https://xh.example.org/"});
   EXPECT_FALSE(panel_page_navigation_guard("h.example.org", "file:///x").allow);
-  for (auto a : {"kelmapp://localhost/index.html?own=wall", "data:text/html,x", "blob:kelmapp://localhost/1",
-                 "about:blank"})
+  for (auto a :
+       {"kelmapp://localhost/index.html?own=wall", "data:text/html,x", "blob:kelmapp://localhost/1", "about:blank"})
     EXPECT_TRUE(panel_app_navigation_guard(a)) << a;
   fake.shell.clear();
   EXPECT_FALSE(panel_app_navigation_guard("https://example.org/"));
@@ -126,7 +134,7 @@ TEST(Stores, ARemovalLeavesAStoreMadeAgainMeanwhile) {
   StoreShell fake;
   set_shell(&fake);
   SealedViewInputs a{"sealed-production-a", "a", "production", "ana", parsed("https://a.example.org/"), false,
-                     std::nullopt, true};
+                     std::nullopt,          true};
   SealedViewInputs b = a;
   b.id = "b";
   std::string store_a = panel_webview_attributes(a).store, store_b = panel_webview_attributes(b).store;

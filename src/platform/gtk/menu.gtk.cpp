@@ -14,15 +14,15 @@ struct EditingCommand {
   const char* name;
   const char* webkit;
 };
-constexpr EditingCommand kEditing[] = {{"cut", WEBKIT_EDITING_COMMAND_CUT},
-                                       {"copy", WEBKIT_EDITING_COMMAND_COPY},
-                                       {"paste", WEBKIT_EDITING_COMMAND_PASTE},
-                                       {"selectAll", WEBKIT_EDITING_COMMAND_SELECT_ALL},
-                                       {"undo", WEBKIT_EDITING_COMMAND_UNDO},
-                                       {"redo", WEBKIT_EDITING_COMMAND_REDO}};
+constexpr EditingCommand kEditing[] = {
+    {"cut", WEBKIT_EDITING_COMMAND_CUT},     {"copy", WEBKIT_EDITING_COMMAND_COPY},
+    {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"selectAll", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+    {"undo", WEBKIT_EDITING_COMMAND_UNDO},   {"redo", WEBKIT_EDITING_COMMAND_REDO}};
 
 // This desktop has no application-wide hiding and no Services menu.
-bool has_native(const std::string& name) { return name != "hideOthers" && name != "showAll" && name != "services"; }
+bool has_native(const std::string& name) {
+  return name != "hideOthers" && name != "showAll" && name != "services";
+}
 
 }  // namespace
 
@@ -39,11 +39,14 @@ void WebShell::run_native_menu_item(const std::string& name) {
     }
   GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(active));
   GdkWindowState state = gw ? gdk_window_get_state(gw) : GdkWindowState{};
-  if (name == "minimize") gtk_window_iconify(active);
-  else if (name == "zoom") (state & GDK_WINDOW_STATE_MAXIMIZED) ? gtk_window_unmaximize(active) : gtk_window_maximize(active);
+  if (name == "minimize")
+    gtk_window_iconify(active);
+  else if (name == "zoom")
+    (state & GDK_WINDOW_STATE_MAXIMIZED) ? gtk_window_unmaximize(active) : gtk_window_maximize(active);
   else if (name == "fullscreen")
     (state & GDK_WINDOW_STATE_FULLSCREEN) ? gtk_window_unfullscreen(active) : gtk_window_fullscreen(active);
-  else if (name == "closeWindow") gtk_window_close(active);
+  else if (name == "closeWindow")
+    gtk_window_close(active);
   else if (name == "hide") {
     if (GtkWindow* studio = window("studio")) gtk_window_iconify(studio);
   } else if (name == "quit") {
@@ -167,7 +170,10 @@ void WebShell::popup_app_menu(std::uint64_t menu, double x, double y,
             },
             m);
       }),
-      held, +[](gpointer data, GClosure*) { delete static_cast<std::function<void(std::expected<void, std::string>)>*>(data); },
+      held,
+      +[](gpointer data, GClosure*) {
+        delete static_cast<std::function<void(std::expected<void, std::string>)>*>(data);
+      },
       GConnectFlags{});
   GdkRectangle at{tx, ty, 1, 1};
   gtk_menu_popup_at_rect(GTK_MENU(popup), gtk_widget_get_window(GTK_WIDGET(studio)), &at, GDK_GRAVITY_NORTH_WEST,
