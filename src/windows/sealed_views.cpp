@@ -15,6 +15,7 @@
 #include "servers/descriptor.h"
 #include "servers/server_list.h"
 #include "windows/child_views.h"
+#include "windows/panel_windows.h"
 
 namespace kelm {
 
@@ -170,8 +171,6 @@ ChildViewSpec panel_webview_attributes(const SealedViewInputs& in) {
   }
   return spec;
 }
-
-void close_sealed_webviews(Shell& shell, const std::string& window);  // panel_windows.cpp
 
 void close_panels_and_sealed_views(Shell& sh, const std::string& window) {
   for (const auto& label : sh.window_labels())
