@@ -25,6 +25,7 @@
 #include "system/media_state.h"
 #include "system/notifications.h"
 #include "system/updates.h"
+#include "windows/app_menu.h"
 #include "windows/child_views.h"
 #include "windows/panel_windows.h"
 #include "windows/panes.h"
@@ -53,12 +54,18 @@ StoreSources store_sources() {
   };
 }
 
-// What a sign-out runs of the other modules. The panel wind-down, the package windows and the sealed panels come
-// with their windows; until then the web-profile folders are what there is to reset.
+// What a sign-out runs of the other modules. The package windows come with the Library's windows; until then its
+// web-profile folder is what there is to reset.
 SignOutSteps sign_out_steps() {
   SignOutSteps steps;
+  steps.wind_down = [] { return close_panel_windows(WindDown::sign_out); };
+  steps.close_sealed_panels = [] {
+    if (Shell* sh = shell()) close_panels_and_sealed_views(*sh, "studio");
+  };
   steps.forget_tool_storage = [](bool) { reset_profile_folder("library-profiles"); };
-  steps.reset_sealed_profiles = [](bool) { reset_profile_folder("sealed-profiles"); };
+  steps.reset_sealed_profiles = [](bool close_windows) {
+    reset_sealed_profiles(close_windows ? std::optional<std::string>("studio") : std::nullopt);
+  };
   return steps;
 }
 
@@ -69,8 +76,8 @@ Commands build_command_table() {
   register_studio_state_commands(c);
   register_watchdog_commands(c);
   register_site_language_commands(c);
-  register_sealed_commands(c);
-  register_panel_window_commands(c);
+  register_sealed_commands(c, sources.signed_in_user);
+  register_panel_window_commands(c, sources.signed_in_user);
   register_errlog_commands(c);
   register_child_view_commands(c);
   register_environment_switching_commands(c);
@@ -93,6 +100,8 @@ Commands build_command_table() {
   register_media_commands(c);
   // Updates.
   register_update_commands(c);
+  // Application menu
+  register_app_menu_commands(c);
   return c;
 }
 

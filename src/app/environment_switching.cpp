@@ -6,6 +6,7 @@
 #include "servers/server_list.h"
 #include "signin/signin.h"
 #include "windows/child_views.h"
+#include "windows/panel_windows.h"
 
 namespace kelm {
 
@@ -44,7 +45,8 @@ rt::Awaitable<std::expected<void, std::string>> set_environment(Studio& studio, 
       co_return fail(kKeyChanged);
     }
   }
-  // The panel windows' wind-down belongs here once panel windows exist.
+  auto wind_down = close_panel_windows(WindDown::environment_change);
+  co_await std::move(wind_down);
   if (Shell* sh = shell()) close_child_views(*sh);
   record_environment(studio, id);
   co_return std::expected<void, std::string>{};

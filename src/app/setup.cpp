@@ -7,14 +7,16 @@
 #include "core/errlog/errlog.h"
 #include "core/leftover_temp_files.h"
 #include "core/watchdog.h"
+#include "platform/buildconfig.h"
+#include "platform/install_folder.h"
 #include "platform/paths.h"
 #include "servers/server_list.h"
 #include "signin/signin.h"
-#include "platform/buildconfig.h"
-#include "platform/install_folder.h"
 #include "system/companion_lock.h"
 #include "system/updates.h"
-#include "windows/placements.h"
+#include "windows/app_menu.h"
+#include "windows/panel_windows.h"
+#include "windows/sealed_views.h"
 
 namespace kelm {
 
@@ -35,6 +37,8 @@ void clear_shared_computer(const AppRoots& roots) {
     start_profile_folder_removal(*roots.data / "library-profiles");
     start_profile_folder_removal(*roots.data / "sealed-profiles");
   }
+  // The sealed systems' stores go too (they are the window system's, found through the shell).
+  spawn_data_store_removal();
   forget_local_data(roots, true);
   finish_pending_website_clear(roots);
 }
@@ -49,9 +53,10 @@ std::shared_ptr<Studio> setup_core_state(SetupInputs inputs) {
       .install_folder = install::running_install_folder(),
       .feed_client = &http::build_descriptor_client(),
       .download_client = &build_download_client(),
-      .flush_panel_windows = run_own_app_flush,
+      .flush_panel_windows = [] { return close_panel_windows(WindDown::update_install); },
       .restart = std::move(inputs.restart),
   }));
+  states().manage(std::make_shared<AppMenu>());
   if (settings.shared_on()) clear_shared_computer(live_app_roots());
   states().manage(std::make_shared<CompanionLock>(CompanionLock{owner::polkit_owner_check()}));
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);

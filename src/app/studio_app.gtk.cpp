@@ -16,6 +16,8 @@
 #include "core/watchdog.h"
 #include "system/media_state.h"
 #include "system/notifications.h"
+#include "windows/app_menu.h"
+#include "windows/panel_windows.h"
 #include "windows/placements.h"
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
@@ -196,6 +198,9 @@ StudioApp::StudioApp(std::unique_ptr<AppContext> context, bool automation) : con
   o.on_window_event = [this](const std::string& window, WindowEventKind kind) { window_event_handler(window, kind); };
   shell_ = std::make_unique<WebShell>(std::move(o));
   set_shell(shell_.get());
+  shell_->set_menu_handler(menu_cmd_forwarder);
+  WebShell* shell = shell_.get();
+  set_panel_window_ops([shell](const std::string& label) { return std::make_shared<GtkWindowOps>(*shell, label); });
   app_ = GRef<GtkApplication>::adopt(
       gtk_application_new(std::string(build::kIdentifier).c_str(), G_APPLICATION_NON_UNIQUE));
   g_signal_connect(app_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
@@ -207,10 +212,20 @@ StudioApp::StudioApp(std::unique_ptr<AppContext> context, bool automation) : con
                    this);
 }
 
-StudioApp::~StudioApp() { set_shell(nullptr); }
+StudioApp::~StudioApp() {
+  set_panel_window_ops({});
+  set_shell(nullptr);
+}
 
 void StudioApp::window_event_handler(const std::string& window, WindowEventKind kind) {
-  if (window != "studio" || !studio_ops_) return;
+  if (window != "studio") {
+    if (kind == WindowEventKind::moved || kind == WindowEventKind::resized)
+      panel_window_event(window, WindowEvent::moved);
+    else if (kind == WindowEventKind::destroyed)
+      panel_window_event(window, WindowEvent::destroyed);
+    return;
+  }
+  if (!studio_ops_) return;
   switch (kind) {
     using enum WindowEventKind;
     case focused:

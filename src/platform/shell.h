@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/json.h"
@@ -41,6 +42,46 @@ struct ChildViewSpec {
   bool key_hooks = false;
   // A website data store of its own under this name in the app data folder; empty: the shared child store.
   std::string store;
+  // Private website data that goes with the view (wins over `store`).
+  bool ephemeral = false;
+  // Set: every new-window request is refused and its address handed here; unset: an allowed one opens in the view.
+  std::function<void(const std::string& uri)> new_window = {};
+  bool refuse_downloads = false;
+  bool take_focus = false;
+};
+
+// The application menu as the core builds it from the page's model.
+struct MenuItemSpec {
+  enum class Kind { separator, native, command } kind = Kind::separator;
+  std::string name;   // native: the standard item's name
+  std::string label;
+  std::string id;     // command: the page's id, handed to the menu handler when chosen
+  std::string accel;  // command: a GTK accelerator, or empty for none
+  bool enabled = true;
+};
+struct SubmenuSpec {
+  std::string label;
+  std::vector<MenuItemSpec> items;
+};
+
+// A top-level window of its own beside the studio window, made hidden and without a parent.
+struct PanelWindowSpec {
+  std::string label;
+  std::string title;
+  int width = 1100, height = 760;          // logical points
+  int min_width = 640, min_height = 420;
+};
+
+// The one web view of a panel window, filling it and following its size.
+struct PanelViewSpec {
+  std::string label;
+  std::string window;
+  std::string url;
+  // The app's own page: the app's store and the invoke channel; `app_filter` decides its navigations.
+  bool app = false;
+  std::function<bool(const std::string& uri)> app_filter;
+  // Course pages: the guard, new-window handler, store and download rule of a child view.
+  ChildViewSpec web;
 };
 
 class Shell {
@@ -83,6 +124,29 @@ class Shell {
   virtual std::expected<void, std::string> hide_view(const std::string&) { return unsupported(); }
   virtual std::expected<void, std::string> focus_view(const std::string&) { return unsupported(); }
   virtual std::expected<void, std::string> set_view_rect(const std::string&, Rect) { return unsupported(); }
+  // The labels of the views that one window holds.
+  virtual std::vector<std::string> window_view_labels(const std::string&) { return view_labels(); }
+  // Panel windows: made, given their view, brought forward (unminimised, shown, focused).
+  virtual std::expected<void, std::string> create_panel_window(const PanelWindowSpec&) { return unsupported(); }
+  virtual std::expected<void, std::string> add_panel_view(const PanelViewSpec&) { return unsupported(); }
+  virtual void raise_window(const std::string&) {}
+  // A window's inner size in physical pixels, when it can be measured.
+  virtual std::optional<std::pair<int, int>> inner_size(const std::string&) { return std::nullopt; }
+  // The names of the website data stores made for views with a store of their own under `prefix`, and the
+  // removal of one (its data and its folder); a store still in use by a view is not removed.
+  virtual std::vector<std::string> data_stores(const std::string&) { return {}; }
+  virtual std::expected<void, std::string> remove_data_store(const std::string&) { return unsupported(); }
+  // The application menu: installed whole (its handle, or the shell's error), an item's enabled state by its index
+  // among the command items, popped up in the studio window (`done` hears when it has closed), and the one handler
+  // that hears every chosen command item's id.
+  virtual std::expected<std::uint64_t, std::string> install_app_menu(const std::vector<SubmenuSpec>&) {
+    return std::unexpected(unsupported().error());
+  }
+  virtual void set_menu_item_enabled(std::uint64_t, std::size_t, bool) {}
+  virtual void popup_app_menu(std::uint64_t, double, double, std::function<void(std::expected<void, std::string>)> done) {
+    done(unsupported());
+  }
+  virtual void set_menu_handler(std::function<void(const std::string& id)>) {}
   // A view's place in logical points of its window, when it can be read.
   virtual std::optional<Rect> view_rect(const std::string&) { return std::nullopt; }
   // The window's scale factor (physical pixels per logical point); 1 when it cannot be read.

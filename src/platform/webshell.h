@@ -106,6 +106,19 @@ class WebShell final : public Shell {
   // What the crash page's restart button does; by default the window holding the view closes (the normal shutdown
   // when it is the studio window) and the program starts again once it has exited. Tests replace it.
   void set_restart(std::function<void(const std::string& window)> restart);
+  // Panel windows and their views, the sealed systems' stores.
+  std::vector<std::string> window_view_labels(const std::string& window) override;
+  std::expected<void, std::string> create_panel_window(const PanelWindowSpec& spec) override;
+  std::expected<void, std::string> add_panel_view(const PanelViewSpec& spec) override;
+  void raise_window(const std::string& label) override;
+  std::vector<std::string> data_stores(const std::string& prefix) override;
+  std::expected<void, std::string> remove_data_store(const std::string& name) override;
+  // The application menu, as a menu bar of the studio window.
+  std::expected<std::uint64_t, std::string> install_app_menu(const std::vector<SubmenuSpec>& menu) override;
+  void set_menu_item_enabled(std::uint64_t menu, std::size_t index, bool on) override;
+  void popup_app_menu(std::uint64_t menu, double x, double y,
+                      std::function<void(std::expected<void, std::string>)> done) override;
+  void set_menu_handler(std::function<void(const std::string& id)> handler) override;
 
   const Options& options() const { return o_; }
   WebKitWebContext* app_context();
@@ -126,7 +139,13 @@ class WebShell final : public Shell {
     bool reload_when_shown = false;
     // It shows the crash page, whose button may restart the studio.
     bool crash_page = false;
+    std::string store;  // its own website data store, when it has one
+    bool refuse_downloads = false;
+    std::function<void(const std::string&)> new_window;
   };
+  // Makes a course-page view from its spec and records it; the caller places it in its window.
+  WebKitWebView* make_child_view(const ChildViewSpec& spec);
+  void run_native_menu_item(const std::string& name);
   WebKitWebContext* child_context(const std::string& store);
   void register_schemes(WebKitWebContext* ctx);
   std::optional<ViewRecord> record_of(WebKitWebView* v, std::string* label = nullptr);
@@ -153,6 +172,12 @@ class WebShell final : public Shell {
   std::map<std::string, CloseConfirm> close_confirm_;  // by window label; main thread only
   WebProcessCrashHandler crash_handler_;               // guarded by registry_lock_
   std::function<void(const std::string& window)> restart_;
+  GtkApplication* app_ = nullptr;  // of the first window made with one
+  // The installed application menu: its handle, its model, its command items' actions in order.
+  std::uint64_t menu_handle_ = 0;
+  GRef<GMenu> menu_;
+  std::vector<std::string> menu_actions_;
+  std::function<void(const std::string&)> menu_handler_;  // guarded by registry_lock_
   void restart_studio(const std::string& window);
   // Sets a flag of a view's record; false when there is no such view.
   bool mark_view(const std::string& label, bool ViewRecord::*flag, bool on);

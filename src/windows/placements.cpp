@@ -17,6 +17,7 @@
 #include "platform/shell.h"
 #include "core/files.h"
 #include "core/watchdog.h"
+#include "windows/panel_windows.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -507,7 +508,6 @@ void start_studio_placement(std::shared_ptr<WindowOps> window) {
 namespace {
 std::mutex shutdown_lock;
 std::function<bool(int)> exit_request;
-std::function<rt::Awaitable<void>()> own_app_flush;
 }  // namespace
 
 void set_exit_request(std::function<bool(int)> request) {
@@ -515,42 +515,18 @@ void set_exit_request(std::function<bool(int)> request) {
   exit_request = std::move(request);
 }
 
-void set_own_app_flush(std::function<rt::Awaitable<void>()> flush) {
-  std::lock_guard l(shutdown_lock);
-  own_app_flush = std::move(flush);
-}
-
-rt::Awaitable<void> run_own_app_flush() {
-  std::function<rt::Awaitable<void>()> flush;
-  {
-    std::lock_guard l(shutdown_lock);
-    flush = own_app_flush;
-  }
-  if (flush) co_await flush();
-}
-
-rt::Awaitable<void> studio_closed_task() {
-  std::function<rt::Awaitable<void>()> flush;
+void end_program(int code) {
   std::function<bool(int)> request;
   {
     std::lock_guard l(shutdown_lock);
-    flush = own_app_flush;
     request = exit_request;
   }
-  // Each step goes on whatever the one before did.
-  if (flush) {
-    try {
-      co_await flush();
-    } catch (...) {
-    }
-  }
-  if (Shell* s = shell()) {
-    for (const auto& label : s->window_labels())
-      if (label.starts_with("own-")) (void)s->request_close_window(label);
-    for (const auto& label : s->view_labels())
-      if (label.starts_with("sealed-")) (void)s->close_view(label);
-  }
-  if (!request || !request(0)) std::exit(0);
+  if (!request || !request(code)) std::exit(code);
+}
+
+rt::Awaitable<void> studio_closed_task() {
+  auto wind_down = close_panel_windows(WindDown::studio_closed);
+  co_await std::move(wind_down);
 }
 
 void window_event_handler(std::string_view window_label, WindowEvent event, WindowOps& window) {

@@ -150,15 +150,13 @@ enum class WindowEvent { moved, resized, destroyed, focused, close_requested, sc
 // The window-event handler: only events of the window labelled `studio` do anything. Main thread.
 void window_event_handler(std::string_view window_label, WindowEvent event, WindowOps& window);
 
-// The shutdown after the studio window was destroyed: the own-app flush (when set), every "own-" window closed,
-// every "sealed-" view closed, then the program ends with exit code 0.
+// The shutdown after the studio window was destroyed: the panel windows' wind-down, whose last step ends the
+// program with exit code 0.
 rt::Awaitable<void> studio_closed_task();
 // How the program is asked to end; false when the request cannot reach the event loop (then the process exits
 // at once). Unset: the process exits at once.
 void set_exit_request(std::function<bool(int)> request);
-// The own-app views' flush (wait for `own_flushed`, at most 4 s), supplied by the panel-window code.
-void set_own_app_flush(std::function<rt::Awaitable<void>()> flush);
-// That flush alone, when set (an update install's wind-down: nothing closes, the restart ends the windows).
-rt::Awaitable<void> run_own_app_flush();
+// Asks the event loop to end the program with `code`, or ends the process at once when it cannot.
+void end_program(int code);
 
 }  // namespace kelm

@@ -86,6 +86,15 @@ class FakeShell : public kelm::Shell {
     std::lock_guard l(m_);
     return closed_windows_;
   }
+  std::vector<std::string> destroyed_windows() const {
+    std::lock_guard l(m_);
+    return destroyed_windows_;
+  }
+  void destroy_window(const std::string& label) override {
+    std::lock_guard l(m_);
+    destroyed_windows_.push_back(label);
+    std::erase(windows_, label);
+  }
   std::vector<std::string> opened() const {
     std::lock_guard l(m_);
     return opened_;
@@ -264,6 +273,7 @@ class FakeShell : public kelm::Shell {
   }
 
  private:
+  std::vector<std::string> destroyed_windows_;
   void record(Emit e) {
     {
       std::lock_guard l(m_);

@@ -11,6 +11,18 @@ namespace kelm {
 // sub-frames load anything, and a refused main-frame page is stopped before it is shown.
 gboolean WebShellCallbacks::child_policy(const WebShell::ViewRecord& rec, WebKitWebView* view, WebKitPolicyDecision* d,
                                          WebKitPolicyDecisionType type) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE && rec.refuse_downloads &&
+      !webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(d))) {
+    webkit_policy_decision_ignore(d);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && rec.new_window) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+    const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    webkit_policy_decision_ignore(d);
+    rec.new_window(raw ? raw : "");
+    return TRUE;
+  }
   if (!rec.guard) return FALSE;
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(d);
@@ -88,6 +100,13 @@ void WebShell::restart_studio(const std::string& window) {
   if (restart) return restart(window);
   relaunch_at_exit();
   destroy_window(window);
+}
+
+void WebShellCallbacks::download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto* shell = static_cast<WebShell*>(self);
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  auto rec = view ? shell->record_of(view) : std::nullopt;
+  if (rec && rec->refuse_downloads) webkit_download_cancel(download);
 }
 
 GtkWidget* WebShellCallbacks::create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

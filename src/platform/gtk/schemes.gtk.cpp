@@ -108,6 +108,7 @@ void WebShell::register_schemes(WebKitWebContext* ctx) {
                                          this, nullptr);
   webkit_web_context_register_uri_scheme(ctx, std::string(build::kToolScheme).c_str(), WebShellCallbacks::tool_scheme,
                                          this, nullptr);
+  g_signal_connect(ctx, "download-started", G_CALLBACK(WebShellCallbacks::download_started), this);
   auto* security = webkit_web_context_get_security_manager(ctx);
   for (auto scheme : {build::kAppScheme, build::kToolScheme}) {
     std::string s(scheme);

@@ -38,6 +38,7 @@ struct WebShellCallbacks {
   static gboolean child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* out, gpointer self);
   static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean key_press(WebKitWebView* view, GdkEventKey* e, gpointer self);
+  static void download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
   static void process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 };
 

@@ -50,6 +50,13 @@ WebKitWebContext* WebShell::child_context(const std::string& store) {
   std::string name = store.empty() ? "children" : store;
   if (auto it = child_contexts_.find(name); it != child_contexts_.end()) return it->second.get();
   auto dm = persistent_data_manager(name.c_str());
+  // A store of its own keeps its cookies on disk too, so a sign-in there outlasts the run.
+  if (!store.empty() && !webkit_website_data_manager_is_ephemeral(dm.get()))
+    if (const char* dir = webkit_website_data_manager_get_base_data_directory(dm.get())) {
+      std::string file = std::string(dir) + "/cookies.sqlite";
+      webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(dm.get()),
+                                                   file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
   auto ctx = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
   register_schemes(ctx.get());
   child_contexts_[name] = ctx;
@@ -167,6 +174,35 @@ std::vector<std::string> WebShell::view_labels() {
   return out;
 }
 
+WebKitWebView* WebShell::make_child_view(const ChildViewSpec& spec) {
+  KELM_ASSERT_MAIN_THREAD();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", child_context(spec.store),
+                                            "is-ephemeral", spec.ephemeral ? TRUE : FALSE,
+                                            "is-controlled-by-automation", o_.automation ? TRUE : FALSE, nullptr));
+  g_object_set_data(G_OBJECT(view), "kelm-shell", this);
+  GdkRGBA bg{233 / 255.0, 237 / 255.0, 236 / 255.0, 1.0};
+  webkit_web_view_set_background_color(view, &bg);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
+  g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(WebShellCallbacks::load_changed), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(WebShellCallbacks::process_terminated), this);
+  if (spec.key_hooks) g_signal_connect(view, "key-press-event", G_CALLBACK(WebShellCallbacks::key_press), this);
+  std::lock_guard l(registry_lock_);
+  ViewRecord rec;
+  rec.view = view;
+  rec.window = spec.window;
+  rec.child = true;
+  rec.rect = spec.rect;
+  rec.guard = spec.guard;
+  rec.on_load_started = spec.on_load_started;
+  rec.key_hooks = spec.key_hooks;
+  rec.store = spec.ephemeral ? std::string() : spec.store;
+  rec.refuse_downloads = spec.refuse_downloads;
+  rec.new_window = spec.new_window;
+  views_[spec.label] = std::move(rec);
+  return view;
+}
+
 std::expected<void, std::string> WebShell::create_child_view(const ChildViewSpec& spec) {
   std::expected<void, std::string> result = unsupported();
   bool ran = post_and_wait(
@@ -185,31 +221,10 @@ std::expected<void, std::string> WebShell::create_child_view(const ChildViewSpec
           result = std::unexpected("no window labelled " + spec.window);
           return;
         }
-        auto* view =
-            WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", child_context(spec.store),
-                                         "is-controlled-by-automation", o_.automation ? TRUE : FALSE, nullptr));
-        g_object_set_data(G_OBJECT(view), "kelm-shell", this);
-        GdkRGBA bg{233 / 255.0, 237 / 255.0, 236 / 255.0, 1.0};
-        webkit_web_view_set_background_color(view, &bg);
-        g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
-        g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
-        g_signal_connect(view, "load-changed", G_CALLBACK(WebShellCallbacks::load_changed), this);
-        g_signal_connect(view, "web-process-terminated", G_CALLBACK(WebShellCallbacks::process_terminated), this);
-        if (spec.key_hooks) g_signal_connect(view, "key-press-event", G_CALLBACK(WebShellCallbacks::key_press), this);
-        {
-          std::lock_guard l(registry_lock_);
-          ViewRecord rec;
-          rec.view = view;
-          rec.window = spec.window;
-          rec.child = true;
-          rec.rect = spec.rect;
-          rec.guard = spec.guard;
-          rec.on_load_started = spec.on_load_started;
-          rec.key_hooks = spec.key_hooks;
-          views_[spec.label] = std::move(rec);
-        }
+        WebKitWebView* view = make_child_view(spec);
         gtk_overlay_add_overlay(GTK_OVERLAY(overlay), GTK_WIDGET(view));
         gtk_widget_show(GTK_WIDGET(view));
+        if (spec.take_focus) gtk_widget_grab_focus(GTK_WIDGET(view));
         webkit_web_view_load_uri(view, spec.url.c_str());
         result = {};
       },

@@ -8,6 +8,13 @@ namespace kelm {
 GtkWindow* WebShell::create_window(GtkApplication* app, const WindowSpec& spec) {
   KELM_ASSERT_MAIN_THREAD();
   GtkWidget* w = app ? gtk_application_window_new(app) : gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (app && !app_) {
+    app_ = app;
+    // A window takes the application's menu bar model when it is realised, so the bar's one model is set now and
+    // its contents replaced when the page sends its menu.
+    menu_ = GRef<GMenu>::adopt(g_menu_new());
+    gtk_application_set_menubar(app, G_MENU_MODEL(menu_.get()));
+  }
   gtk_window_set_title(GTK_WINDOW(w), spec.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(w), spec.width, spec.height);
   if (spec.min_width > 0 || spec.min_height > 0) {
