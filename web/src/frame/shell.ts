@@ -139,7 +139,7 @@ function clearSession(removeWork: boolean): void {
  * Signs the person out. A plain sign-out on a computer that is not shared keeps the person's work on it; a shared
  * computer, or a sign-out everywhere, also takes the display settings and (when asked, or when shared) the work.
  */
-export async function signOut(options: { everywhere?: boolean; removeWork?: boolean } = {}): Promise<void> {
+export async function signOut(options: { everywhere?: boolean; removeWork?: boolean } = {}): Promise<boolean> {
   const shared = studioStore.get().sharedPC;
   const full = shared || options.everywhere === true;
   const removeWork = shared || options.removeWork === true;
@@ -176,10 +176,11 @@ export async function signOut(options: { everywhere?: boolean; removeWork?: bool
     // The core still holds the sign-in (or some of it): the page must not say otherwise; signing out again retries.
     studioStore.set({ signingOut: false });
     navStore.set({ error: failed });
-    return;
+    return false;
   }
   studioStore.set(signedOutFields());
   goHomeFresh();
+  return true;
 }
 
 // --- application menu ---
