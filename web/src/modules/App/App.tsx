@@ -70,7 +70,7 @@ function SignInRow() {
   if (!signedIn)
     return (
       <div className="set-row">
-        <button type="button" className="pane-btn primary" onClick={startSignIn}>
+        <button type="button" className="pane-btn primary" data-act="sign-in" onClick={startSignIn}>
           {translate('home.signin')}
         </button>
       </div>
@@ -86,7 +86,7 @@ function SignInRow() {
           </button>
         </div>
       )}
-      <button type="button" className="pane-btn" onClick={() => raisePending('kelm-signout-ask')}>
+      <button type="button" className="pane-btn" data-act="sign-out" onClick={() => raisePending('kelm-signout-ask')}>
         {translate('home.soLink')}
       </button>
       {asking && <SignOutCard onClose={closeAsk} />}

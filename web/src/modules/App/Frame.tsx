@@ -27,7 +27,26 @@ function editable(el: Element | null): boolean {
 /** Opens a tool of the environment: the core lays its view over the slot the tool room draws. */
 export function openTool(toolId: string): void {
   go({ kind: 'tool', id: toolId });
-  invoke('open_tool', { toolId }).catch((e: unknown) => navStore.set({ error: errorText(e) }));
+}
+
+const NATIVE_KINDS = new Set(['tool', 'pkg', 'room', 'sealed']);
+
+/**
+ * Keeps the native view in front in step with the view: a tool view (also one reached through the history) is shown
+ * by the core, and leaving a tool or package for a page screen brings the shell page forward.
+ */
+function useNativeFront(view: View): void {
+  const before = useRef<View>(view);
+  useEffect(() => {
+    const was = before.current;
+    before.current = view;
+    if (view.kind === 'tool' && typeof view.id === 'string') {
+      if (was.kind !== 'tool' || was.id !== view.id || was === view)
+        invoke('open_tool', { toolId: view.id }).catch((e: unknown) => navStore.set({ error: errorText(e) }));
+    } else if ((was.kind === 'tool' || was.kind === 'pkg') && !NATIVE_KINDS.has(view.kind)) {
+      invoke('show_shell').catch(() => {});
+    }
+  }, [view]);
 }
 
 const EDGES = ['North', 'South', 'West', 'East', 'NorthWest', 'NorthEast', 'SouthWest', 'SouthEast'] as const;
@@ -52,6 +71,7 @@ export function Frame({ children }: { children: ReactNode }) {
   const tools = openableTools(env);
   const recents = useRecents(view);
   useContentRect(view.kind);
+  useNativeFront(view);
   useLastView();
 
   const openPeek = useCallback(() => {
@@ -180,7 +200,10 @@ export function Frame({ children }: { children: ReactNode }) {
     if (side.phone) return;
     if (!sideShown && !focusMode) peekTimer.current = setTimeout(openPeek, PEEK_AFTER_MS);
   };
-  const leaveToggle = () => clearTimeout(peekTimer.current);
+  const leaveToggle = () => {
+    clearTimeout(peekTimer.current);
+    if (peekCover.isOpen() && !side.phone) peekTimer.current = setTimeout(closePeek, PEEK_LEAVE_MS);
+  };
   const pressToggle = () => {
     clearTimeout(peekTimer.current);
     if (side.phone) {

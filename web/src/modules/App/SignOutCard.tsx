@@ -54,7 +54,7 @@ export function SignOutCard({ onClose }: { onClose: () => void }) {
         <button type="button" className="pane-btn" disabled={busy} onClick={onClose}>
           {translate(failed ? 'so.stay' : 'common.cancel')}
         </button>
-        <button type="button" className="pane-btn primary" disabled={busy} onClick={go}>
+        <button type="button" className="pane-btn primary" data-act="sign-out-go" disabled={busy} onClick={go}>
           {busy ? translate('home.soBusy') : failed ? translate('so.retry') : translate(!shared && removeWork ? 'a13.soGoRemove' : 'home.soGo')}
         </button>
       </DialogFoot>
