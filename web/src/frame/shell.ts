@@ -346,11 +346,21 @@ export async function runPaneKey(payload: unknown): Promise<void> {
   }
 }
 
+/** Only web addresses from tool pages are opened; anything else a page hands over is dropped. */
+export function isWebAddress(url: string): boolean {
+  try {
+    const p = new URL(url).protocol;
+    return p === 'https:' || p === 'http:';
+  } catch {
+    return false;
+  }
+}
+
 /** A tool page asked to open an address in another tool of the studio: [tool id, address]. */
 export async function openOutside(payload: unknown): Promise<void> {
   if (!Array.isArray(payload)) return;
   const [toolId, url] = payload as unknown[];
-  if (typeof toolId !== 'string' || typeof url !== 'string') return;
+  if (typeof toolId !== 'string' || typeof url !== 'string' || !isWebAddress(url)) return;
   navStore.set({ error: '' });
   try {
     await invoke('open_tool_at', { toolId, url });

@@ -81,6 +81,14 @@ describe('open-outside', () => {
     await openOutside('not a pair');
     navStore.set({ view: { kind: 'home' }, error: '' });
   });
+
+  it.each(['javascript:alert(1)', 'file:///etc/passwd', 'kelmtool://pkg/x', 'not an address'])('never opens %s from a tool page', async (url) => {
+    const calls = fakeCore();
+    navStore.set({ view: { kind: 'home' }, error: '' });
+    await openOutside(['lessons', url]);
+    expect(calls).toEqual([]);
+    expect(navStore.get().view).toEqual({ kind: 'home' });
+  });
 });
 
 describe('application menu', () => {

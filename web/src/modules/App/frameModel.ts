@@ -1,5 +1,6 @@
 // Facts the frame draws from the studio state: the current environment, its badge, its tools and the beta chip.
 import { translate } from '../../i18n/lang';
+import { isWebAddress } from '../../frame/shell';
 
 export interface EnvTool {
   id: string;
@@ -66,8 +67,8 @@ export function lessonsAddress(detail: unknown, env: Env | null): string | null 
   if (typeof raw !== 'string' || !raw) return null;
   const lessons = env?.tools.find((t) => t.id === 'lessons');
   try {
-    const u = new URL(raw, lessons?.start || undefined);
-    return u.protocol === 'https:' || u.protocol === 'http:' ? u.href : null;
+    const u = new URL(raw, lessons?.start || undefined).href;
+    return isWebAddress(u) ? u : null;
   } catch {
     return null;
   }
