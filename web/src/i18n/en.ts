@@ -259,6 +259,7 @@ export const EN: Record<string, string> = {
   'fr.s.room': 'Lesson room',
   'fr.s.sealed': 'Institute system',
   'fr.s.kelmhub': 'Projects',
+  'fr.s.libraryAsk': 'Library question',
   'fr.s.studioBar': 'Studio bar',
   'pal.title': 'Command palette',
   'pal.find': 'Go to a place, tool or action',

@@ -237,6 +237,7 @@ export const HI: Record<string, string> = {
   'fr.s.room': 'पाठ का कमरा',
   'fr.s.sealed': 'संस्थान प्रणाली',
   'fr.s.kelmhub': 'प्रोजेक्ट',
+  'fr.s.libraryAsk': 'लाइब्रेरी का सवाल',
   'fr.s.studioBar': 'स्टूडियो बार',
   'pal.title': 'कमांड पैलेट',
   'pal.find': 'किसी जगह, टूल या काम पर जाएँ',

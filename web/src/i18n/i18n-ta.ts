@@ -235,6 +235,7 @@ export const TA: Record<string, string> = {
   'fr.s.room': 'பாட அறை',
   'fr.s.sealed': 'நிறுவன அமைப்பு',
   'fr.s.kelmhub': 'திட்டங்கள்',
+  'fr.s.libraryAsk': 'நூலகக் கேள்வி',
   'fr.s.studioBar': 'ஸ்டுடியோ பட்டை',
   'pal.title': 'கட்டளைத் தட்டு',
   'pal.find': 'ஓர் இடம், கருவி அல்லது செயலுக்குச் செல்',

@@ -235,6 +235,7 @@ export const TE: Record<string, string> = {
   'fr.s.room': 'పాఠం గది',
   'fr.s.sealed': 'సంస్థ వ్యవస్థ',
   'fr.s.kelmhub': 'ప్రాజెక్టులు',
+  'fr.s.libraryAsk': 'లైబ్రరీ ప్రశ్న',
   'fr.s.studioBar': 'స్టూడియో బార్',
   'pal.title': 'ఆదేశాల పాలెట్',
   'pal.find': 'ఒక స్థానం, సాధనం లేదా చర్యకు వెళ్లండి',

@@ -22,6 +22,7 @@ import { Frame } from './Frame';
 import { currentEnvironment } from './frameModel';
 import { Placeholder, RoutedScreens, routeTable, type RouteFacts } from './routes';
 import { SignOutCard, useSignOutAsk } from './SignOutCard';
+import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 
 export { go } from '../../frame/nav';
@@ -167,7 +168,8 @@ const ROUTES = routeTable({ home: () => <Home />, you: (page) => <YouScreen page
 function useRouteFacts(view: View): RouteFacts {
   const signedIn = useStudio((s) => s.signedIn);
   const user = useStudio((s) => s.myUser);
-  const staff = useStudio((s) => s.staff);
+  const officeStaff = useOfficeStaff();
+  const proofCall = useProofCall();
   const courses = useStudio((s) => s.courses);
   const state = useStudio((s) => s.state);
   const sheet = useNav((s) => s.sheet);
@@ -179,12 +181,12 @@ function useRouteFacts(view: View): RouteFacts {
     view,
     signedIn,
     user,
-    officeStaff: user === null ? null : staff,
+    officeStaff,
     teaching: navFlags.teachMode,
     coursesLoaded: courses !== null,
     companion: !!env?.tools.some((t) => t.id === 'qovi'),
     roomFile: false,
-    proofCall: false,
+    proofCall: proofCall !== null,
     sheet: !!sheet,
     lookOpen: !!looks,
     playing: !!playing,
@@ -224,6 +226,8 @@ export function App() {
   const [phase, setPhase] = useState<{ ready: boolean; error?: string }>({ ready: false });
   const view = useNav((s) => s.view);
   const facts = useRouteFacts(view);
+  const [libraryAsk, libraryAskDone] = useLibraryAsk();
+  useOfficeGuard();
 
   useEffect(() => {
     const stopWatchdog = answerWatchdog();
@@ -275,6 +279,14 @@ export function App() {
     <Frame>
       <ViewAsBand />
       <Lines />
+      {libraryAsk !== null && (
+        <div className="library-ask">
+          <Placeholder name="libraryAsk" />
+          <button type="button" className="pane-btn" onClick={libraryAskDone}>
+            {translate('reel.close')}
+          </button>
+        </div>
+      )}
       <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
     </Frame>

@@ -120,6 +120,27 @@ export function Frame({ children }: { children: ReactNode }) {
     return () => window.removeEventListener('kelm-open-lessons-at', onLessons);
   }, [env]);
 
+  // Page elements over a tool view (a page menu, a live activity) hide it behind its still while they are open.
+  const menuCover = useCover('menu', setStill, 0);
+  useEffect(() => {
+    const onOverlay = (e: Event) => {
+      const d = (e as CustomEvent).detail as { src?: unknown; open?: unknown } | null;
+      if (!d || d.src === 'peek' || d.src === 'menu' || navStore.get().view.kind !== 'tool') return;
+      if (d.open === true) void menuCover.open();
+      else menuCover.close();
+    };
+    const onActivity = (e: Event) => {
+      const open = (e as CustomEvent).detail !== false;
+      window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src: 'activity', open } }));
+    };
+    window.addEventListener('kelm-overlay', onOverlay);
+    window.addEventListener('kelm-activity-open', onActivity);
+    return () => {
+      window.removeEventListener('kelm-overlay', onOverlay);
+      window.removeEventListener('kelm-activity-open', onActivity);
+    };
+  }, [menuCover]);
+
   useEffect(() => {
     const onNew = () => setChooser(true);
     window.addEventListener('kelm-new-session', onNew);
