@@ -178,8 +178,10 @@ TEST_F(Frame, ToolFromTheSidebarLiesOverItsSlotThroughResizes) {
   // Wide again, the sidebar hidden by the width comes back.
   gtk_window_resize(run->shell().window("studio"), 1360, 860);
   ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "full"; }));
-  ASSERT_TRUE(run->pump_until([&] { return view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
-  EXPECT_EQ(page_rect("[data-tool-slot]"), wide);
+  // The sidebar slides back in; the tool follows the slot to where it was.
+  EXPECT_TRUE(run->pump_until([&] {
+    return page_rect("[data-tool-slot]") == wide && view_rect(tool_label()) == wide;
+  })) << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
 }
 
 TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {

@@ -97,29 +97,34 @@ export function shownRoutes(table: Route[], f: RouteFacts): Route[] {
   return table.filter((r) => (r.kind === '*' || r.kind === f.view.kind) && (!r.when || r.when(f)));
 }
 
-/** The content area's screens for the view, each in its own crash boundary. */
+function pageBoundaryProps(scope: CrashScope, showShell = false) {
+  return {
+    scope,
+    onError: (error: unknown, trace: string) => {
+      reportError(scope, error, undefined, trace);
+      if (showShell) invoke('show_shell').catch(() => {});
+    },
+    onHome: () => go({ kind: 'home' }),
+    onReport: () => go({ kind: 'you', page: 'report' }),
+  };
+}
+
+/**
+ * The content area's screens for the view, each in its own crash boundary, all inside one page boundary that also
+ * catches what fails while a screen is taken down (a screen's elements removed from outside, say).
+ */
 export function RoutedScreens({ table, facts }: { table: Route[]; facts: RouteFacts }) {
   const resetKey = JSON.stringify(facts.view);
   return (
-    <>
+    <CrashBoundary {...pageBoundaryProps('page')} resetKey={resetKey}>
       {shownRoutes(table, facts).map((r) => {
         const i = table.indexOf(r);
         return (
-          <CrashBoundary
-            key={i}
-            scope={r.scope ?? 'page'}
-            resetKey={resetKey}
-            onError={(error, trace) => {
-              reportError(r.scope ?? 'page', error, undefined, trace);
-              if (r.showShellOnError) invoke('show_shell').catch(() => {});
-            }}
-            onHome={() => go({ kind: 'home' })}
-            onReport={() => go({ kind: 'you', page: 'report' })}
-          >
+          <CrashBoundary key={i} {...pageBoundaryProps(r.scope ?? 'page', r.showShellOnError)} resetKey={resetKey}>
             {r.screen(facts)}
           </CrashBoundary>
         );
       })}
-    </>
+    </CrashBoundary>
   );
 }
