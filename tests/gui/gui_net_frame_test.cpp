@@ -88,16 +88,6 @@ void point_at(const std::string& selector) {
   XFlush(display());
 }
 
-void press(KeySym modifier, KeySym key) {
-  Display* d = display();
-  KeyCode m = XKeysymToKeycode(d, modifier), k = XKeysymToKeycode(d, key);
-  XTestFakeKeyEvent(d, m, True, CurrentTime);
-  XTestFakeKeyEvent(d, k, True, CurrentTime);
-  XTestFakeKeyEvent(d, k, False, CurrentTime);
-  XTestFakeKeyEvent(d, m, False, CurrentTime);
-  XFlush(d);
-}
-
 void screenshot(const std::string& name) {
   const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
   std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
@@ -105,12 +95,6 @@ void screenshot(const std::string& name) {
   EXPECT_TRUE(run->save_png("shell", folder / ("frame-" + name + ".png")));
 }
 
-CourseServer::Answer page(std::string html) {
-  CourseServer::Answer a;
-  a.body = std::move(html);
-  a.content_type = "text/html";
-  return a;
-}
 
 class Frame : public ::testing::Test {
  protected:
@@ -120,7 +104,7 @@ class Frame : public ::testing::Test {
     server = new CourseServer();
     service = new SignInService(*server);
     server->answer("lessons.kelmtest.ac.in", "/",
-                   page("<html><body style='background:#d9ecff'><h1 id=t>Lessons of the test school</h1>"
+                   CourseServer::html("<html><body style='background:#d9ecff'><h1 id=t>Lessons of the test school</h1>"
                         "<input id=box></body></html>"));
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
@@ -219,7 +203,7 @@ TEST_F(Frame, AltUpInAToolGoesHome) {
   gtk_widget_grab_focus(GTK_WIDGET(run->shell().view(tool_label())));
   ASSERT_TRUE(run->run_js(tool_label(), "document.getElementById('box').focus(); return 1;"));
   run->pump_for(std::chrono::milliseconds(300));
-  press(XK_Alt_L, XK_Up);
+  kelm::testing::press_chord(XK_Alt_L, XK_Up);
   ASSERT_TRUE(wait_page_has("[data-tool-slot]", false)) << "still in the tool";
   EXPECT_TRUE(wait_page_has("[data-act=sign-out]"));  // Home
   EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed in front of Home";

@@ -11,10 +11,7 @@ namespace kelm::testing {
 std::string box_environment(StudioRun& run, CourseServer& server) {
   // The shell page reads the studio's state once as it starts; switching under a page still starting would race it
   // (a shared computer's start signs out a sign-in it finds).
-  EXPECT_TRUE(run.pump_until([&] {
-    auto started = run.run_js("shell", "return !!document.getElementById('kelm-main');");
-    return started && *started == true;
-  })) << "the shell page never started";
+  EXPECT_TRUE(run.wait_shell_started()) << "the shell page never started";
   SigningKey key;
   CourseServer::Answer desc;
   desc.body = envelope_for(sample_descriptor("kelmtest.ac.in", key.public_key()), key);
