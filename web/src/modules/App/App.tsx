@@ -19,6 +19,7 @@ import { answerWatchdog } from '../../frame/watchdog';
 import { go, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
+import { EaselOutlet } from '../Easel';
 
 export { go } from '../../frame/nav';
 
@@ -207,6 +208,7 @@ export function App() {
         <Screen view={view} />
       </CrashBoundary>
       <UndoToast />
+      <EaselOutlet />
     </main>
   );
 }
