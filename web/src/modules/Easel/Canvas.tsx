@@ -1,6 +1,6 @@
 // The whiteboard itself: the library's canvas, loaded in its own chunk the first time an Easel opens.
 import '@excalidraw/excalidraw/index.css';
-import { useEffect, useRef } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef } from 'react';
 import { Excalidraw, getSceneVersion, serializeAsJSON } from '@excalidraw/excalidraw';
 import type { ExcalidrawImperativeAPI } from '@excalidraw/excalidraw/types';
 import type { Scene } from './scene';
@@ -34,8 +34,29 @@ function labelCanvases(root: HTMLElement, label: string): void {
   }
 }
 
-export default function Canvas({ scene, theme, langCode, label, onReady, onChange, onLink }: CanvasProps) {
+// The library calls back after every update of its own; fixed props keep a parent's redraw from starting another.
+const UI_OPTIONS = { canvasActions: { loadScene: false, saveToActiveFile: false, toggleTheme: false, export: false as const, saveAsImage: true } };
+
+function Canvas({ scene, theme, langCode, label, onReady, onChange, onLink }: CanvasProps) {
   const box = useRef<HTMLDivElement>(null);
+  const calls = useRef({ onReady, onChange, onLink });
+  useEffect(() => {
+    calls.current = { onReady, onChange, onLink };
+  });
+  const initialData = useMemo(
+    () => ({ elements: scene.elements as never, appState: scene.appState as never, files: scene.files as never, scrollToContent: true }),
+    [scene],
+  );
+  const withApi = useCallback(
+    (api: ExcalidrawImperativeAPI) =>
+      calls.current.onReady({ api, serialise: (elements) => serializeAsJSON(elements as never, api.getAppState(), api.getFiles(), 'local') }),
+    [],
+  );
+  const changed = useCallback((elements: readonly unknown[]) => calls.current.onChange(getSceneVersion(elements as never), elements), []);
+  const linkOpen = useCallback((element: { link: string | null }, event: CustomEvent) => {
+    event.preventDefault();
+    if (element.link && calls.current.onLink) calls.current.onLink(element.link);
+  }, []);
   useEffect(() => {
     const root = box.current;
     if (!root) return;
@@ -48,22 +69,16 @@ export default function Canvas({ scene, theme, langCode, label, onReady, onChang
   return (
     <div className="easel-canvas" ref={box}>
       <Excalidraw
-        initialData={{ elements: scene.elements as never, appState: scene.appState as never, files: scene.files as never, scrollToContent: true }}
+        initialData={initialData}
         theme={theme}
         langCode={langCode}
-        excalidrawAPI={(api) =>
-          onReady({
-            api,
-            serialise: (elements) => serializeAsJSON(elements as never, api.getAppState(), api.getFiles(), 'local'),
-          })
-        }
-        onChange={(elements) => onChange(getSceneVersion(elements), elements)}
-        onLinkOpen={(element, event) => {
-          event.preventDefault();
-          if (element.link && onLink) onLink(element.link);
-        }}
-        UIOptions={{ canvasActions: { loadScene: false, saveToActiveFile: false, toggleTheme: false, export: false, saveAsImage: true } }}
+        excalidrawAPI={withApi}
+        onChange={changed}
+        onLinkOpen={linkOpen}
+        UIOptions={UI_OPTIONS}
       />
     </div>
   );
 }
+
+export default memo(Canvas);

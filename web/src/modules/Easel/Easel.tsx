@@ -40,6 +40,7 @@ export interface EaselProps {
   extra?: ReactNode;
 }
 
+const sameLayers = (a: Layers, b: Layers) => a.clip === b.clip && a.observe === b.observe && a.voice === b.voice && a.drawing === b.drawing;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 function useDark(): boolean {
@@ -156,12 +157,14 @@ function Sheet({ user, room, course, clip, toolName, ideas, incoming, openLink, 
     (version: number, elements: readonly unknown[]) => {
       saver.report(version);
       const all = elements as SheetElement[];
-      setLayers(layersOf(all));
+      const next = layersOf(all);
+      setLayers((was) => (sameLayers(was, next) ? was : next));
       const c = canvas.current;
       const selected = c ? Object.keys(c.api.getAppState().selectedElementIds ?? {}) : [];
       const one = selected.length === 1 ? all.find((e) => e.id === selected[0]) : undefined;
       const voice = one?.customData?.voice as VoiceNote | undefined;
-      setSelectedVoice(voice && typeof voice.data === 'string' && voice.data ? voice : null);
+      const shown = voice && typeof voice.data === 'string' && voice.data ? voice : null;
+      setSelectedVoice((was) => (was === shown ? was : shown));
     },
     [saver],
   );
@@ -187,6 +190,10 @@ function Sheet({ user, room, course, clip, toolName, ideas, incoming, openLink, 
   );
 
   const [ready, setReady] = useState(false);
+  const onReady = useCallback((handle: CanvasHandle) => {
+    canvas.current = handle;
+    setReady(true);
+  }, []);
   useEffect(() => {
     if (!ready || !incoming) return;
     place(incoming.picture).then(
@@ -323,10 +330,7 @@ function Sheet({ user, room, course, clip, toolName, ideas, incoming, openLink, 
               theme={dark ? 'dark' : 'light'}
               langCode={currentLocale()}
               label={translate('easel.canvasName')}
-              onReady={(handle) => {
-                canvas.current = handle;
-                setReady(true);
-              }}
+              onReady={onReady}
               onChange={onChange}
               onLink={openLink}
             />

@@ -12,7 +12,7 @@ function roomInAddress(): string | null {
 
 export function EaselOutlet() {
   useSketchbookRunner();
-  const user = useStudio((s) => (s.signedIn ? s.myName : null));
+  const user = useStudio((s) => (s.signedIn ? s.myUser : null));
   const [room, setRoom] = useState(roomInAddress);
   useEffect(() => {
     const changed = () => setRoom(roomInAddress());
