@@ -10,6 +10,7 @@
 #include "coursework/course_projects.h"
 #include "coursework/easel_versions.h"
 #include "coursework/sketchbook_push.h"
+#include "coursework/ideas_store.h"
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
@@ -90,6 +91,8 @@ Commands build_command_table() {
   register_notify_commands(c);
   register_lock_commands(c);
   register_media_commands(c);
+  // ideas of a room
+  register_ideas_commands(c, sources);
   return c;
 }
 
