@@ -255,7 +255,7 @@ export const EN: Record<string, string> = {
   'easel.keepTake': 'Keep as a take',
   'easel.keepTakeTitle': 'Catch this drawing and keep it as a take of your brief',
   'easel.canvasName': 'The drawing. Its shapes are listed beside it, under On this page.',
-  'voice.hold': '🎙 Hold to record a voice note',
+  'voice.hold': 'Hold to record a voice note',
   'voice.noMic': 'No microphone could be used. Check that one is connected and that Kelm Studio may use it.',
   'voice.recording': '● Recording {t} - let go to keep',
   'voice.label': '🎙 Voice note {t} · {when}',
@@ -293,4 +293,18 @@ export const EN: Record<string, string> = {
   'onion.which': 'Which tool',
   'onion.onlyOne': 'There is only one picture of {tool} so far. The app keeps one every half hour: use {tool} again after {time}, then come back here to compare.',
   'onion.note': 'Desk snapshots: one picture of each tool every half hour, kept on this computer. By default, after is the latest and before is about a week earlier.',
+
+  // Ideas screen
+  'ideas.title': 'Ideas · Easel',
+  'ideas.sub': 'Try another way: a copy of this sketch to change freely, while the original stays as it is',
+  'ideas.foot': 'Choose the idea to carry on with: it becomes your Easel. The others are set aside, not deleted, and you can bring any of them back. Each idea keeps its own history in your project.',
+  'ideas.oneWay': 'You are trying one way at the moment. Use ⑂ in the Easel to try another.',
+  'ideas.aside': 'Set aside',
+  'ideas.alt': 'Idea {letter}',
+  'ideas.empty': 'Empty',
+  'ideas.changed': 'Changed {time}',
+  'ideas.choose': 'Choose this one',
+  'ideas.bringBack': 'Bring back',
+  'ideas.back': 'Back',
+  'ideas.errChange': 'The ideas could not be changed: {e}',
 };
