@@ -11,6 +11,7 @@
 #include "coursework/easel_versions.h"
 #include "coursework/sketchbook_push.h"
 #include "coursework/ideas_store.h"
+#include "coursework/room_file.h"
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
@@ -91,8 +92,9 @@ Commands build_command_table() {
   register_notify_commands(c);
   register_lock_commands(c);
   register_media_commands(c);
-  // ideas of a room
+  // ideas of a room, and the room as one file
   register_ideas_commands(c, sources);
+  register_room_file_commands(c, sources);
   return c;
 }
 
