@@ -46,6 +46,29 @@ async function pictureOf(item: ReelItem, room: string, user: string): Promise<st
   return typeof text === 'string' ? renderSheetPicture(text) : null;
 }
 
+function Choice({ label, value, options, onChange }: { label: string; value: string; options: [string, string][]; onChange(value: string): void }) {
+  return (
+    <label>
+      {label}{' '}
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        {options.map(([v, text]) => (
+          <option key={v} value={v}>
+            {text}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+function CloseButton({ close }: { close(): void }) {
+  return (
+    <button type="button" className="pane-btn" onClick={close}>
+      {translate('reel.close')}
+    </button>
+  );
+}
+
 export interface ReelProps {
   room: string;
   user: string;
@@ -161,19 +184,8 @@ export function Reel({ room, user, course, desk, tools, toolName, close, error, 
           <h1>{translate('reel.title')}</h1>
           <p>{translate('reel.sub', { course })}</p>
         </div>
-        <label>
-          {translate('reel.week')}{' '}
-          <select value={chosen ?? ''} onChange={(e) => setWeek(Number(e.target.value))}>
-            {weeks.map((w) => (
-              <option key={w} value={w}>
-                {translate(weekLabelKey(w, now), { date: dateText(w) })}
-              </option>
-            ))}
-          </select>
-        </label>
-        <button type="button" className="pane-btn" onClick={close}>
-          {translate('reel.close')}
-        </button>
+        <Choice label={translate('reel.week')} value={String(chosen ?? '')} options={weeks.map((w) => [String(w), translate(weekLabelKey(w, now), { date: dateText(w) })])} onChange={(v) => setWeek(Number(v))} />
+        <CloseButton close={close} />
       </header>
       <p className="reel-help">{translate('reel.help')}</p>
       {items === null ? (
@@ -319,21 +331,8 @@ export function OnionSkin({ room, tool: first, tools, toolName, desk, at, close 
           <h1>{translate('onion.title', { tool: name })}</h1>
           <p>{translate('onion.sub')}</p>
         </div>
-        {tools.length > 1 && (
-          <label>
-            {translate('onion.which')}{' '}
-            <select value={tool} onChange={(e) => setTool(e.target.value)}>
-              {tools.map((t) => (
-                <option key={t} value={t}>
-                  {toolName(t)}
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
-        <button type="button" className="pane-btn" onClick={close}>
-          {translate('reel.close')}
-        </button>
+        {tools.length > 1 && <Choice label={translate('onion.which')} value={tool} options={tools.map((t) => [t, toolName(t)])} onChange={setTool} />}
+        <CloseButton close={close} />
       </header>
       {pair.before === null ? (
         <p>
