@@ -4,16 +4,12 @@
 
 #include "core/files.h"
 #include "coursework/coursework_names.h"
+#include "coursework/easel_store.h"
 
 namespace kelm {
 
 std::expected<Json, std::string> ideas_load(const StoreScope& s, std::string_view user, std::string_view room) {
-  auto path = ideas_path(s, user, room);
-  if (!path) return fail(path.error());
-  auto text = read_text_file_beneath(*s.app_data, *path);
-  if (!text) return fail(text.error());
-  if (!*text) return Json(nullptr);
-  return Json(std::move(**text));
+  return stored_text(s, ideas_path(s, user, room));
 }
 
 std::expected<void, std::string> ideas_save(const StoreScope& s, std::string_view user, std::string_view room,
