@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <unistd.h>
 #include <sstream>
 
 #include "support/box_studio.gtk.h"
 #include "support/project_service.h"
+#include "support/tempdir.h"
 
 // X11 last: its macros (None, Bool) would break the test framework's headers.
 #include <X11/extensions/XTest.h>
@@ -23,13 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 size_t count_of(const std::string& text, const std::string& word) {
   size_t n = 0;
@@ -53,13 +48,6 @@ Screen page_origin(StudioRun& run) {
 class Pointer {
  public:
   explicit Pointer(StudioRun& run) : run_(run), d_(GDK_DISPLAY_XDISPLAY(gdk_display_get_default())) {}
-  void key(KeySym sym) {
-    KeyCode k = XKeysymToKeycode(d_, sym);
-    XTestFakeKeyEvent(d_, k, True, CurrentTime);
-    XTestFakeKeyEvent(d_, k, False, CurrentTime);
-    XFlush(d_);
-    run_.pump_for(150ms);
-  }
   void move(int x, int y) {
     XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
     XFlush(d_);
@@ -141,7 +129,21 @@ TEST(GuiEasel, StrokesAreKeptLocallyWithHistoryAndReachTheProject) {
   Pointer pointer(run);
   pointer.move(at.x, at.y);
   pointer.stroke({at, {at.x + 1, at.y + 1}});  // a first click gives the canvas the keys
-  pointer.key(XK_p);                             // the pen
+  // Tools are chosen on the whiteboard's own toolbar, as a person would.
+  auto tool_at = [&](const std::string& name) {
+    auto r = run.run_js("shell", "const b = document.querySelector('[data-testid=\"toolbar-" + name +
+                                     "\"]'); if (!b) return null; const r = b.getBoundingClientRect(); "
+                                     "return {x: r.x + r.width / 2, y: r.y + r.height / 2};");
+    EXPECT_TRUE(r && r->is_object()) << "no tool " << name;
+    if (!r || !r->is_object()) return Screen{};
+    return Screen{origin.x + static_cast<int>((*r)["x"].get<double>()), origin.y + static_cast<int>((*r)["y"].get<double>())};
+  };
+  auto choose = [&](const std::string& name) {
+    Screen b = tool_at(name);
+    pointer.stroke({b});
+    run.pump_for(200ms);
+  };
+  choose("freedraw");
   pointer.stroke(zigzag(at, 220, 30));
 
   fs::path easels = run.home() / ".local/share/org.kelmhub.studio/easels";
@@ -159,7 +161,7 @@ TEST(GuiEasel, StrokesAreKeptLocallyWithHistoryAndReachTheProject) {
   // A second stroke, a second save: the first content goes to the history. Timed from the letting go of the
   // stroke until the sheet on disk holds it.
   run.pump_for(1100ms);
-  pointer.key(XK_r);
+  choose("rectangle");
   auto before = count_of(slurp(sheet), "\"rectangle\"");
   Screen below{at.x, at.y + 120};
   pointer.stroke({below, {below.x + 60, below.y + 40}, {below.x + 160, below.y + 90}});
@@ -177,6 +179,15 @@ TEST(GuiEasel, StrokesAreKeptLocallyWithHistoryAndReachTheProject) {
   }
   EXPECT_GE(copies, 1u);
   EXPECT_GE(count_of(copy_text, "\"freedraw\""), 1u);
+
+  // The room saved as one file carries the same scene as the Easel store.
+  auto exported = run.run_js("shell", kelm::testing::invoke_script(
+                                          "room_export", R"({"user":"sam","room":"design-101","title":"Design 101"})"));
+  ASSERT_TRUE(exported && (*exported)["ok"] == true) << (exported ? exported->dump() : exported.error());
+  Json room_file = Json::parse(slurp((*exported)["value"].get<std::string>()), nullptr, false);
+  ASSERT_TRUE(room_file.is_object());
+  EXPECT_EQ(room_file["format"], "kelm-room");
+  EXPECT_EQ(room_file["sheets"]["easel"], Json::parse(slurp(sheet)));
 
   fs::path screens = fs::path(KELM_BINARY_DIR) / "screens";
   fs::create_directories(screens);
@@ -203,6 +214,54 @@ TEST(GuiEasel, StrokesAreKeptLocallyWithHistoryAndReachTheProject) {
       },
       20s));
   EXPECT_TRUE(run.save_png("shell", screens / "easel.png"));
+
+  // Figures: a 10 MiB scene opened until drawn, and what the page's web processes hold with it open.
+  Json big = {{"type", "excalidraw"}, {"version", 2}, {"source", "kelm-studio"}, {"appState", Json::object()},
+              {"files", Json::object()}, {"elements", Json::array()}};
+  for (size_t e = 0, size = 0; size < 10 * 1024 * 1024; ++e) {
+    Json points = Json::array();
+    for (int i = 0; i < 400; ++i) points.push_back({i * 1.25, (i % 7) * 3.5 + e % 13});
+    Json stroke = {{"id", "s" + std::to_string(e)}, {"type", "freedraw"}, {"x", (e % 40) * 30},
+                   {"y", (e / 40) * 40}, {"width", 500}, {"height", 30}, {"points", points},
+                   {"strokeColor", "#1e1e1e"}, {"version", 1}, {"versionNonce", e}, {"seed", e}};
+    size += stroke.dump().size() + 1;
+    big["elements"].push_back(std::move(stroke));
+  }
+  std::string big_text = big.dump();
+  {
+    std::ofstream(easels / (box.id + "--sam--big-room.excalidraw"), std::ios::binary) << big_text;
+  }
+  // The Easel of the first room closes first, so the time counts only the new sheet.
+  ASSERT_TRUE(run.run_js("shell", R"JS(
+    history.replaceState(null, '', location.pathname); dispatchEvent(new HashChangeEvent('hashchange'));
+    while (document.querySelector('.easel')) await new Promise((r) => setTimeout(r, 10));
+    return 1;)JS"));
+  auto opened = run.run_js("shell", R"JS(
+    const t0 = performance.now();
+    location.hash = '#easel=big-room';
+    // Drawn: the whiteboard's picture canvas holds ink, not only its white page.
+    const drawn = () => {
+      const c = document.querySelector('.easel .excalidraw canvas.static');
+      if (!c || !c.width) return false;
+      const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      for (let i = 0; i < px.length; i += 4 * 61) if (px[i] < 128 && px[i + 3] > 0) return true;
+      return false;
+    };
+    while (!drawn()) await new Promise((r) => setTimeout(r, 20));
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return performance.now() - t0;)JS",
+                           120s);
+  ASSERT_TRUE(opened) << opened.error();
+  long rss_kb = 0;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::string status = slurp(e.path() / "status");
+    if (status.find("PPid:\t" + std::to_string(getpid()) + "\n") == std::string::npos) continue;
+    auto at = status.find("VmRSS:");
+    if (at != std::string::npos) rss_kb += std::stol(status.substr(at + 6));
+  }
+  std::cout << "opening a " << big_text.size() / 1024 << " KiB scene until drawn: " << opened->get<double>()
+            << " ms; the studio's web processes then hold " << rss_kb / 1024 << " MiB\n";
+  EXPECT_TRUE(run.save_png("shell", screens / "easel-large.png"));
 }
 
 }  // namespace

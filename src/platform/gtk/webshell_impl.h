@@ -39,6 +39,7 @@ struct WebShellCallbacks {
   static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean key_press(WebKitWebView* view, GdkEventKey* e, gpointer self);
   static void process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
 };
 
 }  // namespace kelm
