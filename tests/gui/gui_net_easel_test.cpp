@@ -216,16 +216,22 @@ TEST(GuiEasel, StrokesAreKeptLocallyWithHistoryAndReachTheProject) {
   EXPECT_TRUE(run.save_png("shell", screens / "easel.png"));
 
   // Figures: a 10 MiB scene opened until drawn, and what the page's web processes hold with it open.
-  Json big = {{"type", "excalidraw"}, {"version", 2}, {"source", "kelm-studio"}, {"appState", Json::object()},
-              {"files", Json::object()}, {"elements", Json::array()}};
+  // Made of the pen stroke drawn above, as the whiteboard itself wrote it, repeated across the sheet.
+  Json drawn_sheet = Json::parse(slurp(sheet));
+  Json pen;
+  for (const auto& e : drawn_sheet["elements"])
+    if (e["type"] == "freedraw") pen = e;
+  ASSERT_FALSE(pen.is_null());
+  Json big = drawn_sheet;
+  big["elements"] = Json::array();
   for (size_t e = 0, size = 0; size < 10 * 1024 * 1024; ++e) {
-    Json points = Json::array();
-    for (int i = 0; i < 400; ++i) points.push_back({i * 1.25, (i % 7) * 3.5 + e % 13});
-    Json stroke = {{"id", "s" + std::to_string(e)}, {"type", "freedraw"}, {"x", (e % 40) * 30},
-                   {"y", (e / 40) * 40}, {"width", 500}, {"height", 30}, {"points", points},
-                   {"strokeColor", "#1e1e1e"}, {"version", 1}, {"versionNonce", e}, {"seed", e}};
-    size += stroke.dump().size() + 1;
-    big["elements"].push_back(std::move(stroke));
+    Json copy = pen;
+    copy["id"] = "s" + std::to_string(e);
+    copy["x"] = pen["x"].get<double>() + static_cast<double>(e % 40) * 60;
+    copy["y"] = pen["y"].get<double>() + static_cast<double>(e / 40) * 40;
+    copy.erase("index");
+    size += copy.dump().size() + 1;
+    big["elements"].push_back(std::move(copy));
   }
   std::string big_text = big.dump();
   {
