@@ -1,5 +1,19 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { cpSync, existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+// The whiteboard library draws with its own fonts; the pages may load fonts only from the app, so they travel in
+// dist/excalidraw-assets (whiteboard-path.js points the library there). The large CJK hand-writing font stays out.
+const whiteboardFonts = {
+  name: 'whiteboard-fonts',
+  apply: 'build' as const,
+  closeBundle() {
+    const from = fileURLToPath(new URL('node_modules/@excalidraw/excalidraw/dist/prod/fonts', import.meta.url));
+    const to = fileURLToPath(new URL('../dist/excalidraw-assets/fonts', import.meta.url));
+    if (existsSync(from)) cpSync(from, to, { recursive: true, filter: (src) => !src.includes('Xiaolai') });
+  },
+};
 
 // Modules that keep their own chunk (and name) in dist/assets, so that the entry page preloads exactly the
 // small set it needs and each screen family loads when first used.
@@ -20,10 +34,13 @@ const ownChunks: [RegExp, string][] = [
   [/[\\/]src[\\/]frame[\\/]((start|useLanguage|watchdog|saves)\.ts|Looks\.css)$/, 'watchdog'],
   [/[\\/]src[\\/]i18n[\\/]s5\.ts$/, 's5'],
   [/[\\/]src[\\/]i18n[\\/]jury\.ts$/, 'jury'],
+  // The Easel screen and the work helpers (the whiteboard itself loads later, in its own chunk).
+  [/[\\/]src[\\/]modules[\\/]Easel[\\/](?!Canvas\.tsx$)/, 'Easel'],
+  [/[\\/]src[\\/]modules[\\/]walk[\\/]/, 'walk'],
 ];
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), whiteboardFonts],
   base: '/',
   build: {
     outDir: '../dist',

@@ -10,6 +10,8 @@
 #include "coursework/course_projects.h"
 #include "coursework/easel_versions.h"
 #include "coursework/sketchbook_push.h"
+#include "coursework/ideas_store.h"
+#include "coursework/room_file.h"
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
@@ -102,6 +104,9 @@ Commands build_command_table() {
   register_update_commands(c);
   // Application menu
   register_app_menu_commands(c);
+  // ideas of a room, and the room as one file
+  register_ideas_commands(c, sources);
+  register_room_file_commands(c, sources);
   return c;
 }
 

@@ -23,7 +23,11 @@ std::vector<bool> easels_exist(const StoreScope& s, std::string_view user, const
 }
 
 std::expected<Json, std::string> easel_load(const StoreScope& s, std::string_view user, std::string_view room) {
-  auto path = easel_path(s, user, room);
+  return stored_text(s, easel_path(s, user, room));
+}
+
+std::expected<Json, std::string> stored_text(const StoreScope& s,
+                                             const std::expected<std::filesystem::path, std::string>& path) {
   if (!path) return fail(path.error());
   auto text = read_text_file_beneath(*s.app_data, *path);
   if (!text) return fail(text.error());

@@ -35,28 +35,42 @@ function textsIn(dir) {
   return texts;
 }
 
-// Production dependencies only, found the way Node finds them from the web folder.
+// Production dependencies only, each found the way Node finds it from the package that needs it (a nested copy
+// first, then the folders above), so a package that carries its own version of a dependency lists that one too.
+function findPackage(name, fromDir) {
+  for (let dir = fromDir; ; dir = dirname(dir)) {
+    const candidate = join(dir, 'node_modules', name);
+    if (existsSync(join(candidate, 'package.json'))) return candidate;
+    if (dir === web || dirname(dir) === dir) return null;
+  }
+}
+
 function npmParts() {
   const root = readJson(join(web, 'package.json'));
   const seen = new Map();
-  const queue = Object.keys(root.dependencies ?? {});
+  const visited = new Set();
+  const queue = Object.keys(root.dependencies ?? {}).map((name) => [name, web]);
   while (queue.length) {
-    const name = queue.shift();
-    if (seen.has(name)) continue;
-    const dir = join(web, 'node_modules', name);
-    if (!existsSync(join(dir, 'package.json'))) throw new Error(`third-party: ${name} is not installed`);
+    const [name, fromDir] = queue.shift();
+    const dir = findPackage(name, fromDir);
+    if (!dir) throw new Error(`third-party: ${name} is not installed`);
+    if (visited.has(dir)) continue;
+    visited.add(dir);
     const pkg = readJson(join(dir, 'package.json'));
-    seen.set(name, {
-      kind: 'npm',
-      name,
-      version: pkg.version,
-      licence: licenceOf(pkg),
-      from: `https://www.npmjs.com/package/${name}`,
-      texts: textsIn(dir),
-    });
-    queue.push(...Object.keys(pkg.dependencies ?? {}));
+    const key = `${name}@${pkg.version}`;
+    if (!seen.has(key)) {
+      seen.set(key, {
+        kind: 'npm',
+        name,
+        version: pkg.version,
+        licence: licenceOf(pkg),
+        from: `https://www.npmjs.com/package/${name}`,
+        texts: textsIn(dir),
+      });
+    }
+    queue.push(...Object.keys(pkg.dependencies ?? {}).map((dep) => [dep, dir]));
   }
-  return [...seen.values()].sort((a, b) => a.name.localeCompare(b.name));
+  return [...seen.values()].sort((a, b) => a.name.localeCompare(b.name) || a.version.localeCompare(b.version));
 }
 
 // The Debian packages the core links, by the binary package whose doc folder carries the copyright file.

@@ -40,6 +40,7 @@ struct WebShellCallbacks {
   static gboolean key_press(WebKitWebView* view, GdkEventKey* e, gpointer self);
   static void download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
   static void process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
 };
 
 }  // namespace kelm

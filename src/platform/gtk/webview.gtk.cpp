@@ -115,6 +115,9 @@ WebKitWebView* WebShell::add_view(const ViewSpec& spec) {
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
                                                           nullptr, nullptr));
     webkit_user_content_manager_add_script(ucm.get(), script.get());
+    // The app's own pages record voice notes: the microphone is theirs to ask for, and only theirs.
+    webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
+    g_signal_connect(view, "permission-request", G_CALLBACK(WebShellCallbacks::permission_request), this);
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
@@ -384,6 +387,23 @@ std::expected<void, std::string> WebShell::close_view(const std::string& label) 
     gtk_widget_destroy(GTK_WIDGET(v));
   });
   return {};
+}
+
+// A voice note is recorded only while the person holds the page's record button: a request for the microphone alone,
+// from the app's own page, is that person's ask. Cameras, screens and any other page are refused.
+gboolean WebShellCallbacks::permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;  // the web view's own default
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  const char* uri = webkit_web_view_get_uri(view);
+  std::string_view page = uri ? uri : "";
+  bool own_page = page.starts_with(std::string(build::kAppOrigin) + "/");
+  if (own_page && webkit_user_media_permission_is_for_audio_device(media) &&
+      !webkit_user_media_permission_is_for_video_device(media) &&
+      !webkit_user_media_permission_is_for_display_device(media))
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
+  return TRUE;
 }
 
 void WebShellCallbacks::process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,

@@ -96,3 +96,14 @@ export async function wait_for_saves(options: WaitOptions = {}): Promise<{ done:
   }
   return { done, waited: Date.now() - start };
 }
+
+// The names the work screens use for the tracker.
+export const trackSave = track_save;
+export const chainSave = queue_save;
+export const saveEasel = save_easel;
+export const saveIdeas = save_ideas;
+
+/** Waits for the saves under way (see `wait_for_saves`); `cap` and `slowAfter` in ms. */
+export function flushSaves(cap = 15_000, slowAfter = 600): Promise<{ done: boolean; waited: number }> {
+  return wait_for_saves({ cap, slowAfter });
+}

@@ -113,3 +113,27 @@ describe('who waits, and how long', () => {
     expect(core.named(next)).toHaveLength(1);
   });
 });
+
+describe('flushSaves', () => {
+  it('asks the editors to save and answers not done at its cap, the slow flag raised at 600 ms meanwhile', async () => {
+    const asked: number[] = [];
+    window.addEventListener('kelm-before-close', () => asked.push(Date.now()), { once: true });
+    void saves.trackSave(saveTaking(Infinity));
+    const result = saves.flushSaves(5000);
+    expect(asked).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(600);
+    expect(slowChanges).toEqual([true]);
+    await vi.advanceTimersByTimeAsync(4400);
+    expect(await result).toEqual({ done: false, waited: 5000 });
+    expect(slowChanges).toEqual([true, false]);
+  });
+
+  it('keeps the saves of one sheet in order under its key', async () => {
+    const order: string[] = [];
+    core.setAnswer((cmd, args) => new Promise((resolve) => setTimeout(() => resolve(order.push(`${cmd} ${String(args.json)}`)), args.json === 'a' ? 300 : 10)));
+    const both = [saves.saveEasel('asha', 'r1', 'a'), saves.saveEasel('asha', 'r1', 'b')];
+    await vi.advanceTimersByTimeAsync(400);
+    await Promise.all(both);
+    expect(order).toEqual(['easel_save a', 'easel_save b']);
+  });
+});

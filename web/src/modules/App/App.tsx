@@ -24,6 +24,7 @@ import { Placeholder, RoutedScreens, routeTable, type RouteFacts } from './route
 import { SignOutCard, useSignOutAsk } from './SignOutCard';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
+import { EaselOutlet } from '../Easel';
 
 export { go } from '../../frame/nav';
 
@@ -289,6 +290,7 @@ export function App() {
       )}
       <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
+      <EaselOutlet />
     </Frame>
   );
 }

@@ -1,2 +1,7 @@
 // The studio window's root module.
 export { App, go } from './App';
+// The process reel and the onion skin of a course room.
+export { Reel, OnionSkin, type ReelProps, type OnionProps } from './reel/Reel';
+// Room files: the reader, the open button, the viewer and the room menu's save.
+export { readRoomFile, type RoomFile } from './roomfile/roomFile';
+export { OpenRoomFile, RoomFileViewer, RoomFileNote, saveRoomAsFile, type RoomFileViewerProps } from './roomfile/RoomFileViewer';

@@ -1,0 +1,494 @@
+// The Easel: the person's own drawing sheet in a course room. It opens the stored sheet, keeps it saved as it
+// changes, places clipped pictures and voice notes, and says where the sheet stands in the person's project.
+import './Easel.css';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { invoke, listen } from '../../platform';
+import { saveEasel } from '../../frame/saves';
+import { currentLocale, translate } from '../../i18n/lang';
+import { useLanguage } from '../../frame/useLanguage';
+import { besideCentre, emptyScene, layersOf, linkClips, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement } from './scene';
+import { SheetSaver } from './sheetSaver';
+import { sketchbookLine } from './sketchbookLine';
+import { measurePicture } from './kept';
+import { clock, startRecording, type Recording, type VoiceNote } from './voice';
+import type { CanvasHandle } from './Canvas';
+
+const Canvas = lazy(() => import('./Canvas'));
+
+export interface IdeasModel {
+  list: { key: string; letter: string }[];
+  active: string;
+  aside: number;
+  switchTo(key: string): void;
+  branch(sceneText: string): void;
+  sideBySide(): void;
+}
+
+export interface EaselProps {
+  user: string;
+  room: string;
+  course?: { slug: string; title: string };
+  /** Whether the person teaches the course (the lesson-draft item comes with that dialog). */
+  teaches?: boolean;
+  clip?: () => Promise<Picture>;
+  toolName?: string;
+  ideas?: IdeasModel;
+  incoming?: { picture: Picture; done(): void } | null;
+  openLink?(url: string): void;
+  keepAsTake?(): void;
+  close?(): void;
+  extra?: ReactNode;
+}
+
+const sameLayers = (a: Layers, b: Layers) => a.clip === b.clip && a.observe === b.observe && a.voice === b.voice && a.drawing === b.drawing;
+const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+function useDark(): boolean {
+  const query = typeof matchMedia === 'function' ? matchMedia('(prefers-color-scheme: dark)') : null;
+  const [dark, setDark] = useState(query?.matches ?? false);
+  useEffect(() => {
+    if (!query) return;
+    const on = () => setDark(query.matches);
+    query.addEventListener('change', on);
+    return () => query.removeEventListener('change', on);
+  }, [query]);
+  return dark;
+}
+
+type Opening = { state: 'opening' } | { state: 'open'; scene: Scene; error?: string };
+
+/** The Easel of one sheet; a new user or room key opens a new sheet (the caller keys it). */
+export function Easel(props: EaselProps) {
+  return <Sheet key={`${props.user}\n${props.room}`} {...props} />;
+}
+
+function Sheet({ user, room, course, clip, toolName, ideas, incoming, openLink, keepAsTake, close, extra }: EaselProps) {
+  useLanguage();
+  const dark = useDark();
+  const [opening, setOpening] = useState<Opening>({ state: 'opening' });
+  const [message, setMessage] = useState<{ text: string; alert: boolean } | null>(null);
+  const [layers, setLayers] = useState<Layers>({ clip: null, observe: false, voice: false, drawing: false });
+  const [status, setStatus] = useState<unknown>(null);
+  const [clipping, setClipping] = useState(false);
+  const [selectedVoice, setSelectedVoice] = useState<VoiceNote | null>(null);
+  const [wide, setWide] = useState(() => window.innerWidth > 640);
+  const canvas = useRef<CanvasHandle | null>(null);
+  const stamps = useRef(new Map<string, Custom>());
+
+  const saver = useMemo(
+    () =>
+      new SheetSaver({
+        snapshot: () => {
+          const c = canvas.current;
+          if (!c) throw new Error('the canvas is not ready');
+          return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
+        },
+        save: (json) => saveEasel(user, room, json),
+        flush: () => void invoke('sketchbook_flush', { room }).catch(() => {}),
+        failed: (key, e) => setMessage({ text: translate(key, { e }), alert: true }),
+      }),
+    [user, room],
+  );
+
+  // Opening: the stored sheet, or an empty one; a sheet that cannot be read is never saved over.
+  useEffect(() => {
+    let live = true;
+    invoke<string | null>('easel_load', { user, room }).then(
+      (text) => {
+        if (!live) return;
+        if (text === null || text === undefined) return setOpening({ state: 'open', scene: emptyScene() });
+        try {
+          const scene = parseScene(text);
+          scene.elements = linkClips(scene.elements);
+          setOpening({ state: 'open', scene });
+        } catch (e) {
+          saver.openFailedOnce();
+          setOpening({ state: 'open', scene: emptyScene(), error: translate('easel.errOpen', { e: errorText(e) }) });
+        }
+      },
+      (e: unknown) => {
+        if (!live) return;
+        saver.openFailedOnce();
+        setOpening({ state: 'open', scene: emptyScene(), error: translate('easel.errOpen', { e: errorText(e) }) });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [user, room, saver]);
+
+  // Saving on the page's close signal, and once more when the screen goes.
+  useEffect(() => {
+    const now = () => void saver.saveNow();
+    window.addEventListener('kelm-before-close', now);
+    return () => {
+      window.removeEventListener('kelm-before-close', now);
+      void saver.close();
+    };
+  }, [saver]);
+
+  // The sketchbook line follows every push and every change of the setting.
+  useEffect(() => {
+    let live = true;
+    const read = () =>
+      invoke('sketchbook_status').then(
+        (s) => live && setStatus(s),
+        () => {},
+      );
+    void read();
+    let stop: (() => void) | null = null;
+    listen('sketchbook', () => void read()).then(
+      (off) => (live ? (stop = off) : off()),
+      () => {},
+    );
+    return () => {
+      live = false;
+      stop?.();
+    };
+  }, [room]);
+
+  useEffect(() => {
+    const resized = () => setWide(window.innerWidth > 640);
+    window.addEventListener('resize', resized);
+    return () => window.removeEventListener('resize', resized);
+  }, []);
+
+  const onChange = useCallback(
+    (version: number, elements: readonly unknown[]) => {
+      saver.report(version);
+      const all = elements as SheetElement[];
+      const next = layersOf(all);
+      setLayers((was) => (sameLayers(was, next) ? was : next));
+      const c = canvas.current;
+      const selected = c ? Object.keys(c.api.getAppState().selectedElementIds ?? {}) : [];
+      const one = selected.length === 1 ? all.find((e) => e.id === selected[0]) : undefined;
+      const voice = one?.customData?.voice as VoiceNote | undefined;
+      const shown = voice && typeof voice.data === 'string' && voice.data ? voice : null;
+      setSelectedVoice((was) => (was === shown ? was : shown));
+    },
+    [saver],
+  );
+
+  const addToView = useCallback((elements: SheetElement[], fileEntries: ReturnType<typeof placePicture>['file'][] = []) => {
+    const c = canvas.current;
+    if (!c) return;
+    if (fileEntries.length) c.api.addFiles(fileEntries as never);
+    c.api.updateScene({ elements: [...c.api.getSceneElementsIncludingDeleted(), ...(elements as never[])] });
+  }, []);
+
+  const place = useCallback(
+    async (picture: Picture) => {
+      const c = canvas.current;
+      if (!c) throw new Error('the canvas is not ready');
+      const size = await measurePicture(picture.dataURL);
+      const s = c.api.getAppState();
+      const spot = besideCentre({ scrollX: s.scrollX, scrollY: s.scrollY, width: s.width, height: s.height, zoom: s.zoom.value }, 180, 120);
+      const placed = placePicture(picture, size, spot.x, spot.y);
+      addToView(placed.elements, [placed.file]);
+    },
+    [addToView],
+  );
+
+  const [ready, setReady] = useState(false);
+  const onReady = useCallback((handle: CanvasHandle) => {
+    canvas.current = handle;
+    setReady(true);
+  }, []);
+  useEffect(() => {
+    if (!ready || !incoming) return;
+    place(incoming.picture).then(
+      () => incoming.done(),
+      (e: unknown) => {
+        setMessage({ text: translate('easel.errAdd', { e: errorText(e) }), alert: true });
+        incoming.done();
+      },
+    );
+  }, [ready, incoming, place]);
+
+  const takeClip = async () => {
+    if (!clip || clipping) return;
+    setClipping(true);
+    try {
+      await place(await clip());
+    } catch (e) {
+      setMessage({ text: translate('easel.errClip', { e: errorText(e) }), alert: true });
+    } finally {
+      setClipping(false);
+    }
+  };
+
+  const addVoice = useCallback(
+    (note: VoiceNote) => {
+      const c = canvas.current;
+      if (!c) return;
+      const s = c.api.getAppState();
+      const spot = besideCentre({ scrollX: s.scrollX, scrollY: s.scrollY, width: s.width, height: s.height, zoom: s.zoom.value }, 110, 20);
+      const when = new Date(note.at).toLocaleTimeString(currentLocale(), { hour: '2-digit', minute: '2-digit' });
+      const label = translate('voice.label', { t: clock(note.secs), when });
+      addToView([textElement(label, spot.x, spot.y, 18, { voice: note }, { stroke: '#8a5a00', background: '#fff4d6' })]);
+    },
+    [addToView],
+  );
+
+  // Escape closes the Easel only when nothing else would take it.
+  useEffect(() => {
+    if (!close) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      const t = e.target instanceof HTMLElement ? e.target : null;
+      if (t && (t.isContentEditable || t.closest('input, textarea, select, [role="listbox"], [role="menu"], [role="dialog"], dialog'))) return;
+      const s = canvas.current?.api.getAppState();
+      if (s) {
+        const busy =
+          Object.keys(s.selectedElementIds ?? {}).length > 0 || s.editingTextElement || s.newElement || s.openMenu || s.openDialog || s.openPopup || s.activeTool?.type !== 'selection';
+        if (busy) return;
+      }
+      close();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [close]);
+
+  const currentSceneText = (): string => {
+    const c = canvas.current;
+    if (!c) return JSON.stringify(emptyScene());
+    return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
+  };
+
+  const line = sketchbookLine(status, room);
+  const lineView = line ? (
+    line.url && openLink ? (
+      <button type="button" className="easel-line pane-btn" title={translate(line.title ?? '')} onClick={() => openLink(line.url!)}>
+        {translate(line.key, line.values)}
+      </button>
+    ) : (
+      <span className="easel-line" title={line.title ? (line.key === 'easel.notKept' ? line.title : translate(line.title)) : undefined}>
+        {translate(line.key, line.values)}
+      </span>
+    )
+  ) : null;
+
+  const clipLabel = clipping ? translate('easel.clipping') : translate('easel.clip');
+  const clipTitle = translate('easel.clipTitle', { tool: toolName ?? '' });
+
+  return (
+    <section className="easel" aria-label={translate('easel.title')}>
+      <header className="easel-bar">
+        <h1 className="easel-title">{translate('easel.title')}</h1>
+        {ideas && ideas.list.length > 0 && (
+          <div className="easel-ideas" role="group" aria-label={translate('easel.ideas')}>
+            {ideas.list.map((i) => (
+              <button key={i.key} type="button" className="pane-btn" aria-pressed={i.key === ideas.active} onClick={() => ideas.switchTo(i.key)}>
+                {i.letter}
+              </button>
+            ))}
+            <button type="button" className="pane-btn" title={translate('easel.anotherIdea')} aria-label={translate('easel.anotherIdea')} onClick={() => ideas.branch(currentSceneText())}>
+              +
+            </button>
+          </div>
+        )}
+        {lineView}
+        <span className="easel-grow" />
+        {opening.state === 'open' && <VoiceButton onNote={addVoice} onError={(text) => setMessage({ text, alert: true })} />}
+        {clip && wide && (
+          <button type="button" className="pane-btn" title={clipTitle} onClick={() => void takeClip()} aria-busy={clipping}>
+            {clipLabel}
+          </button>
+        )}
+        <EaselMenu
+          items={[
+            ...(clip && !wide ? [{ label: clipLabel, run: () => void takeClip() }] : []),
+            ...(ideas && ideas.list.length === 0 ? [{ label: translate('easel.tryAnother'), run: () => ideas.branch(currentSceneText()) }] : []),
+            ...(ideas && ideas.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => ideas.sideBySide() }] : []),
+            ...(ideas && ideas.list.length === 0 && ideas.aside > 0 ? [{ label: translate('easel.setAside', { n: ideas.aside }), run: () => ideas.sideBySide() }] : []),
+          ]}
+        />
+        {extra}
+        {close && (
+          <button type="button" className="pane-btn" onClick={close} aria-label={translate('easel.close')} title={translate('easel.close')}>
+            ×
+          </button>
+        )}
+      </header>
+      {message && (
+        <p className="easel-message" role={message.alert ? 'alert' : 'status'}>
+          {message.text}
+        </p>
+      )}
+      {opening.state === 'open' && opening.error && (
+        <p className="easel-message" role="alert">
+          {opening.error}
+        </p>
+      )}
+      <div className="easel-body">
+        {opening.state === 'opening' ? (
+          <p className="easel-opening">{translate('room.easelOpening')}</p>
+        ) : (
+          <Suspense fallback={<p className="easel-opening">{translate('room.easelOpening')}</p>}>
+            <Canvas
+              scene={opening.scene}
+              theme={dark ? 'dark' : 'light'}
+              langCode={currentLocale()}
+              label={translate('easel.canvasName')}
+              onReady={onReady}
+              onChange={onChange}
+              onLink={openLink}
+            />
+          </Suspense>
+        )}
+        <SidePanel layers={layers} ideas={ideas} selectedVoice={selectedVoice} />
+      </div>
+      {keepAsTake && (
+        <div className="easel-foot">
+          <button type="button" className="pane-btn" title={translate('easel.keepTakeTitle')} onClick={keepAsTake}>
+            {translate('easel.keepTake')}
+          </button>
+        </div>
+      )}
+      {course && <span hidden data-course={course.slug} />}
+    </section>
+  );
+}
+
+function EaselMenu({ items }: { items: { label: string; run: () => void }[] }) {
+  const [open, setOpen] = useState(false);
+  if (items.length === 0) return null;
+  return (
+    <div className="easel-menu">
+      <button type="button" className="pane-btn" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+        {translate('easel.menu')}
+      </button>
+      {open && (
+        <div role="menu" className="easel-menu-list">
+          {items.map((i) => (
+            <button
+              key={i.label}
+              type="button"
+              role="menuitem"
+              onClick={() => {
+                setOpen(false);
+                i.run();
+              }}
+            >
+              {i.label}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function SidePanel({ layers, ideas, selectedVoice }: { layers: Layers; ideas?: IdeasModel; selectedVoice: VoiceNote | null }) {
+  const marks = layers.drawing && layers.voice ? 'easel.marksBoth' : layers.drawing ? 'easel.marksDrawing' : layers.voice ? 'easel.marksVoice' : 'easel.marksNone';
+  return (
+    <aside className="easel-side" aria-label={translate('easel.onPage')}>
+      <h2>{translate('easel.onPage')}</h2>
+      {layers.clip !== null && (
+        <p>
+          <strong>{translate('easel.clip')}</strong> {layers.clip} <span className="easel-tag">{translate('easel.linksBack')}</span>
+        </p>
+      )}
+      {layers.observe && (
+        <p>
+          <strong>{translate('easel.observe')}</strong> {translate('easel.observeNote')}
+        </p>
+      )}
+      <p>
+        <strong>{translate('easel.markup')}</strong> {translate(marks)}
+      </p>
+      <p className="easel-note">{translate('easel.knowsHow')}</p>
+      {selectedVoice && <PlayNote note={selectedVoice} />}
+      {ideas && (
+        <>
+          <h2>{translate('easel.ideas')}</h2>
+          {ideas.list.length > 0 ? (
+            <>
+              <p>{translate('easel.trying', { list: ideas.list.map((i) => i.letter).join(', ') })}</p>
+              <button type="button" className="pane-btn" onClick={() => ideas.sideBySide()}>
+                {translate('easel.sideBySide')}
+              </button>
+            </>
+          ) : (
+            <>
+              <p>{translate('easel.oneWay')}</p>
+              <button type="button" className="pane-btn" onClick={() => ideas.branch(JSON.stringify(emptyScene()))}>
+                {translate('easel.tryAnother')}
+              </button>
+            </>
+          )}
+        </>
+      )}
+    </aside>
+  );
+}
+
+let playing: HTMLAudioElement | null = null;
+
+function PlayNote({ note }: { note: VoiceNote }) {
+  const [on, setOn] = useState(false);
+  const audio = useRef<HTMLAudioElement | null>(null);
+  useEffect(() => () => audio.current?.pause(), []);
+  const toggle = () => {
+    if (on) {
+      audio.current?.pause();
+      setOn(false);
+      return;
+    }
+    playing?.pause();
+    const a = new Audio(`data:${note.mime};base64,${note.data}`);
+    audio.current = a;
+    playing = a;
+    a.onended = a.onpause = () => setOn(false);
+    void a.play().then(() => setOn(true), () => setOn(false));
+  };
+  return (
+    <button type="button" className="pane-btn" onClick={toggle}>
+      {on ? translate('voice.stop') : translate('voice.play', { t: clock(note.secs) })}
+    </button>
+  );
+}
+
+function VoiceButton({ onNote, onError }: { onNote(note: VoiceNote): void; onError(text: string): void }) {
+  const [secs, setSecs] = useState<number | null>(null);
+  const rec = useRef<Recording | null>(null);
+  const starting = useRef(false);
+  const begin = async () => {
+    if (rec.current || starting.current) return;
+    starting.current = true;
+    try {
+      rec.current = await startRecording(setSecs, (note) => {
+        rec.current = null;
+        setSecs(null);
+        if (note) onNote(note);
+      });
+      setSecs(0);
+    } catch {
+      onError(translate('voice.noMic'));
+    } finally {
+      starting.current = false;
+    }
+  };
+  const end = () => rec.current?.stop();
+  return (
+    <button
+      type="button"
+      className="pane-btn easel-voice"
+      aria-pressed={secs !== null}
+      onPointerDown={() => void begin()}
+      onPointerUp={end}
+      onPointerLeave={end}
+      onKeyDown={(e) => {
+        if ((e.key === ' ' || e.key === 'Enter') && !e.repeat) {
+          e.preventDefault();
+          void begin();
+        }
+      }}
+      onKeyUp={(e) => {
+        if (e.key === ' ' || e.key === 'Enter') end();
+      }}
+    >
+      {secs === null ? translate('voice.hold') : translate('voice.recording', { t: clock(secs) })}
+    </button>
+  );
+}

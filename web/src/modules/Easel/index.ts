@@ -1,0 +1,5 @@
+// The Easel: the drawing sheet of a course room, and the helpers that add pictures to a sheet that is not open.
+export { Easel, type EaselProps, type IdeasModel } from './Easel';
+export { EaselOutlet } from './Outlet';
+export { appendToKeptEasel, appendReelToKeptEasel } from './kept';
+export { stampAuthorship, EMPTY_SCENE_TEXT, type Picture } from './scene';
