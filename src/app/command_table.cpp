@@ -29,6 +29,11 @@
 #include "windows/panes.h"
 #include "windows/sealed_views.h"
 #include "windows/site_language.h"
+// Pane scripting, lesson control, snapshots, desk pictures and clips
+#include "coursework/desk_snapshots.h"
+#include "signin/clips.h"
+#include "windows/desk_pictures.h"
+#include "windows/pane_scripts.h"
 
 namespace kelm {
 
@@ -90,6 +95,11 @@ Commands build_command_table() {
   register_notify_commands(c);
   register_lock_commands(c);
   register_media_commands(c);
+  // Pane scripting, lesson control, snapshots, desk pictures and clips
+  register_pane_script_commands(c);
+  register_desk_picture_commands(c, DeskSources{.signed_in_user = signed_in_user_name});
+  register_clip_commands(c);
+  register_desk_snapshot_commands(c, sources);
   return c;
 }
 
