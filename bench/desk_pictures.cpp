@@ -1,5 +1,7 @@
 // `desk_moments` over a room with 500 kept pictures in three tool folders, through the command table as a page call
 // reaches it (sign-in source, blocking pool, answer built).
+#include "windows/desk_pictures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 
 #include "core/studio.h"
 #include "platform/ipc.h"
-#include "windows/desk_pictures.h"
 
 using namespace kelm;
 

@@ -50,7 +50,8 @@ int main() {
   CourseServer::Answer tool;
   tool.content_type = "text/html";
   tool.body = "<html><body style='margin:0;background:linear-gradient(90deg,#c33,#36c)'>";
-  for (int i = 0; i < 60; ++i) tool.body += "<p style='margin:4px 20px;font:14px sans-serif'>A line of the tool page</p>";
+  for (int i = 0; i < 60; ++i)
+    tool.body += "<p style='margin:4px 20px;font:14px sans-serif'>A line of the tool page</p>";
   tool.body += "</body></html>";
   server.answer("kelmhub.in", "/", tool);
   // A lesson page with its hooks; the player needs no clip for the moment's round trip.

@@ -126,7 +126,9 @@ const Service* find_service(const Environment& env, std::string_view id) {
 
 }  // namespace
 
-std::string tool_label(const Environment& env, std::string_view id) { return "tool-" + env.id + "-" + std::string(id); }
+std::string tool_label(const Environment& env, std::string_view id) {
+  return "tool-" + env.id + "-" + std::string(id);
+}
 
 std::set<std::string> tool_hosts_set(const Environment& env) {
   std::set<std::string> hosts;

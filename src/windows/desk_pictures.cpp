@@ -36,16 +36,19 @@ std::optional<std::uint64_t> stamp_of(std::string_view name) {
   return v;
 }
 
-fs::path picture_in(const fs::path& tool_dir, std::uint64_t at) { return tool_dir / (std::to_string(at) + ".jpg"); }
+fs::path picture_in(const fs::path& tool_dir, std::uint64_t at) {
+  return tool_dir / (std::to_string(at) + ".jpg");
+}
 
 }  // namespace
 
-DeskRoots live_desk_roots() { return DeskRoots{paths::app_data_dir(), paths::app_cache_dir()}; }
+DeskRoots live_desk_roots() {
+  return DeskRoots{paths::app_data_dir(), paths::app_cache_dir()};
+}
 
 bool is_desk_tool(std::string_view tool) {
-  return !tool.empty() && tool.size() <= 32 && std::all_of(tool.begin(), tool.end(), [](char c) {
-           return c >= 'a' && c <= 'z';
-         });
+  return !tool.empty() && tool.size() <= 32 &&
+         std::all_of(tool.begin(), tool.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 std::optional<fs::path> moments_room_dir(const std::optional<fs::path>& data, std::string_view env,
@@ -142,8 +145,8 @@ rt::Awaitable<Result<S>> snapshot_pane(DeskSources sources, const Call& call, St
 }
 
 // The signed-in person's room folder in the current environment, or the sign-in's error.
-rt::Awaitable<Result<std::optional<fs::path>>> room_dir_of(const DeskSources& sources, const Call& call,
-                                                           Studio& studio, const S& room) {
+rt::Awaitable<Result<std::optional<fs::path>>> room_dir_of(const DeskSources& sources, const Call& call, Studio& studio,
+                                                           const S& room) {
   std::string env = current_environment(studio).id;
   auto asking = sources.signed_in_user(call, env);
   auto user = co_await std::move(asking);
@@ -194,15 +197,17 @@ void register_desk_picture_commands(Commands& c, DeskSources sources) {
            auto capture = snapshot_webview(label, std::nullopt);
            co_return co_await std::move(capture);
          });
-  c.task("snapshot_pane", reads(caller, shared<Studio>("studio"), arg<S>("key")),
-         [sources](const Call& call, Studio& studio, const S& key) { return snapshot_pane(sources, call, studio, key); });
+  c.task(
+      "snapshot_pane", reads(caller, shared<Studio>("studio"), arg<S>("key")),
+      [sources](const Call& call, Studio& studio, const S& key) { return snapshot_pane(sources, call, studio, key); });
   c.task("desk_moment",
          reads(caller, shared<Studio>("studio"), arg<S>("room"), arg<S>("tool"), arg<std::uint64_t>("at")),
          [sources](const Call& call, Studio& studio, const S& room, const S& tool, std::uint64_t at) {
            return desk_moment(sources, call, studio, room, tool, at);
          });
-  c.task("desk_moments", reads(caller, shared<Studio>("studio"), arg<S>("room")),
-         [sources](const Call& call, Studio& studio, const S& room) { return desk_moments(sources, call, studio, room); });
+  c.task(
+      "desk_moments", reads(caller, shared<Studio>("studio"), arg<S>("room")),
+      [sources](const Call& call, Studio& studio, const S& room) { return desk_moments(sources, call, studio, room); });
 }
 
 }  // namespace kelm

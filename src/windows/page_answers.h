@@ -83,8 +83,10 @@ rt::Awaitable<MainThreadAnswer<T>> await_main_thread_answer(
   };
   auto waiting = run_blocking<std::optional<T>>(std::move(wait), "main-thread answer");
   auto waited = co_await std::move(waiting);
-  if (!waited) out.wait_failed = waited.error();
-  else out.answer = std::move(*waited);
+  if (!waited)
+    out.wait_failed = waited.error();
+  else
+    out.answer = std::move(*waited);
   co_return out;
 }
 

@@ -47,7 +47,9 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }
 
 // Page values pass through as data: written out again compact, keys sorted, never spliced into anything.
-OrderedJson compact(const Json& value) { return raw_json_answer(value.dump()); }
+OrderedJson compact(const Json& value) {
+  return raw_json_answer(value.dump());
+}
 
 }  // namespace
 
@@ -78,7 +80,9 @@ Result<std::string> loop_arguments(std::optional<std::uint32_t> a, std::optional
   return fail(kBadLoop);
 }
 
-bool typing_answer(const std::optional<Json>& answer) { return answer && answer->is_boolean() && answer->get<bool>(); }
+bool typing_answer(const std::optional<Json>& answer) {
+  return answer && answer->is_boolean() && answer->get<bool>();
+}
 
 OrderedJson hook_answer(const std::optional<Json>& answer) {
   if (answer && answer->is_boolean()) return answer->get<bool>();
@@ -124,7 +128,8 @@ rt::Awaitable<Result<OrderedJson>> pane_info(Studio& studio, S key) {
   auto label = open_pane_label(studio, key);
   if (!label) co_return std::unexpected(label.error());
   // The address read waits for the main thread too: on the blocking pool, and the shell bounds it.
-  std::function<Result<std::optional<std::string>>()> read_url = [label = *label]() -> Result<std::optional<std::string>> {
+  std::function<Result<std::optional<std::string>>()> read_url = [label =
+                                                                      *label]() -> Result<std::optional<std::string>> {
     Shell* sh = shell();
     return sh ? sh->view_url(label) : std::nullopt;
   };

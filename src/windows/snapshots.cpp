@@ -11,7 +11,9 @@ namespace kelm {
 
 namespace {
 
-bool keep_name_ok(std::string_view name) { return is_name_part(name, "-_.") && name.front() != '.'; }
+bool keep_name_ok(std::string_view name) {
+  return is_name_part(name, "-_.") && name.front() != '.';
+}
 
 bool label_ok(std::string_view label) {
   return std::all_of(label.begin(), label.end(), [](char c) {
@@ -31,7 +33,9 @@ bool is_name_part(std::string_view name, std::string_view punctuation) {
   });
 }
 
-double snapshot_quality(bool low_spec) { return low_spec ? 0.45 : 0.7; }
+double snapshot_quality(bool low_spec) {
+  return low_spec ? 0.45 : 0.7;
+}
 
 std::optional<std::filesystem::path> snapshot_path(std::string_view keep, std::string_view label,
                                                    const std::optional<std::filesystem::path>& cache) {
@@ -39,7 +43,9 @@ std::optional<std::filesystem::path> snapshot_path(std::string_view keep, std::s
   return *cache / "snapshots" / std::string(keep) / (std::string(label) + ".jpg");
 }
 
-std::string jpeg_data_url(std::string_view bytes) { return std::string(kJpegDataUrlPrefix) + crypto::base64_encode(bytes); }
+std::string jpeg_data_url(std::string_view bytes) {
+  return std::string(kJpegDataUrlPrefix) + crypto::base64_encode(bytes);
+}
 
 rt::Awaitable<Result<std::string>> snapshot_webview(std::string label, std::optional<std::string> keep) {
   // Read once: a switch to low-spec mode meanwhile applies from the next picture.

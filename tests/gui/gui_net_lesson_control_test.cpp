@@ -5,10 +5,10 @@
 #include <cmath>
 #include <thread>
 
+#include "core/guarded.h"
 #include "support/course_server.h"
 #include "support/lesson_page.h"
 #include "support/studio.gtk.h"
-#include "core/guarded.h"
 #include "windows/snapshots.h"
 
 using namespace kelm;
@@ -33,7 +33,9 @@ Json value(const std::string& cmd, const std::string& args) {
   EXPECT_EQ(r["ok"], true) << cmd << " " << r.dump();
   return r.value("value", Json());
 }
-Json moment() { return value("lesson_moment", "{key: 'c1-lessons'}"); }
+Json moment() {
+  return value("lesson_moment", "{key: 'c1-lessons'}");
+}
 
 bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
   return run->pump_until(done, limit);
@@ -88,8 +90,9 @@ class LessonControl : public ::testing::Test {
     // The first media load of a fresh home builds GStreamer's plugin registry, which takes a while.
     ASSERT_TRUE(until([] { return moment().value("d", Json()).is_number(); }, 60s))
         << moment().dump() << " hits " << server->hits("kelmhub.in", "/media/clip.webm") << " "
-        << run->run_js(kLabel, "const v = document.getElementById('player'); return {e: v.error && v.error.code, "
-                               "m: v.error && v.error.message, n: v.networkState, r: v.readyState, s: v.currentSrc};")
+        << run->run_js(kLabel,
+                       "const v = document.getElementById('player'); return {e: v.error && v.error.code, "
+                       "m: v.error && v.error.message, n: v.networkState, r: v.readyState, s: v.currentSrc};")
                .value_or(Json("no answer"));
   }
 };
@@ -192,8 +195,9 @@ TEST_F(LessonControl, TypingRuleAndPaneInfo) {
 }
 
 TEST_F(LessonControl, ABusyPageAnswersNothingAfterTheLimit) {
-  ASSERT_TRUE(run->run_js(kLabel, "setTimeout(() => { const e = Date.now() + 4500; while (Date.now() < e); }, 50); "
-                                  "return 1;"));
+  ASSERT_TRUE(run->run_js(kLabel,
+                          "setTimeout(() => { const e = Date.now() + 4500; while (Date.now() < e); }, 50); "
+                          "return 1;"));
   run->pump_for(200ms);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(value("pane_typing", "{key: 'c1-lessons'}"), false);

@@ -10,11 +10,20 @@ std::string escape_html(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -60,7 +69,8 @@ std::string lesson_page_html(const std::string& clip_path, const std::string& la
                              const std::vector<TranscriptLine>& lines, const std::string& title,
                              const std::string& extra) {
   std::string items;
-  for (const auto& l : lines) items += "<li data-t=\"" + escape_html(l.t) + "\"><p>" + escape_html(l.text) + "</p></li>";
+  for (const auto& l : lines)
+    items += "<li data-t=\"" + escape_html(l.t) + "\"><p>" + escape_html(l.text) + "</p></li>";
   return "<!doctype html><html><head><meta charset=utf-8><title>" + escape_html(title) +
          "</title></head><body style='margin:0'>"
          "<video id=player src='" +

@@ -3,10 +3,10 @@
 // own after an optional delay (as the main thread would, later), or never, in which case the callback is dropped.
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <string>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 

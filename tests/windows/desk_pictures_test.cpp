@@ -128,8 +128,10 @@ TEST(Snapshots, WhatIsKeptDependsOnKeyAndUser) {
     ASSERT_TRUE(a) << a.error();
     EXPECT_EQ(fs::exists(r.cache() / "snapshots/u42" / (label + ".jpg")), c.signed_in);
     fs::path moments = r.data() / "moments/production/u42";
-    if (*c.moments) EXPECT_EQ(names_in(moments / c.moments), std::vector<std::string>{std::to_string(kT0) + ".jpg"});
-    else EXPECT_FALSE(fs::exists(moments) && !fs::is_empty(moments));
+    if (*c.moments)
+      EXPECT_EQ(names_in(moments / c.moments), std::vector<std::string>{std::to_string(kT0) + ".jpg"});
+    else
+      EXPECT_FALSE(fs::exists(moments) && !fs::is_empty(moments));
   }
 }
 
@@ -181,8 +183,8 @@ TEST(DeskPictures, HalfHourSlotsKeepTheNewest) {
   keep_moment(roots, kPane, "production", "u42", "r12", "lessons", t1025);
   EXPECT_EQ(names_in(r.tool_dir()), std::vector<std::string>{std::to_string(t1025) + ".jpg"});
   keep_moment(roots, kPane, "production", "u42", "r12", "lessons", t1035);
-  EXPECT_EQ(names_in(r.tool_dir()), (std::vector<std::string>{std::to_string(t1025) + ".jpg",
-                                                               std::to_string(t1035) + ".jpg"}));
+  EXPECT_EQ(names_in(r.tool_dir()),
+            (std::vector<std::string>{std::to_string(t1025) + ".jpg", std::to_string(t1035) + ".jpg"}));
   // Twice in the same second: one picture, the newer bytes.
   put(r.cache() / "snapshots/u42" / (std::string(kPane) + ".jpg"), "newer");
   keep_moment(roots, kPane, "production", "u42", "r12", "lessons", t1035);
@@ -247,8 +249,9 @@ TEST(DeskPictures, ListingARoomAndReadingAPicture) {
   auto one = r.call("desk_moment", {{"room", "r12"}, {"tool", "sketch"}, {"at", 100}});
   ASSERT_TRUE(one);
   EXPECT_EQ(*one, jpeg_data_url("S100"));
-  for (Json args : {Json{{"room", "r12"}, {"tool", "lessons"}, {"at", 12}}, Json{{"room", "r12"}, {"tool", "Lessons"}, {"at", 5}},
-                    Json{{"room", "r_12"}, {"tool", "sketch"}, {"at", 100}}}) {
+  for (Json args :
+       {Json{{"room", "r12"}, {"tool", "lessons"}, {"at", 12}}, Json{{"room", "r12"}, {"tool", "Lessons"}, {"at", 5}},
+        Json{{"room", "r_12"}, {"tool", "sketch"}, {"at", 100}}}) {
     auto none = r.call("desk_moment", args);
     ASSERT_TRUE(none) << none.error();
     EXPECT_EQ(*none, nullptr) << args.dump();

@@ -94,9 +94,9 @@ TEST(PaneScripts, ALoopIsRefusedBeforeThePaneIsLookedUp) {
 
 TEST(PaneScripts, WrongArgumentsAndUnknownPanes) {
   PaneRun r;
-  for (Json args : {Json{{"key", "r12-lessons"}, {"t", -5}}, Json{{"key", "r12-lessons"}, {"t", 12.5}},
-                    Json{{"key", "r12-lessons"}}, Json{{"key", "r12-lessons"}, {"t", 4294967296LL}},
-                    Json{{"key", 5}, {"t", 1}}}) {
+  for (Json args :
+       {Json{{"key", "r12-lessons"}, {"t", -5}}, Json{{"key", "r12-lessons"}, {"t", 12.5}},
+        Json{{"key", "r12-lessons"}}, Json{{"key", "r12-lessons"}, {"t", 4294967296LL}}, Json{{"key", 5}, {"t", 1}}}) {
     auto a = r.call("lesson_seek", args);
     ASSERT_FALSE(a) << args.dump();
     EXPECT_TRUE(a.error().starts_with("invalid args `")) << a.error();
@@ -131,16 +131,20 @@ TEST(PaneScripts, AnswersAreCheckedForTheirShape) {
       {"pane_typing", "true", true},
       {"pane_typing", "1", false},
       {"pane_typing", "not json", false},
-      {"lesson_moment", R"({"t":12,"playing":true,"d":300.5,"muted":false})",
+      {"lesson_moment",
+       R"({"t":12,"playing":true,"d":300.5,"muted":false})",
        {{"d", 300.5}, {"muted", false}, {"playing", true}, {"t", 12}}},
       {"lesson_moment", R"({"t":12.5})", nullptr},
       {"lesson_moment", R"({"t":-1})", nullptr},
       {"lesson_moment", R"({"t":1e3})", nullptr},
       {"lesson_moment", R"({"t":"12"})", nullptr},
       {"lesson_moment", "null", nullptr},
-      {"lesson_captions", R"({"t":100,"lang":"en","lines":[[95,"a"],[110,"b"]]})",
+      {"lesson_captions",
+       R"({"t":100,"lang":"en","lines":[[95,"a"],[110,"b"]]})",
        {{"lang", "en"}, {"lines", {{95, "a"}, {110, "b"}}}, {"t", 100}}},
-      {"lesson_passages", R"({"lines":[[1.5,"<b>x</b>"]],"lang":"hi"})", {{"lang", "hi"}, {"lines", {{1.5, "<b>x</b>"}}}}},
+      {"lesson_passages",
+       R"({"lines":[[1.5,"<b>x</b>"]],"lang":"hi"})",
+       {{"lang", "hi"}, {"lines", {{1.5, "<b>x</b>"}}}}},
       {"lesson_passages", R"({"lines":{}})", nullptr},
       {"lesson_passages", "[]", nullptr},
   };

@@ -56,8 +56,7 @@ void finish_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-std::expected<void, std::string> WebShell::snapshot_jpeg(const std::string& label, double quality,
-                                                         PictureAnswer done) {
+std::expected<void, std::string> WebShell::snapshot_jpeg(const std::string& label, double quality, PictureAnswer done) {
   post([this, label, quality, done = std::move(done)]() mutable {
     WebKitWebView* v = view(label);
     if (!v) return;  // closed meanwhile: `done` goes unheard, and its waiter learns so at once

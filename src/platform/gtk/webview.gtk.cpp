@@ -351,7 +351,8 @@ std::expected<void, std::string> WebShell::eval_for_text(const std::string& labe
         v, script.c_str(), -1, nullptr, nullptr, nullptr,
         +[](GObject* src, GAsyncResult* res, gpointer data) {
           std::unique_ptr<TextAnswer> answer(static_cast<TextAnswer*>(data));
-          auto value = GRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, nullptr));
+          auto value =
+              GRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, nullptr));
           if (!value || !jsc_value_is_string(value.get())) return;
           GCharPtr text(jsc_value_to_string(value.get()));
           (*answer)(std::string(text.c_str()));
