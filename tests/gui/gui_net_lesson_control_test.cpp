@@ -264,6 +264,9 @@ TEST_F(LessonControl, ARedToolViewSnapshotsToARedJpegOfItsSize) {
   Json clip = value("clip_pane", "{key: 'c1-lessons'}");
   EXPECT_EQ(decode(clip.get<std::string>()).width, 640);
   EXPECT_FALSE(std::filesystem::exists(run->home() / ".cache/org.kelmhub.studio/snapshots"));
+  ASSERT_TRUE(
+      run->run_js(kLabel, "document.activeElement && document.activeElement.blur(); scrollTo(0, 0); return 1;"));
+  run->pump_for(300ms);
   std::filesystem::create_directories(std::filesystem::path(KELM_BINARY_DIR) / "screens");
   EXPECT_TRUE(run->save_png(kLabel, std::filesystem::path(KELM_BINARY_DIR) / "screens" / "lesson-pane.png"));
 }

@@ -15,16 +15,9 @@ using namespace kelm;
 namespace {
 
 TEST(Clips, PictureOfAPaneOrTheShellKeepsNothing) {
-  TempDir home;
-  setenv("XDG_CACHE_HOME", (home.path() / "k").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home.path() / "c").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home.path() / "d").c_str(), 1);
-  states().clear();
-  auto studio = setup_core_state();
-  PageShell page;
-  page.set_views({"shell", "pane-production-r12-lessons"});
+  PageStudio run({"shell", "pane-production-r12-lessons"});
+  PageShell& page = run.page;
   page.picture = [](const std::string& label) { return "jpeg of " + label; };
-  set_shell(&page);
   Commands table;
   register_clip_commands(table);
 
@@ -34,7 +27,7 @@ TEST(Clips, PictureOfAPaneOrTheShellKeepsNothing) {
   auto whole = call_command(table, "clip_shell", Json::object());
   ASSERT_TRUE(whole) << whole.error();
   EXPECT_EQ(*whole, jpeg_data_url("jpeg of shell"));
-  EXPECT_FALSE(std::filesystem::exists(home.path() / "k/org.kelmhub.studio/snapshots"));
+  EXPECT_FALSE(std::filesystem::exists(run.home.root() / "cache/org.kelmhub.studio/snapshots"));
 
   struct Case {
     const char* cmd;
@@ -53,8 +46,6 @@ TEST(Clips, PictureOfAPaneOrTheShellKeepsNothing) {
   auto missing = call_command(table, "clip_shell", Json::object());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "the studio window is missing");
-  set_shell(nullptr);
-  states().clear();
 }
 
 }  // namespace

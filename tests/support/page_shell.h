@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/setup.h"
+#include "core/studio.h"
+#include "support/app_home.h"
 #include "support/fake_shell.h"
 
 class PageShell : public FakeShell {
@@ -66,4 +69,21 @@ class PageShell : public FakeShell {
   std::mutex threads_lock_;
   std::vector<std::thread> threads_;
   std::vector<std::shared_ptr<void>> held_;
+};
+
+// A registered Studio in a fresh home, with a PageShell holding `views` as the process's shell.
+struct PageStudio {
+  AppHome home;
+  PageShell page;
+  std::shared_ptr<kelm::Studio> studio;
+  explicit PageStudio(std::vector<std::string> views) {
+    kelm::states().clear();
+    studio = kelm::setup_core_state();
+    page.set_views(std::move(views));
+    kelm::set_shell(&page);
+  }
+  ~PageStudio() {
+    kelm::set_shell(nullptr);
+    kelm::states().clear();
+  }
 };

@@ -33,24 +33,12 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return out;
 }
 
-struct DeskRun {
-  TempDir home;
-  PageShell page;
-  std::shared_ptr<Studio> studio;
+struct DeskRun : PageStudio {
   std::optional<std::string> user = "u42";
   std::int64_t now = kT0;
   Commands table;
-  DeskRun() {
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() / "c").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() / "d").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home.path() / "k").c_str(), 1);
-    unsetenv("KELM_SERVERS");
-    states().clear();
-    studio = setup_core_state();
-    page.set_views({"shell", kPane, "tool-production-lessons"});
+  DeskRun() : PageStudio({"shell", kPane, "tool-production-lessons"}) {
     page.picture = [](const std::string& label) { return "jpeg of " + label; };
-    set_shell(&page);
     DeskSources sources;
     sources.signed_in_user = [this](const Call&, std::string) -> rt::Awaitable<Result<std::string>> {
       if (user) co_return *user;
@@ -59,14 +47,10 @@ struct DeskRun {
     sources.now = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(now)); };
     register_desk_picture_commands(table, sources);
   }
-  ~DeskRun() {
-    set_shell(nullptr);
-    set_low_spec_flag(false);
-    states().clear();
-  }
+  ~DeskRun() { set_low_spec_flag(false); }
   Answer call(const std::string& cmd, Json args) { return call_command(table, cmd, std::move(args)); }
-  fs::path data() const { return home.path() / "d" / "org.kelmhub.studio"; }
-  fs::path cache() const { return home.path() / "k" / "org.kelmhub.studio"; }
+  fs::path data() const { return home.root() / "data" / "org.kelmhub.studio"; }
+  fs::path cache() const { return home.root() / "cache" / "org.kelmhub.studio"; }
   fs::path tool_dir() const { return data() / "moments/production/u42/r12/lessons"; }
 };
 

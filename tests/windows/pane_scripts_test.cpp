@@ -17,25 +17,8 @@ namespace {
 
 constexpr const char* kPane = "pane-production-r12-lessons";
 
-struct PaneRun {
-  TempDir home;
-  PageShell page;
-  std::shared_ptr<Studio> studio;
-  PaneRun() {
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() / "c").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() / "d").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home.path() / "k").c_str(), 1);
-    unsetenv("KELM_SERVERS");
-    states().clear();
-    studio = setup_core_state();
-    page.set_views({"shell", kPane});
-    set_shell(&page);
-  }
-  ~PaneRun() {
-    set_shell(nullptr);
-    states().clear();
-  }
+struct PaneRun : PageStudio {
+  PaneRun() : PageStudio({"shell", kPane}) {}
   Answer call(const std::string& cmd, Json args) { return call_command(command_table(), cmd, std::move(args)); }
   // The last script evaluated in the pane.
   std::string last_script() {
