@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "core/studio.h"
+#include "support/call_command.h"
 #include "support/tempdir.h"
 
 using namespace kelm;
@@ -34,6 +36,25 @@ TEST(DeskSnapshots, KeysWithAReadablePictureHaveAMember) {
   // A user name the store cannot hold, or no cache folder: nothing.
   EXPECT_EQ(load_snapshots(cache.path(), "production", ".u42", {"abc-lessons"}), OrderedJson::object());
   EXPECT_EQ(load_snapshots(std::nullopt, "production", "u42", {"abc-lessons"}), OrderedJson::object());
+}
+
+TEST(DeskSnapshots, SignedOutAnswersAnEmptyObject) {
+  states().clear();
+  states().manage(std::make_shared<Studio>());
+  StoreSources sources;
+  sources.environment = [](Studio&) { return std::string("production"); };
+  sources.signed_in_user = [](const Call&, std::string) -> rt::Awaitable<Result<std::string>> {
+    co_return fail("signed-out");
+  };
+  Commands table;
+  register_desk_snapshot_commands(table, sources);
+  auto a = call_command(table, "load_snapshots", {{"keys", {"abc-lessons"}}});
+  ASSERT_TRUE(a) << a.error();
+  EXPECT_EQ(*a, OrderedJson::object());
+  auto bad = call_command(table, "load_snapshots", {{"keys", "abc-lessons"}});
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().starts_with("invalid args `keys`")) << bad.error();
+  states().clear();
 }
 
 }  // namespace
