@@ -11,11 +11,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/blocking.h"
 #include "platform/runtime.h"
 
 namespace kelm {
+
+// When there is no shell to take the step.
+inline constexpr std::string_view kNoEventLoop = "the window's event loop is gone";
 
 template <class T>
 class AnswerSlot {

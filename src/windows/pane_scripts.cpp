@@ -58,7 +58,7 @@ rt::Awaitable<std::optional<Json>> eval_in_pane(std::string label, std::string s
   std::function<std::expected<void, std::string>(std::function<void(std::string)>)> start =
       [label, script](std::function<void(std::string)> send) -> std::expected<void, std::string> {
     Shell* sh = shell();
-    if (!sh) return std::unexpected(std::string("the window's event loop is gone"));
+    if (!sh) return std::unexpected(std::string(kNoEventLoop));
     return sh->eval_for_text(label, script, std::move(send));
   };
   auto waiting = await_main_thread_answer<std::string>(std::move(start), limit);
@@ -141,7 +141,7 @@ rt::Awaitable<Result<OrderedJson>> pane_info(Studio& studio, S key) {
   std::function<std::expected<void, std::string>(std::function<void(std::string)>)> start =
       [label = *label](std::function<void(std::string)> send) -> std::expected<void, std::string> {
     Shell* sh = shell();
-    if (!sh) return std::unexpected(std::string("the window's event loop is gone"));
+    if (!sh) return std::unexpected(std::string(kNoEventLoop));
     return sh->read_view_title(label, std::move(send));
   };
   auto waiting = await_main_thread_answer<std::string>(std::move(start), kTitleLimit);

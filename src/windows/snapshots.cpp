@@ -53,7 +53,7 @@ rt::Awaitable<Result<std::string>> snapshot_webview(std::string label, std::opti
   std::function<std::expected<void, std::string>(std::function<void(Picture)>)> start =
       [label, quality](std::function<void(Picture)> send) -> std::expected<void, std::string> {
     Shell* sh = shell();
-    if (!sh) return std::unexpected(std::string("the window's event loop is gone"));
+    if (!sh) return std::unexpected(std::string(kNoEventLoop));
     return sh->snapshot_jpeg(label, quality, std::move(send));
   };
   auto waiting = await_main_thread_answer<Picture>(std::move(start), kSnapshotLimit);
