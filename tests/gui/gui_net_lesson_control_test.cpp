@@ -196,16 +196,22 @@ TEST_F(LessonControl, TypingRuleAndPaneInfo) {
 
 TEST_F(LessonControl, ABusyPageAnswersNothingAfterTheLimit) {
   ASSERT_TRUE(run->run_js(kLabel,
-                          "setTimeout(() => { const e = Date.now() + 4500; while (Date.now() < e); }, 50); "
+                          "setTimeout(() => { const e = Date.now() + 7500; while (Date.now() < e); }, 50); "
                           "return 1;"));
   run->pump_for(200ms);
-  auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(value("pane_typing", "{key: 'c1-lessons'}"), false);
-  auto waited = std::chrono::steady_clock::now() - t0;
-  EXPECT_GE(waited, 2900ms);
-  EXPECT_LT(waited, 4400ms);
-  run->pump_for(1500ms);
-  EXPECT_EQ(value("lesson_moment", "{key: 'c1-lessons'}")["d"].is_number(), true);
+  struct Case {
+    const char* cmd;
+    Json answer;
+  } cases[] = {{"lesson_passages", nullptr}, {"pane_typing", false}};
+  for (const auto& c : cases) {
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(value(c.cmd, "{key: 'c1-lessons'}"), c.answer) << c.cmd;
+    auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, 2900ms) << c.cmd;
+    EXPECT_LT(waited, 4400ms) << c.cmd;
+  }
+  // Free again, the page answers.
+  EXPECT_TRUE(until([] { return moment().is_object(); }));
 }
 
 TEST_F(LessonControl, LoopRefusedBeforeThePaneLookupAndBadPanes) {
