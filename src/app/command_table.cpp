@@ -6,15 +6,17 @@
 
 #include "core/errlog/errlog.h"
 #include "core/studio.h"
-#include "coursework/easel_store.h"
 #include "coursework/course_projects.h"
+#include "coursework/desk_snapshots.h"
+#include "coursework/easel_store.h"
 #include "coursework/easel_versions.h"
-#include "coursework/sketchbook_push.h"
 #include "coursework/ideas_store.h"
 #include "coursework/room_file.h"
+#include "coursework/sketchbook_push.h"
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
+#include "signin/clips.h"
 #include "signin/course_assistant.h"
 #include "signin/sign_out.h"
 #include "signin/signin.h"
@@ -29,6 +31,8 @@
 #include "system/updates.h"
 #include "windows/app_menu.h"
 #include "windows/child_views.h"
+#include "windows/desk_pictures.h"
+#include "windows/pane_scripts.h"
 #include "windows/panel_windows.h"
 #include "windows/panes.h"
 #include "windows/sealed_views.h"
@@ -107,6 +111,11 @@ Commands build_command_table() {
   // ideas of a room, and the room as one file
   register_ideas_commands(c, sources);
   register_room_file_commands(c, sources);
+  // Pane scripting, lesson control, snapshots, desk pictures and clips
+  register_pane_script_commands(c);
+  register_desk_picture_commands(c, DeskSources{.signed_in_user = signed_in_user_name});
+  register_clip_commands(c);
+  register_desk_snapshot_commands(c, sources);
   return c;
 }
 

@@ -186,6 +186,24 @@ class Shell {
   // Replaces the view's page by a plain page saying that it kept crashing, with a button that restarts the studio.
   virtual std::expected<void, std::string> show_crash_page(const std::string&) { return unsupported(); }
 
+  // Page answers and pictures. Each hands its work to the main loop and returns; the callback runs there at most
+  // once and is destroyed either way, so a waiter holding the other end of a channel learns at once of an answer
+  // that will never come. They fail only when the request cannot reach the main loop.
+  //
+  // Evaluates a script in the page's own world; `on_text` hears the script's completion value when it is a text.
+  using TextAnswer = std::function<void(std::string)>;
+  virtual std::expected<void, std::string> eval_for_text(const std::string&, const std::string&, TextAnswer) {
+    return unsupported();
+  }
+  // Reads the view's title; `on_title` hears it when the view has one.
+  virtual std::expected<void, std::string> read_view_title(const std::string&, TextAnswer) { return unsupported(); }
+  // Captures what the view shows as a JPEG picture at `quality` (0 to 1), its width the view's width divided by the
+  // window's scale factor; `done` hears the picture's bytes or an error text. A view that is gone hears nothing.
+  using PictureAnswer = std::function<void(std::expected<std::string, std::string>)>;
+  virtual std::expected<void, std::string> snapshot_jpeg(const std::string&, double, PictureAnswer) {
+    return unsupported();
+  }
+
  protected:
   static std::expected<void, std::string> unsupported() {
     return std::unexpected(std::string("the window's event loop is gone"));

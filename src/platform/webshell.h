@@ -103,6 +103,10 @@ class WebShell final : public Shell {
   std::expected<void, std::string> reload_view(const std::string& label) override;
   std::expected<void, std::string> reload_view_when_shown(const std::string& label) override;
   std::expected<void, std::string> show_crash_page(const std::string& label) override;
+  std::expected<void, std::string> eval_for_text(const std::string& label, const std::string& script,
+                                                 TextAnswer on_text) override;
+  std::expected<void, std::string> read_view_title(const std::string& label, TextAnswer on_title) override;
+  std::expected<void, std::string> snapshot_jpeg(const std::string& label, double quality, PictureAnswer done) override;
   // What the crash page's restart button does; by default the window holding the view closes (the normal shutdown
   // when it is the studio window) and the program starts again once it has exited. Tests replace it.
   void set_restart(std::function<void(const std::string& window)> restart);

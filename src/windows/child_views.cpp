@@ -13,7 +13,6 @@ namespace kelm {
 namespace {
 
 constexpr std::string_view kUnknownTool = "unknown tool";
-constexpr std::string_view kToolNotOpen = "tool not open";
 
 }  // namespace
 
@@ -127,9 +126,11 @@ const Service* find_service(const Environment& env, std::string_view id) {
   return nullptr;
 }
 
-std::string tool_label(const Environment& env, std::string_view id) { return "tool-" + env.id + "-" + std::string(id); }
-
 }  // namespace
+
+std::string tool_label(const Environment& env, std::string_view id) {
+  return "tool-" + env.id + "-" + std::string(id);
+}
 
 std::set<std::string> tool_hosts_set(const Environment& env) {
   std::set<std::string> hosts;

@@ -17,6 +17,10 @@ namespace kelm {
 inline constexpr std::string_view kWindowMissing = "the studio window is missing";
 inline constexpr std::string_view kUnknownAction = "unknown action";
 inline constexpr std::string_view kNotAPlatformAddress = "not a platform address";
+inline constexpr std::string_view kToolNotOpen = "tool not open";
+
+// "tool-{env}-{toolId}", the label of a course tool's view.
+std::string tool_label(const Environment& env, std::string_view id);
 
 // A web view is a child view when its label begins with "tool-", "pane-" or "sealed-".
 bool is_child_label(std::string_view label);

@@ -7,17 +7,19 @@
 
 namespace kelm {
 
-namespace {
-
-constexpr std::string_view kPaneNotOpen = "pane not open";
-
-}  // namespace
-
 std::expected<std::string, std::string> pane_label(const Environment& env, std::string_view key) {
   bool ok = !key.empty() && key.size() <= 80 &&
             std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
   if (!ok) return fail(kBadPaneName);
   return "pane-" + env.id + "-" + std::string(key);
+}
+
+std::expected<std::string, std::string> open_pane_label(Studio& studio, std::string_view key) {
+  auto label = pane_label(current_environment(studio), key);
+  if (!label) return label;
+  Shell* sh = shell();
+  if (!sh || !is_view_open(*sh, *label)) return fail(kPaneNotOpen);
+  return label;
 }
 
 url::Url lesson_pane_url(std::string_view key, url::Url address) {
@@ -149,11 +151,10 @@ void register_panes_commands(Commands& c) {
          [](Studio& studio, std::vector<PaneSpec>& panes) { return show_panes(studio, std::move(panes)); });
   c.quick("pane_nav", reads(shared<Studio>("studio"), arg<S>("key"), arg<S>("action"), arg<std::optional<S>>("url")),
           [](Studio& studio, const S& key, const S& action, const std::optional<S>& target) -> Result<void> {
-            Environment env = current_environment(studio);
-            auto label = pane_label(env, key);
+            auto label = open_pane_label(studio, key);
             if (!label) return std::unexpected(label.error());
+            Environment env = current_environment(studio);
             Shell* sh = shell();
-            if (!sh || !is_view_open(*sh, *label)) return fail(kPaneNotOpen);
             if (action == "go") {
               auto checked = check_platform_url(env, target.value_or(""));
               if (!checked) return std::unexpected(checked.error());

@@ -19,10 +19,14 @@ struct PaneSpec {
 };
 
 inline constexpr std::string_view kBadPaneName = "bad pane name";
+inline constexpr std::string_view kPaneNotOpen = "pane not open";
 
 // "pane-{env}-{key}" for a key of 1 to 80 bytes of a-z, 0-9 and '-'; else kBadPaneName.
 std::expected<std::string, std::string> pane_label(const Environment& env, std::string_view key);
 // A lesson page in a "-lessons" pane that carries studio=1 gets stage=1 after it (unless it has a stage pair).
+// The label of the open pane `key` of the current environment: "bad pane name" or "pane not open" else. A pane that
+// the idle sweeper closed is not open.
+std::expected<std::string, std::string> open_pane_label(Studio& studio, std::string_view key);
 url::Url lesson_pane_url(std::string_view key, url::Url address);
 
 namespace args {

@@ -359,6 +359,35 @@ void WebShell::evaluate(const std::string& label, const std::string& script,
   });
 }
 
+std::expected<void, std::string> WebShell::eval_for_text(const std::string& label, const std::string& script,
+                                                         TextAnswer on_text) {
+  post([this, label, script, on_text = std::move(on_text)]() mutable {
+    WebKitWebView* v = view(label);
+    if (!v) return;
+    auto* holder = new TextAnswer(std::move(on_text));
+    webkit_web_view_evaluate_javascript(
+        v, script.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* src, GAsyncResult* res, gpointer data) {
+          std::unique_ptr<TextAnswer> answer(static_cast<TextAnswer*>(data));
+          auto value =
+              GRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, nullptr));
+          if (!value || !jsc_value_is_string(value.get())) return;
+          GCharPtr text(jsc_value_to_string(value.get()));
+          (*answer)(std::string(text.c_str()));
+        },
+        holder);
+  });
+  return {};
+}
+
+std::expected<void, std::string> WebShell::read_view_title(const std::string& label, TextAnswer on_title) {
+  post([this, label, on_title = std::move(on_title)] {
+    if (WebKitWebView* v = view(label))
+      if (const char* title = webkit_web_view_get_title(v)) on_title(title);
+  });
+  return {};
+}
+
 std::expected<void, std::string> WebShell::eval(const std::string& label, const std::string& script) {
   post([this, label, script] {
     if (WebKitWebView* v = view(label))
