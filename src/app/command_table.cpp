@@ -25,6 +25,10 @@
 #include "system/media_state.h"
 #include "system/notifications.h"
 #include "system/updates.h"
+#include "coursework/exports.h"
+#include "coursework/lab_files.h"
+#include "coursework/room_file.h"
+#include "coursework/shelf_store.h"
 #include "windows/child_views.h"
 #include "windows/panel_windows.h"
 #include "windows/panes.h"
@@ -93,6 +97,11 @@ Commands build_command_table() {
   register_media_commands(c);
   // Updates.
   register_update_commands(c);
+  // Shelf, room files, exports and lab files.
+  register_shelf_commands(c, sources);
+  register_room_file_commands(c, sources);
+  register_export_commands(c);
+  register_lab_commands(c, sources);
   return c;
 }
 
