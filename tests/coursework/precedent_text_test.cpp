@@ -28,7 +28,7 @@ TEST(PrecedentText, DecodesFiveEntitiesOnly) {
       {"&amp;lt;", "<"},
       {"&quot;q&quot; &#39;s&#39;", "\"q\" 's'"},
       {"a&nbsp;b &#169; &eacute;", "a&nbsp;b &#169; &eacute;"},
-      {"  &gt; spaced  ", ">"},
+      {"  &gt; spaced  ", "> spaced"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_html_entities(c.in), c.out) << c.in;
 }
