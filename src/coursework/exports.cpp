@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool ascii_alnum(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 // Creates `path` only when nothing of that name exists, writes the content and flushes it to the disk. Answers false
 // (no error) when the name is taken.
@@ -40,7 +42,9 @@ std::expected<bool, std::string> write_new_file(const fs::path& path, std::strin
   return true;
 }
 
-std::string path_text(const fs::path& p) { return errlog_detail::lossy_utf8(p.string()); }
+std::string path_text(const fs::path& p) {
+  return errlog_detail::lossy_utf8(p.string());
+}
 
 }  // namespace
 
@@ -152,13 +156,12 @@ std::expected<std::string, std::string> export_show(std::string_view dir) {
 void register_export_commands(Commands& c) {
   using namespace cmd;
   using S = std::string;
-  c.blocking("export_file",
-             reads(arg<S>("dir"), arg<S>("name"), arg<S>("data"), arg<bool>("base64"),
-                   arg<std::optional<bool>>("keep")),
-             [](const S& dir, const S& name, const S& data, bool base64,
-                const std::optional<bool>& keep) -> Result<S> {
-               return export_file({dir, name, data, base64, keep.value_or(false)});
-             });
+  c.blocking(
+      "export_file",
+      reads(arg<S>("dir"), arg<S>("name"), arg<S>("data"), arg<bool>("base64"), arg<std::optional<bool>>("keep")),
+      [](const S& dir, const S& name, const S& data, bool base64, const std::optional<bool>& keep) -> Result<S> {
+        return export_file({dir, name, data, base64, keep.value_or(false)});
+      });
   c.blocking("export_show", reads(arg<S>("dir")), [](const S& dir) -> Result<S> { return export_show(dir); });
 }
 

@@ -28,8 +28,10 @@ std::string crlf_lines(std::string_view body) {
   out.reserve(body.size() + body.size() / 16);
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
-    if (body[i] == '\n') out.append("\r\n");
-    else out.push_back(body[i]);
+    if (body[i] == '\n')
+      out.append("\r\n");
+    else
+      out.push_back(body[i]);
   }
   return out;
 }
@@ -42,7 +44,9 @@ std::expected<std::string, std::string> decode_lab_data(std::string_view data) {
   return content;
 }
 
-std::string clean_lab_name(std::string_view name) { return clean_export_name(name, 80); }
+std::string clean_lab_name(std::string_view name) {
+  return clean_export_name(name, 80);
+}
 
 std::string clean_mail_header(std::string_view value) {
   std::string kept;
@@ -102,8 +106,7 @@ std::expected<std::string, std::string> lab_save_file(std::string_view filename,
   return errlog_detail::lossy_utf8(path.string());
 }
 
-std::expected<std::string, std::string> lab_email_draft(MailDraft draft, std::string_view data,
-                                                        const WallClock& now) {
+std::expected<std::string, std::string> lab_email_draft(MailDraft draft, std::string_view data, const WallClock& now) {
   auto content = decode_lab_data(data);
   if (!content) return fail(content.error());
   draft.content = std::move(*content);

@@ -9,7 +9,9 @@ namespace kelm {
 
 namespace {
 
-bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 AttributeMap read_attributes(std::string_view t) {
   AttributeMap out;
@@ -175,8 +177,10 @@ std::expected<PrecedentMeta, std::string> page_meta(const url::Url& link) {
                         if (type && std::all_of(type->begin(), type->end(),
                                                 [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7F); })) {
                           std::string lower = ascii_lower(*type);
-                          if (lower.starts_with("image/")) early = Early::image;
-                          else if (lower.find("pdf") != std::string::npos) early = Early::pdf;
+                          if (lower.starts_with("image/"))
+                            early = Early::image;
+                          else if (lower.find("pdf") != std::string::npos)
+                            early = Early::pdf;
                         }
                         return early == Early::none;
                       },

@@ -21,15 +21,15 @@ using TagList = std::vector<AttributeMap>;
 inline constexpr std::size_t kPageBodyLimit = 1500000;
 
 inline constexpr std::array<std::string_view, 4> LICENCE_KEYS = {"dc.rights", "dcterms.rights", "citation_license",
-                                                                  "license"};
+                                                                 "license"};
 inline constexpr std::array<std::string_view, 3> TITLE_KEYS = {"citation_title", "og:title", "twitter:title"};
 inline constexpr std::array<std::string_view, 2> PAPER_KEYS = {"citation_title", "citation_doi"};
 inline constexpr std::array<std::string_view, 2> DOI_KEYS = {"citation_doi", "dc.identifier"};
 inline constexpr std::array<std::string_view, 4> AUTHOR_KEYS = {"author", "article:author", "dc.creator",
-                                                                 "twitter:creator"};
+                                                                "twitter:creator"};
 inline constexpr std::array<std::string_view, 2> SITE_KEYS = {"og:site_name", "citation_journal_title"};
 inline constexpr std::array<std::string_view, 3> DATE_KEYS = {"citation_publication_date", "citation_date",
-                                                               "article:published_time"};
+                                                              "article:published_time"};
 
 // Every "<{tag}" of the text (a prefix match: "a" also finds "abbr") with its attributes, in document order.
 TagList tag_attributes(std::string_view html, std::string_view tag);

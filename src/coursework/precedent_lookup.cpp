@@ -22,7 +22,9 @@ PrecedentEndpoints& endpoints_unlocked() {
   return e;
 }
 
-Json null_or(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+Json null_or(const std::optional<std::string>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
 
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -38,10 +40,11 @@ std::expected<std::string, http::Failure> get_whole(const std::string& address) 
   if (!link) return std::unexpected(redirect_failure("URL rejected: " + link.error()));
   std::string body;
   http::Sink sink{.on_head = [](const http::ResponseHead&) { return true; },
-                  .on_chunk = [&body](std::string_view chunk) {
-                    body.append(chunk);
-                    return true;
-                  }};
+                  .on_chunk =
+                      [&body](std::string_view chunk) {
+                        body.append(chunk);
+                        return true;
+                      }};
   auto answer = precedent_get(*link, sink);
   if (!answer) return std::unexpected(std::move(answer.error()));
   return body;
@@ -108,8 +111,8 @@ std::expected<PrecedentAnswer, http::Failure> precedent_get(const url::Url& link
     current.password.clear();
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
-      return std::unexpected(http::Failure{.kind = http::FailureKind::timeout,
-                                           .text = "Operation timed out after 10000 milliseconds"});
+      return std::unexpected(
+          http::Failure{.kind = http::FailureKind::timeout, .text = "Operation timed out after 10000 milliseconds"});
     http::Request req;
     req.url = current.href(true);
     req.timeout = left;
@@ -133,8 +136,8 @@ std::expected<PrecedentAnswer, http::Failure> precedent_get(const url::Url& link
       return std::unexpected(std::move(head.error()));
     }
     if (redirects == kPrecedentMaxRedirects)
-      return std::unexpected(redirect_failure("Maximum (" + std::to_string(kPrecedentMaxRedirects) +
-                                              ") redirects followed"));
+      return std::unexpected(
+          redirect_failure("Maximum (" + std::to_string(kPrecedentMaxRedirects) + ") redirects followed"));
     auto next = url::parse(*location, &current);
     if (!next) return std::unexpected(redirect_failure("the link redirected to an address that cannot be read"));
     if (next->scheme != "http" && next->scheme != "https")
@@ -164,9 +167,12 @@ std::optional<std::string> doi_of_link(std::string_view text) {
   std::string_view t = trim_white_space(text);
   const std::string resolver = precedent_endpoints().doi_host + "/";
   std::string_view taken;
-  if (std::size_t at = t.find(resolver); at != std::string_view::npos) taken = t.substr(at + resolver.size());
-  else if (t.starts_with("10.")) taken = t;
-  else return std::nullopt;
+  if (std::size_t at = t.find(resolver); at != std::string_view::npos)
+    taken = t.substr(at + resolver.size());
+  else if (t.starts_with("10."))
+    taken = t;
+  else
+    return std::nullopt;
   taken = taken.substr(0, taken.find_first_of("#?"));
   while (!taken.empty() && taken.back() == '/') taken.remove_suffix(1);
   if (!taken.starts_with("10.") || taken.find('/') == std::string_view::npos) return std::nullopt;
@@ -215,7 +221,8 @@ std::expected<PrecedentMeta, std::string> crossref_meta(std::string_view doi) {
   auto body = get_whole(e.crossref_base + "/works/" + percent_encode_unreserved(doi));
   if (!body) return std::unexpected(std::move(body.error().text));
   Json answer = Json::parse(*body, nullptr, false);
-  if (answer.is_discarded()) return std::unexpected(std::string("error decoding response body: the answer is not JSON"));
+  if (answer.is_discarded())
+    return std::unexpected(std::string("error decoding response body: the answer is not JSON"));
   const Json& m = at_key(answer, "message");
   PrecedentMeta r = bare_meta("https://" + e.doi_host + "/" + std::string(doi), "paper");
   r.title = text_of(first_of(at_key(m, "title")));
@@ -237,9 +244,9 @@ std::expected<PrecedentMeta, std::string> crossref_meta(std::string_view doi) {
 
 std::optional<PrecedentMeta> commons_meta(std::string_view title, std::string_view typed_link) {
   const PrecedentEndpoints e = precedent_endpoints();
-  auto body = get_whole(e.commons_base +
-                        "/w/api.php?action=query&format=json&prop=imageinfo&iiprop=extmetadata&titles=" +
-                        percent_encode_unreserved("File:" + std::string(title)));
+  auto body =
+      get_whole(e.commons_base + "/w/api.php?action=query&format=json&prop=imageinfo&iiprop=extmetadata&titles=" +
+                percent_encode_unreserved("File:" + std::string(title)));
   if (!body) return std::nullopt;
   Json answer = Json::parse(*body, nullptr, false);
   if (answer.is_discarded()) return std::nullopt;

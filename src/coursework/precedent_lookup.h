@@ -40,8 +40,7 @@ struct PrecedentEndpoints {
 PrecedentEndpoints precedent_endpoints();
 void set_precedent_endpoints(PrecedentEndpoints e);
 
-inline constexpr std::string_view kPrecedentUserAgent =
-    "Kelm-Studio/0.1 (precedent shelf; https://kelmhub.in/contact)";
+inline constexpr std::string_view kPrecedentUserAgent = "Kelm-Studio/0.1 (precedent shelf; https://kelmhub.in/contact)";
 inline constexpr int kPrecedentMaxRedirects = 5;
 
 // The one client of every precedent request: its own user agent, no redirects of the library's own (they are

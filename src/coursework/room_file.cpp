@@ -43,17 +43,18 @@ Stamp stamp_of(std::chrono::system_clock::time_point at) {
   std::chrono::year_month_day ymd{day};
   std::chrono::hh_mm_ss hms{t - day};
   char exported[32], file[32];
-  std::snprintf(exported, sizeof exported, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()),
-                unsigned(ymd.month()), unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()),
-                int(hms.seconds().count()));
-  std::snprintf(file, sizeof file, "%04d%02u%02u-%02d%02d", int(ymd.year()), unsigned(ymd.month()),
-                unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()));
+  std::snprintf(exported, sizeof exported, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()), unsigned(ymd.month()),
+                unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()));
+  std::snprintf(file, sizeof file, "%04d%02u%02u-%02d%02d", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()),
+                int(hms.hours().count()), int(hms.minutes().count()));
   return {exported, file};
 }
 
 }  // namespace
 
-RoomFilePlaces live_room_file_places() { return {paths::app_data_dir(), paths::app_cache_dir()}; }
+RoomFilePlaces live_room_file_places() {
+  return {paths::app_data_dir(), paths::app_cache_dir()};
+}
 
 std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const RoomFileRequest& req,
                                            std::chrono::system_clock::time_point at) {
@@ -74,15 +75,20 @@ std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const R
       std::string_view rest = std::string_view(name).substr(prefix.size());
       std::optional<std::string> sheet;
       bool is_ideas = false;
-      if (rest == ".excalidraw") sheet = "easel";
-      else if (rest == ".ideas.json") is_ideas = true;
+      if (rest == ".excalidraw")
+        sheet = "easel";
+      else if (rest == ".ideas.json")
+        is_ideas = true;
       else if (rest.starts_with("--") && rest.size() >= 13 && rest.ends_with(".excalidraw"))
         sheet = std::string(rest.substr(2, rest.size() - 2 - 11));
-      else continue;
+      else
+        continue;
       auto bytes = easels.read(entry, buffer);
       std::optional<Json> value = bytes ? parse_json(*bytes) : std::nullopt;
-      if (is_ideas) ideas = value ? std::move(*value) : Json(nullptr);
-      else if (value) sheets[*sheet] = std::move(*value);
+      if (is_ideas)
+        ideas = value ? std::move(*value) : Json(nullptr);
+      else if (value)
+        sheets[*sheet] = std::move(*value);
     }
   }
 

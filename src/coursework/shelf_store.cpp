@@ -16,12 +16,7 @@ std::expected<void, std::string> shelf_save(const StoreScope& s, std::string_vie
 }
 
 std::expected<Json, std::string> shelf_load(const StoreScope& s, std::string_view user, std::string_view room) {
-  auto path = shelf_path(s, user, room);
-  if (!path) return fail(path.error());
-  auto text = read_text_file_beneath(*s.app_data, *path);
-  if (!text) return fail(text.error());
-  if (!*text) return Json(nullptr);
-  return Json(std::move(**text));
+  return coursework_text_or_null(s, shelf_path(s, user, room));
 }
 
 void register_shelf_commands(Commands& c, const StoreSources& sources) {

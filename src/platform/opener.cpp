@@ -30,9 +30,9 @@ bool show_items(const std::string& bus_address, const std::string& uri) {
   if (!bus) return false;
   GRef<GDBusConnection> hold = GRef<GDBusConnection>::adopt(bus);
   const gchar* uris[] = {uri.c_str(), nullptr};
-  GVariant* reply = g_dbus_connection_call_sync(bus, kFileManagerName, kFileManagerPath, kFileManagerName,
-                                                "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-                                                G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(bus, kFileManagerName, kFileManagerPath, kFileManagerName, "ShowItems",
+                                                g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                kFileManagerTimeoutMs, nullptr, nullptr);
   if (!reply) return false;
   g_variant_unref(reply);
   return true;
@@ -64,6 +64,8 @@ Opener& opener() {
   return system;
 }
 
-void set_opener(Opener* o) { current_opener.store(o); }
+void set_opener(Opener* o) {
+  current_opener.store(o);
+}
 
 }  // namespace kelm

@@ -28,8 +28,8 @@ class LabFiles : public ::testing::Test {
 }  // namespace
 
 TEST(MailDraft, GoldenBytes) {
-  MailDraft d{"ana@example.org", "Laser \r\nfile", "Hello,\nhere it is.\r\nThanks", "outline.final.svg",
-              "image/svg+xml", std::string(77, 'k')};
+  MailDraft d{"ana@example.org",   "Laser \r\nfile", "Hello,\nhere it is.\r\nThanks",
+              "outline.final.svg", "image/svg+xml",  std::string(77, 'k')};
   const std::string b64 = crypto::base64_encode(d.content);
   ASSERT_EQ(b64.size(), 104u);
   const std::string expected =

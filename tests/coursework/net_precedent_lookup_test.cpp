@@ -134,7 +134,8 @@ TEST_F(NetPrecedent, LookupThroughThreeRedirects) {
 }
 
 TEST_F(NetPrecedent, RefusedRedirects) {
-  for (int i = 1; i <= 6; ++i) server->answer(kPages, "/loop" + std::to_string(i), redirect(302, "/loop" + std::to_string(i + 1)));
+  for (int i = 1; i <= 6; ++i)
+    server->answer(kPages, "/loop" + std::to_string(i), redirect(302, "/loop" + std::to_string(i + 1)));
   server->answer(kPages, "/loop7", html("<title>never</title>"));
   server->answer(kPages, "/ftp", redirect(302, "ftp://lessons.kelmtest.ac.in/file"));
   server->answer(kPages, "/file", redirect(301, "file:///etc/passwd"));

@@ -6,7 +6,9 @@ using namespace kelm;
 
 namespace {
 
-PrecedentMeta read(const std::string& html) { return read_page(html, "https://x.example/").meta; }
+PrecedentMeta read(const std::string& html) {
+  return read_page(html, "https://x.example/").meta;
+}
 
 }  // namespace
 
@@ -96,8 +98,10 @@ TEST(PrecedentLinks, Dois) {
   };
   for (const auto& c : cases) {
     auto got = doi_of_link(c.text);
-    if (c.doi) EXPECT_EQ(got, c.doi) << c.text;
-    else EXPECT_FALSE(got) << c.text;
+    if (c.doi)
+      EXPECT_EQ(got, c.doi) << c.text;
+    else
+      EXPECT_FALSE(got) << c.text;
   }
 }
 
@@ -116,8 +120,10 @@ TEST(PrecedentLinks, CommonsTitles) {
   };
   for (const auto& c : cases) {
     auto got = commons_file_title(c.link);
-    if (c.title) EXPECT_EQ(got, c.title) << c.link;
-    else EXPECT_FALSE(got) << c.link;
+    if (c.title)
+      EXPECT_EQ(got, c.title) << c.link;
+    else
+      EXPECT_FALSE(got) << c.link;
   }
 }
 

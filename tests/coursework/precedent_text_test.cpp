@@ -50,7 +50,9 @@ TEST(PrecedentText, LicenceNames) {
   };
   for (const auto& c : cases) {
     auto got = licence_name(c.address);
-    if (c.name) EXPECT_EQ(got, c.name) << c.address;
-    else EXPECT_FALSE(got) << c.address;
+    if (c.name)
+      EXPECT_EQ(got, c.name) << c.address;
+    else
+      EXPECT_FALSE(got) << c.address;
   }
 }

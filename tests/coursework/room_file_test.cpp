@@ -35,7 +35,8 @@ class RoomFile : public ::testing::Test {
 }  // namespace
 
 TEST_F(RoomFile, GoldenFile) {
-  put_file(easels() / "production--ana--abc.excalidraw", "{\"type\":\"excalidraw\",\"elements\":[{\"y\":2.50,\"x\":1e0}]}");
+  put_file(easels() / "production--ana--abc.excalidraw",
+           "{\"type\":\"excalidraw\",\"elements\":[{\"y\":2.50,\"x\":1e0}]}");
   put_file(easels() / "production--ana--abc.ideas.json", "[{\"id\":\"b-20250131-0930\"}]");
   put_file(data() / "shelves" / "production--ana--abc.json", "{\"pushed\":true,\"items\":[{\"url\":\"u\"}]}");
   put_file(pictures() / "pane-production-abc-lessons.jpg", "\xff\xd8\xff");
@@ -88,9 +89,9 @@ TEST_F(RoomFile, GoldenFile) {
 
 TEST_F(RoomFile, TakesOnlyTheRoomsSheets) {
   for (const char* name : {"production--ana--abc.excalidraw", "production--ana--abc--mark-design.excalidraw",
-                           "production--ana--abc--idea-b-20250131-0930.excalidraw", "production--ana--abc-old.excalidraw",
-                           "production--ana--abcd.excalidraw", "production--ana--abc--idea-x.ideas.json",
-                           "staging--ana--abc--mark-x.excalidraw"})
+                           "production--ana--abc--idea-b-20250131-0930.excalidraw",
+                           "production--ana--abc-old.excalidraw", "production--ana--abcd.excalidraw",
+                           "production--ana--abc--idea-x.ideas.json", "staging--ana--abc--mark-x.excalidraw"})
     put_file(easels() / name, "{}");
   put_file(easels() / "production--ana--abc--mark-broken.excalidraw", "{not json");
   auto file = room_file(places(), req(), kAt);
@@ -129,10 +130,10 @@ TEST_F(RoomFile, NameRules) {
 // A user of ".." would make the pictures folder snapshots/.. (the cache folder itself), so it is refused above;
 // and the pictures of room design-101 stay out of the room design.
 TEST_F(RoomFile, PicturesAreTheRoomsPanesOnly) {
-  for (const char* name : {"pane-production-design-lessons.jpg", "pane-production-design-101-lessons.jpg",
-                           "pane-production-design-lessons.png", "pane-production-designs-x.jpg",
-                           "pane-production-design-.jpg", "pane-production-design-Code.jpg",
-                           "pane-staging-design-wall.jpg"})
+  for (const char* name :
+       {"pane-production-design-lessons.jpg", "pane-production-design-101-lessons.jpg",
+        "pane-production-design-lessons.png", "pane-production-designs-x.jpg", "pane-production-design-.jpg",
+        "pane-production-design-Code.jpg", "pane-staging-design-wall.jpg"})
     put_file(pictures() / name, "j");
   put_file(pictures("bo") / "pane-production-design-board.jpg", "j");
   put_file(cache() / "pane-production-design-cache.jpg", "j");

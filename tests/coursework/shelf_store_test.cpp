@@ -69,5 +69,6 @@ TEST_F(Shelf, CommandsUseTheCurrentEnvironment) {
             OrderedJson(nullptr));
   EXPECT_EQ(kelm::testing::run_command(table, "shelf_load", Json{{"user", "ana"}, {"room", "r"}}), OrderedJson("[7]"));
   env = "staging";
-  EXPECT_EQ(kelm::testing::run_command(table, "shelf_load", Json{{"user", "ana"}, {"room", "r"}}), OrderedJson(nullptr));
+  EXPECT_EQ(kelm::testing::run_command(table, "shelf_load", Json{{"user", "ana"}, {"room", "r"}}),
+            OrderedJson(nullptr));
 }
