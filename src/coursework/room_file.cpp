@@ -50,6 +50,16 @@ Stamp stamp_of(std::chrono::system_clock::time_point at) {
   return {exported, file};
 }
 
+// A little more than the indented text of `v` will take: its strings and numbers, and a line per member.
+std::size_t json_text_estimate(const Json& v, std::size_t depth = 1) {
+  if (v.is_string()) return v.get_ref<const std::string&>().size() + 2;
+  if (!v.is_structured()) return 24;
+  std::size_t n = 2 + depth * 2;
+  for (auto it = v.begin(); it != v.end(); ++it)
+    n += json_text_estimate(*it, depth + 1) + depth * 2 + 4 + (v.is_object() ? it.key().size() + 4 : 0);
+  return n;
+}
+
 }  // namespace
 
 RoomFilePlaces live_room_file_places() {
@@ -143,8 +153,13 @@ std::expected<std::string, std::string> write_room_file(const RoomFilePlaces& pl
   if (!folder) return fail(folder.error());
   if (auto made = make_folder(*folder); !made) return fail(made.error());
   fs::path path = *folder / (req.room + "-" + stamp_of(at).file + ".kelmroom");
-  if (auto w = replace_file(path, file->dump(2, ' ', false, Json::error_handler_t::replace)); !w)
-    return fail(w.error());
+  // The text runs to tens of megabytes: written into one buffer sized up front rather than grown step by step.
+  std::string text;
+  text.reserve(json_text_estimate(*file));
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
+                                            Json::error_handler_t::replace);
+  writer.dump(*file, true, false, 2);
+  if (auto w = replace_file(path, text); !w) return fail(w.error());
   opener().reveal(path);
   return errlog_detail::lossy_utf8(path.string());
 }
