@@ -78,21 +78,25 @@ std::string first_chars(const std::string& s, std::size_t n) {
   return s.substr(0, i);
 }
 
-}  // namespace
-
-TagList tag_attributes(std::string_view html, std::string_view tag) {
-  const std::string lower = ascii_lower(html);
+// The tags of one name, searched in the page's lower-cased copy (made once for every search of a page).
+TagList tags_in(std::string_view html, std::string_view lower, std::string_view tag) {
   const std::string needle = "<" + ascii_lower(tag);
   TagList out;
   std::size_t at = 0;
-  while ((at = lower.find(needle, at)) != std::string::npos) {
+  while ((at = lower.find(needle, at)) != std::string_view::npos) {
     std::size_t start = at + needle.size();
     std::size_t close = lower.find('>', start);
-    if (close == std::string::npos) break;
+    if (close == std::string_view::npos) break;
     out.push_back(read_attributes(html.substr(start, close - start)));
     at = close;
   }
   return out;
+}
+
+}  // namespace
+
+TagList tag_attributes(std::string_view html, std::string_view tag) {
+  return tags_in(html, ascii_lower(html), tag);
 }
 
 std::optional<std::string> meta_content(const TagList& metas, const std::string_view* keys, std::size_t n) {
@@ -120,11 +124,12 @@ std::vector<std::string> citation_authors(const TagList& metas) {
 }
 
 PageReading read_page(std::string_view text, const std::string& final_url) {
-  const TagList metas = tag_attributes(text, "meta");
+  const std::string lower = ascii_lower(text);
+  const TagList metas = tags_in(text, lower, "meta");
   std::optional<std::string> licence_address;
   for (const char* tag : {"link", "a"}) {
     if (licence_address) break;
-    for (const AttributeMap& m : tag_attributes(text, tag)) {
+    for (const AttributeMap& m : tags_in(text, lower, tag)) {
       const std::string* rel = attribute(m, "rel");
       const std::string* href = attribute(m, "href");
       if (rel && href && rel_has_license(*rel)) {
@@ -139,7 +144,6 @@ PageReading read_page(std::string_view text, const std::string& final_url) {
   m.url = final_url;
   m.title = meta_content(metas, TITLE_KEYS);
   if (!m.title) {
-    const std::string lower = ascii_lower(text);
     std::size_t open = lower.find("<title");
     std::size_t gt = open == std::string::npos ? open : lower.find('>', open);
     std::size_t close = gt == std::string::npos ? gt : lower.find("</title", gt + 1);
