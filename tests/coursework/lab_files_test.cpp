@@ -114,3 +114,23 @@ TEST_F(LabFiles, DraftOpensOrElseReveals) {
   EXPECT_EQ(opener.revealed(), std::vector<std::string>{*again});
   EXPECT_NE(slurp(*again).find("AAE=\r\n--Kelm-Studio-1765792800--\r\n"), std::string::npos);
 }
+
+TEST_F(LabFiles, CommandsReadTheirArguments) {
+  StoreSources sources;
+  sources.now = now;
+  Commands table;
+  register_lab_commands(table, sources);
+  auto draft = kelm::testing::run_command(table, "lab_email_draft",
+                                          Json{{"to", "t"},
+                                               {"subject", "s"},
+                                               {"body", "b"},
+                                               {"filename", "cut.dxf"},
+                                               {"mime", "image/vnd.dxf"},
+                                               {"data", "AAE="}});
+  ASSERT_TRUE(draft) << draft.error();
+  EXPECT_EQ(draft->get<std::string>(), (lab() / "1765792800-cut.eml").string());
+  auto saved = kelm::testing::run_command(table, "lab_save_file", Json{{"filename", "cut.dxf"}, {"data", "AAE="}});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(slurp(saved->get<std::string>()), std::string("\0\1", 2));
+  EXPECT_FALSE(kelm::testing::run_command(table, "lab_save_file", Json{{"filename", "x"}, {"data", 5}}));
+}

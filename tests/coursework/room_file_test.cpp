@@ -161,3 +161,26 @@ TEST_F(RoomFile, SameMinuteReplacesLaterMinuteAddsAndProjectIsWritten) {
   EXPECT_EQ(fs::path(*later).filename(), "abc-20250131-0906.kelmroom");
   EXPECT_NE(slurp(*later).find("\"project\": \"https://code.kelmhub.in/ana/abc\""), std::string::npos);
 }
+
+TEST_F(RoomFile, CommandExportsTheCurrentEnvironmentsRoom) {
+  put_file(data() / "shelves" / "staging--ana--abc.json", "{\"items\":[1]}");
+  StoreSources sources;
+  std::string env = "staging";
+  sources.environment = [&env](Studio&) { return env; };
+  sources.now = [] { return kAt; };
+  Commands table;
+  register_room_file_commands(table, sources);
+  auto got = kelm::testing::run_command(table, "room_export",
+                                        Json{{"user", "ana"}, {"room", "abc"}, {"title", ""}, {"project", nullptr}});
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(got->get<std::string>(), (studio() / "abc-20250131-0905.kelmroom").string());
+  Json file = Json::parse(slurp(got->get<std::string>()));
+  EXPECT_EQ(file["environment"], "staging");
+  EXPECT_EQ(file["course"]["title"], "");
+  EXPECT_TRUE(file["project"].is_null());
+  env = "production";
+  EXPECT_EQ(
+      kelm::testing::run_command(table, "room_export", Json{{"user", "ana"}, {"room", "abc"}, {"title", ""}}).error(),
+      kNothingOfRoom);
+  EXPECT_FALSE(kelm::testing::run_command(table, "room_export", Json{{"user", "ana"}, {"room", "abc"}}));
+}
