@@ -266,3 +266,20 @@ TEST_F(NetPrecedent, CommandAnswersTheRecord) {
   EXPECT_EQ(call_command(table, "precedent_meta", Json{{"url", "ftp://x"}}).error(), kOnlyWebLinks);
   EXPECT_FALSE(call_command(table, "precedent_meta", Json::object()));
 }
+
+// One 10-second limit covers the whole chain, not each hop.
+TEST_F(NetPrecedent, TimeLimitSpansTheRedirects) {
+  for (int i = 1; i <= 3; ++i) {
+    A hop = redirect(302, "/slow" + std::to_string(i + 1));
+    hop.delay = std::chrono::milliseconds(4000);
+    server->answer(kPages, "/slow" + std::to_string(i), hop);
+  }
+  server->answer(kPages, "/slow4", html("<title>late</title>"));
+  auto start = std::chrono::steady_clock::now();
+  auto m = fetch_precedent_meta(at(kPages, "/slow1"));
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(m);
+  EXPECT_TRUE(m.error().starts_with("could not open the link: ")) << m.error();
+  EXPECT_LT(took, std::chrono::milliseconds(11000));
+  EXPECT_EQ(server->hits(kPages, "/slow4"), 0);
+}
