@@ -30,6 +30,9 @@
 #include "system/notifications.h"
 #include "system/updates.h"
 #include "windows/app_menu.h"
+#include "coursework/exports.h"
+#include "coursework/lab_files.h"
+#include "coursework/shelf_store.h"
 #include "windows/child_views.h"
 #include "windows/desk_pictures.h"
 #include "windows/pane_scripts.h"
@@ -116,6 +119,10 @@ Commands build_command_table() {
   register_desk_picture_commands(c, DeskSources{.signed_in_user = signed_in_user_name});
   register_clip_commands(c);
   register_desk_snapshot_commands(c, sources);
+  // Shelf, room files, exports and lab files.
+  register_shelf_commands(c, sources);
+  register_export_commands(c);
+  register_lab_commands(c, sources);
   return c;
 }
 

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/text.h"
 #include "core/files.h"
+#include "platform/text.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -101,7 +101,6 @@ std::atomic<std::uint64_t> history_temp_counter{0};
 
 }  // namespace
 
-
 bool is_safe_name_part(std::string_view name, std::string_view allowed) {
   if (name.empty() || name.size() > 80) return false;
   return std::all_of(name.begin(), name.end(),
@@ -120,6 +119,15 @@ std::expected<fs::path, std::string> ideas_path(const StoreScope& s, std::string
 
 std::expected<fs::path, std::string> shelf_path(const StoreScope& s, std::string_view user, std::string_view room) {
   return coursework_file("shelves", ".json", s, user, room, kBadShelfName);
+}
+
+std::expected<Json, std::string> coursework_text_or_null(const StoreScope& s,
+                                                         const std::expected<fs::path, std::string>& path) {
+  if (!path) return fail(path.error());
+  auto text = read_text_file_beneath(*s.app_data, *path);
+  if (!text) return fail(text.error());
+  if (!*text) return Json(nullptr);
+  return Json(std::move(**text));
 }
 
 std::optional<SketchbookSheet> sketchbook_sheet(std::string_view room) {

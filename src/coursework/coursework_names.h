@@ -40,6 +40,10 @@ std::expected<std::filesystem::path, std::string> ideas_path(const StoreScope& s
 std::expected<std::filesystem::path, std::string> shelf_path(const StoreScope& s, std::string_view user,
                                                              std::string_view room);
 
+// A course-work file's text as a JSON string, or null when it has no file; a bad path's text or the read error.
+std::expected<Json, std::string> coursework_text_or_null(const StoreScope& s,
+                                                         const std::expected<std::filesystem::path, std::string>& path);
+
 struct SketchbookSheet {
   std::string slug;   // the course
   std::string sheet;  // "easel", "marked-{tool}" or "idea-{idea id}"

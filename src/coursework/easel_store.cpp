@@ -4,10 +4,10 @@
 
 #include <mutex>
 
-#include "coursework/coursework_names.h"
-#include "core/studio.h"
 #include "core/blocking.h"
 #include "core/files.h"
+#include "core/studio.h"
+#include "coursework/coursework_names.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -23,16 +23,7 @@ std::vector<bool> easels_exist(const StoreScope& s, std::string_view user, const
 }
 
 std::expected<Json, std::string> easel_load(const StoreScope& s, std::string_view user, std::string_view room) {
-  return stored_text(s, easel_path(s, user, room));
-}
-
-std::expected<Json, std::string> stored_text(const StoreScope& s,
-                                             const std::expected<std::filesystem::path, std::string>& path) {
-  if (!path) return fail(path.error());
-  auto text = read_text_file_beneath(*s.app_data, *path);
-  if (!text) return fail(text.error());
-  if (!*text) return Json(nullptr);
-  return Json(std::move(**text));
+  return coursework_text_or_null(s, easel_path(s, user, room));
 }
 
 std::expected<void, std::string> easel_save(const StoreScope& s, std::string_view user, std::string_view room,

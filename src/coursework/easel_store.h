@@ -22,9 +22,6 @@ inline constexpr std::string_view kEaselTooLarge =
 std::vector<bool> easels_exist(const StoreScope& s, std::string_view user, const std::vector<std::string>& rooms);
 // The sheet's text as a JSON string, or null when it has no file.
 std::expected<Json, std::string> easel_load(const StoreScope& s, std::string_view user, std::string_view room);
-// A course-work file's text as a JSON string, or null when it has no file; a refused path answers its error.
-std::expected<Json, std::string> stored_text(const StoreScope& s,
-                                             const std::expected<std::filesystem::path, std::string>& path);
 // Keeps a history copy of the sheet's file and replaces it atomically with `json`.
 std::expected<void, std::string> easel_save(const StoreScope& s, std::string_view user, std::string_view room,
                                             std::string_view json);

@@ -9,7 +9,7 @@
 namespace kelm {
 
 std::expected<Json, std::string> ideas_load(const StoreScope& s, std::string_view user, std::string_view room) {
-  return stored_text(s, ideas_path(s, user, room));
+  return coursework_text_or_null(s, ideas_path(s, user, room));
 }
 
 std::expected<void, std::string> ideas_save(const StoreScope& s, std::string_view user, std::string_view room,

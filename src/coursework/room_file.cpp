@@ -1,14 +1,14 @@
 #include "coursework/room_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-#include <fstream>
+#include <chrono>
+#include <cstdio>
 
+#include "core/errlog/chars.h"
 #include "core/files.h"
 #include "coursework/coursework_names.h"
-#include "platform/buildconfig.h"
+#include "coursework/exports.h"
 #include "platform/crypto.h"
+#include "platform/opener.h"
 #include "platform/paths.h"
 
 namespace kelm {
@@ -16,126 +16,165 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kAbout =
-    "A Kelm Studio room: its Easel, ideas, marked sheets, precedent shelf and Desk pictures. Open it in Kelm Studio, "
-    "or read it: it is plain JSON (docs/ROOM-FILE.md).";
+// A Desk picture's name in a room file: the pane's tool, 1 to 32 lower-case letters. Anything else under the
+// room's prefix is another room's picture ("design" and "design-101").
+bool picture_name_ok(std::string_view name) {
+  if (name.empty() || name.size() > 32) return false;
+  for (char c : name)
+    if (c < 'a' || c > 'z') return false;
+  return true;
+}
 
-// The JSON of a text file below the data folder; nothing when it is missing, unreadable or not JSON.
-std::optional<Json> read_json(const fs::path& root, const fs::path& file) {
-  auto text = read_text_file_beneath(root, file);
-  if (!text || !*text) return std::nullopt;
-  Json v = Json::parse(**text, nullptr, false);
+std::optional<Json> parse_json(std::string_view text) {
+  if (!is_valid_utf8(text)) return std::nullopt;
+  Json v = Json::parse(text, nullptr, false);
   if (v.is_discarded()) return std::nullopt;
   return v;
 }
 
-struct UtcTime {
-  std::string exported;  // YYYY-MM-DDTHH:MM:SSZ
-  std::string stamp;     // YYYYMMDD-HHMM
+struct Stamp {
+  std::string exported, file;
 };
+Stamp stamp_of(std::chrono::system_clock::time_point at) {
+  auto secs = std::chrono::floor<std::chrono::seconds>(at).time_since_epoch().count();
+  if (secs < 0) secs = 0;
+  std::chrono::sys_seconds t{std::chrono::seconds(secs)};
+  auto day = std::chrono::floor<std::chrono::days>(t);
+  std::chrono::year_month_day ymd{day};
+  std::chrono::hh_mm_ss hms{t - day};
+  char exported[32], file[32];
+  std::snprintf(exported, sizeof exported, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(ymd.year()), unsigned(ymd.month()),
+                unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()));
+  std::snprintf(file, sizeof file, "%04d%02u%02u-%02d%02d", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()),
+                int(hms.hours().count()), int(hms.minutes().count()));
+  return {exported, file};
+}
 
-UtcTime utc_time(std::int64_t secs) {
-  std::time_t t = static_cast<std::time_t>(secs < 0 ? 0 : secs);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char exported[32], stamp[32];
-  std::strftime(exported, sizeof exported, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M", &tm);
-  return {exported, stamp};
+// A little more than the indented text of `v` will take: its strings and numbers, and a line per member.
+std::size_t json_text_estimate(const Json& v, std::size_t depth = 1) {
+  if (v.is_string()) return v.get_ref<const std::string&>().size() + 2;
+  if (!v.is_structured()) return 24;
+  std::size_t n = 2 + depth * 2;
+  for (auto it = v.begin(); it != v.end(); ++it)
+    n += json_text_estimate(*it, depth + 1) + depth * 2 + 4 + (v.is_object() ? it.key().size() + 4 : 0);
+  return n;
 }
 
 }  // namespace
 
-std::expected<Json, std::string> room_file_value(const StoreScope& s, const RoomFilePlaces& places, std::string_view user,
-                                                 std::string_view room, std::string_view title,
-                                                 const std::optional<std::string>& project, std::int64_t at) {
-  if (!is_safe_name_part(user, kUserPunctuation) || !is_safe_name_part(room, kRoomPunctuation)) return fail(kBadRoomName);
-  if (!s.app_data) return fail("no data folder");
-  const std::string prefix = s.env + "--" + std::string(user) + "--" + std::string(room);
-  const fs::path easels = *s.app_data / "easels";
+RoomFilePlaces live_room_file_places() {
+  return {paths::app_data_dir(), paths::app_cache_dir()};
+}
+
+std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const RoomFileRequest& req,
+                                           std::chrono::system_clock::time_point at) {
+  // The user is a folder name below the cache folder, so it may not begin with "." either.
+  if (!is_safe_name(req.user, kUserPunctuation) || !is_safe_name_part(req.room, kRoomPunctuation))
+    return fail(kBadRoomName);
+  if (!places.app_data) return fail(kNoDataFolder);
+  const std::string prefix = req.env + "--" + req.user + "--" + req.room;
 
   Json sheets = Json::object();
   Json ideas = nullptr;
-  for (const auto& name : list_folder(easels).value_or(std::vector<std::string>{})) {
-    if (!name.starts_with(prefix)) continue;
-    std::string_view rest = std::string_view(name).substr(prefix.size());
-    constexpr std::string_view ext = ".excalidraw";
-    if (rest == ext) {
-      if (auto v = read_json(*s.app_data, easels / name)) sheets["easel"] = std::move(*v);
-    } else if (rest == ".ideas.json") {
-      ideas = read_json(*s.app_data, easels / name).value_or(Json(nullptr));
-    } else if (rest.starts_with("--") && rest.size() >= 13 && rest.ends_with(ext)) {
-      if (auto v = read_json(*s.app_data, easels / name))
-        sheets[std::string(rest.substr(2, rest.size() - 2 - ext.size()))] = std::move(*v);
+  {
+    OpenFolder easels(*places.app_data, *places.app_data / "easels");
+    std::string buffer;
+    for (const auto& entry : easels.entries()) {
+      std::string name = errlog_detail::lossy_utf8(entry.name);
+      if (!name.starts_with(prefix)) continue;
+      std::string_view rest = std::string_view(name).substr(prefix.size());
+      std::optional<std::string> sheet;
+      bool is_ideas = false;
+      if (rest == ".excalidraw")
+        sheet = "easel";
+      else if (rest == ".ideas.json")
+        is_ideas = true;
+      else if (rest.starts_with("--") && rest.size() >= 13 && rest.ends_with(".excalidraw"))
+        sheet = std::string(rest.substr(2, rest.size() - 2 - 11));
+      else
+        continue;
+      auto bytes = easels.read(entry, buffer);
+      std::optional<Json> value = bytes ? parse_json(*bytes) : std::nullopt;
+      if (is_ideas)
+        ideas = value ? std::move(*value) : Json(nullptr);
+      else if (value)
+        sheets[*sheet] = std::move(*value);
     }
   }
 
   Json shelf = nullptr;
-  if (auto v = read_json(*s.app_data, *s.app_data / "shelves" / (prefix + ".json")); v && v->is_object() && v->contains("items"))
-    shelf = (*v)["items"];
+  if (auto path = shelf_path(StoreScope{places.app_data, req.env}, req.user, req.room)) {
+    if (auto bytes = read_file_bytes_beneath(*places.app_data, *path))
+      if (auto v = parse_json(*bytes); v && v->is_object() && v->contains("items")) shelf = (*v)["items"];
+  }
 
   Json pictures = Json::object();
-  if (places.cache) {
-    const fs::path folder = *places.cache / "snapshots" / std::string(user);
-    const std::string lead = "pane-" + s.env + "-" + std::string(room) + "-";
-    for (const auto& name : list_folder(folder).value_or(std::vector<std::string>{})) {
-      if (!name.starts_with(lead) || name.size() - lead.size() < 4 || !name.ends_with(".jpg")) continue;
-      auto bytes = read_whole_file(folder / name);
-      if (!bytes) continue;
-      pictures[name.substr(lead.size(), name.size() - lead.size() - 4)] = "data:image/jpeg;base64," + crypto::base64_encode(*bytes);
+  if (places.app_cache) {
+    OpenFolder snapshots(*places.app_cache, *places.app_cache / "snapshots" / req.user);
+    const std::string picture_prefix = "pane-" + req.env + "-" + req.room + "-";
+    std::string buffer;
+    for (const auto& entry : snapshots.entries()) {
+      std::string_view name = entry.name;
+      if (!name.starts_with(picture_prefix) || !name.ends_with(".jpg")) continue;
+      std::string_view rest = name.substr(picture_prefix.size());
+      if (rest.size() < 4) continue;
+      std::string_view tool = rest.substr(0, rest.size() - 4);
+      if (!picture_name_ok(tool)) continue;
+      if (auto bytes = snapshots.read(entry, buffer))
+        pictures[std::string(tool)] = "data:image/jpeg;base64," + crypto::base64_encode(*bytes);
     }
   }
 
-  if (sheets.empty() && pictures.empty() && shelf.is_null()) return fail(kNothingOfThisRoom);
+  if (sheets.empty() && pictures.empty() && shelf.is_null()) return fail(kNothingOfRoom);
+
+  const Stamp stamp = stamp_of(at);
   Json file = Json::object();
-  file["about"] = kAbout;
-  file["app"] = std::string(build::kProductName) + " " + std::string(build::kVersion);
-  file["course"] = {{"slug", room}, {"title", title}};
-  file["environment"] = s.env;
-  file["exported"] = utc_time(at).exported;
+  file["about"] = kRoomFileAbout;
+  file["app"] = "Kelm Studio " KELM_VERSION;
+  file["course"] = Json{{"slug", req.room}, {"title", req.title}};
+  file["environment"] = req.env;
+  file["exported"] = stamp.exported;
   file["format"] = "kelm-room";
   file["ideas"] = std::move(ideas);
-  file["owner"] = user;
+  file["owner"] = req.user;
   file["pictures"] = std::move(pictures);
-  file["project"] = project ? Json(*project) : Json(nullptr);
+  file["project"] = req.project ? Json(*req.project) : Json(nullptr);
   file["sheets"] = std::move(sheets);
   file["shelf"] = std::move(shelf);
   file["version"] = 1;
   return file;
 }
 
-std::expected<fs::path, std::string> write_room_file(const StoreScope& s, const RoomFilePlaces& places,
-                                                     std::string_view user, std::string_view room,
-                                                     std::string_view title,
-                                                     const std::optional<std::string>& project) {
-  const std::int64_t at = now_secs(s);  // one reading for the file's time and its name
-  auto value = room_file_value(s, places, user, room, title, project, at);
-  if (!value) return fail(value.error());
-  if (!places.documents) return fail("no home folder");
-  std::error_code ec;
-  fs::create_directories(*places.documents, ec);
-  if (ec) return fail(ec.message());
-  fs::path target = *places.documents / (std::string(room) + "-" + utc_time(at).stamp + ".kelmroom");
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out << value->dump(2);
-  out.close();
-  if (!out) return fail(std::strerror(errno));
-  return target;
+std::expected<std::string, std::string> write_room_file(const RoomFilePlaces& places, const RoomFileRequest& req,
+                                                        std::chrono::system_clock::time_point at) {
+  auto file = room_file(places, req, at);
+  if (!file) return fail(file.error());
+  auto folder = studio_documents_folder();
+  if (!folder) return fail(folder.error());
+  if (auto made = make_folder(*folder); !made) return fail(made.error());
+  fs::path path = *folder / (req.room + "-" + stamp_of(at).file + ".kelmroom");
+  // The text runs to tens of megabytes: written into one buffer sized up front rather than grown step by step.
+  std::string text;
+  text.reserve(json_text_estimate(*file));
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
+                                            Json::error_handler_t::replace);
+  writer.dump(*file, true, false, 2);
+  if (auto w = replace_file(path, text); !w) return fail(w.error());
+  opener().reveal(path);
+  return errlog_detail::lossy_utf8(path.string());
 }
 
 void register_room_file_commands(Commands& c, const StoreSources& sources) {
   using namespace cmd;
   using S = std::string;
-  register_store_command(
-      c, sources, "room_export",
-      reads(arg<S>("user"), arg<S>("room"), arg<S>("title"), arg<std::optional<S>>("project")),
-      [](const StoreScope& s, const S& user, const S& room, const S& title, const std::optional<S>& project) -> Result<Json> {
-        RoomFilePlaces places{paths::app_cache_dir(), paths::documents_dir()};
-        if (places.documents) *places.documents /= "Kelm Studio";
-        auto written = write_room_file(s, places, user, room, title, project);
-        if (!written) return fail(written.error());
-        return Json(written->string());
-      });
+  c.blocking("room_export",
+             reads(shared<Studio>("studio"), arg<S>("user"), arg<S>("room"), arg<S>("title"),
+                   arg<std::optional<S>>("project")),
+             [sources](Studio& studio, const S& user, const S& room, const S& title,
+                       const std::optional<S>& project) -> Result<S> {
+               return write_room_file(live_room_file_places(),
+                                      {sources.environment(studio), user, room, title, project}, sources.now());
+             });
 }
 
 }  // namespace kelm

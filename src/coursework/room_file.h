@@ -1,37 +1,41 @@
 #pragma once
-// The room file: everything of one course room that this computer holds for a person (its sheets, ideas, precedent
-// shelf and Desk pictures) written as one plain JSON file ("kelm-room", version 1) into the studio's Documents
-// folder. Command: room_export.
-#include <cstdint>
+// The room file ("kelm-room", version 1): everything this computer holds of one person's course room (sheets,
+// ideas, precedent shelf, Desk pictures) gathered into one JSON file in the studio's Documents folder
+// (room_export).
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/json.h"
 #include "stores/store_kit.h"
 
 namespace kelm {
 
 inline constexpr std::string_view kBadRoomName = "bad room name";
-inline constexpr std::string_view kNothingOfThisRoom = "there is nothing of this room on this computer yet";
+inline constexpr std::string_view kNothingOfRoom = "there is nothing of this room on this computer yet";
+inline constexpr std::string_view kRoomFileAbout =
+    "A Kelm Studio room: its Easel, ideas, marked sheets, precedent shelf and Desk pictures. Open it in Kelm "
+    "Studio, or read it: it is plain JSON (docs/ROOM-FILE.md).";
 
-// Where the export reads the Desk pictures from and writes the file to.
+// Where a room file's sources and the file itself are.
 struct RoomFilePlaces {
-  std::optional<std::filesystem::path> cache;      // the app's cache folder (snapshots/{user}/ below it)
-  std::optional<std::filesystem::path> documents;  // the studio's own Documents folder
+  std::optional<std::filesystem::path> app_data;
+  std::optional<std::filesystem::path> app_cache;
+};
+RoomFilePlaces live_room_file_places();
+
+struct RoomFileRequest {
+  std::string env, user, room, title;
+  std::optional<std::string> project;
 };
 
-// The room as one JSON value exported at `at` (Unix seconds), or the reason there is none. Reads only.
-std::expected<Json, std::string> room_file_value(const StoreScope& s, const RoomFilePlaces& places, std::string_view user,
-                                                 std::string_view room, std::string_view title,
-                                                 const std::optional<std::string>& project, std::int64_t at);
-// Writes "{room}-{YYYYMMDD-HHMM}.kelmroom" and answers its path.
-std::expected<std::filesystem::path, std::string> write_room_file(const StoreScope& s, const RoomFilePlaces& places,
-                                                                  std::string_view user, std::string_view room,
-                                                                  std::string_view title,
-                                                                  const std::optional<std::string>& project);
+// The room file's object (sorted keys), or "bad room name" / "there is nothing of this room on this computer yet".
+std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const RoomFileRequest& req,
+                                           std::chrono::system_clock::time_point at);
+// Writes "{room}-{YYYYMMDD-HHMM}.kelmroom" into the studio's Documents folder, reveals it, answers its path.
+std::expected<std::string, std::string> write_room_file(const RoomFilePlaces& places, const RoomFileRequest& req,
+                                                        std::chrono::system_clock::time_point at);
 
 void register_room_file_commands(Commands& c, const StoreSources& sources);
 
