@@ -10,6 +10,7 @@
 #include "coursework/course_projects.h"
 #include "coursework/easel_versions.h"
 #include "coursework/sketchbook_push.h"
+#include "library/open_package.h"
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
@@ -56,7 +57,12 @@ StoreSources store_sources() {
 // with their windows; until then the web-profile folders are what there is to reset.
 SignOutSteps sign_out_steps() {
   SignOutSteps steps;
-  steps.forget_tool_storage = [](bool) { reset_profile_folder("library-profiles"); };
+  steps.close_package_windows = [] {
+    if (auto packages = states().find<Packages>()) close_package_windows(shell(), *packages, std::nullopt);
+  };
+  steps.forget_tool_storage = [](bool close_windows) {
+    if (auto packages = states().find<Packages>()) forget_storage(shell(), *packages, close_windows);
+  };
   steps.reset_sealed_profiles = [](bool) { reset_profile_folder("sealed-profiles"); };
   return steps;
 }
@@ -90,6 +96,8 @@ Commands build_command_table() {
   register_notify_commands(c);
   register_lock_commands(c);
   register_media_commands(c);
+  // The tool library.
+  register_library_commands(c);
   return c;
 }
 

@@ -7,6 +7,7 @@
 #include "core/errlog/errlog.h"
 #include "core/leftover_temp_files.h"
 #include "core/watchdog.h"
+#include "library/library_state.h"
 #include "platform/paths.h"
 #include "servers/server_list.h"
 #include "signin/signin.h"
@@ -39,6 +40,7 @@ std::shared_ptr<Studio> setup_core_state() {
   (void)keychain_service();
   Settings settings = read_settings();
   states().manage(make_system_auth());
+  states().manage(std::make_shared<Packages>());
   if (settings.shared_on()) clear_shared_computer(live_app_roots());
   states().manage(std::make_shared<CompanionLock>(CompanionLock{owner::polkit_owner_check()}));
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);

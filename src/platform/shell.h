@@ -41,6 +41,11 @@ struct ChildViewSpec {
   bool key_hooks = false;
   // A website data store of its own under this name in the app data folder; empty: the shared child store.
   std::string store;
+  // A private store, discarded with the view (the named store is then not used).
+  bool ephemeral = false;
+  // Scripts run before the page's own: in every frame, and in the main frame only.
+  std::string script_all_frames{};
+  std::string script_main_frame{};
 };
 
 class Shell {
