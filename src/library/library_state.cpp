@@ -14,14 +14,6 @@ namespace kelm {
 
 namespace {
 
-// Plain writes for the folder's cache files: a torn one is read as absent and made again.
-void write_plain(const std::filesystem::path& path, std::string_view data) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
 std::optional<std::filesystem::path> listing_path(std::string_view env_id, const std::string& id) {
   auto dir = library_dir(env_id);
   if (!dir) return std::nullopt;
@@ -31,6 +23,13 @@ std::optional<std::filesystem::path> listing_path(std::string_view env_id, const
 bool older(const std::array<std::uint64_t, 3>& a, const std::array<std::uint64_t, 3>& b) { return a < b; }
 
 }  // namespace
+
+void write_library_file(const std::filesystem::path& path, std::string_view data) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
 
 bool is_package_label(std::string_view label) {
   return label.starts_with("tool-") &&
@@ -124,7 +123,7 @@ Result<ListingAnswer> listing_from_answer(std::string_view env_id, const std::st
           break;
         }
     if (ref) {
-      if (cache) write_plain(*cache, pkg_ref_text(*ref));
+      if (cache) write_library_file(*cache, pkg_ref_text(*ref));
       return ListingAnswer{*ref};
     }
     if (cache) (void)remove_file_if_there(*cache);

@@ -74,6 +74,9 @@ bool is_package_label(std::string_view label);
 // <cache>/library/<env>; nothing when the cache folder is unknown. Creates nothing.
 std::optional<std::filesystem::path> library_dir(std::string_view env_id);
 
+// A plain write into the Library folder (made first); a failure is dropped: a torn cache file is read as absent.
+void write_library_file(const std::filesystem::path& path, std::string_view data);
+
 // Three unsigned 64-bit parts; a leading "+" is accepted on each.
 std::optional<std::array<std::uint64_t, 3>> parse_tool_version(std::string_view text);
 std::map<std::string, std::string> read_versions_seen(std::string_view env_id);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "core/files.h"
 #include "library/tool_bridge.h"
@@ -67,13 +66,6 @@ const std::string_view kKeyForwardScript = R"js((() => {
 
 namespace {
 
-void write_plain(const std::filesystem::path& path, std::string_view data) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
 // Ties the person file to the sign-in that wrote it: a digest of the environment and its refresh token. A name
 // left by another person's sign-in on this computer is then never taken for the one signed in now.
 std::optional<std::string> sign_in_binding(Auth& auth, const std::string& env_id) {
@@ -85,26 +77,14 @@ std::optional<std::string> sign_in_binding(Auth& auth, const std::string& env_id
 
 rt::Awaitable<Result<std::string>> resolve_person(Auth& auth, const Environment& env) {
   auto user = co_await current_user(auth, env);
-  auto dir = library_dir(env.id);
   std::string env_id = env.id;
   if (user) {
-    auto keep = [&auth, dir, env_id, name = *user] {
-      if (!dir) return;
-      write_plain(*dir / "person", name);
-      if (auto b = sign_in_binding(auth, env_id)) write_plain(*dir / "person.sign-in", *b);
-    };
+    auto keep = [&auth, env_id, name = *user] { remember_person(auth, env_id, name); };
     co_await rt::on_blocking_pool(keep);
     co_return *user;
   }
   if (user.error() == kSignedOut) co_return fail(kSignedOut);
-  auto read = [&auth, dir, env_id]() -> std::optional<std::string> {
-    if (!dir) return std::nullopt;
-    auto name = read_whole_file(*dir / "person");
-    auto bound = read_whole_file(*dir / "person.sign-in");
-    auto now = sign_in_binding(auth, env_id);
-    if (!name || name->empty() || !bound || !now || *bound != *now) return std::nullopt;
-    return name;
-  };
+  auto read = [&auth, env_id] { return stored_person(auth, env_id); };
   auto person = co_await rt::on_blocking_pool(read);
   if (!person) co_return fail(kSignedOut);
   co_return *person;
@@ -126,6 +106,26 @@ rt::Awaitable<Result<std::string>> download_package(const Environment& env, cons
 }
 
 }  // namespace
+
+void remember_person(Auth& auth, const std::string& env_id, const std::string& name) {
+  auto dir = library_dir(env_id);
+  if (!dir) return;
+  write_library_file(*dir / "person", name);
+  if (auto b = sign_in_binding(auth, env_id))
+    write_library_file(*dir / "person.sign-in", *b);
+  else
+    (void)remove_file_if_there(*dir / "person.sign-in");
+}
+
+std::optional<std::string> stored_person(Auth& auth, const std::string& env_id) {
+  auto dir = library_dir(env_id);
+  if (!dir) return std::nullopt;
+  auto name = read_whole_file(*dir / "person");
+  auto bound = read_whole_file(*dir / "person.sign-in");
+  auto now = sign_in_binding(auth, env_id);
+  if (!name || name->empty() || !bound || !now || *bound != *now) return std::nullopt;
+  return name;
+}
 
 bool is_tool_id(std::string_view id) {
   if (id.empty() || id.size() > 40 || id.front() == '-' || id.back() == '-') return false;
@@ -235,7 +235,7 @@ rt::Awaitable<Result<void>> open_library_package(Studio& studio, Auth& auth, Pac
       if (!verified) co_return fail(verified.error());
       pkg = *verified;
       auto keep = [&] {
-        if (dir) write_plain(*dir / file_name, *bytes);
+        if (dir) write_library_file(*dir / file_name, *bytes);
       };
       co_await rt::on_blocking_pool(keep);
     }

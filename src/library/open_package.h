@@ -20,6 +20,11 @@ inline constexpr std::string_view kAddressNotUsable = "the listing's address is 
 inline constexpr std::string_view kNotFromPlatform = "packages come only from the platform itself";
 inline constexpr std::string_view kPackageOffline = "[lib-offline] the package could not be fetched";
 
+// The person file, tied to the sign-in that wrote it (a digest of the environment and its refresh token, kept
+// beside it as "person.sign-in"), so that a name another person's sign-in left on this computer is never used.
+void remember_person(Auth& auth, const std::string& env_id, const std::string& name);
+std::optional<std::string> stored_person(Auth& auth, const std::string& env_id);
+
 bool is_tool_id(std::string_view id);
 std::string package_label(std::string_view env_id, std::string_view id, bool trial);
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
+#include <random>
 
 #include "library/library_state.h"
+#include "platform/ipc.h"
 #include "library/tool_package.h"
 #include "support/box_studio.gtk.h"
 #include "support/library_packages.h"
@@ -34,7 +37,7 @@ struct Listed {
 
 Listed good(const std::string& id, const std::string& version = "1.0.0") {
   Listed l{id, version, package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"},
-                                   {{"index.html", kPage}}),
+                                   {{"index.html", kPage}, {"s.txt", "small"}}),
            {}};
   std::string url = std::string("https://") + kApiHost + "/packages/" + id + "-" + version + ".kelmtool";
   l.ref = listing_entry(version, url, l.bytes, sign_with_trusted_key(l.bytes, file_comment(id, version)));
@@ -182,6 +185,11 @@ TEST_F(Library, PagesOfAnotherToolOrSchemeCannotReachTheBridge) {
   list(good("other"));
   ASSERT_EQ(call("open_package", "{id: 'other'}")["ok"], true);
   ASSERT_TRUE(run->wait_loaded(label("other")));
+  // The other tool's own page has made its call once it shows the grants.
+  ASSERT_TRUE(run->pump_until([&] {
+    auto t = run->run_js(label("other"), "return document.getElementById('out').textContent;");
+    return t && t->is_string() && t->get<std::string>().starts_with("Grants");
+  }));
   int before = server->hits(kApiHost, "/kelm-api/v1/library/call");
   const std::string probe =
       "try { const r = await fetch('kelmtool://localhost/kit/__bridge/call', {method: 'POST', headers: "
@@ -195,7 +203,7 @@ TEST_F(Library, PagesOfAnotherToolOrSchemeCannotReachTheBridge) {
   EXPECT_NE(*from_shell, 200);
   auto file = run->run_js(label("other"), "const r = await fetch('/kit/index.html'); return r.status;");
   EXPECT_EQ(*file, 403);
-  EXPECT_EQ(server->hits(kApiHost, "/kelm-api/v1/library/call"), before + 1);  // only the other tool's own page
+  EXPECT_EQ(server->hits(kApiHost, "/kelm-api/v1/library/call"), before);
 }
 
 TEST_F(Library, TrialAnswersFromSampleDataAndEndTrialClosesIt) {
@@ -214,6 +222,51 @@ TEST_F(Library, TrialAnswersFromSampleDataAndEndTrialClosesIt) {
   EXPECT_EQ(server->hits(kApiHost, "/kelm-api/v1/library/call"), before);
   ASSERT_EQ(call("end_trial", "{id: 'kit'}")["ok"], true);
   EXPECT_TRUE(run->pump_until([&] { return !has_view(label("kit", true)); }));
+}
+
+// Figures: open_package to the page drawn for a 5 MiB package, cold (download and checks) and warm (from the
+// Library folder), and small-file requests per second through the scheme, as the page sees them.
+TEST_F(Library, Figures) {
+  Listed big = good("heavy");
+  std::string blob(5 * 1024 * 1024, '\0');
+  std::mt19937 gen(7);
+  for (auto& c : blob) c = static_cast<char>(gen());
+  big.bytes = package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"},
+                         {{"index.html", kPage}, {"blob.bin", blob}});
+  big.ref = listing_entry("1.0.0", big.ref.url, big.bytes, sign_with_trusted_key(big.bytes, file_comment("heavy", "1.0.0")));
+  list(big);
+  auto drawn = [&] {
+    return run->pump_until([&] {
+      auto t = run->run_js(label("heavy"), "return document.getElementById('out').textContent;");
+      return t && t->is_string() && t->get<std::string>().starts_with("Grants");
+    }, std::chrono::seconds(60));
+  };
+  auto timed_open = [&] {
+    auto t0 = std::chrono::steady_clock::now();
+    Json r = call("open_package", "{id: 'heavy'}");
+    EXPECT_EQ(r["ok"], true) << r.dump();
+    EXPECT_TRUE(drawn());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  double cold = timed_open();
+  auto packages = states().find<Packages>();
+  ASSERT_TRUE(packages);
+  close_package_windows(&run->shell(), *packages, std::string("heavy"));
+  ASSERT_TRUE(run->pump_until([&] { return !has_view(label("heavy")); }));
+  double warm = timed_open();
+  EXPECT_EQ(server->hits(kApiHost, "/packages/heavy-1.0.0.kelmtool"), 1);
+  auto rps = run->run_js(label("heavy"), R"(
+    const n = 2000; let t0 = performance.now();
+    for (let i = 0; i < n; i++) await (await fetch('s.txt')).text();
+    const serial = n / ((performance.now() - t0) / 1000);
+    t0 = performance.now();
+    await Promise.all(Array.from({length: n}, () => fetch('s.txt').then((r) => r.text())));
+    const parallel = n / ((performance.now() - t0) / 1000);
+    return [serial, parallel];)", std::chrono::seconds(120));
+  ASSERT_TRUE(rps) << rps.error();
+  std::cout << "open_package to drawn, 5 MiB package: cold " << cold << " ms, warm " << warm << " ms\n"
+            << "scheme, small file: " << (*rps)[0].get<double>() << " requests/s one at a time, "
+            << (*rps)[1].get<double>() << " requests/s 2000 at once\n";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "library/open_package.h"
 #include "support/app_home.h"
 #include "support/fake_shell.h"
+#include "support/memory_keychain.h"
 
 using namespace kelm;
 
@@ -181,4 +182,22 @@ TEST(OpenPackage, ABadIdAnswersAtOnceEvenWhileAnotherOpeningHoldsTheLock) {
       [&] { return open_library_package(studio, auth, p, OpenRequest{"Draw", false, {}, {}, {}}); });
   EXPECT_EQ(r.error(), kNotALibraryTool);
   p.open_lock.unlock();
+}
+
+TEST(OpenPackage, TheStoredPersonCountsOnlyForTheSignInThatWroteIt) {
+  AppHome home;
+  auto keychain = std::make_shared<MemoryKeychain>();
+  Auth auth(keychain);
+  keychain->items["refresh-production"] = "token-of-asha";
+  remember_person(auth, "production", "asha");
+  EXPECT_EQ(stored_person(auth, "production"), "asha");
+  // Another person signed in on this computer since: the name left behind is not theirs.
+  keychain->items["refresh-production"] = "token-of-ravi";
+  EXPECT_FALSE(stored_person(auth, "production"));
+  keychain->items.clear();
+  EXPECT_FALSE(stored_person(auth, "production"));
+  // A name without a binding (an earlier version's file) is not trusted either.
+  keychain->items["refresh-production"] = "token-of-asha";
+  std::filesystem::remove(*library_dir("production") / "person.sign-in");
+  EXPECT_FALSE(stored_person(auth, "production"));
 }
