@@ -92,7 +92,8 @@ void serve_library(CourseServer& server, const std::string& api_host, std::share
     }
     if (seen.path == "/kelm-api/v1/library" && seen.method == "GET") {
       a.status = routes->listing_status;
-      a.body = Json{{"items", routes->items}}.dump();
+      a.body = a.status != 200 && !routes->listing_error.is_null() ? routes->listing_error.dump()
+                                                                    : Json{{"items", routes->items}}.dump();
       return a;
     }
     if (seen.path == "/kelm-api/v1/library/call" && seen.method == "POST" && routes->call) {

@@ -34,6 +34,7 @@ struct LibraryRoutes {
   std::function<CourseServer::Answer(const Json& body)> call;
   std::map<std::string, std::string> files;  // package path -> bytes, served on the API host
   int listing_status = 200;
+  Json listing_error;  // the body of a listing answer that is not 200 (null: the listing itself)
 };
 void serve_library(CourseServer& server, const std::string& api_host, std::shared_ptr<LibraryRoutes> routes);
 
