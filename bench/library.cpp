@@ -21,7 +21,8 @@ void BM_SchemeSmallFile(benchmark::State& state) {
   SchemeContext ctx{packages, studio, nullptr, {}};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    package_protocol(ctx, SchemeRequest{kLabel, "GET", "/kit/s.txt", {}}, [&](SchemeResponse r) { bytes += r.body.size(); });
+    package_protocol(ctx, SchemeRequest{kLabel, "GET", "/kit/s.txt", {}},
+                     [&](SchemeResponse r) { bytes += r.body.size(); });
   }
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations());

@@ -20,7 +20,9 @@ std::optional<std::filesystem::path> listing_path(std::string_view env_id, const
   return *dir / (id + ".listing.json");
 }
 
-bool older(const std::array<std::uint64_t, 3>& a, const std::array<std::uint64_t, 3>& b) { return a < b; }
+bool older(const std::array<std::uint64_t, 3>& a, const std::array<std::uint64_t, 3>& b) {
+  return a < b;
+}
 
 }  // namespace
 

@@ -94,9 +94,10 @@ rt::Awaitable<Result<std::string>> download_package(const Environment& env, cons
   auto address = url::parse(ref.url);
   if (!address) co_return fail(kAddressNotUsable);
   auto hosts = tool_hosts_set(env);
-  if (address->scheme != "https" || !address->host || !hosts.count(address->hostname())) co_return fail(kNotFromPlatform);
-  http::Request req{.method = "GET", .url = address->href(), .headers = {}, .body = {},
-                    .timeout = std::chrono::seconds(60)};
+  if (address->scheme != "https" || !address->host || !hosts.count(address->hostname()))
+    co_return fail(kNotFromPlatform);
+  http::Request req{
+      .method = "GET", .url = address->href(), .headers = {}, .body = {}, .timeout = std::chrono::seconds(60)};
   auto answer = co_await http::build_api_client().fetch(std::move(req), kPackageLimit);
   if (!answer) co_return fail(kPackageOffline);
   long status = answer->head.status;
@@ -318,9 +319,8 @@ void end_trial(Studio& studio, Packages& packages, const std::string& id) {
   std::string label = package_label(current_environment(studio).id, id, true);
   if (Shell* sh = shell()) (void)sh->close_view(label);
   packages.windows.with([&](auto& windows) { windows.erase(label); });
-  packages.questions.with([&](auto& questions) {
-    std::erase_if(questions, [&](const auto& q) { return q.second.label == label; });
-  });
+  packages.questions.with(
+      [&](auto& questions) { std::erase_if(questions, [&](const auto& q) { return q.second.label == label; }); });
 }
 
 void register_library_commands(Commands& c) {
@@ -330,8 +330,8 @@ void register_library_commands(Commands& c) {
   c.task("open_package",
          reads(shared<Studio>("studio"), shared<Auth>("auth"), shared<Packages>("packages"), arg<S>("id"),
                arg<std::optional<bool>>("trial"), arg<OS>("lang"), arg<OS>("theme"), arg<std::optional<Json>>("scale")),
-         [](Studio& studio, Auth& auth, Packages& packages, const S& id, const std::optional<bool>& trial, const OS& lang,
-            const OS& theme, const std::optional<Json>& scale) -> rt::Awaitable<Result<void>> {
+         [](Studio& studio, Auth& auth, Packages& packages, const S& id, const std::optional<bool>& trial,
+            const OS& lang, const OS& theme, const std::optional<Json>& scale) -> rt::Awaitable<Result<void>> {
            OpenRequest req{id, trial.value_or(false), lang, theme, scale};
            co_return co_await open_library_package(studio, auth, packages, std::move(req));
          });

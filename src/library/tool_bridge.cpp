@@ -42,7 +42,9 @@ rt::Awaitable<std::expected<Json, std::string>> ask(const BridgeDeps& deps, cons
     return std::optional<std::string_view>();
   });
   if (refused) co_return fail(*refused);
-  if (deps.shell) deps.shell->emit_all("library-ask", Json{{"perms", perms}, {"req", number}, {"tool", req.tool_id}});
+  // Only the shell page answers questions; other pages (tools, panels showing outside content) never hear of them.
+  if (deps.shell)
+    deps.shell->emit_to("shell", "library-ask", Json{{"perms", perms}, {"req", number}, {"tool", req.tool_id}});
   auto until = std::chrono::steady_clock::now() + deps.question_limit;
   while (!signal->finished() && std::chrono::steady_clock::now() < until)
     co_await rt::sleep_for(std::chrono::milliseconds(50));
@@ -52,7 +54,8 @@ rt::Awaitable<std::expected<Json, std::string>> ask(const BridgeDeps& deps, cons
 }
 
 rt::Awaitable<std::expected<Json, std::string>> call(const BridgeDeps& deps, const BridgeRequest& req) {
-  if (!req.body.is_object() || !req.body.contains("call") || !is_call_name(req.body["call"])) co_return fail(kWhichCall);
+  if (!req.body.is_object() || !req.body.contains("call") || !is_call_name(req.body["call"]))
+    co_return fail(kWhichCall);
   std::string name = req.body["call"].get<std::string>();
   if (auto area = call_area(name); area && !declares(req.package->permissions, *area)) co_return fail(kCallUndeclared);
   Json args = req.body.contains("args") ? req.body["args"] : Json::object();

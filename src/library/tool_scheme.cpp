@@ -43,7 +43,9 @@ bool is_header_value(std::string_view v) {
   });
 }
 
-SchemeResponse not_allowed() { return bridge_json_reply(403, Json{{"code", "other"}, {"error", "not allowed"}}); }
+SchemeResponse not_allowed() {
+  return bridge_json_reply(403, Json{{"code", "other"}, {"error", "not allowed"}});
+}
 
 }  // namespace
 
@@ -51,7 +53,9 @@ SchemeResponse bridge_json_reply(int status, const Json& value) {
   return {status, {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}}, value.dump()};
 }
 
-SchemeResponse bridge_text_reply(int status) { return {status, {{"Content-Type", "text/plain"}}, std::string(kNotHere)}; }
+SchemeResponse bridge_text_reply(int status) {
+  return {status, {{"Content-Type", "text/plain"}}, std::string(kNotHere)};
+}
 
 std::optional<std::string> bridge_key_name(std::string_view text) {
   for (std::string_view k : {"esc", "ctrl-k", "alt-left"})
@@ -63,11 +67,16 @@ std::string_view content_type_for(std::string_view file_path) {
   std::size_t dot = file_path.rfind('.');
   std::string_view ext = dot == std::string_view::npos ? file_path : file_path.substr(dot + 1);
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {"js", "text/javascript; charset=utf-8"}, {"mjs", "text/javascript; charset=utf-8"},
-      {"css", "text/css; charset=utf-8"},       {"html", "text/html; charset=utf-8"},
-      {"json", "application/json"},             {"svg", "image/svg+xml"},
-      {"png", "image/png"},                     {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},                   {"webp", "image/webp"},
+      {"js", "text/javascript; charset=utf-8"},
+      {"mjs", "text/javascript; charset=utf-8"},
+      {"css", "text/css; charset=utf-8"},
+      {"html", "text/html; charset=utf-8"},
+      {"json", "application/json"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"webp", "image/webp"},
       {"woff2", "font/woff2"},
   };
   for (auto& [e, type] : kTypes)
@@ -116,7 +125,8 @@ void package_protocol(const SchemeContext& ctx, SchemeRequest req, const SchemeR
     Json key = body.is_object() && body.contains("key") ? body["key"] : Json();
     auto name = bridge_key_name(key.is_string() ? key.get<std::string>() : std::string());
     bool on_screen = ctx.studio.shown_views.with([&](const auto& shown) { return shown.count(req.label) > 0; });
-    if (name && on_screen && ctx.shell) ctx.shell->emit_to("shell", "pane-key", Json{{"key", *name}, {"pane", req.label}});
+    if (name && on_screen && ctx.shell)
+      ctx.shell->emit_to("shell", "pane-key", Json{{"key", *name}, {"pane", req.label}});
     return respond(bridge_json_reply(200, Json{{"ok", true}}));
   }
   if (!ctx.bridge) return respond(not_allowed());

@@ -22,15 +22,14 @@ constexpr SampleTexts kEnglish{
      "A leaning rail at two heights, for people who wait standing, made from the same pipe as the shelter.",
      "Three stools of different heights under a tree, with a shelf for bags at the side."}};
 
-constexpr SampleTexts kHindi{
-    "एक नमूना कोर्स (ट्रायल)",
-    "नमूना ब्रीफ़: आपके जाने-पहचाने बस स्टॉप के लिए एक सीट",
-    "पर्सोना A (नमूना)",
-    "एक नमूना: असली उपयोग में AI आपके अपने नोट्स से, लेबल लगाकर, आपके बदलने के लिए मसौदा बनाता है।",
-    "सब कुछ: यह एक ट्रायल है, इसमें आपके कोई नोट्स नहीं हैं",
-    {"एक बेंच जो शेल्टर की दीवार से सटकर मुड़ जाती है ताकि भीड़ के समय फुटपाथ न रुके।",
-     "खड़े होकर इंतज़ार करने वालों के लिए दो ऊँचाइयों पर टेक लगाने की रेलिंग, शेल्टर वाले ही पाइप से बनी।",
-     "एक पेड़ के नीचे अलग-अलग ऊँचाई के तीन स्टूल, बगल में थैलों के लिए एक शेल्फ़ के साथ।"}};
+constexpr SampleTexts kHindi{"एक नमूना कोर्स (ट्रायल)",
+                             "नमूना ब्रीफ़: आपके जाने-पहचाने बस स्टॉप के लिए एक सीट",
+                             "पर्सोना A (नमूना)",
+                             "एक नमूना: असली उपयोग में AI आपके अपने नोट्स से, लेबल लगाकर, आपके बदलने के लिए मसौदा बनाता है।",
+                             "सब कुछ: यह एक ट्रायल है, इसमें आपके कोई नोट्स नहीं हैं",
+                             {"एक बेंच जो शेल्टर की दीवार से सटकर मुड़ जाती है ताकि भीड़ के समय फुटपाथ न रुके।",
+                              "खड़े होकर इंतज़ार करने वालों के लिए दो ऊँचाइयों पर टेक लगाने की रेलिंग, शेल्टर वाले ही पाइप से बनी।",
+                              "एक पेड़ के नीचे अलग-अलग ऊँचाई के तीन स्टूल, बगल में थैलों के लिए एक शेल्फ़ के साथ।"}};
 
 constexpr SampleTexts kTamil{
     "ஒரு மாதிரி பாடநெறி (சோதனை)",
@@ -42,21 +41,22 @@ constexpr SampleTexts kTamil{
      "நின்றபடி காத்திருப்பவர்களுக்கு இரண்டு உயரங்களில் சாய்ந்துகொள்ளும் கம்பி, நிழற்குடையின் அதே குழாயால் ஆனது.",
      "ஒரு மரத்தடியில் வெவ்வேறு உயரங்களில் மூன்று முக்காலிகள், பக்கத்தில் பைகளுக்கு ஒரு தட்டுடன்."}};
 
-constexpr SampleTexts kTelugu{
-    "ఒక నమూనా కోర్సు (ట్రయల్)",
-    "నమూనా బ్రీఫ్: మీకు తెలిసిన బస్ స్టాప్ కోసం ఒక సీటు",
-    "పర్సోనా A (నమూనా)",
-    "ఒక నమూనా: నిజమైన వాడకంలో AI మీ సొంత నోట్స్ నుండి, గుర్తులతో, మీరు మార్చుకునేలా ముసాయిదా చేస్తుంది.",
-    "అన్నీ: ఇది ట్రయల్, ఇందులో మీ నోట్స్ ఏవీ లేవు",
-    {"రద్దీ సమయంలో ఫుట్‌పాత్‌ను అడ్డుకోకుండా షెల్టర్ గోడకు ఆనుకుని మడిచే బెంచీ.",
-     "నిలబడి ఎదురుచూసేవారి కోసం రెండు ఎత్తుల్లో ఆనుకునే రెయిల్, షెల్టర్‌కు వాడిన పైపుతోనే చేసినది.",
-     "ఒక చెట్టు కింద వేర్వేరు ఎత్తుల మూడు స్టూళ్లు, పక్కన సంచుల కోసం ఒక అరతో."}};
+constexpr SampleTexts kTelugu{"ఒక నమూనా కోర్సు (ట్రయల్)",
+                              "నమూనా బ్రీఫ్: మీకు తెలిసిన బస్ స్టాప్ కోసం ఒక సీటు",
+                              "పర్సోనా A (నమూనా)",
+                              "ఒక నమూనా: నిజమైన వాడకంలో AI మీ సొంత నోట్స్ నుండి, గుర్తులతో, మీరు మార్చుకునేలా ముసాయిదా చేస్తుంది.",
+                              "అన్నీ: ఇది ట్రయల్, ఇందులో మీ నోట్స్ ఏవీ లేవు",
+                              {"రద్దీ సమయంలో ఫుట్‌పాత్‌ను అడ్డుకోకుండా షెల్టర్ గోడకు ఆనుకుని మడిచే "
+                               "బెంచీ.",
+                               "నిలబడి ఎదురుచూసేవారి కోసం రెండు ఎత్తుల్లో ఆనుకునే రెయిల్, షెల్టర్‌కు వాడిన పైపుతోనే "
+                               "చేసినది.",
+                               "ఒక చెట్టు కింద వేర్వేరు ఎత్తుల మూడు స్టూళ్లు, పక్కన సంచుల కోసం ఒక అరతో."}};
 
 constexpr std::array<std::string_view, 24> kClassNames = {
-    "Aarav Mehta",   "Ishita Rao",     "Kabir Nair",    "Meera Pillai", "Rohan Das",      "Ananya Iyer",
-    "Vikram Sen",    "Diya Kulkarni",  "Arjun Reddy",   "Sara Thomas",  "Nikhil Joshi",   "Priya Menon",
-    "Farhan Ali",    "Kavya Shetty",   "Dev Malhotra",  "Nila Raman",   "Yash Patil",     "Tara Bose",
-    "Imran Qureshi", "Leela Krishnan", "Om Chatterjee", "Ritu Sharma",  "Sameer Gupta",   "Zoya Fernandes"};
+    "Aarav Mehta",   "Ishita Rao",     "Kabir Nair",    "Meera Pillai", "Rohan Das",    "Ananya Iyer",
+    "Vikram Sen",    "Diya Kulkarni",  "Arjun Reddy",   "Sara Thomas",  "Nikhil Joshi", "Priya Menon",
+    "Farhan Ali",    "Kavya Shetty",   "Dev Malhotra",  "Nila Raman",   "Yash Patil",   "Tara Bose",
+    "Imran Qureshi", "Leela Krishnan", "Om Chatterjee", "Ritu Sharma",  "Sameer Gupta", "Zoya Fernandes"};
 
 const SampleTexts& texts_for(std::string_view language) {
   if (language == "hi") return kHindi;
@@ -79,11 +79,11 @@ std::expected<Json, std::string> trial_answers(const std::vector<std::string>& d
     if (body.is_object() && body.contains("call") && body["call"].is_string()) name = body["call"].get<std::string>();
   } else if (endpoint == "ask") {
     const Json* perms = body.is_object() && body.contains("perms") ? &body["perms"] : nullptr;
-    bool ok = perms && perms->is_array() && !perms->empty() && !declared.empty() &&
-              std::all_of(perms->begin(), perms->end(), [&](const Json& p) {
-                return p.is_string() &&
-                       std::find(declared.begin(), declared.end(), p.get<std::string>()) != declared.end();
-              });
+    bool ok =
+        perms && perms->is_array() && !perms->empty() && !declared.empty() &&
+        std::all_of(perms->begin(), perms->end(), [&](const Json& p) {
+          return p.is_string() && std::find(declared.begin(), declared.end(), p.get<std::string>()) != declared.end();
+        });
     if (!ok) return fail(kAskUndeclared);
     name = "grants";
   }
@@ -106,9 +106,10 @@ std::expected<Json, std::string> trial_answers(const std::vector<std::string>& d
   } else if (name == "ai.draft") {
     out["ai"] = false;
     out["sample"] = true;
-    out["draft"] = Json{{"name", t.persona_name}, {"context", t.persona_context}, {"gaps", Json::array({t.persona_gap})},
-                        {"goals", Json::array()},  {"frustrations", Json::array()},  {"habits", Json::array()},
-                        {"quotes", Json::array()}};
+    out["draft"] =
+        Json{{"name", t.persona_name}, {"context", t.persona_context},  {"gaps", Json::array({t.persona_gap})},
+             {"goals", Json::array()}, {"frustrations", Json::array()}, {"habits", Json::array()},
+             {"quotes", Json::array()}};
   } else if (name == "classlist") {
     Json people = Json::array();
     for (std::size_t i = 0; i < kClassNames.size(); ++i) {
@@ -132,15 +133,17 @@ std::expected<Json, std::string> trial_answers(const std::vector<std::string>& d
     const Json files[] = {Json::array({"file 1.pdf"}), Json::array({"file 1.jpg"}), Json::array()};
     Json handins = Json::array();
     for (std::size_t i = 0; i < 3; ++i)
-      handins.push_back(Json{{"id", kIds[i]},    {"text", t.handins[i]}, {"files", files[i]}, {"state", "handedin"},
-                             {"masked", true},   {"title", ""},          {"handedIn", ""}});
+      handins.push_back(Json{{"id", kIds[i]},
+                             {"text", t.handins[i]},
+                             {"files", files[i]},
+                             {"state", "handedin"},
+                             {"masked", true},
+                             {"title", ""},
+                             {"handedIn", ""}});
     out = Json{{"brief", Json{{"id", 1}, {"title", t.brief_title}}}, {"handins", std::move(handins)}};
   } else if (name == "handins.briefs") {
-    out["briefs"] = Json::array({Json{{"id", 1},
-                                      {"title", t.brief_title},
-                                      {"course", "sample"},
-                                      {"courseTitle", t.course_title},
-                                      {"due", ""}}});
+    out["briefs"] = Json::array({Json{
+        {"id", 1}, {"title", t.brief_title}, {"course", "sample"}, {"courseTitle", t.course_title}, {"due", ""}}});
   } else {
     return fail(kTrialUnknown);
   }

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "library/library_state.h"
-#include "platform/ipc.h"
 #include "library/tool_package.h"
+#include "platform/ipc.h"
 #include "support/box_studio.gtk.h"
 #include "support/library_packages.h"
 
@@ -36,8 +36,10 @@ struct Listed {
 };
 
 Listed good(const std::string& id, const std::string& version = "1.0.0") {
-  Listed l{id, version, package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"},
-                                   {{"index.html", kPage}, {"s.txt", "small"}}),
+  Listed l{id,
+           version,
+           package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"},
+                      {{"index.html", kPage}, {"s.txt", "small"}}),
            {}};
   std::string url = std::string("https://") + kApiHost + "/packages/" + id + "-" + version + ".kelmtool";
   l.ref = listing_entry(version, url, l.bytes, sign_with_trusted_key(l.bytes, file_comment(id, version)));
@@ -62,13 +64,16 @@ class Library : public ::testing::Test {
     ASSERT_TRUE(run->wait_loaded("shell"));
     env = signed_in_box(*run, *server, *service, "sam").id;
     ASSERT_FALSE(env.empty());
-    ASSERT_TRUE(run->run_js("shell", "window.__heard = []; document.addEventListener('kelm:event', (e) => "
-                                     "window.__heard.push(JSON.parse(e.detail))); return 1;"));
+    ASSERT_TRUE(run->run_js("shell",
+                            "window.__heard = []; document.addEventListener('kelm:event', (e) => "
+                            "window.__heard.push(JSON.parse(e.detail))); return 1;"));
   }
 
   static void list(const Listed& l) {
-    routes->items.push_back(Json{{"id", l.id}, {"package", {{"version", l.ref.version}, {"url", l.ref.url},
-                                                             {"sha256", l.ref.sha256}, {"signature", l.ref.signature}}}});
+    routes->items.push_back(Json{
+        {"id", l.id},
+        {"package",
+         {{"version", l.ref.version}, {"url", l.ref.url}, {"sha256", l.ref.sha256}, {"signature", l.ref.signature}}}});
     routes->files["/packages/" + l.id + "-" + l.version + ".kelmtool"] = l.bytes;
   }
 
@@ -135,10 +140,10 @@ TEST_F(Library, RefusedPackagesGiveTheirTextAndOpenNothing) {
     std::string text;
   };
   for (const Case& c : {Case{"wronghash", "the package is not the one the Library lists"},
-                        Case{"otherfile", "the signature is for another file"},
-                        Case{"big", "the package is too large"},
-                        Case{"older", "[lib-older] the Library lists an older version of this tool than one this "
-                                      "computer has run"},
+                        Case{"otherfile", "the signature is for another file"}, Case{"big", "the package is too large"},
+                        Case{"older",
+                             "[lib-older] the Library lists an older version of this tool than one this "
+                             "computer has run"},
                         Case{"unlisted", "[lib-not-listed] the Library no longer lists this tool"},
                         Case{"Bad_id", "[lib-not-listed] not a Library tool"}}) {
     Json r = call("open_package", "{id: '" + c.id + "'}");
@@ -156,14 +161,16 @@ TEST_F(Library, AQuestionIsAnsweredThroughLibraryAnswerAndASecondOneWaits) {
     ASSERT_TRUE(run->wait_loaded(label("kit")));
   }
   ASSERT_EQ(call("open_package", "{id: 'kit'}")["ok"], true);  // on screen again
-  ASSERT_TRUE(run->run_js(label("kit"), "window.__asked = null; kelm.ask(['ai']).then((g) => window.__asked = g,"
-                                        " (e) => window.__asked = {code: e.code}); return 1;"));
+  ASSERT_TRUE(run->run_js(label("kit"),
+                          "window.__asked = null; kelm.ask(['ai']).then((g) => window.__asked = g,"
+                          " (e) => window.__asked = {code: e.code}); return 1;"));
   ASSERT_TRUE(run->pump_until([&] { return heard("library-ask").size() == 1; }));
   Json ask = heard("library-ask")[0]["payload"];
   EXPECT_EQ(ask["perms"], Json::array({"ai"}));
   EXPECT_EQ(ask["tool"], "kit");
-  auto second = run->run_js(label("kit"), "try { await kelm.ask(['ai']); return 'asked'; } catch (e) { return e.code + "
-                                          "': ' + e.message; }");
+  auto second = run->run_js(label("kit"),
+                            "try { await kelm.ask(['ai']); return 'asked'; } catch (e) { return e.code + "
+                            "': ' + e.message; }");
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(*second, "lib-ask-pending: A question from this tool is already open.");
   auto waiting = run->run_js(label("kit"), "return window.__asked;");
@@ -233,13 +240,16 @@ TEST_F(Library, Figures) {
   for (auto& c : blob) c = static_cast<char>(gen());
   big.bytes = package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"},
                          {{"index.html", kPage}, {"blob.bin", blob}});
-  big.ref = listing_entry("1.0.0", big.ref.url, big.bytes, sign_with_trusted_key(big.bytes, file_comment("heavy", "1.0.0")));
+  big.ref =
+      listing_entry("1.0.0", big.ref.url, big.bytes, sign_with_trusted_key(big.bytes, file_comment("heavy", "1.0.0")));
   list(big);
   auto drawn = [&] {
-    return run->pump_until([&] {
-      auto t = run->run_js(label("heavy"), "return document.getElementById('out').textContent;");
-      return t && t->is_string() && t->get<std::string>().starts_with("Grants");
-    }, std::chrono::seconds(60));
+    return run->pump_until(
+        [&] {
+          auto t = run->run_js(label("heavy"), "return document.getElementById('out').textContent;");
+          return t && t->is_string() && t->get<std::string>().starts_with("Grants");
+        },
+        std::chrono::seconds(60));
   };
   auto timed_open = [&] {
     auto t0 = std::chrono::steady_clock::now();
@@ -262,7 +272,8 @@ TEST_F(Library, Figures) {
     t0 = performance.now();
     await Promise.all(Array.from({length: n}, () => fetch('s.txt').then((r) => r.text())));
     const parallel = n / ((performance.now() - t0) / 1000);
-    return [serial, parallel];)", std::chrono::seconds(120));
+    return [serial, parallel];)",
+                         std::chrono::seconds(120));
   ASSERT_TRUE(rps) << rps.error();
   std::cout << "open_package to drawn, 5 MiB package: cold " << cold << " ms, warm " << warm << " ms\n"
             << "scheme, small file: " << (*rps)[0].get<double>() << " requests/s one at a time, "

@@ -16,7 +16,9 @@ namespace {
 
 const Json kPackage = {{"version", "1.2.0"}, {"url", "https://u/p"}, {"sha256", "ab"}, {"signature", "c2ln"}};
 
-std::string read(const std::filesystem::path& p) { return read_whole_file(p).value_or("<none>"); }
+std::string read(const std::filesystem::path& p) {
+  return read_whole_file(p).value_or("<none>");
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ TEST(Listing, AnswersAreReadAndCachedAsTheRulesSay) {
   EXPECT_EQ(read(cache), R"({"version":"1.2.0","url":"https://u/p","sha256":"ab","signature":"c2ln"})");
 
   // Unreachable: the cached entry; a Library error or signed-out: passed through without the cache.
-  auto offline = listing_from_answer("production", "kit", std::unexpected(std::string("could not reach the Kelm gateway")));
+  auto offline =
+      listing_from_answer("production", "kit", std::unexpected(std::string("could not reach the Kelm gateway")));
   ASSERT_TRUE(offline);
   EXPECT_EQ(std::get<PkgRef>(*offline).url, "https://u/p");
   EXPECT_EQ(listing_from_answer("production", "kit", std::unexpected(std::string("[lib-busy] wait (503)"))).error(),
@@ -77,13 +80,14 @@ TEST(Listing, AnswersAreReadAndCachedAsTheRulesSay) {
     EXPECT_TRUE(std::holds_alternative<NotListed>(*r));
     EXPECT_FALSE(std::filesystem::exists(cache));
   }
-  EXPECT_EQ(listing_from_answer("production", "kit", std::unexpected(std::string("could not reach"))).error(), kLibOffline);
+  EXPECT_EQ(listing_from_answer("production", "kit", std::unexpected(std::string("could not reach"))).error(),
+            kLibOffline);
 }
 
 TEST(PackagesState, ClosingOneToolLeavesTheOthersAndTheirQuestions) {
   ScopedFakeShell fake;
-  fake.shell.set_views({"shell", "tool-production-pkg-a", "tool-production-pkg-b", "tool-production-try-c",
-                        "tool-production-lessons"});
+  fake.shell.set_views(
+      {"shell", "tool-production-pkg-a", "tool-production-pkg-b", "tool-production-try-c", "tool-production-lessons"});
   Packages p;
   auto pkg = std::make_shared<const ToolPackage>();
   p.windows.with([&](auto& w) {
@@ -123,8 +127,10 @@ TEST(PackagesState, LibraryAnswerEndsOnlyItsOwnQuestion) {
 }
 
 TEST(OpenPackage, TheToolIdRule) {
-  for (std::string ok : std::vector<std::string>{"a", "draw-kit", std::string(40, 'k')}) EXPECT_TRUE(is_tool_id(ok)) << ok;
-  for (std::string bad : std::vector<std::string>{"", std::string(41, 'k'), "-kit", "kit-", "draw--kit", "Draw", "my_kit", "kitpkg-x", "retry-it"})
+  for (std::string ok : std::vector<std::string>{"a", "draw-kit", std::string(40, 'k')})
+    EXPECT_TRUE(is_tool_id(ok)) << ok;
+  for (std::string bad : std::vector<std::string>{"", std::string(41, 'k'), "-kit", "kit-", "draw--kit", "Draw",
+                                                  "my_kit", "kitpkg-x", "retry-it"})
     EXPECT_FALSE(is_tool_id(bad)) << bad;
 }
 
@@ -159,11 +165,11 @@ TEST(OpenPackage, NavigationStaysInsideTheToolsOwnPath) {
     std::string address;
     bool allowed;
   };
-  for (const Case& c : {Case{"kelmtool://localhost/kit/other.html?x=1", true}, Case{"about:blank", true},
-                        Case{"kelmtool://localhost/kit2/index.html", false},
-                        Case{"kelmtool://localhost/other/index.html", false}, Case{"https://kelmhub.in/kit/", false},
-                        Case{"kelmtool://me@localhost/kit/index.html", false},
-                        Case{"kelmtool://elsewhere/kit/index.html", false}, Case{"about:srcdoc", false}})
+  for (const Case& c :
+       {Case{"kelmtool://localhost/kit/other.html?x=1", true}, Case{"about:blank", true},
+        Case{"kelmtool://localhost/kit2/index.html", false}, Case{"kelmtool://localhost/other/index.html", false},
+        Case{"https://kelmhub.in/kit/", false}, Case{"kelmtool://me@localhost/kit/index.html", false},
+        Case{"kelmtool://elsewhere/kit/index.html", false}, Case{"about:srcdoc", false}})
     EXPECT_EQ(package_nav_allowed(c.address, "kit"), c.allowed) << c.address;
 }
 
@@ -178,8 +184,9 @@ TEST(OpenPackage, ABadIdAnswersAtOnceEvenWhileAnotherOpeningHoldsTheLock) {
   ASSERT_TRUE(p.open_lock.try_lock_now());
   Studio studio;
   Auth auth(nullptr);
-  auto r = rt::block_on<Result<void>>(
-      [&] { return open_library_package(studio, auth, p, OpenRequest{"Draw", false, {}, {}, {}}); });
+  auto r = rt::block_on<Result<void>>([&] {
+    return open_library_package(studio, auth, p, OpenRequest{"Draw", false, {}, {}, {}});
+  });
   EXPECT_EQ(r.error(), kNotALibraryTool);
   p.open_lock.unlock();
 }

@@ -146,4 +146,6 @@ TEST(ToolPackage, UnreadableArchivesAreRefused) {
   EXPECT_EQ(ok->files.size(), 1u);
 }
 
-TEST(ToolPackage, TheShippedBuildTrustsNoKey) { EXPECT_TRUE(trusted_library_keys().empty()); }
+TEST(ToolPackage, TheShippedBuildTrustsNoKey) {
+  EXPECT_TRUE(trusted_library_keys().empty());
+}

@@ -111,10 +111,10 @@ TEST(ToolScheme, BridgeScriptOnlyForTheViewsOwnTool) {
   Fixture f;
   auto r = f.get("/kit/__kelm.js");
   EXPECT_EQ(r->status, 200);
-  EXPECT_EQ(r->headers, (std::vector<std::pair<std::string, std::string>>{
-                            {"Content-Type", "text/javascript; charset=utf-8"},
-                            {"X-Content-Type-Options", "nosniff"},
-                            {"Cache-Control", "no-store"}}));
+  EXPECT_EQ(r->headers,
+            (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "text/javascript; charset=utf-8"},
+                                                              {"X-Content-Type-Options", "nosniff"},
+                                                              {"Cache-Control", "no-store"}}));
   EXPECT_EQ(r->body, kBridgeScriptText);
   EXPECT_EQ(f.get("/kit/__kelm.js", "tool-production-pkg-other")->status, 403);
 }
@@ -177,7 +177,13 @@ struct BridgeRun {
   std::shared_ptr<std::optional<SchemeResponse>> start(std::string endpoint, Json body, bool trial = false,
                                                        std::string label = kLabel) {
     auto slot = std::make_shared<std::optional<SchemeResponse>>();
-    BridgeRequest req{label, "kit", trial, "en", package({"ai", "handins"}), std::move(endpoint), std::move(body),
+    BridgeRequest req{label,
+                      "kit",
+                      trial,
+                      "en",
+                      package({"ai", "handins"}),
+                      std::move(endpoint),
+                      std::move(body),
                       [slot](SchemeResponse r) { *slot = std::move(r); }};
     rt::spawn([d = deps(), req = std::move(req)]() { return library_bridge_call(d, req); });
     return slot;
@@ -188,7 +194,9 @@ struct BridgeRun {
   }
 };
 
-Json body_of(const std::optional<SchemeResponse>& r) { return Json::parse(r->body); }
+Json body_of(const std::optional<SchemeResponse>& r) {
+  return Json::parse(r->body);
+}
 
 }  // namespace
 
@@ -198,6 +206,7 @@ TEST(ToolBridge, AQuestionWaitsForTheAnswerAndASecondOneIsRefused) {
   auto first = b.start("ask", Json{{"perms", {"ai", "ai", "camera", 3}}});
   ASSERT_TRUE(BridgeRun::wait_for([&] { return b.f.shell.count("library-ask") == 1; }));
   EXPECT_EQ(b.f.shell.emits().back().payload, (Json{{"perms", {"ai", "ai"}}, {"req", 1}, {"tool", "kit"}}));
+  EXPECT_EQ(b.f.shell.emits().back().target, "shell");
   auto second = b.start("ask", Json{{"perms", {"ai"}}});
   ASSERT_TRUE(BridgeRun::wait_for([&] { return second->has_value(); }));
   EXPECT_EQ((*second)->status, 400);
@@ -288,7 +297,9 @@ TEST(TrialMode, AnswersFromSampleData) {
   EXPECT_EQ((*grants)["grants"][1]["course"], "");
   EXPECT_EQ(trial_answers({"ai"}, "en", "ask", Json{{"perms", {"ai", "camera"}}}).error(), kAskUndeclared);
   EXPECT_EQ((*trial_answers({"ai"}, "en", "ask", Json{{"perms", {"ai"}}}))["grants"].size(), 1u);
-  auto teams = trial_answers({"teams"}, "en", "call", Json{{"call", "teams.set"}, {"args", {{"teams", {Json::array(), Json::array(), Json::array()}}}}});
+  auto teams =
+      trial_answers({"teams"}, "en", "call",
+                    Json{{"call", "teams.set"}, {"args", {{"teams", {Json::array(), Json::array(), Json::array()}}}}});
   EXPECT_EQ((*teams)["teams"], 3);
   EXPECT_EQ((*teams)["ok"], true);
   EXPECT_EQ((*trial_answers({"teams"}, "en", "call", Json{{"call", "teams.set"}}))["teams"], 0);

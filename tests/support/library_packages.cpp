@@ -83,25 +83,26 @@ std::string sign_with_trusted_key(const std::string& data, const std::string& co
 }
 
 void serve_library(CourseServer& server, const std::string& api_host, std::shared_ptr<LibraryRoutes> routes) {
-  server.route(api_host, "/kelm-api/v1/library", [routes](const CourseServer::Seen& seen) -> std::optional<CourseServer::Answer> {
-    CourseServer::Answer a;
-    if (!seen.header("authorization").value_or("").starts_with("Bearer ")) {
-      a.status = 401;
-      a.body = R"({"error":"signed out"})";
-      return a;
-    }
-    if (seen.path == "/kelm-api/v1/library" && seen.method == "GET") {
-      a.status = routes->listing_status;
-      a.body = a.status != 200 && !routes->listing_error.is_null() ? routes->listing_error.dump()
-                                                                    : Json{{"items", routes->items}}.dump();
-      return a;
-    }
-    if (seen.path == "/kelm-api/v1/library/call" && seen.method == "POST" && routes->call) {
-      auto body = Json::parse(seen.body, nullptr, false);
-      return routes->call(body);
-    }
-    return std::nullopt;
-  });
+  server.route(api_host, "/kelm-api/v1/library",
+               [routes](const CourseServer::Seen& seen) -> std::optional<CourseServer::Answer> {
+                 CourseServer::Answer a;
+                 if (!seen.header("authorization").value_or("").starts_with("Bearer ")) {
+                   a.status = 401;
+                   a.body = R"({"error":"signed out"})";
+                   return a;
+                 }
+                 if (seen.path == "/kelm-api/v1/library" && seen.method == "GET") {
+                   a.status = routes->listing_status;
+                   a.body = a.status != 200 && !routes->listing_error.is_null() ? routes->listing_error.dump()
+                                                                                : Json{{"items", routes->items}}.dump();
+                   return a;
+                 }
+                 if (seen.path == "/kelm-api/v1/library/call" && seen.method == "POST" && routes->call) {
+                   auto body = Json::parse(seen.body, nullptr, false);
+                   return routes->call(body);
+                 }
+                 return std::nullopt;
+               });
   server.route(api_host, "/packages/", [routes](const CourseServer::Seen& seen) -> std::optional<CourseServer::Answer> {
     auto it = routes->files.find(seen.path);
     if (it == routes->files.end()) return std::nullopt;
