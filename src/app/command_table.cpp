@@ -13,6 +13,7 @@
 #include "coursework/ideas_store.h"
 #include "coursework/room_file.h"
 #include "coursework/sketchbook_push.h"
+#include "library/open_package.h"
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
@@ -75,6 +76,13 @@ SignOutSteps sign_out_steps() {
   steps.reset_sealed_profiles = [](bool close_windows) {
     reset_sealed_profiles(close_windows ? std::optional<std::string>("studio") : std::nullopt);
   };
+  steps.close_package_windows = [] {
+    if (auto packages = states().find<Packages>()) close_package_windows(shell(), *packages, std::nullopt);
+  };
+  steps.forget_tool_storage = [](bool close_windows) {
+    if (auto packages = states().find<Packages>()) forget_storage(shell(), *packages, close_windows);
+  };
+  steps.reset_sealed_profiles = [](bool) { reset_profile_folder("sealed-profiles"); };
   return steps;
 }
 
@@ -123,6 +131,8 @@ Commands build_command_table() {
   register_shelf_commands(c, sources);
   register_export_commands(c);
   register_lab_commands(c, sources);
+  // The tool library.
+  register_library_commands(c);
   return c;
 }
 

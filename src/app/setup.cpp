@@ -7,6 +7,7 @@
 #include "core/errlog/errlog.h"
 #include "core/leftover_temp_files.h"
 #include "core/watchdog.h"
+#include "library/library_state.h"
 #include "platform/buildconfig.h"
 #include "platform/install_folder.h"
 #include "platform/paths.h"
@@ -57,6 +58,7 @@ std::shared_ptr<Studio> setup_core_state(SetupInputs inputs) {
       .restart = std::move(inputs.restart),
   }));
   states().manage(std::make_shared<AppMenu>());
+  states().manage(std::make_shared<Packages>());
   if (settings.shared_on()) clear_shared_computer(live_app_roots());
   states().manage(std::make_shared<CompanionLock>(CompanionLock{owner::polkit_owner_check()}));
   if (auto cache = paths::app_cache_dir()) clear_snapshots(*cache);

@@ -14,6 +14,7 @@
 #include "core/errlog/errlog.h"
 #include "core/studio.h"
 #include "core/watchdog.h"
+#include "library/open_package.h"
 #include "system/media_state.h"
 #include "system/notifications.h"
 #include "windows/app_menu.h"
@@ -195,6 +196,7 @@ StudioApp::StudioApp(std::unique_ptr<AppContext> context, bool automation) : con
   o.policy = context_->policy;
   o.automation = automation;
   o.on_invoke = [](Call call) { handle_invoke(command_table(), std::move(call), build::kAppOrigin); };
+  o.tool_scheme = tool_scheme_handler;
   o.on_window_event = [this](const std::string& window, WindowEventKind kind) { window_event_handler(window, kind); };
   shell_ = std::make_unique<WebShell>(std::move(o));
   set_shell(shell_.get());

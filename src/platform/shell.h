@@ -48,6 +48,9 @@ struct ChildViewSpec {
   std::function<void(const std::string& uri)> new_window = {};
   bool refuse_downloads = false;
   bool take_focus = false;
+  // Scripts run before the page's own: in every frame, and in the main frame only.
+  std::string script_all_frames{};
+  std::string script_main_frame{};
 };
 
 // The application menu as the core builds it from the page's model.

@@ -19,6 +19,7 @@
 #include "platform/assets.h"
 #include "platform/gobject.h"
 #include "platform/ipc.h"
+#include "platform/scheme_request.h"
 #include "platform/shell.h"
 
 namespace kelm {
@@ -51,7 +52,8 @@ class WebShell final : public Shell {
     const assets::AssetTable* assets = nullptr;
     std::string policy;                                        // the stored content security policy of the app's pages
     std::function<void(Call)> on_invoke;                       // every page call, on the main thread
-    std::function<void(WebKitURISchemeRequest*)> tool_scheme;  // handler of the kelmtool scheme
+    // Handler of the kelmtool scheme; it answers each request once, from any thread.
+    std::function<void(SchemeRequest, SchemeResponder)> tool_scheme;
     std::function<void(const std::string& window, WindowEventKind)> on_window_event;
     bool automation = false;  // test builds only: views controlled by WebDriver
   };

@@ -95,13 +95,6 @@ void WebShellCallbacks::app_scheme(WebKitURISchemeRequest* req, gpointer self) {
   static_cast<WebShell*>(self)->serve_app_scheme(req);
 }
 
-void WebShellCallbacks::tool_scheme(WebKitURISchemeRequest* req, gpointer self) {
-  auto* shell = static_cast<WebShell*>(self);
-  if (shell->o_.tool_scheme) return shell->o_.tool_scheme(req);
-  GErrorPtr err(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
-  webkit_uri_scheme_request_finish_error(req, err.get());
-}
-
 // Every context knows both schemes; the app scheme answers only the app's own views.
 void WebShell::register_schemes(WebKitWebContext* ctx) {
   webkit_web_context_register_uri_scheme(ctx, std::string(build::kAppScheme).c_str(), WebShellCallbacks::app_scheme,

@@ -179,9 +179,18 @@ std::vector<std::string> WebShell::view_labels() {
 
 WebKitWebView* WebShell::make_child_view(const ChildViewSpec& spec) {
   KELM_ASSERT_MAIN_THREAD();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", child_context(spec.store),
-                                            "is-ephemeral", spec.ephemeral ? TRUE : FALSE,
-                                            "is-controlled-by-automation", o_.automation ? TRUE : FALSE, nullptr));
+  auto ucm = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  for (auto [text, frames] : {std::pair{&spec.script_all_frames, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES},
+                              std::pair{&spec.script_main_frame, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME}}) {
+    if (text->empty()) continue;
+    UserScriptPtr script(webkit_user_script_new(text->c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                nullptr, nullptr));
+    webkit_user_content_manager_add_script(ucm.get(), script.get());
+  }
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", child_context(spec.ephemeral ? std::string() : spec.store),
+      "user-content-manager", ucm.get(), "is-ephemeral", spec.ephemeral ? TRUE : FALSE,
+      "is-controlled-by-automation", o_.automation ? TRUE : FALSE, nullptr));
   g_object_set_data(G_OBJECT(view), "kelm-shell", this);
   GdkRGBA bg{233 / 255.0, 237 / 255.0, 236 / 255.0, 1.0};
   webkit_web_view_set_background_color(view, &bg);
