@@ -320,7 +320,7 @@ void StudioApp::install_notices() {
               gtk_window_present(w);
             });
           },
-      .emit_all = [shell](const std::string& event, const Json& payload) { shell->emit_all(event, payload); },
+      .emit_all = [shell](const std::string& event, const OrderedJson& payload) { shell->emit_all(event, payload); },
   };
   states().manage(make_notices(std::move(host)));
   // The desktop's media keys reach the pages as "media-key".

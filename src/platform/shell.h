@@ -104,10 +104,11 @@ class Shell {
   // "dark", "light", or anything else to follow the system.
   virtual std::expected<void, std::string> set_color_scheme(const std::string& label, const std::string& scheme) = 0;
 
-  // Events with JSON payloads to page listeners.
-  virtual void emit_to(const std::string& label, const std::string& event, const Json& payload) = 0;
-  virtual void emit_matching(const std::string& label_pattern, const std::string& event, const Json& payload) = 0;
-  virtual void emit_all(const std::string& event, const Json& payload) = 0;
+  // Events with JSON payloads to page listeners. A payload keeps its members in the order it was built with, so a
+  // fixed record reaches the page in its own field order.
+  virtual void emit_to(const std::string& label, const std::string& event, const OrderedJson& payload) = 0;
+  virtual void emit_matching(const std::string& label_pattern, const std::string& event, const OrderedJson& payload) = 0;
+  virtual void emit_all(const std::string& event, const OrderedJson& payload) = 0;
   // Feeds a streamed-answer channel of a view.
   virtual void send_channel(const std::string& label, std::uint64_t channel, const Json& message) = 0;
 

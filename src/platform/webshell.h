@@ -81,9 +81,9 @@ class WebShell final : public Shell {
   std::expected<void, std::string> close_view(const std::string& label) override;
   std::expected<void, std::string> request_close_window(const std::string& label) override;
   std::expected<void, std::string> set_color_scheme(const std::string& label, const std::string& scheme) override;
-  void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
-  void emit_matching(const std::string& label_pattern, const std::string& event, const Json& payload) override;
-  void emit_all(const std::string& event, const Json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const OrderedJson& payload) override;
+  void emit_matching(const std::string& label_pattern, const std::string& event, const OrderedJson& payload) override;
+  void emit_all(const std::string& event, const OrderedJson& payload) override;
   void send_channel(const std::string& label, std::uint64_t channel, const Json& message) override;
   bool on_main_thread() override;
   void post(std::function<void()> work) override;

@@ -103,7 +103,7 @@ void notice_clicked(const notify::Click& click, const NoticeHost& host) {
   std::string action = click.button ? *click.button : std::string(kOpenAction);
   if (!notice_id_ok(click.id, kIdMax) || !notice_id_ok(action, kActionMax)) return;
   if (host.raise_studio) host.raise_studio();
-  if (host.emit_all) host.emit_all("notice-action", Json{{"id", click.id}, {"action", action}});
+  if (host.emit_all) host.emit_all("notice-action", OrderedJson{{"id", click.id}, {"action", action}});
 }
 
 std::shared_ptr<Notices> make_notices(NoticeHost host, std::string bus_address) {

@@ -64,7 +64,7 @@ Result<void> show_notice(notify::Notifier& notifier, const std::string& id, cons
 // What a click needs of the application: the studio window brought forward, the pages told.
 struct NoticeHost {
   std::function<void()> raise_studio;  // un-minimise, show, focus; nothing when there is no studio window
-  std::function<void(const std::string& event, const Json& payload)> emit_all;
+  std::function<void(const std::string& event, const OrderedJson& payload)> emit_all;
 };
 // A click on a notice: ignored unless its id and action are ours; else the studio comes forward and the pages get
 // "notice-action" {id, action}.

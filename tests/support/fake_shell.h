@@ -16,6 +16,7 @@ class FakeShell : public kelm::Shell {
     std::string target;  // a label, a label pattern, or "*" for all
     std::string event;
     kelm::Json payload;
+    std::string text;  // the payload as the page receives it, members in their order
   };
   struct Script {
     std::string label;
@@ -138,13 +139,15 @@ class FakeShell : public kelm::Shell {
     return {};
   }
   std::expected<void, std::string> set_color_scheme(const std::string&, const std::string&) override { return {}; }
-  void emit_to(const std::string& label, const std::string& event, const kelm::Json& payload) override {
-    record({label, event, payload});
+  void emit_to(const std::string& label, const std::string& event, const kelm::OrderedJson& payload) override {
+    record({label, event, kelm::Json(payload), payload.dump()});
   }
-  void emit_matching(const std::string& pattern, const std::string& event, const kelm::Json& payload) override {
-    record({pattern, event, payload});
+  void emit_matching(const std::string& pattern, const std::string& event, const kelm::OrderedJson& payload) override {
+    record({pattern, event, kelm::Json(payload), payload.dump()});
   }
-  void emit_all(const std::string& event, const kelm::Json& payload) override { record({"*", event, payload}); }
+  void emit_all(const std::string& event, const kelm::OrderedJson& payload) override {
+    record({"*", event, kelm::Json(payload), payload.dump()});
+  }
   void send_channel(const std::string& label, std::uint64_t id, const kelm::Json& message) override {
     std::function<void(const ChannelMessage&)> hook;
     ChannelMessage m{label, id, message};

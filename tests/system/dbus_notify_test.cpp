@@ -18,14 +18,18 @@ struct Seen {
   std::condition_variable cv;
   std::vector<std::string> steps;
   std::vector<Json> payloads;
+  std::vector<std::string> texts;  // as the pages receive them
 
   NoticeHost host() {
-    return {[this] { add("raise", nullptr); }, [this](const std::string& e, const Json& p) { add(e, p); }};
+    return {[this] { add("raise", nullptr); }, [this](const std::string& e, const OrderedJson& p) { add(e, p); }};
   }
-  void add(const std::string& step, Json payload) {
+  void add(const std::string& step, const OrderedJson& payload) {
     std::lock_guard l(m);
     steps.push_back(step);
-    if (!payload.is_null()) payloads.push_back(std::move(payload));
+    if (!payload.is_null()) {
+      payloads.push_back(Json(payload));
+      texts.push_back(payload.dump());
+    }
     cv.notify_all();
   }
   bool wait_for_payloads(std::size_t n) {
@@ -107,6 +111,7 @@ TEST_F(DbusNotify, ClicksRaiseTheStudioAndReachThePages) {
   EXPECT_EQ(seen.payloads[0], (Json{{"id", "crit-4"}, {"action", "open"}}));
   EXPECT_EQ(seen.payloads[1], (Json{{"id", "crit-5"}, {"action", "join"}}));
   EXPECT_EQ(seen.payloads[2], (Json{{"id", "crit-6"}, {"action", "open"}}));
+  EXPECT_EQ(seen.texts[1], R"({"id":"crit-5","action":"join"})") << "the record keeps its field order";
   EXPECT_EQ(seen.steps,
             (std::vector<std::string>{"raise", "notice-action", "raise", "notice-action", "raise", "notice-action"}));
 }

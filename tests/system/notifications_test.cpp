@@ -101,17 +101,17 @@ TEST(ShowNotice, RefusesBadIdsAndButtonsBeforeRegisteringAnything) {
 
 TEST(NoticeClicked, BringsTheStudioForwardThenTellsThePages) {
   std::vector<std::string> steps;
-  std::vector<Json> payloads;
+  std::vector<std::string> payloads;  // as the pages receive them: the record's own field order
   NoticeHost host{[&] { steps.push_back("raise"); },
-                  [&](const std::string& event, const Json& payload) {
+                  [&](const std::string& event, const OrderedJson& payload) {
                     steps.push_back(event);
-                    payloads.push_back(payload);
+                    payloads.push_back(payload.dump());
                   }};
   notice_clicked({"crit-12", std::nullopt}, host);
   notice_clicked({"crit-12", "join"}, host);
   EXPECT_EQ(steps, (std::vector<std::string>{"raise", "notice-action", "raise", "notice-action"}));
-  EXPECT_EQ(payloads[0], (Json{{"id", "crit-12"}, {"action", "open"}}));
-  EXPECT_EQ(payloads[1], (Json{{"id", "crit-12"}, {"action", "join"}}));
+  EXPECT_EQ(payloads[0], R"({"id":"crit-12","action":"open"})");
+  EXPECT_EQ(payloads[1], R"({"id":"crit-12","action":"join"})");
 
   steps.clear();
   notice_clicked({"bad id", std::nullopt}, host);

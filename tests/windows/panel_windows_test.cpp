@@ -39,9 +39,9 @@ struct RecordingShell : Shell {
     return {};
   }
   std::expected<void, std::string> set_color_scheme(const std::string&, const std::string&) override { return {}; }
-  void emit_to(const std::string&, const std::string&, const Json&) override {}
-  void emit_matching(const std::string&, const std::string&, const Json&) override {}
-  void emit_all(const std::string&, const Json&) override {}
+  void emit_to(const std::string&, const std::string&, const OrderedJson&) override {}
+  void emit_matching(const std::string&, const std::string&, const OrderedJson&) override {}
+  void emit_all(const std::string&, const OrderedJson&) override {}
   void send_channel(const std::string&, std::uint64_t, const Json&) override {}
   bool on_main_thread() override { return true; }
   void post(std::function<void()> w) override { w(); }

@@ -3,8 +3,8 @@
 
 namespace kelm {
 
-void WebShell::emit_to(const std::string& label, const std::string& event, const Json& payload) {
-  std::string text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+void WebShell::emit_to(const std::string& label, const std::string& event, const OrderedJson& payload) {
+  std::string text = payload.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
   post([this, label, event, text] {
     WebKitWebView* v = nullptr;
     {
@@ -18,12 +18,12 @@ void WebShell::emit_to(const std::string& label, const std::string& event, const
   });
 }
 
-void WebShell::emit_matching(const std::string& pattern, const std::string& event, const Json& payload) {
+void WebShell::emit_matching(const std::string& pattern, const std::string& event, const OrderedJson& payload) {
   for (const auto& label : view_labels())
     if (glob_match(pattern, label)) emit_to(label, event, payload);
 }
 
-void WebShell::emit_all(const std::string& event, const Json& payload) {
+void WebShell::emit_all(const std::string& event, const OrderedJson& payload) {
   emit_matching("*", event, payload);
 }
 
