@@ -6,7 +6,7 @@ export { officeSource, SOURCE_KEY, type OfficeSource } from './source';
 export * from './board';
 export * from './publish';
 export { CAPABILITIES, CAPS_TABLE, GATE_ROLES, baseGate, gate, whoOf, serverAllows, type Who, type GateResult, type Refusal } from './gate';
-export { officeWords, shortName, addressOf, dateText, dateRange, momentText, decimalText, FOCUS, type Words } from './words';
+export { officeWords, publishWindowWords, shortName, addressOf, dateText, dateRange, momentText, decimalText, FOCUS, type Words } from './words';
 export { readCommand, nameMentions, type CommandAnswer, type Mention } from './command';
 export { parseMoment } from './values';
 

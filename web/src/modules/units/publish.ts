@@ -78,7 +78,8 @@ export const canAskPublish = (st: PublishState): boolean => st.s === 'idle' || s
 export interface StatusLine {
   title: string;
   line: string;
-  vars?: Record<string, unknown>;
+  /** The local moment the notices go out, for the line's {time}. */
+  until?: number;
   busy: boolean;
   undo: 'none' | 'on' | 'off';
   tone: 'live' | 'bad' | 'plain';
@@ -94,7 +95,7 @@ export function statusLine(st: PublishState, now: number): StatusLine | null {
       return { title: 'tt.pub.sending', line: '', busy: true, undo: 'none', tone: 'plain' };
     case 'pending':
       return now < st.undoUntil
-        ? { title: 'tt.pub.done', line: 'tt.pub.noticesAt', vars: { at: st.undoUntil }, busy: false, undo: 'on', tone: 'live' }
+        ? { title: 'tt.pub.done', line: 'tt.pub.noticesAt', until: st.undoUntil, busy: false, undo: 'on', tone: 'live' }
         : { title: 'tt.pub.done', line: 'tt.pub.goingOut', busy: false, undo: 'off', tone: 'live' };
     case 'undoing':
       return { title: 'tt.pub.undoing', line: '', busy: true, undo: 'none', tone: 'plain' };

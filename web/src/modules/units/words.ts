@@ -5,6 +5,7 @@ import { rangesOf } from './board';
 import type { Offering, Op, Pack } from './model';
 import { REASONS } from './model';
 import type { GateResult } from './gate';
+import { HELD_CEILING_MS, UNDO_CEILING_MS } from './publish';
 import { parseMoment, str, texts } from './values';
 
 const HONORIFICS = /^(prof|dr|mr|ms|mrs|shri|smt|kum)\.?$/i;
@@ -45,6 +46,16 @@ export function momentText(v: string): string {
 }
 
 export const decimalText = (n: number): string => new Intl.NumberFormat('en-IN', { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(n);
+
+/**
+ * The publish confirmation's promise about taking it back, as long as the window really is: seven seconds
+ * unless the server holds the notices back (then up to ten minutes).
+ */
+export function publishWindowWords(held: boolean): string {
+  return held
+    ? translate('tt.pub.confirmHeld', { minutes: HELD_CEILING_MS / 60_000 })
+    : translate('tt.pub.confirmWindow', { seconds: UNDO_CEILING_MS / 1000 });
+}
 
 export const FOCUS = [
   { prog: 'All', short: 'All', colour: 6 },
