@@ -2,8 +2,9 @@
 import { it } from 'vitest';
 import { applyOps, boardData, evaluate, findClashes, placedUnits } from '../src/modules/units/board';
 import type { Offering, Op, Sheet } from '../src/modules/units/model';
+import { sheetOf } from '../test/modules/units/fixture';
 
-const WEEKS = 15;
+const WEEKS = 15; // the shared fixture's term length
 const GROUPS = Array.from({ length: 24 }, (_, i) => `Batch ${i + 1}`);
 const SLOTS = ['studio', 'Mon 09:30-12:30', 'Tue 14:00-17:00', 'Wed 09:00-10:30', 'Thu 14:00-17:00', 'Fri 09:30-12:30'];
 
@@ -31,23 +32,11 @@ function term(): Sheet {
       credit: { C: 2 },
     };
   });
-  return {
-    term: { id: 'bench', name: 'Bench term', start: '2026-08-03', end: '2026-11-13' },
-    source: '',
-    weeks: Array.from({ length: WEEKS }, (_, i) => ({ n: i + 1, start: '', end: '', days: i === 7 ? null : 4, note: '', hol: [] })),
+  return sheetOf(offerings, {
     groups: GROUPS.map((id) => ({ id, short: id, prog: '', col: null })),
-    offerings,
     people: Array.from({ length: 80 }, (_, i) => ({ name: `Teacher ${i + 1}`, unclear: false, spellings: [] })),
-    coordinators: [],
     ctx: { away: [{ name: 'Teacher 3', weeks: [4, 5] }], pool: 30, midsemAllow: [] },
-    rooms: [],
-    venues: {},
-    deptEvents: [],
-    unclear: [],
-    codes: {},
-    typical: { studio_module: '', lunch: '', institute_slots_used: {} },
-    marks: { approvals: [], exams: [] },
-  };
+  });
 }
 
 const figure = (name: string, value: number, unit: string) => console.log(`figure: ${name} ${value.toFixed(2)} ${unit}`);
