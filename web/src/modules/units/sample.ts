@@ -10,6 +10,7 @@ export const ROLE_KEY = 'kelm-office.fixture.role';
 export const SAMPLE_ROLES = ['head', 'office', 'coord', 'lead', 'viewer', 'faculty', 'none', 'leadNoHead', 'student', 'off'] as const;
 export const PUBLISH_TOKEN_MS = 120_000;
 export const PUBLISH_UNDO_MS = 7_000;
+export const SAMPLE_MAIL_DOMAIN = 'sample.edu.in';
 
 type Sample = typeof import('./server').SAMPLE;
 let sample: Sample | null = null;
@@ -405,6 +406,63 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
     if ((b.on ? 1 : 0) !== cell!.base) st.perms.push({ role: b.role, cap: b.cap, on: b.on === true, by: who.name, at });
     save(`Turned “${str(b.cap)}” ${b.on ? 'on' : 'off'} for ${str(b.role)}`);
     return { perms: st.perms, matrix: obj((await sampleCall('GET', 'roles', undefined, now)) as Json)?.matrix };
+  }
+  if (key === 'PUT roles' || key === 'POST roles/invite') {
+    const headHeld = st.holders.some((h) => h.role === 'head' && !h.invited) ||
+      arr<Json>(obj(S.answers.roles)?.roles).some((h) => h.role === 'head' && !h.invited && !st.holderGone.includes(h.id));
+    const asLead = role === 'leadNoHead' && !headHeld;
+    const rows = async () => obj((await sampleCall('GET', 'roles', undefined, now)) as Json)?.roles;
+    if (key === 'POST roles/invite') {
+      if (!asLead) refuse(403, 'The department has a Head: the Head gives every role now.');
+      st.holders = st.holders.filter((h) => !(h.role === 'head' && h.invited));
+      if (!b.cancel) {
+        const name = str(b.name).trim();
+        if (!name || name.includes('@')) refuse(400, 'Their name, as the Office should show it.');
+        const mail = str(b.email).trim().toLowerCase();
+        if (!mail.endsWith(`@${SAMPLE_MAIL_DOMAIN}`)) refuse(400, `Give their institute address (…@${SAMPLE_MAIL_DOMAIN}).`);
+        st.holders.push({ id: `h${st.next++}`, name, role: 'head', programme: null, from: at.slice(0, 10), until: null, now: false, invited: true, by: who.name, at });
+      }
+      save(b.cancel ? 'Cancelled the Head invitation' : `Invited ${str(b.name)} as Head`);
+      return { roles: await rows(), mail: 'not sent: sample data' };
+    }
+    if (role !== 'head' && !(asLead && b.row === undefined && b.role === 'head'))
+      refuse(403, 'Only the Head gives Office roles (the platform lead appoints a Head only while there is none).');
+    if (b.row !== undefined) {
+      const all = arr<Json>(await rows());
+      const row = all.find((h) => String(h.id) === String(b.row));
+      if (!row) refuse(404, 'No such role here.');
+      const heads = all.filter((h) => h.role === 'head' && !h.invited);
+      if (b.remove && row!.role === 'head' && row!.name === who.name && heads.length === 1)
+        refuse(409, "You are the department's only Head: give the Head's role to someone else first.");
+      if (b.remove) st.holderGone.push(row!.id);
+      else {
+        const own = st.holders.find((h) => h.id === row!.id);
+        const target = own ?? (st.holders.push({ ...row! }), st.holderGone.push(row!.id), st.holders[st.holders.length - 1]!);
+        if (own === undefined) target.id = `h${st.next++}`;
+        if (b.from !== undefined) target.from = b.from;
+        if (b.until !== undefined) target.until = b.until;
+      }
+      save('Changed a role');
+      return { roles: await rows() };
+    }
+    const people = arr<Json>(obj(S.answers.people)?.people);
+    const person = people.find((p) => p.id === b.person || p.name === b.person);
+    const joined = person && ((st.invites[str(person.name)] ?? person.invite) === 'joined');
+    if (!joined) refuse(409, 'They have not joined yet: invite them first (People, Invitations).');
+    st.holders.push({
+      id: `h${st.next++}`,
+      name: person!.name,
+      role: b.role,
+      programme: b.role === 'coord' ? (b.programme ?? null) : null,
+      from: b.from ?? at.slice(0, 10),
+      until: b.until ?? null,
+      now: true,
+      invited: false,
+      by: who.name,
+      at,
+    });
+    save(`Gave ${str(person!.name)} the ${str(b.role)} role`);
+    return { roles: await rows() };
   }
   if (key === 'POST claims') {
     const me = obj(S.answers[S.routes[recRole]!['GET me']!.answer]) ?? {};

@@ -103,4 +103,16 @@ describe('the sample Office server', () => {
     expect(await refusal(sampleCall('POST', 'nowhere', {}))).toContain('No such route in the sample. (404)');
     expect(localStorage.getItem(STATE_KEY)).not.toBeNull();
   });
+
+  it('roles: only joined people get one; the only Head cannot remove themself; a lead invites a Head only while there is none', async () => {
+    lookAs('head');
+    expect(await refusal($.giveRole({ person: 5, role: 'viewer' }))).toContain('They have not joined yet');
+    const rows = (await $.giveRole({ person: 2, role: 'viewer' })) as { name: string; role: string }[];
+    expect(rows.some((r) => r.name === 'Teacher Two' && r.role === 'viewer')).toBe(true);
+    expect(await refusal($.roleRow(1, { remove: true }))).toContain("You are the department's only Head");
+    lookAs('leadNoHead');
+    expect(await refusal($.inviteHead('a@sample.edu.in', 'New Head'))).toContain('The department has a Head');
+    lookAs('viewer');
+    expect(await refusal($.giveRole({ person: 2, role: 'viewer' }))).toContain('Only the Head gives Office roles');
+  });
 });
