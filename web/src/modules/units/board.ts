@@ -476,18 +476,21 @@ export function findClashes(units: Unit[], baseGroupPairs: Set<string>): Clash[]
       const b = units[j]!;
       if (a.off === b.off || (a.code && a.code === b.code) || a.w > b.we || b.w > a.we) continue;
       if (!sessionsOverlap(a.sess, b.sess)) continue;
-      const ws: number[] = [];
-      for (let wk = Math.max(a.w, b.w); wk <= Math.min(a.we, b.we); wk++) ws.push(wk);
       const teachers = inter(a.fac, b.fac);
       const rooms = inter(a.venues, b.venues);
+      const shared = inter(a.groups, b.groups);
+      // Most overlapping pairs share nothing; the key and weeks are built only for a clash.
+      if (!teachers.length && !rooms.length && !shared.length) continue;
+      const ws: number[] = [];
+      for (let wk = Math.max(a.w, b.w); wk <= Math.min(a.we, b.we); wk++) ws.push(wk);
       const key = [unitKey(a), unitKey(b)].sort().join('|');
       if (teachers.length && rooms.length && a.fac.every((t) => teachers.includes(t)) && b.fac.every((t) => teachers.includes(t))) {
-        out.push({ key, kind: 'oneclass', hard: false, a, b, teachers, rooms, groups: inter(a.groups, b.groups), ws });
+        out.push({ key, kind: 'oneclass', hard: false, a, b, teachers, rooms, groups: shared, ws });
         continue;
       }
       const clashes: string[] = [];
       const checks: string[] = [];
-      for (const g of inter(a.groups, b.groups)) {
+      for (const g of shared) {
         const ba = a.baskets[g];
         const bb = b.baskets[g];
         if (ba && bb) {
