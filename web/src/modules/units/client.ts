@@ -41,7 +41,8 @@ export const seg = (v: unknown): string => encodeURIComponent(String(v));
 export const idempotencyKey = (): string => crypto.randomUUID().toLowerCase();
 
 export async function officeCall<T = unknown>(method: Method, path: string, body?: unknown, unit = currentUnit()): Promise<T> {
-  if (officeSource() === 'fixture') {
+  // The DEV test lets a packaged build drop the sample server altogether.
+  if (import.meta.env.DEV && officeSource() === 'fixture') {
     const { sampleCall } = await import('./sample');
     return (await sampleCall(method, path.replace(/^\//, ''), body)) as T;
   }
