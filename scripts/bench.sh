@@ -19,14 +19,23 @@ for src in bench/*.cpp; do
   name=$(basename "$src" .cpp)
   [[ $name =~ $pattern ]] && names+=("$name")
 done
-((${#names[@]})) || { echo "no benchmark matches '$pattern'" >&2; exit 2; }
+# Front-end benchmarks: web/bench/<name>.bench.ts gives web_<name>, run under Vitest, printing `figure:` lines.
+web_names=()
+for src in web/bench/*.bench.ts; do
+  [ -e "$src" ] || continue
+  name=web_$(basename "$src" .bench.ts)
+  [[ $name =~ $pattern ]] && web_names+=("$name")
+done
+((${#names[@]} + ${#web_names[@]})) || { echo "no benchmark matches '$pattern'" >&2; exit 2; }
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_BENCH=ON >&2
-elif ! grep -q '^KELM_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
-  cmake -S . -B "$build" -DKELM_BENCH=ON >&2
+if ((${#names[@]})); then
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_BENCH=ON >&2
+  elif ! grep -q '^KELM_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
+    cmake -S . -B "$build" -DKELM_BENCH=ON >&2
+  fi
+  cmake --build "$build" -j "$(nproc)" --target "${names[@]/#/bench_}" >&2
 fi
-cmake --build "$build" -j "$(nproc)" --target "${names[@]/#/bench_}" >&2
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/kelm-bench-XXXXXX")
 trap 'rm -rf "$out"' EXIT
@@ -48,6 +57,16 @@ for name in "${names[@]}"; do
     failed=$((failed + 1))
   fi
 done
+for name in "${web_names[@]}"; do
+  echo "== $name" >&2
+  if ! (cd web && npx vitest run --config bench/vitest.config.ts "bench/${name#web_}.bench.ts") >"$out/$name.log" 2>&1; then
+    cat "$out/$name.log" >&2
+    echo "$name failed" >&2
+    failed=$((failed + 1))
+  fi
+  sed 's/\x1b\[[0-9;]*m//g' "$out/$name.log" | grep -o 'figure: .*' >"$out/$name.out" || true
+done
+names+=("${web_names[@]}")
 
 python3 - "$out" "${names[@]}" <<'EOF' | { if [ -t 1 ]; then column -t -s $'\t'; else cat; fi; }
 import json, re, sys

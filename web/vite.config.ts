@@ -32,11 +32,15 @@ const ownChunks: [RegExp, string][] = [
   // The frame pieces that the shell page and the own windows share: the start routine, the watchdog, the saves and
   // the looks' style sheet.
   [/[\\/]src[\\/]frame[\\/]((start|useLanguage|watchdog|saves)\.ts|Looks\.css)$/, 'watchdog'],
-  [/[\\/]src[\\/]i18n[\\/]s5\.ts$/, 's5'],
+  // The Office's timetable words travel in the shared Office catalogue module.
+  [/[\\/]src[\\/]i18n[\\/](s5|tt)\.ts$/, 's5'],
   [/[\\/]src[\\/]i18n[\\/]jury\.ts$/, 'jury'],
   // The Easel screen and the work helpers (the whiteboard itself loads later, in its own chunk).
   [/[\\/]src[\\/]modules[\\/]Easel[\\/](?!Canvas\.tsx$)/, 'Easel'],
   [/[\\/]src[\\/]modules[\\/]walk[\\/]/, 'walk'],
+  // The Office: its logic, and the made-up sample data of development builds.
+  [/[\\/]src[\\/]modules[\\/]units[\\/]server\.ts$/, 'server'],
+  [/[\\/]src[\\/]modules[\\/]units[\\/]/, 'units'],
 ];
 
 export default defineConfig({

@@ -3,6 +3,7 @@ import { macKeys } from '../platform';
 import { EN } from './en';
 import { S5_EN } from './s5';
 import { JURY_EN } from './jury';
+import { TIMETABLE_EN } from './tt';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -23,7 +24,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN },
   hi: {},
   ta: {},
   te: {},

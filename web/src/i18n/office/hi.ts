@@ -1,5 +1,6 @@
 // The Office catalogue of this language: its parts of the two shared Office catalogue modules.
 import { S5_HI } from '../s5';
 import { JURY_HI } from '../jury';
+import { TIMETABLE_HI } from '../tt';
 
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI };
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI };

@@ -1,5 +1,6 @@
 // The Office catalogue of this language: its parts of the two shared Office catalogue modules.
 import { S5_TA } from '../s5';
 import { JURY_TA } from '../jury';
+import { TIMETABLE_TA } from '../tt';
 
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA };
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA };

@@ -1,5 +1,6 @@
 // The Office catalogue of this language: its parts of the two shared Office catalogue modules.
 import { S5_TE } from '../s5';
 import { JURY_TE } from '../jury';
+import { TIMETABLE_TE } from '../tt';
 
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE };
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE };

@@ -1,0 +1,236 @@
+// The Office's made-up sample: one small unit, its term sheet and what its server answers each sample role.
+// No real unit, sheet or person appears here.
+const weeks = Array.from({ length: 15 }, (_, i) => {
+  const start = new Date(Date.UTC(2026, 7, 3 + i * 7));
+  const end = new Date(start.getTime() + 5 * 86_400_000);
+  const d = (t: Date) => t.toISOString().slice(0, 10);
+  return {
+    n: i + 1,
+    start: d(start),
+    end: d(end),
+    days: i === 7 ? null : i === 9 ? 3.5 : 4,
+    note: i === 7 ? 'Mid-semester week' : '',
+    hol: i === 3 ? [{ d: '2026-08-26', t: 'Harvest Day' }] : [],
+  };
+});
+
+const groups = [
+  { id: 'BDes 1st Sem', short: 'B1', prog: 'BDes', col: 1 },
+  { id: 'BDes 3rd Sem', short: 'B3', prog: 'BDes', col: 2 },
+  { id: 'MDes 1st Year ID', short: 'M1 ID', prog: 'MDes', col: 3 },
+  { id: 'MDes 1st Year AN', short: 'M1 AN', prog: 'MDes', col: 4 },
+  { id: 'ALL', short: 'All', prog: 'All', col: 0 },
+];
+
+const T = ['Teacher One', 'Teacher Two', 'Teacher Three', 'Teacher Four', 'Teacher Five', 'Teacher Six'];
+
+const offering = (id: string, code: string, title: string, gs: string[], fac: string[], w: number | null, we: number | null, extra: Record<string, unknown> = {}) => ({
+  id,
+  code,
+  title,
+  type: 'Course',
+  block: 'studio_calendar',
+  groups: gs,
+  fac,
+  venues: ['Studio 1'],
+  w,
+  we,
+  slot: 'studio',
+  hours: 42,
+  hpw: 14,
+  src: `${code} ${title}`,
+  credit: { C: 3 },
+  weeks: w && we ? we - w + 1 : 2,
+  ...extra,
+});
+
+const offerings = [
+  offering('o1', 'DE 601', 'Form and Space', ['BDes 1st Sem'], [T[0]!], 1, 3),
+  offering('o2', 'DE 602', 'Drawing Studio', ['BDes 1st Sem'], [T[1]!], 4, 6, { venues: ['Studio 2'] }),
+  offering('o3', 'DE 611', 'Material Studies', ['BDes 3rd Sem'], [T[2]!], 1, 2, { venues: ['Workshop'] }),
+  offering('o4', 'DE 612', 'Type and Image', ['BDes 3rd Sem'], [T[3]!], 3, 5, { venues: ['Studio 2'], course_id: 'c612' }),
+  offering('o5', 'DE 701', 'Product Research', ['MDes 1st Year ID'], [T[4]!], 1, 4, { venues: ['Studio 3'] }),
+  offering('o6', 'DE 702', 'Motion Basics', ['MDes 1st Year AN'], [T[5]!], 1, 4, { venues: ['Studio 4'] }),
+  offering('o7', 'DE 703', 'Story Studio', ['MDes 1st Year AN'], [T[5]!, T[0]!], 9, 11, { venues: ['Studio 4'] }),
+  offering('o8', 'DE 801', 'Open Elective', ['BDes 3rd Sem', 'MDes 1st Year ID'], [T[1]!], 9, 10, { type: 'Elective', venues: ['Studio 5'] }),
+  offering('o9', 'DE 620', 'Design History', ['BDes 1st Sem', 'BDes 3rd Sem'], [T[3]!], null, null, {
+    block: 'weekly_recurring',
+    slot: 'Wed 14:00-15:30',
+    venues: ['Lecture Hall'],
+    hours: 21,
+    hpw: 1.5,
+  }),
+  offering('o10', 'DE 704', 'Thesis Groundwork', ['MDes 1st Year ID'], [T[4]!], null, null, { len: 2 }),
+];
+
+const sheet = {
+  term: { id: 'autumn-2026', name: 'Autumn 2026', start: '2026-08-03', end: '2026-11-13' },
+  source: 'Sample sheet (made up)',
+  weeks,
+  groups,
+  offerings,
+  people: T,
+  coordinators: [
+    { group: 'BDes 2nd year', name: T[2]! },
+    { group: 'MDes Industrial Design', name: T[4]! },
+  ],
+  ctx: { away: [{ name: T[3]!, weeks: [12] }], accepted: [], pool: 4, poolRooms: ['Studio 1', 'Studio 2', 'Studio 3'], bookable: 'Studio 5', midsemAllow: [] },
+  rooms: ['Studio 1', 'Studio 2', 'Studio 3', 'Studio 4', 'Studio 5', 'Workshop', 'Lecture Hall'],
+  venues: { 'Studio 1': 1, 'Studio 2': 2, 'Studio 3': 1, 'Studio 4': 2, 'Studio 5': 1, Workshop: 1, 'Lecture Hall': 1 },
+  marks: { approvals: [], exams: [] },
+};
+
+const dept = {
+  key: 'tavrel',
+  institute: 'Sample Institute of Design',
+  name: 'Tavrel School of Design',
+  short: 'Tavrel',
+  words: { term: 'Semester', head: 'Head', week: 'Week', prog: { BDes: 'BDes', MDes: 'MDes' }, disc: { ID: 'Industrial Design', AN: 'Animation Design' }, rooms: {} },
+  days: { Mon: 'Studio', Tue: 'Studio', Wed: 'Lectures', Thu: 'Studio', Fri: 'Studio' },
+  credit_rule: '1 credit = 14 hours',
+};
+
+const ALL_CAPS_TRUE = ['office', 'pubView', 'export'];
+
+const meOf = (roles: string[], name: string, person: string | null, extra: Record<string, unknown> = {}) => ({
+  off: false,
+  dept,
+  roles,
+  modes: [],
+  can: Object.fromEntries(ALL_CAPS_TRUE.map((c) => [c, true])),
+  person: person ? { name: person } : null,
+  name,
+  programmes: [],
+  lanes: [],
+  delegations: [],
+  today: '2026-08-20',
+  term: { key: 'autumn-2026', name: 'Autumn 2026' },
+  claim: { coord: true, head: 'A claim to this role is confirmed by the Head.' },
+  turnedOff: {},
+  headless: false,
+  hasLead: true,
+  coordProgrammes: ['BDes 2nd year', 'MDes Industrial Design'],
+  ...extra,
+});
+
+const draftOps = [{ t: 'move', off: 'o2', w: 5, we: 7, id: 'd1', reason: 'Teacher asked', by: 'Office Sample', at: '2026-08-18 10:00:00', fw: 4, fwe: 6 }];
+
+const board = (draft: 'A' | 'pub') => ({
+  sheet,
+  published: { ops: [], at: null },
+  ...(draft === 'A' ? { draft: { key: 'A', ops: draftOps, sent: null, back: null }, drafts: { A: draftOps.length, B: null } } : {}),
+  version: '',
+  unpublished: false,
+});
+
+const answers: Record<string, unknown> = {
+  'me-head': meOf(['head'], 'head.sample', 'Teacher One', { can: { office: true, pubView: true, drafts: true, publish: true, approve: true, audit: true, export: true } }),
+  'me-office': meOf(['office'], 'office.sample', 'Office Sample', { can: { office: true, pubView: true, drafts: true, audit: true, export: true } }),
+  'me-coord': meOf(['coord', 'faculty'], 'coord.sample', 'Teacher Three', {
+    programmes: ['BDes 2nd year'],
+    lanes: ['BDes 3rd Sem'],
+    can: { office: true, pubView: true, drafts: true, send: true, request: true, export: true },
+  }),
+  'me-lead': meOf(['lead'], 'lead.sample', 'Lead Sample', { can: { office: true, pubView: true, drafts: true, audit: true, setupEdit: true, export: true } }),
+  'me-viewer': meOf(['viewer'], 'viewer.sample', 'Viewer Sample'),
+  'me-faculty': meOf(['faculty'], 'teacher.sample', 'Teacher Four', { can: { mine: true } }),
+  'me-none': meOf([], 'student.sample', null, { can: {} }),
+  'me-leadNoHead': meOf(['lead'], 'lead.sample', 'Lead Sample', { headless: true, can: { office: true, drafts: true, appoint: true } }),
+  'board-A': board('A'),
+  'board-pub': board('pub'),
+  pack: { ...dept, slots: { studio_module: 'Mon, Tue, Thu, Fri', lunch: '12:30-14:00', institute_slots_used: { S1: 'Institute electives' } } },
+  calendar: {
+    terms: [{ name: 'Autumn 2026', start: '2026-08-03', end: '2026-11-13', midsem: { start: '2026-09-21', end: '2026-09-26' } }],
+    events: [{ s: '2026-08-26', e: '2026-08-26', title: 'Harvest Day', kind: 'holiday', to: null }],
+    dept: [{ title: 'Studio week', kind: 'Break', s: '2026-09-21', e: '2026-09-26', w: 8, we: 8, slot: null, groups: [] }],
+    source: { authoritative: 'Sample calendar', holidays_gap: '' },
+  },
+  terms: { terms: [{ key: 'autumn-2026', name: 'Autumn 2026', start: '2026-08-03', end: '2026-11-13', source: 'sample', started: true, history: false }] },
+  people: { people: T.map((name, i) => ({ id: i + 1, name, unclear: false, spellings: [name], invite: i < 3 ? 'joined' : 'none' })) },
+  questions: [
+    { id: 'n_Teacher Six', kind: 'Name', text: 'Is "T. Six" the same person as Teacher Six?', choices: ['yes', 'no'], state: 'open' },
+    { id: 'q2', kind: 'Data', text: 'DE 704 has no weeks in the sheet.', choices: [], state: 'open' },
+  ],
+  roles: {
+    roles: [
+      { id: 1, name: 'Teacher One', role: 'head', programme: null, from: '2026-01-01', until: null, now: true, invited: false, by: 'lead.sample', at: '2026-01-01 09:00:00' },
+      { id: 2, name: 'Teacher Three', role: 'coord', programme: 'BDes 2nd year', from: '2026-01-01', until: null, now: true, invited: false, by: 'Teacher One', at: '2026-01-02 09:00:00' },
+    ],
+    programmes: ['BDes 2nd year', 'MDes Industrial Design'],
+    people: T.map((name, i) => ({ id: i + 1, name })),
+    headless: false,
+    hasLead: true,
+    matrix: {
+      roles: ['head', 'ttc', 'office', 'coord', 'lead', 'viewer'],
+      caps: ['export', 'drafts'],
+      cells: Object.fromEntries(
+        ['head', 'ttc', 'office', 'coord', 'lead', 'viewer'].map((r) => [
+          r,
+          {
+            export: { v: 1, base: 1, changed: null, lock: null, flip: r === 'head' ? 'The Head always exports.' : null },
+            drafts: { v: r === 'viewer' ? 0 : 1, base: r === 'viewer' ? 0 : 1, changed: null, lock: null, flip: null },
+          },
+        ]),
+      ),
+    },
+  },
+  claims: { claims: [], claimable: { coord: true }, programmes: ['BDes 2nd year'], days: 14 },
+  removals: [],
+  requests: { all: true, requests: [{ id: 1, from: 'Teacher Four', off: 'o4', text: 'Could DE 612 move a week later?', state: 'open', note: '', at: '2026-08-17 09:30:00' }], notes: [], inbox: [], asks: [] },
+  audit: { days: 30, items: [{ id: 1, at: '2026-08-17 09:30:00', who: 'Office Sample', what: 'Brought in the term sheet' }] },
+  catalogue: { courses: offerings.map((o) => ({ prog: 'bdes-2024', sem: 1, disc: 'common', code: o.code, title: o.title, C: 3, type: o.type, batch: o.groups[0], basket: '' })), credit_rule: dept.credit_rule },
+  'refuse-viewer-draft': { error: 'This role sees only what is published.' },
+  'refuse-none': { error: "You have no part in this department's Office." },
+};
+
+const common = (role: string, me: string, draftBoard: string) => ({
+  'GET me': { status: 200, answer: me },
+  'GET terms': { status: 200, answer: 'terms' },
+  'GET pack': { status: 200, answer: 'pack' },
+  'GET calendar/autumn-2026': { status: 200, answer: 'calendar' },
+  'GET people': { status: 200, answer: 'people' },
+  'GET questions': { status: 200, answer: 'questions' },
+  'GET roles': { status: 200, answer: 'roles' },
+  'GET claims': { status: 200, answer: 'claims' },
+  'GET removals': { status: 200, answer: 'removals' },
+  'GET requests': { status: 200, answer: 'requests' },
+  'GET audit': { status: 200, answer: 'audit' },
+  'GET catalogue': { status: 200, answer: 'catalogue' },
+  'GET terms/autumn-2026/board?draft=pub': { status: 200, answer: 'board-pub' },
+  'GET terms/autumn-2026/board?draft=A': draftBoard === 'refuse' ? { status: 403, answer: 'refuse-viewer-draft' } : { status: 200, answer: 'board-A' },
+  'GET terms/autumn-2026/board?draft=B': draftBoard === 'refuse' ? { status: 403, answer: 'refuse-viewer-draft' } : { status: 200, answer: 'board-A' },
+  ...(role === 'none' ? { 'GET pack': { status: 403, answer: 'refuse-none' } } : {}),
+});
+
+export const SAMPLE = {
+  meta: {
+    what: 'A made-up design unit for trying the Office without a server',
+    dept: 'tavrel',
+    term: 'autumn-2026',
+    today: '2026-08-20',
+    made: '2026-08-20',
+    routes: ['GET me', 'GET terms/:t/board', 'POST terms/:t/draft/ops', 'POST terms/:t/publish', 'PUT perms', 'PUT roles'],
+    note: 'Made-up names and courses only.',
+  },
+  people: {
+    head: { login: 'head.sample', name: 'Teacher One', roles: ['head'], person: 'Teacher One' },
+    office: { login: 'office.sample', name: 'Office Sample', roles: ['office'], person: null },
+    coord: { login: 'coord.sample', name: 'Teacher Three', roles: ['coord', 'faculty'], person: 'Teacher Three' },
+    lead: { login: 'lead.sample', name: 'Lead Sample', roles: ['lead'], person: null },
+    viewer: { login: 'viewer.sample', name: 'Viewer Sample', roles: ['viewer'], person: null },
+    faculty: { login: 'teacher.sample', name: 'Teacher Four', roles: ['faculty'], person: 'Teacher Four' },
+    none: { login: 'student.sample', name: 'Student Sample', roles: [], person: null },
+    leadNoHead: { login: 'lead.sample', name: 'Lead Sample', roles: ['lead'], person: null },
+  } as Record<string, { login: string; name: string; roles: string[]; person: string | null }>,
+  answers,
+  routes: {
+    head: common('head', 'me-head', 'ok'),
+    office: common('office', 'me-office', 'ok'),
+    coord: common('coord', 'me-coord', 'ok'),
+    lead: common('lead', 'me-lead', 'ok'),
+    viewer: common('viewer', 'me-viewer', 'refuse'),
+    faculty: common('faculty', 'me-faculty', 'refuse'),
+    none: common('none', 'me-none', 'refuse'),
+    leadNoHead: common('leadNoHead', 'me-leadNoHead', 'ok'),
+  } as Record<string, Record<string, { status: number; answer: string }>>,
+};
