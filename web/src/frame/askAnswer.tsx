@@ -170,3 +170,14 @@ export function SourceList({ sources, label, open }: { sources: readonly { title
     </ul>
   );
 }
+
+/** An answer as it stands: its text, the passages it drew on and, when it failed, its error. */
+export function AnswerBody({ answer, site, open, sourcesLabel }: { answer: { text: string; sources: readonly { title: string; url?: string }[]; error: string | null }; site: string; open: (url: string) => void; sourcesLabel: string }) {
+  return (
+    <>
+      <AnswerText text={answer.text} site={site} open={open} />
+      <SourceList sources={answer.sources} label={sourcesLabel} open={open} />
+      {answer.error && <p role="alert">{answer.error}</p>}
+    </>
+  );
+}

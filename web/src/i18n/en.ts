@@ -704,7 +704,6 @@ export const EN: Record<string, string> = {
   "ld.open": "Open it in the course site",
   "qq.title": "Quick question",
   "qq.noCourse": "Ask answers from a course. Open one of your courses first, then ask.",
-  "qq.noAssistant": "This course has no AI assistant yet.",
   "qq.field": "Your question",
   "qq.ask": "Ask",
   "qq.clear": "Clear",

@@ -34,8 +34,13 @@ export function ConsentWordsView({ words }: { words: ConsentWords }) {
   );
 }
 
-/** `onAnswer` gets true when Ask is on and the kept question may go. */
-export function AskConsentCard({ words, page, onAnswer, openPage }: { words: ConsentWords | null; page: string; onAnswer: (yes: boolean) => void; openPage?: (address: string) => void }) {
+/** Shown while a question waits for the Ask consent; `onYes` runs once Ask is on and the kept question may go. */
+export function AskConsentCard({ card, onYes, openPage }: { card: { words: ConsentWords | null; page: string } | null; onYes: () => void; openPage?: (address: string) => void }) {
+  if (!card) return null;
+  return <ConsentQuestion words={card.words} page={card.page} onYes={onYes} openPage={openPage} />;
+}
+
+function ConsentQuestion({ words, page, onYes, openPage }: { words: ConsentWords | null; page: string; onYes: () => void; openPage?: (address: string) => void }) {
   const [said, setSaid] = useState<'no' | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
@@ -45,8 +50,8 @@ export function AskConsentCard({ words, page, onAnswer, openPage }: { words: Con
     try {
       await sendConsent({ purpose: 'ask-abroad', answer: yes ? 'yes' : 'no', fp: words?.fp ?? '' });
       rememberAskAnswer(yes ? 'yes' : 'no');
-      if (!yes) setSaid('no');
-      onAnswer(yes);
+      if (yes) onYes();
+      else setSaid('no');
     } catch (e) {
       setError(consentErrorWords(e));
     } finally {

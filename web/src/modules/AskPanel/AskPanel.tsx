@@ -2,8 +2,8 @@
 // the lesson, read the answer as it streams, draw it on an AI sheet, keep the conversation in one's project.
 import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import { api } from '../../frame/apiCore';
-import { askConsentGate, askCourse, askErrorWords, courseAssistants, shortName, stopAsk, stepLines, stepsLabel, type Assistant, type ConsentCardWords } from '../../frame/ask';
-import { AnswerText, SourceList } from '../../frame/askAnswer';
+import { askConsentGate, askCourse, askErrorWords, shortName, stopAsk, stepLines, stepsLabel, type Assistant, type ConsentCardWords } from '../../frame/ask';
+import { AnswerBody } from '../../frame/askAnswer';
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { record_help_fact } from '../../frame/aihelp';
 import { resetMap } from '../../frame/kit3/localKeys';
@@ -25,6 +25,7 @@ import {
   type LessonRef,
   type Turn,
 } from './conversation';
+import { ListedLine, useAssistants } from './assistants';
 import './AskPanel.css';
 
 export const LESSON_EVERY_MS = 5000;
@@ -68,10 +69,9 @@ export function askPanelLater(slug: string, text: string): void {
   pending.set(slug, text);
 }
 
-type Listed = { state: 'loading' } | { state: 'failed'; error: string } | { state: 'ready'; assistants: Assistant[]; hostedBy: string | null };
 
 export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource, onOpenSheet, onClose, bar = studioBar as unknown as AskBar }: AskPanelProps) {
-  const [listed, setListed] = useState<Listed>({ state: 'loading' });
+  const listed = useAssistants(slug);
   const [assistantId, setAssistantId] = useState<string | null>(null);
   const [turns, setTurnsState] = useState<Turn[]>([]);
   const [picture, setPicture] = useState<Clip | null>(null);
@@ -99,25 +99,18 @@ export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource
   }, []);
 
   useEffect(() => {
-    let gone = false;
-    courseAssistants(slug).then(
-      (a) => {
-        if (gone) return;
-        setListed({ state: 'ready', assistants: a.assistants, hostedBy: a.hostedBy });
-        const remembered = chosen.get(slug);
-        setAssistantId(a.assistants.find((x) => x.id === remembered)?.id ?? a.assistants[0]?.id ?? null);
-      },
-      (e) => !gone && setListed({ state: 'failed', error: askErrorWords(e) }),
-    );
     const handed = pending.get(slug);
     if (handed !== undefined) {
       pending.delete(slug);
       bar.write({ to: 'ask', text: handed });
     }
-    return () => {
-      gone = true;
-    };
   }, [slug, bar]);
+
+  useEffect(() => {
+    if (listed.state !== 'ready') return;
+    const remembered = chosen.get(slug);
+    setAssistantId(listed.assistants.find((x) => x.id === remembered)?.id ?? listed.assistants[0]?.id ?? null);
+  }, [listed, slug]);
 
   useEffect(() => {
     setTurnsState(key ? (conversations.get(key) ?? []) : []);
@@ -289,23 +282,15 @@ export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource
           {translate('ask.close')}
         </button>
       </header>
-      {listed.state === 'loading' && <p role="status">{translate('ask.loading')}</p>}
-      {listed.state === 'failed' && <p role="alert">{listed.error}</p>}
-      {listed.state === 'ready' && !assistant && <p>{translate('ask.none')}</p>}
-      {consent && (
-        <AskConsentCard
-          words={consent.words}
-          page={consent.page}
-          openPage={onOpenSource}
-          onAnswer={(yes) => {
-            const q = consent.question;
-            if (yes) {
-              setConsent(null);
-              void send(q, true);
-            }
-          }}
-        />
-      )}
+      <ListedLine listed={listed} none={!assistant} />
+      <AskConsentCard
+        card={consent}
+        openPage={onOpenSource}
+        onYes={() => {
+          setConsent(null);
+          if (consent) void send(consent.question, true);
+        }}
+      />
       {assistant && turns.length === 0 && !consent && (
         <div className="ask-empty">
           {assistant.description && <p>{aboutText(assistant.description)}</p>}
@@ -442,9 +427,7 @@ const TurnView = memo(function TurnView({ turn, question, assistant, site, open 
           ))}
         </ol>
       </details>
-      <AnswerText text={turn.text} site={site} open={open} />
-      <SourceList sources={turn.sources} label={translate('ask.sources')} open={open} />
-      {turn.error && <p role="alert">{turn.error}</p>}
+      <AnswerBody answer={turn} site={site} open={open} sourcesLabel={translate('ask.sources')} />
     </li>
   );
 });

@@ -1,14 +1,15 @@
 // Asking about a caught moment in steps: a hint first, then an explanation, then one's own question, with the
 // parts of the moment the person leaves on.
-import { useEffect, useState } from 'react';
-import { askConsentGate, askCourse, askErrorWords, courseAssistants, type Assistant, type ConsentCardWords } from '../../frame/ask';
-import { AnswerText, SourceList } from '../../frame/askAnswer';
+import { useState } from 'react';
+import { askConsentGate, askCourse, askErrorWords, type ConsentCardWords } from '../../frame/ask';
+import { AnswerBody } from '../../frame/askAnswer';
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { momentAskBody, sendableParts, type AskMode, type MomentPart, type ReadMoment } from '../../frame/moments';
 import { screenQuestion } from '../../frame/safeguards';
 import { CareNotice } from '../../frame/askParts/CareNotice';
 import { record_help_fact } from '../../frame/aihelp';
 import { currentLanguage, translate } from '../../i18n/lang';
+import { ListedLine, useAssistants } from './assistants';
 import { applyEvent, emptyAnswer, type AnswerTurn } from './conversation';
 
 export interface MomentAskProps {
@@ -24,25 +25,14 @@ const RUNGS: AskMode[] = ['hint', 'explain', 'own'];
 
 export function MomentAsk({ moment, picture, site, onOpenSource, question }: MomentAskProps) {
   const slug = moment.course;
-  const [assistant, setAssistant] = useState<Assistant | null | undefined>(undefined);
+  const listed = useAssistants(slug);
+  const assistant = listed.state === 'ready' ? (listed.assistants[0] ?? null) : null;
   const [parts, setParts] = useState<MomentPart[]>(() => sendableParts(moment, !!picture));
   const [reached, setReached] = useState(question ? 2 : 0);
   const [own, setOwn] = useState(question ?? '');
   const [answer, setAnswer] = useState<AnswerTurn | null>(null);
   const [consent, setConsent] = useState<(ConsentCardWords & { mode: AskMode }) | null>(null);
   const [care, setCare] = useState<'acute' | 'distress' | null>(null);
-  const [error, setError] = useState('');
-
-  useEffect(() => {
-    let gone = false;
-    courseAssistants(slug).then(
-      (a) => !gone && setAssistant(a.assistants[0] ?? null),
-      (e) => !gone && setError(askErrorWords(e)),
-    );
-    return () => {
-      gone = true;
-    };
-  }, [slug]);
 
   const go = async (mode: AskMode, gate = true) => {
     if (!assistant || answer?.streaming) return;
@@ -79,8 +69,7 @@ export function MomentAsk({ moment, picture, site, onOpenSource, question }: Mom
   return (
     <section className="ask-moment" aria-label={translate('dock.ladder')}>
       <h3>{translate('dock.ladder')}</h3>
-      {error && <p role="alert">{error}</p>}
-      {assistant === null && <p>{translate('dock.noAssistant')}</p>}
+      <ListedLine listed={listed} none={!assistant} />
       <fieldset>
         <legend>{translate('mq.send')}</legend>
         {all.map((p) => (
@@ -107,25 +96,18 @@ export function MomentAsk({ moment, picture, site, onOpenSource, question }: Mom
         </div>
       )}
       {care && <CareNotice care={care} />}
-      {consent && (
-        <AskConsentCard
-          words={consent.words}
-          page={consent.page}
-          openPage={onOpenSource}
-          onAnswer={(yes) => {
-            const mode = consent.mode;
-            if (!yes) return;
-            setConsent(null);
-            void go(mode, false);
-          }}
-        />
-      )}
+      <AskConsentCard
+        card={consent}
+        openPage={onOpenSource}
+        onYes={() => {
+          setConsent(null);
+          if (consent) void go(consent.mode, false);
+        }}
+      />
       {answer && (
         <div className="ask-a" aria-busy={answer.streaming}>
           <span className="v3-chip is-ai">{translate('ask.ai')}</span>
-          <AnswerText text={answer.text} site={site} open={onOpenSource} />
-          <SourceList sources={answer.sources} label={translate('ask.sources')} open={onOpenSource} />
-          {answer.error && <p role="alert">{answer.error}</p>}
+          <AnswerBody answer={answer} site={site} open={onOpenSource} sourcesLabel={translate('ask.sources')} />
         </div>
       )}
     </section>

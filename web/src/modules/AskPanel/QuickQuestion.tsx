@@ -1,13 +1,14 @@
 // Quick question: a small side panel that asks the course's first assistant in its own lane; nothing of the
 // conversation is kept, and closing the panel clears it.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { askConsentGate, askCourse, askErrorWords, courseAssistants, shortName, stopAsk, type Assistant, type ConsentCardWords } from '../../frame/ask';
-import { AnswerText, SourceList } from '../../frame/askAnswer';
+import { askConsentGate, askCourse, askErrorWords, shortName, stopAsk, type ConsentCardWords } from '../../frame/ask';
+import { AnswerBody } from '../../frame/askAnswer';
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { CareNotice } from '../../frame/askParts/CareNotice';
 import { screenQuestion } from '../../frame/safeguards';
 import { record_help_fact } from '../../frame/aihelp';
 import { currentLanguage, translate } from '../../i18n/lang';
+import { ListedLine, useAssistants } from './assistants';
 import { applyEvent, emptyAnswer, quickContent, quickHistory, QUICK_MAX, type AnswerTurn, type Turn } from './conversation';
 
 export const ASIDE = 'aside';
@@ -35,10 +36,9 @@ export interface QuickQuestionProps {
   onClose: () => void;
 }
 
-type Listed = { state: 'loading' } | { state: 'failed'; error: string } | { state: 'ready'; assistant: Assistant | null };
 
 export function QuickQuestion({ slug, courseTitle, site, onOpenSource, onClose }: QuickQuestionProps) {
-  const [listed, setListed] = useState<Listed>({ state: 'loading' });
+  const listed = useAssistants(slug);
   const [turns, setTurns] = useState<Turn[]>([]);
   const [text, setText] = useState('');
   const [care, setCare] = useState<'acute' | 'distress' | null>(null);
@@ -52,22 +52,10 @@ export function QuickQuestion({ slug, courseTitle, site, onOpenSource, onClose }
   const busyRef = useRef(false);
   busyRef.current = streaming;
 
-  useEffect(() => {
-    if (!slug) return;
-    let gone = false;
-    courseAssistants(slug).then(
-      (a) => !gone && setListed({ state: 'ready', assistant: a.assistants[0] ?? null }),
-      (e) => !gone && setListed({ state: 'failed', error: askErrorWords(e) }),
-    );
-    return () => {
-      gone = true;
-    };
-  }, [slug]);
-
   // Leaving stops the lane; the conversation goes with the panel.
   useEffect(() => () => void stopAsk(ASIDE), []);
 
-  const assistant = listed.state === 'ready' ? listed.assistant : null;
+  const assistant = listed.state === 'ready' ? (listed.assistants[0] ?? null) : null;
 
   const go = useCallback(
     async (question: string) => {
@@ -154,24 +142,17 @@ export function QuickQuestion({ slug, courseTitle, site, onOpenSource, onClose }
           {translate('ask.close')}
         </button>
       </header>
-      {listed.state === 'loading' && <p role="status">{translate('ask.loading')}</p>}
-      {listed.state === 'failed' && <p role="alert">{listed.error}</p>}
-      {listed.state === 'ready' && !assistant && <p>{translate('qq.noAssistant')}</p>}
+      <ListedLine listed={listed} none={!assistant} />
       {care && <CareNotice care={care} />}
-      {consent && (
-        <AskConsentCard
-          words={consent.words}
-          page={consent.page}
-          openPage={onOpenSource}
-          onAnswer={(yes) => {
-            const q = consent.question;
-            if (!yes) return;
-            agreed.current = true;
-            setConsent(null);
-            void go(q);
-          }}
-        />
-      )}
+      <AskConsentCard
+        card={consent}
+        openPage={onOpenSource}
+        onYes={() => {
+          agreed.current = true;
+          setConsent(null);
+          if (consent) void go(consent.question);
+        }}
+      />
       <ol className="ask-turns">
         {turns.map((t, i) =>
           t.role === 'user' ? (
@@ -180,9 +161,7 @@ export function QuickQuestion({ slug, courseTitle, site, onOpenSource, onClose }
             </li>
           ) : (
             <li key={i} className="ask-a" aria-busy={t.streaming}>
-              <AnswerText text={t.text} site={site} open={onOpenSource} />
-              <SourceList sources={t.sources} label={translate('ask.sources')} open={onOpenSource} />
-              {t.error && <p role="alert">{t.error}</p>}
+              <AnswerBody answer={t} site={site} open={onOpenSource} sourcesLabel={translate('ask.sources')} />
             </li>
           ),
         )}
