@@ -41,6 +41,12 @@ export interface AskBar {
   write(o: { to?: string; text?: string }): void;
 }
 
+// The studio's own bar: the panel declares itself its Ask receiver and hands refused text back to it.
+const shellBarLink: AskBar = {
+  declare: (ctx) => studioBar.declare(ctx),
+  write: (o) => studioBar.ops.write(o),
+};
+
 export interface AiSheet {
   picture: string;
   marks: unknown[];
@@ -70,7 +76,7 @@ export function askPanelLater(slug: string, text: string): void {
 }
 
 
-export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource, onOpenSheet, onClose, bar = studioBar as unknown as AskBar }: AskPanelProps) {
+export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource, onOpenSheet, onClose, bar = shellBarLink }: AskPanelProps) {
   const listed = useAssistants(slug);
   const [assistantId, setAssistantId] = useState<string | null>(null);
   const [turns, setTurnsState] = useState<Turn[]>([]);

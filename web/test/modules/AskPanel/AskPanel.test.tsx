@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { setBridge } from '../../../src/platform';
 import { resetPerson } from '../../../src/frame/kit3/localKeys';
 import { AskPanel, QuickQuestion, type AskBar } from '../../../src/modules/AskPanel';
+import { studioBar } from '../../../src/modules/StudioBar';
 import { bodyChunks, makeStreamCore, splitsInsideCharacters } from './streamCore';
 
 afterEach(cleanup);
@@ -156,6 +157,19 @@ describe('the Ask panel', () => {
     await act(async () => void (await bar.handler!('two')));
     await waitFor(() => expect(core.asks).toHaveLength(2));
     expect(core.named('gateway').filter((a) => String(a.path).startsWith('/v1/consent')).length).toBe(loads);
+  });
+});
+
+describe('the studio bar', () => {
+  it('takes the panel as its Ask receiver while it is open', async () => {
+    const core = makeStreamCore((path) => (path.includes('/assistants') ? ASSISTANTS : { ask: 'yes', page: '' }));
+    setBridge(core.bridge);
+    const view = render(<AskPanel slug="light" site="https://site.test" onOpenSource={() => {}} onClose={() => {}} />);
+    await screen.findByText('Answers from the lectures.');
+    expect(studioBar.context().course).toBe('light');
+    expect(typeof studioBar.context().ask).toBe('function');
+    view.unmount();
+    expect(studioBar.context().ask).toBeUndefined();
   });
 });
 
