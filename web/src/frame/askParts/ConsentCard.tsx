@@ -1,5 +1,5 @@
 // The Ask consent card: the server's words, Turn on Ask or Not now; the answer is sent with the words' fingerprint.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { consentErrorWords, sendConsent, type ConsentWords } from '../consent';
 import { rememberAskAnswer } from '../ask';
 import { translate } from '../../i18n/lang';
@@ -44,6 +44,8 @@ function ConsentQuestion({ words, page, onYes, openPage }: { words: ConsentWords
   const [said, setSaid] = useState<'no' | null>(null);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
+  // A new question brings the card back with its buttons, even after a no.
+  useEffect(() => setSaid(null), [words, page]);
   const answer = async (yes: boolean) => {
     setBusy(true);
     setError('');

@@ -7,7 +7,6 @@ import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { momentAskBody, sendableParts, type AskMode, type MomentPart, type ReadMoment } from '../../frame/moments';
 import { screenQuestion } from '../../frame/safeguards';
 import { CareNotice } from '../../frame/askParts/CareNotice';
-import { record_help_fact } from '../../frame/aihelp';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { ListedLine, useAssistants } from './assistants';
 import { applyEvent, emptyAnswer, type AnswerTurn } from './conversation';
@@ -51,10 +50,8 @@ export function MomentAsk({ moment, picture, site, onOpenSource, question }: Mom
     }
     setCare(null);
     setAnswer(emptyAnswer());
-    let wrote = false;
     try {
       await askCourse(slug, momentAskBody(assistant, moment, parts, mode, own, picture, currentLanguage()), (e) => {
-        if (e.type === 'delta' && e.text) wrote = true;
         setAnswer((t) => (t ? applyEvent(t, e) : t));
       });
     } catch (e) {
@@ -62,7 +59,6 @@ export function MomentAsk({ moment, picture, site, onOpenSource, question }: Mom
     }
     setAnswer((t) => (t ? { ...t, streaming: false } : t));
     setReached((r) => Math.max(r, RUNGS.indexOf(mode) + 1));
-    if (wrote) record_help_fact('U', 'ask', slug, { rung: mode === 'hint' ? 'hint' : mode === 'explain' ? 'explain' : 'try' });
   };
 
   const all = sendableParts(moment, !!picture);
