@@ -735,4 +735,8 @@ export const EN: Record<string, string> = {
   "desk.k.exhibition": "Exhibition",
   "desk.k.holiday": "Holiday",
   "cs.waiting": "{n} consent questions wait for your answer",
+  "cs.privacy": "Privacy notice",
+  "cs.terms": "Terms",
+  "cs.continue": "Continue",
+  "cs.notNowDesk": "Not now signs you out of the studio on this computer.",
 };

@@ -618,4 +618,8 @@ export const HI: Record<string, string> = {
   "desk.k.exhibition": "प्रदर्शनी",
   "desk.k.holiday": "छुट्टी",
   "cs.waiting": "{n} सहमति सवाल आपके जवाब का इंतज़ार कर रहे हैं",
+  "cs.privacy": "गोपनीयता सूचना",
+  "cs.terms": "शर्तें",
+  "cs.continue": "आगे बढ़ें",
+  "cs.notNowDesk": "\"अभी नहीं\" आपको इस कंप्यूटर पर स्टूडियो से साइन आउट कर देता है।",
 };

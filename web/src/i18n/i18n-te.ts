@@ -616,4 +616,8 @@ export const TE: Record<string, string> = {
   "desk.k.exhibition": "ప్రదర్శన",
   "desk.k.holiday": "సెలవు",
   "cs.waiting": "{n} సమ్మతి ప్రశ్నలు మీ జవాబు కోసం వేచి ఉన్నాయి",
+  "cs.privacy": "గోప్యతా నోటీసు",
+  "cs.terms": "నిబంధనలు",
+  "cs.continue": "కొనసాగించు",
+  "cs.notNowDesk": "\"ఇప్పుడు వద్దు\" ఈ కంప్యూటర్‌లో స్టూడియో నుంచి మిమ్మల్ని సైన్ అవుట్ చేస్తుంది.",
 };
