@@ -25,18 +25,10 @@ function openOnSite(page: string, path: string): void {
 
 function Draft({ lang }: { lang: 'ta' | 'te' }) {
   const d = JOIN_DRAFTS[lang];
+  const words: ConsentWords = { lang, purpose: 'join', title: d.title, lead: d.lead, items: d.items, facts: [], body: '', never: d.never, check: d.check, fp: '' };
   return (
-    <div className="consent-words is-draft" lang={lang}>
-      <strong>{d.title}</strong>
-      <p>{d.lead}</p>
-      <ul>
-        {d.items.map(([label, text], i) => (
-          <li key={i}>
-            <b>{label}</b> {text}
-          </li>
-        ))}
-      </ul>
-      <p>{d.never}</p>
+    <div className="is-draft" lang={lang}>
+      <ConsentWordsView words={words} />
       <p>
         <i>{d.check}</i>
       </p>
