@@ -422,7 +422,7 @@ const TurnView = memo(function TurnView({ turn, question, assistant, site, open 
       </li>
     );
   const lessonTitle = question && question.role === 'user' && question.lesson ? question.lesson.title : null;
-  const steps = { assistant: assistant ? shortName(assistant.name) : null, lesson: lessonTitle, sources: turn.sources.length || (turn.streaming ? null : 0), streaming: turn.streaming, error: !!turn.error };
+  const steps = { assistant: assistant ? shortName(assistant.name) : null, lesson: lessonTitle, sources: turn.counted ? turn.sources.length : null, streaming: turn.streaming, error: !!turn.error };
   return (
     <li className="ask-a" aria-busy={turn.streaming}>
       <details className="ask-steps">

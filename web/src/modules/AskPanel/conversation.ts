@@ -28,6 +28,8 @@ export interface AnswerTurn {
   sources: AskSource[];
   seal?: unknown;
   deltas?: number;
+  /** Whether the server has said how many sources it found. */
+  counted?: boolean;
 }
 
 export type Turn = UserTurn | AnswerTurn;
@@ -43,7 +45,7 @@ export const emptyAnswer = (): AnswerTurn => ({ role: 'assistant', text: '', str
 export function applyEvent(turn: AnswerTurn, e: AskEvent): AnswerTurn {
   switch (e.type) {
     case 'meta':
-      return { ...turn, sources: e.sources };
+      return { ...turn, sources: e.sources, counted: true };
     case 'delta':
       return { ...turn, text: turn.text + e.text, deltas: (turn.deltas ?? 0) + 1 };
     case 'error':
