@@ -8,6 +8,7 @@ import { useOnline } from '../../frame/apiCore';
 import { currentMode } from '../../frame/nav';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { busyCourses, studioBar } from './shellBar';
+import { CareNotice } from '../../frame/askParts/CareNotice';
 import { clock, KIND_LABEL } from './find';
 import type { Chip } from './dock';
 import { rowState, rowText } from './outboxRows';
@@ -149,23 +150,7 @@ function AnswerPanel({ bar }: { bar: Bar }) {
   const s = useBar(bar);
   const { answer } = s;
   if (!answer) return null;
-  if (answer.care)
-    return (
-      <div className="sbar-answer is-care" role="region" aria-label={translate('sbar.care.head')}>
-        <strong>{translate('sbar.care.head')}</strong>
-        <p>{translate('sbar.care.lead')}</p>
-        {answer.care === 'acute' && (
-          <p>
-            <b>{translate('sbar.care.acute')}</b>
-          </p>
-        )}
-        <p>{translate('sbar.care.needPerson')}</p>
-        <p>{translate('sbar.care.people')}</p>
-        <button type="button" className="pane-btn" onClick={() => bar.closeCare()}>
-          {translate('sbar.insp.close')}
-        </button>
-      </div>
-    );
+  if (answer.care) return <CareNotice care={answer.care} onClose={() => bar.closeCare()} />;
   return (
     <div className="sbar-answer" role="region" aria-label={translate('sbar.a.who')}>
       <p className="sbar-a-head">

@@ -15,7 +15,7 @@ import {
   newOutboxId,
 } from '../../frame/outbox';
 import { createBar, type PlanService } from './model';
-import { feelingsCheck } from './feelings';
+import { feelingsIn } from '../../frame/safeguards';
 import { readPlainDate } from './planDate';
 
 const pad = (n: number) => String(n).padStart(2, '0');
@@ -78,7 +78,7 @@ export const studioBar = createBar({
   outbox: { newOutboxItem, putInOutbox, takeFromOutbox, outboxItems, onOutboxSent, onOutboxStopped, hasOutboxRoute },
   online: isOnline,
   noteOffline: noteNetworkError,
-  feelings: feelingsCheck,
+  feelings: feelingsIn,
   recordFact: (stage, kind, course, extras) => record_help_fact(stage, kind, course, extras),
   emit: (name, detail) => window.dispatchEvent(detail === undefined ? new Event(name) : new CustomEvent(name, { detail })),
   storage: () => (typeof localStorage === 'undefined' ? null : localStorage),
