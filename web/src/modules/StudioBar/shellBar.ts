@@ -16,7 +16,7 @@ import {
 } from '../../frame/outbox';
 import { createBar, type PlanService } from './model';
 import { feelingsCheck } from './feelings';
-import { readPlainDate } from './planDate';
+import { readPlainDate } from '../../frame/plainDate';
 
 const pad = (n: number) => String(n).padStart(2, '0');
 
