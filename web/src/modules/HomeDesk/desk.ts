@@ -1,9 +1,12 @@
 // The desk's data: the home feed merged with the moments asked back on a date, the calendar's chunked range
 // loads, the plan service, and the labels and colours of dated items.
 import { invoke } from '../../platform';
-import { translate, currentLocale } from '../../i18n/lang';
+import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
+import { addDays, dayDate } from '../../frame/plan';
+
+export { planService, dayLabel, timeLabel, addDays, dayDate, DESK_CHANGED, type Plan } from '../../frame/plan';
 
 export interface ComingItem {
   id: string;
@@ -26,12 +29,6 @@ export interface HomeRecord {
   [field: string]: unknown;
 }
 
-export interface Plan {
-  text: string;
-  day: string;
-  time: string;
-}
-
 interface DueMoment {
   room?: unknown;
   id?: unknown;
@@ -41,22 +38,10 @@ interface DueMoment {
   courseTitle?: unknown;
 }
 
-export const DESK_CHANGED = 'kelm-desk-changed';
 export const PLAN_EDIT = 'kelm-plan-edit';
 export const CHUNK_DAYS = 21;
 const FULL_DATE = /^\d{4}-\d{2}-\d{2}$/;
 const HAND_IN = 'Hand in: ';
-
-/** A day key moved by whole calendar days, through local dates so that a clock change never skips a day. */
-export function addDays(day: string, n: number): string {
-  const [y, m, d] = day.split('-').map(Number);
-  return dayKey(new Date(y!, m! - 1, d! + n));
-}
-
-export function dayDate(day: string): Date {
-  const [y, m, d] = day.split('-').map(Number);
-  return new Date(y!, m! - 1, d!);
-}
 
 /** Turns the moments that carry a come-back date inside [start, end) into the person's own desk items. */
 export function dueItems(due: DueMoment[], start: string, end: string): ComingItem[] {
@@ -131,27 +116,6 @@ export async function loadRange(start: string, days: number, load: typeof loadHo
   return out;
 }
 
-function deskChanged(): void {
-  window.dispatchEvent(new CustomEvent(DESK_CHANGED));
-}
-
-/** The person's own plan items on the server. */
-export const planService = {
-  async add(plan: Plan, key?: string): Promise<string> {
-    const reply = await api<{ item?: { id?: unknown } }>('/v1/plan/add', {
-      method: 'POST',
-      body: { text: plan.text, due: plan.day, time: plan.time },
-      ...(key ? { key } : {}),
-    });
-    deskChanged();
-    return String(reply?.item?.id ?? '');
-  },
-  async remove(id: string): Promise<void> {
-    await api('/v1/plan/remove', { method: 'POST', body: { id } });
-    deskChanged();
-  },
-};
-
 /** Whether an item is the person's own plan, which opens the plan editor rather than a course. */
 export function isOwnPlan(item: ComingItem): boolean {
   return item.own === true && item.kind === 'plan' && item.id.startsWith('plan-') && !item.moment;
@@ -173,25 +137,6 @@ export function courseColour(slug: string): string {
 
 export function itemColour(item: Pick<ComingItem, 'own' | 'course'>): string {
   return item.own ? 'var(--line-strong)' : courseColour(item.course);
-}
-
-const locale = () => currentLocale() || 'en-IN';
-
-export function timeLabel(time: string): string {
-  const [h, m] = time.split(':').map(Number);
-  if (!Number.isFinite(h) || !Number.isFinite(m)) return time;
-  return new Date(2000, 0, 1, h, m).toLocaleTimeString(locale(), { hour: 'numeric', minute: '2-digit' });
-}
-
-export function dayLabel(day: string, time: string, now: Date): string {
-  const today = dayKey(now);
-  const label =
-    day === today
-      ? translate('desk.today')
-      : day === addDays(today, 1)
-        ? translate('desk.tomorrow')
-        : dayDate(day).toLocaleDateString(locale(), { weekday: 'short', day: 'numeric', month: 'short' });
-  return time ? `${label}, ${timeLabel(time)}` : label;
 }
 
 const SEASONS = ['autumn', 'spring', 'summer', 'winter', 'monsoon'];
