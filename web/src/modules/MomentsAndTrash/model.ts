@@ -85,7 +85,7 @@ export function rowTitle(m: ShownMoment): string {
 }
 
 export function aboutRecord(m: ShownMoment) {
-  return { label: momentLabel(m), kind: 'moment', ref: `${m.room}/${m.id}`, slug: m.room === NOTES_ROOM ? null : m.room };
+  return { label: momentLabel(m), kind: 'moment', ref: `${m.room}/${m.id}`, slug: m.room === NOTES_ROOM ? undefined : m.room };
 }
 
 export type Filter = 'all' | MomentState;

@@ -1,0 +1,3 @@
+// My studio's Moments, Sets and Trash pages, the note keeper of the words-only moments.
+export { StudioMomentPages, type StudioMomentPagesProps, type StudioPage } from './StudioMomentPages';
+export { keepNote } from './pages';
