@@ -10,9 +10,7 @@
 #include "support/studio.gtk.h"
 
 // Xlib's macros clash with C++ headers, so it comes last.
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <gdk/gdkx.h>
 
 using namespace kelm;
 using kelm::testing::StudioRun;
@@ -24,12 +22,6 @@ CourseServer* server = nullptr;
 TempDir* bin = nullptr;
 
 
-CourseServer::Answer page(std::string html) {
-  CourseServer::Answer a;
-  a.body = std::move(html);
-  a.content_type = "text/html";
-  return a;
-}
 
 class Tools : public ::testing::Test {
  protected:
@@ -43,18 +35,20 @@ class Tools : public ::testing::Test {
     setenv("PATH", (bin->path().string() + ":" + getenv("PATH")).c_str(), 1);
     server = new CourseServer();
     server->answer("kelmhub.in", "/",
-                   page("<html><body><h1 id=t>Lessons</h1>"
+                   CourseServer::html("<html><body><h1 id=t>Lessons</h1>"
                         "<a id=other href='https://swayam.gov.in/course/7'>other tool</a>"
                         "<a id=studio href='kelm-studio://room/abc'>room</a>"
                         "<a id=away href='https://elsewhere.kelmtest.ac.in/page'>away</a>"
                         "<a id=more href='https://kelmhub.in/c1/lesson/2'>more</a>"
                         "<iframe id=f src='https://elsewhere.kelmtest.ac.in/frame'></iframe>"
                         "<input id=box></body></html>"));
-    server->answer("kelmhub.in", "/c1/lesson/2", page("<p id=t>Lesson 2</p>"));
-    server->answer("kelmhub.in", "/c1", page("<p id=t>Course 1</p>"));
-    server->answer("elsewhere.kelmtest.ac.in", "/frame", page("<p>embedded</p>"));
+    server->answer("kelmhub.in", "/c1/lesson/2", CourseServer::html("<p id=t>Lesson 2</p>"));
+    server->answer("kelmhub.in", "/c1", CourseServer::html("<p id=t>Course 1</p>"));
+    server->answer("elsewhere.kelmtest.ac.in", "/frame", CourseServer::html("<p>embedded</p>"));
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
+    // The test lays the tool views itself, so the page's own reports must be done first.
+    ASSERT_TRUE(run->wait_shell_started());
     // The shell page keeps every core event it hears.
     ASSERT_TRUE(run->run_js("shell", "window.__heard = []; document.addEventListener('kelm:event', (e) => "
                                      "window.__heard.push(JSON.parse(e.detail))); return 1;"));
@@ -133,20 +127,11 @@ TEST_F(Tools, ChordsInAToolGoToTheShellPage) {
   ASSERT_TRUE(run->run_js(label, "window.__keys = []; addEventListener('keydown', (e) => __keys.push(e.key)); "
                                  "document.getElementById('box') && document.getElementById('box').focus(); return 1;"));
   run->pump_for(std::chrono::milliseconds(300));
-  Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  auto press = [&](KeySym modifier, KeySym key) {
-    KeyCode m = XKeysymToKeycode(d, modifier), k = XKeysymToKeycode(d, key);
-    XTestFakeKeyEvent(d, m, True, CurrentTime);
-    XTestFakeKeyEvent(d, k, True, CurrentTime);
-    XTestFakeKeyEvent(d, k, False, CurrentTime);
-    XTestFakeKeyEvent(d, m, False, CurrentTime);
-    XFlush(d);
-  };
-  press(XK_Alt_L, XK_b);
+  kelm::testing::press_chord(XK_Alt_L, XK_b);
   ASSERT_TRUE(wait_heard("pane-key"));
   EXPECT_EQ(heard("pane-key")[0]["payload"], (Json{{"key", "alt-b"}, {"pane", label}}));
   // A key that is not a chord reaches the page.
-  press(XK_Shift_L, XK_q);
+  kelm::testing::press_chord(XK_Shift_L, XK_q);
   EXPECT_TRUE(run->pump_until([&] {
     auto keys = run->run_js(label, "return window.__keys;");
     return keys && keys->dump().find("\"Q\"") != std::string::npos;

@@ -8,7 +8,10 @@
 
 namespace kelm::testing {
 
-SignedInBox signed_in_box(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user) {
+std::string box_environment(StudioRun& run, CourseServer& server) {
+  // The shell page reads the studio's state once as it starts; switching under a page still starting would race it
+  // (a shared computer's start signs out a sign-in it finds).
+  EXPECT_TRUE(run.wait_shell_started()) << "the shell page never started";
   SigningKey key;
   CourseServer::Answer desc;
   desc.body = envelope_for(sample_descriptor("kelmtest.ac.in", key.public_key()), key);
@@ -21,10 +24,16 @@ SignedInBox signed_in_box(StudioRun& run, CourseServer& server, SignInService& s
   if (!looked || !id) return {};
   auto sw = run.run_js("shell", invoke_script("set_environment", "{\"id\": \"" + *id + "\"}"));
   EXPECT_TRUE(sw && (*sw)["ok"] == true) << (sw ? sw->dump() : sw.error());
+  return *id;
+}
+
+SignedInBox signed_in_box(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user) {
+  std::string id = box_environment(run, server);
+  if (id.empty()) return {};
   std::string refresh = service.issue_refresh(user);
-  auto kept = secret_service_keychain(keychain_service())->write("refresh-" + *id, refresh);
+  auto kept = secret_service_keychain(keychain_service())->write("refresh-" + id, refresh);
   EXPECT_TRUE(kept) << kept.error();
-  return {*id, refresh};
+  return {id, refresh};
 }
 
 }  // namespace kelm::testing

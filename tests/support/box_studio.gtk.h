@@ -12,6 +12,10 @@ struct SignedInBox {
   std::string id;       // the environment's id
   std::string refresh;  // the refresh token kept in the keyring
 };
+// Adds lessons.kelmtest.ac.in as a server and switches the studio to it; answers the environment's id (empty, with the
+// calling test failed, when a step does not work). The studio must have started with KELM_SERVERS=on.
+std::string box_environment(StudioRun& run, CourseServer& server);
+
 // Adds lessons.kelmtest.ac.in as a server, switches the studio to it and keeps a refresh token for `user`.
 // The studio must have started with KELM_SERVERS=on. Fails the calling test (and answers an empty id) when a step does
 // not work.

@@ -26,6 +26,13 @@ class CourseServer {
     std::chrono::milliseconds gap{0};
     bool cut = false;
   };
+  // A page of HTML, answered with 200.
+  static Answer html(std::string body) {
+    Answer a;
+    a.body = std::move(body);
+    a.content_type = "text/html";
+    return a;
+  }
 
   // True inside the namespace made by tests/netns-run.sh (it names the server certificate).
   static bool available();

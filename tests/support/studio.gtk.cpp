@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+// Xlib's macros clash with C++ headers, so it comes last.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
 namespace kelm::testing {
 
 std::string invoke_script(const std::string& cmd, const std::string& args_json) {
@@ -115,6 +119,25 @@ bool StudioRun::save_png(const std::string& label, const std::filesystem::path& 
       &shot);
   pump_until([&] { return shot.done; });
   return shot.ok;
+}
+
+bool StudioRun::wait_shell_started(std::chrono::milliseconds limit) {
+  return pump_until(
+      [&] {
+        auto started = run_js("shell", "return !!document.getElementById('kelm-main');");
+        return started && *started == true;
+      },
+      limit);
+}
+
+void press_chord(unsigned long modifier, unsigned long key) {
+  Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  KeyCode m = XKeysymToKeycode(d, modifier), k = XKeysymToKeycode(d, key);
+  XTestFakeKeyEvent(d, m, True, CurrentTime);
+  XTestFakeKeyEvent(d, k, True, CurrentTime);
+  XTestFakeKeyEvent(d, k, False, CurrentTime);
+  XTestFakeKeyEvent(d, m, False, CurrentTime);
+  XFlush(d);
 }
 
 }  // namespace kelm::testing

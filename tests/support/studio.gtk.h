@@ -16,6 +16,9 @@ namespace kelm::testing {
 // (or {timeout: true} after 15 s).
 std::string invoke_script(const std::string& cmd, const std::string& args_json);
 
+// Presses a key with a modifier held, for real, through XTest (the arguments are X keysyms, XK_Alt_L and the like).
+void press_chord(unsigned long modifier, unsigned long key);
+
 class StudioRun {
  public:
   StudioRun();
@@ -32,6 +35,9 @@ class StudioRun {
                                           std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Writes what the view shows as a PNG file (after two animation frames, so the picture is current).
   bool save_png(const std::string& label, const std::filesystem::path& file);
+  // Waits until the shell page has started (read the studio's state and drawn its frame); from then on it reports
+  // the content rectangle only when its layout changes.
+  bool wait_shell_started(std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Waits until the view has finished loading a page.
   bool wait_loaded(const std::string& label, std::chrono::milliseconds limit = std::chrono::seconds(20));
 

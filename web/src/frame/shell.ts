@@ -140,7 +140,7 @@ function clearSession(removeWork: boolean): void {
  * Signs the person out. A plain sign-out on a computer that is not shared keeps the person's work on it; a shared
  * computer, or a sign-out everywhere, also takes the display settings and (when asked, or when shared) the work.
  */
-export async function signOut(options: { everywhere?: boolean; removeWork?: boolean } = {}): Promise<void> {
+export async function signOut(options: { everywhere?: boolean; removeWork?: boolean } = {}): Promise<boolean> {
   const shared = studioStore.get().sharedPC;
   const full = shared || options.everywhere === true;
   const removeWork = shared || options.removeWork === true;
@@ -177,10 +177,11 @@ export async function signOut(options: { everywhere?: boolean; removeWork?: bool
     // The core still holds the sign-in (or some of it): the page must not say otherwise; signing out again retries.
     studioStore.set({ signingOut: false });
     navStore.set({ error: failed });
-    return;
+    return false;
   }
   studioStore.set(signedOutFields());
   goHomeFresh();
+  return true;
 }
 
 // --- application menu ---
@@ -357,7 +358,6 @@ export async function runPaneKey(payload: unknown): Promise<void> {
 export async function openOutside(payload: unknown): Promise<void> {
   if (!Array.isArray(payload)) return;
   const [toolId, url] = payload as unknown[];
-  // Only web addresses reach a tool view; anything else a page hands over is dropped.
   if (typeof toolId !== 'string' || typeof url !== 'string' || !isWebAddress(url)) return;
   navStore.set({ error: '' });
   try {

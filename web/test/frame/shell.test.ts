@@ -82,10 +82,12 @@ describe('open-outside', () => {
     navStore.set({ view: { kind: 'home' }, error: '' });
   });
 
-  it('hands only web addresses to a tool view', async () => {
+  it.each(['javascript:alert(1)', 'file:///etc/passwd', 'kelmtool://pkg/x', 'not an address'])('never opens %s from a tool page', async (url) => {
     const calls = fakeCore();
-    for (const url of ['javascript:alert(1)', 'file:///etc/passwd', 'kelm-studio:home', 'not an address']) await openOutside(['lessons', url]);
+    navStore.set({ view: { kind: 'home' }, error: '' });
+    await openOutside(['lessons', url]);
     expect(calls).toEqual([]);
+    expect(navStore.get().view).toEqual({ kind: 'home' });
   });
 });
 

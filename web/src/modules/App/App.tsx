@@ -6,10 +6,9 @@ import { confirmLeave } from '../../frame/dirty';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
 import { watchOnline } from '../../frame/apiCore';
 import { translate, languageOptions, type LanguageId } from '../../i18n/lang';
-import { reportError, setErrorWhere, whereLabel } from '../../boot/reporter';
-import { CrashBoundary } from '../../boot/CrashBoundary';
+import { setErrorWhere, whereLabel } from '../../boot/reporter';
 import { applyTheme, storedComfort, applyComfort } from '../../frame/Looks';
-import { useNav, useStudio, windowTitle, viewLabel, type View, ModeSwitch, Said, studioStore } from '../../frame/kit3';
+import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, ModeSwitch, Said, studioStore } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
 import { Pills } from '../../frame/kit3';
 import { LicenceList } from '../../frame/notices/Notices';
@@ -17,10 +16,14 @@ import { startStudio, changeLanguage } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
 import { go, useFlash } from '../../frame/nav';
-import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
+import { afterSignIn, listenShell, signOut, startSignIn, viewAs } from '../../frame/shell';
+import { raisePending } from '../../frame/pending';
+import { Frame } from './Frame';
+import { currentEnvironment } from './frameModel';
+import { Placeholder, RoutedScreens, routeTable, type RouteFacts } from './routes';
+import { SignOutCard, useSignOutAsk } from './SignOutCard';
+import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
-import { StudioBar } from '../StudioBar';
-import { LessonRoom } from '../LessonRoom';
 
 export { go } from '../../frame/nav';
 
@@ -31,6 +34,7 @@ function Home() {
   const note = translate('home.langDraft') || translate('yp.langApp');
   return (
     <Page title={translate('side.home')}>
+      <SignInRow />
       <div className="set-row">
         <h2 className="set-label">{translate('set.language')}</h2>
         <Pills
@@ -55,6 +59,39 @@ function Home() {
         <p className="set-note">{translate('set.licencesNote')}</p>
       </div>
     </Page>
+  );
+}
+
+/** Signing in, the tools' session banner and the way to sign out. */
+function SignInRow() {
+  const signedIn = useStudio((s) => s.signedIn);
+  const toolsOut = useStudio((s) => s.toolsSignedOut);
+  const name = useStudio((s) => s.myName ?? s.myUser);
+  const [asking, closeAsk] = useSignOutAsk();
+  if (!signedIn)
+    return (
+      <div className="set-row">
+        <button type="button" className="pane-btn primary" data-act="sign-in" onClick={startSignIn}>
+          {translate('home.signin')}
+        </button>
+      </div>
+    );
+  return (
+    <div className="set-row">
+      {name && <p className="set-note">{name}</p>}
+      {toolsOut && (
+        <div className="v3-band" role="status">
+          <span>{translate('home.toolsOut')}</span>
+          <button type="button" className="pane-btn" onClick={startSignIn}>
+            {translate('home.signInOnce')}
+          </button>
+        </div>
+      )}
+      <button type="button" className="pane-btn" data-act="sign-out" onClick={() => raisePending('kelm-signout-ask')}>
+        {translate('home.soLink')}
+      </button>
+      {asking && <SignOutCard onClose={closeAsk} />}
+    </div>
   );
 }
 
@@ -111,15 +148,51 @@ function Lines() {
   );
 }
 
-function Screen({ view }: { view: View }) {
-  if (view.kind === 'room') return <LessonRoom slug={String(view.slug)} at={typeof view.at === 'string' ? view.at : undefined} onLeave={() => go({ kind: 'home' })} />; // lesson room
-  if (view.kind === 'you' && view.page === 'notices')
+function YouScreen({ page }: { page: string }) {
+  if (page === 'notices')
     return (
       <Page title={translate('ntc.title')} sub={translate('yp.noticesHead')} back={{ label: translate('you.title'), onClick: () => go({ kind: 'home' }) }}>
         <LicenceList />
       </Page>
     );
-  return <Home />;
+  return <Placeholder name="you" />;
+}
+
+/** The slot the core lays the tool view in front over; the tool room's strip comes with its own screen. */
+function ToolSlot() {
+  return <div className="tool-slot" data-tool-slot="" />;
+}
+
+const ROUTES = routeTable({ home: () => <Home />, you: (page) => <YouScreen page={page} />, toolSlot: () => <ToolSlot /> });
+
+function useRouteFacts(view: View): RouteFacts {
+  const signedIn = useStudio((s) => s.signedIn);
+  const user = useStudio((s) => s.myUser);
+  const officeStaff = useOfficeStaff();
+  const proofCall = useProofCall();
+  const courses = useStudio((s) => s.courses);
+  const state = useStudio((s) => s.state);
+  const sheet = useNav((s) => s.sheet);
+  const critOpen = useNav((s) => s.critOpen);
+  const playing = useNav((s) => s.playing);
+  const looks = useNav((s) => s.walkingT ?? s.wallingT);
+  const env = currentEnvironment(state);
+  return {
+    view,
+    signedIn,
+    user,
+    officeStaff,
+    teaching: navFlags.teachMode,
+    coursesLoaded: courses !== null,
+    companion: !!env?.tools.some((t) => t.id === 'qovi'),
+    roomFile: false,
+    proofCall: proofCall !== null,
+    sheet: !!sheet,
+    lookOpen: !!looks,
+    playing: !!playing,
+    critOpen: !!critOpen,
+    studioBar: true,
+  };
 }
 
 // Closing the studio window: take the request at once, let the screens save, ask about unsaved work, sign the
@@ -152,6 +225,9 @@ export function App() {
   useLanguage();
   const [phase, setPhase] = useState<{ ready: boolean; error?: string }>({ ready: false });
   const view = useNav((s) => s.view);
+  const facts = useRouteFacts(view);
+  const [libraryAsk, libraryAskDone] = useLibraryAsk();
+  useOfficeGuard();
 
   useEffect(() => {
     const stopWatchdog = answerWatchdog();
@@ -168,7 +244,10 @@ export function App() {
     startStudio().then(
       () => {
         setPhase({ ready: true });
-        if (studioStore.get().signedIn) afterSignIn();
+        const s = studioStore.get();
+        // A shared computer never keeps a sign-in left from an earlier session.
+        if (s.signedIn && s.sharedPC) void signOut({ everywhere: true, removeWork: true });
+        else if (s.signedIn) afterSignIn();
         let after: string | null = null;
         try {
           after = sessionStorage.getItem('kelm-after-crash');
@@ -197,20 +276,19 @@ export function App() {
   if (phase.error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: phase.error })}</p>;
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
-    <main className="content">
+    <Frame>
       <ViewAsBand />
       <Lines />
-      <CrashBoundary
-        scope="page"
-        resetKey={JSON.stringify(view)}
-        onError={(error, trace) => reportError('page', error, undefined, trace)}
-        onHome={() => go({ kind: 'home' })}
-        onReport={() => go({ kind: 'you', page: 'report' })}
-      >
-        <Screen view={view} />
-      </CrashBoundary>
+      {libraryAsk !== null && (
+        <div className="library-ask">
+          <Placeholder name="libraryAsk" />
+          <button type="button" className="pane-btn" onClick={libraryAskDone}>
+            {translate('reel.close')}
+          </button>
+        </div>
+      )}
+      <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
-      <StudioBar />
-    </main>
+    </Frame>
   );
 }

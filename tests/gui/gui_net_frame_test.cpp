@@ -1,0 +1,231 @@
+// The studio frame in the real studio window against the course-server double: signing in from Home through the
+// double's sign-in service, a tool opened from the sidebar lying exactly over its slot and following it through a
+// resize, the peek over a tool, Alt+Up pressed in the tool going Home, and signing out from Home. The pointer and
+// the keys are real (XTest).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "signin/signin.h"
+#include "support/box_studio.gtk.h"
+#include "support/course_server.h"
+#include "support/signin_service.h"
+#include "support/studio.gtk.h"
+
+// Xlib's macros clash with C++ headers, so it comes last.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+
+namespace {
+
+StudioRun* run = nullptr;
+CourseServer* server = nullptr;
+SignInService* service = nullptr;
+std::string env;
+
+std::string tool_label() { return "tool-" + env + "-lessons"; }
+
+Json js(const std::string& body) {
+  auto r = run->run_js("shell", body);
+  return r ? *r : Json{{"error", r.error()}};
+}
+
+bool page_has(const std::string& selector) {
+  return js("return !!document.querySelector(" + Json(selector).dump() + ");") == true;
+}
+
+bool wait_page_has(const std::string& selector, bool present = true) {
+  return run->pump_until([&] { return page_has(selector) == present; }, std::chrono::seconds(20));
+}
+
+void click(const std::string& selector) {
+  ASSERT_EQ(js("const e = document.querySelector(" + Json(selector).dump() + "); if (!e) return false; e.click(); return true;"),
+            true)
+      << selector;
+}
+
+// An element's rectangle in the page, in the page's pixels.
+std::vector<int> page_rect(const std::string& selector) {
+  Json r = js("const b = document.querySelector(" + Json(selector).dump() +
+              ")?.getBoundingClientRect(); return b ? [Math.round(b.left), Math.round(b.top), Math.round(b.width), "
+              "Math.round(b.height)] : null;");
+  return r.is_array() ? r.get<std::vector<int>>() : std::vector<int>{};
+}
+
+// Where a child view lies over the studio's content, and its size.
+std::vector<int> view_rect(const std::string& label) {
+  GtkWidget* w = GTK_WIDGET(run->shell().view(label));
+  GtkWidget* shell = GTK_WIDGET(run->shell().view("shell"));
+  if (!w || !shell) return {};
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(w, shell, 0, 0, &x, &y);
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  return {x, y, a.width, a.height};
+}
+
+bool tool_visible() {
+  WebKitWebView* v = run->shell().view(tool_label());
+  return v && gtk_widget_get_visible(GTK_WIDGET(v));
+}
+
+Display* display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+// Moves the real pointer to the middle of a page element.
+void point_at(const std::string& selector) {
+  auto r = page_rect(selector);
+  ASSERT_EQ(r.size(), 4u) << selector;
+  GtkWidget* shell = GTK_WIDGET(run->shell().view("shell"));
+  GtkWidget* top = gtk_widget_get_toplevel(shell);
+  int x = 0, y = 0, ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(shell, top, r[0] + r[2] / 2, r[1] + r[3] / 2, &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  XTestFakeMotionEvent(display(), -1, ox + x, oy + y, CurrentTime);
+  XFlush(display());
+}
+
+void screenshot(const std::string& name) {
+  const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
+  std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(run->save_png("shell", folder / ("frame-" + name + ".png")));
+}
+
+
+class Frame : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
+    server = new CourseServer();
+    service = new SignInService(*server);
+    server->answer("lessons.kelmtest.ac.in", "/",
+                   CourseServer::html("<html><body style='background:#d9ecff'><h1 id=t>Lessons of the test school</h1>"
+                        "<input id=box></body></html>"));
+    run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    gtk_window_resize(run->shell().window("studio"), 1360, 860);
+    env = kelm::testing::box_environment(*run, *server);
+    ASSERT_FALSE(env.empty());
+    // The page reads the environment when it starts.
+    js("setTimeout(() => location.reload(), 0); return 1;");
+    ASSERT_TRUE(wait_page_has(".env-badge"));
+  }
+};
+
+TEST_F(Frame, SignsInFromHome) {
+  ASSERT_TRUE(wait_page_has("[data-act=sign-in]"));
+  click("[data-act=sign-in]");
+  const std::string label = "tool-" + env + "-signin";
+  ASSERT_TRUE(run->pump_until([&] { return run->shell().view(label) != nullptr; }));
+  ASSERT_TRUE(run->wait_loaded(label));
+  // While the sign-in runs the header says so and offers to cancel.
+  EXPECT_TRUE(wait_page_has(".strip-title strong"));
+  EXPECT_EQ(js("return document.querySelector('.strip-title strong').textContent;"), "Signing in to the studio");
+  screenshot("signin");
+  ASSERT_TRUE(run->pump_until([&] {
+    auto r = run->run_js(label, "return !!document.getElementById('go');");
+    return r && *r == true;
+  }));
+  ASSERT_TRUE(run->run_js(label, "document.getElementById('go').click(); return true;"));
+  ASSERT_TRUE(wait_page_has(".side-toggle")) << "never signed in";
+  EXPECT_TRUE(wait_page_has("[data-act=sign-out]"));
+  EXPECT_FALSE(page_has(".strip-title strong"));
+  EXPECT_EQ(js("return document.querySelector('.side [data-tool=lessons]') !== null;"), true);
+}
+
+TEST_F(Frame, ToolFromTheSidebarLiesOverItsSlotThroughResizes) {
+  ASSERT_TRUE(wait_page_has("[data-tool=lessons]"));
+  click("[data-tool=lessons]");
+  ASSERT_TRUE(run->pump_until([&] { return run->shell().view(tool_label()) != nullptr; }));
+  ASSERT_TRUE(run->wait_loaded(tool_label()));
+  ASSERT_TRUE(wait_page_has("[data-tool-slot]"));
+  ASSERT_TRUE(run->pump_until([&] { return view_rect(tool_label()) == page_rect("[data-tool-slot]"); }))
+      << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
+  auto wide = page_rect("[data-tool-slot]");
+  EXPECT_GT(wide[0], 100);  // the sidebar is beside it
+  screenshot("tool");
+
+  // Narrower than 1100 pixels the sidebar steps aside and the slot grows; the core hears of every change.
+  gtk_window_resize(run->shell().window("studio"), 1000, 700);
+  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
+  ASSERT_TRUE(run->pump_until([&] {
+    auto slot = page_rect("[data-tool-slot]");
+    return slot.size() == 4 && slot[0] == 0 && view_rect(tool_label()) == slot;
+  })) << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
+  EXPECT_EQ(view_rect(tool_label())[3], page_rect("[data-tool-slot]")[3]);
+
+  // Wide again, the sidebar hidden by the width comes back.
+  gtk_window_resize(run->shell().window("studio"), 1360, 860);
+  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "full"; }));
+  // The sidebar slides back in; the tool follows the slot to where it was.
+  EXPECT_TRUE(run->pump_until([&] {
+    return page_rect("[data-tool-slot]") == wide && view_rect(tool_label()) == wide;
+  })) << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
+}
+
+TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
+  ASSERT_TRUE(tool_visible());
+  click(".side-toggle");
+  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
+  ASSERT_TRUE(run->pump_until([&] { return view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
+  // Stills come from the snapshot command, where the core has it.
+  Json probe = js(kelm::testing::invoke_script("snapshot_tool", "{toolId: 'lessons'}"));
+  bool snapshots = probe["ok"] == true;
+
+  point_at(".side-toggle");
+  ASSERT_TRUE(wait_page_has(".studio.side-peek")) << "no peek";
+  ASSERT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed over the peek";
+  if (snapshots) {
+    EXPECT_TRUE(wait_page_has("img[data-still]"));
+  }
+  run->pump_for(std::chrono::milliseconds(300));
+  screenshot("peek");
+
+  // The pointer goes over the content: the peek closes and the same tool comes back, without its still.
+  point_at("#kelm-main");
+  ASSERT_TRUE(wait_page_has(".studio.side-peek", false));
+  ASSERT_TRUE(run->pump_until([&] { return tool_visible(); })) << "the tool did not come back";
+  EXPECT_TRUE(wait_page_has("img[data-still]", false));
+  EXPECT_EQ(view_rect(tool_label()), page_rect("[data-tool-slot]"));
+  click(".side-toggle");
+  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "full"; }));
+}
+
+TEST_F(Frame, AltUpInAToolGoesHome) {
+  ASSERT_TRUE(tool_visible());
+  ASSERT_TRUE(page_has("[data-tool-slot]"));
+  gtk_window_present(run->shell().window("studio"));
+  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view(tool_label())));
+  ASSERT_TRUE(run->run_js(tool_label(), "document.getElementById('box').focus(); return 1;"));
+  run->pump_for(std::chrono::milliseconds(300));
+  kelm::testing::press_chord(XK_Alt_L, XK_Up);
+  ASSERT_TRUE(wait_page_has("[data-tool-slot]", false)) << "still in the tool";
+  EXPECT_TRUE(wait_page_has("[data-act=sign-out]"));  // Home
+  EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed in front of Home";
+  screenshot("home");
+}
+
+TEST_F(Frame, SignsOutFromHome) {
+  ASSERT_TRUE(wait_page_has("[data-act=sign-out]"));
+  auto keyring = secret_service_keychain(keychain_service());
+  ASSERT_TRUE(keyring->read("refresh-" + env).value());
+  click("[data-act=sign-out]");
+  ASSERT_TRUE(wait_page_has(".signout-card [data-act=sign-out-go]"));
+  screenshot("signout");
+  click(".signout-card [data-act=sign-out-go]");
+  ASSERT_TRUE(wait_page_has("[data-act=sign-in]")) << "the page never showed the person signed out";
+  EXPECT_FALSE(page_has(".side-toggle"));
+  EXPECT_FALSE(page_has(".signout-card"));
+  auto kept = keyring->read("refresh-" + env);
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_FALSE(*kept);
+  EXPECT_EQ(js(kelm::testing::invoke_script("auth_state", "{}"))["value"], false);
+  screenshot("signed-out");
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+// The studio frame: the header strip (also the window's title bar), the sidebar of places and tools, the content
+// area with the routed screens, and the page-wide keys, palette and chooser.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { currentWindow, invoke, isMac } from '../../platform';
+import { translate } from '../../i18n/lang';
+import { navHooks, navStore, useNav, useStudio, type View } from '../../frame/kit3';
+import { go } from '../../frame/nav';
+import { errorText, useOnline } from '../../frame/apiCore';
+import { shellHooks, startSignIn, stepTextSize } from '../../frame/shell';
+import { pageKeyAction } from '../../frame/pageKeys';
+import { envBadge, currentEnvironment, openableTools, betaShown, lessonsAddress } from './frameModel';
+import { PEEK_RETURN_MS, useContentRect, useCover, useSide } from './useLayout';
+import { Palette, Chooser } from './Palette';
+import { useLastView } from './useLastView';
+import { useRecents } from './useRecents';
+
+const PEEK_AFTER_MS = 150;
+const PEEK_LEAVE_MS = 300;
+
+function editable(el: Element | null): boolean {
+  if (!el) return false;
+  if ((el as HTMLElement).isContentEditable) return true;
+  if (el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement) return true;
+  return el instanceof HTMLInputElement && /^(text|search|url|email|tel|password|number|)$/.test(el.type);
+}
+
+/** Opens a tool of the environment: the core lays its view over the slot the tool room draws. */
+export function openTool(toolId: string): void {
+  go({ kind: 'tool', id: toolId });
+}
+
+const NATIVE_KINDS = new Set(['tool', 'pkg', 'room', 'sealed']);
+
+/**
+ * Keeps the native view in front in step with the view: a tool view (also one reached through the history) is shown
+ * by the core, and leaving a tool or package for a page screen brings the shell page forward.
+ */
+function useNativeFront(view: View): void {
+  const before = useRef<View>(view);
+  useEffect(() => {
+    const was = before.current;
+    before.current = view;
+    if (view.kind === 'tool' && typeof view.id === 'string') {
+      if (was.kind !== 'tool' || was.id !== view.id || was === view)
+        invoke('open_tool', { toolId: view.id }).catch((e: unknown) => navStore.set({ error: errorText(e) }));
+    } else if ((was.kind === 'tool' || was.kind === 'pkg') && !NATIVE_KINDS.has(view.kind)) {
+      invoke('show_shell').catch(() => {});
+    }
+  }, [view]);
+}
+
+const EDGES = ['North', 'South', 'West', 'East', 'NorthWest', 'NorthEast', 'SouthWest', 'SouthEast'] as const;
+
+export function Frame({ children }: { children: ReactNode }) {
+  const view = useNav((s) => s.view);
+  const hist = useNav((s) => s.hist);
+  const signedIn = useStudio((s) => s.signedIn);
+  const state = useStudio((s) => s.state);
+  const online = useOnline();
+  const rootRef = useRef<HTMLDivElement>(null);
+  const root = useCallback(() => rootRef.current, []);
+  const { side, leaving, toggle } = useSide(root);
+  const [focusMode, setFocusMode] = useState(false);
+  const [still, setStill] = useState<string | null>(null);
+  const [peek, setPeek] = useState(false);
+  const [palette, setPalette] = useState(false);
+  const [chooser, setChooser] = useState(false);
+  const peekCover = useCover('peek', setStill, PEEK_RETURN_MS);
+  const peekTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const env = currentEnvironment(state);
+  const tools = openableTools(env);
+  const recents = useRecents(view);
+  useContentRect(view.kind);
+  useNativeFront(view);
+  useLastView();
+
+  const openPeek = useCallback(() => {
+    void peekCover.open().then(() => setPeek(true));
+  }, [peekCover]);
+  const closePeek = useCallback(() => {
+    if (!peekCover.isOpen()) return;
+    setPeek(false);
+    peekCover.close();
+  }, [peekCover]);
+
+  useEffect(() => {
+    if (side.mode === 'full') closePeek();
+  }, [side.mode, closePeek]);
+  useEffect(() => {
+    // The drawer goes when the view changes or the page leaves phone width.
+    if (side.phone) return;
+    closePeek();
+  }, [side.phone, closePeek]);
+  useEffect(() => {
+    if (side.phone) closePeek();
+  }, [view, side.phone, closePeek]);
+
+  useEffect(() => {
+    shellHooks.toggleSide = toggle;
+    shellHooks.toggleFocus = () => setFocusMode((f) => !f);
+    shellHooks.openFind = () => setPalette(true);
+    return () => {
+      shellHooks.toggleSide = () => {};
+      shellHooks.toggleFocus = () => {};
+      shellHooks.openFind = () => {};
+    };
+  }, [toggle]);
+
+  useEffect(() => {
+    // An address for the lessons service from a screen or the beta chip opens in the lessons tool.
+    const onLessons = (e: Event) => {
+      const url = lessonsAddress((e as CustomEvent).detail, env);
+      if (!url) return;
+      invoke('open_tool_at', { toolId: 'lessons', url }).then(
+        () => go({ kind: 'tool', id: 'lessons' }),
+        (err: unknown) => navStore.set({ error: errorText(err) }),
+      );
+    };
+    window.addEventListener('kelm-open-lessons-at', onLessons);
+    return () => window.removeEventListener('kelm-open-lessons-at', onLessons);
+  }, [env]);
+
+  // Page elements over a tool view (a page menu, a live activity) hide it behind its still while they are open.
+  const menuCover = useCover('menu', setStill, 0);
+  useEffect(() => {
+    const onOverlay = (e: Event) => {
+      const d = (e as CustomEvent).detail as { src?: unknown; open?: unknown } | null;
+      if (!d || d.src === 'peek' || d.src === 'menu' || navStore.get().view.kind !== 'tool') return;
+      if (d.open === true) void menuCover.open();
+      else menuCover.close();
+    };
+    const onActivity = (e: Event) => {
+      const open = (e as CustomEvent).detail !== false;
+      window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src: 'activity', open } }));
+    };
+    window.addEventListener('kelm-overlay', onOverlay);
+    window.addEventListener('kelm-activity-open', onActivity);
+    return () => {
+      window.removeEventListener('kelm-overlay', onOverlay);
+      window.removeEventListener('kelm-activity-open', onActivity);
+    };
+  }, [menuCover]);
+
+  useEffect(() => {
+    const onNew = () => setChooser(true);
+    window.addEventListener('kelm-new-session', onNew);
+    return () => window.removeEventListener('kelm-new-session', onNew);
+  }, []);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.defaultPrevented) return;
+      const a = pageKeyAction(e, {
+        mac: isMac,
+        browser: false,
+        typing: editable(document.activeElement),
+        signedIn,
+        view,
+        focusMode,
+        escapeTaken: peek || palette || chooser || !!document.querySelector('[role=dialog],[role=menu]'),
+        roomLivePane: shellHooks.roomToolInFront(),
+      });
+      if (e.key === 'Escape' && peek) {
+        closePeek();
+        e.preventDefault();
+        return;
+      }
+      if (!a) return;
+      e.preventDefault();
+      switch (a.do) {
+        case 'palette':
+          return setPalette(true);
+        case 'side':
+          return toggle();
+        case 'focus':
+          return setFocusMode((f) => !f);
+        case 'leaveFocus':
+          return setFocusMode(false);
+        case 'back':
+          return navHooks.goHist(-1);
+        case 'forward':
+          return navHooks.goHist(1);
+        case 'chooser':
+          return setChooser(true);
+        case 'shortcuts':
+          return go({ kind: 'you', page: 'keys' });
+        case 'ask':
+          return void window.dispatchEvent(new Event('kelm-ask'));
+        case 'briefs':
+          return void window.dispatchEvent(new Event('kelm-briefs'));
+        case 'aside':
+          return void window.dispatchEvent(new Event('kelm-aside'));
+        case 'text':
+          return stepTextSize(a.step);
+        case 'home':
+          return go({ kind: 'home' });
+        case 'closePackage':
+          shellHooks.closePackage();
+          return;
+        case 'tool': {
+          const t = tools[a.n - 1];
+          if (t) openTool(t.id);
+          return;
+        }
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [signedIn, view, focusMode, peek, palette, chooser, toggle, closePeek, tools]);
+
+  const sideShown = side.mode === 'full' && !focusMode && !side.phone;
+  const badge = envBadge(env);
+  const beta = betaShown();
+  const coveredNow = view.kind === 'tool' || view.kind === 'pkg';
+  const sideOpen = sideShown || peek;
+  const modKey = isMac ? '⌘B' : 'Ctrl B';
+  const toggleName = translate(sideShown ? 'side.hide' : 'side.show');
+
+  const pointSide = () => {
+    clearTimeout(peekTimer.current);
+    if (side.phone) return;
+    if (!sideShown && !focusMode) peekTimer.current = setTimeout(openPeek, PEEK_AFTER_MS);
+  };
+  const leaveToggle = () => {
+    clearTimeout(peekTimer.current);
+    if (peekCover.isOpen() && !side.phone) peekTimer.current = setTimeout(closePeek, PEEK_LEAVE_MS);
+  };
+  const pressToggle = () => {
+    clearTimeout(peekTimer.current);
+    if (side.phone) {
+      if (peek) closePeek();
+      else openPeek();
+      return;
+    }
+    closePeek();
+    toggle();
+  };
+  const choose = (v: View) => {
+    closePeek();
+    go(v);
+  };
+  const chooseTool = (toolId: string) => {
+    closePeek();
+    openTool(toolId);
+  };
+
+  const classes = [
+    'studio',
+    'frame-new',
+    `side-${sideShown ? 'full' : 'hidden'}`,
+    focusMode ? 'is-focus' : '',
+    coveredNow ? 'tools-up' : '',
+    leaving ? 'side-leaving' : '',
+    peek ? (side.phone ? 'side-drawer' : 'side-peek') : '',
+  ]
+    .filter(Boolean)
+    .join(' ');
+
+  return (
+    <div ref={rootRef} className={classes} data-side={sideShown ? 'full' : 'hidden'}>
+      {still && <img className="tool-still" src={still} alt="" aria-hidden="true" data-still="" />}
+      <a className="skip-link" href="#kelm-main" onClick={(e) => {
+        e.preventDefault();
+        const main = document.getElementById('kelm-main');
+        const h = main?.querySelector('h1, h2') as HTMLElement | null;
+        (h ?? main)?.focus();
+      }}>
+        {translate('r2.skip')}
+      </a>
+      <header className="strip" data-drag-region="">
+        {signedIn && (
+          <>
+            <button
+              type="button"
+              className="strip-btn side-toggle"
+              aria-pressed={sideOpen}
+              aria-label={toggleName}
+              title={`${toggleName} (${modKey})`}
+              onPointerEnter={pointSide}
+              onPointerLeave={leaveToggle}
+              onClick={pressToggle}
+            >
+              ☰
+            </button>
+            <button type="button" className="strip-btn" disabled={!hist.back.length} onClick={() => navHooks.goHist(-1)}
+              aria-label={translate('nav.placeBack')} title={`${translate('nav.placeBack')} (${isMac ? '⌘[' : 'Alt+←'})`}>
+              ←
+            </button>
+            <button type="button" className="strip-btn" disabled={!hist.fwd.length} onClick={() => navHooks.goHist(1)}
+              aria-label={translate('nav.placeForward')} title={`${translate('nav.placeForward')} (${isMac ? '⌘]' : 'Alt+→'})`}>
+              →
+            </button>
+          </>
+        )}
+        {badge && (
+          <span className="env-badge" data-drag-region="" title={badge.title}>
+            {badge.text}
+          </span>
+        )}
+        {beta && (
+          <button type="button" className="beta-chip" title={`${translate('beta.line')} ${translate('beta.report')}`}
+            onClick={() => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: betaReportAddress(view, state) }))}>
+            {translate('beta.chip')} · {translate('beta.report')}
+          </button>
+        )}
+        <div className="strip-title" data-drag-region="">
+          {view.kind === 'signin' ? (
+            <>
+              <strong>{translate('signin.title')}</strong>
+              <span className="strip-note">{translate('signin.note')}</span>
+              <button type="button" className="pane-btn" onClick={cancelSignIn}>
+                {translate('common.cancel')}
+              </button>
+            </>
+          ) : null}
+        </div>
+      </header>
+      {peek && side.phone && <div className="scrim" onClick={closePeek} />}
+      {(sideOpen || leaving) && (
+        <nav
+          className="side"
+          aria-label={translate('fr.side')}
+          onPointerLeave={() => {
+            if (peek && !side.phone) peekTimer.current = setTimeout(closePeek, PEEK_LEAVE_MS);
+          }}
+          onPointerEnter={() => clearTimeout(peekTimer.current)}
+        >
+          <button type="button" className={`side-item${view.kind === 'home' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'home' })}>
+            {translate('side.home')}
+          </button>
+          {!signedIn && (
+            <button type="button" className="side-item" onClick={() => { closePeek(); startSignIn(); }}>
+              {translate('home.signin')}
+            </button>
+          )}
+          {signedIn && tools.length > 0 && (
+            <>
+              <h2 className="side-head">{translate('fr.tools')}</h2>
+              {tools.map((t) => (
+                <button
+                  type="button"
+                  key={t.id}
+                  data-tool={t.id}
+                  className={`side-item${view.kind === 'tool' && view.id === t.id ? ' is-here' : ''}`}
+                  onClick={() => chooseTool(t.id)}
+                >
+                  {t.name}
+                </button>
+              ))}
+            </>
+          )}
+          {signedIn && recents.length > 0 && (
+            <>
+              <h2 className="side-head">{translate('fr.recent')}</h2>
+              {recents.map((r) => (
+                <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => choose(r.view)}>
+                  {r.title}
+                </button>
+              ))}
+            </>
+          )}
+          <button type="button" className="side-item" onClick={() => choose({ kind: 'you', page: 'you' })}>
+            {translate('you.title')}
+          </button>
+        </nav>
+      )}
+      <main id="kelm-main" tabIndex={-1} className={`content${view.kind === 'home' && !signedIn ? ' has-ground' : ''}`}>
+        {!online && <p className="off-note" role="status">{translate('off.note')}</p>}
+        {children}
+      </main>
+      {palette && <Palette tools={tools} recents={recents} onClose={() => setPalette(false)} openTool={openTool} />}
+      {chooser && <Chooser recents={recents} onClose={() => setChooser(false)} onFind={() => setPalette(true)} />}
+      {EDGES.map((d) => (
+        <div
+          key={d}
+          className={`edge edge-${d.toLowerCase()}`}
+          onPointerDown={(e) => {
+            if (e.button === 0) currentWindow().startResizeDragging(d).catch(() => {});
+          }}
+        />
+      ))}
+    </div>
+  );
+}
+
+function cancelSignIn(): void {
+  invoke('show_shell').catch(() => {});
+  go({ kind: 'home' });
+}
+
+function betaReportAddress(view: View, state: Record<string, unknown> | null): string {
+  const q = new URLSearchParams({
+    from: 'app',
+    v: typeof state?.version === 'string' ? state.version : '',
+    where: view.kind === 'tool' && typeof view.id === 'string' ? view.id : view.kind,
+  });
+  return `/report-a-bug/?${q.toString()}`;
+}
+

@@ -1,0 +1,143 @@
+// The command palette (places, tools, recents and actions, found by typing) and the session chooser.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { invoke } from '../../platform';
+import { translate } from '../../i18n/lang';
+import { useNav, useStudio } from '../../frame/kit3';
+import { go } from '../../frame/nav';
+import { raisePending } from '../../frame/pending';
+import { leavesNativeView, rankEntries, type PaletteEntry } from '../../frame/palette';
+import type { Recent } from '../../frame/recents';
+import type { EnvTool } from './frameModel';
+
+function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) => void): PaletteEntry[] {
+  const signedIn = useStudio((s) => s.signedIn);
+  return useMemo(() => {
+    const list: PaletteEntry[] = [
+      { kind: 'place', label: translate('side.home'), run: () => go({ kind: 'home' }) },
+      { kind: 'place', label: translate('you.title'), run: () => go({ kind: 'you', page: 'you' }) },
+      { kind: 'place', label: translate('lib.title'), run: () => go({ kind: 'library' }) },
+      { kind: 'place', label: translate('wire.inbox'), run: () => go({ kind: 'wire' }) },
+      { kind: 'place', label: translate('keys.title'), run: () => go({ kind: 'you', page: 'keys' }) },
+      ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
+      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : 'place', label: r.title, run: () => go(r.view) })),
+    ];
+    if (signedIn)
+      list.push({
+        kind: 'action',
+        label: translate('pal.signout'),
+        run: () => {
+          go({ kind: 'home' });
+          raisePending('kelm-signout-ask');
+        },
+      });
+    return list;
+  }, [tools, recents, openTool, signedIn]);
+}
+
+function run(entry: PaletteEntry): void {
+  if (leavesNativeView(entry.kind)) invoke('show_shell').catch(() => {});
+  entry.run();
+}
+
+export function Palette({ tools, recents, onClose, openTool }: { tools: EnvTool[]; recents: Recent[]; onClose: () => void; openTool: (id: string) => void }) {
+  const entries = useEntries(tools, recents, openTool);
+  const [q, setQ] = useState('');
+  const [i, setI] = useState(0);
+  const field = useRef<HTMLInputElement>(null);
+  const shown = rankEntries(entries, q);
+  useEffect(() => field.current?.focus(), []);
+  const choose = (e: PaletteEntry | undefined) => {
+    if (!e) return;
+    onClose();
+    run(e);
+  };
+  return (
+    <div className="palette-scrim" onClick={onClose}>
+      <div role="dialog" aria-modal="true" aria-label={translate('pal.title')} className="palette" onClick={(e) => e.stopPropagation()}>
+        <input
+          ref={field}
+          type="search"
+          aria-label={translate('pal.title')}
+          placeholder={translate('pal.find')}
+          value={q}
+          onChange={(e) => {
+            setQ(e.target.value);
+            setI(0);
+          }}
+          onKeyDown={(e) => {
+            if (e.key === 'Escape') {
+              e.preventDefault();
+              onClose();
+            } else if (e.key === 'ArrowDown') {
+              e.preventDefault();
+              setI((n) => Math.min(shown.length - 1, n + 1));
+            } else if (e.key === 'ArrowUp') {
+              e.preventDefault();
+              setI((n) => Math.max(0, n - 1));
+            } else if (e.key === 'Enter') {
+              e.preventDefault();
+              choose(shown[i]);
+            }
+          }}
+        />
+        <ul role="listbox" aria-label={translate('pal.title')}>
+          {shown.map((e, n) => (
+            <li key={`${e.kind}:${e.label}:${n}`} role="option" aria-selected={n === i} className={n === i ? 'is-on' : ''} onClick={() => choose(e)}>
+              <span>{e.label}</span>
+              {e.sub && <small>{e.sub}</small>}
+              <small className="pal-kind">{translate(`pal.k.${e.kind}`)}</small>
+            </li>
+          ))}
+          {!shown.length && <li className="pal-none">{translate('pal.none')}</li>}
+        </ul>
+      </div>
+    </div>
+  );
+}
+
+const CHOICES = ['resume', 'easel', 'sketch', 'moment', 'class', 'inbox', 'find'] as const;
+export type Choice = (typeof CHOICES)[number];
+
+/** Where a choice of the chooser goes: the open course's room with a request for it, or a place. */
+export function chooseSession(choice: Choice, course: string | null): Parameters<typeof go>[0] | 'find' | null {
+  switch (choice) {
+    case 'inbox':
+      return { kind: 'wire' };
+    case 'class':
+      return { kind: 'place', id: 't-classes' };
+    case 'find':
+      return 'find';
+    default:
+      return course ? { kind: 'room', slug: course, request: choice } : null;
+  }
+}
+
+export function Chooser({ recents, onClose, onFind }: { recents: Recent[]; onClose: () => void; onFind: () => void }) {
+  const course = useNav((s) => s.openCourse);
+  const first = useRef<HTMLButtonElement>(null);
+  useEffect(() => first.current?.focus(), []);
+  const pick = (c: Choice) => {
+    onClose();
+    const to = chooseSession(c, course);
+    if (to === 'find') onFind();
+    else if (to) go(to);
+  };
+  return (
+    <div className="palette-scrim" onClick={onClose} onKeyDown={(e) => e.key === 'Escape' && onClose()}>
+      <div role="dialog" aria-modal="true" aria-label={translate('ch.title')} className="palette chooser" onClick={(e) => e.stopPropagation()}>
+        <h2>{translate('ch.title')}</h2>
+        {CHOICES.map((c, n) => (
+          <button type="button" key={c} ref={n === 0 ? first : undefined} className="side-item" disabled={!course && c !== 'inbox' && c !== 'class' && c !== 'find'} onClick={() => pick(c)}>
+            {translate(`ch.${c}`)}
+          </button>
+        ))}
+        {recents.length > 0 && <h3 className="side-head">{translate('fr.recent')}</h3>}
+        {recents.map((r) => (
+          <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => (onClose(), go(r.view))}>
+            {r.title}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}

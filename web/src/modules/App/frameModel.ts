@@ -1,0 +1,75 @@
+// Facts the frame draws from the studio state: the current environment, its badge, its tools and the beta chip.
+import { translate } from '../../i18n/lang';
+import { isWebAddress } from '../../platform';
+
+export interface EnvTool {
+  id: string;
+  name: string;
+  start: string;
+  outside: boolean;
+}
+
+export interface Env {
+  id: string;
+  name: string;
+  tools: EnvTool[];
+  box: { domain: string; verified: boolean; fingerprint: string } | null;
+}
+
+const str = (v: unknown) => (typeof v === 'string' ? v : '');
+
+export function currentEnvironment(state: Record<string, unknown> | null): Env | null {
+  if (!state || !Array.isArray(state.environments)) return null;
+  const raw = (state.environments as Record<string, unknown>[]).find((e) => e && e.id === state.environment);
+  if (!raw) return null;
+  const tools = (Array.isArray(raw.tools) ? (raw.tools as Record<string, unknown>[]) : [])
+    .filter((t) => t && typeof t.id === 'string')
+    .map((t) => ({ id: str(t.id), name: str(t.name) || str(t.id), start: str(t.start), outside: t.outside === true }));
+  const b = raw.box as Record<string, unknown> | null | undefined;
+  const box = b && typeof b === 'object' ? { domain: str(b.domain), verified: b.verified === true, fingerprint: str(b.fingerprint) } : null;
+  return { id: str(raw.id), name: str(raw.name), tools, box };
+}
+
+/** The tools of the environment the studio opens in its own views, in the environment's order. */
+export function openableTools(env: Env | null): EnvTool[] {
+  return env ? env.tools.filter((t) => !t.outside) : [];
+}
+
+export interface Badge {
+  text: string;
+  title?: string;
+}
+
+/** No badge on the built-in environment; an added server shows its domain, flagged while not verified. */
+export function envBadge(env: Env | null, t: (key: string, values?: Record<string, unknown>) => string = translate): Badge | null {
+  if (!env || env.id === 'production') return null;
+  if (env.box) {
+    if (env.box.verified) return { text: env.box.domain };
+    return {
+      text: `${env.box.domain} · ${t('srv.unverified')}`,
+      title: t('srv.badgeTitle', { domain: env.box.domain, fp: env.box.fingerprint }),
+    };
+  }
+  return { text: env.name };
+}
+
+// The beta ends with 2026 in India (UTC+05:30); the clock is read once, when the page loads.
+export const BETA_ENDS = Date.UTC(2026, 11, 31, 23, 59, 59) - 5.5 * 3600_000;
+const LOADED_AT = Date.now();
+export const betaShown = (loadedAt = LOADED_AT) => loadedAt <= BETA_ENDS;
+
+/**
+ * An address for the lessons service: a path is taken on the lessons tool's own site; only http(s) addresses are
+ * opened. The detail is an address, or {url, pane}.
+ */
+export function lessonsAddress(detail: unknown, env: Env | null): string | null {
+  const raw = typeof detail === 'string' ? detail : detail && typeof detail === 'object' ? (detail as { url?: unknown }).url : null;
+  if (typeof raw !== 'string' || !raw) return null;
+  const lessons = env?.tools.find((t) => t.id === 'lessons');
+  try {
+    const u = new URL(raw, lessons?.start || undefined).href;
+    return isWebAddress(u) ? u : null;
+  } catch {
+    return null;
+  }
+}

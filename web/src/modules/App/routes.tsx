@@ -1,0 +1,132 @@
+// Which screens the content area shows for the current view. Every row whose condition holds is drawn, in table
+// order, each inside a crash boundary that is reset when the view changes. A screen still to come shows a plain
+// placeholder naming it; replacing one is a change of that row's `screen` only.
+import type { ReactNode } from 'react';
+import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
+import { reportError } from '../../boot/reporter';
+import { translate } from '../../i18n/lang';
+import { Loading, type View } from '../../frame/kit3';
+import { go } from '../../frame/nav';
+import { invoke } from '../../platform';
+import { LessonRoom } from '../LessonRoom';
+import { StudioBar } from '../StudioBar';
+
+export interface RouteFacts {
+  view: View;
+  signedIn: boolean;
+  user: string | null;
+  /** Whether the person is office staff; null while their office identity is not known yet. */
+  officeStaff: boolean | null;
+  teaching: boolean;
+  coursesLoaded: boolean;
+  /** The environment offers the companion pages. */
+  companion: boolean;
+  roomFile: boolean;
+  proofCall: boolean;
+  sheet: boolean;
+  lookOpen: boolean;
+  playing: boolean;
+  critOpen: boolean;
+  studioBar: boolean;
+}
+
+export interface Route {
+  /** The view kind the row is for; '*' for rows shown over any view. */
+  kind: string;
+  when?: (f: RouteFacts) => boolean;
+  scope?: CrashScope;
+  /** Errors of the lesson room also bring the shell page forward, so no tool stays over the recovery card. */
+  showShellOnError?: boolean;
+  screen: (f: RouteFacts) => ReactNode;
+}
+
+/** Stands in for a screen whose own work has not landed yet; says which screen it is. */
+export function Placeholder({ name }: { name: string }) {
+  return (
+    <section className="placeholder" data-screen={name}>
+      <h1>{translate(`fr.s.${name}`)}</h1>
+      <p>{translate('fr.soon')}</p>
+    </section>
+  );
+}
+
+const p = (name: string) => () => <Placeholder name={name} />;
+const id = (v: View) => (typeof v.id === 'string' ? v.id : '');
+const YOU_ACCOUNTS = new Set(['accounts', 'join', 'heads']);
+
+/**
+ * The routing table. `home` and `you` screens the App module draws itself are given by `own`, so the table stays
+ * the one place that says what is shown when.
+ */
+export function routeTable(own: { home: () => ReactNode; you: (page: string) => ReactNode; toolSlot: (f: RouteFacts) => ReactNode }): Route[] {
+  return [
+    { kind: 'home', when: (f) => f.signedIn && f.teaching && !f.coursesLoaded, screen: () => <Loading /> },
+    { kind: 'home', when: (f) => !(f.signedIn && f.teaching && !f.coursesLoaded), screen: own.home },
+    { kind: 'office', when: (f) => f.signedIn && f.officeStaff === true, screen: p('office') },
+    { kind: 'office', when: (f) => f.signedIn && f.officeStaff === null, screen: () => <Loading /> },
+    { kind: 'you', when: (f) => YOU_ACCOUNTS.has(String(f.view.page)), screen: p('accounts') },
+    { kind: 'you', when: (f) => f.view.page === 'signups' && f.signedIn, screen: p('signups') },
+    { kind: 'you', when: (f) => !YOU_ACCOUNTS.has(String(f.view.page)) && f.view.page !== 'signups', screen: (f) => own.you(String(f.view.page ?? 'you')) },
+    { kind: 'page', screen: p('page') },
+    { kind: '*', when: (f) => f.roomFile, screen: p('roomFile') },
+    { kind: 'wire', screen: p('wire') },
+    { kind: 'library', screen: p('library') },
+    { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: p('qovi') },
+    { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: p('teachPlaces') },
+    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: p('studioPlaces') },
+    { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
+    { kind: 'aimap', when: (f) => f.signedIn, screen: p('aimap') },
+    { kind: 'studio', when: (f) => f.signedIn, screen: p('studio') },
+    { kind: 'course', when: (f) => f.signedIn, screen: p('course') },
+    { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: p('proof') },
+    { kind: 'defences', screen: p('defences') },
+    { kind: '*', when: (f) => f.proofCall, screen: p('proofCall') },
+    { kind: '*', when: (f) => f.sheet, screen: p('sheet') },
+    { kind: 'newcourse', screen: p('newcourse') },
+    { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: p('look') },
+    { kind: '*', when: (f) => f.playing, screen: p('playing') },
+    { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: p('crit') },
+    { kind: 'room', scope: 'room', showShellOnError: true, when: (f) => !(f.critOpen && f.user !== null), screen: (f) => <LessonRoom slug={String(f.view.slug)} at={typeof f.view.at === 'string' ? f.view.at : undefined} onLeave={() => go({ kind: 'home' })} /> },
+    { kind: 'sealed', when: (f) => f.signedIn && f.officeStaff === true, screen: p('sealed') },
+    { kind: 'tool', screen: own.toolSlot },
+    { kind: 'pkg', screen: own.toolSlot },
+    { kind: 'kelmhub', screen: p('kelmhub') },
+    { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
+  ];
+}
+
+export function shownRoutes(table: Route[], f: RouteFacts): Route[] {
+  return table.filter((r) => (r.kind === '*' || r.kind === f.view.kind) && (!r.when || r.when(f)));
+}
+
+function pageBoundaryProps(scope: CrashScope, showShell = false) {
+  return {
+    scope,
+    onError: (error: unknown, trace: string) => {
+      reportError(scope, error, undefined, trace);
+      if (showShell) invoke('show_shell').catch(() => {});
+    },
+    onHome: () => go({ kind: 'home' }),
+    onReport: () => go({ kind: 'you', page: 'report' }),
+  };
+}
+
+/**
+ * The content area's screens for the view, each in its own crash boundary, all inside one page boundary that also
+ * catches what fails while a screen is taken down (a screen's elements removed from outside, say).
+ */
+export function RoutedScreens({ table, facts }: { table: Route[]; facts: RouteFacts }) {
+  const resetKey = JSON.stringify(facts.view);
+  return (
+    <CrashBoundary {...pageBoundaryProps('page')} resetKey={resetKey}>
+      {shownRoutes(table, facts).map((r) => {
+        const i = table.indexOf(r);
+        return (
+          <CrashBoundary key={i} {...pageBoundaryProps(r.scope ?? 'page', r.showShellOnError)} resetKey={resetKey}>
+            {r.screen(facts)}
+          </CrashBoundary>
+        );
+      })}
+    </CrashBoundary>
+  );
+}

@@ -1,0 +1,84 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { firstRestore, isHomeView, lastViewKey, restorable, saveLastView, storedLastView } from '../../src/frame/lastView';
+import { readRecents, retitled, storeRecents, withRecent, type Recent } from '../../src/frame/recents';
+import { rankEntries } from '../../src/frame/palette';
+import type { View } from '../../src/frame/kit3';
+
+beforeEach(() => {
+  localStorage.clear();
+  sessionStorage.clear();
+});
+
+describe('the last view', () => {
+  const key = lastViewKey('prod', 'ana');
+  it.each<[View, View | null]>([
+    [{ kind: 'place', id: 'p1', extra: 1 }, { kind: 'place', id: 'p1' }],
+    [{ kind: 'library' }, { kind: 'library' }],
+    [{ kind: 'library', item: 'x' }, { kind: 'library', item: 'x' }],
+    [{ kind: 'course', slug: 'c1' }, { kind: 'course', slug: 'c1' }],
+    [{ kind: 'you', page: 'keys' }, { kind: 'you', page: 'keys' }],
+    [{ kind: 'you', page: 'signups' }, null],
+    [{ kind: 'tool', id: 'lessons' }, null],
+  ])('%j keeps as %j', (v, want) => {
+    expect(restorable(v)).toEqual(want);
+  });
+
+  it.each([
+    ['{"kind":"you","page":"signups"}', null],
+    ['{"kind":"course","slug":"x","extra":1}', null],
+    ['{"kind":"course","slug":"x"}', { kind: 'course', slug: 'x' }],
+    ['not json', null],
+  ])('a stored %s is restored as %j', (stored, want) => {
+    localStorage.setItem(key, stored);
+    expect(storedLastView(localStorage, key)).toEqual(want);
+  });
+
+  it('Home removes the entry; a view not to come back to leaves it', () => {
+    saveLastView(localStorage, key, { kind: 'course', slug: 'c1' });
+    saveLastView(localStorage, key, { kind: 'tool', id: 'lessons' });
+    expect(localStorage.getItem(key)).toBe('{"kind":"course","slug":"c1"}');
+    saveLastView(localStorage, key, { kind: 'home' });
+    expect(localStorage.getItem(key)).toBeNull();
+  });
+
+  it('is restored once per page session, even when nothing was found', () => {
+    expect(firstRestore(sessionStorage)).toBe(true);
+    expect(firstRestore(sessionStorage)).toBe(false);
+    expect(isHomeView({ kind: 'place', id: 't-today' })).toBe(true);
+    expect(isHomeView({ kind: 'place', id: 't-today', date: '2026-12-01' })).toBe(false);
+  });
+});
+
+describe('recents', () => {
+  const r = (id: string, title = id): Recent => ({ kind: 'course', id, title, view: { kind: 'course', slug: id } });
+  it('keep six places, newest first, one entry each', () => {
+    let list: Recent[] = [];
+    for (const id of ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'c']) list = withRecent(list, r(id));
+    expect(list.map((x) => x.id)).toEqual(['c', 'g', 'f', 'e', 'd', 'b']);
+  });
+
+  it('follow a new title without moving', () => {
+    const list = retitled([r('a'), r('b', 'Lesson 1')], 'course', 'b', 'Lesson 1: lines');
+    expect(list.map((x) => x.title)).toEqual(['a', 'Lesson 1: lines']);
+  });
+
+  it('are kept per person and never on a shared computer', () => {
+    storeRecents(localStorage, 'ana', false, [r('a')]);
+    storeRecents(localStorage, 'ben', true, [r('b')]);
+    expect(readRecents(localStorage, 'ana', false).map((x) => x.id)).toEqual(['a']);
+    expect(readRecents(localStorage, 'ana', true)).toEqual([]);
+    expect(localStorage.getItem('kelm-recents:ben')).toBeNull();
+    localStorage.setItem('kelm-recents:ana', '[{"kind":"course"},"x"]');
+    expect(readRecents(localStorage, 'ana', false)).toEqual([]);
+  });
+});
+
+describe('the palette', () => {
+  const e = (label: string, words?: string[]) => ({ kind: 'place' as const, label, words, run: () => {} });
+  it('ranks the label\'s start first, then a word of it, then the rest; every typed word must match', () => {
+    const entries = [e('Course catalogue'), e('My courses'), e('Discourse', ['forum']), e('Library')];
+    expect(rankEntries(entries, 'cour').map((x) => x.label)).toEqual(['Course catalogue', 'My courses', 'Discourse']);
+    expect(rankEntries(entries, 'dis forum').map((x) => x.label)).toEqual(['Discourse']);
+    expect(rankEntries(entries, '')).toHaveLength(4);
+  });
+});

@@ -1,0 +1,119 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen } from '@testing-library/react';
+import { RoutedScreens, routeTable, shownRoutes, type RouteFacts } from '../../../src/modules/App/routes';
+import { betaShown, BETA_ENDS, currentEnvironment, envBadge, lessonsAddress } from '../../../src/modules/App/frameModel';
+import type { View } from '../../../src/frame/kit3';
+
+afterEach(cleanup);
+
+const facts = (view: View, more: Partial<RouteFacts> = {}): RouteFacts => ({
+  view,
+  signedIn: true,
+  user: 'ana',
+  officeStaff: false,
+  teaching: false,
+  coursesLoaded: true,
+  companion: false,
+  roomFile: false,
+  proofCall: false,
+  sheet: false,
+  lookOpen: false,
+  playing: false,
+  critOpen: false,
+  studioBar: false,
+  ...more,
+});
+
+const table = routeTable({ home: () => <p>home screen</p>, you: (page) => <p>you at {page}</p>, toolSlot: () => <div data-tool-slot="" /> });
+const names = (f: RouteFacts) => shownRoutes(table, f).map((r) => r.screen(f));
+
+describe('the routing table', () => {
+  it('draws a screen for every view kind the frame routes to', () => {
+    const kinds = ['home', 'office', 'you', 'page', 'wire', 'library', 'qovi', 'place', 'album', 'aimap', 'studio', 'course', 'proof', 'defences', 'newcourse', 'room', 'sealed', 'tool', 'pkg', 'kelmhub'];
+    for (const kind of kinds) {
+      const f = facts({ kind, id: 'x', room: 'r1', page: 'you' }, { officeStaff: true, companion: true });
+      expect(shownRoutes(table, f).length, kind).toBeGreaterThan(0);
+    }
+  });
+
+  it.each<[string, View, Partial<RouteFacts>, string[]]>([
+    ['a spinner while a teacher\'s courses load', { kind: 'home' }, { teaching: true, coursesLoaded: false }, ['loading']],
+    ['the office for office staff', { kind: 'office' }, { officeStaff: true }, ['office']],
+    ['a spinner while the office identity is unknown', { kind: 'office' }, { officeStaff: null }, ['loading']],
+    ['nothing of the office for others', { kind: 'office' }, { officeStaff: false }, []],
+    ['accounts for you/join', { kind: 'you', page: 'join' }, {}, ['accounts']],
+    ['sign-ups only signed in', { kind: 'you', page: 'signups' }, { signedIn: false }, []],
+    ['teaching places for t- ids', { kind: 'place', id: 't-today' }, {}, ['teachPlaces']],
+    ['a look layer over a teaching place', { kind: 'place', id: 't-wall' }, { lookOpen: true }, ['teachPlaces', 'look']],
+    ['the room file over any view', { kind: 'wire' }, { roomFile: true }, ['roomFile', 'wire']],
+    ['the crit room instead of the lesson room', { kind: 'room', slug: 'c' }, { critOpen: true }, ['crit']],
+    ['the studio bar last, not with a crit open', { kind: 'library' }, { studioBar: true }, ['library', 'own']],
+  ])('%s', (_n, view, more, want) => {
+    const got = shownRoutes(table, facts(view, more)).map((r) => {
+      const el = r.screen(facts(view, more)) as { props?: { name?: string }; type?: unknown };
+      return el?.props?.name ?? (typeof el?.type === 'function' && (el.type as { name: string }).name === 'Loading' ? 'loading' : 'own');
+    });
+    expect(got).toEqual(want);
+  });
+
+  it('keeps a failing screen inside its boundary: the rows beside it still draw', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const Boom = () => {
+      throw new Error('boom');
+    };
+    const t = [
+      { kind: 'wire', screen: () => <Boom /> },
+      { kind: '*', scope: 'part' as const, screen: () => <p>still here</p> },
+    ];
+    render(<RoutedScreens table={t} facts={facts({ kind: 'wire' })} />);
+    expect(screen.getByText('still here')).toBeTruthy();
+    expect(screen.getByText('This page stopped working. The rest of Kelm Studio still works.')).toBeTruthy();
+  });
+
+  it('shows a placeholder that names the screen', () => {
+    render(<RoutedScreens table={table} facts={facts({ kind: 'wire' })} />);
+    expect(screen.getByRole('heading').textContent).toBe('The wire');
+    expect(names(facts({ kind: 'wire' }))).toHaveLength(1);
+  });
+});
+
+describe('the frame\'s facts', () => {
+  const state = (box: unknown, id = 'b1') => ({
+    environment: id,
+    environments: [
+      { id: 'production', name: 'Vaxo', tools: [{ id: 'lessons', name: 'Lessons', start: 'https://kelmhub.in/' }] },
+      { id: 'b1', name: 'Test school', tools: [{ id: 'lessons', name: 'Lessons', start: 'https://lessons.kelmtest.ac.in/' }, { id: 'swayam', outside: true }], box },
+      { id: 'dev', name: 'Development', tools: [] },
+    ],
+  });
+
+  it.each<[unknown, string, string | null]>([
+    [null, 'production', null],
+    [{ domain: 'kelmtest.ac.in', verified: false, fingerprint: 'ab12' }, 'b1', 'kelmtest.ac.in · not verified'],
+    [{ domain: 'kelmtest.ac.in', verified: true, fingerprint: 'ab12' }, 'b1', 'kelmtest.ac.in'],
+    [null, 'dev', 'Development'],
+  ])('the badge for %j on %s', (box, id, text) => {
+    expect(envBadge(currentEnvironment(state(box, id)))?.text ?? null).toBe(text);
+  });
+
+  it('the unverified badge names the domain and key', () => {
+    const b = envBadge(currentEnvironment(state({ domain: 'kelmtest.ac.in', verified: false, fingerprint: 'ab12' })));
+    expect(b?.title).toBe('Connected to kelmtest.ac.in (not verified) · key ab12');
+  });
+
+  it('the beta chip goes with the page loaded after 2026 in India', () => {
+    expect(betaShown(BETA_ENDS)).toBe(true);
+    expect(betaShown(BETA_ENDS + 1000)).toBe(false);
+    expect(new Date(BETA_ENDS).toISOString()).toBe('2026-12-31T18:29:59.000Z');
+  });
+
+  it.each<[unknown, string | null]>([
+    ['/report-a-bug/?from=app', 'https://lessons.kelmtest.ac.in/report-a-bug/?from=app'],
+    [{ url: 'https://lessons.kelmtest.ac.in/c1', pane: true }, 'https://lessons.kelmtest.ac.in/c1'],
+    ['javascript:alert(1)', null],
+    ['file:///etc/passwd', null],
+    [42, null],
+  ])('the lessons address %j opens as %s', (detail, want) => {
+    expect(lessonsAddress(detail, currentEnvironment(state(null)))).toBe(want);
+  });
+});
