@@ -10,6 +10,7 @@ import { go } from '../../frame/nav';
 import { invoke } from '../../platform';
 import { LessonRoom } from '../LessonRoom';
 import { StudioBar } from '../StudioBar';
+import { StudioScreen } from '../MomentsAndTrash';
 
 export interface RouteFacts {
   view: View;
@@ -76,7 +77,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: p('studioPlaces') },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
     { kind: 'aimap', when: (f) => f.signedIn, screen: p('aimap') },
-    { kind: 'studio', when: (f) => f.signedIn, screen: p('studio') },
+    { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
     { kind: 'course', when: (f) => f.signedIn, screen: p('course') },
     { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: p('proof') },
     { kind: 'defences', screen: p('defences') },

@@ -1,3 +1,4 @@
 // My studio's Moments, Sets and Trash pages, the note keeper of the words-only moments.
 export { StudioMomentPages, type StudioMomentPagesProps, type StudioPage } from './StudioMomentPages';
 export { keepNote } from './pages';
+export { StudioScreen, openMoment } from './StudioScreen';
