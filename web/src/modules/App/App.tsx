@@ -24,17 +24,20 @@ import { Placeholder, RoutedScreens, routeTable, type RouteFacts } from './route
 import { SignOutCard, useSignOutAsk } from './SignOutCard';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
+import { HomeDeskStrip } from '../HomeDesk';
 
 export { go } from '../../frame/nav';
 
 function Home() {
   const state = useStudio((s) => s.state);
+  const signedIn = useStudio((s) => s.signedIn);
   const lang = useStudio((s) => s.lang);
   const all = state?.environment === 'dev';
   const note = translate('home.langDraft') || translate('yp.langApp');
   return (
     <Page title={translate('side.home')}>
       <SignInRow />
+      <HomeDeskStrip signedIn={signedIn} />
       <div className="set-row">
         <h2 className="set-label">{translate('set.language')}</h2>
         <Pills

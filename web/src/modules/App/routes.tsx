@@ -11,6 +11,7 @@ import { invoke } from '../../platform';
 import { LessonRoom } from '../LessonRoom';
 import { StudioBar } from '../StudioBar';
 import { StudioScreen } from '../MomentsAndTrash';
+import { CalendarScreen, PlanScreen } from '../HomeDesk';
 
 export interface RouteFacts {
   view: View;
@@ -92,6 +93,9 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'tool', screen: own.toolSlot },
     { kind: 'pkg', screen: own.toolSlot },
     { kind: 'kelmhub', screen: p('kelmhub') },
+    // The Home desk's calendar and plan page
+    { kind: 'calendar', when: (f) => f.signedIn, screen: () => <CalendarScreen /> },
+    { kind: 'plan', when: (f) => f.signedIn, screen: () => <PlanScreen /> },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
   ];
 }
