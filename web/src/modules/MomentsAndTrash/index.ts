@@ -2,3 +2,4 @@
 export { StudioMomentPages, type StudioMomentPagesProps, type StudioPage } from './StudioMomentPages';
 export { keepNote } from './pages';
 export { StudioScreen, openMoment } from './StudioScreen';
+export { momentLabel, momentState, readShown, STATE_LABEL, type ShownMoment } from './model';
