@@ -25,6 +25,7 @@ import { SignOutCard, useSignOutAsk } from './SignOutCard';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { HomeDeskStrip } from '../HomeDesk';
+import { NoticeStrip } from '../Places';
 
 export { go } from '../../frame/nav';
 
@@ -38,6 +39,7 @@ function Home() {
     <Page title={translate('side.home')}>
       <SignInRow />
       <HomeDeskStrip signedIn={signedIn} />
+      {signedIn && <NoticeStrip />}
       <div className="set-row">
         <h2 className="set-label">{translate('set.language')}</h2>
         <Pills

@@ -12,7 +12,7 @@ import { LessonRoom } from '../LessonRoom';
 import { StudioBar } from '../StudioBar';
 import { StudioScreen } from '../MomentsAndTrash';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
-import { MyStudio } from '../Places';
+import { MyStudio, Noticeboard } from '../Places';
 
 export interface RouteFacts {
   view: View;
@@ -76,7 +76,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'library', screen: p('library') },
     { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: p('qovi') },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: p('teachPlaces') },
-    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => (id(f.view) === 'studio' ? <MyStudio /> : <Placeholder name="studioPlaces" />) },
+    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => (id(f.view) === 'studio' ? <MyStudio /> : id(f.view) === 'board' ? <Noticeboard /> : <Placeholder name="studioPlaces" />) },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
     { kind: 'aimap', when: (f) => f.signedIn, screen: p('aimap') },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
