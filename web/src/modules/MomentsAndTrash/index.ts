@@ -3,3 +3,4 @@ export { StudioMomentPages, type StudioMomentPagesProps, type StudioPage } from 
 export { keepNote } from './pages';
 export { StudioScreen, openMoment } from './StudioScreen';
 export { momentLabel, momentState, readShown, STATE_LABEL, type ShownMoment } from './model';
+export { createRoomMoments, type Card, type RoomMomentsState, type Snapshot } from './roomMoments';
