@@ -15,6 +15,16 @@ export interface PagesData {
   error: string;
 }
 
+/** Every moment of the person, newest first, with the user name the caught commands take. */
+export async function personMoments(): Promise<{ user: string | null; moments: ShownMoment[] }> {
+  const q = await invoke<{ user?: unknown; moments?: unknown }>('qovi_moments');
+  const moments = (Array.isArray(q?.moments) ? q.moments : [])
+    .map(readShown)
+    .filter((m): m is ShownMoment => m !== null)
+    .sort((a, b) => b.at - a.at);
+  return { user: typeof q?.user === 'string' ? q.user : null, moments };
+}
+
 export const EMPTY: PagesData = { user: null, moments: [], trash: [], sets: NO_SETS, loaded: false, status: '', error: '' };
 
 type Set = (fn: (d: PagesData) => PagesData) => void;
@@ -24,12 +34,7 @@ export function createPages(set: Set, get: () => PagesData) {
 
   async function load(): Promise<void> {
     try {
-      const q = await invoke<{ user?: unknown; moments?: unknown }>('qovi_moments');
-      const user = typeof q?.user === 'string' ? q.user : null;
-      const moments = (Array.isArray(q?.moments) ? q.moments : [])
-        .map(readShown)
-        .filter((m): m is ShownMoment => m !== null)
-        .sort((a, b) => b.at - a.at);
+      const { user, moments } = await personMoments();
       const trashList = await invoke<unknown>('caught_trash_list', { user });
       const trash = (Array.isArray(trashList) ? trashList : []).map(readShown).filter((m): m is ShownMoment => m !== null);
       const setsRaw = await invoke<unknown>('caught_sets', { user });

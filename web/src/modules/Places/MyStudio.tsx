@@ -5,20 +5,15 @@ import { invoke } from '../../platform';
 import { Page } from '../../frame/Page';
 import { Empty, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { momentLabel, momentState, readShown, STATE_LABEL, openMoment, type ShownMoment } from '../MomentsAndTrash';
+import { momentLabel, momentState, personMoments, STATE_LABEL, openMoment, type ShownMoment } from '../MomentsAndTrash';
 
 export const LATELY = 8;
 
 /** The person's newest moments, at most eight, with the user name the caught commands take. */
 export async function latelyCaught(): Promise<{ user: string | null; moments: ShownMoment[] }> {
   try {
-    const q = await invoke<{ user?: unknown; moments?: unknown }>('qovi_moments');
-    const moments = (Array.isArray(q?.moments) ? q.moments : [])
-      .map(readShown)
-      .filter((m): m is ShownMoment => m !== null)
-      .sort((a, b) => b.at - a.at)
-      .slice(0, LATELY);
-    return { user: typeof q?.user === 'string' ? q.user : null, moments };
+    const { user, moments } = await personMoments();
+    return { user, moments: moments.slice(0, LATELY) };
   } catch {
     return { user: null, moments: [] };
   }
