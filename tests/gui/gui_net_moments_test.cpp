@@ -3,6 +3,7 @@
 // the double's dated items in their weeks across the turn of a month.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -186,8 +187,16 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
   }
   {
     std::lock_guard l(m);
-    ASSERT_GE(home_asks.size(), 2u);
-    EXPECT_EQ(home_asks[0].second, "21");
+    // The Home page's own desk read (seven days, no start) may come in between; the grid's reads name their start.
+    std::vector<std::pair<std::string, std::string>> grid;
+    for (const auto& a : home_asks)
+      if (!a.first.empty()) grid.push_back(a);
+    // A month grid of 35 or 42 days is read in two chunks, at once, so they may arrive in either order.
+    ASSERT_GE(grid.size(), 2u);
+    std::vector<std::string> sizes{grid[0].second, grid[1].second};
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_TRUE(sizes == (std::vector<std::string>{"14", "21"}) || sizes == (std::vector<std::string>{"21", "21"}))
+        << sizes[0] << " " << sizes[1];
   }
   EXPECT_TRUE(run.save_png("shell", fs::path(KELM_BINARY_DIR) / "screens" / "home-desk.png"));
 
