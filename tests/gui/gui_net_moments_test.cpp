@@ -63,7 +63,8 @@ std::string choose(const std::string& label) {
 
 std::string click_text(const std::string& selector, const std::string& text) {
   return "const b = [...document.querySelectorAll(" + Json(selector).dump() +
-         ")].find((e) => e.innerText.trim() === " + Json(text).dump() + "); if (!b) return false; b.click(); return true;";
+         ")].find((e) => e.innerText.trim() === " + Json(text).dump() +
+         "); if (!b) return false; b.click(); return true;";
 }
 
 std::string day_text(std::tm t) {
@@ -103,11 +104,20 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
     auto from = s.query.find("from");
     auto days = s.query.find("days");
     home_asks.emplace_back(from == s.query.end() ? "" : from->second, days == s.query.end() ? "" : days->second);
-    Json coming = Json::array(
-        {{{"id", "crit-1"}, {"date", last_day}, {"time", "10:00"}, {"kind", "crit"}, {"course", kRoom},
-          {"courseTitle", "Design 101"}, {"title", "Chair crit"}},
-         {{"id", "jury-1"}, {"date", next_second}, {"time", ""}, {"kind", "jury"}, {"course", kRoom},
-          {"courseTitle", "Design 101"}, {"title", "Stool jury"}}});
+    Json coming = Json::array({{{"id", "crit-1"},
+                                {"date", last_day},
+                                {"time", "10:00"},
+                                {"kind", "crit"},
+                                {"course", kRoom},
+                                {"courseTitle", "Design 101"},
+                                {"title", "Chair crit"}},
+                               {{"id", "jury-1"},
+                                {"date", next_second},
+                                {"time", ""},
+                                {"kind", "jury"},
+                                {"course", kRoom},
+                                {"courseTitle", "Design 101"},
+                                {"title", "Stool jury"}}});
     CourseServer::Answer a;
     a.body = Json{{"today", ""}, {"coming", coming}}.dump();
     return std::optional<CourseServer::Answer>(a);
@@ -119,19 +129,30 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
   double at = static_cast<double>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count());
-  Json moment = {{"v", 1},          {"id", kId},         {"at", at},
-                 {"course", kRoom}, {"courseTitle", "Design 101"},
+  Json moment = {{"v", 1},
+                 {"id", kId},
+                 {"at", at},
+                 {"course", kRoom},
+                 {"courseTitle", "Design 101"},
                  {"origin", "easel"},
                  {"place", {{"tool", "easel"}, {"title", "Lecture 4: Joints"}, {"url", ""}, {"t", nullptr}}},
-                 {"captions", Json::array()}, {"captionsLang", ""}, {"pins", Json::array()},
-                 {"words", "Why does the joint slip?"}, {"kind", nullptr}, {"guess", ""}, {"kept", nullptr}};
-  kelm::testing::page_call(run, "caught_save",
-                           {{"user", "sam"}, {"room", kRoom}, {"id", kId}, {"json", moment.dump()}, {"picture", nullptr}});
+                 {"captions", Json::array()},
+                 {"captionsLang", ""},
+                 {"pins", Json::array()},
+                 {"words", "Why does the joint slip?"},
+                 {"kind", nullptr},
+                 {"guess", ""},
+                 {"kept", nullptr}};
+  kelm::testing::page_call(
+      run, "caught_save",
+      {{"user", "sam"}, {"room", kRoom}, {"id", kId}, {"json", moment.dump()}, {"picture", nullptr}});
   ASSERT_TRUE(in_room(files_of(caught, kId)));
 
   // My studio, then its Moments page: the moment is listed under Today.
-  ASSERT_TRUE(wait_js(run, "const b = document.querySelector('[data-place=studio]'); if (!b) return false; b.click(); return true;"));
-  ASSERT_TRUE(wait_js(run, "const b = document.querySelector('[data-go=moments]'); if (!b) return false; b.click(); return true;"));
+  ASSERT_TRUE(wait_js(
+      run, "const b = document.querySelector('[data-place=studio]'); if (!b) return false; b.click(); return true;"));
+  ASSERT_TRUE(wait_js(
+      run, "const b = document.querySelector('[data-go=moments]'); if (!b) return false; b.click(); return true;"));
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-moment=\"" + std::string(kId) + "\"]');"));
   Json text = js(run, "return document.querySelector('.mt-page').innerText;");
   std::string page = text.is_string() ? text.get<std::string>() : text.dump();
@@ -143,7 +164,9 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
   // Moved to the Trash: off the page, and into the Trash folder on disk.
   ASSERT_EQ(js(run, choose("Move to the Trash")), true);
   ASSERT_TRUE(run.pump_until([&] { return in_trash(files_of(caught, kId)); }));
-  ASSERT_TRUE(wait_js(run, "return !document.querySelector('[data-moment]') && document.querySelector('.mt-status').innerText.startsWith('Moved to the Trash');"));
+  ASSERT_TRUE(wait_js(run,
+                      "return !document.querySelector('[data-moment]') && "
+                      "document.querySelector('.mt-status').innerText.startsWith('Moved to the Trash');"));
 
   // The Trash page puts it back when its row is pressed.
   ASSERT_EQ(js(run, click_text(".mt-page button", "Trash")), true);
@@ -153,15 +176,19 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
   ASSERT_TRUE(wait_js(run, "return document.querySelector('.mt-status').innerText === 'Put back where it was.';"));
 
   // Trashed again from the Moments page, then let go for good: gone from the disk.
-  ASSERT_TRUE(wait_js(run, "const b = document.querySelector('[data-place=studio]'); if (!b) return false; b.click(); return true;"));
-  ASSERT_TRUE(wait_js(run, "const b = document.querySelector('[data-go=moments]'); if (!b) return false; b.click(); return true;"));
+  ASSERT_TRUE(wait_js(
+      run, "const b = document.querySelector('[data-place=studio]'); if (!b) return false; b.click(); return true;"));
+  ASSERT_TRUE(wait_js(
+      run, "const b = document.querySelector('[data-go=moments]'); if (!b) return false; b.click(); return true;"));
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-moment=\"" + std::string(kId) + "\"]');"));
   ASSERT_EQ(js(run, choose("Move to the Trash")), true);
   ASSERT_TRUE(run.pump_until([&] { return in_trash(files_of(caught, kId)); }));
   ASSERT_EQ(js(run, click_text(".mt-page button", "Trash")), true);
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-page=trash] [data-moment]');"));
   ASSERT_EQ(js(run, choose("Let go for good")), true);
-  ASSERT_TRUE(wait_js(run, "const b = document.querySelector('.confirm-card .primary'); if (!b) return false; b.click(); return true;"));
+  ASSERT_TRUE(wait_js(
+      run,
+      "const b = document.querySelector('.confirm-card .primary'); if (!b) return false; b.click(); return true;"));
   ASSERT_TRUE(run.pump_until([&] { return files_of(caught, kId).empty(); }));
   ASSERT_TRUE(wait_js(run, "return document.querySelector('.mt-status').innerText === 'Deleted from this computer.';"));
 
@@ -177,10 +204,13 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
   // The month ends on a Sunday in some months; then the next month's second day is in the following grid only.
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('.hd-month " + cell_last + "');"));
   Json grid_has_next = js(run, "return !!document.querySelector('.hd-month " + cell_next + "');");
-  Json same_row = js(run, "const cells = [...document.querySelectorAll('.hd-month [data-day]')].map((c) => c.dataset.day);"
-                          "const a = cells.indexOf(" + Json(last_day).dump() + "), b = cells.indexOf(" +
-                              Json(next_second).dump() + "); return b >= 0 && Math.floor(a / 7) === Math.floor(b / 7);");
-  Json sunday_end = js(run, "const d = new Date(" + Json(last_day).dump() + " + 'T12:00'); return d.getDay() === 0 || d.getDay() === 6;");
+  Json same_row = js(run,
+                     "const cells = [...document.querySelectorAll('.hd-month [data-day]')].map((c) => c.dataset.day);"
+                     "const a = cells.indexOf(" +
+                         Json(last_day).dump() + "), b = cells.indexOf(" + Json(next_second).dump() +
+                         "); return b >= 0 && Math.floor(a / 7) === Math.floor(b / 7);");
+  Json sunday_end = js(run, "const d = new Date(" + Json(last_day).dump() +
+                                " + 'T12:00'); return d.getDay() === 0 || d.getDay() === 6;");
   if (sunday_end == false) {
     EXPECT_EQ(grid_has_next, true);
     EXPECT_EQ(same_row, true);
@@ -203,8 +233,10 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
   // The next month: the jury is in its week there too, and the crit sits in the grid's first row.
   ASSERT_EQ(js(run, "document.querySelector('[aria-label=Later]').click(); return true;"), true);
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('.hd-month " + cell_next + "');"));
-  Json first_row = js(run, "const cells = [...document.querySelectorAll('.hd-month [data-day]')].map((c) => c.dataset.day);"
-                           "return cells.indexOf(" + Json(next_second).dump() + ") < 7;");
+  Json first_row = js(run,
+                      "const cells = [...document.querySelectorAll('.hd-month [data-day]')].map((c) => c.dataset.day);"
+                      "return cells.indexOf(" +
+                          Json(next_second).dump() + ") < 7;");
   EXPECT_EQ(first_row, true);
 }
 
