@@ -11,6 +11,7 @@
 #include <new>
 
 #include "coursework/easel_store.h"
+#include "coursework/ideas_store.h"
 #include "coursework/coursework_names.h"
 #include "core/studio.h"
 #include "stores/store_kit.h"
@@ -133,8 +134,21 @@ void BM_easel_load_command(benchmark::State& state) {
   state.counters["held_MiB"] = peak;
 }
 
+// An ideas file: the largest one accepted (64 KiB), and a 5 MiB one, which is refused before any file work.
+void BM_ideas_save(benchmark::State& state) {
+  const std::size_t bytes = static_cast<std::size_t>(state.range(0));
+  std::string text = R"({"ideas":")";
+  text.resize(bytes - 3, 'i');
+  text += "\"}";
+  bool saved = false;
+  for (auto _ : state) saved = ideas_save(live_store_scope("production"), "ana", "bench", text).has_value();
+  state.counters["saved"] = saved ? 1 : 0;
+  state.counters["KiB"] = static_cast<double>(bytes) / 1024;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ideas_save)->Arg(65536)->Arg(5 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_easel_save_core)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_easel_load_core)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_easel_save_command)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -25,17 +25,22 @@ import { SignOutCard, useSignOutAsk } from './SignOutCard';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { EaselOutlet } from '../Easel';
+import { HomeDeskStrip } from '../HomeDesk';
+import { NoticeStrip } from '../Places';
 
 export { go } from '../../frame/nav';
 
 function Home() {
   const state = useStudio((s) => s.state);
+  const signedIn = useStudio((s) => s.signedIn);
   const lang = useStudio((s) => s.lang);
   const all = state?.environment === 'dev';
   const note = translate('home.langDraft') || translate('yp.langApp');
   return (
     <Page title={translate('side.home')}>
       <SignInRow />
+      <HomeDeskStrip signedIn={signedIn} />
+      {signedIn && <NoticeStrip />}
       <div className="set-row">
         <h2 className="set-label">{translate('set.language')}</h2>
         <Pills

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
 import { currentWindow, invoke, isMac } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { navHooks, navStore, useNav, useStudio, type View } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { currentMode, go } from '../../frame/nav';
 import { errorText, useOnline } from '../../frame/apiCore';
 import { shellHooks, startSignIn, stepTextSize } from '../../frame/shell';
 import { pageKeyAction } from '../../frame/pageKeys';
@@ -14,6 +14,8 @@ import { Palette, Chooser } from './Palette';
 import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
 
+// The learner's sidebar after Home.
+const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
 const PEEK_AFTER_MS = 150;
 const PEEK_LEAVE_MS = 300;
 
@@ -328,6 +330,14 @@ export function Frame({ children }: { children: ReactNode }) {
           <button type="button" className={`side-item${view.kind === 'home' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'home' })}>
             {translate('side.home')}
           </button>
+          {/* The learner's places */}
+          {signedIn &&
+            currentMode() === 'learn' &&
+            LEARNER_PLACES.map((id) => (
+              <button type="button" key={id} data-place={id} className={`side-item${view.kind === 'place' && view.id === id ? ' is-here' : ''}`} onClick={() => choose({ kind: 'place', id })}>
+                {translate(`pl.${id}`)}
+              </button>
+            ))}
           {!signedIn && (
             <button type="button" className="side-item" onClick={() => { closePeek(); startSignIn(); }}>
               {translate('home.signin')}

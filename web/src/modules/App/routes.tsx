@@ -10,6 +10,9 @@ import { go } from '../../frame/nav';
 import { invoke } from '../../platform';
 import { LessonRoom } from '../LessonRoom';
 import { StudioBar } from '../StudioBar';
+import { StudioScreen } from '../MomentsAndTrash';
+import { CalendarScreen, PlanScreen } from '../HomeDesk';
+import { MyStudio, Noticeboard } from '../Places';
 
 export interface RouteFacts {
   view: View;
@@ -73,10 +76,10 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'library', screen: p('library') },
     { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: p('qovi') },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: p('teachPlaces') },
-    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: p('studioPlaces') },
+    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => (id(f.view) === 'studio' ? <MyStudio /> : id(f.view) === 'board' ? <Noticeboard /> : <Placeholder name="studioPlaces" />) },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
     { kind: 'aimap', when: (f) => f.signedIn, screen: p('aimap') },
-    { kind: 'studio', when: (f) => f.signedIn, screen: p('studio') },
+    { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
     { kind: 'course', when: (f) => f.signedIn, screen: p('course') },
     { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: p('proof') },
     { kind: 'defences', screen: p('defences') },
@@ -91,6 +94,9 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'tool', screen: own.toolSlot },
     { kind: 'pkg', screen: own.toolSlot },
     { kind: 'kelmhub', screen: p('kelmhub') },
+    // The Home desk's calendar and plan page
+    { kind: 'calendar', when: (f) => f.signedIn, screen: () => <CalendarScreen /> },
+    { kind: 'plan', when: (f) => f.signedIn, screen: () => <PlanScreen /> },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
   ];
 }

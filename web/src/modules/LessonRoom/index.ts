@@ -17,3 +17,4 @@ if (typeof window !== 'undefined') {
     if (d && typeof d.slug === 'string') openRoom(d.slug, typeof d.url === 'string' ? d.url : undefined);
   });
 }
+export { momentId, type Moment } from './moments';

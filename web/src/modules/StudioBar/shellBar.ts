@@ -16,45 +16,19 @@ import {
 } from '../../frame/outbox';
 import { createBar, type PlanService } from './model';
 import { feelingsIn } from '../../frame/safeguards';
-import { readPlainDate } from './planDate';
+import { readPlainDate } from '../../frame/plainDate';
+import { dayLabel as deskDayLabel, planService as sharedPlans } from '../../frame/plan';
+import { dayKey } from '../../frame/day';
 
-const pad = (n: number) => String(n).padStart(2, '0');
-
-function timeLabel(time: string): string {
-  const [h, m] = time.split(':').map(Number);
-  const d = new Date(2000, 0, 1, h, m);
-  return d.toLocaleTimeString(currentLocale(), { hour: 'numeric', minute: '2-digit' });
-}
-
-/** "Today", "Tomorrow" or a short weekday, day and month; with a time, ", " and the time. */
+/** The bar's day label takes the start of a local day in milliseconds. */
 export function dayLabel(day: number, time: string, now: number): string {
-  const start = new Date(now);
-  start.setHours(0, 0, 0, 0);
-  const days = Math.round((day - start.getTime()) / 86_400_000);
-  const label =
-    days === 0
-      ? translate('desk.today')
-      : days === 1
-        ? translate('desk.tomorrow')
-        : new Date(day).toLocaleDateString(currentLocale(), { weekday: 'short', day: 'numeric', month: 'short' });
-  return time ? `${label}, ${timeLabel(time)}` : label;
+  return deskDayLabel(dayKey(day), time, new Date(now));
 }
 
 const planService: PlanService = {
   read: readPlainDate,
-  async add(plan, key) {
-    const d = new Date(plan.day);
-    const due = `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-    const answer = (await invoke('gateway', { path: '/v1/plan/add', method: 'POST', body: { text: plan.text, due, time: plan.time }, key })) as {
-      item?: { id?: unknown };
-    } | null;
-    window.dispatchEvent(new Event('kelm-desk-changed'));
-    return String(answer?.item?.id ?? '');
-  },
-  async remove(id) {
-    await invoke('gateway', { path: '/v1/plan/remove', method: 'POST', body: { id: id.replace(/^plan-/, '') } });
-    window.dispatchEvent(new Event('kelm-desk-changed'));
-  },
+  add: (plan, key) => sharedPlans.add({ text: plan.text, day: dayKey(plan.day), time: plan.time }, key),
+  remove: (id) => sharedPlans.remove(id),
   dayLabel,
 };
 

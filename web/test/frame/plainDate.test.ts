@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readPlainDate } from '../../../src/modules/StudioBar/planDate';
+import { readPlainDate } from '../../src/frame/plainDate';
 
 // Wednesday 16 December 2026, 10:30 local time.
 const NOW = new Date(2026, 11, 16, 10, 30).getTime();
@@ -20,7 +20,26 @@ describe('the plain date reader', () => {
     ['hand in 31 feb', null],
     ['on monday', null],
     ['no date at all', null],
+    ['call 3 times tomorrow', { text: 'Call 3 times', day: day(2026, 11, 17), time: '' }],
+    ['jury on Dec 18 2:30 pm', { text: 'Jury', day: day(2026, 11, 18), time: '14:30' }],
+    ['sketch 17:45', { text: 'Sketch', day: day(2026, 11, 16), time: '17:45' }],
+    ['sketch 24:10', null],
+    ['crit next fri', { text: 'Crit', day: day(2026, 11, 18), time: '' }],
+    ['talk कल 10am', { text: 'Talk', day: day(2026, 11, 17), time: '10:00' }],
+    ['walk 29 feb', null],
   ])('%s', (line, read) => {
     expect(readPlainDate(line, NOW)).toEqual(read);
+  });
+});
+
+describe('the plain date reader on the weekday it names', () => {
+  // Tuesday 22 December 2026: "tuesday" means a week ahead.
+  const TUESDAY = new Date(2026, 11, 22, 8, 0).getTime();
+  it('reads the weekday as seven days ahead', () => {
+    expect(readPlainDate('crit prep tuesday 3pm', TUESDAY)).toEqual({ text: 'Crit prep', day: day(2026, 11, 29), time: '15:00' });
+  });
+  it('reads a past date of this year as next year', () => {
+    expect(readPlainDate('tutorial 3 jan', TUESDAY)?.day).toBe(day(2027, 0, 3));
+    expect(readPlainDate('tutorial 23 dec', TUESDAY)?.day).toBe(day(2026, 11, 23));
   });
 });

@@ -1,4 +1,4 @@
-// The plain date reader: a typed line such as "call studio tomorrow 7pm" read as a plan {text, day, time}.
+// The plain date reader, shared by the Home desk and the studio bar: a typed line such as "call studio tomorrow 7pm" read as a plan {text, day, time}.
 export interface ReadPlan {
   text: string;
   day: number;
@@ -59,10 +59,12 @@ export function readPlainDate(line: string, now: number): ReadPlan | null {
   if (take(/ (?:on )?(?:today|tonight|आज)(?= )/i)) day = today;
   else if (take(/ (?:on )?(?:tomorrow|tmrw|कल)(?= )/i)) day = addDays(today, 1);
   if (!day) {
-    const dm = take(/ (?:on )?(\d{1,2}) ([a-z]{3})[a-z]*\.?,?(?= )/i) ?? null;
-    const md = dm ? null : take(/ (?:on )?([a-z]{3})[a-z]*\.?,? (\d{1,2})(?= )/i);
+    // Only a real month's letters make a date, so "3 times" stays in the text.
+    const month = `(${MONTHS.join('|')})[a-z]*\\.?,?`;
+    const dm = take(new RegExp(` (?:on )?(\\d{1,2}) ${month}(?= )`, 'i'));
+    const md = dm ? null : take(new RegExp(` (?:on )?${month} (\\d{1,2})(?= )`, 'i'));
     const found = dm ? { d: Number(dm[1]), m: MONTHS.indexOf(dm[2]!.toLowerCase()) } : md ? { d: Number(md[2]), m: MONTHS.indexOf(md[1]!.toLowerCase()) } : null;
-    if (found && found.m >= 0) {
+    if (found) {
       const year = today.getFullYear();
       const date = new Date(year, found.m, found.d);
       if (found.d < 1 || found.d > 31 || date.getMonth() !== found.m) return null;

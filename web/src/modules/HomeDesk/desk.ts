@@ -1,0 +1,209 @@
+// The desk's data: the home feed merged with the moments asked back on a date, the calendar's chunked range
+// loads, the plan service, and the labels and colours of dated items.
+import { invoke } from '../../platform';
+import { translate } from '../../i18n/lang';
+import { api } from '../../frame/apiCore';
+import { dayKey } from '../../frame/day';
+import { addDays, dayDate } from '../../frame/plan';
+
+export { planService, dayLabel, timeLabel, addDays, dayDate, DESK_CHANGED, type Plan } from '../../frame/plan';
+
+export interface ComingItem {
+  id: string;
+  date: string;
+  time: string;
+  kind: string;
+  own?: boolean;
+  part?: string;
+  course: string;
+  courseTitle: string;
+  title: string;
+  thing?: unknown;
+  moment?: string;
+  startNow?: boolean;
+}
+
+export interface HomeRecord {
+  today?: string;
+  coming: ComingItem[];
+  [field: string]: unknown;
+}
+
+interface DueMoment {
+  room?: unknown;
+  id?: unknown;
+  back?: unknown;
+  words?: unknown;
+  title?: unknown;
+  courseTitle?: unknown;
+}
+
+export const PLAN_EDIT = 'kelm-plan-edit';
+export const CHUNK_DAYS = 21;
+const FULL_DATE = /^\d{4}-\d{2}-\d{2}$/;
+const HAND_IN = 'Hand in: ';
+
+/** Turns the moments that carry a come-back date inside [start, end) into the person's own desk items. */
+export function dueItems(due: DueMoment[], start: string, end: string): ComingItem[] {
+  return due
+    .filter((m) => typeof m.back === 'string' && FULL_DATE.test(m.back) && m.back >= start && m.back < end)
+    .sort((a, b) => ((a.back as string) < (b.back as string) ? -1 : (a.back as string) > (b.back as string) ? 1 : 0))
+    .map((m) => {
+      const words = [...(typeof m.words === 'string' ? m.words.trim() : '')].slice(0, 80).join('');
+      const what = words || (typeof m.title === 'string' ? m.title : '');
+      const room = String(m.room ?? '');
+      return {
+        id: `moment-${room}-${String(m.id)}`,
+        date: m.back as string,
+        time: '',
+        kind: 'plan',
+        part: 'own',
+        own: true,
+        moment: String(m.id),
+        title: translate('dock.backTitle', { what }),
+        course: room,
+        courseTitle: typeof m.courseTitle === 'string' ? m.courseTitle : '',
+      };
+    });
+}
+
+/** The home feed with hand-in titles in the person's language and the due moments after the server's items. */
+export async function loadHome(from?: string, days = 7, now: Date = new Date()): Promise<HomeRecord | null> {
+  const today = dayKey(now);
+  let reply: HomeRecord;
+  try {
+    const query = `days=${days}&today=${today}${from ? `&from=${from}` : ''}`;
+    reply = await api<HomeRecord>(`/v1/home?${query}`);
+  } catch {
+    return null;
+  }
+  let due: DueMoment[] = [];
+  try {
+    const list = await invoke<unknown>('caught_due');
+    if (Array.isArray(list)) due = list as DueMoment[];
+  } catch {
+    // nobody signed in, or the store unreadable: the server's items still show
+  }
+  const coming = (Array.isArray(reply?.coming) ? reply.coming : []).map((item) =>
+    item.kind === 'due' && item.thing && typeof item.title === 'string' && item.title.startsWith(HAND_IN)
+      ? { ...item, title: translate('fx14.handIn', { what: item.title.slice(HAND_IN.length) }) }
+      : item,
+  );
+  const start = from ?? (typeof reply.today === 'string' && reply.today ? reply.today : today);
+  const mine = dueItems(due, start, addDays(start, days));
+  return { ...reply, coming: mine.length ? [...coming, ...mine] : coming };
+}
+
+/** Splits a range of days into consecutive chunks of at most 21 days. */
+export function chunks(start: string, days: number): { from: string; days: number }[] {
+  const out: { from: string; days: number }[] = [];
+  for (let done = 0; done < days; done += CHUNK_DAYS) out.push({ from: addDays(start, done), days: Math.min(CHUNK_DAYS, days - done) });
+  return out;
+}
+
+/** Every chunk's items in chunk order, each id once; null when any chunk could not be read. */
+export async function loadRange(start: string, days: number, load: typeof loadHome = loadHome): Promise<ComingItem[] | null> {
+  const records = await Promise.all(chunks(start, days).map((c) => load(c.from, c.days)));
+  if (records.some((r) => r === null)) return null;
+  const seen = new Set<string>();
+  const out: ComingItem[] = [];
+  for (const r of records)
+    for (const item of r!.coming) {
+      if (seen.has(item.id)) continue;
+      seen.add(item.id);
+      out.push(item);
+    }
+  return out;
+}
+
+/** Whether an item is the person's own plan, which opens the plan editor rather than a course. */
+export function isOwnPlan(item: ComingItem): boolean {
+  return item.own === true && item.kind === 'plan' && item.id.startsWith('plan-') && !item.moment;
+}
+
+export function kindLabel(item: Pick<ComingItem, 'kind' | 'own'>): string {
+  if (item.own) return translate('desk.yourPlan');
+  if (item.kind === 'pinup') return translate('live8.k.pinup');
+  if (item.kind === 'charrette') return translate('live8.k.charrette');
+  return translate(`desk.k.${item.kind}`);
+}
+
+/** The colour variable of a course: one of eight, folded from the slug. */
+export function courseColour(slug: string): string {
+  let h = 0;
+  for (const ch of slug) h = (Math.imul(h, 31) + ch.charCodeAt(0)) >>> 0;
+  return `var(--course-${h % 8})`;
+}
+
+export function itemColour(item: Pick<ComingItem, 'own' | 'course'>): string {
+  return item.own ? 'var(--line-strong)' : courseColour(item.course);
+}
+
+const SEASONS = ['autumn', 'spring', 'summer', 'winter', 'monsoon'];
+
+export function termName(name: string): string {
+  const m = /^(\S+)\s+(\d{4})$/.exec(name.trim());
+  const season = m?.[1]!.toLowerCase();
+  return m && season && SEASONS.includes(season) && m[1] === season[0]!.toUpperCase() + season.slice(1) ? translate(`fx14.term.${season}`, { year: m[2] }) : name;
+}
+
+export function lessonTitle(title: string): string {
+  return title.replace(/^(Lecture\s*\d+)\s*[:\-–]\s*/, '$1 · ');
+}
+
+const minutesOf = (time: string) => {
+  const [h, m] = time.split(':').map(Number);
+  return h! * 60 + m!;
+};
+
+/** The class starting within 45 minutes that the banner announces, with the minutes left. */
+export function soonItem(record: HomeRecord | null, now: Date): { item: ComingItem; minutes: number } | null {
+  const today = dayKey(now);
+  const nowMinutes = now.getHours() * 60 + now.getMinutes();
+  for (const item of record?.coming ?? []) {
+    if (item.date !== today || !item.time || item.own || item.kind === 'due') continue;
+    const left = minutesOf(item.time) - nowMinutes;
+    if (left > 0 && left <= 45) return { item, minutes: left };
+  }
+  return null;
+}
+
+/** Sends the crit room's opening event for a dated item. */
+export function openCritRoom(item: ComingItem): void {
+  window.dispatchEvent(
+    new CustomEvent('kelm-crit-room', {
+      detail: {
+        slug: item.course,
+        courseTitle: item.courseTitle,
+        title: item.title,
+        date: item.date,
+        time: item.time,
+        id: item.id,
+        kind: item.kind === 'pinup' ? 'pinup' : 'crit',
+        startNow: item.startNow === true,
+      },
+    }),
+  );
+}
+
+/** The items of one day: timed ones by time, then the all-day ones. */
+export function dayOrder(items: ComingItem[]): ComingItem[] {
+  return [...items].sort((a, b) => (a.date !== b.date ? (a.date < b.date ? -1 : 1) : !a.time !== !b.time ? (a.time ? -1 : 1) : a.time < b.time ? -1 : a.time > b.time ? 1 : 0));
+}
+
+/** The month grid: from the Monday of the week holding the 1st, five weeks, or six when the month runs on. */
+export function monthGrid(year: number, month: number): { start: string; days: number } {
+  const first = new Date(year, month, 1);
+  const back = (first.getDay() + 6) % 7;
+  const start = dayKey(new Date(year, month, 1 - back));
+  const after35 = dayDate(addDays(start, 35));
+  return { start, days: after35.getMonth() === month && after35.getFullYear() === year ? 42 : 35 };
+}
+
+/** The first day of the week view: this week's Monday, or tomorrow on a Sunday. */
+export function weekStart(now: Date, todayButton = false): string {
+  const today = dayKey(now);
+  const dow = now.getDay();
+  if (dow === 0) return todayButton ? addDays(today, -6) : addDays(today, 1);
+  return addDays(today, -(dow - 1));
+}

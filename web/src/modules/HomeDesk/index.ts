@@ -1,0 +1,7 @@
+// The Home desk: what is coming, the calendar, planning, the soon banner and what is asked of the person.
+import './desk.css';
+export { HomeDeskStrip, SoonBanner, AskedList, askedItems } from './Desk';
+export { CalendarPage, EventRow } from './Calendar';
+export { CalendarScreen, PlanScreen } from './CalendarScreen';
+export { PlanDialog, PlanPage, PlanEditor, PlanEditorHost } from './Plan';
+export { loadHome, loadRange, planService, dayLabel, timeLabel, kindLabel, courseColour, openCritRoom, termName, type ComingItem, type HomeRecord } from './desk';

@@ -1,0 +1,6 @@
+// The place pages of the sidebar.
+import './places.css';
+export { MyStudio, latelyCaught } from './MyStudio';
+export { eventState, pinPath, LIVE_KINDS, type EventState } from './live';
+export { Noticeboard, NoticeStrip } from './Noticeboard';
+export { loadNotices, cachedNotices, type Notice } from './notices';
