@@ -133,7 +133,7 @@ export async function homeWeek(today: Date, first: string | null = null, days = 
   home.coming = coming.map((c) => {
     const thing = c && typeof c.thing === 'object' && c.thing ? (c.thing as Record<string, unknown>) : null;
     if (c.kind === 'due' && thing && typeof thing.title === 'string' && thing.title.startsWith(HAND_IN))
-      return { ...c, thing: { ...thing, title: translate('fx14.handIn', { title: thing.title.slice(HAND_IN.length) }) } };
+      return { ...c, thing: { ...thing, title: translate('fx14.handIn', { what: thing.title.slice(HAND_IN.length) }) } };
     return c;
   });
   return { home, plan: dueBackItems(due, first ?? ymd(today), days) };
