@@ -10,6 +10,8 @@ import { go } from '../../frame/nav';
 import { invoke } from '../../platform';
 import { LessonRoom } from '../LessonRoom';
 import { StudioBar } from '../StudioBar';
+import { LockGate } from '../lock';
+import { PageServices } from '../notices';
 
 export interface RouteFacts {
   view: View;
@@ -71,7 +73,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: '*', when: (f) => f.roomFile, screen: p('roomFile') },
     { kind: 'wire', screen: p('wire') },
     { kind: 'library', screen: p('library') },
-    { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: p('qovi') },
+    { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><Placeholder name="qovi" /></LockGate> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: p('teachPlaces') },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: p('studioPlaces') },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
@@ -92,6 +94,8 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'pkg', screen: own.toolSlot },
     { kind: 'kelmhub', screen: p('kelmhub') },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
+    // The notice planner and the lock clock run behind every screen for the page's life.
+    { kind: '*', scope: 'part', screen: () => <PageServices /> },
   ];
 }
 
