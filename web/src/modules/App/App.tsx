@@ -22,6 +22,7 @@ import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { EaselOutlet } from '../Easel';
 import { Home } from '../Home';
 import { You } from '../You';
+import { PageServices } from '../notices';
 
 export { go } from '../../frame/nav';
 
@@ -185,6 +186,7 @@ export function App() {
       )}
       <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
+      <PageServices />
       <EaselOutlet />
     </Frame>
   );

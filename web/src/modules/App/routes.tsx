@@ -11,7 +11,6 @@ import { invoke } from '../../platform';
 import { LessonRoom } from '../LessonRoom';
 import { StudioBar } from '../StudioBar';
 import { LockGate } from '../lock';
-import { PageServices } from '../notices';
 
 export interface RouteFacts {
   view: View;
@@ -94,8 +93,6 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'pkg', screen: own.toolSlot },
     { kind: 'kelmhub', screen: p('kelmhub') },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
-    // The notice planner and the lock clock run behind every screen for the page's life.
-    { kind: '*', scope: 'part', screen: () => <PageServices /> },
   ];
 }
 
