@@ -3,6 +3,8 @@
 // new key and checked again, so the person sees it blocked.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "signin/signin.h"
@@ -69,8 +71,8 @@ void screenshot(const std::string& name) {
 }
 
 void reload_page() {
-  js("setTimeout(() => location.reload(), 0); return 1;");
-  run->pump_for(std::chrono::milliseconds(500));
+  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
   ASSERT_TRUE(run->wait_shell_started());
 }
 
@@ -90,8 +92,13 @@ class Home : public ::testing::Test {
 TEST_F(Home, SignedInInEnglishAndHindi) {
   auto box = kelm::testing::signed_in_box(*run, *server, *service, "sam");
   ASSERT_FALSE(box.id.empty());
+  // How long Home takes to draw after the page starts, signed in, with the double answering.
+  auto started = std::chrono::steady_clock::now();
   reload_page();
   ASSERT_TRUE(wait_page_has("[data-greeting]"));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  RecordProperty("home_draw_ms", static_cast<int>(took.count()));
+  std::printf("Home drawn %lld ms after the page started\n", static_cast<long long>(took.count()));
   EXPECT_TRUE(wait_for("return /^Good (morning|afternoon|evening)/.test(document.querySelector('[data-greeting]').textContent);"));
   EXPECT_NE(page_text().find("Kelm Studio"), std::string::npos);
   screenshot("home");
