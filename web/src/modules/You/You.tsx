@@ -20,7 +20,7 @@ import { applyLowSpec, machine, storedLowChoice } from './lowSpec';
 import { entryLine, KEY_GROUPS, lowAuto, macKeyText, type LowChoice } from './rules';
 
 const toYou = () => go({ kind: 'you', page: 'you' });
-const youBack = { label: translate('you.title'), onClick: toYou };
+const youBack = () => ({ label: translate('you.title'), onClick: toYou });
 
 function Row({ label, note, children }: { label: string; note?: string; children?: ReactNode }) {
   return (
@@ -116,7 +116,7 @@ function StudioPage() {
   const state = useStudio((s) => s.state);
   const lang = useStudio((s) => s.lang);
   return (
-    <Page title={translate('set.s.studio')} sub={translate('yp.studioHead')} back={youBack}>
+    <Page title={translate('set.s.studio')} sub={translate('yp.studioHead')} back={youBack()}>
       <Row label={translate('set.language')} note={translate('home.langDraft') || translate('yp.langApp')}>
         <Pills
           label={translate('set.language')}
@@ -183,7 +183,7 @@ function ComputerPage() {
     );
   };
   return (
-    <Page title={translate('set.s.computer')} sub={translate('yp.computerHead')} back={youBack}>
+    <Page title={translate('set.s.computer')} sub={translate('yp.computerHead')} back={youBack()}>
       <Row label={translate('home.connected')} note={env?.box ? translate('srv.boxNote', { domain: env.box.domain }) : translate(s.state?.environment === 'dev' ? 'home.devNote' : 'home.liveNote')}>
         {s.state?.serversOn === true ? (
           <button type="button" className="page-back" onClick={() => go({ kind: 'you', page: 'servers' })}>
@@ -285,7 +285,7 @@ function ErrorsPage() {
 function KeysPage() {
   const [os, setOs] = useState<'win' | 'mac'>(thisPlatform() === 'mac' ? 'mac' : 'win');
   return (
-    <Page title={translate('keys.title')} sub={translate('yp.keysHead')} back={youBack}>
+    <Page title={translate('keys.title')} sub={translate('yp.keysHead')} back={youBack()}>
       <Row label={translate('yp.os')}>
         <Pills
           label={translate('yp.os')}
@@ -321,7 +321,7 @@ function AboutPage() {
   const state = useStudio((s) => s.state);
   const env = currentEnvironment(state);
   return (
-    <Page title={translate('yp.about')} sub={translate('set.aboutNote')} back={youBack}>
+    <Page title={translate('yp.about')} sub={translate('set.aboutNote')} back={youBack()}>
       <p>
         <strong>Kelm Studio</strong> {translate('set.version', { v: String(state?.version ?? ''), env: env?.name ?? '' })}
       </p>
@@ -350,7 +350,7 @@ export function You({ page }: { page: string }) {
   switch (page) {
     case 'display':
       return (
-        <Page title={translate('set.s.display')} sub={translate(signedIn ? 'cmf.savedTo' : 'yp.displayHere')} back={youBack}>
+        <Page title={translate('set.s.display')} sub={translate(signedIn ? 'cmf.savedTo' : 'yp.displayHere')} back={youBack()}>
           <Display signedIn={signedIn} />
         </Page>
       );
@@ -361,7 +361,7 @@ export function You({ page }: { page: string }) {
     case 'servers':
       if (!serversOn) return <YouHome />;
       return (
-        <Page title={translate('srv.title')} sub={translate('srv.sub', { env: envName })} back={youBack}>
+        <Page title={translate('srv.title')} sub={translate('srv.sub', { env: envName })} back={youBack()}>
           <Servers />
         </Page>
       );
@@ -381,7 +381,7 @@ export function You({ page }: { page: string }) {
   const other = OTHER_PAGES[page];
   if (other)
     return (
-      <Page title={translate(other[0])} sub={translate(other[1])} back={youBack}>
+      <Page title={translate(other[0])} sub={translate(other[1])} back={youBack()}>
         <p className="placeholder">{translate('fr.soon')}</p>
       </Page>
     );
