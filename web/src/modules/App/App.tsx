@@ -1,129 +1,30 @@
 // The shell page of the studio window: starts the studio and holds the screens in front.
 import './App.css';
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { currentWindow, invoke, openUrl, VIEW_AS_ROLES } from '../../platform';
+import { currentWindow, invoke } from '../../platform';
 import { confirmLeave } from '../../frame/dirty';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
 import { watchOnline } from '../../frame/apiCore';
-import { translate, languageOptions, type LanguageId } from '../../i18n/lang';
+import { translate } from '../../i18n/lang';
 import { setErrorWhere, whereLabel } from '../../boot/reporter';
 import { applyTheme, storedComfort, applyComfort } from '../../frame/Looks';
-import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, ModeSwitch, Said, studioStore } from '../../frame/kit3';
-import { Page } from '../../frame/Page';
-import { Pills } from '../../frame/kit3';
-import { LicenceList } from '../../frame/notices/Notices';
-import { startStudio, changeLanguage } from '../../frame/start';
+import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, Said, studioStore } from '../../frame/kit3';
+import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
 import { go, useFlash } from '../../frame/nav';
-import { afterSignIn, listenShell, signOut, startSignIn, viewAs } from '../../frame/shell';
-import { raisePending } from '../../frame/pending';
+import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
 import { Frame } from './Frame';
 import { currentEnvironment } from './frameModel';
 import { Placeholder, RoutedScreens, routeTable, type RouteFacts } from './routes';
-import { SignOutCard, useSignOutAsk } from './SignOutCard';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { EaselOutlet } from '../Easel';
-import { HomeDeskStrip } from '../HomeDesk';
-import { NoticeStrip } from '../Places';
+import { Home } from '../Home';
+import { You } from '../You';
+import { PageServices } from '../notices';
 
 export { go } from '../../frame/nav';
-
-function Home() {
-  const state = useStudio((s) => s.state);
-  const signedIn = useStudio((s) => s.signedIn);
-  const lang = useStudio((s) => s.lang);
-  const all = state?.environment === 'dev';
-  const note = translate('home.langDraft') || translate('yp.langApp');
-  return (
-    <Page title={translate('side.home')}>
-      <SignInRow />
-      <HomeDeskStrip signedIn={signedIn} />
-      {signedIn && <NoticeStrip />}
-      <div className="set-row">
-        <h2 className="set-label">{translate('set.language')}</h2>
-        <Pills
-          label={translate('set.language')}
-          options={languageOptions(all).map((o) => ({ id: o.id, label: o.name, lang: o.id }))}
-          value={lang as LanguageId}
-          onChange={(id) => void changeLanguage(id)}
-        />
-        <p className="set-note">{note}</p>
-      </div>
-      <ViewAsChoice />
-      <div className="set-row">
-        <h2 className="set-label">{translate('set.licences')}</h2>
-        <div className="v3-btns">
-          <button type="button" className="pane-btn" onClick={() => go({ kind: 'you', page: 'notices' })}>
-            {translate('ntc.open')}
-          </button>
-          <button type="button" className="pane-btn" onClick={() => openUrl('https://kelmhub.in/open-source/').catch(() => {})}>
-            {translate('ntc.platform')}
-          </button>
-        </div>
-        <p className="set-note">{translate('set.licencesNote')}</p>
-      </div>
-    </Page>
-  );
-}
-
-/** Signing in, the tools' session banner and the way to sign out. */
-function SignInRow() {
-  const signedIn = useStudio((s) => s.signedIn);
-  const toolsOut = useStudio((s) => s.toolsSignedOut);
-  const name = useStudio((s) => s.myName ?? s.myUser);
-  const [asking, closeAsk] = useSignOutAsk();
-  if (!signedIn)
-    return (
-      <div className="set-row">
-        <button type="button" className="pane-btn primary" data-act="sign-in" onClick={startSignIn}>
-          {translate('home.signin')}
-        </button>
-      </div>
-    );
-  return (
-    <div className="set-row">
-      {name && <p className="set-note">{name}</p>}
-      {toolsOut && (
-        <div className="v3-band" role="status">
-          <span>{translate('home.toolsOut')}</span>
-          <button type="button" className="pane-btn" onClick={startSignIn}>
-            {translate('home.signInOnce')}
-          </button>
-        </div>
-      )}
-      <button type="button" className="pane-btn" data-act="sign-out" onClick={() => raisePending('kelm-signout-ask')}>
-        {translate('home.soLink')}
-      </button>
-      {asking && <SignOutCard onClose={closeAsk} />}
-    </div>
-  );
-}
-
-function useViewAsAllowed(): boolean {
-  return useSyncExternalStore(viewAs.subscribe, viewAs.allowed);
-}
-
-/** The View-as choice, offered only to those the person's record allows. */
-function ViewAsChoice() {
-  const allowed = useViewAsAllowed();
-  const role = useStudio((s) => s.viewAs);
-  if (!allowed) return null;
-  const options = [{ id: 'me', label: translate('va.me') }, ...VIEW_AS_ROLES.map((r) => ({ id: r, label: translate(`va.r.${r}`) }))];
-  return (
-    <div className="set-row">
-      <h2 className="set-label">{translate('va.label')}</h2>
-      <ModeSwitch
-        label={translate('va.label')}
-        value={role ?? 'me'}
-        options={options}
-        onChange={(id) => (id === 'me' ? viewAs.endViewAs('back') : void viewAs.startViewAs(id))}
-      />
-      <p className="set-note">{translate('va.note')}</p>
-    </div>
-  );
-}
 
 /** While View as is on, a band says so on every screen, with the way back. */
 function ViewAsBand() {
@@ -154,22 +55,12 @@ function Lines() {
   );
 }
 
-function YouScreen({ page }: { page: string }) {
-  if (page === 'notices')
-    return (
-      <Page title={translate('ntc.title')} sub={translate('yp.noticesHead')} back={{ label: translate('you.title'), onClick: () => go({ kind: 'home' }) }}>
-        <LicenceList />
-      </Page>
-    );
-  return <Placeholder name="you" />;
-}
-
 /** The slot the core lays the tool view in front over; the tool room's strip comes with its own screen. */
 function ToolSlot() {
   return <div className="tool-slot" data-tool-slot="" />;
 }
 
-const ROUTES = routeTable({ home: () => <Home />, you: (page) => <YouScreen page={page} />, toolSlot: () => <ToolSlot /> });
+const ROUTES = routeTable({ home: () => <Home />, you: (page) => <You page={page} />, toolSlot: () => <ToolSlot /> });
 
 function useRouteFacts(view: View): RouteFacts {
   const signedIn = useStudio((s) => s.signedIn);
@@ -295,6 +186,7 @@ export function App() {
       )}
       <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
+      <PageServices />
       <EaselOutlet />
     </Frame>
   );

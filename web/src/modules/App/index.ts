@@ -5,3 +5,6 @@ export { Reel, OnionSkin, type ReelProps, type OnionProps } from './reel/Reel';
 // Room files: the reader, the open button, the viewer and the room menu's save.
 export { readRoomFile, type RoomFile } from './roomfile/roomFile';
 export { OpenRoomFile, RoomFileViewer, RoomFileNote, saveRoomAsFile, type RoomFileViewerProps } from './roomfile/RoomFileViewer';
+// The sign-out card and the current environment, for Home and the You page.
+export { SignOutCard, useSignOutAsk } from './SignOutCard';
+export { currentEnvironment, type Env } from './frameModel';

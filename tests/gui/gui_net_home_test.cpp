@@ -1,0 +1,158 @@
+// Home and the Servers page in the real studio window against the course-server double: Home signed in, in English
+// and in Hindi; a second course server looked up and added from the Servers page, then its descriptor signed with a
+// new key and checked again, so the person sees it blocked.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "signin/signin.h"
+#include "support/box_studio.gtk.h"
+#include "support/course_server.h"
+#include "support/signin_service.h"
+#include "support/signing.h"
+#include "support/studio.gtk.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+
+namespace {
+
+StudioRun* run = nullptr;
+CourseServer* server = nullptr;
+SignInService* service = nullptr;
+
+Json js(const std::string& body) {
+  auto r = run->run_js("shell", body);
+  return r ? *r : Json{{"error", r.error()}};
+}
+
+bool wait_for(const std::string& test_js) {
+  return run->pump_until([&] { return js(test_js) == true; }, std::chrono::seconds(30));
+}
+
+bool wait_page_has(const std::string& selector) {
+  return wait_for("return !!document.querySelector(" + Json(selector).dump() + ");");
+}
+
+void click(const std::string& selector) {
+  ASSERT_EQ(js("const e = document.querySelector(" + Json(selector).dump() + "); if (!e) return false; e.click(); return true;"),
+            true)
+      << selector;
+}
+
+void click_text(const std::string& selector, const std::string& text) {
+  ASSERT_EQ(js("const e = [...document.querySelectorAll(" + Json(selector).dump() + ")].find((b) => b.textContent.trim() === " +
+               Json(text).dump() + "); if (!e) return false; e.click(); return true;"),
+            true)
+      << selector << " " << text;
+}
+
+// Types into a field the way the page's own input events see it.
+void type_into(const std::string& selector, const std::string& text) {
+  ASSERT_EQ(js("const i = document.querySelector(" + Json(selector).dump() +
+               "); if (!i) return false; Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, " +
+               Json(text).dump() + "); i.dispatchEvent(new Event('input', {bubbles: true})); return true;"),
+            true);
+}
+
+std::string page_text() {
+  Json t = js("return document.querySelector('.content')?.innerText ?? '';");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
+void screenshot(const std::string& name) {
+  const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
+  std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(folder);
+  run->pump_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(run->save_png("shell", folder / (name + ".png")));
+}
+
+void reload_page() {
+  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
+  ASSERT_TRUE(run->wait_shell_started());
+}
+
+class Home : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
+    server = new CourseServer();
+    service = new SignInService(*server);
+    run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    gtk_window_resize(run->shell().window("studio"), 1360, 860);
+  }
+};
+
+TEST_F(Home, SignedInInEnglishAndHindi) {
+  auto box = kelm::testing::signed_in_box(*run, *server, *service, "sam");
+  ASSERT_FALSE(box.id.empty());
+  // How long Home takes to draw after the page starts, signed in, with the double answering.
+  auto started = std::chrono::steady_clock::now();
+  reload_page();
+  ASSERT_TRUE(wait_page_has("[data-greeting]"));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  RecordProperty("home_draw_ms", static_cast<int>(took.count()));
+  std::printf("Home drawn %lld ms after the page started\n", static_cast<long long>(took.count()));
+  EXPECT_TRUE(wait_for("return /^Good (morning|afternoon|evening)/.test(document.querySelector('[data-greeting]').textContent);"));
+  EXPECT_NE(page_text().find("Kelm Studio"), std::string::npos);
+  // The double serves no course list, so the summary is drawn once Home has waited its longest (12 s).
+  EXPECT_TRUE(wait_page_has("[data-screen=desk]"));
+  screenshot("home");
+
+  auto hi = run->run_js("shell", kelm::testing::invoke_script("set_language", "{\"language\": \"hi\"}"));
+  ASSERT_TRUE(hi && (*hi)["ok"] == true);
+  reload_page();
+  ASSERT_TRUE(wait_page_has("[data-greeting]"));
+  EXPECT_TRUE(wait_for("return /^(सुप्रभात|नमस्ते|शुभ संध्या)/.test(document.querySelector('[data-greeting]').textContent);"));
+  EXPECT_TRUE(wait_page_has("[data-screen=desk]"));
+  EXPECT_NE(page_text().find("डेस्क"), std::string::npos);
+  screenshot("home-hi");
+
+  auto en = run->run_js("shell", kelm::testing::invoke_script("set_language", "{\"language\": \"en\"}"));
+  ASSERT_TRUE(en && (*en)["ok"] == true);
+  reload_page();
+  ASSERT_TRUE(wait_page_has("[data-greeting]"));
+}
+
+TEST_F(Home, ServerAddedThenBlockedWhenItsKeyChanges) {
+  SigningKey first;
+  CourseServer::Answer desc;
+  desc.body = envelope_for(sample_descriptor("kelmother.ac.in", first.public_key()), first);
+  server->answer("lessons.kelmother.ac.in", "/.well-known/kelm-box.json", desc);
+
+  ASSERT_TRUE(wait_page_has(".side-item"));
+  click_text(".side-item", "You");
+  ASSERT_TRUE(wait_page_has("[data-page=servers]"));
+  click("[data-page=servers]");
+  ASSERT_TRUE(wait_page_has("input[name=server-address]"));
+  type_into("input[name=server-address]", "https://lessons.kelmother.ac.in");
+  click(".srv-form button[type=submit]");
+  ASSERT_TRUE(wait_page_has("[data-act=srv-confirm]")) << page_text();
+  EXPECT_NE(page_text().find("You are about to connect to"), std::string::npos);
+  click("[data-act=srv-confirm]");
+  ASSERT_TRUE(wait_for("return document.querySelector('.content').innerText.includes('Added kelmother.ac.in');")) << page_text();
+  ASSERT_TRUE(wait_page_has("[data-act=srv-check]"));
+
+  // The server now signs its descriptor with another key: checking again blocks it.
+  SigningKey second;
+  desc.body = envelope_for(sample_descriptor("kelmother.ac.in", second.public_key()), second);
+  server->answer("lessons.kelmother.ac.in", "/.well-known/kelm-box.json", desc);
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('.srv-card')].some((c) => c.textContent.includes('kelmother.ac.in') && c.querySelector('[data-act=srv-check]'));"));
+  js("[...document.querySelectorAll('.srv-card')].find((c) => c.textContent.includes('kelmother.ac.in')).querySelector('[data-act=srv-check]').click(); return 1;");
+  ASSERT_TRUE(wait_page_has(".srv-card.is-blocked")) << page_text();
+  std::string text = page_text();
+  EXPECT_NE(text.find("This server's key has changed"), std::string::npos);
+  EXPECT_NE(text.find("Remembered key"), std::string::npos);
+  // The blocked card comes after every other server card.
+  EXPECT_EQ(js("const cards = [...document.querySelectorAll('.srv-card:not(.srv-see)')]; return cards[cards.length - 1].classList.contains('is-blocked');"),
+            true);
+  screenshot("servers");
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+export { Display } from './Display';
+export { localTheme, themeComfort, STARTS } from './choices';

@@ -1,0 +1,3 @@
+export { You } from './You';
+export { applyLowSpec } from './lowSpec';
+export { lowAuto, lowSpecOn, macKeyText } from './rules';
