@@ -841,4 +841,6 @@ export const EN: Record<string, string> = {
   'rf.notSaved': 'Not saved: {e}',
   'rf.rowTitle': 'Room files',
   'rf.rowNote': 'A room saved as one file (.kelmroom) opens here, from any Kelm Studio.',
+  // The studio frame's aside panel
+  'fr.s.aside': 'Ask aside',
 };

@@ -723,4 +723,7 @@ export const HI: Record<string, string> = {
   'rf.notSaved': 'सहेजा नहीं गया: {e}',
   'rf.rowTitle': 'रूम फ़ाइलें',
   'rf.rowNote': 'एक फ़ाइल (.kelmroom) के रूप में सहेजा गया रूम यहाँ खुलता है, किसी भी Kelm Studio से।',
+  // The studio frame's aside panel
+  'fr.s.aside': 'अलग से पूछें',
+  'p3b.k.aside': 'अलग से पूछें',
 };

@@ -721,4 +721,7 @@ export const TA: Record<string, string> = {
   'rf.notSaved': 'சேமிக்கப்படவில்லை: {e}',
   'rf.rowTitle': 'அறைக் கோப்புகள்',
   'rf.rowNote': 'ஒரே கோப்பாக (.kelmroom) சேமித்த அறை இங்கே திறக்கும், எந்த Kelm Studio விலிருந்தும்.',
+  // The studio frame's aside panel
+  'fr.s.aside': 'தனியாகக் கேளுங்கள்',
+  'p3b.k.aside': 'தனியாகக் கேளுங்கள்',
 };

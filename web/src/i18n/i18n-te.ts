@@ -721,4 +721,7 @@ export const TE: Record<string, string> = {
   'rf.notSaved': 'దాచలేదు: {e}',
   'rf.rowTitle': 'రూమ్ ఫైళ్లు',
   'rf.rowNote': 'ఒకే ఫైల్‌గా (.kelmroom) దాచిన రూమ్ ఇక్కడ తెరుచుకుంటుంది, ఏ Kelm Studio నుండైనా.',
+  // The studio frame's aside panel
+  'fr.s.aside': 'పక్కగా అడగండి',
+  'p3b.k.aside': 'పక్కగా అడగండి',
 };

@@ -25,6 +25,8 @@ import { SignOutCard, useSignOutAsk } from './SignOutCard';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { EaselOutlet } from '../Easel';
+import { ToolRoomRoute } from './ToolRoomRoute';
+import { AsidePanel } from './AsidePanel';
 
 export { go } from '../../frame/nav';
 
@@ -159,12 +161,7 @@ function YouScreen({ page }: { page: string }) {
   return <Placeholder name="you" />;
 }
 
-/** The slot the core lays the tool view in front over; the tool room's strip comes with its own screen. */
-function ToolSlot() {
-  return <div className="tool-slot" data-tool-slot="" />;
-}
-
-const ROUTES = routeTable({ home: () => <Home />, you: (page) => <YouScreen page={page} />, toolSlot: () => <ToolSlot /> });
+const ROUTES = routeTable({ home: () => <Home />, you: (page) => <YouScreen page={page} />, toolSlot: (f) => <ToolRoomRoute view={f.view} /> });
 
 function useRouteFacts(view: View): RouteFacts {
   const signedIn = useStudio((s) => s.signedIn);
@@ -291,6 +288,7 @@ export function App() {
       <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
       <EaselOutlet />
+      <AsidePanel />
     </Frame>
   );
 }
