@@ -1,7 +1,8 @@
 // The studio frame in the real studio window against the course-server double: signing in from Home through the
 // double's sign-in service, a tool opened from the sidebar lying exactly over its slot and following it through a
-// resize, the peek over a tool, Alt+Up pressed in the tool going Home, and signing out from Home. The pointer and
-// the keys are real (XTest).
+// resize, the peek over a tool and the room's menu showing the tool's still, Alt+Up pressed in the tool going Home,
+// the menu bar opened with F10 sending the page Home, a tool carried into its own window and back, an own-app page
+// answering the flush in time, and signing out from Home. The pointer and the keys are real (XTest).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,6 +96,71 @@ void screenshot(const std::string& name) {
   EXPECT_TRUE(run->save_png("shell", folder / ("frame-" + name + ".png")));
 }
 
+// The whole screen, native menus and other windows included.
+void screenshot_screen(const std::string& name) {
+  std::filesystem::path folder = std::filesystem::path(KELM_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(folder);
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* shot =
+      gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  ASSERT_NE(shot, nullptr);
+  EXPECT_TRUE(gdk_pixbuf_save(shot, (folder / ("frame-" + name + ".png")).c_str(), "png", nullptr, nullptr));
+  g_object_unref(shot);
+}
+
+void press_key(unsigned long key) {
+  KeyCode k = XKeysymToKeycode(display(), key);
+  XTestFakeKeyEvent(display(), k, True, CurrentTime);
+  XTestFakeKeyEvent(display(), k, False, CurrentTime);
+  XFlush(display());
+}
+
+// The events the shell page has heard since it was set to listen.
+void listen_shell() {
+  ASSERT_EQ(js("window.__heard = []; document.addEventListener('kelm:event', (e) => "
+               "window.__heard.push(JSON.parse(e.detail))); return true;"),
+            true);
+}
+Json heard(const std::string& event) {
+  Json r = js("return (window.__heard || []).filter((e) => e.event === " + Json(event).dump() + ");");
+  return r.is_array() ? r : Json::array();
+}
+
+GtkMenuShell* find_menu_bar(GtkWidget* w) {
+  if (GTK_IS_MENU_BAR(w)) return GTK_MENU_SHELL(w);
+  GtkMenuShell* found = nullptr;
+  if (GTK_IS_CONTAINER(w))
+    gtk_container_forall(
+        GTK_CONTAINER(w),
+        +[](GtkWidget* c, gpointer out) {
+          auto** f = static_cast<GtkMenuShell**>(out);
+          if (!*f) *f = find_menu_bar(c);
+        },
+        &found);
+  return found;
+}
+
+std::string item_label(GtkWidget* item) {
+  const char* l = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+  return l ? l : "";
+}
+
+// The item of a menu shell whose label starts with the text.
+GtkWidget* menu_item(GtkMenuShell* shell, const std::string& starts) {
+  GtkWidget* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* l = items; l && !found; l = l->next)
+    if (GTK_IS_MENU_ITEM(l->data) && item_label(GTK_WIDGET(l->data)).starts_with(starts)) found = GTK_WIDGET(l->data);
+  g_list_free(items);
+  return found;
+}
+
+std::string panel_window_of(const std::string& prefix) {
+  for (const auto& label : run->shell().window_labels())
+    if (label.starts_with(prefix)) return label;
+  return {};
+}
+
 
 class Frame : public ::testing::Test {
  protected:
@@ -173,16 +239,16 @@ TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
   click(".side-toggle");
   ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
   ASSERT_TRUE(run->pump_until([&] { return view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
-  // Stills come from the snapshot command, where the core has it.
   Json probe = js(kelm::testing::invoke_script("snapshot_tool", "{toolId: 'lessons'}"));
-  bool snapshots = probe["ok"] == true;
+  ASSERT_EQ(probe["ok"], true) << probe.dump();
+  EXPECT_TRUE(probe["value"].get<std::string>().starts_with("data:image/")) << probe.dump().substr(0, 80);
 
   point_at(".side-toggle");
   ASSERT_TRUE(wait_page_has(".studio.side-peek")) << "no peek";
   ASSERT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed over the peek";
-  if (snapshots) {
-    EXPECT_TRUE(wait_page_has("img[data-still]"));
-  }
+  // The tool's still lies where the tool was.
+  EXPECT_TRUE(wait_page_has("img[data-still]"));
+  EXPECT_EQ(page_rect("img[data-still]"), page_rect("[data-tool-slot]"));
   run->pump_for(std::chrono::milliseconds(300));
   screenshot("peek");
 
@@ -194,6 +260,23 @@ TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
   EXPECT_EQ(view_rect(tool_label()), page_rect("[data-tool-slot]"));
   click(".side-toggle");
   ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "full"; }));
+}
+
+TEST_F(Frame, TheRoomMenuShowsTheStillAndTheToolComesBack) {
+  ASSERT_TRUE(tool_visible());
+  EXPECT_TRUE(page_has(".v3room-strip h1"));
+  click(".v3room-strip .v3-more");
+  ASSERT_TRUE(wait_page_has("[role=menu]"));
+  ASSERT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed over the menu";
+  ASSERT_TRUE(wait_page_has("img[data-still]"));
+  EXPECT_EQ(page_rect("img[data-still]"), page_rect("[data-tool-slot]"));
+  run->pump_for(std::chrono::milliseconds(300));
+  screenshot("toolroom");
+  click(".v3room-strip .v3-more");
+  ASSERT_TRUE(wait_page_has("[role=menu]", false));
+  ASSERT_TRUE(run->pump_until([&] { return tool_visible(); })) << "the tool did not come back";
+  EXPECT_TRUE(wait_page_has("img[data-still]", false));
+  EXPECT_EQ(view_rect(tool_label()), page_rect("[data-tool-slot]"));
 }
 
 TEST_F(Frame, AltUpInAToolGoesHome) {
@@ -208,6 +291,98 @@ TEST_F(Frame, AltUpInAToolGoesHome) {
   EXPECT_TRUE(wait_page_has("[data-act=sign-out]"));  // Home
   EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed in front of Home";
   screenshot("home");
+}
+
+TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {
+  // The studio window carries the menu bar; the page draws no second menu.
+  EXPECT_FALSE(page_has("[data-app-menu]"));
+  EXPECT_FALSE(page_has(".win-btns"));
+  click(".side .side-item:last-child");  // You
+  ASSERT_TRUE(wait_page_has("[data-act=sign-out]", false));
+  GtkWindow* studio = run->shell().window("studio");
+  GtkMenuShell* bar = find_menu_bar(GTK_WIDGET(studio));
+  ASSERT_NE(bar, nullptr);
+  GtkWidget* view = menu_item(bar, "View");
+  ASSERT_NE(view, nullptr) << "the page's menu is not in the bar";
+  gtk_window_present(studio);
+  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view("shell")));
+  point_at("#kelm-main");
+  run->pump_for(std::chrono::milliseconds(300));
+  press_key(XK_F10);
+  ASSERT_TRUE(run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) != nullptr; }, std::chrono::seconds(5)))
+      << "F10 did not open the menu bar";
+  // Over to the View menu, as a person would with the arrow keys.
+  for (int i = 0; i < 8 && gtk_menu_shell_get_selected_item(bar) != view; ++i) {
+    press_key(XK_Right);
+    run->pump_for(std::chrono::milliseconds(150));
+  }
+  ASSERT_EQ(gtk_menu_shell_get_selected_item(bar), view);
+  GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(view));
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(run->pump_until([&] { return gtk_widget_get_mapped(sub); }, std::chrono::seconds(5)));
+  GtkWidget* home = menu_item(GTK_MENU_SHELL(sub), "Home");
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(gtk_widget_is_sensitive(home)) << "Home is enabled away from Home";
+  gtk_menu_shell_select_item(GTK_MENU_SHELL(sub), home);
+  run->pump_for(std::chrono::milliseconds(300));
+  screenshot_screen("menu");
+  press_key(XK_Return);
+  ASSERT_TRUE(wait_page_has("[data-act=sign-out]")) << "the menu's Home did not reach the page";
+  EXPECT_TRUE(run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) == nullptr; }));
+  // At Home the page turns the item off in the bar.
+  EXPECT_TRUE(run->pump_until([&] { return !gtk_widget_is_sensitive(home); }, std::chrono::seconds(5)));
+}
+
+TEST_F(Frame, AToolGoesIntoItsOwnWindowAndComesBackWhenItCloses) {
+  listen_shell();
+  click("[data-tool=lessons]");
+  ASSERT_TRUE(wait_page_has(".v3room-own"));
+  ASSERT_TRUE(run->pump_until([&] { return tool_visible(); }));
+  click(".v3room-own");
+  ASSERT_TRUE(run->pump_until([&] { return !panel_window_of("own-page-tool").empty(); })) << "no window of its own";
+  const std::string window = panel_window_of("own-page-tool");
+  // The room is left once the window is open; the tool is in its window, not over the page.
+  ASSERT_TRUE(wait_page_has("[data-tool-slot]", false));
+  EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); }));
+  run->pump_for(std::chrono::milliseconds(1200));
+  screenshot_screen("panel-window");
+
+  gtk_window_close(run->shell().window(window));
+  ASSERT_TRUE(run->pump_until([&] { return panel_window_of("own-page-tool").empty(); }, std::chrono::seconds(8)));
+  ASSERT_TRUE(run->pump_until([&] { return !heard("panel-window-closed").empty(); }));
+  EXPECT_EQ(heard("panel-window-closed").back()["payload"], "tool:lessons");
+  // Back in the studio window, over its slot.
+  click("[data-tool=lessons]");
+  ASSERT_TRUE(wait_page_has("[data-tool-slot]"));
+  ASSERT_TRUE(run->pump_until([&] { return tool_visible() && view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
+  click(".side .side-item");  // Home
+  ASSERT_TRUE(wait_page_has("[data-act=sign-out]"));
+}
+
+TEST_F(Frame, AnOwnAppPageAnswersTheFlushInTime) {
+  const char* s1 = R"({key: 'wall:s1', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's1'}}})";
+  const char* s2 = R"({key: 'wall:s1', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's2'}}})";
+  ASSERT_EQ(js(kelm::testing::invoke_script("panel_window_open", s1))["ok"], true);
+  const std::string label = panel_window_of("own-app-wall");
+  ASSERT_FALSE(label.empty());
+  ASSERT_TRUE(run->wait_loaded(label));
+  // The own-app page has started and listens for the flush.
+  ASSERT_TRUE(run->pump_until([&] {
+    auto r = run->run_js(label, "return document.querySelector('#root, body > div')?.childElementCount > 0;");
+    return r && *r == true;
+  }));
+  // Another identity under the same key: the core asks the page to flush before it replaces it.
+  auto start = std::chrono::steady_clock::now();
+  Json other = js(kelm::testing::invoke_script("panel_window_open", s2));
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(other["ok"], true) << other.dump();
+  EXPECT_LT(took, std::chrono::milliseconds(3500)) << "the page never answered; the core waited out its limit";
+  ASSERT_TRUE(run->wait_loaded(label));
+  EXPECT_NE(std::string(webkit_web_view_get_uri(run->shell().view(label))).find("slug=s2"), std::string::npos);
+  run->pump_for(std::chrono::milliseconds(800));
+  EXPECT_TRUE(run->save_png(label, std::filesystem::path(KELM_BINARY_DIR) / "screens/frame-own-app.png"));
+  ASSERT_EQ(js(kelm::testing::invoke_script("panel_window_close", "{key: 'wall:s1'}"))["ok"], true);
+  EXPECT_TRUE(run->pump_until([&] { return panel_window_of("own-app-wall").empty(); }, std::chrono::seconds(8)));
 }
 
 TEST_F(Frame, SignsOutFromHome) {

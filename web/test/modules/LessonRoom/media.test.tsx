@@ -5,6 +5,7 @@ import { mediaKeyAction, neighbours, useMediaReporter, type MediaReporter } from
 import { makeFakeCore } from '../../frame/fakeCore';
 
 const lessons = [1, 2, 3].map((n) => ({ url: `https://lessons.kelmtest.ac.in/lesson/l${n}/`, title: `Lesson ${n}` }));
+const url = (i: number) => lessons[i]?.url ?? '';
 type L = (typeof lessons)[number];
 
 let core: ReturnType<typeof makeFakeCore>;
@@ -22,7 +23,7 @@ function Room(props: MediaReporter<L>) {
 }
 
 function room(over: Partial<MediaReporter<L>> = {}): MediaReporter<L> {
-  return { ready: true, title: 'Lines and weight', course: 'Form Studio', playing: false, lessons, current: lessons[1].url, play: vi.fn(), pause: vi.fn(), open: vi.fn(), ...over };
+  return { ready: true, title: 'Lines and weight', course: 'Form Studio', playing: false, lessons, current: url(1), play: vi.fn(), pause: vi.fn(), open: vi.fn(), ...over };
 }
 
 describe('neighbours and keys', () => {
@@ -31,7 +32,7 @@ describe('neighbours and keys', () => {
     [1, 'Lesson 1', 'Lesson 3'],
     [2, 'Lesson 2', null],
   ])('lesson %i has the lessons around it', (i, previous, next) => {
-    const n = neighbours(lessons, `${lessons[i].url}#kelm-t=40`);
+    const n = neighbours(lessons, `${url(i)}#kelm-t=40`);
     expect([n.previous?.title ?? null, n.next?.title ?? null]).toEqual([previous, next]);
   });
 
@@ -82,7 +83,7 @@ describe('the media reporter', () => {
   });
 
   it('answers the media keys with the room\'s own moves', async () => {
-    const r = room({ current: lessons[0].url });
+    const r = room({ current: url(0) });
     render(<Room {...r} />);
     await flush();
     for (const key of ['play', 'pause', 'next', 'previous', 'rewind']) core.emit('media-key', key);
