@@ -126,20 +126,6 @@ Json heard(const std::string& event) {
   return r.is_array() ? r : Json::array();
 }
 
-GtkMenuShell* find_menu_bar(GtkWidget* w) {
-  if (GTK_IS_MENU_BAR(w)) return GTK_MENU_SHELL(w);
-  GtkMenuShell* found = nullptr;
-  if (GTK_IS_CONTAINER(w))
-    gtk_container_forall(
-        GTK_CONTAINER(w),
-        +[](GtkWidget* c, gpointer out) {
-          auto** f = static_cast<GtkMenuShell**>(out);
-          if (!*f) *f = find_menu_bar(c);
-        },
-        &found);
-  return found;
-}
-
 std::string item_label(GtkWidget* item) {
   const char* l = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
   return l ? l : "";
@@ -300,7 +286,7 @@ TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {
   click(".side .side-item:last-child");  // You
   ASSERT_TRUE(wait_page_has("[data-act=sign-out]", false));
   GtkWindow* studio = run->shell().window("studio");
-  GtkMenuShell* bar = find_menu_bar(GTK_WIDGET(studio));
+  GtkMenuShell* bar = kelm::testing::find_menu_bar(GTK_WIDGET(studio));
   ASSERT_NE(bar, nullptr);
   GtkWidget* view = menu_item(bar, "View");
   ASSERT_NE(view, nullptr) << "the page's menu is not in the bar";
