@@ -28,7 +28,9 @@ CourseServer* server = nullptr;
 SignInService* service = nullptr;
 std::string env;
 
-std::string tool_label() { return "tool-" + env + "-lessons"; }
+std::string tool_label() {
+  return "tool-" + env + "-lessons";
+}
 
 Json js(const std::string& body) {
   auto r = run->run_js("shell", body);
@@ -44,7 +46,8 @@ bool wait_page_has(const std::string& selector, bool present = true) {
 }
 
 void click(const std::string& selector) {
-  ASSERT_EQ(js("const e = document.querySelector(" + Json(selector).dump() + "); if (!e) return false; e.click(); return true;"),
+  ASSERT_EQ(js("const e = document.querySelector(" + Json(selector).dump() +
+               "); if (!e) return false; e.click(); return true;"),
             true)
       << selector;
 }
@@ -74,7 +77,9 @@ bool tool_visible() {
   return v && gtk_widget_get_visible(GTK_WIDGET(v));
 }
 
-Display* display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+Display* display() {
+  return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
 
 // Moves the real pointer to the middle of a page element.
 void point_at(const std::string& selector) {
@@ -101,8 +106,7 @@ void screenshot_screen(const std::string& name) {
   std::filesystem::path folder = std::filesystem::path(KELM_BINARY_DIR) / "screens";
   std::filesystem::create_directories(folder);
   GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
   ASSERT_NE(shot, nullptr);
   EXPECT_TRUE(gdk_pixbuf_save(shot, (folder / ("frame-" + name + ".png")).c_str(), "png", nullptr, nullptr));
   g_object_unref(shot);
@@ -147,7 +151,6 @@ std::string panel_window_of(const std::string& prefix) {
   return {};
 }
 
-
 class Frame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -157,7 +160,7 @@ class Frame : public ::testing::Test {
     service = new SignInService(*server);
     server->answer("lessons.kelmtest.ac.in", "/",
                    CourseServer::html("<html><body style='background:#d9ecff'><h1 id=t>Lessons of the test school</h1>"
-                        "<input id=box></body></html>"));
+                                      "<input id=box></body></html>"));
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
@@ -204,26 +207,28 @@ TEST_F(Frame, ToolFromTheSidebarLiesOverItsSlotThroughResizes) {
 
   // Narrower than 1100 pixels the sidebar steps aside and the slot grows; the core hears of every change.
   gtk_window_resize(run->shell().window("studio"), 1000, 700);
-  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
+  ASSERT_TRUE(
+      run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
   ASSERT_TRUE(run->pump_until([&] {
     auto slot = page_rect("[data-tool-slot]");
     return slot.size() == 4 && slot[0] == 0 && view_rect(tool_label()) == slot;
-  })) << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
+  })) << "slot "
+      << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
   EXPECT_EQ(view_rect(tool_label())[3], page_rect("[data-tool-slot]")[3]);
 
   // Wide again, the sidebar hidden by the width comes back.
   gtk_window_resize(run->shell().window("studio"), 1360, 860);
   ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "full"; }));
   // The sidebar slides back in; the tool follows the slot to where it was.
-  EXPECT_TRUE(run->pump_until([&] {
-    return page_rect("[data-tool-slot]") == wide && view_rect(tool_label()) == wide;
-  })) << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
+  EXPECT_TRUE(run->pump_until([&] { return page_rect("[data-tool-slot]") == wide && view_rect(tool_label()) == wide; }))
+      << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
 }
 
 TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
   ASSERT_TRUE(tool_visible());
   click(".side-toggle");
-  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
+  ASSERT_TRUE(
+      run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
   ASSERT_TRUE(run->pump_until([&] { return view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
   Json probe = js(kelm::testing::invoke_script("snapshot_tool", "{toolId: 'lessons'}"));
   ASSERT_EQ(probe["ok"], true) << probe.dump();
@@ -295,7 +300,8 @@ TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {
   point_at("#kelm-main");
   run->pump_for(std::chrono::milliseconds(300));
   press_key(XK_F10);
-  ASSERT_TRUE(run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) != nullptr; }, std::chrono::seconds(5)))
+  ASSERT_TRUE(
+      run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) != nullptr; }, std::chrono::seconds(5)))
       << "F10 did not open the menu bar";
   // Over to the View menu, as a person would with the arrow keys.
   for (int i = 0; i < 8 && gtk_menu_shell_get_selected_item(bar) != view; ++i) {
@@ -340,7 +346,8 @@ TEST_F(Frame, AToolGoesIntoItsOwnWindowAndComesBackWhenItCloses) {
   // Back in the studio window, over its slot.
   click("[data-tool=lessons]");
   ASSERT_TRUE(wait_page_has("[data-tool-slot]"));
-  ASSERT_TRUE(run->pump_until([&] { return tool_visible() && view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
+  ASSERT_TRUE(
+      run->pump_until([&] { return tool_visible() && view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
   click(".side .side-item");  // Home
   ASSERT_TRUE(wait_page_has("[data-act=sign-out]"));
 }

@@ -1,13 +1,13 @@
 #pragma once
 // Runs the real studio in the test process under the test's X server: the same context, shell and setup step
 // as the shipped program, with the test driving the main loop.
+#include <gtk/gtk.h>
+
 #include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <gtk/gtk.h>
 
 #include "app/studio_app.h"
 #include "support/tempdir.h"
