@@ -255,6 +255,11 @@ TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
 
 TEST_F(Frame, TheRoomMenuShowsTheStillAndTheToolComesBack) {
   ASSERT_TRUE(tool_visible());
+  // The sidebar has come back and the tool lies over its slot again.
+  ASSERT_TRUE(run->pump_until([&] {
+    auto slot = page_rect("[data-tool-slot]");
+    return slot.size() == 4 && slot[0] == 232 && view_rect(tool_label()) == slot;
+  }));
   EXPECT_TRUE(page_has(".v3room-strip h1"));
   click(".v3room-strip .v3-more");
   ASSERT_TRUE(wait_page_has("[role=menu]"));
@@ -336,7 +341,15 @@ TEST_F(Frame, AToolGoesIntoItsOwnWindowAndComesBackWhenItCloses) {
   // The room is left once the window is open; the tool is in its window, not over the page.
   ASSERT_TRUE(wait_page_has("[data-tool-slot]", false));
   EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); }));
-  run->pump_for(std::chrono::milliseconds(1200));
+  // Its window shows the tool's home page.
+  const std::string view = "own-page-view-" + window.substr(std::string("own-page-").size());
+  ASSERT_TRUE(run->pump_until([&] { return run->shell().view(view) != nullptr; })) << view;
+  ASSERT_TRUE(run->wait_loaded(view));
+  EXPECT_TRUE(run->pump_until([&] {
+    auto r = run->run_js(view, "return document.getElementById('t')?.textContent || '';");
+    return r && *r == "Lessons of the test school";
+  }));
+  run->pump_for(std::chrono::milliseconds(800));
   screenshot_screen("panel-window");
 
   gtk_window_close(run->shell().window(window));
