@@ -1,7 +1,8 @@
 // The studio frame in the real studio window against the course-server double: signing in from Home through the
 // double's sign-in service, a tool opened from the sidebar lying exactly over its slot and following it through a
-// resize, the peek over a tool, Alt+Up pressed in the tool going Home, and signing out from Home. The pointer and
-// the keys are real (XTest).
+// resize, the peek over a tool and the room's menu showing the tool's still, Alt+Up pressed in the tool going Home,
+// the menu bar opened with F10 sending the page Home, a tool carried into its own window and back, an own-app page
+// answering the flush in time, and signing out from Home. The pointer and the keys are real (XTest).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,7 +28,9 @@ CourseServer* server = nullptr;
 SignInService* service = nullptr;
 std::string env;
 
-std::string tool_label() { return "tool-" + env + "-lessons"; }
+std::string tool_label() {
+  return "tool-" + env + "-lessons";
+}
 
 Json js(const std::string& body) {
   auto r = run->run_js("shell", body);
@@ -43,7 +46,8 @@ bool wait_page_has(const std::string& selector, bool present = true) {
 }
 
 void click(const std::string& selector) {
-  ASSERT_EQ(js("const e = document.querySelector(" + Json(selector).dump() + "); if (!e) return false; e.click(); return true;"),
+  ASSERT_EQ(js("const e = document.querySelector(" + Json(selector).dump() +
+               "); if (!e) return false; e.click(); return true;"),
             true)
       << selector;
 }
@@ -73,7 +77,9 @@ bool tool_visible() {
   return v && gtk_widget_get_visible(GTK_WIDGET(v));
 }
 
-Display* display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+Display* display() {
+  return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
 
 // Moves the real pointer to the middle of a page element.
 void point_at(const std::string& selector) {
@@ -95,6 +101,55 @@ void screenshot(const std::string& name) {
   EXPECT_TRUE(run->save_png("shell", folder / ("frame-" + name + ".png")));
 }
 
+// The whole screen, native menus and other windows included.
+void screenshot_screen(const std::string& name) {
+  std::filesystem::path folder = std::filesystem::path(KELM_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(folder);
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  ASSERT_NE(shot, nullptr);
+  EXPECT_TRUE(gdk_pixbuf_save(shot, (folder / ("frame-" + name + ".png")).c_str(), "png", nullptr, nullptr));
+  g_object_unref(shot);
+}
+
+void press_key(unsigned long key) {
+  KeyCode k = XKeysymToKeycode(display(), key);
+  XTestFakeKeyEvent(display(), k, True, CurrentTime);
+  XTestFakeKeyEvent(display(), k, False, CurrentTime);
+  XFlush(display());
+}
+
+// The events the shell page has heard since it was set to listen.
+void listen_shell() {
+  ASSERT_EQ(js("window.__heard = []; document.addEventListener('kelm:event', (e) => "
+               "window.__heard.push(JSON.parse(e.detail))); return true;"),
+            true);
+}
+Json heard(const std::string& event) {
+  Json r = js("return (window.__heard || []).filter((e) => e.event === " + Json(event).dump() + ");");
+  return r.is_array() ? r : Json::array();
+}
+
+std::string item_label(GtkWidget* item) {
+  const char* l = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+  return l ? l : "";
+}
+
+// The item of a menu shell whose label starts with the text.
+GtkWidget* menu_item(GtkMenuShell* shell, const std::string& starts) {
+  GtkWidget* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* l = items; l && !found; l = l->next)
+    if (GTK_IS_MENU_ITEM(l->data) && item_label(GTK_WIDGET(l->data)).starts_with(starts)) found = GTK_WIDGET(l->data);
+  g_list_free(items);
+  return found;
+}
+
+std::string panel_window_of(const std::string& prefix) {
+  for (const auto& label : run->shell().window_labels())
+    if (label.starts_with(prefix)) return label;
+  return {};
+}
 
 class Frame : public ::testing::Test {
  protected:
@@ -105,7 +160,7 @@ class Frame : public ::testing::Test {
     service = new SignInService(*server);
     server->answer("lessons.kelmtest.ac.in", "/",
                    CourseServer::html("<html><body style='background:#d9ecff'><h1 id=t>Lessons of the test school</h1>"
-                        "<input id=box></body></html>"));
+                                      "<input id=box></body></html>"));
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
@@ -152,37 +207,39 @@ TEST_F(Frame, ToolFromTheSidebarLiesOverItsSlotThroughResizes) {
 
   // Narrower than 1100 pixels the sidebar steps aside and the slot grows; the core hears of every change.
   gtk_window_resize(run->shell().window("studio"), 1000, 700);
-  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
+  ASSERT_TRUE(
+      run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
   ASSERT_TRUE(run->pump_until([&] {
     auto slot = page_rect("[data-tool-slot]");
     return slot.size() == 4 && slot[0] == 0 && view_rect(tool_label()) == slot;
-  })) << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
+  })) << "slot "
+      << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
   EXPECT_EQ(view_rect(tool_label())[3], page_rect("[data-tool-slot]")[3]);
 
   // Wide again, the sidebar hidden by the width comes back.
   gtk_window_resize(run->shell().window("studio"), 1360, 860);
   ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "full"; }));
   // The sidebar slides back in; the tool follows the slot to where it was.
-  EXPECT_TRUE(run->pump_until([&] {
-    return page_rect("[data-tool-slot]") == wide && view_rect(tool_label()) == wide;
-  })) << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
+  EXPECT_TRUE(run->pump_until([&] { return page_rect("[data-tool-slot]") == wide && view_rect(tool_label()) == wide; }))
+      << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
 }
 
 TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
   ASSERT_TRUE(tool_visible());
   click(".side-toggle");
-  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
+  ASSERT_TRUE(
+      run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "hidden"; }));
   ASSERT_TRUE(run->pump_until([&] { return view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
-  // Stills come from the snapshot command, where the core has it.
   Json probe = js(kelm::testing::invoke_script("snapshot_tool", "{toolId: 'lessons'}"));
-  bool snapshots = probe["ok"] == true;
+  ASSERT_EQ(probe["ok"], true) << probe.dump();
+  EXPECT_TRUE(probe["value"].get<std::string>().starts_with("data:image/")) << probe.dump().substr(0, 80);
 
   point_at(".side-toggle");
   ASSERT_TRUE(wait_page_has(".studio.side-peek")) << "no peek";
   ASSERT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed over the peek";
-  if (snapshots) {
-    EXPECT_TRUE(wait_page_has("img[data-still]"));
-  }
+  // The tool's still lies where the tool was.
+  EXPECT_TRUE(wait_page_has("img[data-still]"));
+  EXPECT_EQ(page_rect("img[data-still]"), page_rect("[data-tool-slot]"));
   run->pump_for(std::chrono::milliseconds(300));
   screenshot("peek");
 
@@ -194,6 +251,28 @@ TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
   EXPECT_EQ(view_rect(tool_label()), page_rect("[data-tool-slot]"));
   click(".side-toggle");
   ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "full"; }));
+}
+
+TEST_F(Frame, TheRoomMenuShowsTheStillAndTheToolComesBack) {
+  ASSERT_TRUE(tool_visible());
+  // The sidebar has come back and the tool lies over its slot again.
+  ASSERT_TRUE(run->pump_until([&] {
+    auto slot = page_rect("[data-tool-slot]");
+    return slot.size() == 4 && slot[0] == 232 && view_rect(tool_label()) == slot;
+  }));
+  EXPECT_TRUE(page_has(".v3room-strip h1"));
+  click(".v3room-strip .v3-more");
+  ASSERT_TRUE(wait_page_has("[role=menu]"));
+  ASSERT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed over the menu";
+  ASSERT_TRUE(wait_page_has("img[data-still]"));
+  EXPECT_EQ(page_rect("img[data-still]"), page_rect("[data-tool-slot]"));
+  run->pump_for(std::chrono::milliseconds(300));
+  screenshot("toolroom");
+  click(".v3room-strip .v3-more");
+  ASSERT_TRUE(wait_page_has("[role=menu]", false));
+  ASSERT_TRUE(run->pump_until([&] { return tool_visible(); })) << "the tool did not come back";
+  EXPECT_TRUE(wait_page_has("img[data-still]", false));
+  EXPECT_EQ(view_rect(tool_label()), page_rect("[data-tool-slot]"));
 }
 
 TEST_F(Frame, AltUpInAToolGoesHome) {
@@ -208,6 +287,108 @@ TEST_F(Frame, AltUpInAToolGoesHome) {
   EXPECT_TRUE(wait_page_has("[data-act=sign-out]"));  // Home
   EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed in front of Home";
   screenshot("home");
+}
+
+TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {
+  // The studio window carries the menu bar; the page draws no second menu.
+  EXPECT_FALSE(page_has("[data-app-menu]"));
+  EXPECT_FALSE(page_has(".win-btns"));
+  click(".side .side-item:last-child");  // You
+  ASSERT_TRUE(wait_page_has("[data-act=sign-out]", false));
+  GtkWindow* studio = run->shell().window("studio");
+  GtkMenuShell* bar = kelm::testing::find_menu_bar(GTK_WIDGET(studio));
+  ASSERT_NE(bar, nullptr);
+  GtkWidget* view = menu_item(bar, "View");
+  ASSERT_NE(view, nullptr) << "the page's menu is not in the bar";
+  gtk_window_present(studio);
+  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view("shell")));
+  point_at("#kelm-main");
+  run->pump_for(std::chrono::milliseconds(300));
+  press_key(XK_F10);
+  ASSERT_TRUE(
+      run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) != nullptr; }, std::chrono::seconds(5)))
+      << "F10 did not open the menu bar";
+  // Over to the View menu, as a person would with the arrow keys.
+  for (int i = 0; i < 8 && gtk_menu_shell_get_selected_item(bar) != view; ++i) {
+    press_key(XK_Right);
+    run->pump_for(std::chrono::milliseconds(150));
+  }
+  ASSERT_EQ(gtk_menu_shell_get_selected_item(bar), view);
+  GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(view));
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(run->pump_until([&] { return gtk_widget_get_mapped(sub); }, std::chrono::seconds(5)));
+  GtkWidget* home = menu_item(GTK_MENU_SHELL(sub), "Home");
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(gtk_widget_is_sensitive(home)) << "Home is enabled away from Home";
+  gtk_menu_shell_select_item(GTK_MENU_SHELL(sub), home);
+  run->pump_for(std::chrono::milliseconds(300));
+  screenshot_screen("menu");
+  press_key(XK_Return);
+  ASSERT_TRUE(wait_page_has("[data-act=sign-out]")) << "the menu's Home did not reach the page";
+  EXPECT_TRUE(run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) == nullptr; }));
+  // At Home the page turns the item off in the bar.
+  EXPECT_TRUE(run->pump_until([&] { return !gtk_widget_is_sensitive(home); }, std::chrono::seconds(5)));
+}
+
+TEST_F(Frame, AToolGoesIntoItsOwnWindowAndComesBackWhenItCloses) {
+  listen_shell();
+  click("[data-tool=lessons]");
+  ASSERT_TRUE(wait_page_has(".v3room-own"));
+  ASSERT_TRUE(run->pump_until([&] { return tool_visible(); }));
+  click(".v3room-own");
+  ASSERT_TRUE(run->pump_until([&] { return !panel_window_of("own-page-tool").empty(); })) << "no window of its own";
+  const std::string window = panel_window_of("own-page-tool");
+  // The room is left once the window is open; the tool is in its window, not over the page.
+  ASSERT_TRUE(wait_page_has("[data-tool-slot]", false));
+  EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); }));
+  // Its window shows the tool's home page.
+  const std::string view = "own-page-view-" + window.substr(std::string("own-page-").size());
+  ASSERT_TRUE(run->pump_until([&] { return run->shell().view(view) != nullptr; })) << view;
+  ASSERT_TRUE(run->wait_loaded(view));
+  EXPECT_TRUE(run->pump_until([&] {
+    auto r = run->run_js(view, "return document.getElementById('t')?.textContent || '';");
+    return r && *r == "Lessons of the test school";
+  }));
+  run->pump_for(std::chrono::milliseconds(800));
+  screenshot_screen("panel-window");
+
+  gtk_window_close(run->shell().window(window));
+  ASSERT_TRUE(run->pump_until([&] { return panel_window_of("own-page-tool").empty(); }, std::chrono::seconds(8)));
+  ASSERT_TRUE(run->pump_until([&] { return !heard("panel-window-closed").empty(); }));
+  EXPECT_EQ(heard("panel-window-closed").back()["payload"], "tool:lessons");
+  // Back in the studio window, over its slot.
+  click("[data-tool=lessons]");
+  ASSERT_TRUE(wait_page_has("[data-tool-slot]"));
+  ASSERT_TRUE(
+      run->pump_until([&] { return tool_visible() && view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
+  click(".side .side-item");  // Home
+  ASSERT_TRUE(wait_page_has("[data-act=sign-out]"));
+}
+
+TEST_F(Frame, AnOwnAppPageAnswersTheFlushInTime) {
+  const char* s1 = R"({key: 'wall:s1', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's1'}}})";
+  const char* s2 = R"({key: 'wall:s1', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's2'}}})";
+  ASSERT_EQ(js(kelm::testing::invoke_script("panel_window_open", s1))["ok"], true);
+  const std::string label = panel_window_of("own-app-wall");
+  ASSERT_FALSE(label.empty());
+  ASSERT_TRUE(run->wait_loaded(label));
+  // The own-app page has started and listens for the flush.
+  ASSERT_TRUE(run->pump_until([&] {
+    auto r = run->run_js(label, "return document.querySelector('#root, body > div')?.childElementCount > 0;");
+    return r && *r == true;
+  }));
+  // Another identity under the same key: the core asks the page to flush before it replaces it.
+  auto start = std::chrono::steady_clock::now();
+  Json other = js(kelm::testing::invoke_script("panel_window_open", s2));
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(other["ok"], true) << other.dump();
+  EXPECT_LT(took, std::chrono::milliseconds(3500)) << "the page never answered; the core waited out its limit";
+  ASSERT_TRUE(run->wait_loaded(label));
+  EXPECT_NE(std::string(webkit_web_view_get_uri(run->shell().view(label))).find("slug=s2"), std::string::npos);
+  run->pump_for(std::chrono::milliseconds(800));
+  EXPECT_TRUE(run->save_png(label, std::filesystem::path(KELM_BINARY_DIR) / "screens/frame-own-app.png"));
+  ASSERT_EQ(js(kelm::testing::invoke_script("panel_window_close", "{key: 'wall:s1'}"))["ok"], true);
+  EXPECT_TRUE(run->pump_until([&] { return panel_window_of("own-app-wall").empty(); }, std::chrono::seconds(8)));
 }
 
 TEST_F(Frame, SignsOutFromHome) {

@@ -189,20 +189,6 @@ GtkMenuShell* open_menu() {
   return found;
 }
 
-GtkMenuShell* menu_bar(GtkWidget* w) {
-  if (GTK_IS_MENU_BAR(w)) return GTK_MENU_SHELL(w);
-  GtkMenuShell* found = nullptr;
-  if (GTK_IS_CONTAINER(w))
-    gtk_container_forall(
-        GTK_CONTAINER(w),
-        +[](GtkWidget* c, gpointer out) {
-          auto** f = static_cast<GtkMenuShell**>(out);
-          if (!*f) *f = menu_bar(c);
-        },
-        &found);
-  return found;
-}
-
 TEST_F(PanelWindows, PopUpMenuAndF10) {
   auto set =
       call("set_app_menu", R"({model: [{label: 'Kelm', items: [{id: 'text-bigger', label: 'Bigger', enabled: true}]},
@@ -256,7 +242,7 @@ TEST_F(PanelWindows, PopUpMenuAndF10) {
   gdk_event_set_device(f10, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_widget_event(GTK_WIDGET(studio), f10);
   gdk_event_free(f10);
-  GtkMenuShell* bar = menu_bar(GTK_WIDGET(studio));
+  GtkMenuShell* bar = kelm::testing::find_menu_bar(GTK_WIDGET(studio));
   ASSERT_NE(bar, nullptr) << "the studio window shows the menu bar";
   EXPECT_TRUE(
       run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) != nullptr; }, std::chrono::seconds(5)));

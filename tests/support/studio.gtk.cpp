@@ -140,4 +140,18 @@ void press_chord(unsigned long modifier, unsigned long key) {
   XFlush(d);
 }
 
+GtkMenuShell* find_menu_bar(GtkWidget* w) {
+  if (GTK_IS_MENU_BAR(w)) return GTK_MENU_SHELL(w);
+  GtkMenuShell* found = nullptr;
+  if (GTK_IS_CONTAINER(w))
+    gtk_container_forall(
+        GTK_CONTAINER(w),
+        +[](GtkWidget* c, gpointer out) {
+          auto** f = static_cast<GtkMenuShell**>(out);
+          if (!*f) *f = find_menu_bar(c);
+        },
+        &found);
+  return found;
+}
+
 }  // namespace kelm::testing

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the real studio in the test process under the test's X server: the same context, shell and setup step
 // as the shipped program, with the test driving the main loop.
+#include <gtk/gtk.h>
+
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -18,6 +20,9 @@ std::string invoke_script(const std::string& cmd, const std::string& args_json);
 
 // Presses a key with a modifier held, for real, through XTest (the arguments are X keysyms, XK_Alt_L and the like).
 void press_chord(unsigned long modifier, unsigned long key);
+
+// The menu bar inside a window's widgets, if it shows one.
+GtkMenuShell* find_menu_bar(GtkWidget* w);
 
 class StudioRun {
  public:

@@ -1375,4 +1375,6 @@ export const EN: Record<string, string> = {
   'yp.platform.linux': 'Linux',
   'yp.platform.mac': 'Mac',
   'yp.platform.windows': 'Windows',
+  // The studio frame's aside panel
+  'fr.s.aside': 'Ask aside',
 };

@@ -1257,4 +1257,7 @@ export const HI: Record<string, string> = {
   'yp.platform.linux': "Linux",
   'yp.platform.mac': "Mac",
   'yp.platform.windows': "Windows",
+  // The studio frame's aside panel
+  'fr.s.aside': 'अलग से पूछें',
+  'p3b.k.aside': 'अलग से पूछें',
 };

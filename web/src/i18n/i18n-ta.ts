@@ -1255,4 +1255,7 @@ export const TA: Record<string, string> = {
   'yp.platform.linux': "Linux",
   'yp.platform.mac': "Mac",
   'yp.platform.windows': "Windows",
+  // The studio frame's aside panel
+  'fr.s.aside': 'தனியாகக் கேளுங்கள்',
+  'p3b.k.aside': 'தனியாகக் கேளுங்கள்',
 };

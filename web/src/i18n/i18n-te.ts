@@ -1255,4 +1255,7 @@ export const TE: Record<string, string> = {
   'yp.platform.linux': "Linux",
   'yp.platform.mac': "Mac",
   'yp.platform.windows': "Windows",
+  // The studio frame's aside panel
+  'fr.s.aside': 'పక్కగా అడగండి',
+  'p3b.k.aside': 'పక్కగా అడగండి',
 };

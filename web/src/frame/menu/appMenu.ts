@@ -8,9 +8,13 @@ import { buildMenu, createMenuSync, type MenuForm, type MenuInputs } from './mod
 
 export const currentMenuForm = (): MenuForm => (isMac ? 'mac' : 'win');
 
-/** Whether the page draws its own menu button and window buttons: not on macOS, and not in a plain browser. */
-export function drawsOwnMenu(): boolean {
-  return !isMac && (adapter.kind as string) !== 'web';
+/**
+ * Whether the page draws its own menu button and window buttons: only on a host whose windows carry neither. The
+ * desktop shell gives the studio window a framed window with the menu bar built from this same model (F10 opens it
+ * from any view, tool views included), so a page button there would be a second copy of the same menu.
+ */
+export function drawsOwnMenu(kind: string = adapter.kind): boolean {
+  return !isMac && kind !== 'web' && kind !== 'desktop';
 }
 
 const sync = createMenuSync((cmd, args) => invoke(cmd, args));

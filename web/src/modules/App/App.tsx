@@ -23,6 +23,8 @@ import { EaselOutlet } from '../Easel';
 import { Home } from '../Home';
 import { You } from '../You';
 import { PageServices } from '../notices';
+import { ToolRoomRoute } from './ToolRoomRoute';
+import { AsidePanel } from './AsidePanel';
 
 export { go } from '../../frame/nav';
 
@@ -55,12 +57,7 @@ function Lines() {
   );
 }
 
-/** The slot the core lays the tool view in front over; the tool room's strip comes with its own screen. */
-function ToolSlot() {
-  return <div className="tool-slot" data-tool-slot="" />;
-}
-
-const ROUTES = routeTable({ home: () => <Home />, you: (page) => <You page={page} />, toolSlot: () => <ToolSlot /> });
+const ROUTES = routeTable({ home: () => <Home />, you: (page) => <You page={page} />, toolSlot: (f) => <ToolRoomRoute view={f.view} /> });
 
 function useRouteFacts(view: View): RouteFacts {
   const signedIn = useStudio((s) => s.signedIn);
@@ -188,6 +185,7 @@ export function App() {
       <UndoToast />
       <PageServices />
       <EaselOutlet />
+      <AsidePanel />
     </Frame>
   );
 }

@@ -1,6 +1,6 @@
 // The studio frame: the header strip (also the window's title bar), the sidebar of places and tools, the content
 // area with the routed screens, and the page-wide keys, palette and chooser.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { currentWindow, invoke, isMac } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { navHooks, navStore, useNav, useStudio, type View } from '../../frame/kit3';
@@ -11,12 +11,16 @@ import { pageKeyAction } from '../../frame/pageKeys';
 import { envBadge, currentEnvironment, openableTools, betaShown, lessonsAddress } from './frameModel';
 import { PEEK_RETURN_MS, useContentRect, useCover, useSide } from './useLayout';
 import { Palette, Chooser } from './Palette';
+import { AppMenuButton, WindowButtons, useAppMenu } from '../../frame/menu';
+import { useShellPanels } from '../OwnApp';
 import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
 
 // The learner's sidebar after Home.
 const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
 const PEEK_AFTER_MS = 150;
+// The sidebar's column when shown full (App.css), which the panels' widths leave room for.
+const SIDE_WIDTH = 232;
 const PEEK_LEAVE_MS = 300;
 
 function editable(el: Element | null): boolean {
@@ -75,6 +79,7 @@ export function Frame({ children }: { children: ReactNode }) {
   useContentRect(view.kind);
   useNativeFront(view);
   useLastView();
+  useAppMenu();
 
   const openPeek = useCallback(() => {
     void peekCover.open().then(() => setPeek(true));
@@ -211,6 +216,7 @@ export function Frame({ children }: { children: ReactNode }) {
   }, [signedIn, view, focusMode, peek, palette, chooser, toggle, closePeek, tools]);
 
   const sideShown = side.mode === 'full' && !focusMode && !side.phone;
+  useShellPanels(sideShown ? SIDE_WIDTH : 0);
   const badge = envBadge(env);
   const beta = betaShown();
   const coveredNow = view.kind === 'tool' || view.kind === 'pkg';
@@ -260,7 +266,7 @@ export function Frame({ children }: { children: ReactNode }) {
 
   return (
     <div ref={rootRef} className={classes} data-side={sideShown ? 'full' : 'hidden'}>
-      {still && <img className="tool-still" src={still} alt="" aria-hidden="true" data-still="" />}
+      {still && <img className="tool-still" src={still} alt="" aria-hidden="true" data-still="" style={slotBox()} />}
       <a className="skip-link" href="#kelm-main" onClick={(e) => {
         e.preventDefault();
         const main = document.getElementById('kelm-main');
@@ -270,6 +276,7 @@ export function Frame({ children }: { children: ReactNode }) {
         {translate('r2.skip')}
       </a>
       <header className="strip" data-drag-region="">
+        <AppMenuButton />
         {signedIn && (
           <>
             <button
@@ -316,6 +323,7 @@ export function Frame({ children }: { children: ReactNode }) {
             </>
           ) : null}
         </div>
+        <WindowButtons />
       </header>
       {peek && side.phone && <div className="scrim" onClick={closePeek} />}
       {(sideOpen || leaving) && (
@@ -391,6 +399,12 @@ export function Frame({ children }: { children: ReactNode }) {
       ))}
     </div>
   );
+}
+
+/** The still lies exactly where the tool's view was: over the slot, below the room's strip. */
+function slotBox(): CSSProperties | undefined {
+  const r = document.querySelector('[data-tool-slot]')?.getBoundingClientRect();
+  return r ? { position: 'fixed', left: r.left, top: r.top, width: r.width, height: r.height } : undefined;
 }
 
 function cancelSignIn(): void {

@@ -17,6 +17,7 @@ import { LecturePlayer, LectureThread, useLecture } from './Lecture';
 import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from './player';
 import { readKey, writeKey } from './storage';
 import { openingLesson, type Section } from './opening';
+import { useMediaReporter } from './media';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -563,6 +564,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     setLessonUrl(entry.url);
     void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });
   };
+  useMediaReporter({ ready: shellMode && lecture.state === 'ready', title: info?.title ?? '', course: title || slug, playing: !!playerMoment?.playing, lessons, current, play: () => void playShell(), pause: () => player.current?.({ func: 'pauseVideo' }), open: openLesson });
   const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
   const comingUp = fromCourse(lessons, current, upNext);
 
