@@ -841,4 +841,17 @@ export const EN: Record<string, string> = {
   'rf.notSaved': 'Not saved: {e}',
   'rf.rowTitle': 'Room files',
   'rf.rowNote': 'A room saved as one file (.kelmroom) opens here, from any Kelm Studio.',
+
+  // Lesson room: views, Easel and menu
+  'lr.menu': 'Room menu',
+  'lr.reload': 'Reload {tool}',
+  'lr.groupCourse': 'This course',
+  'lr.groupMore': 'More',
+  'lr.onion': 'Compare with an earlier picture (onion skin)',
+  'lr.views': 'Room view',
+  'lr.view.watch': 'Watch',
+  'lr.view.side': 'Easel beside',
+  'lr.view.make': 'Easel large',
+  'lr.easel': 'Easel (Alt+E)',
+  'lr.deskAlt': 'The last picture of {tool}',
 };

@@ -721,4 +721,17 @@ export const TA: Record<string, string> = {
   'rf.notSaved': 'சேமிக்கப்படவில்லை: {e}',
   'rf.rowTitle': 'அறைக் கோப்புகள்',
   'rf.rowNote': 'ஒரே கோப்பாக (.kelmroom) சேமித்த அறை இங்கே திறக்கும், எந்த Kelm Studio விலிருந்தும்.',
+
+  // Lesson room: views, Easel and menu
+  'lr.menu': 'அறையின் பட்டி',
+  'lr.reload': '{tool} மீண்டும் ஏற்று',
+  'lr.groupCourse': 'இந்தப் பாடநெறி',
+  'lr.groupMore': 'மேலும்',
+  'lr.onion': 'முந்தைய படத்துடன் ஒப்பிடு (ஆனியன் ஸ்கின்)',
+  'lr.views': 'அறையின் காட்சி',
+  'lr.view.watch': 'பார்',
+  'lr.view.side': 'அருகில் ஈசல்',
+  'lr.view.make': 'பெரிய ஈசல்',
+  'lr.easel': 'ஈசல் (Alt+E)',
+  'lr.deskAlt': '{tool} இன் கடைசிப் படம்',
 };

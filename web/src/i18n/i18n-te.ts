@@ -721,4 +721,17 @@ export const TE: Record<string, string> = {
   'rf.notSaved': 'దాచలేదు: {e}',
   'rf.rowTitle': 'రూమ్ ఫైళ్లు',
   'rf.rowNote': 'ఒకే ఫైల్‌గా (.kelmroom) దాచిన రూమ్ ఇక్కడ తెరుచుకుంటుంది, ఏ Kelm Studio నుండైనా.',
+
+  // Lesson room: views, Easel and menu
+  'lr.menu': 'గది మెనూ',
+  'lr.reload': '{tool} మళ్ళీ లోడ్ చేయండి',
+  'lr.groupCourse': 'ఈ కోర్సు',
+  'lr.groupMore': 'మరిన్ని',
+  'lr.onion': 'ముందటి చిత్రంతో పోల్చండి (ఆనియన్ స్కిన్)',
+  'lr.views': 'గది వీక్షణ',
+  'lr.view.watch': 'చూడండి',
+  'lr.view.side': 'పక్కన ఈజిల్',
+  'lr.view.make': 'పెద్ద ఈజిల్',
+  'lr.easel': 'ఈజిల్ (Alt+E)',
+  'lr.deskAlt': '{tool} యొక్క చివరి చిత్రం',
 };
