@@ -36,7 +36,7 @@ class LessonRoom : public ::testing::Test {
     server = new CourseServer();
     service = new SignInService(*server);
     // A lesson page with a playing video and the lesson hooks, its transcript ten seconds a line.
-    kelm::testing::serve_lesson(*server, "kelmhub.in", "/lesson/l1/", "/media/clip.webm", slurp(clip),
+    kelm::testing::serve_lesson(*server, SignInService::kApiHost, "/lesson/l1/", "/media/clip.webm", slurp(clip),
                                 kelm::testing::lesson_page_html("/media/clip.webm", "en",
                                                                 {{"0", "Welcome to the second week."},
                                                                  {"10", "Lines carry weight. A heavier line comes forward."},
@@ -96,7 +96,7 @@ class LessonRoom : public ::testing::Test {
   }
   static void open_room() {
     js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
-       "'https://kelmhub.in/lesson/l1/' } })); return 1;");
+       "'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
     ASSERT_TRUE(run->pump_until([] { return pane_visible(); }));
     ASSERT_TRUE(run->wait_loaded(kPane));
   }
@@ -140,10 +140,10 @@ bool save_room_png(StudioRun& run, const std::filesystem::path& file) {
 }
 
 TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
-  std::cout << "the lecture's details while signed out: " << gateway_probe().dump() << "\n";
+  std::cout << "the lecture's details from the double: " << gateway_probe().dump() << "\n";
   auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
-               "'https://kelmhub.in/lesson/l1/' } })); return 1;"),
+               "'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;"),
             1);
   ASSERT_TRUE(run->pump_until([] { return run->shell().view(kPane) != nullptr; }))
       << js("return document.body.innerText.slice(0, 600);").dump();
@@ -158,7 +158,7 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   std::cout << "opening a lesson to its pane drawn: " << ms << " ms\n";
 
   // The lessons pane carries the studio's query and its stage mode.
-  EXPECT_TRUE(uri_of(kPane).starts_with("https://kelmhub.in/lesson/l1/?studio=1")) << uri_of(kPane);
+  EXPECT_TRUE(uri_of(kPane).starts_with("https://lessons.kelmtest.ac.in/lesson/l1/?studio=1")) << uri_of(kPane);
   EXPECT_NE(uri_of(kPane).find("stage=1"), std::string::npos) << uri_of(kPane);
 
   // It lies exactly over the room's stage.
@@ -190,7 +190,7 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   }));
   js("window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src: 'palette', open: false } })); return 1;");
   EXPECT_TRUE(run->pump_until([] { return pane_visible(); }));
-  EXPECT_EQ(js("return !!document.querySelector('.room-still');"), false);
+  EXPECT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-still');") == false; }));
 
   // Leaving the room puts every pane away.
   js("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return 1;");
@@ -237,9 +237,11 @@ TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
                           "i.focus(); return 1;"));
   run->pump_for(300ms);
   int before = moments();
+  js("window.kxKeys = []; window.addEventListener('keydown', (e) => kxKeys.push(e.key), true); return 1;");
   catch_key();
   run->pump_for(2s);
-  EXPECT_EQ(moments(), before);
+  EXPECT_EQ(moments(), before) << js("return kxKeys;").dump() << " pane typing: "
+                              << js(kelm::testing::invoke_script("pane_typing", "{key: 'intro-design-lessons'}")).dump();
   // The key reached the page's own field.
   EXPECT_EQ(run->run_js(kPane, "return document.activeElement.id;").value_or(Json()), "box");
 
@@ -265,7 +267,7 @@ TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
   Json record = Json::parse(kept, nullptr, false);
   EXPECT_EQ(record.value("course", ""), "intro-design");
   EXPECT_EQ(record["place"].value("tool", ""), "lessons");
-  EXPECT_TRUE(record["place"].value("url", "").starts_with("https://kelmhub.in/lesson/l1/")) << kept;
+  EXPECT_TRUE(record["place"].value("url", "").starts_with("https://lessons.kelmtest.ac.in/lesson/l1/")) << kept;
   EXPECT_TRUE(fs::exists(room / (id.get<std::string>() + ".jpg")));
 
   fs::create_directories(fs::path(KELM_BINARY_DIR) / "screens");
@@ -342,7 +344,7 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
       << stored_sheet().dump();
   fs::create_directories(fs::path(KELM_BINARY_DIR) / "screens");
   EXPECT_TRUE(run->save_png("shell", fs::path(KELM_BINARY_DIR) / "screens" / "lesson-room-file.png"));
-  ASSERT_EQ(click_text(*run, ".room-file-viewer button", "Back"), true);
+  js("document.querySelector('.room-file-viewer .page-back').click(); return 1;");
   EXPECT_TRUE(run->pump_until([] { return pane_visible(); }));
 
   // Broken files are refused with the reader's text, and the stored Easel stays as it is.

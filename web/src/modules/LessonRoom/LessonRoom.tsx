@@ -165,6 +165,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const [loop, setLoop] = useState<{ a: number; b: number } | null>(null);
   const [upNext, setUpNext] = useState<UpNextEntry[]>(() => readUpNext(typeof localStorage === 'undefined' ? null : localStorage, user, slug));
   const stage = useRef<HTMLDivElement>(null);
+  const overlaysOpen = useRef(0);
+  overlaysOpen.current = overlays.length;
   const heard = useRef(new Set<string>());
   const catching = useRef(false);
   const left = useRef(false);
@@ -268,7 +270,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       setOverlays((all) => {
         const open = all.includes(src);
         if (d.open === true && !open) {
-          if (all.length === 0 && !shellMode) void takeStill(frontKey).then((p) => setStill((s) => (s === null ? p : s)));
+          // A picture that arrives after the last overlay closed would hide the pane's place for good.
+          if (all.length === 0 && !shellMode) void takeStill(frontKey).then((p) => overlaysOpen.current > 0 && setStill((s) => (s === null ? p : s)));
           return [...all, src];
         }
         if (d.open !== true && open) return all.filter((x) => x !== src);
