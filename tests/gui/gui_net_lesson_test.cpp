@@ -36,12 +36,13 @@ class LessonRoom : public ::testing::Test {
     server = new CourseServer();
     service = new SignInService(*server);
     // A lesson page with a playing video and the lesson hooks, its transcript ten seconds a line.
-    kelm::testing::serve_lesson(*server, SignInService::kApiHost, "/lesson/l1/", "/media/clip.webm", slurp(clip),
-                                kelm::testing::lesson_page_html("/media/clip.webm", "en",
-                                                                {{"0", "Welcome to the second week."},
-                                                                 {"10", "Lines carry weight. A heavier line comes forward."},
-                                                                 {"20", "Try three weights of one line."}},
-                                                                "Lines and weight – Intro design"));
+    kelm::testing::serve_lesson(
+        *server, SignInService::kApiHost, "/lesson/l1/", "/media/clip.webm", slurp(clip),
+        kelm::testing::lesson_page_html("/media/clip.webm", "en",
+                                        {{"0", "Welcome to the second week."},
+                                         {"10", "Lines carry weight. A heavier line comes forward."},
+                                         {"20", "Try three weights of one line."}},
+                                        "Lines and weight – Intro design"));
     // Who the page's person is: the room's moments and sheets belong to this user name.
     server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
       CourseServer::Answer a;
@@ -185,9 +186,8 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   js("window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src: 'palette', open: true } })); return 1;");
   EXPECT_TRUE(run->pump_until([] { return !pane_visible(); }));
   // The pane's still picture stands in its place meanwhile.
-  EXPECT_TRUE(run->pump_until([] {
-    return js("const i = document.querySelector('.room-still'); return !!i && i.naturalWidth > 0;") == true;
-  }));
+  EXPECT_TRUE(run->pump_until(
+      [] { return js("const i = document.querySelector('.room-still'); return !!i && i.naturalWidth > 0;") == true; }));
   js("window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src: 'palette', open: false } })); return 1;");
   EXPECT_TRUE(run->pump_until([] { return pane_visible(); }));
   EXPECT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-still');") == false; }));
@@ -201,13 +201,15 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
 TEST_F(LessonRoom, PlayAndLoopGoThroughTheLessonHooks) {
   open_room();
   // The hooks are wrapped so the test sees what reached them.
-  ASSERT_TRUE(run->run_js(kPane, "const loop = window.kxLessonLoop; window.kxLoops = []; "
-                                 "window.kxLessonLoop = (a, b) => { kxLoops.push([a, b]); return loop(a, b); }; return 1;"));
+  ASSERT_TRUE(run->run_js(kPane,
+                          "const loop = window.kxLessonLoop; window.kxLoops = []; "
+                          "window.kxLessonLoop = (a, b) => { kxLoops.push([a, b]); return loop(a, b); }; return 1;"));
   auto state = [] { return run->run_js(kPane, "return { ...kxLessonMoment(), loops: kxLoops };").value_or(Json()); };
   js("document.querySelector('.room-control button').click(); return 1;");
   EXPECT_TRUE(run->pump_until([&] { return state()["playing"] == true; }, 30s)) << state().dump();
   // The room hears the moment and offers the loop of the current line.
-  EXPECT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-lines li[aria-current]');") == true; }));
+  EXPECT_TRUE(
+      run->pump_until([] { return js("return !!document.querySelector('.room-lines li[aria-current]');") == true; }));
   js("[...document.querySelectorAll('.room-control button')].find((b) => b.textContent === 'Loop this line').click(); "
      "return 1;");
   EXPECT_TRUE(run->pump_until([&] { return !state()["loops"].empty(); })) << state().dump();
@@ -240,8 +242,9 @@ TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
   js("window.kxKeys = []; window.addEventListener('keydown', (e) => kxKeys.push(e.key), true); return 1;");
   catch_key();
   run->pump_for(2s);
-  EXPECT_EQ(moments(), before) << js("return kxKeys;").dump() << " pane typing: "
-                              << js(kelm::testing::invoke_script("pane_typing", "{key: 'intro-design-lessons'}")).dump();
+  EXPECT_EQ(moments(), before)
+      << js("return kxKeys;").dump()
+      << " pane typing: " << js(kelm::testing::invoke_script("pane_typing", "{key: 'intro-design-lessons'}")).dump();
   // The key reached the page's own field.
   EXPECT_EQ(run->run_js(kPane, "return document.activeElement.id;").value_or(Json()), "box");
 
@@ -263,7 +266,8 @@ TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
       if (e.path().filename().string().starts_with(id.get<std::string>()) && e.path().extension() == ".json")
         kept = slurp(e.path());
     return !kept.empty();
-  })) << "nothing under " << room;
+  })) << "nothing under "
+      << room;
   Json record = Json::parse(kept, nullptr, false);
   EXPECT_EQ(record.value("course", ""), "intro-design");
   EXPECT_EQ(record["place"].value("tool", ""), "lessons");
@@ -299,14 +303,20 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
     return Json{{"type", "excalidraw"},
                 {"version", 2},
                 {"source", "kelm-studio"},
-                {"elements",
-                 Json::array({{{"id", id}, {"type", "rectangle"}, {"x", 10}, {"y", 20}, {"width", 120}, {"height", 80},
-                               {"isDeleted", false}, {"customData", {{"by", "sam"}, {"origin", "drawn"}, {"at", 1}}}}})},
+                {"elements", Json::array({{{"id", id},
+                                           {"type", "rectangle"},
+                                           {"x", 10},
+                                           {"y", 20},
+                                           {"width", 120},
+                                           {"height", 80},
+                                           {"isDeleted", false},
+                                           {"customData", {{"by", "sam"}, {"origin", "drawn"}, {"at", 1}}}}})},
                 {"appState", Json::object()},
                 {"files", Json::object()}};
   };
   auto save_sheet = [&](const Json& s) {
-    Json r = js(kelm::testing::invoke_script("easel_save", Json{{"user", "sam"}, {"room", "intro-design"}, {"json", s.dump()}}.dump()));
+    Json r = js(kelm::testing::invoke_script(
+        "easel_save", Json{{"user", "sam"}, {"room", "intro-design"}, {"json", s.dump()}}.dump()));
     ASSERT_EQ(r["ok"], true) << r.dump();
   };
   auto stored_sheet = [&] {
@@ -315,7 +325,9 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
   };
   save_sheet(scene("first"));
   open_room();
-  auto note = [] { return js("const n = document.querySelector('.rf-note'); return n ? n.firstChild.textContent : '';"); };
+  auto note = [] {
+    return js("const n = document.querySelector('.rf-note'); return n ? n.firstChild.textContent : '';");
+  };
 
   // The room menu saves the room as one file and says where.
   js("document.querySelector('.room-menu-btn').click(); return 1;");
@@ -360,9 +372,11 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
     ASSERT_EQ(choose_room_file(*run, c.text), true);
     Json n;
     EXPECT_TRUE(run->pump_until([&] {
-      n = js("const n = document.querySelector('.rf-note[role=alert]'); return n ? n.firstChild.textContent.trim() : '';");
+      n = js(
+          "const n = document.querySelector('.rf-note[role=alert]'); return n ? n.firstChild.textContent.trim() : '';");
       return n.is_string() && !n.get<std::string>().empty() && n.get<std::string>().starts_with(c.says);
-    })) << c.text << " " << n.dump();
+    })) << c.text
+        << " " << n.dump();
     EXPECT_EQ(js("return !!document.querySelector('.room-file-viewer');"), false) << c.text;
     js("document.querySelector('.rf-note button').click(); return 1;");
   }
