@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 
+#include "support/box_studio.gtk.h"
 #include "support/course_server.h"
+#include "support/lesson_page.h"
+#include "support/signin_service.h"
 #include "support/studio.gtk.h"
 
 // Xlib's macros clash with C++ headers, so it comes last.
@@ -14,58 +18,61 @@
 #include <gdk/gdkx.h>
 
 using namespace kelm;
+using namespace std::chrono_literals;
 using kelm::testing::StudioRun;
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPane = "pane-production-intro-design-lessons";
-
-// A lesson page with the lesson hooks: a player whose clock runs while it plays, and its transcript.
-constexpr const char* kLessonPage =
-    R"HTML(<!doctype html><html><head><meta charset="utf-8"><title>Lines and weight – Intro design</title>
-<style>body{font:16px sans-serif;margin:0;background:#1d2330;color:#f4f1ea}
-#player{height:300px;display:flex;align-items:center;justify-content:center;background:#0f131b;font-size:28px}
-ul{padding:16px 24px}</style></head><body>
-<div id="player">▶ Lines and weight</div>
-<ul class="kelm-passages" data-lang="en">
-<li data-t="0"><p>Welcome to the second week.</p></li>
-<li data-t="10"><p>Lines carry weight. A heavier line comes forward.</p></li>
-<li data-t="20"><p>Try three weights of one line.</p></li></ul>
-<script>
-let t = 0, playing = false, muted = false, loop = null;
-setInterval(() => { if (playing) { t += 1; if (loop && t >= loop[1]) t = loop[0]; } }, 1000);
-window.kxLessonPlay = (m) => { playing = true; muted = m === true; return true; };
-window.kxLessonPause = () => { playing = false; };
-window.kxLessonSeek = (s) => { t = s; return true; };
-window.kxLessonLoop = (a, b) => { loop = a === null ? null : [a, b]; return true; };
-window.kxLessonUnmute = () => { muted = false; return true; };
-window.kxLessonMoment = () => ({ t, d: 300, playing, muted });
-</script></body></html>)HTML";
-
-CourseServer::Answer page(std::string html) {
-  CourseServer::Answer a;
-  a.body = std::move(html);
-  a.content_type = "text/html";
-  return a;
-}
+std::string kPane;  // the lessons pane's view, named after the double's environment once signed in
 
 class LessonRoom : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    files = new TempDir();
+    auto clip = files->path() / "clip.webm";
+    ASSERT_EQ(kelm::testing::make_webm_clip(clip, 60), "");
     server = new CourseServer();
-    server->answer("kelmhub.in", "/lesson/l1/", page(kLessonPage));
+    service = new SignInService(*server);
+    // A lesson page with a playing video and the lesson hooks, its transcript ten seconds a line.
+    kelm::testing::serve_lesson(
+        *server, SignInService::kApiHost, "/lesson/l1/", "/media/clip.webm", slurp(clip),
+        kelm::testing::lesson_page_html("/media/clip.webm", "en",
+                                        {{"0", "Welcome to the second week."},
+                                         {"10", "Lines carry weight. A heavier line comes forward."},
+                                         {"20", "Try three weights of one line."}},
+                                        "Lines and weight – Intro design"));
+    // Who the page's person is: the room's moments and sheets belong to this user name.
+    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
+      CourseServer::Answer a;
+      a.body = R"({"username":"sam","name":"sam"})";
+      return std::optional<CourseServer::Answer>(a);
+    });
+    setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
     run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    box = kelm::testing::signed_in_box(*run, *server, *service, "sam");
+    ASSERT_FALSE(box.id.empty());
+    kPane = "pane-" + box.id + "-intro-design-lessons";
+    // The page learns the sign-in when it starts again.
+    ASSERT_TRUE(run->run_js("shell", "setTimeout(() => location.reload(), 20); return 1;"));
+    run->pump_for(500ms);
     ASSERT_TRUE(run->wait_loaded("shell"));
     // The shell page's modules load after the page itself.
     ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('main.content');") == true; }));
   }
   static void TearDownTestSuite() {
     delete run;
+    delete service;
     delete server;
+    delete files;
   }
   static StudioRun* run;
   static CourseServer* server;
+  static SignInService* service;
+  static TempDir* files;
+  static kelm::testing::SignedInBox box;
 
   static Json js(const std::string& body) {
     auto r = run->run_js("shell", body);
@@ -90,7 +97,7 @@ class LessonRoom : public ::testing::Test {
   }
   static void open_room() {
     js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
-       "'https://kelmhub.in/lesson/l1/' } })); return 1;");
+       "'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
     ASSERT_TRUE(run->pump_until([] { return pane_visible(); }));
     ASSERT_TRUE(run->wait_loaded(kPane));
   }
@@ -106,6 +113,9 @@ class LessonRoom : public ::testing::Test {
 
 StudioRun* LessonRoom::run = nullptr;
 CourseServer* LessonRoom::server = nullptr;
+SignInService* LessonRoom::service = nullptr;
+TempDir* LessonRoom::files = nullptr;
+kelm::testing::SignedInBox LessonRoom::box;
 
 // Draws the pane's own picture over the shell page's at the pane's place, so the saved screen shows what the
 // person sees: the native pane lies above the page.
@@ -131,10 +141,10 @@ bool save_room_png(StudioRun& run, const std::filesystem::path& file) {
 }
 
 TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
-  std::cout << "the lecture's details while signed out: " << gateway_probe().dump() << "\n";
+  std::cout << "the lecture's details from the double: " << gateway_probe().dump() << "\n";
   auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
-               "'https://kelmhub.in/lesson/l1/' } })); return 1;"),
+               "'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;"),
             1);
   ASSERT_TRUE(run->pump_until([] { return run->shell().view(kPane) != nullptr; }))
       << js("return document.body.innerText.slice(0, 600);").dump();
@@ -149,7 +159,7 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   std::cout << "opening a lesson to its pane drawn: " << ms << " ms\n";
 
   // The lessons pane carries the studio's query and its stage mode.
-  EXPECT_TRUE(uri_of(kPane).starts_with("https://kelmhub.in/lesson/l1/?studio=1")) << uri_of(kPane);
+  EXPECT_TRUE(uri_of(kPane).starts_with("https://lessons.kelmtest.ac.in/lesson/l1/?studio=1")) << uri_of(kPane);
   EXPECT_NE(uri_of(kPane).find("stage=1"), std::string::npos) << uri_of(kPane);
 
   // It lies exactly over the room's stage.
@@ -175,12 +185,12 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   // Something drawn over the stage puts the pane away, and closing it brings the pane back.
   js("window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src: 'palette', open: true } })); return 1;");
   EXPECT_TRUE(run->pump_until([] { return !pane_visible(); }));
-  Json still = js("await new Promise((r) => setTimeout(r, 300)); return !!document.querySelector('.room-still');");
-  std::cout << "still picture over the stage: " << (still == true ? "shown" : "not shown (no snapshot command yet)")
-            << "\n";
+  // The pane's still picture stands in its place meanwhile.
+  EXPECT_TRUE(run->pump_until(
+      [] { return js("const i = document.querySelector('.room-still'); return !!i && i.naturalWidth > 0;") == true; }));
   js("window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src: 'palette', open: false } })); return 1;");
   EXPECT_TRUE(run->pump_until([] { return pane_visible(); }));
-  EXPECT_EQ(js("return !!document.querySelector('.room-still');"), false);
+  EXPECT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-still');") == false; }));
 
   // Leaving the room puts every pane away.
   js("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return 1;");
@@ -189,23 +199,29 @@ TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
 }
 
 TEST_F(LessonRoom, PlayAndLoopGoThroughTheLessonHooks) {
-  for (const char* cmd : {"lesson_play", "lesson_moment", "lesson_loop", "pane_info"})
-    if (!has_command(cmd)) GTEST_SKIP() << cmd << " is not in the core yet";
   open_room();
-  auto state = [] { return run->run_js(kPane, "return { playing, loop };").value_or(Json()); };
+  // The hooks are wrapped so the test sees what reached them.
+  ASSERT_TRUE(run->run_js(kPane,
+                          "const loop = window.kxLessonLoop; window.kxLoops = []; "
+                          "window.kxLessonLoop = (a, b) => { kxLoops.push([a, b]); return loop(a, b); }; return 1;"));
+  auto state = [] { return run->run_js(kPane, "return { ...kxLessonMoment(), loops: kxLoops };").value_or(Json()); };
   js("document.querySelector('.room-control button').click(); return 1;");
-  EXPECT_TRUE(run->pump_until([&] { return state()["playing"] == true; })) << state().dump();
+  EXPECT_TRUE(run->pump_until([&] { return state()["playing"] == true; }, 30s)) << state().dump();
   // The room hears the moment and offers the loop of the current line.
-  EXPECT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-lines li');") == true; }));
+  EXPECT_TRUE(
+      run->pump_until([] { return js("return !!document.querySelector('.room-lines li[aria-current]');") == true; }));
   js("[...document.querySelectorAll('.room-control button')].find((b) => b.textContent === 'Loop this line').click(); "
      "return 1;");
-  EXPECT_TRUE(run->pump_until([&] { return state()["loop"].is_array(); })) << state().dump();
+  EXPECT_TRUE(run->pump_until([&] { return !state()["loops"].empty(); })) << state().dump();
+  Json loop = state()["loops"][0];
+  ASSERT_TRUE(loop.is_array()) << state().dump();
+  // The current line runs to the next line's time.
+  EXPECT_EQ(loop[1].get<int>() - loop[0].get<int>(), 10) << loop.dump();
+  EXPECT_TRUE(run->pump_until([&] { return state()["playing"] == true; })) << state().dump();
   leave_room();
 }
 
 TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
-  for (const char* cmd : {"pane_typing", "clip_pane", "pane_info"})
-    if (!has_command(cmd)) GTEST_SKIP() << cmd << " is not in the core yet";
   open_room();
   auto moments = [] { return js("return document.querySelectorAll('[data-moment]').length;").get<int>(); };
   Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
@@ -221,11 +237,16 @@ TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
   ASSERT_TRUE(run->run_js(kPane,
                           "const i = document.createElement('input'); i.id = 'box'; document.body.append(i); "
                           "i.focus(); return 1;"));
-  run->pump_for(std::chrono::milliseconds(300));
+  run->pump_for(300ms);
   int before = moments();
+  js("window.kxKeys = []; window.addEventListener('keydown', (e) => kxKeys.push(e.key), true); return 1;");
   catch_key();
-  run->pump_for(std::chrono::seconds(2));
-  EXPECT_EQ(moments(), before);
+  run->pump_for(2s);
+  EXPECT_EQ(moments(), before)
+      << js("return kxKeys;").dump()
+      << " pane typing: " << js(kelm::testing::invoke_script("pane_typing", "{key: 'intro-design-lessons'}")).dump();
+  // The key reached the page's own field.
+  EXPECT_EQ(run->run_js(kPane, "return document.activeElement.id;").value_or(Json()), "box");
 
   ASSERT_TRUE(run->run_js(kPane, "document.getElementById('box').blur(); return 1;"));
   auto started = std::chrono::steady_clock::now();
@@ -233,6 +254,133 @@ TEST_F(LessonRoom, TheCatchKeyInAPaneCatchesUnlessThePageIsTyping) {
   EXPECT_TRUE(run->pump_until([&] { return moments() == before + 1; }));
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::cout << "catch key to the moment in the dock: " << ms << " ms\n";
+
+  // The moment is in the caught store on this computer, with its place and picture.
+  Json id = js("return document.querySelector('[data-moment]').getAttribute('data-moment');");
+  ASSERT_TRUE(id.is_string()) << id.dump();
+  fs::path room = run->home() / ".local/share/org.kelmhub.studio/caught" / box.id / "sam" / "intro-design";
+  std::string kept;
+  EXPECT_TRUE(run->pump_until([&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(room, ec))
+      if (e.path().filename().string().starts_with(id.get<std::string>()) && e.path().extension() == ".json")
+        kept = slurp(e.path());
+    return !kept.empty();
+  })) << "nothing under "
+      << room;
+  Json record = Json::parse(kept, nullptr, false);
+  EXPECT_EQ(record.value("course", ""), "intro-design");
+  EXPECT_EQ(record["place"].value("tool", ""), "lessons");
+  EXPECT_TRUE(record["place"].value("url", "").starts_with("https://lessons.kelmtest.ac.in/lesson/l1/")) << kept;
+  EXPECT_TRUE(fs::exists(room / (id.get<std::string>() + ".jpg")));
+
+  fs::create_directories(fs::path(KELM_BINARY_DIR) / "screens");
+  EXPECT_TRUE(run->pump_until([] { return js("return !!document.querySelector('[data-moment] img');") == true; }));
+  EXPECT_TRUE(run->save_png("shell", fs::path(KELM_BINARY_DIR) / "screens" / "lesson-dock.png"));
+  leave_room();
+}
+
+// Sets a chosen file on the room's hidden file chooser, as the system's chooser would.
+Json choose_room_file(StudioRun& run, const std::string& text) {
+  auto r = run.run_js("shell",
+                      "const i = document.querySelector('input.room-file-input'); if (!i) return false; "
+                      "const t = new DataTransfer(); t.items.add(new File([" +
+                          Json(text).dump() +
+                          "], 'intro.kelmroom')); i.files = t.files; "
+                          "i.dispatchEvent(new Event('change', { bubbles: true })); return true;");
+  return r ? *r : Json(r.error());
+}
+
+Json click_text(StudioRun& run, const std::string& selector, const std::string& text) {
+  auto r = run.run_js("shell", "const b = [...document.querySelectorAll(" + Json(selector).dump() +
+                                   ")].find((b) => b.textContent.trim() === " + Json(text).dump() +
+                                   "); if (!b) return false; b.click(); return true;");
+  return r ? *r : Json(r.error());
+}
+
+TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsRefused) {
+  auto scene = [](const std::string& id) {
+    return Json{{"type", "excalidraw"},
+                {"version", 2},
+                {"source", "kelm-studio"},
+                {"elements", Json::array({{{"id", id},
+                                           {"type", "rectangle"},
+                                           {"x", 10},
+                                           {"y", 20},
+                                           {"width", 120},
+                                           {"height", 80},
+                                           {"isDeleted", false},
+                                           {"customData", {{"by", "sam"}, {"origin", "drawn"}, {"at", 1}}}}})},
+                {"appState", Json::object()},
+                {"files", Json::object()}};
+  };
+  auto save_sheet = [&](const Json& s) {
+    Json r = js(kelm::testing::invoke_script(
+        "easel_save", Json{{"user", "sam"}, {"room", "intro-design"}, {"json", s.dump()}}.dump()));
+    ASSERT_EQ(r["ok"], true) << r.dump();
+  };
+  auto stored_sheet = [&] {
+    Json r = js(kelm::testing::invoke_script("easel_load", R"({"user":"sam","room":"intro-design"})"));
+    return r["value"].is_string() ? Json::parse(r["value"].get<std::string>(), nullptr, false) : Json();
+  };
+  save_sheet(scene("first"));
+  open_room();
+  auto note = [] {
+    return js("const n = document.querySelector('.rf-note'); return n ? n.firstChild.textContent : '';");
+  };
+
+  // The room menu saves the room as one file and says where.
+  js("document.querySelector('.room-menu-btn').click(); return 1;");
+  ASSERT_EQ(click_text(*run, ".room-menu [role=menuitem]", "Save the room as one file"), true);
+  ASSERT_TRUE(run->pump_until([&] { return note().get<std::string>().starts_with("Saved: "); })) << note().dump();
+  std::string shown = note().get<std::string>();
+  fs::path path = shown.substr(7);
+  ASSERT_TRUE(fs::exists(path)) << shown;
+  std::string text = slurp(path);
+  Json file = Json::parse(text, nullptr, false);
+  ASSERT_TRUE(file.is_object());
+  EXPECT_EQ(file["sheets"]["easel"]["elements"], scene("first")["elements"]);
+
+  // The Easel changes; opening the file in its room and using its Easel brings the saved scene back.
+  save_sheet(scene("second"));
+  ASSERT_EQ(choose_room_file(*run, text), true);
+  ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-file-viewer');") == true; }));
+  // The viewer is drawn over the stage, so the pane gives way.
+  EXPECT_TRUE(run->pump_until([] { return !pane_visible(); }));
+  ASSERT_EQ(click_text(*run, ".room-file-viewer button", "Use this Easel in my room"), true);
+  ASSERT_TRUE(run->pump_until([&] { return click_text(*run, "button", "Use it") == true; }));
+  EXPECT_TRUE(run->pump_until([] {
+    return js("return document.querySelector('.room-file-viewer').textContent.includes('Done: this Easel');") == true;
+  }));
+  EXPECT_TRUE(run->pump_until([&] { return stored_sheet()["elements"] == scene("first")["elements"]; }))
+      << stored_sheet().dump();
+  fs::create_directories(fs::path(KELM_BINARY_DIR) / "screens");
+  EXPECT_TRUE(run->save_png("shell", fs::path(KELM_BINARY_DIR) / "screens" / "lesson-room-file.png"));
+  js("document.querySelector('.room-file-viewer .page-back').click(); return 1;");
+  EXPECT_TRUE(run->pump_until([] { return pane_visible(); }));
+
+  // Broken files are refused with the reader's text, and the stored Easel stays as it is.
+  struct Case {
+    const char* text;
+    const char* says;  // the start of the note
+  };
+  for (const Case& c : {Case{R"({"format":"kelm-room","version":2,"course":{"slug":"intro-design"}})",
+                             "That room file is from a newer Kelm Studio; update the app to open it."},
+                        Case{R"({"format":"kelm-room","version":"1","course":{"slug":"intro-design"}})",
+                             "That is not a Kelm Studio room file."},
+                        Case{R"({"format":"kelm-room","version":1)", ""}}) {
+    ASSERT_EQ(choose_room_file(*run, c.text), true);
+    Json n;
+    EXPECT_TRUE(run->pump_until([&] {
+      n = js(
+          "const n = document.querySelector('.rf-note[role=alert]'); return n ? n.firstChild.textContent.trim() : '';");
+      return n.is_string() && !n.get<std::string>().empty() && n.get<std::string>().starts_with(c.says);
+    })) << c.text
+        << " " << n.dump();
+    EXPECT_EQ(js("return !!document.querySelector('.room-file-viewer');"), false) << c.text;
+    js("document.querySelector('.rf-note button').click(); return 1;");
+  }
+  EXPECT_EQ(stored_sheet()["elements"], scene("first")["elements"]);
   leave_room();
 }
 

@@ -347,7 +347,10 @@ export async function runPaneKey(payload: unknown): Promise<void> {
       return shellHooks.leaveToolForRoom();
     case 'catch': {
       // A moment is not caught from a pane the person is typing in.
-      const typing = await invoke('pane_typing', { key: action.pane }).catch(() => false);
+      // The core names the pane by its view label; pane commands take the room's key ("pane-<env>-<key>").
+      const prefix = `pane-${environmentId()}-`;
+      const key = action.pane.startsWith(prefix) ? action.pane.slice(prefix.length) : action.pane;
+      const typing = await invoke('pane_typing', { key }).catch(() => false);
       if (typing !== true) shellHooks.catchFromPane(action.pane);
       return;
     }

@@ -1377,4 +1377,17 @@ export const EN: Record<string, string> = {
   'yp.platform.windows': 'Windows',
   // The studio frame's aside panel
   'fr.s.aside': 'Ask aside',
+
+  // Lesson room: views, Easel and menu
+  'lr.menu': 'Room menu',
+  'lr.reload': 'Reload {tool}',
+  'lr.groupCourse': 'This course',
+  'lr.groupMore': 'More',
+  'lr.onion': 'Compare with an earlier picture (onion skin)',
+  'lr.views': 'Room view',
+  'lr.view.watch': 'Watch',
+  'lr.view.side': 'Easel beside',
+  'lr.view.make': 'Easel large',
+  'lr.easel': 'Easel (Alt+E)',
+  'lr.deskAlt': 'The last picture of {tool}',
 };

@@ -1260,4 +1260,17 @@ export const HI: Record<string, string> = {
   // The studio frame's aside panel
   'fr.s.aside': 'अलग से पूछें',
   'p3b.k.aside': 'अलग से पूछें',
+
+  // Lesson room: views, Easel and menu
+  'lr.menu': 'कमरे का मेन्यू',
+  'lr.reload': '{tool} दोबारा लोड करें',
+  'lr.groupCourse': 'यह कोर्स',
+  'lr.groupMore': 'और',
+  'lr.onion': 'पहले की तस्वीर से तुलना करें (ओनियन स्किन)',
+  'lr.views': 'कमरे का दृश्य',
+  'lr.view.watch': 'देखें',
+  'lr.view.side': 'बगल में ईज़ल',
+  'lr.view.make': 'बड़ा ईज़ल',
+  'lr.easel': 'ईज़ल (Alt+E)',
+  'lr.deskAlt': '{tool} की आख़िरी तस्वीर',
 };

@@ -1258,4 +1258,17 @@ export const TA: Record<string, string> = {
   // The studio frame's aside panel
   'fr.s.aside': 'தனியாகக் கேளுங்கள்',
   'p3b.k.aside': 'தனியாகக் கேளுங்கள்',
+
+  // Lesson room: views, Easel and menu
+  'lr.menu': 'அறையின் பட்டி',
+  'lr.reload': '{tool} மீண்டும் ஏற்று',
+  'lr.groupCourse': 'இந்தப் பாடநெறி',
+  'lr.groupMore': 'மேலும்',
+  'lr.onion': 'முந்தைய படத்துடன் ஒப்பிடு (ஆனியன் ஸ்கின்)',
+  'lr.views': 'அறையின் காட்சி',
+  'lr.view.watch': 'பார்',
+  'lr.view.side': 'அருகில் ஈசல்',
+  'lr.view.make': 'பெரிய ஈசல்',
+  'lr.easel': 'ஈசல் (Alt+E)',
+  'lr.deskAlt': '{tool} இன் கடைசிப் படம்',
 };

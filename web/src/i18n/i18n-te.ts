@@ -1258,4 +1258,17 @@ export const TE: Record<string, string> = {
   // The studio frame's aside panel
   'fr.s.aside': 'పక్కగా అడగండి',
   'p3b.k.aside': 'పక్కగా అడగండి',
+
+  // Lesson room: views, Easel and menu
+  'lr.menu': 'గది మెనూ',
+  'lr.reload': '{tool} మళ్ళీ లోడ్ చేయండి',
+  'lr.groupCourse': 'ఈ కోర్సు',
+  'lr.groupMore': 'మరిన్ని',
+  'lr.onion': 'ముందటి చిత్రంతో పోల్చండి (ఆనియన్ స్కిన్)',
+  'lr.views': 'గది వీక్షణ',
+  'lr.view.watch': 'చూడండి',
+  'lr.view.side': 'పక్కన ఈజిల్',
+  'lr.view.make': 'పెద్ద ఈజిల్',
+  'lr.easel': 'ఈజిల్ (Alt+E)',
+  'lr.deskAlt': '{tool} యొక్క చివరి చిత్రం',
 };

@@ -63,6 +63,16 @@ describe('keys from child views', () => {
     expect(caught).toHaveBeenCalledWith('p1');
     navStore.set({ view: { kind: 'home' } });
   });
+
+  it('asks whether the person types in the pane by its room key, not its view label', async () => {
+    const asked: unknown[] = [];
+    fakeCore({ pane_typing: (args) => (asked.push(args), true) });
+    studioStore.set({ state: { environment: 'production' } });
+    navStore.set({ view: { kind: 'room', slug: 'c1' } });
+    await runPaneKey({ key: 'ctrl-shift-c', pane: 'pane-production-c1-lessons' });
+    expect(asked).toEqual([{ key: 'c1-lessons' }]);
+    navStore.set({ view: { kind: 'home' } });
+  });
 });
 
 describe('open-outside', () => {

@@ -18,6 +18,11 @@ import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type 
 import { readKey, writeKey } from './storage';
 import { openingLesson, type Section } from './opening';
 import { useMediaReporter } from './media';
+import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
+import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
+import { Easel, type IdeasModel, type Picture } from '../Easel';
+import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
+import { flushSaves } from '../../frame/saves';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -125,13 +130,28 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     });
   });
   const [front, setFront] = useState<RoomTool>(() => {
-    try {
-      const last = (JSON.parse(readKey(deskKey) ?? '{}') as { last?: unknown }).last;
-      return isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons';
-    } catch {
-      return 'lessons';
-    }
+    const last = readDesk(readKey(deskKey)).last;
+    return isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons';
   });
+  const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_PX);
+  const [view, setViewState] = useState<RoomView>(() => deskView(readDesk(readKey(deskKey)), window.innerWidth < NARROW_PX));
+  const shownView: RoomView = narrow && view === 'side' ? 'make' : view;
+  const setView = useCallback(
+    (v: RoomView) => {
+      setViewState(v);
+      writeKey(deskKey, JSON.stringify(withView(readDesk(readKey(deskKey)), v)));
+    },
+    [deskKey],
+  );
+  // Which of the Easel and the tool the person used last: a catch beside the Easel takes the one in use.
+  const lastUsed = useRef<'easel' | 'tool'>('tool');
+  const [ideas, setIdeas] = useState<IdeasState>({ ideas: [] });
+  const [active, setActive] = useState(MAIN);
+  const [screen, setScreen] = useState<RoomScreen>(null);
+  const [fileNote, setFileNote] = useState<{ ok: boolean; text: string } | null>(null);
+  const [desk, setDesk] = useState<DeskMoment[]>([]);
+  const [deskPicture, setDeskPicture] = useState<string | null>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
   const [overlays, setOverlays] = useState<string[]>([]);
   const [still, setStill] = useState<string | null>(null);
   const [frozen, setFrozen] = useState<{ picture: string; url: string } | null>(null);
@@ -146,6 +166,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const [loop, setLoop] = useState<{ a: number; b: number } | null>(null);
   const [upNext, setUpNext] = useState<UpNextEntry[]>(() => readUpNext(typeof localStorage === 'undefined' ? null : localStorage, user, slug));
   const stage = useRef<HTMLDivElement>(null);
+  const overlaysOpen = useRef(0);
+  overlaysOpen.current = overlays.length;
   const heard = useRef(new Set<string>());
   const catching = useRef(false);
   const left = useRef(false);
@@ -218,9 +240,10 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     }
   }, [slug, front, covered, shellMode, lessonUrl, toolUrl, float]);
 
+  // A new view resizes the stage: the panes follow at once.
   useLayoutEffect(() => {
     void layout();
-  }, [layout]);
+  }, [layout, shownView]);
 
   useEffect(() => {
     const el = stage.current;
@@ -248,7 +271,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       setOverlays((all) => {
         const open = all.includes(src);
         if (d.open === true && !open) {
-          if (all.length === 0 && !shellMode) void takeStill(frontKey).then((p) => setStill((s) => (s === null ? p : s)));
+          // A picture that arrives after the last overlay closed would hide the pane's place for good.
+          if (all.length === 0 && !shellMode) void takeStill(frontKey).then((p) => overlaysOpen.current > 0 && setStill((s) => (s === null ? p : s)));
           return [...all, src];
         }
         if (d.open !== true && open) return all.filter((x) => x !== src);
@@ -305,21 +329,35 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       }
       if (tool === 'lessons') setFloat(null);
       setFront(tool);
-      try {
-        const desk = JSON.parse(readKey(deskKey) ?? '{}') as Record<string, unknown>;
-        writeKey(deskKey, JSON.stringify({ ...desk, last: tool }));
-      } catch {
-        writeKey(deskKey, JSON.stringify({ last: tool }));
-      }
+      lastUsed.current = 'tool';
+      writeKey(deskKey, JSON.stringify({ ...readDesk(readKey(deskKey)), last: tool }));
     },
     [front, moment, lessonsKey, lessonUrl, deskKey],
   );
 
   // --- catching a moment ---
+  const easelRoom = sheetRoom(slug, active);
   const catchMoment = useCallback(async () => {
     if (catching.current || frozen) return;
     catching.current = true;
     try {
+      if (shownView === 'make' || (shownView === 'side' && lastUsed.current === 'easel')) {
+        // The sheet as it stands: the open Easel saves at once when asked to, then its picture is drawn.
+        await flushSaves(3000);
+        const text = await invoke('easel_load', { user, room: easelRoom });
+        const picture = typeof text === 'string' ? await renderSheetPicture(text) : null;
+        const m = newMoment({
+          now: Date.now(),
+          course: slug,
+          courseTitle: title,
+          origin: 'easel',
+          place: { tool: 'easel', title: translate('easel.title'), url: '', t: null },
+          captions: [],
+          captionsLang: '',
+        });
+        await dock.add(m, picture);
+        return;
+      }
       const [picture, where, captions] = await Promise.all([
         shellMode && front === 'lessons' ? shellPicture() : invoke('clip_pane', { key: frontKey }),
         ask('pane_info', { key: frontKey }),
@@ -343,28 +381,41 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     } finally {
       catching.current = false;
     }
-  }, [frozen, frontKey, front, moment, slug, title, dock, shellMode]);
+  }, [frozen, frontKey, front, moment, slug, title, dock, shellMode, shownView, user, easelRoom]);
 
   // --- what the frame lends the room: keys from panes ---
   useEffect(() => {
     const before = { ...shellHooks };
     shellHooks.roomToolInFront = () => true;
     shellHooks.leaveToolForRoom = () => void leave();
-    shellHooks.catchFromPane = () => void catchMoment();
+    shellHooks.catchFromPane = () => {
+      lastUsed.current = 'tool';
+      void catchMoment();
+    };
     const markup = () => void freeze(front);
+    const easel = () => setView(toggleEasel(shownView, narrow));
     window.addEventListener('kelm-markup', markup);
+    window.addEventListener('kelm-easel', easel);
     return () => {
+      window.removeEventListener('kelm-easel', easel);
       shellHooks.roomToolInFront = before.roomToolInFront;
       shellHooks.leaveToolForRoom = before.leaveToolForRoom;
       shellHooks.catchFromPane = before.catchFromPane;
       window.removeEventListener('kelm-markup', markup);
     };
-  }, [leave, catchMoment, freeze, front]);
+  }, [leave, catchMoment, freeze, front, setView, shownView, narrow]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const typing = takesTyping(document.activeElement);
-      if (isCatchKey(e, isMac) && !typing) {
+      const v = viewForKey(e);
+      if (v && front === 'lessons' && viewsOffered(narrow).includes(v)) {
+        e.preventDefault();
+        setView(v);
+      } else if (isEaselKey(e, isMac)) {
+        e.preventDefault();
+        setView(toggleEasel(shownView, narrow));
+      } else if (isCatchKey(e, isMac) && !typing) {
         e.preventDefault();
         void catchMoment();
       } else if ((e.key === 'Escape' || (e.altKey && e.key === 'ArrowUp')) && !typing) {
@@ -373,7 +424,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [catchMoment, leave]);
+  }, [catchMoment, leave, front, narrow, shownView, setView]);
+
+  useEffect(() => {
+    const resized = () => setNarrow(window.innerWidth < NARROW_PX);
+    window.addEventListener('resize', resized);
+    return () => window.removeEventListener('resize', resized);
+  }, []);
 
   // --- room links from pane pages ---
   useEffect(() => {
@@ -382,7 +439,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       if (!link) return;
       switch (link.do) {
         case 'open':
-          if (link.tool !== 'easel' && available.includes(link.tool)) choose(link.tool);
+          if (link.tool === 'easel') setView(narrow ? 'make' : 'side');
+          else if (available.includes(link.tool)) choose(link.tool);
           if (link.tool === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
           return;
         case 'lesson':
@@ -403,7 +461,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       }
     });
     return () => void off.then((f) => f(), () => {});
-  }, [available, choose, float, lessonUrl, slug, front, freeze]);
+  }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow]);
 
   // --- lesson control: the moment every second while the lesson is in front ---
   const polling = front === 'lessons' && !frozen && !shellMode && visible;
@@ -442,8 +500,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   }, [address, lessonsKey]);
 
   useEffect(() => {
-    window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: false } }));
-  }, [slug, front]);
+    window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: shownView !== 'watch' } }));
+  }, [slug, front, shownView]);
 
   // Resuming in the pane once the room knows the lecture plays there; in the page, the player takes the time.
   const resumed = useRef(false);
@@ -497,8 +555,82 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
 
   useEffect(() => {
     applyLowSpec((cmd, args) => invoke(cmd, args));
-    void ask('desk_moments', { room: slug });
+    let alive = true;
+    void ask('desk_moments', { room: slug }).then((list) => alive && setDesk(readDeskMoments(list)));
+    return () => {
+      alive = false;
+    };
   }, [slug]);
+
+  // The front tool's last desk picture stands on the stage until its pane is drawn over it.
+  const deskShown = latestDesk(desk, [front, frontKey]);
+  useEffect(() => {
+    setDeskPicture(null);
+    if (!deskShown) return;
+    let alive = true;
+    void ask('desk_moment', { room: slug, tool: deskShown.tool, at: deskShown.at }).then((p) => alive && typeof p === 'string' && setDeskPicture(p));
+    return () => {
+      alive = false;
+    };
+  }, [slug, deskShown?.tool, deskShown?.at]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // The ideas of the room: read when it opens; the main sheet is in front each time.
+  useEffect(() => {
+    setActive(MAIN);
+    setIdeas({ ideas: [] });
+    if (!user) return;
+    let alive = true;
+    void loadIdeas(ideasDeps, user, slug).then((s) => alive && setIdeas(s));
+    return () => {
+      alive = false;
+    };
+  }, [user, slug]);
+  const ideasModel: IdeasModel = {
+    list: ideaRow(ideas),
+    active,
+    aside: ideas.ideas.filter((i) => i.aside).length,
+    switchTo: setActive,
+    branch: (scene) =>
+      void branchIdea(ideasDeps, user, slug, ideas, scene).then(
+        (r) => {
+          setIdeas(r.state);
+          setActive(r.active);
+        },
+        (e) => setError(translate('ideas.errChange', { e: errorText(e) })),
+      ),
+    sideBySide: () => setScreen({ kind: 'ideas' }),
+  };
+  const toolName = (tool: string) => (isRoomTool(tool) ? translate(`lr.tool.${tool}`) : tool);
+  const clipFront = async (): Promise<Picture> => {
+    const [shot, where] = await Promise.all([invoke('clip_pane', { key: frontKey }), ask('pane_info', { key: frontKey })]);
+    if (typeof shot !== 'string') throw new Error(translate('lr.noPicture'));
+    const i = readInfo(where);
+    return { dataURL: shot, source: i?.url.replace(/#.*$/, '') || null, caption: shortTitle(i?.title ?? '') || null };
+  };
+  const openFile = async (chosen: File) => {
+    setFileNote(null);
+    const r = await readChosenRoomFile(chosen);
+    if ('error' in r) setFileNote({ ok: false, text: r.error });
+    else setScreen({ kind: 'file', file: r.file });
+  };
+  const menu = [
+    { items: [{ label: translate('lr.reload', { tool: toolName(front) }), run: () => void ask('pane_nav', { key: frontKey, action: 'reload' }) }] },
+    {
+      label: translate('lr.groupCourse'),
+      items: [
+        ...(ideasModel.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => setScreen({ kind: 'ideas' }) }] : []),
+        { label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
+        ...(desk.length > 0 ? [{ label: translate('lr.onion'), run: () => setScreen({ kind: 'onion', tool: latestDesk(desk, [front, frontKey])?.tool ?? desk[desk.length - 1]!.tool }) }] : []),
+      ],
+    },
+    {
+      label: translate('lr.groupMore'),
+      items: [
+        { label: translate('rf.saveRoom'), run: () => void saveRoom({ user, room: slug, title, project: null }).then(setFileNote) },
+        { label: translate('rf.open'), run: () => fileInput.current?.click() },
+      ],
+    },
+  ];
 
   loopRef.current = loop;
   const lines = passages?.lines ?? [];
@@ -579,25 +711,78 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
             </button>
           ))}
         </div>
+        {front === 'lessons' && (
+          <div className="room-views" role="group" aria-label={translate('lr.views')}>
+            {viewsOffered(narrow).map((v, i) => (
+              <button key={v} type="button" className="pane-btn" aria-pressed={shownView === v} title={`Alt+${i + 1}`} onClick={() => setView(v)}>
+                {translate(`lr.view.${v}`)}
+              </button>
+            ))}
+          </div>
+        )}
         <div className="v3-btns">
+          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggleEasel(shownView, narrow))}>
+            {translate('lr.easel')}
+          </button>
           <button type="button" className="pane-btn" onClick={() => void freeze(front)}>
             {translate('lr.markup')}
           </button>
           <button type="button" className="pane-btn" onClick={() => void catchMoment()}>
             {translate('dock.catch')}
           </button>
+          <RoomMenu groups={menu} />
           <button type="button" className="pane-btn" onClick={() => void leave()}>
             {translate('lr.leave')}
           </button>
+          <input
+            ref={fileInput}
+            className="room-file-input"
+            type="file"
+            hidden
+            accept=".kelmroom,application/json"
+            onChange={(e) => {
+              const chosen = e.target.files?.[0];
+              e.target.value = '';
+              if (chosen) void openFile(chosen);
+            }}
+          />
         </div>
       </header>
+      {fileNote && <FileNote note={fileNote} close={() => setFileNote(null)} />}
       {error && (
         <p className="room-error" role="alert">
           {error}
         </p>
       )}
       <div className="room-body">
-        <div className="room-stage" ref={stage} data-testid="room-stage">
+        <RoomScreens
+          screen={screen}
+          set={setScreen}
+          user={user}
+          slug={slug}
+          title={title}
+          desk={desk}
+          tools={available}
+          toolName={toolName}
+          error={setError}
+          ideas={
+            <IdeasScreen
+              user={user}
+              slug={slug}
+              state={ideas}
+              done={(s, key) => {
+                setIdeas(s);
+                setActive(key);
+                setScreen(null);
+              }}
+              close={() => setScreen(null)}
+              error={setError}
+            />
+          }
+        />
+        <div className={`room-work view-${shownView}`}>
+        <div className="room-stage" ref={stage} data-testid="room-stage" onPointerDownCapture={() => (lastUsed.current = 'tool')}>
+          {deskPicture && !still && !frozen && <img className="room-desk" src={deskPicture} alt={translate('lr.deskAlt', { tool: toolName(front) })} />}
           {still && !frozen && <img className="room-still" src={still} alt="" />}
           {front === 'lessons' && lecture.state === 'soon' && <p className="set-note">{translate('lp.soon')}</p>}
           {front === 'lessons' && shellMode && (
@@ -611,6 +796,27 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
               </button>
             </div>
           )}
+        </div>
+        {shownView !== 'watch' && user && (
+          <div
+            className="room-easel"
+            style={shownView === 'side' ? { width: readDesk(readKey(deskKey)).easelWidth } : undefined}
+            onPointerDownCapture={() => (lastUsed.current = 'easel')}
+            onFocusCapture={() => (lastUsed.current = 'easel')}
+          >
+            <Easel
+              user={user}
+              room={easelRoom}
+              course={{ slug, title: title || slug }}
+              teaches={teacher}
+              clip={clipFront}
+              toolName={toolName(front)}
+              ideas={ideasModel}
+              openLink={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
+              close={() => setView('watch')}
+            />
+          </div>
+        )}
         </div>
         <div className="room-side">
           {front === 'lessons' && (

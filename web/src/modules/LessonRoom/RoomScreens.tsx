@@ -1,0 +1,147 @@
+// What the room draws over its stage: its menu, the Ideas screen, the process reel, the onion skin and a room file
+// opened from the menu. Native panes draw above the page, so each announces itself ("kelm-overlay") while open.
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
+import { translate } from '../../i18n/lang';
+import type { RoomFile } from '../App';
+
+// The reel and the room-file screens live with the studio's root module, which is loaded before any room opens;
+// asking for them late keeps the two modules from importing each other at start.
+const Reel = lazy(() => import('../App').then((m) => ({ default: m.Reel })));
+const OnionSkin = lazy(() => import('../App').then((m) => ({ default: m.OnionSkin })));
+const RoomFileViewer = lazy(() => import('../App').then((m) => ({ default: m.RoomFileViewer })));
+const RoomFileNote = lazy(() => import('../App').then((m) => ({ default: m.RoomFileNote })));
+
+export interface DeskMoment {
+  tool: string;
+  at: number;
+}
+
+export function readDeskMoments(v: unknown): DeskMoment[] {
+  if (!Array.isArray(v)) return [];
+  return v.filter((m): m is DeskMoment => !!m && typeof m.tool === 'string' && typeof m.at === 'number');
+}
+
+/** The latest desk picture of a tool, by its tool id or its pane key. */
+export function latestDesk(desk: DeskMoment[], ids: string[]): DeskMoment | null {
+  return desk.filter((m) => ids.includes(m.tool)).reduce<DeskMoment | null>((a, m) => (a && a.at >= m.at ? a : m), null);
+}
+
+/** A room file chosen on this computer, through the room-file reader; answers the file or the message to show. */
+export async function readChosenRoomFile(file: Blob): Promise<{ file: RoomFile } | { error: string }> {
+  const { readRoomFile } = await import('../App');
+  try {
+    const r = readRoomFile(await file.text());
+    return 'error' in r ? { error: r.error.replace(/^Error: /, '') } : r;
+  } catch (e) {
+    return { error: (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '') };
+  }
+}
+
+export async function saveRoom(args: { user: string; room: string; title: string; project: string | null }): Promise<{ ok: boolean; text: string }> {
+  const { saveRoomAsFile } = await import('../App');
+  return saveRoomAsFile(args);
+}
+
+/** Tells the room that something is drawn over its stage while `open`. */
+export function useOverlay(src: string, open: boolean): void {
+  useEffect(() => {
+    if (!open) return;
+    window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src, open: true } }));
+    return () => void window.dispatchEvent(new CustomEvent('kelm-overlay', { detail: { src, open: false } }));
+  }, [src, open]);
+}
+
+export interface MenuGroup {
+  label?: string;
+  items: { label: string; run(): void }[];
+}
+
+export function RoomMenu({ groups }: { groups: MenuGroup[] }) {
+  const [open, setOpen] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+  useOverlay('room-menu', open);
+  useEffect(() => {
+    if (!open) return;
+    box.current?.querySelector<HTMLElement>('[role=menuitem]')?.focus();
+    const away = (e: PointerEvent) => {
+      if (!box.current?.contains(e.target as Node)) setOpen(false);
+    };
+    window.addEventListener('pointerdown', away);
+    return () => window.removeEventListener('pointerdown', away);
+  }, [open]);
+  return (
+    <div className="room-menu-box" ref={box} onKeyDown={(e) => e.key === 'Escape' && setOpen(false)}>
+      <button type="button" className="pane-btn room-menu-btn" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+        {translate('lr.menu')}
+      </button>
+      {open && (
+        <div role="menu" className="room-menu" aria-label={translate('lr.menu')}>
+          {groups
+            .filter((g) => g.items.length > 0)
+            .map((g, n) => (
+              <div role="group" key={n} aria-label={g.label}>
+                {g.label && <p className="set-label">{g.label}</p>}
+                {g.items.map((i) => (
+                  <button
+                    key={i.label}
+                    type="button"
+                    role="menuitem"
+                    className="room-menu-item"
+                    onClick={() => {
+                      setOpen(false);
+                      i.run();
+                    }}
+                  >
+                    {i.label}
+                  </button>
+                ))}
+              </div>
+            ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export type RoomScreen = { kind: 'ideas' } | { kind: 'reel' } | { kind: 'onion'; tool: string; at?: number } | { kind: 'file'; file: RoomFile } | null;
+
+export interface RoomScreensProps {
+  screen: RoomScreen;
+  set(screen: RoomScreen): void;
+  user: string;
+  slug: string;
+  title: string;
+  desk: DeskMoment[];
+  tools: string[];
+  toolName(tool: string): string;
+  error(text: string): void;
+  /** The Ideas screen, which belongs to the room's Easel. */
+  ideas: ReactNode;
+}
+
+export function RoomScreens({ screen, set, user, slug, title, desk, tools, toolName, error, ideas }: RoomScreensProps) {
+  useOverlay(screen?.kind === 'ideas' ? 'ideas' : `room-${screen?.kind ?? ''}`, screen !== null);
+  if (!screen) return null;
+  const close = () => set(null);
+  const deskTools = tools.filter((t) => desk.some((m) => m.tool === t));
+  return (
+    <div className={screen.kind === 'file' ? 'room-over room-file-viewer' : 'room-over'}>
+      <Suspense fallback={null}>
+        {screen.kind === 'ideas' && ideas}
+        {screen.kind === 'reel' && (
+          <Reel room={slug} user={user} course={title || slug} desk={desk} tools={tools} toolName={toolName} close={close} error={error} compare={(tool, at) => set({ kind: 'onion', tool, at })} />
+        )}
+        {screen.kind === 'onion' && <OnionSkin room={slug} tool={screen.tool} tools={deskTools} toolName={toolName} desk={desk} at={screen.at} close={close} />}
+        {screen.kind === 'file' && <RoomFileViewer file={screen.file} close={close} useHere={{ user, room: slug }} />}
+      </Suspense>
+    </div>
+  );
+}
+
+export function FileNote({ note, close }: { note: { ok: boolean; text: string }; close(): void }) {
+  return (
+    <Suspense fallback={<p className="rf-note">{note.text}</p>}>
+      <RoomFileNote note={note} close={close} />
+    </Suspense>
+  );
+}
