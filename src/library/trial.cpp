@@ -113,8 +113,7 @@ std::expected<Json, std::string> trial_answers(const std::vector<std::string>& d
   } else if (name == "classlist") {
     Json people = Json::array();
     for (std::size_t i = 0; i < kClassNames.size(); ++i) {
-      char id[8];
-      std::snprintf(id, sizeof id, "s%02zu", i + 1);
+      const std::string id = (i + 1 < 10 ? "s0" : "s") + std::to_string(i + 1);
       people.push_back(Json{{"id", id}, {"name", kClassNames[i]}});
     }
     out = Json{{"course", "sample"}, {"courseTitle", t.course_title}, {"people", std::move(people)}};

@@ -26,6 +26,16 @@ bool page_until(const std::string& condition) {
   return r && *r == true;
 }
 
+// Opens a page of You through the menu's Settings and the page's own row, as a person would.
+bool open_you_page(const std::string& page) {
+  auto r = run->run_js("shell", R"JS(
+    document.dispatchEvent(new CustomEvent('kelm:event', { detail: JSON.stringify({ event: 'menu-cmd', payload: 'settings' }) }));
+    return 1;)JS");
+  if (!r || !page_until("document.querySelector('[data-page=" + page + "]')")) return false;
+  r = run->run_js("shell", "document.querySelector('[data-page=" + page + "]').click(); return 1;");
+  return r && *r == 1;
+}
+
 std::string heading() {
   auto r = run->run_js("shell", "const h = document.querySelector('h1'); return h ? h.textContent : '';");
   return r && r->is_string() ? r->get<std::string>() : "";
@@ -33,8 +43,10 @@ std::string heading() {
 
 TEST_F(Frame, BootsInEnglishAndBreaksSafely) {
   ASSERT_TRUE(page_until("document.querySelector('h1')"));
-  EXPECT_EQ(heading(), "Home");
+  EXPECT_EQ(heading(), "Welcome to Kelm Studio");
   // Outside interference with the page's elements (as browser tools sometimes cause) breaks the next render.
+  ASSERT_TRUE(open_you_page("about"));
+  ASSERT_TRUE(page_until("[...document.querySelectorAll('button')].some((b) => b.textContent === 'In this app')"));
   ASSERT_TRUE(run->run_js("shell", R"JS(
     const open = [...document.querySelectorAll('button')].find((b) => b.textContent === 'In this app');
     open.click(); return 1;)JS"));
@@ -65,11 +77,17 @@ TEST_F(Frame, SwitchesToHindi) {
   ASSERT_TRUE(run->run_js("shell", "location.reload(); return 1;"));
   run->pump_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(run->wait_loaded("shell"));
-  ASSERT_TRUE(page_until("document.querySelector('h1') && document.querySelector('h1').textContent === 'Home'"));
+  ASSERT_TRUE(page_until("document.querySelector('h1') && document.querySelector('h1').textContent === 'Welcome to Kelm Studio'"));
+  ASSERT_TRUE(open_you_page("studio"));
+  ASSERT_TRUE(page_until("[...document.querySelectorAll('button')].some((b) => b.textContent.includes('हिन्दी'))"));
   ASSERT_TRUE(run->run_js("shell", R"JS(
     const hi = [...document.querySelectorAll('button')].find((b) => b.textContent.includes('हिन्दी'));
     hi.click(); return 1;)JS"));
-  EXPECT_TRUE(page_until("document.querySelector('h1').textContent === 'होम'"));
+  // Home greets in Hindi now.
+  ASSERT_TRUE(run->run_js("shell", R"JS(
+    document.dispatchEvent(new CustomEvent('kelm:event', { detail: JSON.stringify({ event: 'menu-cmd', payload: 'home' }) }));
+    return 1;)JS"));
+  EXPECT_TRUE(page_until("document.querySelector('h1') && /[\u0900-\u097F]/.test(document.querySelector('h1').textContent)"));
   // The choice is the person's setting now.
   auto studio = states().find<kelm::Studio>();
   ASSERT_TRUE(studio);

@@ -188,7 +188,7 @@ TEST_F(Frame, SignsInFromHome) {
   }));
   ASSERT_TRUE(run->run_js(label, "document.getElementById('go').click(); return true;"));
   ASSERT_TRUE(wait_page_has(".side-toggle")) << "never signed in";
-  EXPECT_TRUE(wait_page_has("[data-act=sign-out]"));
+  EXPECT_TRUE(wait_page_has("[data-greeting]"));
   EXPECT_FALSE(page_has(".strip-title strong"));
   EXPECT_EQ(js("return document.querySelector('.side [data-tool=lessons]') !== null;"), true);
 }
@@ -284,7 +284,7 @@ TEST_F(Frame, AltUpInAToolGoesHome) {
   run->pump_for(std::chrono::milliseconds(300));
   kelm::testing::press_chord(XK_Alt_L, XK_Up);
   ASSERT_TRUE(wait_page_has("[data-tool-slot]", false)) << "still in the tool";
-  EXPECT_TRUE(wait_page_has("[data-act=sign-out]"));  // Home
+  EXPECT_TRUE(wait_page_has("[data-greeting]"));  // Home
   EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed in front of Home";
   screenshot("home");
 }
@@ -294,7 +294,7 @@ TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {
   EXPECT_FALSE(page_has("[data-app-menu]"));
   EXPECT_FALSE(page_has(".win-btns"));
   click(".side .side-item:last-child");  // You
-  ASSERT_TRUE(wait_page_has("[data-act=sign-out]", false));
+  ASSERT_TRUE(wait_page_has("[data-greeting]", false));
   GtkWindow* studio = run->shell().window("studio");
   GtkMenuShell* bar = kelm::testing::find_menu_bar(GTK_WIDGET(studio));
   ASSERT_NE(bar, nullptr);
@@ -324,7 +324,7 @@ TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {
   run->pump_for(std::chrono::milliseconds(300));
   screenshot_screen("menu");
   press_key(XK_Return);
-  ASSERT_TRUE(wait_page_has("[data-act=sign-out]")) << "the menu's Home did not reach the page";
+  ASSERT_TRUE(wait_page_has("[data-greeting]")) << "the menu's Home did not reach the page";
   EXPECT_TRUE(run->pump_until([&] { return gtk_menu_shell_get_selected_item(bar) == nullptr; }));
   // At Home the page turns the item off in the bar.
   EXPECT_TRUE(run->pump_until([&] { return !gtk_widget_is_sensitive(home); }, std::chrono::seconds(5)));
@@ -362,7 +362,7 @@ TEST_F(Frame, AToolGoesIntoItsOwnWindowAndComesBackWhenItCloses) {
   ASSERT_TRUE(
       run->pump_until([&] { return tool_visible() && view_rect(tool_label()) == page_rect("[data-tool-slot]"); }));
   click(".side .side-item");  // Home
-  ASSERT_TRUE(wait_page_has("[data-act=sign-out]"));
+  ASSERT_TRUE(wait_page_has("[data-greeting]"));
 }
 
 TEST_F(Frame, AnOwnAppPageAnswersTheFlushInTime) {
@@ -392,6 +392,7 @@ TEST_F(Frame, AnOwnAppPageAnswersTheFlushInTime) {
 }
 
 TEST_F(Frame, SignsOutFromHome) {
+  click(".side .side-item:last-child");  // You, whose sign-out opens Home's card
   ASSERT_TRUE(wait_page_has("[data-act=sign-out]"));
   auto keyring = secret_service_keychain(keychain_service());
   ASSERT_TRUE(keyring->read("refresh-" + env).value());

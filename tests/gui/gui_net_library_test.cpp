@@ -168,6 +168,21 @@ TEST_F(Library, AQuestionIsAnsweredThroughLibraryAnswerAndASecondOneWaits) {
   Json ask = heard("library-ask")[0]["payload"];
   EXPECT_EQ(ask["perms"], Json::array({"ai"}));
   EXPECT_EQ(ask["tool"], "kit");
+  // The shell page covers the tool while the question is up, and a tool that is not on screen cannot ask.
+  ASSERT_TRUE(run->pump_until([&] {
+    WebKitWebView* v = run->shell().view(label("kit"));
+    return v && !gtk_widget_get_visible(GTK_WIDGET(v));
+  }));
+  auto hidden = run->run_js(label("kit"),
+                            "try { await kelm.ask(['ai']); return 'asked'; } catch (e) { return e.code; }");
+  ASSERT_TRUE(hidden) << hidden.error();
+  EXPECT_EQ(*hidden, "lib-not-shown");
+  // Shown again, a second question from the tool waits for the first.
+  ASSERT_EQ(call("open_package", "{id: 'kit'}")["ok"], true);
+  ASSERT_TRUE(run->pump_until([&] {
+    WebKitWebView* v = run->shell().view(label("kit"));
+    return v && gtk_widget_get_visible(GTK_WIDGET(v));
+  }));
   auto second = run->run_js(label("kit"),
                             "try { await kelm.ask(['ai']); return 'asked'; } catch (e) { return e.code + "
                             "': ' + e.message; }");

@@ -470,6 +470,9 @@ export function StudioBar() {
   const s = useBar(bar);
   const field = useRef<HTMLTextAreaElement>(null);
   const foot = useRef<HTMLDivElement>(null);
+  // The close after a blur waits a moment; it never outlives the bar.
+  const blurTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(blurTimer.current), []);
   useSlashKey(bar, field);
   useEffect(() => {
     if (s.open && field.current && document.activeElement !== field.current && !s.outbox && !s.peek) field.current.focus();
@@ -507,12 +510,13 @@ export function StudioBar() {
       data-open={s.open}
       data-finding={s.finding}
       ref={foot}
-      onBlur={() =>
-        setTimeout(() => {
+      onBlur={() => {
+        clearTimeout(blurTimer.current);
+        blurTimer.current = setTimeout(() => {
           const at = document.activeElement;
           if (!at?.closest('.sbar, .sbar-inspector')) bar.closeIfIdle();
-        }, BLUR_CLOSE_MS)
-      }
+        }, BLUR_CLOSE_MS);
+      }}
     >
       {s.outbox && <OutboxPanel bar={bar} />}
       <div className="sbar-layers">

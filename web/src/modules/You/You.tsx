@@ -102,7 +102,13 @@ function YouHome() {
       {s.signedIn && (
         <Group title={translate(s.sharedPC ? 'set.shared' : 'yp.mdHereT')}>
           <Row label={translate('set.signOut')} note={translate(s.sharedPC ? 'studio7.soNote' : 'a13.soNoteOwn')}>
-            <button type="button" className="pane-btn danger" data-act="sign-out" onClick={() => raisePending('kelm-signout-ask')}>
+            <button type="button" className="pane-btn danger" data-act="sign-out"
+              onClick={() => {
+                // The sign-out card is Home's, as from the menu and the palette.
+                go({ kind: 'home' });
+                raisePending('kelm-signout-ask');
+              }}
+            >
               {translate('home.soLink')}
             </button>
           </Row>

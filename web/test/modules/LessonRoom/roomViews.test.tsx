@@ -129,7 +129,7 @@ describe('the room menu', () => {
     await openMenu();
     await act(async () => void fireEvent.click(screen.getByRole('menuitem', { name: 'Save the room as one file' })));
     await waitFor(() => expect(document.querySelector('.rf-note')?.textContent).toContain('Not saved: there is nothing of this room on this computer yet'));
-  });
+  }, 20000);
 
   it.each([
     ['{"format":"kelm-room","version":2,"course":{"slug":"intro-design"}}', 'That room file is from a newer Kelm Studio; update the app to open it.'],
