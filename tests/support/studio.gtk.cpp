@@ -122,12 +122,28 @@ bool StudioRun::save_png(const std::string& label, const std::filesystem::path& 
 }
 
 bool StudioRun::wait_shell_started(std::chrono::milliseconds limit) {
-  return pump_until(
+  bool started = pump_until(
       [&] {
-        auto started = run_js("shell", "return !!document.getElementById('kelm-main');");
-        return started && *started == true;
+        auto r = run_js("shell", "return !!document.getElementById('kelm-main');");
+        return r && *r == true;
       },
       limit);
+  if (!started) return false;
+  // The page's first menu adds the window's menu bar, which resizes the page once more; tests that lay views
+  // themselves wait for that last report of the content rectangle.
+  pump_until(
+      [&] {
+        GtkWindow* studio = shell().window("studio");
+        GtkMenuShell* bar = studio ? find_menu_bar(GTK_WIDGET(studio)) : nullptr;
+        if (!bar) return false;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+        bool any = items != nullptr;
+        g_list_free(items);
+        return any;
+      },
+      std::chrono::seconds(5));
+  pump_for(std::chrono::milliseconds(400));
+  return true;
 }
 
 void press_chord(unsigned long modifier, unsigned long key) {
