@@ -8,7 +8,7 @@ import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
-import { applyLowSpec, atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
+import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thread';
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, newMoment, shortTitle, takesTyping } from './moments';
@@ -23,6 +23,7 @@ import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, Ro
 import { Easel, type IdeasModel, type Picture } from '../Easel';
 import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
 import { flushSaves } from '../../frame/saves';
+import { applyLowSpec } from '../../frame/slowComputer';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -554,7 +555,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   }, [shellMode, lessonId, playerMoment, environment, user, slug, shared]);
 
   useEffect(() => {
-    applyLowSpec((cmd, args) => invoke(cmd, args));
+    applyLowSpec();
     let alive = true;
     void ask('desk_moments', { room: slug }).then((list) => alive && setDesk(readDeskMoments(list)));
     return () => {

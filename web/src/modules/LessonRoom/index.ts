@@ -3,7 +3,6 @@ import { go } from '../../frame/nav';
 
 export { LessonRoom, type LessonRoomProps } from './LessonRoom';
 export { NowCard } from './NowCard';
-export { applyLowSpec } from './panes';
 
 /** Opens a course's room, optionally at a lesson address. */
 export function openRoom(slug: string, at?: string): void {

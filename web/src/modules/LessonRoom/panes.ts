@@ -136,26 +136,7 @@ export function defaultLoop(lines: [number, string][], at: number, t: number, d:
   return { a, b };
 }
 
-/** Low-spec mode: "on", "off", or auto (at most 4 GB of memory or at most 2 cores). */
-export function lowSpecOn(setting: string | null, memoryGb: number | undefined, cores: number | undefined): boolean {
-  if (setting === 'on') return true;
-  if (setting === 'off') return false;
-  return (memoryGb !== undefined && memoryGb <= 4) || (cores !== undefined && cores <= 2);
-}
-
-export function applyLowSpec(invoke: (cmd: string, args: Record<string, unknown>) => Promise<unknown>): boolean {
-  let setting: string | null = null;
-  try {
-    setting = localStorage.getItem('kelm-lowspec');
-  } catch {
-    // unreadable storage means auto
-  }
-  const nav = navigator as Navigator & { deviceMemory?: number };
-  const on = lowSpecOn(setting, nav.deviceMemory, nav.hardwareConcurrency);
-  document.documentElement.classList.toggle('low-spec', on);
-  invoke('set_low_spec', { on }).catch(() => {});
-  return on;
-}
+export { lowSpecOn } from '../../frame/slowComputer';
 
 /** The title of a pane page as the room shows it: cut before the first " – ", " | " or " - ". */
 export { shortTitle } from './moments';

@@ -16,7 +16,7 @@ import { Display } from '../Display';
 import { UpdatesGroup } from '../updates';
 import { NotifyChoices, thisPlatform } from '../notices';
 import { LockRow } from '../lock';
-import { applyLowSpec, machine, storedLowChoice } from './lowSpec';
+import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
 import { entryLine, KEY_GROUPS, lowAuto, macKeyText, type LowChoice } from './rules';
 
 const toYou = () => go({ kind: 'you', page: 'you' });

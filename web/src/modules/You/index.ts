@@ -1,3 +1,3 @@
 export { You } from './You';
-export { applyLowSpec } from './lowSpec';
+export { applyLowSpec } from '../../frame/slowComputer';
 export { lowAuto, lowSpecOn, macKeyText } from './rules';

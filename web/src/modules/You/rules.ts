@@ -1,20 +1,7 @@
 // The You page's rules that need no screen: low-spec mode, the Mac key texts, and the error list's lines.
 import { dateTimeText, type ErrorEntry } from '../../boot/reporter';
 
-export type LowChoice = 'auto' | 'on' | 'off';
-
-export function lowChoice(stored: string | null): LowChoice {
-  return stored === 'on' || stored === 'off' ? stored : 'auto';
-}
-
-/** Auto turns low-spec on for 4 GB of memory or less, or 2 cores or fewer; an unknown figure does not count. */
-export function lowAuto(memory: number | undefined, cores: number | undefined): boolean {
-  return (typeof memory === 'number' && memory <= 4) || (typeof cores === 'number' && cores <= 2);
-}
-
-export function lowSpecOn(choice: LowChoice, memory: number | undefined, cores: number | undefined): boolean {
-  return choice === 'auto' ? lowAuto(memory, cores) : choice === 'on';
-}
+export { lowAuto, lowChoice, lowSpecOn, type LowChoice } from '../../frame/slowComputer';
 
 const MAC_RULES: [RegExp, string][] = [
   [/Alt ← \/ Alt →/, '⌘[ / ⌘]'],
