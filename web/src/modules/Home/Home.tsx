@@ -172,9 +172,6 @@ function SignedIn() {
               <HomeDeskStrip signedIn />
               <NoticeStrip />
               <div className="v3-btns">
-                <button type="button" className="pane-btn" onClick={() => setMode('cal')}>
-                  {translate('fr.s.calendar')}
-                </button>
                 <button type="button" className="pane-btn" onClick={() => setMode('plan')}>
                   {translate('fr.s.plan')}
                 </button>
