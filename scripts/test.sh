@@ -14,7 +14,7 @@ scripts/build-web.sh
 layers_failed=0
 scripts/check-layers.sh || layers_failed=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_SHARED_LAYERS=ON >/dev/null
 cmake --build build -j "$jobs"
 
 web_passed=0; web_failed=0
@@ -40,7 +40,7 @@ c_total=${c_total:-0}; c_failed=${c_failed:-0}
 
 # The unit tests again under the address and undefined-behaviour sanitizers.
 asan_failed=0
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELM_SANITIZE=ON -DKELM_GUI=OFF -DKELM_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELM_SANITIZE=ON -DKELM_SHARED_LAYERS=ON -DKELM_GUI=OFF -DKELM_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest -j "$jobs" -L unit --output-on-failure --timeout 900) 2>&1 | tail -n 40 | tee build/asan.log
