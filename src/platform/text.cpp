@@ -6,30 +6,21 @@
 
 namespace kelm {
 
-namespace {
-
-// The scalar at `i` and its length; a byte that starts no well-formed scalar counts alone.
-char32_t scalar_at(std::string_view s, std::size_t i, std::size_t& len) {
-  auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (n == 0 || i + n > s.size()) {
-    len = 1;
-    return 0xFFFD;
-  }
-  char32_t cp = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+Utf8Scalar decode_utf8_at(std::string_view s, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c0 = b(i);
+  if (c0 < 0x80) return {c0, 1, true};
+  std::size_t n = (c0 >> 5) == 0x6 ? 2 : (c0 >> 4) == 0xE ? 3 : (c0 >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return {0xFFFD, 1, false};
+  char32_t c = c0 & (0x7F >> n);
   for (std::size_t k = 1; k < n; ++k) {
-    auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      len = 1;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
+    if ((b(i + k) >> 6) != 0x2) return {0xFFFD, 1, false};
+    c = (c << 6) | (b(i + k) & 0x3F);
   }
-  len = n;
-  return cp;
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0xFFFD, 1, false};
+  return {c, n, true};
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view s) {
   std::size_t i = 0;
@@ -88,13 +79,14 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 std::string_view trim_white_space(std::string_view s) {
-  std::size_t b = 0, len = 0;
-  while (b < s.size() && is_white_space(scalar_at(s, b, len))) b += len;
+  std::size_t b = 0;
+  for (Utf8Scalar d; b < s.size() && is_white_space((d = decode_utf8_at(s, b)).c);) b += d.len;
   std::size_t e = s.size();
   while (e > b) {
     std::size_t k = e - 1;
     while (k > b && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
-    if (!is_white_space(scalar_at(s, k, len)) || k + len != e) break;
+    auto d = decode_utf8_at(s, k);
+    if (!is_white_space(d.c) || k + d.len != e) break;
     e = k;
   }
   return s.substr(b, e - b);

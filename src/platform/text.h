@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by the whole core.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,14 @@ namespace kelm {
 
 // Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
 bool is_valid_utf8(std::string_view s);
+// One scalar decoded from UTF-8: a byte that does not start a well-formed character (overlong, surrogate, past
+// U+10FFFF, cut short) gives U+FFFD, one byte long, not ok.
+struct Utf8Scalar {
+  char32_t c;
+  std::size_t len;
+  bool ok;
+};
+Utf8Scalar decode_utf8_at(std::string_view s, std::size_t i);
 // Unicode White_Space.
 bool is_white_space(char32_t c);
 // Appends a scalar value as UTF-8.

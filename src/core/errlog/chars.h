@@ -4,18 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace kelm::errlog_detail {
 
 inline constexpr std::size_t npos = std::string_view::npos;
 
-struct Decoded {
-  char32_t c;
-  std::size_t len;
-  bool ok;
-};
+using Decoded = Utf8Scalar;
 
-// The scalar at i; a byte that does not start a well-formed character gives U+FFFD, one byte long, not ok.
-Decoded decode(std::string_view s, std::size_t i);
+inline Decoded decode(std::string_view s, std::size_t i) {
+  return decode_utf8_at(s, i);
+}
 
 // Each byte that does not start a well-formed character becomes U+FFFD, so stored lines are always UTF-8.
 template <class Out>
