@@ -217,12 +217,10 @@ export function createCompanion(deps: CompanionDeps) {
 
   /** Writes a text into the person's Documents; asks first unless the computer is known not to be shared. */
   async function savePagesFile(name: string, text: string): Promise<string | null> {
-    let shared: unknown = null;
-    try {
-      shared = (await invoke<Record<string, unknown>>('studio_state'))?.shared;
-    } catch {
-      shared = null;
-    }
+    const shared = await invoke<Record<string, unknown>>('studio_state').then(
+      (st) => st?.shared,
+      () => null,
+    );
     if (shared !== false && !(await deps.confirm(t('qovi.sharedAsk'), t('qovi.sharedSave')))) return null;
     const dir = t('qovi.fileDir');
     const path = await invoke<string>('export_file', { dir, name, data: text, base64: false });

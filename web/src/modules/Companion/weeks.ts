@@ -61,12 +61,12 @@ export const inWeek = (day: string, week: string): boolean => {
 export const dayOfTime = (at: number): string => dayText(localDay(new Date(at)));
 
 /** The kept moments of a week, oldest first. */
-export function weekMoments(moments: readonly ReadMoment[], week: string): ReadMoment[] {
+export function weekMoments<M extends ReadMoment>(moments: readonly M[], week: string): M[] {
   return moments.filter((m) => m.kept && weekNameOf(new Date(m.at)) === week).sort((a, b) => a.at - b.at);
 }
 
 /** The kept moments whose bring-back date lies in the week, in order of that date. */
-export function broughtBack(moments: readonly ReadMoment[], week: string): ReadMoment[] {
+export function broughtBack<M extends ReadMoment>(moments: readonly M[], week: string): M[] {
   return moments
     .filter((m) => m.kept?.back && inWeek(m.kept.back, week))
     .sort((a, b) => (a.kept!.back! < b.kept!.back! ? -1 : a.kept!.back! > b.kept!.back! ? 1 : 0));
