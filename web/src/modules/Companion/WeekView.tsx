@@ -63,6 +63,18 @@ function screened(moments: CompanionMoment[]): { moments: CompanionMoment[]; car
   return { moments: moments.map((m) => ({ ...m, words: clean(m.words), pins: m.pins.map((p) => ({ ...p, text: clean(p.text) })) })), care };
 }
 
+/** One request to the course's assistant under the companion's purpose; answers the whole text. */
+async function askQovi(room: string, assistant: string, prompt: string): Promise<string> {
+  let answer = '';
+  let streamError: string | null = null;
+  await askCourse(room, { assistant, messages: [{ role: 'user', content: prompt }], purpose: 'qovi' }, (e) => {
+    if (e.type === 'delta') answer += e.text;
+    if (e.type === 'error') streamError = e.error;
+  });
+  if (streamError !== null) throw new Error(streamError);
+  return answer;
+}
+
 export function WeekView(props: WeekViewProps) {
   const { week, page, moments, change, user } = props;
   const [pictures, setPictures] = useState<Record<string, string>>({});
@@ -148,13 +160,7 @@ export function WeekView(props: WeekViewProps) {
       const fit = fitPrompt(s.moments, (rest) => questionsPrompt(rest, [], language()));
       setLeftOut(fit.leftOut);
       underWay = true;
-      let answer = '';
-      let streamError: string | null = null;
-      await askCourse(room, { assistant: assistant.id, messages: [{ role: 'user', content: fit.prompt }], purpose: 'qovi' }, (e) => {
-        if (e.type === 'delta') answer += e.text;
-        if (e.type === 'error') streamError = e.error;
-      });
-      if (streamError !== null) throw new Error(streamError);
+      const answer = await askQovi(room, assistant.id, fit.prompt);
       if (props.stamp() !== stamp) return;
       if (answer.toUpperCase().includes(PEOPLE_MARK)) setCare((c) => c ?? 'distress');
       const now = Date.now();
@@ -198,13 +204,7 @@ export function WeekView(props: WeekViewProps) {
       setCare(s.care);
       screenedOk = true;
       const fit = fitPrompt(s.moments, (rest) => talkPrompt(rest, words, asWork, language()));
-      let reply = '';
-      let streamError: string | null = null;
-      await askCourse(room!, { assistant: assistant!.id, messages: [{ role: 'user', content: fit.prompt }], purpose: 'qovi' }, (e) => {
-        if (e.type === 'delta') reply += e.text;
-        if (e.type === 'error') streamError = e.error;
-      });
-      if (streamError !== null) throw new Error(streamError);
+      const reply = await askQovi(room!, assistant!.id, fit.prompt);
       if (props.stamp() !== stamp) return route;
       const j = judgeReply(reply, words);
       const turn: TalkTurn =
