@@ -11,6 +11,7 @@ import { feelingsIn } from '../../frame/safeguards';
 import { studioBar, type About } from '../StudioBar';
 import { createCompanion, type CompanionState } from './companion';
 import { TermView } from './TermView';
+import { dateFormat } from './dates';
 import type { DeskTerm } from './term';
 import { newLineId, newWeekPage, pageHasContent, pageLines } from './weekPage';
 import { WeekView, type WeekViewHandle } from './WeekView';
@@ -54,11 +55,15 @@ export function QoviPage(props: QoviPageProps) {
   }, [companion]);
 
   const weekLabel = (week: string) =>
-    week === current ? translate('qovi.thisWeek') : translate('qovi.weekOf', { date: new Date(`${weekRange(week).from}T12:00:00`).toLocaleDateString(currentLocale(), { day: 'numeric', month: 'short' }) });
-  const kept = s.moments.filter((m) => m.kept);
-  const contentWeeks = Object.values(s.pages).filter(pageHasContent).map((p) => p.week);
-  const weeks = weeksOffered(current, kept, contentWeeks);
+    week === current ? translate('qovi.thisWeek') : translate('qovi.weekOf', { date: dateFormat(currentLocale(), { day: 'numeric', month: 'short' }).format(new Date(`${weekRange(week).from}T12:00:00`)) });
+  const kept = useMemo(() => s.moments.filter((m) => m.kept), [s.moments]);
+  const contentKey = Object.values(s.pages)
+    .filter(pageHasContent)
+    .map((p) => p.week)
+    .join(',');
+  const weeks = useMemo(() => weeksOffered(current, kept, contentKey ? contentKey.split(',') : []), [current, kept, contentKey]);
   const week = view.kind === 'week' ? view.week : current;
+  const ofWeek = useMemo(() => ({ moments: weekMoments(kept, week), back: broughtBack(kept, week) }), [kept, week]);
   const page = s.pages[week] ?? newWeekPage(week);
   const talk = s.talks[week] ?? [];
 
@@ -202,8 +207,8 @@ export function QoviPage(props: QoviPageProps) {
               handle={weekView}
               week={week}
               page={page}
-              moments={weekMoments(kept, week)}
-              back={broughtBack(kept, week)}
+              moments={ofWeek.moments}
+              back={ofWeek.back}
               user={s.user}
               online={online}
               change={(edit, delay) => companion.change(week, edit, delay)}
@@ -225,11 +230,11 @@ export function QoviPage(props: QoviPageProps) {
               <p>{translate('qovi.knowsTerm')}</p>
             ) : (
               <ul>
-                <li>{translate(weekMoments(kept, week).length ? 'qovi.knowsMoments' : 'qovi.knowsNoMoments')}</li>
+                <li>{translate(ofWeek.moments.length ? 'qovi.knowsMoments' : 'qovi.knowsNoMoments')}</li>
                 <li>{translate(lines.length ? 'qovi.knowsAnswers' : 'qovi.knowsNoAnswers')}</li>
                 <li>
                   {page.aiSeenAt !== null
-                    ? translate('qovi.knowsAi', { when: new Date(page.aiSeenAt).toLocaleString(currentLocale(), { weekday: 'short', day: 'numeric', month: 'short', hour: 'numeric', minute: '2-digit' }) })
+                    ? translate('qovi.knowsAi', { when: dateFormat(currentLocale(), { weekday: 'short', day: 'numeric', month: 'short', hour: 'numeric', minute: '2-digit' }).format(page.aiSeenAt) })
                     : translate('qovi.knowsNoAi')}
                 </li>
                 {page.talk.length > 0 && <li>{translate('qovi.knowsTalk')}</li>}

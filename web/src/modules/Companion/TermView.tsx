@@ -4,6 +4,7 @@ import { currentLocale, translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import type { CompanionMoment } from './companion';
 import { KIND_KEYS } from './companion';
+import { dateFormat } from './dates';
 import { courseTerm, currentTerm, rememberTerms, termsShown, weekInTerm, type DeskTerm, type Term } from './term';
 import { pageHasContent, pageLines, type WeekPage } from './weekPage';
 import { addDays, dayOfTime, readDay } from './weeks';
@@ -12,7 +13,7 @@ const TERMS_KEY = 'kelm-qovi-terms';
 
 function dateText(day: string): string {
   const d = readDay(day);
-  return d ? d.toLocaleDateString(currentLocale(), { day: 'numeric', month: 'short', year: 'numeric', timeZone: 'UTC' }) : day;
+  return d ? dateFormat(currentLocale(), { day: 'numeric', month: 'short', year: 'numeric', timeZone: 'UTC' }).format(d) : day;
 }
 
 /** Reads (and with a current term, writes back) the remembered terms of this person. */

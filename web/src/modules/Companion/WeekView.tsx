@@ -10,6 +10,7 @@ import { QoviCare } from './QoviCare';
 import { clockText, readMoment } from '../../frame/moments';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import type { CompanionMoment } from './companion';
+import { dateFormat } from './dates';
 import { fitPrompt, questionsPrompt, talkPrompt, parseWeekQuestions, PEOPLE_MARK } from './questions';
 import { classifyTalk, judgeReply } from './talk';
 import { fitWeekPage, PACK_MAX, type AnswerKey, type TalkTurn, type WeekPage } from './weekPage';
@@ -42,11 +43,11 @@ export interface WeekViewProps {
   onSelectLine?: (id: string) => void;
 }
 
-const day = (at: number, weekday: 'short' | 'long' = 'short') => new Date(at).toLocaleDateString(currentLocale(), { weekday, day: 'numeric', month: 'short' });
+const day = (at: number, weekday: 'short' | 'long' = 'short') => dateFormat(currentLocale(), { weekday, day: 'numeric', month: 'short' }).format(at);
 
 export function momentLabel(m: CompanionMoment): string {
   const words = m.words.trim().slice(0, 40);
-  return `${new Date(m.at).toLocaleDateString(currentLocale(), { weekday: 'short' })} · ${words || m.place.title || m.courseTitle}`;
+  return `${dateFormat(currentLocale(), { weekday: 'short' }).format(m.at)} · ${words || m.place.title || m.courseTitle}`;
 }
 
 const ANSWERS: AnswerKey[] = ['tried', 'surprised', 'next'];

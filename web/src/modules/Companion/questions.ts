@@ -2,6 +2,7 @@
 // to one request, and the questions read back from the answer.
 import type { ReadMoment } from '../../frame/moments';
 import { aboutThePerson, SAFEGUARDS } from '../../frame/safeguards';
+import { dateFormat } from './dates';
 import { MOMENT_ID, type Question } from './weekPage';
 
 export const PROMPT_MAX = 8000;
@@ -42,7 +43,7 @@ const WHAT: Record<string, string> = { easel: 'my own sketch', lesson: 'a lesson
 /** "[n] date, what. <data>…</data>" per moment, with the picture remark for those on the sheet. */
 export function momentLines(moments: readonly ReadMoment[], onSheet: readonly string[] = []): string[] {
   return moments.map((m, i) => {
-    const date = new Date(m.at).toLocaleDateString('en-IN', { weekday: 'short', day: 'numeric', month: 'short' });
+    const date = dateFormat('en-IN', { weekday: 'short', day: 'numeric', month: 'short' }).format(m.at);
     const pic = onSheet.indexOf(m.id);
     return `[${i + 1}] ${date}, ${WHAT[m.origin] ?? 'a page in another tool'}. ${momentData(m)}${pic >= 0 ? ` (Picture ${i + 1} on the sheet.)` : ''}`;
   });
