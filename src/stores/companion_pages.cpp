@@ -105,6 +105,20 @@ Json qovi_pages(const StoreScope& s, std::string_view user) {
     if (!v || !v->is_object()) continue;
     pages.push_back({std::move(entry.name), std::move(*v)});
   }
+  // A page whose "week" names another week (left by an older writer) is still listed, but never beside the file
+  // that holds that week under its own name: the front end keys pages by "week", so the stale one could hide the
+  // newer save.
+  auto names_week = [](const Named& p) -> std::string {
+    auto it = p.value.find("week");
+    return it != p.value.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto own = [&](const Named& p) { return names_week(p) + ".json" == p.name; };
+  std::vector<std::string> owned;
+  for (const auto& p : pages)
+    if (own(p)) owned.push_back(names_week(p));
+  std::erase_if(pages, [&](const Named& p) {
+    return !own(p) && std::find(owned.begin(), owned.end(), names_week(p)) != owned.end();
+  });
   return sorted_by_name(std::move(pages));
 }
 

@@ -79,6 +79,16 @@ TEST_F(Qovi, WeekPagesAreStoredAsSentAndListedInWeekOrder) {
   EXPECT_EQ(qovi_pages(StoreScope{std::nullopt, "production"}, "ana"), Json::array());
 }
 
+TEST_F(Qovi, AStalePageNamingAnotherWeekYieldsToThatWeeksOwnFile) {
+  ASSERT_TRUE(qovi_save(scope, "ana", "2026-W09", week_page("2026-W09", ", \"n\": \"new\"")));
+  put_file(person() / "2026-W10.json", week_page("2026-W09", ", \"n\": \"old\""));
+  put_file(person() / "2026-W11.json", week_page("2026-W12", ", \"n\": \"alone\""));
+  Json pages = qovi_pages(scope, "ana");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0]["n"], "new");
+  EXPECT_EQ(pages[1]["n"], "alone");
+}
+
 TEST_F(Qovi, WeekPageRefusalsChangeNothing) {
   ASSERT_TRUE(qovi_save(scope, "ana", "2025-W07", week_page("2025-W07")));
   StoreScope none{std::nullopt, "production"};

@@ -158,6 +158,11 @@ export function hasLevels(text: string): boolean {
   return LEVELS.some((re) => re.test(plain));
 }
 
+/** Whether the text holds a word about feelings (of anyone: a persona's too). */
+export function hasFeelingWord(text: string): boolean {
+  return FEEL_WORD.test(plainText(text));
+}
+
 export function aboutThePerson(text: string): boolean {
   const plain = plainText(text);
   if (ABOUT_PERSON.some((re) => re.test(plain))) return true;

@@ -10,10 +10,12 @@ import { go } from '../../frame/nav';
 import { invoke } from '../../platform';
 import { LessonRoom } from '../LessonRoom';
 import { StudioBar } from '../StudioBar';
-import { StudioScreen } from '../MomentsAndTrash';
+import { StudioScreen, openMoment } from '../MomentsAndTrash';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
 import { MyStudio, Noticeboard } from '../Places';
 import { LockGate } from '../lock';
+// Companion
+import { QoviPage } from '../Companion';
 
 export interface RouteFacts {
   view: View;
@@ -75,7 +77,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: '*', when: (f) => f.roomFile, screen: p('roomFile') },
     { kind: 'wire', screen: p('wire') },
     { kind: 'library', screen: p('library') },
-    { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><Placeholder name="qovi" /></LockGate> },
+    { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviPage open={openMoment} back={{ label: translate('pl.studio'), to: { kind: 'place', id: 'studio' } }} /></LockGate> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: p('teachPlaces') },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => (id(f.view) === 'studio' ? <MyStudio /> : id(f.view) === 'board' ? <Noticeboard /> : <Placeholder name="studioPlaces" />) },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },

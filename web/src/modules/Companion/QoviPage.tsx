@@ -1,0 +1,273 @@
+// The companion screen: a page for each week, built from the moments the person kept, and the end-of-term view.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import './Companion.css';
+import { invoke } from '../../platform';
+import { currentLocale, translate } from '../../i18n/lang';
+import { Page } from '../../frame/Page';
+import { confirmDialog, Loading, type BackOffer } from '../../frame/kit3';
+import { useOnline } from '../../frame/apiCore';
+import { QoviCare } from './QoviCare';
+import { feelingsIn } from '../../frame/safeguards';
+import { studioBar, type About } from '../StudioBar';
+import { createCompanion, type CompanionState } from './companion';
+import { TermView } from './TermView';
+import { dateFormat } from './dates';
+import type { DeskTerm } from './term';
+import { newLineId, newWeekPage, pageHasContent, pageLines } from './weekPage';
+import { WeekView, type WeekViewHandle } from './WeekView';
+import { broughtBack, dayText, localDay, readDay, weekMoments, weekNameOf, weekRange, weeksOffered } from './weeks';
+
+export interface QoviPageProps {
+  open?: (room: string, id: string) => void;
+  deskTerm?: DeskTerm | null;
+  today?: string | null;
+  back?: BackOffer;
+  taught?: readonly string[];
+}
+
+type View = { kind: 'week'; week: string } | { kind: 'term' };
+
+const lowerFirst = (s: string) => s.charAt(0).toLowerCase() + s.slice(1);
+
+export function QoviPage(props: QoviPageProps) {
+  const [state, setState] = useState<CompanionState | null>(null);
+  const companion = useMemo(
+    () => createCompanion({ invoke: (name, args) => invoke(name, args), set: setState, confirm: (text, ok) => confirmDialog(text, ok), t: translate, taught: props.taught }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [],
+  );
+  const s = state ?? companion.state;
+  const online = useOnline();
+  const today = (props.today && readDay(props.today) ? props.today : null) ?? dayText(localDay(new Date()));
+  const current = weekNameOf(new Date(`${today}T12:00:00`));
+  const [view, setView] = useState<View>({ kind: 'week', week: current });
+  const weekView = useRef<WeekViewHandle>(null);
+  const [selected, setSelected] = useState<string | null>(null);
+
+  useEffect(() => {
+    void companion.load();
+    const flush = () => void companion.flush();
+    window.addEventListener('kelm-before-close', flush);
+    return () => {
+      window.removeEventListener('kelm-before-close', flush);
+      flush();
+    };
+  }, [companion]);
+
+  const weekLabel = (week: string) =>
+    week === current ? translate('qovi.thisWeek') : translate('qovi.weekOf', { date: dateFormat(currentLocale(), { day: 'numeric', month: 'short' }).format(new Date(`${weekRange(week).from}T12:00:00`)) });
+  const kept = useMemo(() => s.moments.filter((m) => m.kept), [s.moments]);
+  const contentKey = Object.values(s.pages)
+    .filter(pageHasContent)
+    .map((p) => p.week)
+    .join(',');
+  const weeks = useMemo(() => weeksOffered(current, kept, contentKey ? contentKey.split(',') : []), [current, kept, contentKey]);
+  const week = view.kind === 'week' ? view.week : current;
+  const ofWeek = useMemo(() => ({ moments: weekMoments(kept, week), back: broughtBack(kept, week) }), [kept, week]);
+  const page = s.pages[week] ?? newWeekPage(week);
+  const talk = s.talks[week] ?? [];
+
+  // The studio bar: a line on this page, or talk with Qovi.
+  const live = useRef({ week, view, page });
+  live.current = { week, view, page };
+  useEffect(() => {
+    const me = async (words: string) => {
+      const text = words.trim().slice(0, 4000);
+      if (!text) return null;
+      const w = live.current.view.kind === 'week' ? live.current.week : current;
+      if (live.current.view.kind !== 'week') setView({ kind: 'week', week: current });
+      const line = { id: newLineId(), text, at: Date.now(), lifted: null };
+      companion.change(w, (p) => ({ ...p, lines: [...p.lines, line].slice(-200) }));
+      return {
+        t: translate('studio7.r.onPage', { page: lowerFirst(weekLabel(w)) }),
+        s: translate(feelingsIn(text) ? 'studio7.r.lineFeelings' : 'studio7.r.lineHere'),
+        colour: 'self',
+        undo: async () => {
+          companion.change(w, (p) => ({ ...p, lines: p.lines.filter((l) => l.id !== line.id) }));
+          return translate('studio7.r.lineUndone');
+        },
+      };
+    };
+    const qovi = async (words: string) => {
+      if (!weekView.current) return { t: translate('studio7.r.openWeek'), colour: 'ai' };
+      const w = live.current.week;
+      const before = companion.state.talks[w] ?? [];
+      const route = await weekView.current.talk(words);
+      const undo = async () => {
+        companion.setTalk(w, before);
+        return translate('studio7.r.talkUndone');
+      };
+      if (route === 'none' || route === 'busy') return null;
+      if (route === 'people') return { t: translate('studio7.r.notSentAi'), s: translate('studio7.r.feelingsStay'), colour: 'ai', care: true, undo };
+      if (route === 'send') return { t: translate('studio7.r.answered'), s: translate('studio7.r.onlyYou'), colour: 'ai', undo };
+      return { t: translate('studio7.r.keptMargin'), s: translate('qovi.talkNeedsYes'), colour: 'ai', undo };
+    };
+    const liftPack = async () => {
+      const sel = studioBar.get().sel as About | null;
+      const line = sel?.kind === 'line' ? live.current.page.lines.find((l) => l.id === sel.ref) : undefined;
+      const say = (t: string, extra: { s?: string; undo?: () => Promise<string> } = {}) => studioBar.ops.receipt({ t, colour: 'self', ...extra });
+      if (!line) return say(translate('studio7.lift.none'));
+      if (feelingsIn(line.text)) return say(translate('studio7.lift.feelings'));
+      if (line.lifted !== null) return say(translate('studio7.lift.alreadyPack'));
+      const r = await weekView.current?.lift(line.id);
+      if (!r) return say(translate('studio7.r.openWeek'));
+      if (r.kind === 'cannot') return say(translate('studio7.lift.cannot'), { s: r.note });
+      if (r.kind === 'gone' || r.kind === 'failed') return say(translate('qovi.momentGone'));
+      say(translate('studio7.lift.donePack'), {
+        s: translate('studio7.lift.donePackSub', { what: r.what }),
+        undo: async () => {
+          await r.undo();
+          return translate('studio7.lift.undonePack');
+        },
+      });
+    };
+    const hasLine = (studioBar.get().sel as About | null)?.kind === 'line';
+    const actions = [
+      { cmd: 'lift', label: translate('studio7.a.liftPack'), sub: translate(hasLine ? 'studio7.a.liftSel' : 'studio7.a.liftPick'), run: () => void liftPack() },
+      { cmd: 'file', label: translate('qovi.saveFile'), sub: translate('qovi.fileDir'), run: () => void companion.saveFile(weekLabel) },
+      ...(live.current.view.kind === 'week' && pageHasContent(live.current.page)
+        ? [{ cmd: 'forget', label: translate('qovi.forgetWeek'), sub: translate('studio7.a.forgetSub'), run: () => void companion.forgetWeek(live.current.week) }]
+        : []),
+    ];
+    const decl = studioBar.declare({
+      to: ['me', 'qovi'],
+      toDefault: 'me',
+      placeholder: translate('studio7.d.linePh'),
+      send: { me, qovi },
+      actions,
+      hideThreads: ['watch', 'make', 'live'],
+    });
+    return () => decl.remove();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [companion, current, week, view.kind, pageHasContent(page), selected]);
+
+  const viewLabel = view.kind === 'term' ? translate('qovi.term') : weekLabel(week);
+  const lines = view.kind === 'week' ? pageLines(page) : [];
+  const select = (id: string) => {
+    const line = page.lines.find((l) => l.id === id);
+    if (!line) return;
+    if (selected === id) {
+      setSelected(null);
+      studioBar.ops.unselect();
+      return;
+    }
+    setSelected(id);
+    const text = line.text.length > 36 ? `${line.text.slice(0, 35)}…` : line.text;
+    studioBar.ops.select({ label: translate('studio7.lineAbout', { line: text }), kind: 'line', ref: id } as About);
+  };
+
+  return (
+    <Page title={translate('qovi.title')} sub={`${translate('side.onlyYou')} · ${lowerFirst(viewLabel)}`} back={props.back}>
+      <p className="qovi-lede">{translate('qovi.sub')}</p>
+      <p className="set-note">{translate('studio7.devLine')}</p>
+      <ul className="qovi-lock" aria-label={translate('qovi.lockLabel')}>
+        {['side.onlyYou', 'qovi.lock1', 'qovi.lock2', 'qovi.lock3'].map((k) => (
+          <li key={k} className="chip">
+            {translate(k)}
+          </li>
+        ))}
+      </ul>
+      <div role="group" aria-label={translate('qovi.weeks')} className="qovi-picker">
+        {weeks.map((w) => (
+          <button key={w} type="button" className="pane-btn" aria-pressed={view.kind === 'week' && view.week === w} onClick={() => setView({ kind: 'week', week: w })}>
+            {weekLabel(w)}
+          </button>
+        ))}
+        <button type="button" className="pane-btn" aria-pressed={view.kind === 'term'} onClick={() => setView({ kind: 'term' })}>
+          {translate('qovi.term')}
+        </button>
+      </div>
+      {s.error && (
+        <p role="alert" className="qovi-error">
+          {translate(s.error.key, { e: s.error.e })}{' '}
+          <button
+            type="button"
+            className="link-btn"
+            onClick={() => {
+              companion.clearError();
+              void companion.load();
+            }}
+          >
+            {translate('fx.tryAgain')}
+          </button>
+        </p>
+      )}
+      <p role="status" className="qovi-status">
+        {s.status}
+      </p>
+      <div className="qovi-body">
+        <div className="qovi-main">
+          {!s.loaded ? (
+            <Loading />
+          ) : view.kind === 'term' ? (
+            <TermView pages={s.pages} moments={s.moments} env={s.env} user={s.user} desk={props.deskTerm ?? null} today={today} online={online} weekLabel={weekLabel} />
+          ) : (
+            <WeekView
+              key={week}
+              handle={weekView}
+              week={week}
+              page={page}
+              moments={ofWeek.moments}
+              back={ofWeek.back}
+              user={s.user}
+              online={online}
+              change={(edit, delay) => companion.change(week, edit, delay)}
+              talk={talk}
+              setTalk={(t) => companion.setTalk(week, t)}
+              stamp={() => companion.stamp(week)}
+              open={props.open}
+              reload={() => void companion.load()}
+              setStatus={(st) => companion.setStatus(st)}
+              selected={selected}
+              onSelectLine={select}
+            />
+          )}
+        </div>
+        <aside className="qovi-side" aria-label={translate('qovi.knows')}>
+          <div className="qovi-box">
+            <h2>{translate('qovi.knows')}</h2>
+            {view.kind === 'term' ? (
+              <p>{translate('qovi.knowsTerm')}</p>
+            ) : (
+              <ul>
+                <li>{translate(ofWeek.moments.length ? 'qovi.knowsMoments' : 'qovi.knowsNoMoments')}</li>
+                <li>{translate(lines.length ? 'qovi.knowsAnswers' : 'qovi.knowsNoAnswers')}</li>
+                <li>
+                  {page.aiSeenAt !== null
+                    ? translate('qovi.knowsAi', { when: dateFormat(currentLocale(), { weekday: 'short', day: 'numeric', month: 'short', hour: 'numeric', minute: '2-digit' }).format(page.aiSeenAt) })
+                    : translate('qovi.knowsNoAi')}
+                </li>
+                {page.talk.length > 0 && <li>{translate('qovi.knowsTalk')}</li>}
+                {talk.length > page.talk.length && <li>{translate('qovi.knowsTalkUnkept')}</li>}
+              </ul>
+            )}
+            {view.kind === 'week' && pageHasContent(page) && (
+              <button type="button" className="pane-btn" onClick={() => void companion.forgetWeek(week)}>
+                {translate('qovi.forgetWeek')}
+              </button>
+            )}
+          </div>
+          <div className="qovi-box">
+            <h2>{translate('qovi.never')}</h2>
+            <ul>
+              {[1, 2, 3, 4, 5].map((n) => (
+                <li key={n}>{translate(`qovi.never.n${n}`)}</li>
+              ))}
+            </ul>
+          </div>
+          <QoviCare />
+          <div className="qovi-box">
+            <h2>{translate('qovi.yours')}</h2>
+            <p className="set-note">{translate('qovi.yoursNote')}</p>
+            <button type="button" className="pane-btn" onClick={() => void companion.saveFile(weekLabel)}>
+              {translate('qovi.saveFile')}
+            </button>
+            <button type="button" className="pane-btn" onClick={() => void companion.deleteAll()}>
+              {translate('qovi.deleteAll')}
+            </button>
+          </div>
+        </aside>
+      </div>
+    </Page>
+  );
+}

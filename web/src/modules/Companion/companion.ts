@@ -1,0 +1,258 @@
+// The companion screen's pages in memory and their way to the store: loading, the change step with its timed
+// saves, the flush on leaving, forgetting a week, deleting everything, and the pages as a text file.
+import { readMoment, type ReadMoment } from '../../frame/moments';
+import { track_save } from '../../frame/saves';
+import { createPageQueue } from './pageQueue';
+import { fitWeekPage, newWeekPage, pageHasContent, pageLines, readWeekPage, type LineKind, type TalkTurn, type WeekPage } from './weekPage';
+
+export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
+
+export interface CompanionMoment extends ReadMoment {
+  room: string;
+}
+
+export interface CompanionState {
+  loaded: boolean;
+  env: string;
+  user: string;
+  moments: CompanionMoment[];
+  pages: Record<string, WeekPage>;
+  talks: Record<string, TalkTurn[]>;
+  crits: Record<string, unknown>;
+  stories: Record<string, unknown>;
+  status: string;
+  error: { key: string; e: string } | null;
+}
+
+export const TYPING_MS = 600;
+
+/** {e} of the error lines: the front end's own faults read as one calm sentence. */
+export function errorWords(error: unknown, cantLoad: string): string {
+  if (error instanceof TypeError || error instanceof ReferenceError || error instanceof RangeError || error instanceof SyntaxError) return cantLoad;
+  const text = error instanceof Error ? error.message : String(error);
+  return text.replace(/^Error: /, '');
+}
+
+export function readCompanionMoments(v: unknown, taught: readonly string[] = []): CompanionMoment[] {
+  const list = v && typeof v === 'object' && Array.isArray((v as Record<string, unknown>).moments) ? ((v as Record<string, unknown>).moments as unknown[]) : [];
+  return list.flatMap((raw): CompanionMoment[] => {
+    const room = raw && typeof raw === 'object' ? (raw as Record<string, unknown>).room : undefined;
+    const m = readMoment(raw);
+    if (!m || typeof room !== 'string' || taught.includes(room)) return [];
+    return [{ ...m, room }];
+  });
+}
+
+/** Stored pages keyed by their own week; a later element of the same week wins. */
+export function keyPages(list: unknown): Record<string, WeekPage> {
+  const out: Record<string, WeekPage> = {};
+  for (const v of Array.isArray(list) ? list : []) {
+    const p = readWeekPage(v);
+    if (p) out[p.week] = p;
+  }
+  return out;
+}
+
+const keyedItems = (list: unknown): Record<string, unknown> => {
+  const out: Record<string, unknown> = {};
+  for (const v of Array.isArray(list) ? list : []) {
+    const key = v && typeof v === 'object' ? (v as Record<string, unknown>).key : undefined;
+    if (typeof key === 'string') out[key] = v;
+  }
+  return out;
+};
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+/** "qovi-2026-03-07-090503.txt" for a local time. */
+export function pagesFileName(at: Date, prefix = 'qovi-', ext = '.txt'): string {
+  const date = `${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())}`;
+  return `${prefix}${date}-${two(at.getHours())}${two(at.getMinutes())}${two(at.getSeconds())}${ext}`;
+}
+
+export const KIND_KEYS: Record<LineKind, string> = {
+  line: 'studio7.yourWords',
+  tried: 'qovi.p.tried',
+  surprised: 'qovi.p.surprised',
+  next: 'qovi.p.next',
+  now: 'qovi.backNow',
+  pack: 'qovi.packLine',
+  talk: 'qovi.talkMine',
+};
+
+/** The person's own lines, week by week, joined with CR LF. */
+export function pagesText(pages: Record<string, WeekPage>, t: (key: string) => string, weekLabel: (week: string) => string): string {
+  const lines = [t('qovi.fileTitle'), t('qovi.fileNote'), ''];
+  for (const week of Object.keys(pages).sort()) {
+    const entries = pageLines(pages[week]!);
+    if (!entries.length) continue;
+    lines.push(`${weekLabel(week)} (${week})`);
+    for (const e of entries) lines.push(`  ${t(KIND_KEYS[e.kind])}: ${e.text}`);
+    lines.push('');
+  }
+  return lines.join('\r\n');
+}
+
+export interface CompanionDeps {
+  invoke: Invoke;
+  set: (s: CompanionState) => void;
+  confirm: (text: string, ok: string) => Promise<boolean>;
+  t: (key: string, values?: Record<string, unknown>) => string;
+  taught?: readonly string[];
+}
+
+export function createCompanion(deps: CompanionDeps) {
+  const { invoke, t } = deps;
+  const queue = createPageQueue();
+  const timers = new Map<string, ReturnType<typeof setTimeout>>();
+  const touched = new Set<string>();
+  let state: CompanionState = { loaded: false, env: '', user: '', moments: [], pages: {}, talks: {}, crits: {}, stories: {}, status: '', error: null };
+  const put = (change: Partial<CompanionState>) => {
+    state = { ...state, ...change };
+    deps.set(state);
+  };
+  const fail = (key: string, e: unknown) => put({ error: { key, e: errorWords(e, t('fx.cantLoad')) } });
+
+  async function load(): Promise<void> {
+    put({ error: null });
+    try {
+      const m = await invoke<Record<string, unknown>>('qovi_moments');
+      put({ env: String(m?.env ?? ''), user: String(m?.user ?? ''), moments: readCompanionMoments(m, deps.taught), loaded: true });
+      const stored = keyPages(await invoke('qovi_pages'));
+      const [crits, stories] = await Promise.all([invoke('qovi_items', { kind: 'crit' }), invoke('qovi_items', { kind: 'story' })]);
+      const pages = { ...stored };
+      for (const week of touched) {
+        if (state.pages[week]) pages[week] = state.pages[week];
+        else delete pages[week];
+      }
+      put({ pages, crits: { ...keyedItems(crits), ...state.crits }, stories: { ...keyedItems(stories), ...state.stories } });
+    } catch (e) {
+      put({ loaded: true, moments: state.loaded ? state.moments : [] });
+      fail('qovi.loadFail', e);
+    }
+  }
+
+  async function save(week: string): Promise<void> {
+    const page = state.pages[week];
+    if (!page) return;
+    try {
+      if (!pageHasContent(page)) {
+        await invoke('qovi_forget_week', { week });
+        return;
+      }
+      const fitted = fitWeekPage(page);
+      if (fitted.dropped) {
+        put({ pages: { ...state.pages, [week]: fitted.page }, status: t('qovi.talkTrimmed', { n: fitted.page.talk.length }) });
+      }
+      await invoke('qovi_save', { week, json: JSON.stringify(fitted.page) });
+    } catch (e) {
+      fail('qovi.saveFail', e);
+    }
+  }
+
+  function fire(week: string): Promise<unknown> {
+    const timer = timers.get(week);
+    if (timer !== undefined) clearTimeout(timer);
+    timers.delete(week);
+    return track_save(queue.unlessForgotten(week, () => save(week)));
+  }
+
+  /** Changes a week's page in memory at once; it is saved after `delay` ms of quiet. */
+  function change(week: string, edit: (p: WeekPage) => WeekPage, delay = 0): void {
+    const page = edit(state.pages[week] ?? newWeekPage(week));
+    touched.add(week);
+    put({ pages: { ...state.pages, [week]: page } });
+    const timer = timers.get(week);
+    if (timer !== undefined) clearTimeout(timer);
+    timers.set(
+      week,
+      setTimeout(() => void fire(week), delay),
+    );
+  }
+
+  /** Starts every pending save now (leaving, or the window closing). */
+  function flush(): Promise<unknown> {
+    return Promise.allSettled([...timers.keys()].map((week) => fire(week)));
+  }
+
+  function setTalk(week: string, talk: TalkTurn[]): void {
+    put({ talks: { ...state.talks, [week]: talk.slice(-40) } });
+  }
+
+  async function forgetWeek(week: string): Promise<boolean> {
+    if (!(await deps.confirm(t('qovi.forgetWeekAsk'), t('qovi.forgetWeek')))) return false;
+    const timer = timers.get(week);
+    if (timer !== undefined) clearTimeout(timer);
+    timers.delete(week);
+    queue.forget(week);
+    touched.add(week);
+    const pages = { ...state.pages };
+    delete pages[week];
+    put({ pages, talks: { ...state.talks, [week]: [] } });
+    try {
+      await queue.run(week, () => invoke('qovi_forget_week', { week }));
+      put({ status: t('qovi.forgotWeek') });
+    } catch (e) {
+      fail('qovi.saveFail', e);
+    }
+    return true;
+  }
+
+  async function deleteAll(): Promise<boolean> {
+    if (!(await deps.confirm(t('qovi.deleteAllAsk'), t('qovi.deleteAll')))) return false;
+    for (const timer of timers.values()) clearTimeout(timer);
+    timers.clear();
+    queue.forgetAll();
+    for (const week of Object.keys(state.pages)) touched.add(week);
+    put({ pages: {}, talks: {}, crits: {}, stories: {} });
+    await queue.idle();
+    try {
+      await invoke('qovi_forget_all');
+      put({ status: t('qovi.deletedAll') });
+    } catch (e) {
+      fail('qovi.saveFail', e);
+    }
+    return true;
+  }
+
+  /** Writes a text into the person's Documents; asks first unless the computer is known not to be shared. */
+  async function savePagesFile(name: string, text: string): Promise<string | null> {
+    const shared = await invoke<Record<string, unknown>>('studio_state').then(
+      (st) => st?.shared,
+      () => null,
+    );
+    if (shared !== false && !(await deps.confirm(t('qovi.sharedAsk'), t('qovi.sharedSave')))) return null;
+    const dir = t('qovi.fileDir');
+    const path = await invoke<string>('export_file', { dir, name, data: text, base64: false });
+    await invoke('export_show', { dir }).catch(() => undefined);
+    return path;
+  }
+
+  async function saveFile(weekLabel: (week: string) => string, now = new Date()): Promise<void> {
+    put({ status: '' });
+    try {
+      const path = await savePagesFile(pagesFileName(now), pagesText(state.pages, t, weekLabel));
+      if (path !== null) put({ status: t('qovi.fileSaved', { where: path }) });
+    } catch (e) {
+      fail('qovi.fileFail', e);
+    }
+  }
+
+  return {
+    get state() {
+      return state;
+    },
+    load,
+    change,
+    flush,
+    setTalk,
+    forgetWeek,
+    deleteAll,
+    saveFile,
+    stamp: (week: string) => queue.stamp(week),
+    clearError: () => put({ error: null }),
+    setStatus: (status: string) => put({ status }),
+  };
+}
+
+export type Companion = ReturnType<typeof createCompanion>;

@@ -1,0 +1,51 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { setBridge } from '../../../src/platform';
+import { QoviPage } from '../../../src/modules/Companion';
+import { newWeekPage } from '../../../src/modules/Companion/weekPage';
+import { makeFakeCore } from '../../frame/fakeCore';
+
+afterEach(cleanup);
+
+function core(pages: unknown[] = []) {
+  const fake = makeFakeCore((cmd) => {
+    if (cmd === 'qovi_moments') return { env: 'dev', user: 'ana', moments: [] };
+    if (cmd === 'qovi_pages') return pages;
+    if (cmd === 'qovi_items') return [];
+    return null;
+  });
+  setBridge(fake.bridge);
+  return fake;
+}
+
+describe('the companion screen', () => {
+  it('offers only this week and the term with nothing kept, and saves nothing until something is written', async () => {
+    const fake = core();
+    render(<QoviPage today="2026-03-07" />);
+    await screen.findByText("This week's moments");
+    const picker = screen.getByRole('group', { name: 'Weeks' });
+    expect([...picker.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['This week', 'End of term']);
+    expect(fake.calls.map(([c]) => c)).toEqual(['qovi_moments', 'qovi_pages', 'qovi_items', 'qovi_items']);
+  });
+
+  it('shows a stored page under its week and saves an answer after the quiet time', async () => {
+    const stored = { ...newWeekPage('2026-W09'), answers: { tried: 'cardboard joints', surprised: '', next: '' } };
+    const fake = core([stored]);
+    render(<QoviPage today="2026-03-07" />);
+    fireEvent.click(await screen.findByRole('button', { name: /Week of 23/ }));
+    const tried = screen.getByDisplayValue('cardboard joints');
+    fireEvent.change(tried, { target: { value: 'cardboard and glue joints' } });
+    await waitFor(() => expect(fake.calls.some(([c]) => c === 'qovi_save')).toBe(true), { timeout: 2000 });
+    const [, args] = fake.calls.find(([c]) => c === 'qovi_save')!;
+    expect(args.week).toBe('2026-W09');
+    expect(JSON.parse(String(args.json)).answers.tried).toBe('cardboard and glue joints');
+  });
+
+  it('lists the person\'s own lines in the term view', async () => {
+    core([{ ...newWeekPage('2026-W09'), answers: { tried: 'cardboard joints', surprised: '', next: '' } }]);
+    render(<QoviPage today="2026-03-07" />);
+    fireEvent.click(await screen.findByRole('button', { name: 'End of term' }));
+    expect(await screen.findByText('All your pages (no term dates found)')).toBeTruthy();
+    expect(screen.getByText('cardboard joints')).toBeTruthy();
+  });
+});
