@@ -2,6 +2,10 @@
 // parts, a course room's kept arrangement, and the helpers of a brief's takes and date lines.
 import './teaching.css';
 import { go } from '../../frame/nav';
+import { studioStore } from '../../frame/kit3';
+import { pulse } from './pulse';
+import { forgetTerms } from './terms';
+import { resetSketchSwitch } from './arrangement';
 
 export { TeachPlace, TeachToday, TeachClasses, TeachCourses } from './Teaching';
 export { pulse, PULSE_EVENT, type LivePulse, type PulseKind } from './pulse';
@@ -19,3 +23,15 @@ if (typeof window !== 'undefined') {
     if (typeof place === 'string' && TEACH_PLACES.includes(place)) go({ kind: 'place', id: place });
   });
 }
+
+// What the area keeps in memory belongs to the signed-in person: it goes at sign-out.
+let wasSignedIn = studioStore.get().signedIn;
+studioStore.subscribe(() => {
+  const now = studioStore.get().signedIn;
+  if (wasSignedIn && !now) {
+    pulse.reset();
+    forgetTerms();
+    resetSketchSwitch();
+  }
+  wasSignedIn = now;
+});

@@ -84,3 +84,17 @@ describe('the teaching places', () => {
     expect(document.querySelector('[data-view-line]')?.textContent).toBe('Spring 2027 · 24 courses');
   });
 });
+
+describe('signing out', () => {
+  it('empties the pulse caches', async () => {
+    const { studioStore } = await import('../../../src/frame/kit3');
+    core({ courses: [], live: { form: { open: true } } });
+    studioStore.set({ signedIn: true });
+    const off = pulse.watch('form', 'live');
+    await pulse.now();
+    off();
+    expect(pulse.livePulse('form')).not.toBeNull();
+    studioStore.set({ signedIn: false });
+    expect(pulse.livePulse('form')).toBeNull();
+  });
+});
