@@ -16,6 +16,8 @@ import { MyStudio, Noticeboard } from '../Places';
 import { LockGate } from '../lock';
 // Companion
 import { QoviPage } from '../Companion';
+// The teaching area's places
+import { TeachPlace, TEACH_PLACES } from '../Teaching';
 
 export interface RouteFacts {
   view: View;
@@ -78,7 +80,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'wire', screen: p('wire') },
     { kind: 'library', screen: p('library') },
     { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviPage open={openMoment} back={{ label: translate('pl.studio'), to: { kind: 'place', id: 'studio' } }} /></LockGate> },
-    { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: p('teachPlaces') },
+    { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => (id(f.view) === 'studio' ? <MyStudio /> : id(f.view) === 'board' ? <Noticeboard /> : <Placeholder name="studioPlaces" />) },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
     { kind: 'aimap', when: (f) => f.signedIn, screen: p('aimap') },

@@ -1,0 +1,192 @@
+// The teaching area in the real studio window, signed in as a teacher against the course-server double: Today across
+// a week boundary and in the mid-semester break (the page's clock set by the test), a class card that follows the
+// course pulse when the double's answer changes, and the Courses place with thirty courses of thirty students.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/box_studio.gtk.h"
+#include "support/course_server.h"
+#include "support/signin_service.h"
+#include "support/studio.gtk.h"
+#include "support/teaching_routes.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+
+namespace {
+
+StudioRun* run = nullptr;
+CourseServer* server = nullptr;
+SignInService* service = nullptr;
+TeachingRoutes* routes = nullptr;
+
+Json js(const std::string& body) {
+  auto r = run->run_js("shell", body);
+  return r ? *r : Json{{"error", r.error()}};
+}
+
+bool wait_for(const std::string& test_js, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  return run->pump_until([&] { return js(test_js) == true; }, limit);
+}
+
+bool wait_text(const std::string& selector, const std::string& text,
+               std::chrono::seconds limit = std::chrono::seconds(30)) {
+  return wait_for("const e = document.querySelector(" + Json(selector).dump() +
+                      "); return !!e && e.textContent.includes(" + Json(text).dump() + ");",
+                  limit);
+}
+
+std::string page_text() {
+  Json t = js("return document.querySelector('.content')?.innerText ?? '';");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
+void screenshot(const std::string& name) {
+  const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
+  std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
+  std::filesystem::create_directories(folder);
+  run->pump_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(run->save_png("shell", folder / (name + ".png")));
+}
+
+// Sets the page's clock to a local time that then runs on, as the page's own Date sees it.
+void set_clock(int y, int m, int d, int h, int min) {
+  char at[64];
+  std::snprintf(at, sizeof at, "%d, %d, %d, %d, %d", y, m - 1, d, h, min);
+  js(std::string("const Real = window.kelmRealDate ?? Date; window.kelmRealDate = Real;") + "const offset = new Real(" +
+     at + ").getTime() - Real.now();" +
+     "class Clock extends Real { constructor(...a) { super(...(a.length ? a : [Real.now() + offset])); }"
+     " static now() { return Real.now() + offset; } }"
+     "window.Date = Clock; return 1;");
+}
+
+// Opens a teaching place afresh (another place first, so the screen and its loads start again).
+void open_place(const std::string& place) {
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
+  run->pump_for(std::chrono::milliseconds(200));
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: " + Json(place).dump() + " })); return 1;");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=" + place + "]');")) << page_text();
+}
+
+Json course(const std::string& slug, const std::string& title, int students, const std::string& term) {
+  Json people = Json::array();
+  for (int i = 0; i < students; ++i) people.push_back({{"name", "Student " + std::to_string(i + 1)}});
+  return {{"slug", slug},         {"title", title},   {"teaching", true},        {"status", "publish"},
+          {"students", students}, {"people", people}, {"term", {{"key", term}}}, {"programme", {{"key", "bdes"}}}};
+}
+
+class Teaching : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    setenv("KELM_SERVERS", "on", 1);
+    server = new CourseServer();
+    service = new SignInService(*server);
+    routes = new TeachingRoutes(*server);
+    run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    gtk_window_resize(run->shell().window("studio"), 1360, 860);
+    auto box = kelm::testing::signed_in_box(*run, *server, *service, "tara");
+    ASSERT_FALSE(box.id.empty());
+    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
+    ASSERT_TRUE(run->wait_shell_started());
+    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+  }
+};
+
+TEST_F(Teaching, TodayAcrossAWeekBoundaryAndTheBreak) {
+  routes->set_courses(Json::array(
+      {course("form-101", "Form and Space", 24, "spring-2027"), course("type-201", "Type Studio", 6, "spring-2027")}));
+  routes->set_desk({{"name", "Spring 2027"}, {"week", 5}, {"of", 15}},
+                   Json::array({{{"id", "c1"},
+                                 {"kind", "crit"},
+                                 {"part", "teach"},
+                                 {"title", "Chair crit"},
+                                 {"date", "2027-02-08"},
+                                 {"time", "10:00"},
+                                 {"course", "form-101"},
+                                 {"courseTitle", "Form and Space"}},
+                                {{"id", "d1"},
+                                 {"kind", "due"},
+                                 {"part", "teach"},
+                                 {"title", "Hand in: Type specimen"},
+                                 {"date", "2027-02-08"},
+                                 {"time", "16:00"},
+                                 {"course", "type-201"},
+                                 {"courseTitle", "Type Studio"}}}));
+
+  // Sunday evening of week 5: nothing more today; the week line names the coming hand-in and crit.
+  set_clock(2027, 2, 7, 18, 0);
+  open_place("t-today");
+  ASSERT_TRUE(wait_text("[data-week-line]", "Week 5 of 15")) << page_text();
+  EXPECT_TRUE(wait_text("[data-week-line]", "Type specimen is due Tomorrow"));
+  EXPECT_NE(page_text().find("Nothing else today."), std::string::npos);
+  screenshot("teaching-today-sunday");
+
+  // Monday morning: week 6 (the page's own arithmetic), the crit on top and the hand-in later today.
+  set_clock(2027, 2, 8, 9, 30);
+  open_place("t-today");
+  ASSERT_TRUE(wait_text("[data-week-line]", "Week 6 of 15")) << page_text();
+  ASSERT_TRUE(wait_text(".tch-top", "Chair crit"));
+  EXPECT_TRUE(wait_text("[data-later=due]", "Hand in: Type specimen"));
+  screenshot("teaching-today-monday");
+
+  // The mid-semester break: the server names the term without a week, and nothing is dated.
+  routes->set_desk({{"name", "Spring 2027"}}, Json::array());
+  set_clock(2027, 3, 1, 11, 0);
+  open_place("t-today");
+  ASSERT_TRUE(wait_text("[data-week-line]", "Mid-semester break")) << page_text();
+  EXPECT_FALSE(js("return !!document.querySelector('.tch-top');") == true);
+  screenshot("teaching-today-break");
+}
+
+TEST_F(Teaching, PulseUpdatesAClassCard) {
+  routes->set_courses(Json::array({course("form-101", "Form and Space", 24, "spring-2027")}));
+  routes->set_desk({{"name", "Spring 2027"}, {"week", 6}, {"of", 15}}, Json::array());
+  routes->set_live("form-101", {{"activity", nullptr}});
+  routes->set_waiting("form-101", {{"messages", 0}});
+  set_clock(2027, 2, 9, 11, 0);
+  open_place("t-classes");
+  ASSERT_TRUE(wait_text("[data-class=form-101]", "24 students")) << page_text();
+  // The first poll of a new watch comes at once; the card has nothing live.
+  ASSERT_TRUE(run->pump_until([] { return routes->pulse_requests() > 0; }, std::chrono::seconds(10)));
+  run->pump_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(page_text().find("Live now"), std::string::npos);
+
+  // The class opens an activity: the next poll (within the 60 s ± 10 s period) brings it to the card.
+  routes->set_live("form-101", {{"activity", {{"open", true}, {"title", "Quick sketch"}}}});
+  ASSERT_TRUE(wait_text("[data-class=form-101]", "Live now", std::chrono::seconds(90))) << page_text();
+  screenshot("teaching-classes-live");
+}
+
+TEST_F(Teaching, CoursesWithThirtyCoursesOfThirtyStudents) {
+  Json many = Json::array();
+  for (int i = 0; i < 30; ++i)
+    many.push_back(
+        course("c" + std::to_string(i), "Course " + std::to_string(i + 1), 30, i < 24 ? "spring-2027" : "autumn-2026"));
+  routes->set_courses(many);
+  set_clock(2027, 2, 9, 11, 0);
+  auto started = std::chrono::steady_clock::now();
+  open_place("t-courses");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-tile]').length === 24;")) << page_text();
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  RecordProperty("courses_draw_ms", static_cast<int>(took.count()));
+  std::printf("Courses with 30 courses and 900 students drawn in %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_TRUE(wait_text("[data-view-line]", "Spring 2027 · 24 courses"));
+  Json heap = js("return performance.memory ? performance.memory.usedJSHeapSize : -1;");
+  std::printf("JS heap after drawing: %s\n", heap.dump().c_str());
+  screenshot("teaching-courses");
+
+  started = std::chrono::steady_clock::now();
+  open_place("t-classes");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-class]').length === 30;")) << page_text();
+  took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  std::printf("Classes with 30 courses and 900 students drawn in %lld ms\n", static_cast<long long>(took.count()));
+  screenshot("teaching-classes");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "support/teaching_routes.h"
+
+#include <sstream>
+#include <vector>
+
+#include "support/signin_service.h"
+
+using nlohmann::json;
+
+namespace {
+constexpr const char* kApi = "/kelm-api/v1/";
+
+CourseServer::Answer reply(int status, const json& body) {
+  CourseServer::Answer a;
+  a.status = status;
+  a.body = body.dump();
+  return a;
+}
+
+std::vector<std::string> split(const std::string& text, char by) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, by);)
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+std::string query_value(const CourseServer::Seen& s, const std::string& key) {
+  auto it = s.query.find(key);
+  return it == s.query.end() ? "" : it->second;
+}
+}  // namespace
+
+TeachingRoutes::TeachingRoutes(CourseServer& server) {
+  auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
+  for (const char* prefix : {"courses", "home", "pulse"})
+    server.route(SignInService::kApiHost, std::string(kApi) + prefix, serve);
+}
+
+void TeachingRoutes::set_courses(json courses, json terms) {
+  std::lock_guard l(m_);
+  courses_ = std::move(courses);
+  terms_ = std::move(terms);
+}
+
+void TeachingRoutes::set_dates(const std::string& slug, json dates) {
+  std::lock_guard l(m_);
+  dates_[slug] = std::move(dates);
+}
+
+void TeachingRoutes::set_desk(json term, json coming) {
+  std::lock_guard l(m_);
+  term_ = std::move(term);
+  coming_ = std::move(coming);
+}
+
+void TeachingRoutes::set_live(const std::string& slug, json live) {
+  std::lock_guard l(m_);
+  live_[slug] = std::move(live);
+}
+
+void TeachingRoutes::set_waiting(const std::string& slug, json waiting) {
+  std::lock_guard l(m_);
+  waiting_[slug] = std::move(waiting);
+}
+
+void TeachingRoutes::set_batch_route(bool on) {
+  std::lock_guard l(m_);
+  batch_ = on;
+}
+
+int TeachingRoutes::pulse_requests() const {
+  std::lock_guard l(m_);
+  return pulse_requests_;
+}
+
+json TeachingRoutes::course_pulse(const std::string& slug, bool live, bool waiting) const {
+  json c = json::object();
+  if (live) {
+    auto it = live_.find(slug);
+    json v = it == live_.end() ? json::object() : it->second;
+    for (const char* part : {"charrette", "activity", "presence"}) c[part] = v.value(part, json(nullptr));
+  }
+  if (waiting) {
+    auto it = waiting_.find(slug);
+    c["waiting"] = it == waiting_.end() ? json(nullptr) : it->second;
+  }
+  c["failed"] = json::array();
+  return c;
+}
+
+std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Seen& s) {
+  std::lock_guard l(m_);
+  const std::string path = s.path.substr(std::string(kApi).size());
+  auto parts = split(path, '/');
+  if (parts.empty() || s.method != "GET") return std::nullopt;
+  if (parts == std::vector<std::string>{"home"}) {
+    json desk = {{"today", query_value(s, "today")}, {"coming", coming_}};
+    if (!term_.is_null()) desk["term"] = term_;
+    return reply(200, desk);
+  }
+  if (parts == std::vector<std::string>{"pulse"}) {
+    ++pulse_requests_;
+    if (!batch_) return reply(404, {{"error", "no-route"}, {"message", "No such route."}});
+    json courses = json::object();
+    auto live = split(query_value(s, "courses"), ',');
+    auto waiting = split(query_value(s, "waiting"), ',');
+    for (const auto& slug : live) courses[slug] = course_pulse(slug, true, false);
+    for (const auto& slug : waiting) {
+      json w = course_pulse(slug, false, true);
+      if (courses.contains(slug))
+        courses[slug]["waiting"] = w["waiting"];
+      else
+        courses[slug] = w;
+    }
+    return reply(200, {{"courses", courses}});
+  }
+  if (parts[0] != "courses") return std::nullopt;
+  if (parts.size() == 1) {
+    json list = {{"known", true}, {"courses", courses_}};
+    if (!terms_.is_null()) list["terms"] = terms_;
+    return reply(200, list);
+  }
+  if (parts.size() != 3) return std::nullopt;
+  const std::string& slug = parts[1];
+  if (parts[2] == "dates") {
+    auto it = dates_.find(slug);
+    return reply(200, {{"dates", it == dates_.end() ? json::array() : it->second}});
+  }
+  if (parts[2] == "pulse") {
+    ++pulse_requests_;
+    json c = course_pulse(slug, true, false);
+    c.erase("failed");
+    return reply(200, c);
+  }
+  if (parts[2] == "waiting") {
+    ++pulse_requests_;
+    auto it = waiting_.find(slug);
+    return reply(200, it == waiting_.end() ? json(nullptr) : it->second);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,280 @@
+// The teaching area's places: Today (what runs now, later today, what waits), Classes and Courses.
+import { useState } from 'react';
+import { currentLocale, translate, translateCount } from '../../i18n/lang';
+import { ClassCard, EmptyLine, Loading, Pills, useStudio } from '../../frame/kit3';
+import { OpenCard } from '../../frame/kit3/cards';
+import { dayKey } from '../../frame/day';
+import { go } from '../../frame/nav';
+import { timeLabel } from '../../frame/plan';
+import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
+import { pulse } from './pulse';
+import { courseTermKey, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
+import { critPhase, isLive, laterToday, nextDate, shownCourse, teachThings, topCard, waitingOf, waitingTotal } from './today';
+import { programmeFilter, semesterViews, viewLine, viewName } from './courses';
+import { useClock, useDesk, usePulse, useTaught } from './data';
+
+const students = (c: TermCourse) => (typeof c.students === 'number' ? c.students : Array.isArray(c.people) ? c.people.length : 0);
+const isDraft = (c: TermCourse) => c.status === 'draft';
+const title = (c: TermCourse) => (typeof c.title === 'string' && c.title ? c.title : c.slug);
+const openClass = (slug: string) => go({ kind: 'place', id: 't-classes', course: slug });
+
+function whenOf(t: DeskThing): string {
+  return t.time ? timeLabel(t.time) : translate('teach4.anyTime');
+}
+
+/** The teaching week of a course's semester, from the desk's current term when it names the same one. */
+function courseWeek(c: TermCourse, desk: { term?: { name?: unknown; week?: unknown; of?: unknown } | null } | null, now: Date): string | null {
+  const term = desk?.term;
+  if (!term || typeof term.name !== 'string' || typeof term.week !== 'number') return null;
+  const today = dayKey(now);
+  const terms = termList(today);
+  const key = courseTermKey(c);
+  if (key !== null && termName(key, terms) !== term.name) return null;
+  const w = shownWeek({ name: term.name, week: term.week, of: typeof term.of === 'number' ? term.of : term.week }, today, terms);
+  return translate('teach4.weekOf', { week: w.week, of: w.of });
+}
+
+function WaitingRows({ courses }: { courses: TermCourse[] }) {
+  const rows = courses
+    .map((c) => ({ c, w: waitingOf(pulse.waiting(c.slug)) }))
+    .filter((r) => waitingTotal(r.w) > 0);
+  if (!rows.length) return <EmptyLine>{translate('tch.studentsNone')}</EmptyLine>;
+  return (
+    <ul className="tch-waiting">
+      {rows.map(({ c, w }) => (
+        <li key={c.slug} data-waiting={c.slug}>
+          <strong>{title(c)}</strong>
+          {w.messages > 0 && <span>{translateCount('tch.nMsg', w.messages, { n: w.messages })}</span>}
+          {w.handins > 0 && <span>{translateCount('t3.nHandins', w.handins, { n: w.handins })}</span>}
+          {w.proof > 0 && <span>{translateCount('t3.pomBriefs', w.proof, { n: w.proof })}</span>}
+          {w.forum > 0 && <span>{translateCount('tch.nForum', w.forum, { n: w.forum })}</span>}
+          {w.walk > 0 && <span>{translateCount('tch.nWalk', w.walk, { n: w.walk })}</span>}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+export function TeachToday() {
+  const now = useClock();
+  const name = useStudio((s) => s.myName ?? s.myUser);
+  const taught = useTaught();
+  const desk = useDesk();
+  const courses = taught.value ?? [];
+  usePulse(courses.map((c) => c.slug));
+  const [picked, setPicked] = useState<string | null>(null);
+  const things = teachThings(desk.value?.coming ?? []);
+  const liveCourse = courses.find((c) => isLive(pulse.livePulse(c.slug)?.value));
+  const top = topCard(things, now, liveCourse?.slug ?? null);
+  const later = laterToday(things, now, top);
+  const waitingFirst = desk.value !== null && !later.length && courses.some((c) => waitingTotal(waitingOf(pulse.waiting(c.slug))) > 0);
+  const shown = shownCourse(courses, picked, null);
+  const locale = currentLocale() || 'en-IN';
+
+  const waiting = (
+    <section className="tch-sec" aria-label={translate('teach4.waiting')} key="waiting">
+      <h2>{translate('teach4.waiting')}</h2>
+      <WaitingRows courses={courses} />
+    </section>
+  );
+  const laterSection = (
+    <section className="tch-sec" aria-label={translate('teach4.later')} key="later">
+      <h2>{translate('teach4.later')}</h2>
+      {later.length ? (
+        <ul className="tch-later">
+          {later.map((t, i) => (
+            <li key={t.id ?? i} data-later={t.kind}>
+              <span className="tch-time">{whenOf(t)}</span> <span>{t.title}</span>
+              {t.kind === 'crit' && (
+                <button type="button" className="pane-btn">
+                  {translate(critPhase(t, now) === 'upcoming' ? 'teach4.start' : 'teach4.open')}
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      ) : (
+        <EmptyLine>{translate('teach4.laterNone')}</EmptyLine>
+      )}
+    </section>
+  );
+
+  return (
+    <section className="tch" data-screen="t-today">
+      <header className="tch-head">
+        <h1 data-greeting>{greeting(name, now)}</h1>
+        <p data-week-line>{weekLine(desk.value, now)}</p>
+        <p className="tch-date">{now.toLocaleDateString(locale, { weekday: 'long', day: 'numeric', month: 'long' })}</p>
+      </header>
+      {top && (
+        <OpenCard className="tch-top" onOpen={() => openClass(top.kind === 'live' ? top.course : top.thing.course)}>
+          {top.kind === 'live' ? (
+            <span data-top="live">{translate('teach4.live', { course: title(courses.find((c) => c.slug === top.course)!) })}</span>
+          ) : (
+            <>
+              <span className="tch-eyebrow" data-top={top.kind}>
+                {top.kind === 'crit' && top.phase === 'running'
+                  ? translate('teach4.running')
+                  : top.kind === 'crit' && top.phase === 'ended'
+                    ? translate('teach4.ended')
+                    : translate('teach4.nextAt', { time: whenOf(top.thing) })}
+              </span>
+              <span className="tch-top-t">{top.thing.title}</span>
+              {top.kind === 'crit' && <span className="pane-btn">{translate(top.phase === 'upcoming' ? 'teach4.startCrit' : 'teach4.openCrit')}</span>}
+            </>
+          )}
+        </OpenCard>
+      )}
+      {waitingFirst ? [waiting, laterSection] : [laterSection, waiting]}
+      <section className="tch-sec" aria-label={translate('teach4.course')}>
+        <h2>{translate('teach4.course')}</h2>
+        {taught.value === null && !taught.failed ? (
+          <Loading />
+        ) : !shown ? (
+          <EmptyLine>{translate('pl.teachNone')}</EmptyLine>
+        ) : (
+          <div className="tch-course" data-course={shown.slug}>
+            <strong>{title(shown)}</strong>
+            <span>{isDraft(shown) ? translate('teach4.draftSub') : translateCount('teach4.students', students(shown), { n: students(shown) })}</span>
+            {courseWeek(shown, desk.value, now) && <span data-course-week>{courseWeek(shown, desk.value, now)}</span>}
+            {courses.length > 1 && (
+              <select aria-label={translate('teach4.showHere')} value={shown.slug} onChange={(e) => setPicked(e.target.value)}>
+                {courses.map((c) => (
+                  <option key={c.slug} value={c.slug}>
+                    {title(c)}
+                  </option>
+                ))}
+              </select>
+            )}
+          </div>
+        )}
+      </section>
+      <p className="tch-note">{translate('t3.neverShown')}</p>
+    </section>
+  );
+}
+
+function liveLine(c: TermCourse, things: DeskThing[], now: Date): string | null {
+  if (isLive(pulse.livePulse(c.slug)?.value)) return translate('tch.liveNow');
+  const crit = things.find((t) => t.course === c.slug && t.kind === 'crit' && t.date === dayKey(now));
+  if (!crit) return null;
+  const phase = critPhase(crit, now);
+  return phase === 'running' ? translate('teach4.running') : phase === 'ended' ? translate('teach4.ended') : translate('tch.critAt', { time: whenOf(crit) });
+}
+
+export function TeachClasses() {
+  const now = useClock();
+  const taught = useTaught();
+  const desk = useDesk();
+  const courses = taught.value ?? [];
+  usePulse(courses.map((c) => c.slug));
+  const things = teachThings(desk.value?.coming ?? []);
+  const coming = things.filter((t) => t.date >= dayKey(now)).slice(0, 6);
+  return (
+    <section className="tch" data-screen="t-classes">
+      <h1>{translate('tch.classes')}</h1>
+      {taught.failed && <EmptyLine>{translate('fx.cantLoadClass')}</EmptyLine>}
+      {taught.value === null && !taught.failed && <Loading />}
+      {taught.value !== null && !courses.length && <EmptyLine>{translate('pl.teachNone')}</EmptyLine>}
+      <div className="tch-classes">
+        {courses.map((c) => {
+          const people = Array.isArray(c.people) ? (c.people as { name?: unknown }[]).map((p) => String(p?.name ?? '')) : [];
+          const next = nextDate(things, c.slug, now);
+          const lines = [
+            isDraft(c) ? translate('t3.draftClass') : translateCount('teach4.students', students(c), { n: students(c) }),
+            next ? `${whenText(next.date, next.time, now)} · ${next.title}` : '',
+            liveLine(c, things, now) ?? '',
+          ].filter(Boolean);
+          return (
+            <div key={c.slug} data-class={c.slug}>
+              <ClassCard name={title(c)} line={lines.join(' — ')} people={people} faces={6} onOpen={() => openClass(c.slug)} />
+            </div>
+          );
+        })}
+      </div>
+      <section className="tch-sec" aria-label={translate('tch.comingUp')}>
+        <h2>{translate('tch.comingUp')}</h2>
+        {coming.length ? (
+          <ul className="tch-later">
+            {coming.map((t, i) => (
+              <li key={t.id ?? i}>
+                <span className="tch-time">{whenText(t.date, t.time, now)}</span> <span>{t.title}</span>
+              </li>
+            ))}
+          </ul>
+        ) : (
+          <EmptyLine>{translate('teach4.laterNone')}</EmptyLine>
+        )}
+      </section>
+      <p className="tch-note">{translate('tch.classNote')}</p>
+    </section>
+  );
+}
+
+export function TeachCourses() {
+  const now = useClock();
+  const taught = useTaught();
+  const [choice, setChoice] = useState<Group | null>(null);
+  const [prog, setProg] = useState<string | null>(null);
+  const today = dayKey(now);
+  if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
+  const courses = taught.value;
+  // The server's terms arrive with the course list, so the list is made after it.
+  const terms = termList(today);
+  if (!courses.length) return <EmptyLine>{translate('pl.teachNone')}</EmptyLine>;
+  const views = semesterViews(courses, today, terms, choice);
+  const inView = views.groups[views.chosen];
+  const chosenProg = programmeFilter(inView, prog);
+  const shown = chosenProg ? inView.filter((c) => programmeKey(c) === chosenProg) : inView;
+  const tiles = (list: TermCourse[]) => (
+    <div className="tch-tiles">
+      {list.map((c) => (
+        <OpenCard key={c.slug} className="tch-tile" onOpen={() => go({ kind: 'place', id: 't-courses', course: c.slug })}>
+          <strong data-tile={c.slug}>{title(c)}</strong>
+          <span>{isDraft(c) ? translate('t3.draftNotOpen') : translateCount('teach4.students', students(c), { n: students(c) })}</span>
+        </OpenCard>
+      ))}
+    </div>
+  );
+  const empty = { now: 'terms.noneIn', next: 'terms.noneNext', archive: 'terms.noneArchive', unset: 'terms.noneIn' }[views.chosen];
+  return (
+    <section className="tch" data-screen="t-courses">
+      <h1>{translate('pl.courses')}</h1>
+      <Pills
+        label={translate('terms.switch')}
+        value={views.chosen}
+        onChange={(v) => setChoice(v)}
+        options={views.offered.map((v) => ({ id: v, label: `${viewName(v, today, terms)} · ${views.groups[v].length}` }))}
+      />
+      <Pills
+        label={translate('terms.progFilter')}
+        value={chosenProg ?? 'all'}
+        onChange={(v) => setProg(v === 'all' ? null : v)}
+        options={[{ id: 'all', label: translate('terms.allProg') }, ...programmeList(inView).map((p) => ({ id: p.key, label: `${programmeName(p.key)} · ${p.n}` }))]}
+      />
+      <p className="tch-line" data-view-line>
+        {viewLine(views.chosen, today, terms, inView.length)}
+      </p>
+      {!shown.length ? (
+        <EmptyLine>{translate(chosenProg ? 'terms.noneProg' : empty)}</EmptyLine>
+      ) : views.chosen === 'archive' ? (
+        views.archive.map((a) => (
+          <section key={a.key} className="tch-sec">
+            <h2>{termName(a.key, terms)}</h2>
+            {tiles(a.courses.filter((c) => shown.includes(c)))}
+          </section>
+        ))
+      ) : (
+        tiles(shown)
+      )}
+    </section>
+  );
+}
+
+/** The teaching place a view names. */
+export function TeachPlace({ id }: { id: string }) {
+  if (id === 't-today') return <TeachToday />;
+  if (id === 't-classes') return <TeachClasses />;
+  if (id === 't-courses') return <TeachCourses />;
+  return null;
+}

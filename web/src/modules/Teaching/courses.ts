@@ -1,0 +1,114 @@
+// The Courses place: courses by semester and programme, the line under the heading, a draft's "Get it ready"
+// steps, and the lessons tab's grouping.
+import { translate } from '../../i18n/lang';
+import { courseTermKey, groupOf, programmeKey, termName, termsNow, type Group, type Term, type TermCourse } from './terms';
+
+export interface SemesterViews {
+  groups: Record<Group, TermCourse[]>;
+  /** The archive by term key, newest first. */
+  archive: { key: string; courses: TermCourse[] }[];
+  offered: Group[];
+  chosen: Group;
+}
+
+export function semesterViews(courses: readonly TermCourse[], today: string, terms: readonly Term[], choice: Group | null): SemesterViews {
+  const groups: Record<Group, TermCourse[]> = { now: [], next: [], unset: [], archive: [] };
+  for (const c of courses) groups[groupOf(courseTermKey(c), today, terms)].push(c);
+  const byKey = new Map<string, TermCourse[]>();
+  for (const c of groups.archive) {
+    const k = courseTermKey(c)!;
+    byKey.set(k, [...(byKey.get(k) ?? []), c]);
+  }
+  const start = (k: string) => terms.find((t) => t.key === k)?.start ?? k.replace(/^[a-z]+-(\d{4})$/, '$1');
+  const archive = [...byKey].sort(([a], [b]) => (start(a) < start(b) ? 1 : -1)).map(([key, list]) => ({ key, courses: list }));
+  const offered: Group[] = ['now', 'next', 'archive', ...(groups.unset.length ? (['unset'] as Group[]) : [])];
+  const fallback: Group = !groups.now.length && groups.unset.length ? 'unset' : 'now';
+  return { groups, archive, offered, chosen: choice && offered.includes(choice) ? choice : fallback };
+}
+
+/** The programme filter: a chosen programme not among the shown courses falls back to all (null). */
+export function programmeFilter(courses: readonly TermCourse[], chosen: string | null): string | null {
+  return chosen && courses.some((c) => programmeKey(c) === chosen) ? chosen : null;
+}
+
+/** The line under the heading of a semester view. */
+export function viewLine(view: Group, today: string, terms: readonly Term[], n: number): string {
+  const t = termsNow(today, terms);
+  if (view === 'now') return t.current ? translate('terms.nowLine', { name: t.current.name, n }) : translate('terms.noneIn');
+  if (view === 'next') {
+    if (!t.next) return translate('terms.noneNext');
+    if (t.weeksToNext !== null && t.weeksToNext <= 1) return translate('terms.nextWeek', { name: t.next.name });
+    return translate(t.nextOpen ? 'terms.nextPrep' : 'terms.nextSub', { name: t.next.name });
+  }
+  if (view === 'unset') return translate('terms.unsetNote');
+  return translate('terms.archiveSub');
+}
+
+export const viewName = (view: Group, today: string, terms: readonly Term[]): string => {
+  const t = termsNow(today, terms);
+  if (view === 'now') return t.current ? termName(t.current.key, terms) : translate('terms.v.now');
+  if (view === 'next') return t.next ? termName(t.next.key, terms) : translate('terms.v.next');
+  return translate(`terms.v.${view}`);
+};
+
+export interface Summary {
+  page?: { status?: string; students?: number; desc?: string; ready?: boolean; checks?: { id: string; ok: boolean; text?: string }[] };
+  seed?: number;
+  papers?: { shaped?: boolean; bad?: number; instructors?: number };
+}
+
+export interface ReadyStep {
+  id: 'lessons' | 'desc' | 'teacher' | 'papers';
+  done: boolean;
+  optional: boolean;
+  note?: string;
+}
+
+/** A draft's "Get it ready" steps, which one has the primary button, and whether Publish has it. */
+export function readySteps(s: Summary): { steps: ReadyStep[]; primary: ReadyStep['id'] | 'publish' | null } {
+  const check = (id: string) => s.page?.checks?.find((c) => c.id === id);
+  const seed = s.seed ?? 0;
+  const steps: ReadyStep[] = [
+    { id: 'lessons', done: check('lessons')?.ok === true && seed === 0, optional: false, note: seed ? translate('gr.seedN', { n: seed }) : check('lessons')?.text },
+    { id: 'desc', done: !!s.page?.desc, optional: false },
+    { id: 'teacher', done: check('teachers')?.ok === true, optional: true },
+  ];
+  if (s.papers?.shaped) steps.push({ id: 'papers', done: !s.papers.bad, optional: true });
+  const first = steps.find((x) => !x.done && !x.optional);
+  return { steps, primary: first ? first.id : s.page?.ready ? 'publish' : null };
+}
+
+export interface Lesson {
+  slug: string;
+  title: string;
+  section?: string | null;
+  url?: string;
+  draft?: boolean;
+  text?: { passages?: number; ai?: boolean; checked?: boolean } | null;
+}
+
+/** Lessons by section in order of first appearance, numbered through all sections. */
+export function lessonSections(lessons: readonly Lesson[]): { section: string | null; lessons: (Lesson & { n: number })[] }[] {
+  const out: { section: string | null; lessons: Lesson[] }[] = [];
+  for (const l of lessons) {
+    const s = l.section || null;
+    const group = out.find((g) => g.section === s);
+    if (group) group.lessons.push(l);
+    else out.push({ section: s, lessons: [l] });
+  }
+  let n = 0;
+  return out.map((g) => ({ section: g.section, lessons: g.lessons.map((l) => ({ ...l, n: ++n })) }));
+}
+
+export function lessonTextState(l: Lesson): 'textAi' | 'textOk' | 'textNone' {
+  if (!l.text || !l.text.passages) return 'textNone';
+  return l.text.checked ? 'textOk' : l.text.ai ? 'textAi' : 'textOk';
+}
+
+/** The lesson a page names: its slug, or an address whose path ends "/lesson/" and the slug. */
+export function namedLesson(lessons: readonly Lesson[], named: string | null | undefined): string | null {
+  if (!named) return null;
+  const m = /\/lesson\/([^/?#]+)\/?(?:[?#].*)?$/.exec(named);
+  const slug = m ? decodeURIComponent(m[1]!) : named;
+  return lessons.some((l) => l.slug === slug) ? slug : null;
+}

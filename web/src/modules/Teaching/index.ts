@@ -1,0 +1,37 @@
+// The teaching area: Today, Classes and Courses, the course pulse, terms and teaching weeks, the front room's
+// parts, a course room's kept arrangement, and the helpers of a brief's takes and date lines.
+import './teaching.css';
+import { go } from '../../frame/nav';
+import { studioStore } from '../../frame/kit3';
+import { pulse } from './pulse';
+import { forgetTerms } from './terms';
+import { resetSketchSwitch } from './arrangement';
+
+export { TeachPlace, TeachToday, TeachClasses, TeachCourses } from './Teaching';
+export { pulse, PULSE_EVENT, type LivePulse, type PulseKind } from './pulse';
+export { forgetTerms, termList, termOf, termsNow, weekOf, weeksIn, type Term } from './terms';
+export { greeting, weekLine, briefKeyLine, replyItem, forYouLine, comingLines } from './frontRoom';
+export { readArrangement, writeArrangement, paneAvailable, setSketchSwitchFromMe, resetSketchSwitch, firstPane, linkSurface, type Arrangement } from './arrangement';
+export { parseDayText, daysUntil, critTakeMode, numberTakes, takeNumberInText, groupNotesByTake, pickTake, dateLine, timeOfDay, whenLine, briefOf } from './takes';
+
+export const TEACH_PLACES = ['t-today', 't-classes', 't-courses'];
+
+// Other parts of the page (and the studio's own tests) ask for a teaching place by event, as they ask for a room.
+if (typeof window !== 'undefined') {
+  window.addEventListener('kelm-open-teaching', (e) => {
+    const place = (e as CustomEvent<unknown>).detail;
+    if (typeof place === 'string' && TEACH_PLACES.includes(place)) go({ kind: 'place', id: place });
+  });
+}
+
+// What the area keeps in memory belongs to the signed-in person: it goes at sign-out.
+let wasSignedIn = studioStore.get().signedIn;
+studioStore.subscribe(() => {
+  const now = studioStore.get().signedIn;
+  if (wasSignedIn && !now) {
+    pulse.reset();
+    forgetTerms();
+    resetSketchSwitch();
+  }
+  wasSignedIn = now;
+});

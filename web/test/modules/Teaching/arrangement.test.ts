@@ -1,0 +1,61 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { easelView, firstPane, linkSurface, parseArrangement, readArrangement, resetSketchSwitch, setSketchSwitchFromMe, toggledEaselView, withEaselView, writeArrangement, defaultArrangement } from '../../../src/modules/Teaching/arrangement';
+
+afterEach(() => {
+  resetSketchSwitch();
+  localStorage.clear();
+});
+
+describe('the desk arrangement of a course room', () => {
+  it('keeps known panes once and appends the missing ones in the default order', () => {
+    expect(parseArrangement(JSON.stringify({ order: ['ai', 'ai', 'design', 'paint'] })).order).toEqual(['ai', 'design', 'lessons', 'kelmhub', 'sketch']);
+  });
+
+  it.each([
+    [{ easelWidth: 2000 }, 'easelWidth', 1400],
+    [{ easelWidth: 100 }, 'easelWidth', 460],
+    [{ easelWidth: 'wide' }, 'easelWidth', 600],
+    [{ ratio: 0 }, 'ratio', 0.5],
+    [{ view: 'full' }, 'view', 'side'],
+    [{ easel: 'yes' }, 'easel', false],
+  ] as const)('reads %j with %s as %j', (stored, field, want) => {
+    expect(parseArrangement(JSON.stringify(stored))[field]).toBe(want);
+  });
+
+  it('gives the default for unreadable text', () => {
+    expect(parseArrangement('{')).toEqual(defaultArrangement());
+    expect(parseArrangement('[1]')).toEqual(defaultArrangement());
+  });
+
+  it('drops a pane the person cannot have now', () => {
+    const text = JSON.stringify({ right: 'sketch', main: 'ai' });
+    setSketchSwitchFromMe({ staff: false, tools: { sketch: '  ' } });
+    expect(parseArrangement(text).right).toBeNull();
+    expect(parseArrangement(text).main).toBeNull();
+    setSketchSwitchFromMe({ tools: {} }); // no member: the switch stays off
+    expect(parseArrangement(text).right).toBeNull();
+    setSketchSwitchFromMe({ tools: { sketch: 'https://sketch' } });
+    expect(parseArrangement(text).right).toBe('sketch');
+  });
+
+  it('is saved and restored per environment and room', () => {
+    writeArrangement('production', 'intro', { ...defaultArrangement(), easel: true, view: 'make', easelWidth: 720 });
+    expect(readArrangement('production', 'intro')).toMatchObject({ easel: true, view: 'make', easelWidth: 720 });
+    expect(readArrangement('other', 'intro')).toEqual(defaultArrangement());
+  });
+
+  it('chooses the first pane, Easel views and link surfaces', () => {
+    expect(firstPane('kelmhub')).toBe('lessons');
+    expect(firstPane('design')).toBe('design');
+    const a = defaultArrangement();
+    expect(easelView(a, false)).toBe('watch');
+    expect(easelView(withEaselView(a, 'side'), true)).toBe('make');
+    expect(toggledEaselView(a, false)).toBe('side');
+    expect(linkSurface('markup', null)).toBe('sketch');
+    expect(linkSurface('markup', 'lessons')).toBe('sketch');
+    setSketchSwitchFromMe({ staff: false, tools: { sketch: '' } });
+    expect(linkSurface('markup', null)).toBe('easel');
+    expect(linkSurface('open', 'ai')).toBe('easel');
+    expect(linkSurface('open', 'other')).toBe('other');
+  });
+});
