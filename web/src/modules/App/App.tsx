@@ -12,7 +12,8 @@ import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, Said, s
 import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
-import { go, useFlash } from '../../frame/nav';
+import { applyLowSpec } from '../../frame/slowComputer';
+import { go, setModeContext, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
 import { Frame } from './Frame';
 import { currentEnvironment } from './frameModel';
@@ -128,6 +129,7 @@ export function App() {
     invoke('set_frame', { radius: 9 }).catch(() => {});
     applyTheme();
     applyComfort(storedComfort());
+    applyLowSpec();
     const media = typeof matchMedia === 'function' ? matchMedia('(prefers-color-scheme: dark)') : null;
     const onScheme = () => applyTheme();
     media?.addEventListener('change', onScheme);
@@ -161,6 +163,12 @@ export function App() {
       stopOnline();
     };
   }, []);
+
+  // Work mode: the mode remembered for this environment and person.
+  const modeEnv = useStudio((s) => (typeof s.state?.environment === 'string' ? s.state.environment : null));
+  const modeUser = useStudio((s) => (s.signedIn ? s.myUser : null));
+  const modeShared = useStudio((s) => s.sharedPC);
+  useEffect(() => setModeContext({ env: modeEnv, user: modeUser, shared: modeShared }), [modeEnv, modeUser, modeShared]);
 
   useEffect(() => {
     setErrorWhere(whereLabel(view));
