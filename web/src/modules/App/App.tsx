@@ -24,6 +24,7 @@ import { EaselOutlet } from '../Easel';
 import { Home } from '../Home';
 import { You } from '../You';
 import { PageServices } from '../notices';
+import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
 import { AsidePanel } from './AsidePanel';
 
@@ -189,6 +190,8 @@ export function App() {
           </button>
         </div>
       )}
+      {/* The update offer: Home draws it below its greeting for a signed-in person; every other screen has it on top. */}
+      {!(view.kind === 'home' && facts.signedIn) && <UpdateBanner key={modeEnv ?? ''} />}
       <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
       <PageServices />
