@@ -6,6 +6,7 @@ import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../..
 import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
 import { currentMode, go, setMode } from '../../frame/nav';
+import { canTeach } from '../../frame/menu';
 import { raisePending } from '../../frame/pending';
 import { viewAs } from '../../frame/shell';
 import { changeLanguage } from '../../frame/start';
@@ -137,8 +138,6 @@ function ModeChoice() {
   );
 }
 
-const teaches = (courses: unknown[] | null) => !!courses?.some((c) => !!c && typeof c === 'object' && (c as { teaching?: unknown }).teaching === true);
-
 function YouHome() {
   const s = useStudio((x) => x);
   const env = currentEnvironment(s.state);
@@ -151,7 +150,7 @@ function YouHome() {
     <Page title={translate('you.title')} sub={translate('yp.sub')}>
       {s.signedIn && me && <WhoAmI me={me} envName={env?.name ?? ''} />}
       {s.signedIn && <ViewAsChoice />}
-      {s.signedIn && teaches(s.courses) && <ModeChoice />}
+      {s.signedIn && canTeach(s.courses) && <ModeChoice />}
       {s.signedIn && (
         <Group title={translate('yp.account')}>
           <Row label={translate('you.signin')}>
