@@ -1,6 +1,6 @@
 // The shell page's moves between views, its modes and its short-lived notices; screens and controllers use these
 // instead of reaching into the root module.
-import { navFlags, navHooks, navStore, recordMove, rememberView, pageTitleText, currentScroll, stepHistory, createStore, useStore, type View } from './kit3';
+import { navFlags, navHooks, onPersonReset, navStore, recordMove, rememberView, pageTitleText, currentScroll, stepHistory, createStore, useStore, type View } from './kit3';
 
 export function go(view: View): void {
   const s = navStore.get();
@@ -36,8 +36,58 @@ export function setMode(mode: Mode): void {
   } catch {
     // the mode then lasts only for this page
   }
+  rememberMode(modeContext, mode);
   window.dispatchEvent(new CustomEvent('kelm-mode', { detail: mode }));
 }
+
+// Each person keeps their own mode per environment; a shared computer remembers none.
+export interface ModeContext {
+  user: string | null;
+  env: string | null;
+  shared: boolean;
+}
+
+const NO_CONTEXT: ModeContext = { user: null, env: null, shared: true };
+let modeContext: ModeContext = NO_CONTEXT;
+
+const rememberedKey = (c: ModeContext) => (c.shared || !c.env || !c.user ? null : `kelm-mode:${c.env}:${c.user}`);
+
+function rememberMode(c: ModeContext, mode: Mode): void {
+  const key = rememberedKey(c);
+  if (!key) return;
+  try {
+    localStorage.setItem(key, mode);
+  } catch {
+    // not remembered then
+  }
+}
+
+function rememberedMode(c: ModeContext): Mode | null {
+  const key = rememberedKey(c);
+  let v: string | null = null;
+  try {
+    v = key ? localStorage.getItem(key) : null;
+  } catch {
+    // unreadable: none remembered
+  }
+  return v === 'learn' || v === 'teach' || v === 'office' ? v : null;
+}
+
+/** Called whenever the environment, the signed-in user or the shared flag changes (user null while signed out). */
+export function setModeContext(next: ModeContext): void {
+  const prev = modeContext;
+  if (prev.user === next.user && prev.env === next.env && prev.shared === next.shared) return;
+  modeContext = { ...next };
+  const kept = rememberedMode(modeContext);
+  if (kept && kept !== currentMode()) setMode(kept);
+  else if (!kept && next.user) rememberMode(modeContext, currentMode());
+}
+
+/** At sign-out nothing is remembered until the shell sets the next context. */
+export function resetModeContext(): void {
+  modeContext = NO_CONTEXT;
+}
+onPersonReset(resetModeContext);
 
 // The page-wide passing notice ("Not in View as", "View as ended after 8 hours."): one at a time, the newest wins.
 export const flashStore = createStore<{ text: string; n: number }>({ text: '', n: 0 });

@@ -19,7 +19,8 @@ export function drawsOwnMenu(kind: string = adapter.kind): boolean {
 
 const sync = createMenuSync((cmd, args) => invoke(cmd, args));
 
-const canTeach = (courses: unknown[] | null) => !!courses?.some((c) => !!c && typeof c === 'object' && (c as { teaching?: unknown }).teaching === true);
+/** Whether any of the person's courses is one they teach. */
+export const canTeach = (courses: unknown[] | null) => !!courses?.some((c) => !!c && typeof c === 'object' && (c as { teaching?: unknown }).teaching === true);
 
 /** The menu's inputs from the page's stores. */
 export function useMenuInputs(): MenuInputs {

@@ -12,7 +12,8 @@ import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, Said, s
 import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
-import { go, useFlash } from '../../frame/nav';
+import { applyLowSpec } from '../../frame/slowComputer';
+import { go, setModeContext, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
 import { Frame } from './Frame';
 import { currentEnvironment } from './frameModel';
@@ -23,6 +24,7 @@ import { EaselOutlet } from '../Easel';
 import { Home } from '../Home';
 import { You } from '../You';
 import { PageServices } from '../notices';
+import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
 import { AsidePanel } from './AsidePanel';
 
@@ -128,6 +130,7 @@ export function App() {
     invoke('set_frame', { radius: 9 }).catch(() => {});
     applyTheme();
     applyComfort(storedComfort());
+    applyLowSpec();
     const media = typeof matchMedia === 'function' ? matchMedia('(prefers-color-scheme: dark)') : null;
     const onScheme = () => applyTheme();
     media?.addEventListener('change', onScheme);
@@ -162,6 +165,12 @@ export function App() {
     };
   }, []);
 
+  // Work mode: the mode remembered for this environment and person.
+  const modeEnv = useStudio((s) => (typeof s.state?.environment === 'string' ? s.state.environment : null));
+  const modeUser = useStudio((s) => (s.signedIn ? s.myUser : null));
+  const modeShared = useStudio((s) => s.sharedPC);
+  useEffect(() => setModeContext({ env: modeEnv, user: modeUser, shared: modeShared }), [modeEnv, modeUser, modeShared]);
+
   useEffect(() => {
     setErrorWhere(whereLabel(view));
     document.title = windowTitle(view.kind === 'home' ? '' : viewLabel(view));
@@ -181,6 +190,8 @@ export function App() {
           </button>
         </div>
       )}
+      {/* The update offer: Home draws it below its greeting for a signed-in person; every other screen has it on top. */}
+      {!(view.kind === 'home' && facts.signedIn) && <UpdateBanner key={modeEnv ?? ''} />}
       <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
       <PageServices />

@@ -7,4 +7,4 @@ export { readRoomFile, type RoomFile } from './roomfile/roomFile';
 export { OpenRoomFile, RoomFileViewer, RoomFileNote, saveRoomAsFile, type RoomFileViewerProps } from './roomfile/RoomFileViewer';
 // The sign-out card and the current environment, for Home and the You page.
 export { SignOutCard, useSignOutAsk } from './SignOutCard';
-export { currentEnvironment, type Env } from './frameModel';
+export { betaShown, currentEnvironment, type Env } from './frameModel';

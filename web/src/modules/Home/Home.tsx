@@ -1,6 +1,6 @@
 // Home: the welcome screen while nobody is signed in, and the signed-in home that gathers what needs the person
 // today and leads back into each course room.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { openUrl } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { Loading, useStudio } from '../../frame/kit3';
@@ -9,15 +9,12 @@ import { whenPending } from '../../frame/pending';
 import { startSignIn } from '../../frame/shell';
 import { currentEnvironment, SignOutCard, useSignOutAsk } from '../App';
 import { UpdateBanner } from '../updates';
-import { CalendarScreen, HomeDeskStrip, PlanScreen } from '../HomeDesk';
+import { CalendarPage, dayLabel, HomeDeskStrip, PlanDialog, PlanPage, planService, termName } from '../HomeDesk';
+import { addDays, type Plan } from '../../frame/plan';
+import { dayKey } from '../../frame/day';
 import { NoticeStrip } from '../Places';
 import { firstName, greetingKey, useSummaryReady } from './ready';
-
-interface Course {
-  slug: string;
-  title: string;
-  teaching?: boolean;
-}
+import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
 
 /** Stands in for a section another screen draws; says which. */
 function Section({ name }: { name: string }) {
@@ -80,7 +77,36 @@ function Welcome() {
   );
 }
 
-function Courses({ courses }: { courses: Course[] | null }) {
+function CourseList({ title, sub, courses }: { title: string; sub?: string; courses: HomeCourse[] }) {
+  if (!courses.length) return null;
+  return (
+    <section className="home-courses" aria-label={title}>
+      <h2>{title}</h2>
+      {sub && <p className="set-note">{sub}</p>}
+      <ul>
+        {courses.map((c) => (
+          <li key={c.slug}>
+            <button type="button" className="home-course" onClick={() => go({ kind: 'room', slug: c.slug })}>
+              <span>{c.title}</span>
+              <small>{c.nextLesson?.title || translate('pl.open')}</small>
+            </button>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+/** The desk's current term, when it names one. */
+function deskTerm(desk: unknown): DeskTerm | null {
+  const t = desk && typeof desk === 'object' ? (desk as { term?: unknown }).term : null;
+  if (!t || typeof t !== 'object') return null;
+  const r = t as Record<string, unknown>;
+  if (typeof r.name !== 'string' || !r.name) return null;
+  return { name: r.name, key: typeof r.key === 'string' ? r.key : undefined, week: typeof r.week === 'number' ? r.week : undefined, of: typeof r.of === 'number' ? r.of : undefined };
+}
+
+function Courses({ courses, term }: { courses: HomeCourse[] | null; term: DeskTerm | null }) {
   if (courses === null) return <Loading />;
   const mine = courses.filter((c) => !c.teaching);
   if (!mine.length)
@@ -98,19 +124,68 @@ function Courses({ courses }: { courses: Course[] | null }) {
         </div>
       </section>
     );
+  // Without a term from the desk every course is shown in one list.
+  if (!term)
+    return (
+      <>
+        <NoticeStrip />
+        <CourseList title={translate('hd.courses')} courses={mine} />
+      </>
+    );
+  const { now, none } = splitByTerm(courses, term);
+  const termText = [termName(term.name), term.week && term.of ? translate('home.termWeek', { week: term.week, of: term.of }) : ''].filter(Boolean).join(' · ');
   return (
-    <section className="home-courses" aria-label={translate('hd.courses')}>
-      <h2>{translate('hd.courses')}</h2>
-      <ul>
-        {mine.map((c) => (
-          <li key={c.slug}>
-            <button type="button" className="home-course" onClick={() => go({ kind: 'room', slug: c.slug })}>
-              {c.title}
-            </button>
-          </li>
-        ))}
-      </ul>
-    </section>
+    <>
+      <NoticeStrip />
+      <CourseList title={translate('h3.thisTerm')} sub={termText} courses={now} />
+      <CourseList title={translate('terms.unsetFold', { n: none.length })} sub={translate('terms.unsetLearn')} courses={none} />
+    </>
+  );
+}
+
+function ResumeCard({ courses, term }: { courses: HomeCourse[]; term: DeskTerm | null }) {
+  const watching = useStudio((s) => s.nowWatch) as Watching | null;
+  const lesson = useStudio((s) => s.nowLesson) as WatchedLesson | null;
+  const r = resumeCard(courses, term, watching && typeof watching === 'object' ? watching : null, lesson && typeof lesson === 'object' ? lesson : null);
+  if (!r) return null;
+  const line =
+    r.line.key === 'fp.h.next'
+      ? `${translate('fp.h.next', r.line.args)} · ${translate('home.doneOf', r.line.args)}`
+      : translate(r.line.key, r.line.args);
+  return (
+    <article className="home-card home-resume" data-card="resume">
+      <button type="button" className="home-course" onClick={() => go({ kind: 'room', slug: r.course.slug })}>
+        <strong>{r.title}</strong>
+        <small>{line}</small>
+      </button>
+    </article>
+  );
+}
+
+export const TOAST_MS = 7000;
+
+/** The passing line after a quick plan was saved, with Undo while it carries the item's id. */
+function PlanToast({ toast, close }: { toast: { text: string; id: string }; close: () => void }) {
+  useEffect(() => {
+    const t = setTimeout(close, TOAST_MS);
+    return () => clearTimeout(t);
+  }, [toast, close]);
+  return (
+    <div className="v3-band home-toast" role="status">
+      <span>{toast.text}</span>
+      {toast.id && (
+        <button
+          type="button"
+          className="pane-btn"
+          onClick={() => {
+            close();
+            planService.remove(toast.id).catch(() => {});
+          }}
+        >
+          {translate('hd.undo')}
+        </button>
+      )}
+    </div>
   );
 }
 
@@ -124,7 +199,15 @@ function SignedIn() {
   const ready = useSummaryReady(rest, s.myThings !== null);
   const name = firstName(s.myName, s.myUser);
   const key = greetingKey(new Date().getHours());
-  const courses = s.courses as Course[] | null;
+  const courses = s.courses as HomeCourse[] | null;
+  const term = deskTerm(s.desk);
+  const [planDay, setPlanDay] = useState<string | null>(null);
+  const [toast, setToast] = useState<{ text: string; id: string } | null>(null);
+  const closeToast = useRef(() => setToast(null)).current;
+  const planSaved = (id: string, plan: Plan) => {
+    setPlanDay(null);
+    setToast({ text: translate('hd.added', { when: dayLabel(plan.day, plan.time, new Date()) }), id });
+  };
   const back = (
     <button type="button" className="page-back" onClick={() => setMode('home')}>
       ‹ {translate('side.home')}
@@ -133,10 +216,11 @@ function SignedIn() {
   return (
     <section className="v3 v3-page home" aria-labelledby="home-h">
       {asking && <SignOutCard onClose={closeAsk} />}
+      {toast && <PlanToast toast={toast} close={closeToast} />}
       {mode === 'cal' && (
         <>
-          {back}
-          <CalendarScreen />
+          <CalendarPage now={new Date()} back={() => setMode('home')} openCourse={(slug) => go({ kind: 'room', slug })} planOn={setPlanDay} openPlanPage={() => setMode('plan')} />
+          {planDay && <PlanDialog draft={{ text: '', day: planDay, time: '16:00' }} close={() => setPlanDay(null)} saved={planSaved} />}
         </>
       )}
       {mode === 'week' && (
@@ -146,10 +230,14 @@ function SignedIn() {
         </>
       )}
       {mode === 'plan' && (
-        <>
-          {back}
-          <PlanScreen />
-        </>
+        <PlanPage
+          draft={{ text: '', day: addDays(dayKey(), 1), time: '16:00' }}
+          back={() => setMode('cal')}
+          saved={(id, plan) => {
+            planSaved(id, plan);
+            setMode('cal');
+          }}
+        />
       )}
       {mode === 'home' && (
         <>
@@ -170,13 +258,13 @@ function SignedIn() {
           {ready ? (
             <>
               <HomeDeskStrip signedIn />
-              <NoticeStrip />
+              {courses && <ResumeCard courses={courses} term={term} />}
               <div className="v3-btns">
                 <button type="button" className="pane-btn" onClick={() => setMode('plan')}>
                   {translate('fr.s.plan')}
                 </button>
               </div>
-              <Courses courses={courses} />
+              <Courses courses={courses} term={term} />
             </>
           ) : (
             <div className="home-summary-wait" aria-busy="true" />

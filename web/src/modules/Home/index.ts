@@ -1,2 +1,3 @@
 export { Home } from './Home';
 export { useSummaryReady, greetingKey, firstName } from './ready';
+export { resumeCard, splitByTerm, type HomeCourse } from './summary';

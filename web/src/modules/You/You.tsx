@@ -1,23 +1,24 @@
 // The You page: the person's own page and every setting of the studio, one screen with sub-pages.
-import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { invoke, VIEW_AS_ROLES } from '../../platform';
-import { languageOptions, translate, type LanguageId } from '../../i18n/lang';
-import { clearErrors, readErrors, type ErrorEntry } from '../../boot/reporter';
-import { confirmDialog, Loading, ModeSwitch, Pills, Said, studioStore, useStudio } from '../../frame/kit3';
+import { languageOptions, translate, translateCount, type LanguageId } from '../../i18n/lang';
+import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../../boot/reporter';
+import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
-import { go } from '../../frame/nav';
+import { currentMode, go, setMode } from '../../frame/nav';
+import { canTeach } from '../../frame/menu';
 import { raisePending } from '../../frame/pending';
 import { viewAs } from '../../frame/shell';
 import { changeLanguage } from '../../frame/start';
 import { LicenceList } from '../../frame/notices/Notices';
-import { currentEnvironment } from '../App';
+import { betaShown, currentEnvironment } from '../App';
 import { Servers } from '../Servers';
 import { Display } from '../Display';
 import { UpdatesGroup } from '../updates';
 import { NotifyChoices, thisPlatform } from '../notices';
 import { LockRow } from '../lock';
 import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
-import { entryLine, KEY_GROUPS, lowAuto, macKeyText, type LowChoice } from './rules';
+import { entryLine, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, whoCard, type LowChoice, type Me, type Presence } from './rules';
 
 const toYou = () => go({ kind: 'you', page: 'you' });
 const youBack = () => ({ label: translate('you.title'), onClick: toYou });
@@ -76,19 +77,112 @@ function ViewAsChoice() {
   );
 }
 
+/** The answer of /v1/me while the page is shown; none when it fails. */
+function useMe(signedIn: boolean): Me | null {
+  const [me, setMe] = useState<Me | null>(null);
+  useEffect(() => {
+    if (!signedIn) return setMe(null);
+    let live = true;
+    invoke<unknown>('gateway', { path: '/v1/me' }).then(
+      (r) => live && setMe(r && typeof r === 'object' ? (r as Me) : null),
+      () => live && setMe(null),
+    );
+    return () => {
+      live = false;
+    };
+  }, [signedIn]);
+  return me;
+}
+
+function WhoAmI({ me, envName }: { me: Me; envName: string }) {
+  const who = whoCard(me);
+  return (
+    <div className="you-who" data-card="who">
+      <span className="you-initials" aria-hidden="true">
+        {who.initials}
+      </span>
+      <div>
+        <strong>{who.name}</strong>
+        {who.under && <p className="set-note">{who.under}</p>}
+        <p className="set-note">{envName}</p>
+      </div>
+    </div>
+  );
+}
+
+function useModeNow(): string {
+  const [mode, set] = useState(currentMode);
+  useEffect(() => {
+    const on = () => set(currentMode());
+    window.addEventListener('kelm-mode', on);
+    return () => window.removeEventListener('kelm-mode', on);
+  }, []);
+  return mode;
+}
+
+function ModeChoice() {
+  const mode = useModeNow();
+  return (
+    <div className="set-row">
+      <RadioCards
+        label={translate('yp.mode')}
+        hint={translate('pl.modeNote')}
+        options={[
+          { id: 'learn', label: translate('pl.learning'), hint: translate('yp.learnSub') },
+          { id: 'teach', label: translate('pl.teaching'), hint: translate('yp.teachSub') },
+        ]}
+        value={mode === 'teach' ? 'teach' : 'learn'}
+        onChange={(m) => setMode(m)}
+      />
+    </div>
+  );
+}
+
 function YouHome() {
   const s = useStudio((x) => x);
   const env = currentEnvironment(s.state);
   const version = String(s.state?.version ?? '');
+  const me = useMe(s.signedIn);
+  const team = useViewAsAllowed() && !s.viewAs;
+  const account = env?.tools.find((t) => t.id === 'account');
+  const beta = betaShown();
   return (
     <Page title={translate('you.title')} sub={translate('yp.sub')}>
-      {s.signedIn && (
-        <div className="you-who">
-          <strong>{s.myName ?? s.myUser}</strong>
-          {env && <span className="set-note"> {env.name}</span>}
-        </div>
-      )}
+      {s.signedIn && me && <WhoAmI me={me} envName={env?.name ?? ''} />}
       {s.signedIn && <ViewAsChoice />}
+      {s.signedIn && canTeach(s.courses) && <ModeChoice />}
+      {s.signedIn && (
+        <Group title={translate('yp.account')}>
+          <Row label={translate('you.signin')}>
+            {account && (
+              <button type="button" className="pane-btn" data-act="account" onClick={() => go({ kind: 'tool', id: account.id })}>
+                {translate('set.openAccount')}
+              </button>
+            )}
+          </Row>
+          {s.staff && !s.viewAs && (
+            <ul className="set-list">
+              <OpenRow page="signups" label={translate('su.title')} />
+            </ul>
+          )}
+        </Group>
+      )}
+      {s.signedIn && team && (
+        <Group title={translate('r2.you.team')}>
+          <ul className="set-list">
+            <li>
+              <button type="button" className="set-open" onClick={() => go({ kind: 'page', page: { id: 'bugs' } })}>
+                <span>{translate('wp1.bugsTitle')}</span>
+              </button>
+            </li>
+            <li>
+              <button type="button" className="set-open" onClick={() => go({ kind: 'page', page: { id: 'testers' } })}>
+                <span>{translate('wp1.testersTitle')}</span>
+              </button>
+            </li>
+          </ul>
+        </Group>
+      )}
       <Group title={translate('set.open')}>
         <ul className="set-list">
           <OpenRow page="display" label={translate('set.s.display')} />
@@ -99,6 +193,15 @@ function YouHome() {
           <OpenRow page="about" label={translate('yp.about')} sub={translate('yp.aboutSub', { v: version })} />
         </ul>
       </Group>
+      {s.signedIn && (
+        <Group title={translate('md.group')}>
+          <ul className="set-list">
+            {s.consent !== null && <OpenRow page="consents" label={translate('cs.mine')} />}
+            <OpenRow page="mydata" label={translate('yp.myData')} />
+            {beta && <OpenRow page="report" label={translate('beta.report')} />}
+          </ul>
+        </Group>
+      )}
       {s.signedIn && (
         <Group title={translate(s.sharedPC ? 'set.shared' : 'yp.mdHereT')}>
           <Row label={translate('set.signOut')} note={translate(s.sharedPC ? 'studio7.soNote' : 'a13.soNoteOwn')}>
@@ -118,9 +221,89 @@ function YouHome() {
   );
 }
 
+function sideNow(): 'full' | 'hidden' {
+  return document.querySelector('.studio')?.classList.contains('side-hidden') ? 'hidden' : 'full';
+}
+
+function SidebarRow() {
+  const [side, setSide] = useState(sideNow);
+  useEffect(() => {
+    const on = (e: Event) => setSide((e as CustomEvent).detail === 'hidden' ? 'hidden' : 'full');
+    window.addEventListener('kelm-side-mode', on);
+    return () => window.removeEventListener('kelm-side-mode', on);
+  }, []);
+  return (
+    <Row label={translate('sp.label')} note={translate('sp.noteArc')}>
+      <Pills
+        label={translate('sp.label')}
+        options={[
+          { id: 'full', label: translate('sp.full') },
+          { id: 'hidden', label: translate('sp.hidden') },
+        ]}
+        value={side}
+        onChange={(v) => window.dispatchEvent(new CustomEvent('kelm-side-set', { detail: v }))}
+      />
+    </Row>
+  );
+}
+
+function SketchbookRow() {
+  const on = useStudio((s) => s.sketchOn);
+  const pick = (v: string) => {
+    studioStore.set({ sketchOn: v === 'on' });
+    invoke('set_sketchbook', { on: v === 'on' }).catch(() => {});
+  };
+  return (
+    <Row label={translate('home.sketchbook')} note={translate(on ? 'home.sketchNoteOn' : 'home.sketchNoteOff')}>
+      <Pills
+        label={translate('home.sketchbook')}
+        options={[
+          { id: 'on', label: translate('home.sketchOn') },
+          { id: 'off', label: translate('home.sketchOff') },
+        ]}
+        value={on ? 'on' : 'off'}
+        onChange={pick}
+      />
+    </Row>
+  );
+}
+
+const PRESENCE_NOTES: Record<Presence, string> = { off: 'studio7.presOff', count: 'studio7.presCount', name: 'studio7.presName' };
+
+function PresenceRow({ env }: { env: string }) {
+  const who = useStudio((s) => s.presenceWho);
+  const [choice, setChoice] = useState<Presence>(() => (who ? readPresence(env, who) : 'off'));
+  useEffect(() => setChoice(who ? readPresence(env, who) : 'off'), [env, who]);
+  const pick = (v: Presence) => {
+    // Without the person's presence identity there is nothing to keep the choice under.
+    if (!who) return;
+    setChoice(v);
+    try {
+      localStorage.setItem(presenceKey(env, who), v);
+    } catch {
+      // kept for this page only
+    }
+  };
+  return (
+    <Row label={translate('pres.label')} note={translate(PRESENCE_NOTES[choice])}>
+      <Pills
+        label={translate('pres.label')}
+        options={[
+          { id: 'off', label: translate('pres.off') },
+          { id: 'count', label: translate('pres.count') },
+          { id: 'name', label: translate('pres.name') },
+        ]}
+        value={choice}
+        onChange={pick}
+      />
+    </Row>
+  );
+}
+
 function StudioPage() {
   const state = useStudio((s) => s.state);
   const lang = useStudio((s) => s.lang);
+  const signedIn = useStudio((s) => s.signedIn);
   return (
     <Page title={translate('set.s.studio')} sub={translate('yp.studioHead')} back={youBack()}>
       <Row label={translate('set.language')} note={translate('home.langDraft') || translate('yp.langApp')}>
@@ -131,6 +314,9 @@ function StudioPage() {
           onChange={(id) => void changeLanguage(id)}
         />
       </Row>
+      <SidebarRow />
+      {signedIn && <SketchbookRow />}
+      {signedIn && <PresenceRow env={typeof state?.environment === 'string' ? state.environment : ''} />}
       <button type="button" className="page-back" onClick={() => go({ kind: 'you', page: 'display' })}>
         {translate('set.s.display')} ›
       </button>
@@ -346,8 +532,60 @@ function AboutPage() {
 const OTHER_PAGES: Record<string, [string, string]> = {
   consents: ['cs.mine', 'yp.consentsHead'],
   mydata: ['yp.myData', 'yp.myDataHead'],
-  report: ['beta.report', 'yp.reportHead'],
 };
+
+export const RECEIPT_AFTER = 900;
+
+function ReportPage() {
+  const version = useStudio((s) => String(s.state?.version ?? ''));
+  const [entries, setEntries] = useState<ErrorEntry[]>([]);
+  const [attach, setAttach] = useState(true);
+  const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
+  const [receipt, setReceipt] = useState('');
+  const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
+  useEffect(() => {
+    let live = true;
+    void readErrors().then((e) => live && setEntries(e));
+    return () => {
+      live = false;
+      clearTimeout(timer.current);
+    };
+  }, []);
+  const open = async () => {
+    if (attach && entries.length) {
+      const text = errorReportText(entries.slice(0, 20), translate('res.logHead', { v: version }));
+      const ok = await navigator.clipboard?.writeText(text).then(
+        () => true,
+        () => false,
+      );
+      const line = ok ? translate('res.copied', { keys: 'Ctrl+V' }) : translate('res.copyFailed');
+      setSaid({ ok: !!ok, text: line });
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => setReceipt(line), RECEIPT_AFTER);
+    }
+    go({ kind: 'page', page: { id: 'bug', from: 'app', v: version, where: 'you' } });
+  };
+  const n = entries.length;
+  return (
+    <Page title={translate('beta.report')} sub={translate('yp.reportHead')} back={youBack()}>
+      <p>{translate('yp.reportWhat')}</p>
+      <p>{translate('yp.reportForm')}</p>
+      {n > 0 && (
+        <label className="set-check">
+          <input type="checkbox" checked={attach} onChange={(e) => setAttach(e.target.checked)} />
+          <span>{translate('res.attach')}</span>
+          <small className="set-note">{translateCount('res.attachHint', n, { n })}</small>
+        </label>
+      )}
+      <button type="button" className="pane-btn primary" data-act="report" onClick={() => void open()}>
+        {translate('yp.reportOpen')}
+      </button>
+      {said && <Said ok={said.ok}>{said.text}</Said>}
+      {receipt && <p className="set-note" data-receipt="">{receipt}</p>}
+      <p className="set-note">{translate('yp.reportNote', { v: version })}</p>
+    </Page>
+  );
+}
 
 export function You({ page }: { page: string }) {
   const signedIn = useStudio((s) => s.signedIn);
@@ -377,6 +615,8 @@ export function You({ page }: { page: string }) {
       return <KeysPage />;
     case 'about':
       return <AboutPage />;
+    case 'report':
+      return <ReportPage />;
     case 'notices':
       return (
         <Page title={translate('ntc.title')} sub={translate('yp.noticesHead')} back={{ label: translate('yp.about'), onClick: () => go({ kind: 'you', page: 'about' }) }}>

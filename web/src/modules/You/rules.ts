@@ -62,3 +62,42 @@ export const KEY_GROUPS: { title: string; rows: [string, string][] }[] = [
 export function entryLine(e: ErrorEntry, kindLabel: (k: string) => string): string {
   return [e.t ? dateTimeText(e.t) : '', e.kind ? kindLabel(e.kind) : '', e.where, e.v].filter((p) => p).join(' · ');
 }
+
+export interface Me {
+  name?: unknown;
+  username?: unknown;
+  shownLogin?: unknown;
+  email?: unknown;
+}
+
+const txt = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
+
+/** The who-am-I card: initials, the name in bold, and the login and e-mail under it when they add something. */
+export function whoCard(me: Me): { initials: string; name: string; under: string } {
+  const name = txt(me.name);
+  const login = txt(me.shownLogin);
+  const user = txt(me.username);
+  const email = txt(me.email);
+  const initials = (name || user)
+    .split(/\s+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((w) => [...w][0]!.toUpperCase())
+    .join('');
+  const shown = name || login || user;
+  const under = [login && login !== shown ? login : '', email && email !== login ? email : ''].filter(Boolean).join(' · ');
+  return { initials, name: shown, under };
+}
+
+/** The presence choice of this environment and person, kept on this computer. */
+export type Presence = 'off' | 'count' | 'name';
+export const presenceKey = (env: string, who: string) => `kelm-presence:${env}:${who}`;
+export function readPresence(env: string, who: string): Presence {
+  let v: string | null = null;
+  try {
+    v = localStorage.getItem(presenceKey(env, who));
+  } catch {
+    // unreadable: off
+  }
+  return v === 'count' || v === 'name' ? v : 'off';
+}
