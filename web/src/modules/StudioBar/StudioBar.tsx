@@ -9,10 +9,14 @@ import { currentMode } from '../../frame/nav';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { busyCourses, studioBar } from './shellBar';
 import { CareNotice } from '../../frame/askParts/CareNotice';
+import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { clock, KIND_LABEL } from './find';
 import type { Chip } from './dock';
 import { rowState, rowText } from './outboxRows';
 import type { AppContext, Bar } from './model';
+
+/** The consents page opens in the lessons view. */
+const openLessonsAt = (address: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }));
 
 function useBar(bar: Bar) {
   return useSyncExternalStore(bar.subscribe, bar.get);
@@ -161,15 +165,7 @@ function AnswerPanel({ bar }: { bar: Bar }) {
         {answer.about && `${translate('sbar.about')} ${answer.about.label}: `}“{answer.q}”
       </p>
       {answer.consent ? (
-        <div className="sbar-consent">
-          <p>{answer.consent.words}</p>
-          <button type="button" className="pane-btn is-primary" onClick={() => bar.consentAnswered(true)}>
-            {translate('sbar.a.agree')}
-          </button>
-          <button type="button" className="pane-btn" onClick={() => bar.consentAnswered(false)}>
-            {translate('sbar5.code.notNow')}
-          </button>
-        </div>
+        <AskConsentCard card={answer.consent} onYes={() => bar.consentAnswered(true)} openPage={openLessonsAt} />
       ) : answer.text ? (
         answer.text.split(/\n{2,}/).map((p, i) => <p key={i}>{p}</p>)
       ) : (
