@@ -25,6 +25,7 @@ import { You } from '../You';
 import { PageServices } from '../notices';
 import { ToolRoomRoute } from './ToolRoomRoute';
 import { AsidePanel } from './AsidePanel';
+import { ConsentCover } from './askMounts';
 
 export { go } from '../../frame/nav';
 
@@ -186,6 +187,7 @@ export function App() {
       <PageServices />
       <EaselOutlet />
       <AsidePanel />
+      <ConsentCover />
     </Frame>
   );
 }
