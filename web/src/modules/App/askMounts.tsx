@@ -54,7 +54,8 @@ export function useConsentState(signedIn: boolean): [ConsentState | null, (s: Co
 export function ConsentCover() {
   const signedIn = useStudio((s) => s.signedIn);
   const [state, setState] = useConsentState(signedIn);
-  const covering = signedIn && !!state && !state.joined;
+  // Only words to join by can be agreed to; without them the cover would hold the person with no way past.
+  const covering = signedIn && !!state && !state.joined && state.join !== null;
   useEffect(() => {
     if (!covering) return;
     coverNativeViews(true);
