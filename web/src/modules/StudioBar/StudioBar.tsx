@@ -7,7 +7,8 @@ import { useNav, useStudio } from '../../frame/kit3';
 import { useOnline } from '../../frame/apiCore';
 import { currentMode } from '../../frame/nav';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
-import { busyCourses, studioBar } from './shellBar';
+import { studioBar } from './shellBar';
+import { busyCourseSet } from '../../frame/pageHelpers';
 import { CareNotice } from '../../frame/askParts/CareNotice';
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { clock, KIND_LABEL } from './find';
@@ -579,7 +580,7 @@ export function StudioBar() {
           {hint.text}
         </p>
       )}
-      {[...busyCourses].slice(0, 2).map((slug) => (
+      {[...busyCourseSet()].slice(0, 2).map((slug) => (
         <p key={slug} className="sbar-busy">
           {translate('fr3.run', { course: s.app?.courseTitle?.(slug) ?? slug })}
         </p>

@@ -20,6 +20,7 @@ import { feelingsIn } from '../../frame/safeguards';
 import { readPlainDate } from '../../frame/plainDate';
 import { dayLabel as deskDayLabel, planService as sharedPlans } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
+import { markBusy, markIdle } from '../../frame/pageHelpers';
 
 /** The bar's day label takes the start of a local day in milliseconds. */
 export function dayLabel(day: number, time: string, now: number): string {
@@ -32,9 +33,6 @@ const planService: PlanService = {
   remove: (id) => sharedPlans.remove(id),
   dayLabel,
 };
-
-/** The courses with an answer running in the background, for the "Working in the background" line. */
-export const busyCourses = new Set<string>();
 
 export const studioBar = createBar({
   invoke: (name, args) => invoke(name, args ?? {}),
@@ -65,10 +63,7 @@ export const studioBar = createBar({
   consentGate: askConsentGate,
   assistants: async (slug) => (await courseAssistants(slug)).assistants,
   askErrorWords,
-  busy: (slug) => {
-    if (slug) busyCourses.add(slug);
-    else busyCourses.clear();
-  },
+  busy: (slug) => (slug ? markBusy('ask', slug) : markIdle('ask')),
 });
 
 // Sign-out resets the bar before the core forgets the person.
