@@ -2,6 +2,7 @@
 // closes it while signed in, and the panel frame draws the quick question in it.
 import { useEffect, useRef } from 'react';
 import { studioStore, useNav, useStudio } from '../../frame/kit3';
+import { openLessonsAt } from '../../frame/nav';
 import { PanelFrame, panels, panelSlot, type Panels } from '../OwnApp';
 import { QuickQuestion, useAsideToggle } from '../AskPanel';
 import { siteBase } from '../CoursePages';
@@ -19,8 +20,6 @@ export function toggleAside(signedIn: boolean, p: Panels = panels): void {
   if (!v) p.enter('aside', null, true);
   else p.dispatch(SLOT, { t: 'toggle' });
 }
-
-const openInLessons = (address: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }));
 
 export function AsidePanel() {
   const signedIn = useStudio((s) => s.signedIn);
@@ -45,7 +44,7 @@ export function AsidePanel() {
         slug={slug}
         courseTitle={slug ? (names[slug] ?? slug) : undefined}
         site={siteBase(state)}
-        onOpenSource={openInLessons}
+        onOpenSource={openLessonsAt}
         onClose={() => panels.dispatch(SLOT, { t: 'close' })}
       />
     </PanelFrame>

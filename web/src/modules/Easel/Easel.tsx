@@ -6,6 +6,7 @@ import { invoke, listen } from '../../platform';
 import { saveEasel } from '../../frame/saves';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
+import { openLessonsAt } from '../../frame/nav';
 import { besideCentre, emptyScene, layersOf, linkClips, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement } from './scene';
 import { SheetSaver } from './sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
@@ -354,7 +355,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
           slug={course.slug}
           from={translate('ld.fromEasel')}
           picture={() => renderSheetPicture(currentSceneText())}
-          onOpen={(address) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }))}
+          onOpen={openLessonsAt}
           onClose={() => setDrafting(false)}
         />
       )}

@@ -6,6 +6,7 @@ import { translate } from '../../i18n/lang';
 import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
+import { openLessonsAt } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
@@ -815,7 +816,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
                   slug={slug}
                   from={translate('ld.fromSheet', { tool: toolName(front) })}
                   picture={async () => frozen.picture}
-                  onOpen={(address) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }))}
+                  onOpen={openLessonsAt}
                   onClose={() => setDrafting(false)}
                 />
               )}

@@ -10,6 +10,7 @@ import { siteBase } from '../CoursePages';
 import { readMoment } from '../../frame/moments';
 import { useStudio } from '../../frame/kit3';
 import { invoke } from '../../platform';
+import { openLessonsAt } from '../../frame/nav';
 import {
   aboutRecord,
   addedWords,
@@ -336,8 +337,6 @@ function NewSetDialog({ onClose, onMake }: { onClose: () => void; onMake: (name:
   );
 }
 
-const openInLessons = (address: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }));
-
 /** The moment's card for asking about it: its picture is read once, then the steps of help are offered. */
 function AskAboutMoment({ m, user, onClose }: { m: ShownMoment; user: string; onClose: () => void }) {
   const state = useStudio((s) => s.state);
@@ -355,7 +354,7 @@ function AskAboutMoment({ m, user, onClose }: { m: ShownMoment; user: string; on
   }, [user, m.room, m.id]);
   return (
     <Dialog title={translate('fx14.askAbout')} className="mt-ask">
-      {moment && (picture === undefined ? <Loading /> : <MomentAsk moment={moment} picture={picture} site={siteBase(state)} onOpenSource={openInLessons} />)}
+      {moment && (picture === undefined ? <Loading /> : <MomentAsk moment={moment} picture={picture} site={siteBase(state)} onOpenSource={openLessonsAt} />)}
       <DialogFoot>
         <Button kind="quiet" onClick={onClose}>
           {translate('ask.close')}

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent a
 import { translate } from '../../i18n/lang';
 import { useNav, useStudio } from '../../frame/kit3';
 import { useOnline } from '../../frame/apiCore';
-import { currentMode } from '../../frame/nav';
+import { currentMode, openLessonsAt } from '../../frame/nav';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { studioBar } from './shellBar';
 import { busyCourseSet } from '../../frame/pageHelpers';
@@ -15,9 +15,6 @@ import { clock, KIND_LABEL } from './find';
 import type { Chip } from './dock';
 import { rowState, rowText } from './outboxRows';
 import type { AppContext, Bar } from './model';
-
-/** The consents page opens in the lessons view. */
-const openLessonsAt = (address: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }));
 
 function useBar(bar: Bar) {
   return useSyncExternalStore(bar.subscribe, bar.get);
