@@ -196,6 +196,9 @@ TEST_F(AskPanel, JoinedAskedOnceRefusedFeelingsAndAnAnswerStreamedIn) {
   EXPECT_EQ(route.asked()[0].path, "/kelm-api/v1/courses/design-101/ask");
   EXPECT_EQ(sent["assistant"], "tutor");
   EXPECT_EQ(sent["messages"].back()["content"], "Why does the joint slip?");
+  // The aside frame stands in the content's flow, after the room.
+  js("document.querySelector('.ask-quick').scrollIntoView({ block: 'end' }); return 1;");
+  run->pump_for(300ms);
   EXPECT_TRUE(run->save_png("shell", screens / "ask-panel.png"));
 }
 
