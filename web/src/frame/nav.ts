@@ -100,3 +100,8 @@ export function flash(text: string, ms: number): void {
 }
 
 export const useFlash = () => useStore(flashStore, (s) => s.text);
+
+/** Opens an address of the course site in the studio's lessons view. */
+export function openLessonsAt(address: string): void {
+  window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }));
+}

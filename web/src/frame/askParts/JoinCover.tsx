@@ -4,6 +4,7 @@ import { useId, useState } from 'react';
 import { consentErrorWords, joinInTwoColumns, JOIN_DRAFTS, sendConsent, type ConsentState, type ConsentWords } from '../consent';
 import { ConsentWordsView } from './ConsentCard';
 import { currentLanguage, translate } from '../../i18n/lang';
+import { openLessonsAt } from '../nav';
 
 export interface JoinCoverProps {
   state: ConsentState;
@@ -20,7 +21,7 @@ function openOnSite(page: string, path: string): void {
   } catch {
     return;
   }
-  window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }));
+  openLessonsAt(address);
 }
 
 function Draft({ lang }: { lang: 'ta' | 'te' }) {

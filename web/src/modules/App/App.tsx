@@ -27,6 +27,7 @@ import { PageServices } from '../notices';
 import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
 import { AsidePanel } from './AsidePanel';
+import { ConsentCover } from './askMounts';
 
 export { go } from '../../frame/nav';
 
@@ -197,6 +198,7 @@ export function App() {
       <PageServices />
       <EaselOutlet />
       <AsidePanel />
+      <ConsentCover />
     </Frame>
   );
 }

@@ -1,9 +1,12 @@
 // The aside panel that the frame carries over every screen: "kelm-aside" (Ctrl+; and the studio strip) opens and
-// closes it while signed in, and the panel frame draws it.
-import { useEffect } from 'react';
-import { studioStore, useStudio } from '../../frame/kit3';
+// closes it while signed in, and the panel frame draws the quick question in it.
+import { useEffect, useRef } from 'react';
+import { studioStore, useNav, useStudio } from '../../frame/kit3';
+import { openLessonsAt } from '../../frame/nav';
 import { PanelFrame, panels, panelSlot, type Panels } from '../OwnApp';
-import { Placeholder } from './routes';
+import { QuickQuestion, useAsideToggle } from '../AskPanel';
+import { siteBase } from '../CoursePages';
+import { courseInFront } from './askMounts';
 
 const SLOT = panelSlot('aside');
 
@@ -20,17 +23,30 @@ export function toggleAside(signedIn: boolean, p: Panels = panels): void {
 
 export function AsidePanel() {
   const signedIn = useStudio((s) => s.signedIn);
+  const names = useStudio((s) => s.courseNames);
+  const state = useStudio((s) => s.state);
+  const view = useNav((s) => s.view);
+  // Every flip of the toggle is one "kelm-aside"; signing out flips it off and closes the panel.
+  const [open] = useAsideToggle(signedIn);
+  const seen = useRef(open);
   useEffect(() => {
-    const onAside = () => toggleAside(studioStore.get().signedIn);
-    window.addEventListener('kelm-aside', onAside);
-    return () => window.removeEventListener('kelm-aside', onAside);
-  }, []);
+    if (seen.current === open) return;
+    seen.current = open;
+    toggleAside(studioStore.get().signedIn);
+  }, [open]);
   useEffect(() => {
     if (!signedIn) toggleAside(false);
   }, [signedIn]);
+  const slug = courseInFront(view);
   return (
     <PanelFrame kind="aside">
-      <Placeholder name="aside" />
+      <QuickQuestion
+        slug={slug}
+        courseTitle={slug ? (names[slug] ?? slug) : undefined}
+        site={siteBase(state)}
+        onOpenSource={openLessonsAt}
+        onClose={() => panels.dispatch(SLOT, { t: 'close' })}
+      />
     </PanelFrame>
   );
 }

@@ -6,12 +6,15 @@ import { invoke, listen } from '../../platform';
 import { saveEasel } from '../../frame/saves';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
+import { openLessonsAt } from '../../frame/nav';
 import { besideCentre, emptyScene, layersOf, linkClips, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement } from './scene';
 import { SheetSaver } from './sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
 import { measurePicture } from './kept';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
 import type { CanvasHandle } from './Canvas';
+import { renderSheetPicture } from '../walk';
+import { LessonDraft } from '../AskPanel';
 
 const Canvas = lazy(() => import('./Canvas'));
 
@@ -62,7 +65,7 @@ export function Easel(props: EaselProps) {
   return <Sheet key={`${props.user}\n${props.room}`} {...props} />;
 }
 
-function Sheet({ user, room, course, clip, toolName, ideas, incoming, openLink, keepAsTake, close, extra }: EaselProps) {
+function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, openLink, keepAsTake, close, extra }: EaselProps) {
   useLanguage();
   const dark = useDark();
   const [opening, setOpening] = useState<Opening>({ state: 'opening' });
@@ -70,6 +73,7 @@ function Sheet({ user, room, course, clip, toolName, ideas, incoming, openLink, 
   const [layers, setLayers] = useState<Layers>({ clip: null, observe: false, voice: false, drawing: false });
   const [status, setStatus] = useState<unknown>(null);
   const [clipping, setClipping] = useState(false);
+  const [drafting, setDrafting] = useState(false);
   const [selectedVoice, setSelectedVoice] = useState<VoiceNote | null>(null);
   const [wide, setWide] = useState(() => window.innerWidth > 640);
   const canvas = useRef<CanvasHandle | null>(null);
@@ -301,6 +305,7 @@ function Sheet({ user, room, course, clip, toolName, ideas, incoming, openLink, 
             ...(ideas && ideas.list.length === 0 ? [{ label: translate('easel.tryAnother'), run: () => ideas.branch(currentSceneText()) }] : []),
             ...(ideas && ideas.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => ideas.sideBySide() }] : []),
             ...(ideas && ideas.list.length === 0 && ideas.aside > 0 ? [{ label: translate('easel.setAside', { n: ideas.aside }), run: () => ideas.sideBySide() }] : []),
+            ...(teaches && course && opening.state === 'open' ? [{ label: translate('ld.button'), run: () => setDrafting(true) }] : []),
           ]}
         />
         {extra}
@@ -344,6 +349,15 @@ function Sheet({ user, room, course, clip, toolName, ideas, incoming, openLink, 
             {translate('easel.keepTake')}
           </button>
         </div>
+      )}
+      {drafting && course && (
+        <LessonDraft
+          slug={course.slug}
+          from={translate('ld.fromEasel')}
+          picture={() => renderSheetPicture(currentSceneText())}
+          onOpen={openLessonsAt}
+          onClose={() => setDrafting(false)}
+        />
       )}
       {course && <span hidden data-course={course.slug} />}
     </section>

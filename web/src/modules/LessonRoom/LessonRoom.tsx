@@ -6,6 +6,7 @@ import { translate } from '../../i18n/lang';
 import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
+import { openLessonsAt } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
@@ -21,6 +22,7 @@ import { useMediaReporter } from './media';
 import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
 import { Easel, type IdeasModel, type Picture } from '../Easel';
+import { AskPanel, LessonDraft } from '../AskPanel';
 import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
 import { flushSaves } from '../../frame/saves';
 import { applyLowSpec } from '../../frame/slowComputer';
@@ -156,12 +158,16 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const [overlays, setOverlays] = useState<string[]>([]);
   const [still, setStill] = useState<string | null>(null);
   const [frozen, setFrozen] = useState<{ picture: string; url: string } | null>(null);
+  const [asking, setAsking] = useState(false);
+  const [drafting, setDrafting] = useState(false);
   const [float, setFloat] = useState<{ url: string; t: number } | null>(null);
   const [error, setError] = useState('');
   const [note, setNote] = useState<PlayNote | 'lr.noLoop' | ''>('');
   const [said, setSaid] = useState<{ text: string; undo: UpNextEntry[] | null } | null>(null);
   const [moment, setMoment] = useState<LessonMoment | null>(null);
   const [info, setInfo] = useState<{ title: string; url: string } | null>(null);
+  const infoNow = useRef(info);
+  infoNow.current = info;
   const [noPane, setNoPane] = useState(false);
   const [passages, setPassages] = useState<{ lang: string; lines: Line[] } | null>(null);
   const [loop, setLoop] = useState<{ a: number; b: number } | null>(null);
@@ -602,9 +608,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     sideBySide: () => setScreen({ kind: 'ideas' }),
   };
   const toolName = (tool: string) => (isRoomTool(tool) ? translate(`lr.tool.${tool}`) : tool);
-  const clipFront = async (): Promise<Picture> => {
-    const [shot, where] = await Promise.all([invoke('clip_pane', { key: frontKey }), ask('pane_info', { key: frontKey })]);
+  const clipFrontPicture = async (): Promise<string> => {
+    const shot = await invoke('clip_pane', { key: frontKey });
     if (typeof shot !== 'string') throw new Error(translate('lr.noPicture'));
+    return shot;
+  };
+  const clipFront = async (): Promise<Picture> => {
+    const [shot, where] = await Promise.all([clipFrontPicture(), ask('pane_info', { key: frontKey })]);
     const i = readInfo(where);
     return { dataURL: shot, source: i?.url.replace(/#.*$/, '') || null, caption: shortTitle(i?.title ?? '') || null };
   };
@@ -622,6 +632,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         ...(ideasModel.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => setScreen({ kind: 'ideas' }) }] : []),
         { label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
         ...(desk.length > 0 ? [{ label: translate('lr.onion'), run: () => setScreen({ kind: 'onion', tool: latestDesk(desk, [front, frontKey])?.tool ?? desk[desk.length - 1]!.tool }) }] : []),
+        { label: translate('ask.title'), run: () => setAsking(true) },
       ],
     },
     {
@@ -795,6 +806,20 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
               <button type="button" className="pane-btn" onClick={unfreeze}>
                 {translate('lr.markupClose')}
               </button>
+              {teacher && (
+                <button type="button" className="pane-btn" onClick={() => setDrafting(true)}>
+                  {translate('ld.button')}
+                </button>
+              )}
+              {teacher && drafting && (
+                <LessonDraft
+                  slug={slug}
+                  from={translate('ld.fromSheet', { tool: toolName(front) })}
+                  picture={async () => frozen.picture}
+                  onOpen={openLessonsAt}
+                  onClose={() => setDrafting(false)}
+                />
+              )}
             </div>
           )}
         </div>
@@ -820,6 +845,17 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         )}
         </div>
         <div className="room-side">
+          {asking && (
+            <AskPanel
+              slug={slug}
+              site={site}
+              toolName={toolName(front)}
+              clip={clipFrontPicture}
+              lesson={() => infoNow.current}
+              onOpenSource={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: lessonsKey, action: 'go', url })}
+              onClose={() => setAsking(false)}
+            />
+          )}
           {front === 'lessons' && (
             <section className="room-control" aria-label={translate('lr.captions')}>
               <div className="v3-btns">

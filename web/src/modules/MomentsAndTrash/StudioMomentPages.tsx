@@ -5,6 +5,12 @@ import { Page } from '../../frame/Page';
 import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem } from '../../frame/kit3';
 import { studioBar, type About } from '../StudioBar';
 import { momentId } from '../LessonRoom';
+import { MomentAsk } from '../AskPanel';
+import { siteBase } from '../CoursePages';
+import { readMoment } from '../../frame/moments';
+import { useStudio } from '../../frame/kit3';
+import { invoke } from '../../platform';
+import { openLessonsAt } from '../../frame/nav';
 import {
   aboutRecord,
   addedWords,
@@ -60,6 +66,7 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
   const [filter, setFilter] = useState<Filter>('all');
   const [room, setRoom] = useState<string>('');
   const [making, setMaking] = useState(false);
+  const [asking, setAsking] = useState<ShownMoment | null>(null);
   const toolName = props.toolName ?? ((id: string) => id);
 
   useEffect(() => void pages.load(), [pages]);
@@ -109,7 +116,7 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
     const note = m.origin === 'note';
     const items: MenuItem[] = [];
     if (!note) items.push({ label: translate('st.open'), action: () => props.open(m.room, m.id) });
-    if (!note) items.push({ label: translate('fx14.askAbout'), action: () => props.open(m.room, m.id, { verb: 'ask' }) });
+    if (!note && readMoment(m)) items.push({ label: translate('fx14.askAbout'), action: () => setAsking(m) });
     items.push({ label: translate('studio7.writeAbout'), action: () => write(m) });
     if (!m.kept) items.push({ label: translate('st.keep'), action: () => void pages.keep(m) });
     if (!note) items.push({ label: translate('st.take'), action: () => void take(m) });
@@ -201,6 +208,7 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
             {translate('st.p.trash')}
           </Button>
         </Buttons>
+        {asking && data.user && <AskAboutMoment m={asking} user={data.user} onClose={() => setAsking(null)} />}
       </>
     );
   } else if (props.page === 'sets') {
@@ -323,6 +331,33 @@ function NewSetDialog({ onClose, onMake }: { onClose: () => void; onMake: (name:
         </Button>
         <Button kind="primary" disabled={!name.trim()} onClick={() => onMake(name)}>
           {translate('st.makeSet')}
+        </Button>
+      </DialogFoot>
+    </Dialog>
+  );
+}
+
+/** The moment's card for asking about it: its picture is read once, then the steps of help are offered. */
+function AskAboutMoment({ m, user, onClose }: { m: ShownMoment; user: string; onClose: () => void }) {
+  const state = useStudio((s) => s.state);
+  const moment = useMemo(() => readMoment(m), [m]);
+  const [picture, setPicture] = useState<string | null | undefined>(undefined);
+  useEffect(() => {
+    let alive = true;
+    invoke('caught_picture', { user, room: m.room, id: m.id }).then(
+      (p) => alive && setPicture(typeof p === 'string' && p ? p : null),
+      () => alive && setPicture(null),
+    );
+    return () => {
+      alive = false;
+    };
+  }, [user, m.room, m.id]);
+  return (
+    <Dialog title={translate('fx14.askAbout')} className="mt-ask">
+      {moment && (picture === undefined ? <Loading /> : <MomentAsk moment={moment} picture={picture} site={siteBase(state)} onOpenSource={openLessonsAt} />)}
+      <DialogFoot>
+        <Button kind="quiet" onClick={onClose}>
+          {translate('ask.close')}
         </Button>
       </DialogFoot>
     </Dialog>

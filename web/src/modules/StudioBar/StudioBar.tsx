@@ -5,10 +5,12 @@ import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent a
 import { translate } from '../../i18n/lang';
 import { useNav, useStudio } from '../../frame/kit3';
 import { useOnline } from '../../frame/apiCore';
-import { currentMode } from '../../frame/nav';
+import { currentMode, openLessonsAt } from '../../frame/nav';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
-import { busyCourses, studioBar } from './shellBar';
+import { studioBar } from './shellBar';
+import { busyCourseSet } from '../../frame/pageHelpers';
 import { CareNotice } from '../../frame/askParts/CareNotice';
+import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { clock, KIND_LABEL } from './find';
 import type { Chip } from './dock';
 import { rowState, rowText } from './outboxRows';
@@ -161,15 +163,7 @@ function AnswerPanel({ bar }: { bar: Bar }) {
         {answer.about && `${translate('sbar.about')} ${answer.about.label}: `}“{answer.q}”
       </p>
       {answer.consent ? (
-        <div className="sbar-consent">
-          <p>{answer.consent.words}</p>
-          <button type="button" className="pane-btn is-primary" onClick={() => bar.consentAnswered(true)}>
-            {translate('sbar.a.agree')}
-          </button>
-          <button type="button" className="pane-btn" onClick={() => bar.consentAnswered(false)}>
-            {translate('sbar5.code.notNow')}
-          </button>
-        </div>
+        <AskConsentCard card={answer.consent} onYes={() => bar.consentAnswered(true)} openPage={openLessonsAt} />
       ) : answer.text ? (
         answer.text.split(/\n{2,}/).map((p, i) => <p key={i}>{p}</p>)
       ) : (
@@ -583,7 +577,7 @@ export function StudioBar() {
           {hint.text}
         </p>
       )}
-      {[...busyCourses].slice(0, 2).map((slug) => (
+      {[...busyCourseSet()].slice(0, 2).map((slug) => (
         <p key={slug} className="sbar-busy">
           {translate('fr3.run', { course: s.app?.courseTitle?.(slug) ?? slug })}
         </p>

@@ -1,6 +1,6 @@
 // The studio bar: the bar itself for the shell page, its operations for other screens, and its pieces.
 export { StudioBar } from './StudioBar';
-export { studioBar, busyCourses, dayLabel } from './shellBar';
+export { studioBar, dayLabel } from './shellBar';
 export { createBar, type About, type AppContext, type Bar, type BarState, type Receipt, type ScreenContext } from './model';
 export { isClassCode, joinCode } from './codes';
 export type { BarDestination } from './destinations';

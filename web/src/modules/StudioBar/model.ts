@@ -5,6 +5,7 @@ import { BUILT_IN, destinationsFor, type BarDestination, type Destinations } fro
 import { isClassCode, isOlderCode, readJoin } from './codes';
 import { actionRows, rankRows, readLectureTime, type ActionRow, type FindRow } from './find';
 import type { OutboxItem } from '../../frame/outbox';
+import type { ConsentCardWords } from '../../frame/ask';
 import { dockChips, type Dock, type ScreenChip } from './dock';
 
 export interface About {
@@ -44,7 +45,7 @@ export interface Answer {
   assistant?: string;
   lesson?: string;
   error?: string;
-  consent?: { words: string; page: string };
+  consent?: ConsentCardWords;
   care?: 'acute' | 'distress';
 }
 
@@ -154,7 +155,10 @@ export interface BarDeps {
   /** The Ask stream: events are "meta", "delta", "error" and "done". */
   ask: (slug: string, question: Record<string, unknown>, onEvent: (e: Record<string, unknown>) => void) => Promise<void>;
   askStop: () => void;
-  consent: { read: () => Promise<{ ask: string; askWords?: string; page?: string }> };
+  /** The page's Ask consent gate: null when the question may go, else the consent card's words. */
+  consentGate: () => Promise<ConsentCardWords | null>;
+  assistants: (slug: string) => Promise<{ id: string; name: string }[]>;
+  askErrorWords: (e: unknown) => string;
   busy: (slug: string | null) => void;
 }
 
@@ -546,9 +550,7 @@ export function createBar(deps: BarDeps) {
     set({ refused: text, said: text });
   }
 
-  // --- Ask answers ---
-
-  let consentYes = false;
+  // --- Ask answers (the consent, assistants, stream and error words are the page's shared ask helpers) ---
 
   async function startAnswer(q: string, ab: About | null, slug: string): Promise<void> {
     const n = state.n + 1;
@@ -558,23 +560,13 @@ export function createBar(deps: BarDeps) {
       if (current()) set({ answer: { ...state.answer!, ...patch } });
     };
     set({ n, open: true, answer: { n, q, about: ab, slug, text: '', sources: [], streaming: true } });
-    if (!consentYes) {
-      try {
-        const c = await deps.consent.read();
-        consentYes = c.ask === 'yes';
-        if (!consentYes) return update({ streaming: false, consent: { words: c.askWords ?? '', page: c.page ?? '' } });
-      } catch {
-        // an unreadable consent state lets the question go ahead
-      }
-    }
+    const card = await deps.consentGate();
     if (!current()) return;
+    if (card) return update({ streaming: false, consent: card });
     try {
-      const got = (await deps.invoke('gateway', { path: `/v1/courses/${encodeURIComponent(slug)}/assistants` })) as Record<string, unknown>;
-      const list = Array.isArray(got?.assistants) ? (got.assistants as Record<string, unknown>[]) : Array.isArray(got) ? (got as Record<string, unknown>[]) : [];
-      const first = list[0];
+      const first = (await deps.assistants(slug))[0];
       if (!first) return update({ streaming: false, error: t('dock.noAssistant') });
-      const assistant = String(first.name ?? first.id ?? '').split(' · ')[0];
-      update({ assistant });
+      update({ assistant: first.name.split(' · ')[0] });
       const lang = deps.language();
       const question = lang.id === 'en' ? q : `${q}\n\n(Answer in ${lang.english}.)`;
       deps.busy(slug);
@@ -586,14 +578,12 @@ export function createBar(deps: BarDeps) {
           else if (e.type === 'error') update({ error: String(e.error) });
         });
       } catch (e) {
-        const text = failureText(e);
-        if (text.includes('agree to it')) consentYes = false;
-        update({ error: refusalText(e, t) });
+        update({ error: deps.askErrorWords(e) });
       } finally {
         deps.busy(null);
       }
     } catch (e) {
-      update({ error: refusalText(e, t) });
+      update({ error: deps.askErrorWords(e) });
     }
     if (!current()) return;
     update({ streaming: false });
@@ -605,9 +595,8 @@ export function createBar(deps: BarDeps) {
     }
   }
 
-  /** The person agreed to Ask: the same question goes again at once. */
+  /** The consent card was answered (and sent) there: on yes the same question goes again at once. */
   function consentAnswered(yes: boolean): void {
-    consentYes = yes;
     const a = state.answer;
     if (!a) return;
     if (yes) void startAnswer(a.q, a.about, a.slug);
@@ -880,7 +869,6 @@ export function createBar(deps: BarDeps) {
     if (state.answer?.streaming) deps.askStop();
     teachers.clear();
     teacherIds.clear();
-    consentYes = false;
     hideReceipt();
     set({
       open: false, text: '', picked: null, finding: false, sel: null, aboutOff: false, menu: null, peek: null, receipt: null,

@@ -1,5 +1,6 @@
 // The page's one studio bar, wired to the core, the outbox sender, the online state and the catalogue.
-import { channel, invoke } from '../../platform';
+import { invoke } from '../../platform';
+import { askConsentGate, askCourse, askErrorWords, courseAssistants, stopAsk } from '../../frame/ask';
 import { currentLanguage, currentLocale, LANGUAGES, translate } from '../../i18n/lang';
 import { isOnline, noteNetworkError } from '../../frame/apiCore';
 import { record_help_fact } from '../../frame/aihelp';
@@ -19,6 +20,7 @@ import { feelingsIn } from '../../frame/safeguards';
 import { readPlainDate } from '../../frame/plainDate';
 import { dayLabel as deskDayLabel, planService as sharedPlans } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
+import { markBusy, markIdle } from '../../frame/pageHelpers';
 
 /** The bar's day label takes the start of a local day in milliseconds. */
 export function dayLabel(day: number, time: string, now: number): string {
@@ -31,9 +33,6 @@ const planService: PlanService = {
   remove: (id) => sharedPlans.remove(id),
   dayLabel,
 };
-
-/** The courses with an answer running in the background, for the "Working in the background" line. */
-export const busyCourses = new Set<string>();
 
 export const studioBar = createBar({
   invoke: (name, args) => invoke(name, args ?? {}),
@@ -59,24 +58,12 @@ export const studioBar = createBar({
   uuid: newOutboxId,
   now: () => Date.now(),
   plan: planService,
-  ask: async (slug, question, onEvent) => {
-    const ch = channel<Record<string, unknown>>();
-    ch.onmessage = (e) => onEvent(e);
-    await invoke('ask', { slug, question, onEvent: ch, lane: 'main' });
-  },
-  askStop: () => void invoke('ask_stop', { lane: 'main' }).catch(() => {}),
-  consent: {
-    read: async () => {
-      const lang = currentLanguage();
-      const path = lang === 'en' ? '/v1/consent' : `/v1/consent?lang=${encodeURIComponent(lang)}`;
-      const got = (await invoke('gateway', { path })) as Record<string, unknown>;
-      return { ask: String(got?.ask ?? ''), askWords: String(got?.askWords ?? ''), page: String(got?.page ?? '') };
-    },
-  },
-  busy: (slug) => {
-    if (slug) busyCourses.add(slug);
-    else busyCourses.clear();
-  },
+  ask: (slug, question, onEvent) => askCourse(slug, question, (e) => onEvent({ ...e })),
+  askStop: () => void stopAsk(),
+  consentGate: askConsentGate,
+  assistants: async (slug) => (await courseAssistants(slug)).assistants,
+  askErrorWords,
+  busy: (slug) => (slug ? markBusy('ask', slug) : markIdle('ask')),
 });
 
 // Sign-out resets the bar before the core forgets the person.

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createBar, type AppContext, type BarDeps } from '../../../src/modules/StudioBar/model';
+import { createBar, refusalText, type AppContext, type BarDeps } from '../../../src/modules/StudioBar/model';
 import { hasOutboxRoute, type OutboxItem } from '../../../src/frame/outbox';
 
 const t = (key: string, values?: Record<string, unknown>) => (values ? `${key}${JSON.stringify(values)}` : key);
@@ -72,7 +72,12 @@ function harness(): Harness {
       onEvent({ type: 'delta', text: 'An answer.' });
     },
     askStop: () => {},
-    consent: { read: async () => ({ ask: 'yes' }) },
+    consentGate: async () => null,
+    assistants: async (slug) => {
+      const got = (await h.deps.invoke('gateway', { path: `/v1/courses/${slug}/assistants` })) as { assistants: { id: string; name: string }[] };
+      return got.assistants;
+    },
+    askErrorWords: (e) => refusalText(e, t),
     busy: () => {},
   };
   return h;
@@ -408,17 +413,20 @@ describe('Ask', () => {
   it('shows the consent words until the person says yes, then asks the same question', async () => {
     const h = askHarness();
     let reads = 0;
-    h.deps.consent.read = async () => (reads++, { ask: 'no', askWords: 'It goes abroad.', page: 'https://x' });
+    let agreed = false;
+    const card = { words: null, page: 'https://x' };
+    h.deps.consentGate = async () => (reads++, agreed ? null : card);
     const bar = createBar(h.deps);
     bar.setApp(learner());
     await bar.ops.ask('why?');
     await flush();
-    expect(bar.get().answer?.consent).toEqual({ words: 'It goes abroad.', page: 'https://x' });
+    expect(bar.get().answer?.consent).toEqual(card);
+    agreed = true;
     expect(h.asked).toEqual([]);
     bar.consentAnswered(true);
     await flush();
     expect(h.asked).toHaveLength(1);
-    expect(reads).toBe(1);
+    expect(reads).toBe(2);
   });
 });
 
