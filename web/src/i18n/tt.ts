@@ -1,5 +1,9 @@
 // The Office's timetable words: the board, clashes, changes, notices, publishing, roles and permissions.
+import { TT_PAGE_EN } from './ttPage';
+
 export const TIMETABLE_EN: Record<string, string> = {
+  // The Office page
+  ...TT_PAGE_EN,
   "tt.all": "All",
   "tt.and": " and ",
   "tt.notPlaced": "not placed yet",
