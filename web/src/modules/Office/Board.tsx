@@ -6,6 +6,7 @@ import { Button, ModeSwitch } from '../../frame/kit3';
 import { FOCUS, isPlaced, isStudio, isVisible, oneClassMates, opEffect, unitKey, type Clash, type Offering } from '../units';
 import { moveKey } from './controller';
 import type { C } from './useOffice';
+import { attrSel } from './parts';
 import { PlaceHead } from './parts';
 
 export const DRAG_THRESHOLD_PX = 6;
@@ -173,8 +174,8 @@ function Lanes({ c, lanes }: { c: C; lanes: string[] }) {
       if (x.kind === 'pool' || !x.b || x.a.off === x.b.off) continue;
       const from = propMove ? (x.a.off === propOff ? x.a : x.b) : x.a;
       const to = from === x.a ? x.b : x.a;
-      const p1 = propMove && from.off === propOff ? centre(`[data-propblk="${CSS.escape(from.off)}"]`) : centre(`[data-blk="${CSS.escape(from.off)}"]`);
-      const p2 = centre(`[data-blk="${CSS.escape(to.off)}"]`);
+      const p1 = propMove && from.off === propOff ? centre(attrSel('data-propblk', from.off)) : centre(attrSel('data-blk', from.off));
+      const p2 = centre(attrSel('data-blk', to.off));
       if (!p1 || !p2) continue;
       out.push({ d: curvePath(p1.x, p1.y, p2.x, p2.y), hard: x.hard && x.accepted === undefined, key: `${x.key}|${unitKey(from)}` });
     }
@@ -227,7 +228,7 @@ function Lanes({ c, lanes }: { c: C; lanes: string[] }) {
     if (!d.on) return c.select(o.id);
     const why = c.refuseWhy(o);
     if (why) {
-      const el = document.querySelector(`[data-blk="${CSS.escape(o.id)}"]`);
+      const el = document.querySelector(attrSel('data-blk', o.id));
       el?.classList.add('is-flash');
       setTimeout(() => el?.classList.remove('is-flash'), 600);
       return c.refuse(why, o);

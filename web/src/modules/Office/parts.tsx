@@ -15,3 +15,6 @@ export function PlaceHead({ c, title, sub, children }: { c: C; title: string; su
     </header>
   );
 }
+
+/** A selector for an element whose attribute holds the given value (quoted as a CSS string). */
+export const attrSel = (attr: string, value: string): string => `[${attr}=${JSON.stringify(value)}]`;

@@ -18,6 +18,7 @@ import {
   type PublishEvent,
   type PublishState,
 } from '../units';
+import { attrSel } from './parts';
 import { derive, errText, officeActions, type Insp, type Loaded, type Patch, type Snapshot, type ViewKind } from './controller';
 
 const VIEW_KEY = 'kelm-office.view';
@@ -138,7 +139,7 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
         invoke: (cmd, args) => invoke(cmd, args),
         receipt: (r) => studioBar.ops.receipt({ ...r, colour: r.colour }),
         reload: load,
-        focusBlock: (id) => requestAnimationFrame(() => document.querySelector<HTMLElement>(`[data-blk="${CSS.escape(id)}"]`)?.focus()),
+        focusBlock: (id) => requestAnimationFrame(() => document.querySelector<HTMLElement>(attrSel('data-blk', id))?.focus()),
       }),
     [load],
   );
