@@ -2,9 +2,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { TimetablePage } from '../../../src/modules/Office';
 import { $ } from '../../../src/modules/units/client';
-import { forgetTerms, setUnit } from '../../../src/modules/units/model';
-import { lookAs, resetSample } from '../../../src/modules/units/sample';
-import { SOURCE_KEY } from '../../../src/modules/units/source';
+import { lookAs } from '../../../src/modules/units/sample';
+import { freshSample } from '../units/fixture';
 
 // jsdom has no pointer events; a mouse event with a pointer id stands in.
 if (typeof window.PointerEvent === 'undefined') {
@@ -19,11 +18,7 @@ if (typeof window.PointerEvent === 'undefined') {
 }
 
 beforeEach(() => {
-  localStorage.clear();
-  localStorage.setItem(SOURCE_KEY, 'fixture');
-  resetSample();
-  forgetTerms();
-  setUnit('tavrel');
+  freshSample();
   lookAs('head');
 });
 afterEach(cleanup);

@@ -1,16 +1,9 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { $ } from '../../../src/modules/units/client';
-import { forgetTerms, setUnit } from '../../../src/modules/units/model';
-import { lookAs, resetSample, sampleCall, STATE_KEY } from '../../../src/modules/units/sample';
-import { SOURCE_KEY } from '../../../src/modules/units/source';
+import { lookAs, sampleCall, STATE_KEY } from '../../../src/modules/units/sample';
+import { freshSample } from './fixture';
 
-beforeEach(() => {
-  localStorage.clear();
-  localStorage.setItem(SOURCE_KEY, 'fixture');
-  resetSample();
-  forgetTerms();
-  setUnit('tavrel');
-});
+beforeEach(freshSample);
 
 const T = 'autumn-2026';
 const refusal = async (p: Promise<unknown>) => {
