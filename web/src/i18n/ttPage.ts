@@ -1,5 +1,7 @@
 // The Office page's words: places, board, inspector, review and check list, today, calendar, loads, what-if.
 export const TT_PAGE_EN: Record<string, string> = {
+  "tt.o.sinceSent": "{n} changes since it was sent.",
+  "tt.o.sinceSent1": "{n} change since it was sent.",
   "tt.mode": "Office",
   "tt.p.today": "Office today",
   "tt.p.board": "Timetable",
@@ -275,6 +277,8 @@ export const TT_PAGE_EN: Record<string, string> = {
   "tt.wi.edit": "Edit on the board",
 };
 export const TT_PAGE_HI: Record<string, string> = {
+  "tt.o.sinceSent": "भेजने के बाद {n} बदलाव।",
+  "tt.o.sinceSent1": "भेजने के बाद {n} बदलाव।",
   "tt.mode": "कार्यालय",
   "tt.p.today": "आज कार्यालय में",
   "tt.p.board": "समय-सारणी",
@@ -550,6 +554,8 @@ export const TT_PAGE_HI: Record<string, string> = {
   "tt.wi.edit": "बोर्ड पर बदलें",
 };
 export const TT_PAGE_TA: Record<string, string> = {
+  "tt.o.sinceSent": "அனுப்பிய பின் {n} மாற்றங்கள்.",
+  "tt.o.sinceSent1": "அனுப்பிய பின் {n} மாற்றம்.",
   "tt.mode": "அலுவலகம்",
   "tt.p.today": "இன்று அலுவலகத்தில்",
   "tt.p.board": "கால அட்டவணை",
@@ -825,6 +831,8 @@ export const TT_PAGE_TA: Record<string, string> = {
   "tt.wi.edit": "பலகையில் திருத்து",
 };
 export const TT_PAGE_TE: Record<string, string> = {
+  "tt.o.sinceSent": "పంపిన తర్వాత {n} మార్పులు.",
+  "tt.o.sinceSent1": "పంపిన తర్వాత {n} మార్పు.",
   "tt.mode": "కార్యాలయం",
   "tt.p.today": "ఈరోజు కార్యాలయంలో",
   "tt.p.board": "టైమ్‌టేబుల్",

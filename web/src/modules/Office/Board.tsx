@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button, ModeSwitch } from '../../frame/kit3';
-import { FOCUS, isPlaced, isStudio, isVisible, oneClassMates, opEffect, unitKey, type Clash, type Offering } from '../units';
+import { FOCUS, isPlaced, isStudio, isVisible, oneClassMates, opEffect, parseMoment, unitKey, type Clash, type Offering, type Op } from '../units';
 import { moveKey } from './controller';
 import type { C } from './useOffice';
 import { attrSel } from './parts';
@@ -559,6 +559,12 @@ function Narrow({ c, lanes }: { c: C; lanes: string[] }) {
   );
 }
 
+/** Changes kept in the draft after the moment it was sent to the Head. */
+export function changedSince(ops: Op[], sent: string): number {
+  const at = parseMoment(sent);
+  return ops.filter((op) => parseMoment(op.at) > at).length;
+}
+
 export function BoardPlace({ c }: { c: C }) {
   const s = c.snapshot!;
   const lanes = lanesShown(c);
@@ -643,6 +649,9 @@ export function BoardPlace({ c }: { c: C }) {
       {!s.readOnly && sent && (
         <p className="tt-sentbar" role="status">
           {translate('tt.o.withSince', { head: s.w.head, at: sent })}{' '}
+          {translateCount('tt.o.sinceSent', changedSince(s.activeKey === 'B' ? (s.drafts.B ?? []) : s.drafts.A, sent), {
+            n: changedSince(s.activeKey === 'B' ? (s.drafts.B ?? []) : s.drafts.A, sent),
+          })}{' '}
           {c.can('send') === true && (
             <button type="button" className="pane-btn" onClick={() => void c.takeBackSend()}>
               {translate('tt.o.takeItBack')}

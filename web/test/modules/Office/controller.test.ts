@@ -4,7 +4,7 @@ import type { Who } from '../../../src/modules/units/gate';
 import { normPack, type OfficeMe } from '../../../src/modules/units/model';
 import { moveKey, officeActions, type Io, type Patch, type Receipt, type Snapshot } from '../../../src/modules/Office/controller';
 import { csvName, csvText } from '../../../src/modules/Office/csv';
-import { dragShift, sortValue } from '../../../src/modules/Office/Board';
+import { changedSince, dragShift, sortValue } from '../../../src/modules/Office/Board';
 import { dataOf, off } from '../units/fixture';
 
 const pack = normPack({ short: 'Tav', words: { week: 'W', head: 'Dean' } });
@@ -275,5 +275,16 @@ describe('dragging and sorting', () => {
     expect(sortValue(off('x', 'X', { block: 'weekly_recurring' }), 'when', none, none)).toBe(99);
     expect(sortValue(off('x', 'X', { w: null, we: null }), 'when', none, none)).toBe(98);
     expect(sortValue(off('x', 'X'), 'status', new Set(['x']), new Set(['x']))).toBe(3);
+  });
+});
+
+describe('the sent bar', () => {
+  it('counts a change kept after sending, not one kept before', () => {
+    const ops: Op[] = [
+      { t: 'move', id: 'd1', at: '2026-08-20 09:00:00' },
+      { t: 'move', id: 'd2', at: '2026-08-20 11:30:00' },
+    ];
+    expect(changedSince(ops, '2026-08-20 10:00:00')).toBe(1);
+    expect(changedSince(ops, '2026-08-21 10:00')).toBe(0);
   });
 });
