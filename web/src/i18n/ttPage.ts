@@ -1,5 +1,13 @@
 // The Office page's words: places, board, inspector, review and check list, today, calendar, loads, what-if.
 export const TT_PAGE_EN: Record<string, string> = {
+  "tt.rv.sendBackDots": "Send back with a note…",
+  "tt.rv.sendBackTitle": "Send back to the timetable coordinator",
+  "tt.rv.sendBackLede": "The draft is theirs again; it comes back to you when they send it.",
+  "tt.rv.note": "Note",
+  "tt.rv.sendBack": "Send back",
+  "tt.rv.sentBack": "Sent back with your note",
+  "tt.rv.sentBackLine": "The timetable coordinator is told when the Undo is over.",
+  "tt.rv.withYou": "With you again",
   "tt.o.sinceSent": "{n} changes since it was sent.",
   "tt.o.sinceSent1": "{n} change since it was sent.",
   "tt.mode": "Office",
@@ -277,6 +285,14 @@ export const TT_PAGE_EN: Record<string, string> = {
   "tt.wi.edit": "Edit on the board",
 };
 export const TT_PAGE_HI: Record<string, string> = {
+  "tt.rv.sendBackDots": "टिप्पणी के साथ वापस भेजें…",
+  "tt.rv.sendBackTitle": "समय-सारणी समन्वयक को वापस भेजें",
+  "tt.rv.sendBackLede": "मसौदा फिर उनका है; जब वे भेजेंगे तब यह आपके पास लौटेगा।",
+  "tt.rv.note": "टिप्पणी",
+  "tt.rv.sendBack": "वापस भेजें",
+  "tt.rv.sentBack": "आपकी टिप्पणी के साथ वापस भेजा",
+  "tt.rv.sentBackLine": "पूर्ववत का समय बीतने पर समय-सारणी समन्वयक को बताया जाता है।",
+  "tt.rv.withYou": "फिर आपके पास",
   "tt.o.sinceSent": "भेजने के बाद {n} बदलाव।",
   "tt.o.sinceSent1": "भेजने के बाद {n} बदलाव।",
   "tt.mode": "कार्यालय",
@@ -554,6 +570,14 @@ export const TT_PAGE_HI: Record<string, string> = {
   "tt.wi.edit": "बोर्ड पर बदलें",
 };
 export const TT_PAGE_TA: Record<string, string> = {
+  "tt.rv.sendBackDots": "குறிப்புடன் திருப்பி அனுப்பு…",
+  "tt.rv.sendBackTitle": "கால அட்டவணை ஒருங்கிணைப்பாளருக்குத் திருப்பி அனுப்பு",
+  "tt.rv.sendBackLede": "வரைவு மீண்டும் அவர்களுடையது; அவர்கள் அனுப்பும்போது உங்களிடம் திரும்பும்.",
+  "tt.rv.note": "குறிப்பு",
+  "tt.rv.sendBack": "திருப்பி அனுப்பு",
+  "tt.rv.sentBack": "உங்கள் குறிப்புடன் திருப்பி அனுப்பப்பட்டது",
+  "tt.rv.sentBackLine": "செயல்தவிர் நேரம் முடிந்ததும் கால அட்டவணை ஒருங்கிணைப்பாளருக்குத் தெரிவிக்கப்படும்.",
+  "tt.rv.withYou": "மீண்டும் உங்களிடம்",
   "tt.o.sinceSent": "அனுப்பிய பின் {n} மாற்றங்கள்.",
   "tt.o.sinceSent1": "அனுப்பிய பின் {n} மாற்றம்.",
   "tt.mode": "அலுவலகம்",
@@ -831,6 +855,14 @@ export const TT_PAGE_TA: Record<string, string> = {
   "tt.wi.edit": "பலகையில் திருத்து",
 };
 export const TT_PAGE_TE: Record<string, string> = {
+  "tt.rv.sendBackDots": "గమనికతో వెనక్కి పంపండి…",
+  "tt.rv.sendBackTitle": "టైమ్‌టేబుల్ సమన్వయకర్తకు వెనక్కి పంపండి",
+  "tt.rv.sendBackLede": "ముసాయిదా మళ్ళీ వారిది; వారు పంపినప్పుడు మీ వద్దకు తిరిగి వస్తుంది.",
+  "tt.rv.note": "గమనిక",
+  "tt.rv.sendBack": "వెనక్కి పంపండి",
+  "tt.rv.sentBack": "మీ గమనికతో వెనక్కి పంపారు",
+  "tt.rv.sentBackLine": "రద్దు సమయం ముగిశాక టైమ్‌టేబుల్ సమన్వయకర్తకు తెలియజేస్తారు.",
+  "tt.rv.withYou": "మళ్ళీ మీ వద్ద",
   "tt.o.sinceSent": "పంపిన తర్వాత {n} మార్పులు.",
   "tt.o.sinceSent1": "పంపిన తర్వాత {n} మార్పు.",
   "tt.mode": "కార్యాలయం",

@@ -1,4 +1,5 @@
 // The review place: what changed since the last publish, the check list, who is told, and publishing.
+import { useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button, Dialog, DialogFoot } from '../../frame/kit3';
 import { changeLines, gate, publishWindowWords, statusLine } from '../units';
@@ -80,6 +81,8 @@ export function ReviewPlace({ c }: { c: C }) {
   const sentAt = (s.activeKey === 'B' ? L.B : L.A)?.draft?.sent ?? null;
   const busy = c.pub.s === 'sending';
   const why = blocked ? translate('tt.rv.blockedWhy') : c.narrow ? translate('tt.o.phone') : '';
+  const [back, setBack] = useState<string | null>(null);
+  const [sending, setSending] = useState(false);
   return (
     <section className="tt-review">
       <PlaceHead c={c} title={translate('tt.rv.title')} sub={`${translate('tt.rv.sub', { term: s.data.sheet.term.name })}${s.drafts.B ? ` · ${translate('tt.bd.draftK', { k: s.activeKey })}` : ''}`} />
@@ -109,13 +112,21 @@ export function ReviewPlace({ c }: { c: C }) {
       {lines.lines.length > 0 ? (
         <>
           <div className="v3-btns">
-            {mayPublish ? (
+            {mayPublish && (
               <span title={why}>
                 <Button kind="primary" disabled={!!why || busy} onClick={c.askPublish}>
                   {busy ? translate('tt.pub.sending') : translate('tt.rv.publishDots')}
                 </Button>
               </span>
-            ) : (
+            )}
+            {mayPublish && sentAt && (
+              <span title={why}>
+                <Button disabled={!!why || busy} onClick={() => setBack('')}>
+                  {translate('tt.rv.sendBackDots')}
+                </Button>
+              </span>
+            )}
+            {!mayPublish && (
               <span title={s.w.gate(gate(s.who, 'publish'))}>
                 <Button disabled>{translate('tt.rv.publish')}</Button>
               </span>
@@ -142,6 +153,25 @@ export function ReviewPlace({ c }: { c: C }) {
         </>
       ) : (
         (c.pub.s === 'idle' || c.pub.s === 'failed') && <p>{translate('tt.rv.nothing')}</p>
+      )}
+      {back !== null && (
+        <Dialog title={translate('tt.rv.sendBackTitle')}>
+          <p>{translate('tt.rv.sendBackLede')}</p>
+          <textarea aria-label={translate('tt.rv.note')} rows={4} maxLength={600} value={back} onChange={(e) => setBack(e.target.value)} />
+          <DialogFoot>
+            <Button onClick={() => setBack(null)}>{translate('common.cancel')}</Button>
+            <Button
+              kind="primary"
+              disabled={!back.trim() || sending}
+              onClick={() => {
+                setSending(true);
+                void c.sendBack(back).then((ok) => (setSending(false), ok && setBack(null)));
+              }}
+            >
+              {translate('tt.rv.sendBack')}
+            </Button>
+          </DialogFoot>
+        </Dialog>
       )}
       {(c.pub.s === 'confirming' || c.pub.s === 'sending') && (
         <Dialog title={translate('tt.rv.confirmTitle', { term: s.data.sheet.term.name })}>

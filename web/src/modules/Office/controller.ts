@@ -115,7 +115,7 @@ export type Patch = Partial<Pick<Snapshot, 'sel' | 'insp' | 'prop' | 'fw' | 'mov
 export interface Io {
   get: () => Snapshot | null;
   set: (p: Patch) => void;
-  client: Pick<typeof $, 'keep' | 'takeBack' | 'putBack' | 'sendHead' | 'send' | 'undo'>;
+  client: Pick<typeof $, 'keep' | 'takeBack' | 'putBack' | 'sendHead' | 'send' | 'sendBack' | 'undo'>;
   invoke: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
   receipt: (r: Receipt) => void;
   reload: () => Promise<void>;
@@ -292,6 +292,30 @@ export function officeActions(io: Io) {
     }
   }
 
+  /** The Head sends the draft back with a note; true when it went. */
+  async function sendBack(note: string): Promise<boolean> {
+    try {
+      const a = (await io.client.sendBack(note.trim())) as { undo?: unknown };
+      await io.reload();
+      const undoId = typeof a.undo === 'string' || typeof a.undo === 'number' ? String(a.undo) : null;
+      say({
+        t: translate('tt.rv.sentBack'),
+        s: translate('tt.rv.sentBackLine'),
+        undo: undoId
+          ? async () => {
+              await io.client.undo(undoId);
+              await io.reload();
+              return translate('tt.rv.withYou');
+            }
+          : undefined,
+      });
+      return true;
+    } catch (e) {
+      fail('tt.o.notDone', e);
+      return false;
+    }
+  }
+
   async function exportCsv(offerings: Offering[], name: string): Promise<void> {
     const s = snap();
     try {
@@ -355,7 +379,7 @@ export function officeActions(io: Io) {
   const dropProp = () => io.set({ prop: null });
   const setProp = (prop: Proposal) => io.set({ prop });
 
-  return { dropProp, setProp, refuseWhy, opRefuse, refuse, askable, select, propose, keepProp, cancelProp, takeBack, findWeek, sendHead, takeBackSend, exportCsv, csvNow, startMove, nudgeMove, endMove, say };
+  return { dropProp, setProp, refuseWhy, opRefuse, refuse, askable, select, propose, keepProp, cancelProp, takeBack, findWeek, sendHead, takeBackSend, sendBack, exportCsv, csvNow, startMove, nudgeMove, endMove, say };
 }
 
 export type Actions = ReturnType<typeof officeActions>;

@@ -56,6 +56,7 @@ function setup(role: Who['role'] = 'head', more: Partial<Snapshot> = {}) {
     putBack: vi.fn(async (_d: string, op: Op) => ({ op, changes: null })),
     sendHead: vi.fn(async () => ({ undo: 'u7', until: 0 })),
     send: vi.fn(async () => ({ sent: null })),
+    sendBack: vi.fn(async (_note: string) => ({ undo: 'u9', until: 0 })),
     undo: vi.fn(async () => ({})),
   };
   const invoke = vi.fn(async (_cmd: string, _args: Record<string, unknown>): Promise<unknown> => '/home/x/Documents/Kelm Studio/Office exports/tav.csv');
@@ -286,5 +287,16 @@ describe('the sent bar', () => {
     ];
     expect(changedSince(ops, '2026-08-20 10:00:00')).toBe(1);
     expect(changedSince(ops, '2026-08-21 10:00')).toBe(0);
+  });
+});
+
+describe('sending back', () => {
+  it('sends the trimmed note, and its undo brings the draft back to the Head', async () => {
+    const t = setup();
+    expect(await t.a.sendBack('  Look at week 6 again  ')).toBe(true);
+    expect(t.client.sendBack).toHaveBeenCalledWith('Look at week 6 again');
+    expect(t.said[0]!.t).toBe('Sent back with your note');
+    expect(await t.said[0]!.undo!()).toBe('With you again');
+    expect(t.client.undo).toHaveBeenCalledWith('u9');
   });
 });
