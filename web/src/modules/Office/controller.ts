@@ -256,6 +256,17 @@ export function officeActions(io: Io) {
     io.set(shows ? { fw: { off, list } } : { fw: { off, list }, sel: off, insp: { kind: 'off', id: off } });
   }
 
+  /** A receipt's undo through the answer's undo id: takes the action back, reloads and says `words`. */
+  function undoBy(answer: { undo?: unknown }, words: string): Receipt['undo'] {
+    const id = typeof answer.undo === 'string' || typeof answer.undo === 'number' ? String(answer.undo) : null;
+    if (!id) return undefined;
+    return async () => {
+      await io.client.undo(id);
+      await io.reload();
+      return translate(words);
+    };
+  }
+
   async function sendHead(): Promise<void> {
     const s = snap();
     const g = gate(s.who, 'send');
@@ -263,18 +274,11 @@ export function officeActions(io: Io) {
     try {
       const a = (await io.client.sendHead(s.activeKey)) as { undo?: unknown };
       await io.reload();
-      const undoId = typeof a.undo === 'string' || typeof a.undo === 'number' ? String(a.undo) : null;
       say({
         t: translate('tt.o.sentHead', { head: s.w.head }),
         s: translateCount('tt.o.sentWarn', s.warnings, { n: s.warnings, head: s.w.head }),
         colour: 'live',
-        undo: undoId
-          ? async () => {
-              await io.client.undo(undoId);
-              await io.reload();
-              return translate('tt.o.notWithThem');
-            }
-          : undefined,
+        undo: undoBy(a, 'tt.o.notWithThem'),
       });
     } catch (e) {
       fail('tt.o.notSent', e);
@@ -297,18 +301,7 @@ export function officeActions(io: Io) {
     try {
       const a = (await io.client.sendBack(note.trim())) as { undo?: unknown };
       await io.reload();
-      const undoId = typeof a.undo === 'string' || typeof a.undo === 'number' ? String(a.undo) : null;
-      say({
-        t: translate('tt.rv.sentBack'),
-        s: translate('tt.rv.sentBackLine'),
-        undo: undoId
-          ? async () => {
-              await io.client.undo(undoId);
-              await io.reload();
-              return translate('tt.rv.withYou');
-            }
-          : undefined,
-      });
+      say({ t: translate('tt.rv.sentBack'), s: translate('tt.rv.sentBackLine'), undo: undoBy(a, 'tt.rv.withYou') });
       return true;
     } catch (e) {
       fail('tt.o.notDone', e);
