@@ -1,5 +1,9 @@
 // The Office's timetable words: the board, clashes, changes, notices, publishing, roles and permissions.
+import { TT_PAGE_EN, TT_PAGE_HI, TT_PAGE_TA, TT_PAGE_TE } from './ttPage';
+
 export const TIMETABLE_EN: Record<string, string> = {
+  // The Office page
+  ...TT_PAGE_EN,
   "tt.all": "All",
   "tt.and": " and ",
   "tt.notPlaced": "not placed yet",
@@ -184,6 +188,8 @@ export const TIMETABLE_EN: Record<string, string> = {
   "tt.cap.unavailOk": "Approve time away",
 };
 export const TIMETABLE_HI: Record<string, string> = {
+  // The Office page
+  ...TT_PAGE_HI,
   "tt.all": "सभी",
   "tt.and": " और ",
   "tt.notPlaced": "अभी तय नहीं",
@@ -368,6 +374,8 @@ export const TIMETABLE_HI: Record<string, string> = {
   "tt.cap.unavailOk": "अनुपस्थिति स्वीकारें",
 };
 export const TIMETABLE_TA: Record<string, string> = {
+  // The Office page
+  ...TT_PAGE_TA,
   "tt.all": "அனைவரும்",
   "tt.and": " மற்றும் ",
   "tt.notPlaced": "இன்னும் இடப்படவில்லை",
@@ -552,6 +560,8 @@ export const TIMETABLE_TA: Record<string, string> = {
   "tt.cap.unavailOk": "விடுப்பை ஏல்",
 };
 export const TIMETABLE_TE: Record<string, string> = {
+  // The Office page
+  ...TT_PAGE_TE,
   "tt.all": "అందరూ",
   "tt.and": " మరియు ",
   "tt.notPlaced": "ఇంకా ఉంచలేదు",

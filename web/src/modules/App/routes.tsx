@@ -18,6 +18,8 @@ import { LockGate } from '../lock';
 import { QoviPage } from '../Companion';
 // The teaching area's places
 import { TeachPlace, TEACH_PLACES } from '../Teaching';
+// The Office page
+import { officeScreen } from './officeRoute';
 
 export interface RouteFacts {
   view: View;
@@ -70,7 +72,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
   return [
     { kind: 'home', when: (f) => f.signedIn && f.teaching && !f.coursesLoaded, screen: () => <Loading /> },
     { kind: 'home', when: (f) => !(f.signedIn && f.teaching && !f.coursesLoaded), screen: own.home },
-    { kind: 'office', when: (f) => f.signedIn && f.officeStaff === true, screen: p('office') },
+    { kind: 'office', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => officeScreen(f.view) },
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === null, screen: () => <Loading /> },
     { kind: 'you', when: (f) => YOU_ACCOUNTS.has(String(f.view.page)), screen: p('accounts') },
     { kind: 'you', when: (f) => f.view.page === 'signups' && f.signedIn, screen: p('signups') },

@@ -41,6 +41,7 @@ interface State {
   claims: Json[];
   claimState: Record<string, string>;
   removals: Json[];
+  accepted: Json[];
 }
 
 const fresh = (): State => ({
@@ -68,6 +69,7 @@ const fresh = (): State => ({
   claims: [],
   claimState: {},
   removals: [],
+  accepted: [],
 });
 
 // Stands in when local storage is unavailable, for the life of the page.
@@ -96,6 +98,8 @@ function loadState(): State {
 }
 
 const tokens = new Map<string, { draft: string; version: string; until: number }>();
+/** Plain actions that can be taken back within the window: undo id -> the state before. */
+const undos = new Map<string, { snap: string; until: number }>();
 let lastPublish: { id: string; undoUntil: number; snap: string; undone: boolean; people: number; groups: number } | null = null;
 
 export function lookAs(role: string): void {
@@ -110,6 +114,7 @@ export function lookingAs(): string {
 export function resetSample(): void {
   write(STATE_KEY, '{}');
   tokens.clear();
+  undos.clear();
   lastPublish = null;
 }
 
@@ -234,6 +239,9 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
       const d = q.get('draft') ?? 'pub';
       const r = recorded(`GET terms/${term}/board?draft=${d === 'B' ? 'A' : d}`) as Json;
       r.published = { ops: st.pubOps, at: st.pubAt };
+      const sheet = obj(r.sheet);
+      const ctx = obj(sheet?.ctx);
+      if (sheet && ctx) sheet.ctx = { ...ctx, accepted: [...arr(ctx.accepted), ...st.accepted] };
       if (d !== 'pub') {
         r.draft = { key: d, ops: (d === 'B' ? st.drafts.B : st.drafts.A) ?? [], sent: st.sent && st.sent.draft === d ? st.sent : null };
         r.drafts = { A: st.drafts.A.length, B: st.drafts.B ? st.drafts.B.length : null };
@@ -267,6 +275,25 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
       const p = lastPublish!;
       const state = p.undone ? 'undone' : now < p.undoUntil ? 'pending' : 'live';
       return { state, undoUntil: writeMoment(p.undoUntil), undoInMs: Math.max(0, p.undoUntil - now), now: at, people: p.people, groups: p.groups };
+    }
+    if (parts[0] === 'terms' && parts[2] === 'checks') {
+      if (!mayDraft && role !== 'office') refuse(403, 'Read-only: this role sees only what is published.');
+      const d = q.get('draft') === 'B' ? 'B' : 'A';
+      const data = sheetData();
+      if (data.cx) data.cx.accepted = { ...data.cx.accepted, ...Object.fromEntries(st.accepted.map((x) => [str(x.key), str(x.choice, 'noted')])) };
+      const m = evaluate(data, [...st.pubOps, ...((d === 'B' ? st.drafts.B : st.drafts.A) ?? [])]);
+      const shown = m.offs.filter((o) => !o.hidden && o.block === 'studio_calendar');
+      const noTeacher = shown.filter((o) => !o.fac.length).map((o) => o.code);
+      const noRoom = shown.filter((o) => !o.venues.length).map((o) => o.code);
+      const acceptedN = m.clashes.filter((c) => c.accepted !== undefined).length;
+      const blockers: Json[] = [];
+      const warnings: Json[] = [];
+      const done: Json[] = [];
+      (m.hard.length ? blockers : done).push(m.hard.length ? { k: 'clash', n: m.hard.length } : { k: 'clash' });
+      (noTeacher.length ? warnings : done).push(noTeacher.length ? { k: 'teacher', codes: noTeacher } : { k: 'teacher' });
+      (noRoom.length ? warnings : done).push(noRoom.length ? { k: 'room', codes: noRoom } : { k: 'room' });
+      if (acceptedN) warnings.push({ k: 'accepted', n: acceptedN, list: [] });
+      return { gated: true, blockers, warnings, done };
     }
     if (parts[0] === 'terms' && parts[2] === 'loads') {
       if (role !== 'head') refuse(403, 'Loads are for the Head and the timetable coordinator only.');
@@ -343,11 +370,49 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
     save();
     return { drafts: { A: st.drafts.A.length, B: st.drafts.B ? st.drafts.B.length : null } };
   }
+  const undoable = (): string => {
+    const id = `u${st.next++}`;
+    undos.set(id, { snap: JSON.stringify(st), until: now + PUBLISH_UNDO_MS });
+    return id;
+  };
+  if (key === 'POST terms/:t/send/back') {
+    if (role !== 'head') refuse(403, 'Only the Head sends a draft back.');
+    if (!st.sent) refuse(409, 'The draft is not with the Head.');
+    const undo = undoable();
+    st.sent = null;
+    save(`Sent the draft back: ${str(b.note).slice(0, 80)}`);
+    return { undo, undoInMs: PUBLISH_UNDO_MS, now: at };
+  }
+  if (key === 'POST terms/:t/clashes/accept') {
+    if (role !== 'head' && role !== 'coord') refuse(403, 'Accepting a clash is for the Head and the timetable coordinator.');
+    if (!str(b.key)) refuse(400, 'Which clash?');
+    const undo = undoable();
+    st.accepted = [...st.accepted.filter((x) => x.key !== b.key), { key: str(b.key), choice: str(b.choice, 'noted'), by: who.name, at, id: `a${st.next++}` }];
+    save(`Accepted a clash with a note (${str(b.choice)})`);
+    return { undo, undoInMs: PUBLISH_UNDO_MS, now: at };
+  }
+  if (method === 'DELETE' && parts[0] === 'terms' && parts[2] === 'clashes' && parts[3] === 'accept' && parts[4]) {
+    if (role !== 'head' && role !== 'coord') refuse(403, 'Accepting a clash is for the Head and the timetable coordinator.');
+    const undo = undoable();
+    st.accepted = st.accepted.filter((x) => x.key !== parts[4] && x.id !== parts[4]);
+    save('Took back an accepted clash');
+    return { undo, undoInMs: PUBLISH_UNDO_MS, now: at };
+  }
+  if (key === 'POST terms/:t/ripple') return { changes: { loads: [], days: [], confirm: [], tenure: [] } };
+  if (method === 'POST' && parts[0] === 'undo' && parts[1]) {
+    const u = undos.get(parts[1]);
+    if (!u) refuse(404, 'Nothing to undo with that id.');
+    if (now >= u!.until) refuse(409, 'Too late: the seven seconds are over.');
+    undos.delete(parts[1]);
+    write(STATE_KEY, u!.snap);
+    return {};
+  }
   if (key === 'POST terms/:t/send') {
     if (role !== 'coord') refuse(403, 'This role cannot send drafts.');
+    const undo = b.undo ? null : undoable();
     st.sent = b.undo ? null : { at, by: who.name, draft: str(b.draft, 'A') };
     save(b.undo ? 'Took the draft back from the HoD' : `Sent Draft ${str(b.draft, 'A')} to the HoD`);
-    return { sent: st.sent };
+    return undo ? { sent: st.sent, undo, undoInMs: PUBLISH_UNDO_MS, now: at } : { sent: st.sent };
   }
   if (key === 'POST terms/:t/publish/token' || key === 'POST terms/:t/publish') {
     if (role !== 'head') refuse(403, 'Only the Head publishes (an acting Head too, in the dates the office recorded).');

@@ -38,7 +38,7 @@ describe('the routing table', () => {
 
   it.each<[string, View, Partial<RouteFacts>, string[]]>([
     ['a spinner while a teacher\'s courses load', { kind: 'home' }, { teaching: true, coursesLoaded: false }, ['loading']],
-    ['the office for office staff', { kind: 'office' }, { officeStaff: true }, ['office']],
+    ['the office for office staff', { kind: 'office' }, { officeStaff: true }, ['own']],
     ['a spinner while the office identity is unknown', { kind: 'office' }, { officeStaff: null }, ['loading']],
     ['nothing of the office for others', { kind: 'office' }, { officeStaff: false }, []],
     ['accounts for you/join', { kind: 'you', page: 'join' }, {}, ['accounts']],
@@ -55,6 +55,14 @@ describe('the routing table', () => {
       return el?.props?.name ?? (typeof el?.type === 'function' && (el.type as { name: string }).name === 'Loading' ? 'loading' : 'own');
     });
     expect(got).toEqual(want);
+  });
+
+  it('the office view opens the Office page at its place, old place names included', () => {
+    const page = (view: Record<string, unknown>) =>
+      (shownRoutes(table, facts({ kind: 'office', ...view } as never, { officeStaff: true }))[0]!.screen(facts({ kind: 'office', ...view } as never, { officeStaff: true })) as { props: { place: string; unit: string } }).props;
+    expect(page({ place: 'timetable' })).toMatchObject({ place: 'tt-board' });
+    expect(page({ place: 'tt-review', unit: 'tavrel' })).toMatchObject({ place: 'tt-review', unit: 'tavrel' });
+    expect(page({})).toMatchObject({ place: 'tt-today' });
   });
 
   it('keeps a failing screen inside its boundary: the rows beside it still draw', () => {

@@ -1,6 +1,8 @@
 // Small made-up sheets for the Office tests.
 import { boardData, type BoardData } from '../../../src/modules/units/board';
-import type { Offering, Sheet } from '../../../src/modules/units/model';
+import { forgetTerms, setUnit, type Offering, type Sheet } from '../../../src/modules/units/model';
+import { resetSample } from '../../../src/modules/units/sample';
+import { SOURCE_KEY } from '../../../src/modules/units/source';
 
 export function off(id: string, code: string, more: Partial<Offering> = {}): Offering {
   return {
@@ -55,3 +57,12 @@ export const dataOf = (offerings: Offering[], more: Partial<Sheet> = {}): BoardD
   const names = [...new Set(offerings.flatMap((o) => o.fac))];
   return boardData(sheetOf(offerings, { people: names.map((name) => ({ name, unclear: false, spellings: [name] })), ...more }));
 };
+
+/** A fresh sample Office server for unit "tavrel", answering through the client. */
+export function freshSample(): void {
+  localStorage.clear();
+  localStorage.setItem(SOURCE_KEY, 'fixture');
+  resetSample();
+  forgetTerms();
+  setUnit('tavrel');
+}

@@ -1,16 +1,9 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { $ } from '../../../src/modules/units/client';
-import { forgetTerms, setUnit } from '../../../src/modules/units/model';
-import { lookAs, resetSample, sampleCall, STATE_KEY } from '../../../src/modules/units/sample';
-import { SOURCE_KEY } from '../../../src/modules/units/source';
+import { lookAs, sampleCall, STATE_KEY } from '../../../src/modules/units/sample';
+import { freshSample } from './fixture';
 
-beforeEach(() => {
-  localStorage.clear();
-  localStorage.setItem(SOURCE_KEY, 'fixture');
-  resetSample();
-  forgetTerms();
-  setUnit('tavrel');
-});
+beforeEach(freshSample);
 
 const T = 'autumn-2026';
 const refusal = async (p: Promise<unknown>) => {
@@ -114,5 +107,43 @@ describe('the sample Office server', () => {
     expect(await refusal($.inviteHead('a@sample.edu.in', 'New Head'))).toContain('The department has a Head');
     lookAs('viewer');
     expect(await refusal($.giveRole({ person: 2, role: 'viewer' }))).toContain('Only the Head gives Office roles');
+  });
+});
+
+describe('the sample routes of the Office screens', () => {
+  it('the check list blocks on hard clashes; accepting one moves it out, and its undo brings it back', async () => {
+    lookAs('head');
+    const before = (await $.checks('A', T)) as { gated: boolean; blockers: { k: string; n?: number }[] };
+    expect(before.gated).toBe(true);
+    const n = before.blockers.find((b) => b.k === 'clash')?.n ?? 0;
+    expect(n).toBeGreaterThan(0);
+    const { boardData, evaluate } = await import('../../../src/modules/units/board');
+    const { normBoard } = await import('../../../src/modules/units/model');
+    const board = normBoard(await $.boardRaw('A', T));
+    const m = evaluate(boardData(board.sheet), [...board.published.ops, ...(board.draft?.ops ?? [])]);
+    const { acceptKey } = await import('../../../src/modules/units/board');
+    const a = await $.acceptClash(acceptKey(m.hard[0]!), 'share', 'A', T);
+    const after = (await $.checks('A', T)) as { blockers: { k: string; n?: number }[] };
+    expect(after.blockers.find((b) => b.k === 'clash')?.n ?? 0).toBe(n - 1);
+    await $.undo(String((a as { undo?: unknown }).undo));
+    const again = (await $.checks('A', T)) as { blockers: { k: string; n?: number }[] };
+    expect(again.blockers.find((b) => b.k === 'clash')?.n).toBe(n);
+  });
+
+  it('sending to the Head answers an undo id, and the Head sends it back', async () => {
+    lookAs('coord');
+    const sent = await $.sendHead('A', T);
+    expect(typeof (sent as { undo?: unknown }).undo).toBe('string');
+    lookAs('head');
+    await $.sendBack('Please look at week 6 again', T);
+    const board = (await $.boardRaw('A', T)) as { draft: { sent: unknown } };
+    expect(board.draft.sent).toBeNull();
+    expect(await refusal($.sendBack('again', T))).toMatch('The draft is not with the Head.');
+  });
+
+  it('an undo id is refused once the seven seconds are over', async () => {
+    lookAs('coord');
+    const sent = (await sampleCall('POST', `terms/${T}/send`, { draft: 'A' }, Date.now() - 60_000)) as { undo: string };
+    expect(await refusal($.undo(sent.undo))).toMatch('Too late');
   });
 });

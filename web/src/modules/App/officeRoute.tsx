@@ -1,0 +1,24 @@
+// The Office view drawn by the Office page: the view's place (or navigation id) and unit.
+import { go } from '../../frame/nav';
+import type { View } from '../../frame/kit3';
+import { TimetablePage } from '../Office';
+
+const SAMPLE_UNIT = 'tavrel';
+const LEGACY: Record<string, string> = { timetable: 'tt-board', today: 'tt-today', calendar: 'tt-calendar', load: 'tt-loads' };
+
+export function officeScreen(view: View) {
+  const place = String(view.place ?? 'today');
+  const navId = place.startsWith('tt-') ? place : (LEGACY[place] ?? `tt-${place}`);
+  const unit = typeof view.unit === 'string' && view.unit ? view.unit : SAMPLE_UNIT;
+  const short = typeof view.short === 'string' ? view.short : unit.charAt(0).toUpperCase() + unit.slice(1);
+  return (
+    <TimetablePage
+      key={`${unit}|${navId}`}
+      place={navId}
+      unit={unit}
+      unitShort={short}
+      unitRole={typeof view.unitRole === 'string' ? view.unitRole : undefined}
+      go={(id) => go({ ...view, place: id })}
+    />
+  );
+}

@@ -1,0 +1,155 @@
+// The Office page: reads the caller's Office identity, decides which places they may open, and draws the place
+// with a fresh controller each time the unit or the place changes.
+import { useEffect, useState } from 'react';
+import { translate } from '../../i18n/lang';
+import { Loading } from '../../frame/kit3';
+import { $, ROLE_ORDER, setUnit, type OfficeMe, type OfficeState } from '../units';
+import { BoardPlace } from './Board';
+import { moveKey } from './controller';
+import { Inspector } from './Inspector';
+import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
+import { ReviewPlace } from './Review';
+import { useOffice, type C } from './useOffice';
+import './office.css';
+
+/** Navigation ids and the places they open. */
+export const PLACES: Record<string, string> = {
+  'tt-today': 'today',
+  'tt-board': 'board',
+  'tt-whatif': 'whatif',
+  'tt-calendar': 'calendar',
+  'tt-allot': 'people',
+  'tt-catalogue': 'catalogue',
+  'tt-setup': 'setup',
+  'tt-people': 'roles',
+  'tt-review': 'review',
+  'tt-loads': 'loads',
+  'tt-lists': 'lists',
+  'tt-running': 'running',
+  'tt-batch': 'batch',
+  'tt-rounds': 'rounds',
+  'tt-meetings': 'meetings',
+  'tt-committees': 'committees',
+  'tt-visit': 'visit',
+  'tt-juries': 'juries',
+  'tt-jury': 'jury',
+  'tt-records': 'records',
+};
+const TITLES: Record<string, string> = { batch: 'tt.b.title', rounds: 'tt.b.roundsTab', meetings: 'tt.m.title', committees: 'tt.m.cm.title', visit: 'tt.vd.title', juries: 'tt.j.title', jury: 'tt.j.panelsTitle', records: 'tt.rec.title' };
+export const placeTitle = (place: string): string => translate(TITLES[place] ?? `tt.p.${place}`);
+export const navIdOf = (place: string): string => Object.entries(PLACES).find(([, p]) => p === place)?.[0] ?? `tt-${place}`;
+
+/** The caller's Office roles in order, with the unit role when it is an Office one. */
+export function officeRoles(me: Pick<OfficeMe, 'roles'>, unitRole?: string): string[] {
+  const held = new Set([...me.roles, ...(unitRole === 'head' || unitRole === 'office' ? [unitRole] : [])]);
+  return ROLE_ORDER.filter((r) => held.has(r));
+}
+
+function Place({ c }: { c: C }) {
+  if (!c.snapshot) {
+    if (c.err) return <p role="alert">{translate('tt.o.loadErr', { e: c.err })}</p>;
+    return (
+      <section>
+        <h1>{translate('tt.mode')}</h1>
+        <Loading />
+      </section>
+    );
+  }
+  switch (c.place) {
+    case 'today':
+      return <TodayPlace c={c} />;
+    case 'board':
+      return <BoardPlace c={c} />;
+    case 'calendar':
+      return <CalendarPlace c={c} />;
+    case 'review':
+      return <ReviewPlace c={c} />;
+    case 'whatif':
+      return <WhatIfPlace c={c} />;
+    case 'loads':
+      return <LoadsPlace c={c} />;
+    default:
+      return (
+        <section>
+          <h1>{placeTitle(c.place)}</h1>
+          <p>{translate('fr.soon')}</p>
+        </section>
+      );
+  }
+}
+
+function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: string) => void }) {
+  const c = useOffice(me, place, (p) => go(navIdOf(p)));
+  // While a keyboard move runs, its keys come first, except while typing.
+  useEffect(() => {
+    if (!c.snapshot?.moving) return;
+    const on = (e: KeyboardEvent) => {
+      const t = e.target as HTMLElement | null;
+      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT' || t.getAttribute('role') === 'listbox')) return;
+      if (t?.dataset.blk) return;
+      if (moveKey(e.key, c)) e.preventDefault();
+    };
+    window.addEventListener('keydown', on, true);
+    return () => window.removeEventListener('keydown', on, true);
+  }, [c]);
+  return (
+    <div className={`tt-page${c.snapshot?.insp ? ' has-insp' : ''}`} data-place={place}>
+      <div className="tt-main">
+        <Place c={c} />
+      </div>
+      {c.snapshot && <Inspector c={c} />}
+    </div>
+  );
+}
+
+export interface TimetablePageProps {
+  place: string;
+  unit: string;
+  unitRole?: string;
+  unitShort: string;
+  go: (id: string) => void;
+  embed?: string;
+}
+
+export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, embed }: TimetablePageProps) {
+  const place = PLACES[navId] ?? navId;
+  const [st, setSt] = useState<OfficeState | null>(null);
+  useEffect(() => {
+    setUnit(unit);
+    let live = true;
+    const read = () => void $.me(unit).then((s) => live && setSt(s), () => live && setSt({ kind: 'none', claim: null }));
+    read();
+    window.addEventListener('kelm-office-me', read);
+    return () => ((live = false), window.removeEventListener('kelm-office-me', read));
+  }, [unit]);
+  if (!st) {
+    if (embed) return null;
+    return (
+      <section>
+        <h1>{placeTitle(place)}</h1>
+        <p>{unitShort}</p>
+        <Loading />
+      </section>
+    );
+  }
+  if (embed && st.kind !== 'ok') return null;
+  if (st.kind === 'off') {
+    const office = unitRole === 'head' || unitRole === 'office';
+    return (
+      <section>
+        <h1>{translate('tt.p.setup')}</h1>
+        <p>{translate(office ? 'tt.o.offOffice' : 'tt.o.offOther', { short: unitShort })}</p>
+      </section>
+    );
+  }
+  if (st.kind === 'none')
+    return (
+      <section>
+        <h1>{placeTitle(place)}</h1>
+        <p>{translate('tt.o.noPart', { short: unitShort })}</p>
+      </section>
+    );
+  const roles = officeRoles(st.me, unitRole);
+  const me: OfficeMe = { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role };
+  return <BoardRoot key={`${unit}|${place}`} me={me} place={place} go={go} />;
+}
