@@ -1390,4 +1390,7 @@ export const EN: Record<string, string> = {
   'lr.view.make': 'Easel large',
   'lr.easel': 'Easel (Alt+E)',
   'lr.deskAlt': 'The last picture of {tool}',
+  // studio frame: the sidebar's edge, the palette's people
+  'side.width': 'Sidebar width (drag, or use the arrow keys)',
+  'pal.teaches': 'Teaches {course}',
 };

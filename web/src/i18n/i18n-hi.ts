@@ -1273,4 +1273,7 @@ export const HI: Record<string, string> = {
   'lr.view.make': 'बड़ा ईज़ल',
   'lr.easel': 'ईज़ल (Alt+E)',
   'lr.deskAlt': '{tool} की आख़िरी तस्वीर',
+  // studio frame: the sidebar's edge, the palette's people
+  'side.width': 'साइडबार की चौड़ाई (खींचें, या तीर कुंजियाँ दबाएँ)',
+  'pal.teaches': '{course} पढ़ाते हैं',
 };

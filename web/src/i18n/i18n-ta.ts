@@ -1271,4 +1271,7 @@ export const TA: Record<string, string> = {
   'lr.view.make': 'பெரிய ஈசல்',
   'lr.easel': 'ஈசல் (Alt+E)',
   'lr.deskAlt': '{tool} இன் கடைசிப் படம்',
+  // studio frame: the sidebar's edge, the palette's people
+  'side.width': 'பக்கப்பட்டியின் அகலம் (இழுக்கவும், அல்லது அம்புக்குறி விசைகளைப் பயன்படுத்தவும்)',
+  'pal.teaches': '{course} கற்பிக்கிறார்',
 };

@@ -1271,4 +1271,7 @@ export const TE: Record<string, string> = {
   'lr.view.make': 'పెద్ద ఈజిల్',
   'lr.easel': 'ఈజిల్ (Alt+E)',
   'lr.deskAlt': '{tool} యొక్క చివరి చిత్రం',
+  // studio frame: the sidebar's edge, the palette's people
+  'side.width': 'సైడ్‌బార్ వెడల్పు (లాగండి, లేదా బాణం కీలను వాడండి)',
+  'pal.teaches': '{course} బోధిస్తారు',
 };

@@ -13,7 +13,7 @@ import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
 import { go, useFlash } from '../../frame/nav';
-import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
+import { afterSignIn, listenShell, signOut } from '../../frame/shell';
 import { Frame } from './Frame';
 import { currentEnvironment } from './frameModel';
 import { Placeholder, RoutedScreens, routeTable, type RouteFacts } from './routes';
@@ -27,20 +27,6 @@ import { ToolRoomRoute } from './ToolRoomRoute';
 import { AsidePanel } from './AsidePanel';
 
 export { go } from '../../frame/nav';
-
-/** While View as is on, a band says so on every screen, with the way back. */
-function ViewAsBand() {
-  const role = useStudio((s) => s.viewAs);
-  if (!role) return null;
-  return (
-    <div className="v3-band view-as-band" role="status">
-      <span>{translate('va.band', { role: translate(`va.r.${role}`) })}</span>
-      <button type="button" className="pane-btn" onClick={() => viewAs.endViewAs('back')}>
-        {translate('va.back')}
-      </button>
-    </div>
-  );
-}
 
 function Lines() {
   const error = useNav((s) => s.error);
@@ -171,7 +157,6 @@ export function App() {
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
     <Frame>
-      <ViewAsBand />
       <Lines />
       {libraryAsk !== null && (
         <div className="library-ask">

@@ -1,9 +1,10 @@
 // The aside panel that the frame carries over every screen: "kelm-aside" (Ctrl+; and the studio strip) opens and
-// closes it while signed in, and the panel frame draws it.
+// closes it while signed in, and the panel frame draws the quick question beside the work in it.
 import { useEffect } from 'react';
-import { studioStore, useStudio } from '../../frame/kit3';
+import { studioStore, useNav, useStudio, viewLabel, type View } from '../../frame/kit3';
 import { PanelFrame, panels, panelSlot, type Panels } from '../OwnApp';
-import { Placeholder } from './routes';
+import { QuickQuestion } from '../AskPanel';
+import { currentEnvironment } from './frameModel';
 
 const SLOT = panelSlot('aside');
 
@@ -18,8 +19,19 @@ export function toggleAside(signedIn: boolean, p: Panels = panels): void {
   else p.dispatch(SLOT, { t: 'toggle' });
 }
 
+/** The course in front, which the quick question asks about: a course's room or page. */
+export function courseInFront(view: View): string | null {
+  return (view.kind === 'room' || view.kind === 'course') && typeof view.slug === 'string' && view.slug ? view.slug : null;
+}
+
+const openSource = (address: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: address }));
+
 export function AsidePanel() {
   const signedIn = useStudio((s) => s.signedIn);
+  const state = useStudio((s) => s.state);
+  const view = useNav((s) => s.view);
+  const slug = courseInFront(view);
+  const lessons = currentEnvironment(state)?.tools.find((t) => t.id === 'lessons');
   useEffect(() => {
     const onAside = () => toggleAside(studioStore.get().signedIn);
     window.addEventListener('kelm-aside', onAside);
@@ -30,7 +42,14 @@ export function AsidePanel() {
   }, [signedIn]);
   return (
     <PanelFrame kind="aside">
-      <Placeholder name="aside" />
+      <QuickQuestion
+        key={slug ?? ''}
+        slug={slug}
+        courseTitle={slug ? viewLabel(view) : undefined}
+        site={(lessons?.start ?? '').replace(/\/+$/, '')}
+        onOpenSource={openSource}
+        onClose={() => panels.dispatch(SLOT, { t: 'close' })}
+      />
     </PanelFrame>
   );
 }
