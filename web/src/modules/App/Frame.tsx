@@ -362,6 +362,20 @@ export function Frame({ children }: { children: ReactNode }) {
           }}
           onPointerEnter={() => clearTimeout(peekTimer.current)}
         >
+          {/* The edge comes first, so the list of places keeps its own first and last items. */}
+          {sideShown && !peek && (
+            <div
+              className="side-edge"
+              role="separator"
+              aria-orientation="vertical"
+              aria-label={translate('side.width')}
+              aria-valuemin={SIDE_WIDTH_MIN}
+              aria-valuemax={SIDE_WIDTH_MAX}
+              aria-valuenow={sideWidth.width}
+              tabIndex={0}
+              {...sideWidth.edge}
+            />
+          )}
           <button type="button" className={`side-item${view.kind === 'home' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'home' })}>
             {translate('side.home')}
           </button>
@@ -407,19 +421,6 @@ export function Frame({ children }: { children: ReactNode }) {
           <button type="button" className="side-item" onClick={() => choose({ kind: 'you', page: 'you' })}>
             {translate('you.title')}
           </button>
-          {sideShown && !peek && (
-            <div
-              className="side-edge"
-              role="separator"
-              aria-orientation="vertical"
-              aria-label={translate('side.width')}
-              aria-valuemin={SIDE_WIDTH_MIN}
-              aria-valuemax={SIDE_WIDTH_MAX}
-              aria-valuenow={sideWidth.width}
-              tabIndex={0}
-              {...sideWidth.edge}
-            />
-          )}
         </nav>
       )}
       <main id="kelm-main" tabIndex={-1} className={contentClasses({ view, signedIn, critOpen, panelFull: false })}>
