@@ -82,19 +82,6 @@ Display* display() {
   return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
 }
 
-// Moves the real pointer to the middle of a page element.
-void point_at(const std::string& selector) {
-  auto r = page_rect(selector);
-  ASSERT_EQ(r.size(), 4u) << selector;
-  GtkWidget* shell = GTK_WIDGET(run->shell().view("shell"));
-  GtkWidget* top = gtk_widget_get_toplevel(shell);
-  int x = 0, y = 0, ox = 0, oy = 0;
-  gtk_widget_translate_coordinates(shell, top, r[0] + r[2] / 2, r[1] + r[3] / 2, &x, &y);
-  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-  XTestFakeMotionEvent(display(), -1, ox + x, oy + y, CurrentTime);
-  XFlush(display());
-}
-
 // The middle of a page element on the screen, in the desktop's pixels.
 std::pair<int, int> screen_point(const std::string& selector) {
   auto r = page_rect(selector);
@@ -105,6 +92,14 @@ std::pair<int, int> screen_point(const std::string& selector) {
   gtk_widget_translate_coordinates(shell, top, r[0] + r[2] / 2, r[1] + r[3] / 2, &x, &y);
   gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
   return {ox + x, oy + y};
+}
+
+// Moves the real pointer to the middle of a page element.
+void point_at(const std::string& selector) {
+  auto [x, y] = screen_point(selector);
+  ASSERT_GE(x, 0) << selector;
+  XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+  XFlush(display());
 }
 
 // Drags with the real pointer from the middle of an element, `dx` pixels sideways, in small steps.

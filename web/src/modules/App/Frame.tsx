@@ -10,7 +10,7 @@ import { shellHooks, startSignIn, stepTextSize, viewAs } from '../../frame/shell
 import { pageKeyAction } from '../../frame/pageKeys';
 import { envBadge, currentEnvironment, openableTools, betaShown, lessonsAddress, contentClasses } from './frameModel';
 import { PEEK_RETURN_MS, useContentRect, useCover, useLooksScale, useSide, useSideWidth, useSwipe } from './useLayout';
-import { sideOpenPx, SIDE_WIDTH_MAX, SIDE_WIDTH_MIN } from '../../frame/layout';
+import { NARROW_WIDTH, sideOpenPx, SIDE_WIDTH_MAX, SIDE_WIDTH_MIN } from '../../frame/layout';
 import { Palette, Chooser } from './Palette';
 import { AppMenuButton, WindowButtons, useAppMenu } from '../../frame/menu';
 import { useShellPanels } from '../OwnApp';
@@ -81,7 +81,7 @@ export function Frame({ children }: { children: ReactNode }) {
   const { side, leaving, toggle } = useSide(root);
   const scale = useLooksScale();
   const sideWidth = useSideWidth(scale);
-  const swipe = useSwipe(side.mode === 'hidden' && side.auto);
+  const swipe = useSwipe(window.innerWidth < NARROW_WIDTH);
   const critOpen = useNav((s) => !!s.critOpen);
   const [focusMode, setFocusMode] = useState(false);
   const [still, setStill] = useState<string | null>(null);
