@@ -122,13 +122,6 @@ void drag_sideways(const std::string& selector, int dx) {
   run->pump_for(std::chrono::milliseconds(200));
 }
 
-void type_text(const std::string& text) {
-  for (char c : text) {
-    press_key(static_cast<unsigned long>(c));
-    run->pump_for(std::chrono::milliseconds(30));
-  }
-}
-
 void screenshot(const std::string& name) {
   const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
   std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
@@ -152,6 +145,13 @@ void press_key(unsigned long key) {
   XTestFakeKeyEvent(display(), k, True, CurrentTime);
   XTestFakeKeyEvent(display(), k, False, CurrentTime);
   XFlush(display());
+}
+
+void type_text(const std::string& text) {
+  for (char c : text) {
+    press_key(static_cast<unsigned long>(c));
+    run->pump_for(std::chrono::milliseconds(30));
+  }
 }
 
 // The events the shell page has heard since it was set to listen.
