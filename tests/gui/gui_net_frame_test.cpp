@@ -1,6 +1,7 @@
 // The studio frame in the real studio window against the course-server double: signing in from Home through the
 // double's sign-in service, a tool opened from the sidebar lying exactly over its slot and following it through a
 // resize, the peek over a tool and the room's menu showing the tool's still, Alt+Up pressed in the tool going Home,
+// the sidebar's edge dragged wider and back, the palette opened with Ctrl+K finding a project by what is typed,
 // the menu bar opened with F10 sending the page Home, a tool carried into its own window and back, an own-app page
 // answering the flush in time, and signing out from Home. The pointer and the keys are real (XTest).
 #include <gtest/gtest.h>
@@ -81,17 +82,44 @@ Display* display() {
   return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
 }
 
-// Moves the real pointer to the middle of a page element.
-void point_at(const std::string& selector) {
+// The middle of a page element on the screen, in the desktop's pixels.
+std::pair<int, int> screen_point(const std::string& selector) {
   auto r = page_rect(selector);
-  ASSERT_EQ(r.size(), 4u) << selector;
+  if (r.size() != 4) return {-1, -1};
   GtkWidget* shell = GTK_WIDGET(run->shell().view("shell"));
   GtkWidget* top = gtk_widget_get_toplevel(shell);
   int x = 0, y = 0, ox = 0, oy = 0;
   gtk_widget_translate_coordinates(shell, top, r[0] + r[2] / 2, r[1] + r[3] / 2, &x, &y);
   gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-  XTestFakeMotionEvent(display(), -1, ox + x, oy + y, CurrentTime);
+  return {ox + x, oy + y};
+}
+
+// Moves the real pointer to the middle of a page element.
+void point_at(const std::string& selector) {
+  auto [x, y] = screen_point(selector);
+  ASSERT_GE(x, 0) << selector;
+  XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
   XFlush(display());
+}
+
+// Drags with the real pointer from the middle of an element, `dx` pixels sideways, in small steps.
+void drag_sideways(const std::string& selector, int dx) {
+  auto [x, y] = screen_point(selector);
+  ASSERT_GE(x, 0) << selector;
+  XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+  XFlush(display());
+  run->pump_for(std::chrono::milliseconds(100));
+  XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+  XFlush(display());
+  run->pump_for(std::chrono::milliseconds(100));
+  for (int i = 1; i <= 8; i++) {
+    XTestFakeMotionEvent(display(), -1, x + dx * i / 8, y, CurrentTime);
+    XFlush(display());
+    run->pump_for(std::chrono::milliseconds(40));
+  }
+  XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+  XFlush(display());
+  run->pump_for(std::chrono::milliseconds(200));
 }
 
 void screenshot(const std::string& name) {
@@ -117,6 +145,13 @@ void press_key(unsigned long key) {
   XTestFakeKeyEvent(display(), k, True, CurrentTime);
   XTestFakeKeyEvent(display(), k, False, CurrentTime);
   XFlush(display());
+}
+
+void type_text(const std::string& text) {
+  for (char c : text) {
+    press_key(static_cast<unsigned long>(c));
+    run->pump_for(std::chrono::milliseconds(30));
+  }
 }
 
 // The events the shell page has heard since it was set to listen.
@@ -161,6 +196,13 @@ class Frame : public ::testing::Test {
     server->answer("lessons.kelmtest.ac.in", "/",
                    CourseServer::html("<html><body style='background:#d9ecff'><h1 id=t>Lessons of the test school</h1>"
                                       "<input id=box></body></html>"));
+    // The person's projects, which the palette lists.
+    server->route(SignInService::kApiHost, "/kelm-api/v1/projects", [](const CourseServer::Seen&) {
+      CourseServer::Answer a;
+      a.body = R"({"projects":[{"owner":"sam","name":"reading-chairs","kind":"own","private":false,)"
+               R"("description":"Chairs for the reading room","empty":false,"url":""}]})";
+      return std::optional<CourseServer::Answer>(a);
+    });
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
@@ -258,7 +300,7 @@ TEST_F(Frame, TheRoomMenuShowsTheStillAndTheToolComesBack) {
   // The sidebar has come back and the tool lies over its slot again.
   ASSERT_TRUE(run->pump_until([&] {
     auto slot = page_rect("[data-tool-slot]");
-    return slot.size() == 4 && slot[0] == 232 && view_rect(tool_label()) == slot;
+    return slot.size() == 4 && slot[0] == 224 && view_rect(tool_label()) == slot;
   }));
   EXPECT_TRUE(page_has(".v3room-strip h1"));
   click(".v3room-strip .v3-more");
@@ -287,6 +329,48 @@ TEST_F(Frame, AltUpInAToolGoesHome) {
   EXPECT_TRUE(wait_page_has("[data-greeting]"));  // Home
   EXPECT_TRUE(run->pump_until([&] { return !tool_visible(); })) << "the tool stayed in front of Home";
   screenshot("home");
+}
+
+TEST_F(Frame, TheSidebarEdgeDragsWiderAndThePaletteFindsAProject) {
+  ASSERT_TRUE(wait_page_has("[data-greeting]"));
+  ASSERT_TRUE(wait_page_has(".side-edge"));
+  run->pump_until([&] { return page_rect("#kelm-main").size() == 4 && page_rect("#kelm-main")[0] == 224; });
+  ASSERT_EQ(page_rect("#kelm-main")[0], 224);
+
+  // Dragging the edge 80 pixels right widens the sidebar; the width is kept when the drag ends and the content
+  // area, whose rectangle the core hears of, follows.
+  drag_sideways(".side-edge", 80);
+  EXPECT_TRUE(run->pump_until([&] { return page_rect("#kelm-main")[0] == 304; }))
+      << Json(page_rect("#kelm-main")).dump();
+  EXPECT_EQ(js("return localStorage.getItem('kelm-side-w');"), "304");
+  EXPECT_EQ(page_rect(".studio > .side")[2], 304);
+  screenshot("side-wide");
+  // Past the widest the drag stops at 360; back 136 pixels returns it to where it was.
+  drag_sideways(".side-edge", 200);
+  EXPECT_TRUE(run->pump_until([&] { return page_rect("#kelm-main")[0] == 360; }));
+  EXPECT_EQ(js("return localStorage.getItem('kelm-side-w');"), "360");
+  drag_sideways(".side-edge", -136);
+  EXPECT_TRUE(run->pump_until([&] { return page_rect("#kelm-main")[0] == 224; }));
+  EXPECT_EQ(js("return localStorage.getItem('kelm-side-w');"), "224");
+
+  // Ctrl+K opens the palette; typing finds the person's project, and Enter opens it.
+  gtk_window_present(run->shell().window("studio"));
+  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view("shell")));
+  run->pump_for(std::chrono::milliseconds(200));
+  kelm::testing::press_chord(XK_Control_L, XK_k);
+  ASSERT_TRUE(wait_page_has(".palette input"));
+  type_text("chairs");
+  ASSERT_TRUE(run->pump_until([&] {
+    return js("const o = document.querySelector('.palette [role=option]'); return o ? o.textContent : '';") ==
+           "reading-chairsChairs for the reading roomProject";
+  })) << js("return document.querySelector('.palette ul')?.textContent ?? '';").dump();
+  screenshot("palette");
+  press_key(XK_Return);
+  ASSERT_TRUE(wait_page_has(".palette", false));
+  EXPECT_TRUE(wait_page_has("[data-screen=kelmhub]"));
+  // Ctrl+0 goes Home again.
+  kelm::testing::press_chord(XK_Control_L, XK_0);
+  EXPECT_TRUE(wait_page_has("[data-greeting]"));
 }
 
 TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {

@@ -159,3 +159,82 @@ export function createCover(src: string, deps: CoverDeps, delay = 0) {
     isOpen: () => under !== null,
   };
 }
+
+// --- the sidebar's width, dragged by its edge ---
+
+export const SIDE_WIDTH_KEY = 'kelm-side-w';
+export const SIDE_WIDTH_MIN = 200;
+export const SIDE_WIDTH_MAX = 360;
+export const SIDE_WIDTH_DEFAULT = 224;
+
+export const clampSideWidth = (w: number) => Math.min(SIDE_WIDTH_MAX, Math.max(SIDE_WIDTH_MIN, w));
+
+/** The stored width when it is a number within the allowed range, else the default. */
+export function sideWidth(storage: Pick<Storage, 'getItem'> | null): number {
+  try {
+    const raw = storage?.getItem(SIDE_WIDTH_KEY);
+    const w = raw === null || raw === undefined || raw.trim() === '' ? NaN : Number(raw);
+    return Number.isFinite(w) && w >= SIDE_WIDTH_MIN && w <= SIDE_WIDTH_MAX ? w : SIDE_WIDTH_DEFAULT;
+  } catch {
+    return SIDE_WIDTH_DEFAULT;
+  }
+}
+
+export function storeSideWidth(storage: Pick<Storage, 'setItem'> | null, width: number): void {
+  try {
+    storage?.setItem(SIDE_WIDTH_KEY, String(Math.round(width)));
+  } catch {
+    // the width then lasts for this page only
+  }
+}
+
+/** The sidebar's drawn width: its width in the looks' scale, in whole pixels. */
+export const sideOpenPx = (width: number, scale: number) => Math.round(width * scale);
+
+// --- swipes back and forward ---
+
+/** How far a horizontal swipe travels before it moves through the history. */
+export const SWIPE_DISTANCE = 120;
+/** A swipe that rests this long starts over. */
+export const SWIPE_REST_MS = 400;
+/** A touch swipe starts this close to the page's left or right edge. */
+export const SWIPE_EDGE = 24;
+
+export type SwipeWay = 'back' | 'forward';
+
+/**
+ * Horizontal two-finger swipes arrive as wheel events: their travel adds up while they keep coming, and a swipe
+ * that went far enough moves once. Mostly vertical scrolling is not a swipe.
+ */
+export function createWheelSwipe(now: () => number = Date.now) {
+  let travel = 0;
+  let last = 0;
+  let done = false;
+  return {
+    /** The way the swipe now points (for the arrow), and whether it has gone far enough to move. */
+    wheel(dx: number, dy: number): { way: SwipeWay | null; go: boolean } {
+      const t = now();
+      if (t - last > SWIPE_REST_MS) {
+        travel = 0;
+        done = false;
+      }
+      last = t;
+      if (Math.abs(dx) <= Math.abs(dy)) return { way: null, go: false };
+      travel += dx;
+      // Fingers moving right pull the last page back in, as in a browser.
+      const way: SwipeWay | null = travel < 0 ? 'back' : travel > 0 ? 'forward' : null;
+      if (done || Math.abs(travel) < SWIPE_DISTANCE) return { way, go: false };
+      done = true;
+      return { way, go: true };
+    },
+  };
+}
+
+/** A touch swipe from the page's left edge goes back, one from its right edge forward. */
+export function edgeSwipe(start: { x: number; y: number }, end: { x: number; y: number }, width: number): SwipeWay | null {
+  const dx = end.x - start.x;
+  if (Math.abs(dx) < SWIPE_DISTANCE || Math.abs(end.y - start.y) > Math.abs(dx) / 2) return null;
+  if (start.x <= SWIPE_EDGE && dx > 0) return 'back';
+  if (start.x >= width - SWIPE_EDGE && dx < 0) return 'forward';
+  return null;
+}

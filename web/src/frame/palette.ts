@@ -31,3 +31,62 @@ export function rankEntries(entries: PaletteEntry[], query: string): PaletteEntr
 export function leavesNativeView(kind: EntryKind): boolean {
   return kind === 'course' || kind === 'project' || kind === 'person';
 }
+
+/** What the palette lists besides places and tools: the person's courses with their teachers, briefs and projects. */
+export interface PaletteSources {
+  /** Course records: `slug`, `title`, and `teachers` as [{name}] or names. */
+  courses: unknown[] | null;
+  /** Brief id to its name. */
+  briefs: Record<string, string>;
+  /** Projects as the server lists them: `owner`, `name`, `description`. */
+  projects: unknown[] | null;
+}
+
+export interface PaletteMoves {
+  course: (slug: string) => void;
+  brief: (id: string) => void;
+  project: (owner: string, name: string) => void;
+}
+
+const text = (v: unknown) => (typeof v === 'string' ? v.trim() : '');
+const records = (v: unknown[] | null) => (v ?? []).filter((x): x is Record<string, unknown> => !!x && typeof x === 'object');
+
+function teacherNames(c: Record<string, unknown>): string[] {
+  const list = Array.isArray(c.teachers) ? (c.teachers as unknown[]) : [];
+  return list.map((t) => text(typeof t === 'string' ? t : (t as { name?: unknown } | null)?.name)).filter(Boolean);
+}
+
+/**
+ * Entries for the courses, their teachers by name (one entry a person, leading to their first course and found by
+ * every course they teach), the briefs and the projects.
+ */
+export function sourceEntries(src: PaletteSources, moves: PaletteMoves, teaches: (course: string) => string): PaletteEntry[] {
+  const courses: PaletteEntry[] = [];
+  const people = new Map<string, { slug: string; titles: string[] }>();
+  for (const c of records(src.courses)) {
+    const slug = text(c.slug);
+    if (!slug) continue;
+    const title = text(c.title) || slug;
+    courses.push({ kind: 'course', label: title, words: [slug], run: () => moves.course(slug) });
+    for (const name of teacherNames(c)) {
+      const p = people.get(name);
+      if (p) p.titles.push(title);
+      else people.set(name, { slug, titles: [title] });
+    }
+  }
+  const persons = [...people].map(
+    ([name, p]): PaletteEntry => ({ kind: 'person', label: name, sub: teaches(p.titles[0]!), words: p.titles, run: () => moves.course(p.slug) }),
+  );
+  const briefs = Object.entries(src.briefs)
+    .filter(([id, name]) => id && text(name))
+    .map(([id, name]): PaletteEntry => ({ kind: 'brief', label: text(name), run: () => moves.brief(id) }));
+  const projects = records(src.projects)
+    .filter((p) => text(p.owner) && text(p.name))
+    .map((p): PaletteEntry => {
+      const owner = text(p.owner);
+      const name = text(p.name);
+      const about = text(p.description);
+      return { kind: 'project', label: name, sub: about || `${owner}/${name}`, words: [owner], run: () => moves.project(owner, name) };
+    });
+  return [...courses, ...persons, ...briefs, ...projects];
+}

@@ -1683,4 +1683,7 @@ export const EN: Record<string, string> = {
   'home.doneOf': '{done} of {total} done',
   'hd.added': 'Added to your plan: {when}',
   'home.termWeek': 'week {week} of {of}',
+  // studio frame: the sidebar's edge, the palette's people
+  'side.width': 'Sidebar width (drag, or use the arrow keys)',
+  'pal.teaches': 'Teaches {course}',
 };

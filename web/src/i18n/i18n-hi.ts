@@ -1566,4 +1566,7 @@ export const HI: Record<string, string> = {
   'home.doneOf': "{total} में से {done} पूरे",
   'hd.added': "आपकी योजना में जोड़ा गया: {when}",
   'home.termWeek': "{of} में से सप्ताह {week}",
+  // studio frame: the sidebar's edge, the palette's people
+  'side.width': 'साइडबार की चौड़ाई (खींचें, या तीर कुंजियाँ दबाएँ)',
+  'pal.teaches': '{course} पढ़ाते हैं',
 };

@@ -1564,4 +1564,7 @@ export const TA: Record<string, string> = {
   'home.doneOf': "{total} இல் {done} முடிந்தது",
   'hd.added': "உங்கள் திட்டத்தில் சேர்க்கப்பட்டது: {when}",
   'home.termWeek': "{of} இல் வாரம் {week}",
+  // studio frame: the sidebar's edge, the palette's people
+  'side.width': 'பக்கப்பட்டியின் அகலம் (இழுக்கவும், அல்லது அம்புக்குறி விசைகளைப் பயன்படுத்தவும்)',
+  'pal.teaches': '{course} கற்பிக்கிறார்',
 };

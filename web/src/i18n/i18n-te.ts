@@ -1564,4 +1564,7 @@ export const TE: Record<string, string> = {
   'home.doneOf': "{total}లో {done} పూర్తయ్యాయి",
   'hd.added': "మీ ప్రణాళికకు జోడించబడింది: {when}",
   'home.termWeek': "{of}లో వారం {week}",
+  // studio frame: the sidebar's edge, the palette's people
+  'side.width': 'సైడ్‌బార్ వెడల్పు (లాగండి, లేదా బాణం కీలను వాడండి)',
+  'pal.teaches': '{course} బోధిస్తారు',
 };

@@ -14,7 +14,7 @@ import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
 import { applyLowSpec } from '../../frame/slowComputer';
 import { go, setModeContext, useFlash } from '../../frame/nav';
-import { afterSignIn, listenShell, signOut, viewAs } from '../../frame/shell';
+import { afterSignIn, listenShell, signOut } from '../../frame/shell';
 import { Frame } from './Frame';
 import { currentEnvironment } from './frameModel';
 import { Placeholder, RoutedScreens, routeTable, type RouteFacts } from './routes';
@@ -30,20 +30,6 @@ import { AsidePanel } from './AsidePanel';
 import { ConsentCover } from './askMounts';
 
 export { go } from '../../frame/nav';
-
-/** While View as is on, a band says so on every screen, with the way back. */
-function ViewAsBand() {
-  const role = useStudio((s) => s.viewAs);
-  if (!role) return null;
-  return (
-    <div className="v3-band view-as-band" role="status">
-      <span>{translate('va.band', { role: translate(`va.r.${role}`) })}</span>
-      <button type="button" className="pane-btn" onClick={() => viewAs.endViewAs('back')}>
-        {translate('va.back')}
-      </button>
-    </div>
-  );
-}
 
 function Lines() {
   const error = useNav((s) => s.error);
@@ -181,7 +167,6 @@ export function App() {
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
     <Frame>
-      <ViewAsBand />
       <Lines />
       {libraryAsk !== null && (
         <div className="library-ask">

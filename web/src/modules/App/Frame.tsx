@@ -6,10 +6,11 @@ import { translate } from '../../i18n/lang';
 import { navHooks, navStore, useNav, useStudio, type View } from '../../frame/kit3';
 import { currentMode, go } from '../../frame/nav';
 import { errorText, useOnline } from '../../frame/apiCore';
-import { shellHooks, startSignIn, stepTextSize } from '../../frame/shell';
+import { shellHooks, startSignIn, stepTextSize, viewAs } from '../../frame/shell';
 import { pageKeyAction } from '../../frame/pageKeys';
-import { envBadge, currentEnvironment, openableTools, betaShown, lessonsAddress } from './frameModel';
-import { PEEK_RETURN_MS, useContentRect, useCover, useSide } from './useLayout';
+import { envBadge, currentEnvironment, openableTools, betaShown, lessonsAddress, contentClasses } from './frameModel';
+import { PEEK_RETURN_MS, useContentRect, useCover, useLooksScale, useSide, useSideWidth, useSwipe } from './useLayout';
+import { NARROW_WIDTH, sideOpenPx, SIDE_WIDTH_MAX, SIDE_WIDTH_MIN } from '../../frame/layout';
 import { Palette, Chooser } from './Palette';
 import { AppMenuButton, WindowButtons, useAppMenu } from '../../frame/menu';
 import { useShellPanels } from '../OwnApp';
@@ -19,9 +20,21 @@ import { useRecents } from './useRecents';
 // The learner's sidebar after Home.
 const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
 const PEEK_AFTER_MS = 150;
-// The sidebar's column when shown full (App.css), which the panels' widths leave room for.
-const SIDE_WIDTH = 232;
 const PEEK_LEAVE_MS = 300;
+
+/** While View as is on, a band says so on every screen, with the way back. */
+function ViewAsBand({ floating }: { floating: boolean }) {
+  const role = useStudio((s) => s.viewAs);
+  if (!role) return null;
+  return (
+    <div className={`v3-band view-as-band${floating ? ' is-floating' : ''}`} role="status">
+      <span>{translate('va.band', { role: translate(`va.r.${role}`) })}</span>
+      <button type="button" className="pane-btn" onClick={() => viewAs.endViewAs('back')}>
+        {translate('va.back')}
+      </button>
+    </div>
+  );
+}
 
 function editable(el: Element | null): boolean {
   if (!el) return false;
@@ -66,6 +79,10 @@ export function Frame({ children }: { children: ReactNode }) {
   const rootRef = useRef<HTMLDivElement>(null);
   const root = useCallback(() => rootRef.current, []);
   const { side, leaving, toggle } = useSide(root);
+  const scale = useLooksScale();
+  const sideWidth = useSideWidth(scale);
+  const swipe = useSwipe(window.innerWidth < NARROW_WIDTH);
+  const critOpen = useNav((s) => !!s.critOpen);
   const [focusMode, setFocusMode] = useState(false);
   const [still, setStill] = useState<string | null>(null);
   const [peek, setPeek] = useState(false);
@@ -216,7 +233,8 @@ export function Frame({ children }: { children: ReactNode }) {
   }, [signedIn, view, focusMode, peek, palette, chooser, toggle, closePeek, tools]);
 
   const sideShown = side.mode === 'full' && !focusMode && !side.phone;
-  useShellPanels(sideShown ? SIDE_WIDTH : 0);
+  const sidePx = sideOpenPx(sideWidth.width, scale);
+  useShellPanels(sideShown ? sidePx : 0);
   const badge = envBadge(env);
   const beta = betaShown();
   const coveredNow = view.kind === 'tool' || view.kind === 'pkg';
@@ -252,6 +270,7 @@ export function Frame({ children }: { children: ReactNode }) {
     openTool(toolId);
   };
 
+  const rootStyle = { '--side-open': `${sidePx}px`, ...(sideShown && !leaving ? { '--side-w': `${sidePx}px` } : {}) } as CSSProperties;
   const classes = [
     'studio',
     'frame-new',
@@ -260,12 +279,19 @@ export function Frame({ children }: { children: ReactNode }) {
     coveredNow ? 'tools-up' : '',
     leaving ? 'side-leaving' : '',
     peek ? (side.phone ? 'side-drawer' : 'side-peek') : '',
+    sideWidth.dragging ? 'side-dragging' : '',
   ]
     .filter(Boolean)
     .join(' ');
 
   return (
-    <div ref={rootRef} className={classes} data-side={sideShown ? 'full' : 'hidden'}>
+    <div ref={rootRef} className={classes} data-side={sideShown ? 'full' : 'hidden'} style={rootStyle}>
+      {swipe && (
+        <div className={`swipe-arrow swipe-${swipe}`} aria-hidden="true">
+          {swipe === 'back' ? '←' : '→'}
+        </div>
+      )}
+      {focusMode && <ViewAsBand floating />}
       {still && <img className="tool-still" src={still} alt="" aria-hidden="true" data-still="" style={slotBox()} />}
       <a className="skip-link" href="#kelm-main" onClick={(e) => {
         e.preventDefault();
@@ -323,6 +349,7 @@ export function Frame({ children }: { children: ReactNode }) {
             </>
           ) : null}
         </div>
+        {!focusMode && <ViewAsBand floating={false} />}
         <WindowButtons />
       </header>
       {peek && side.phone && <div className="scrim" onClick={closePeek} />}
@@ -335,6 +362,20 @@ export function Frame({ children }: { children: ReactNode }) {
           }}
           onPointerEnter={() => clearTimeout(peekTimer.current)}
         >
+          {/* The edge comes first, so the list of places keeps its own first and last items. */}
+          {sideShown && !peek && (
+            <div
+              className="side-edge"
+              role="separator"
+              aria-orientation="vertical"
+              aria-label={translate('side.width')}
+              aria-valuemin={SIDE_WIDTH_MIN}
+              aria-valuemax={SIDE_WIDTH_MAX}
+              aria-valuenow={sideWidth.width}
+              tabIndex={0}
+              {...sideWidth.edge}
+            />
+          )}
           <button type="button" className={`side-item${view.kind === 'home' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'home' })}>
             {translate('side.home')}
           </button>
@@ -382,7 +423,7 @@ export function Frame({ children }: { children: ReactNode }) {
           </button>
         </nav>
       )}
-      <main id="kelm-main" tabIndex={-1} className={`content${view.kind === 'home' && !signedIn ? ' has-ground' : ''}`}>
+      <main id="kelm-main" tabIndex={-1} className={contentClasses({ view, signedIn, critOpen, panelFull: false })}>
         {!online && <p className="off-note" role="status">{translate('off.note')}</p>}
         {children}
       </main>

@@ -5,12 +5,39 @@ import { translate } from '../../i18n/lang';
 import { useNav, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { raisePending } from '../../frame/pending';
-import { leavesNativeView, rankEntries, type PaletteEntry } from '../../frame/palette';
+import { api } from '../../frame/apiCore';
+import { leavesNativeView, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
 import type { Recent } from '../../frame/recents';
 import type { EnvTool } from './frameModel';
 
+const moves = {
+  course: (slug: string) => go({ kind: 'room', slug }),
+  brief: (thing: string) => go({ kind: 'album', thing }),
+  project: (owner: string, name: string) => go({ kind: 'kelmhub', project: { owner, name } }),
+};
+
+/** The person's projects, read each time the palette opens; a failed read lists none. */
+function useProjects(signedIn: boolean): unknown[] | null {
+  const [projects, setProjects] = useState<unknown[] | null>(null);
+  useEffect(() => {
+    if (!signedIn) return;
+    let alive = true;
+    api<{ projects?: unknown }>('/v1/projects').then(
+      (a) => alive && setProjects(Array.isArray(a?.projects) ? a.projects : []),
+      () => {},
+    );
+    return () => {
+      alive = false;
+    };
+  }, [signedIn]);
+  return projects;
+}
+
 function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) => void): PaletteEntry[] {
   const signedIn = useStudio((s) => s.signedIn);
+  const courses = useStudio((s) => s.courses);
+  const briefs = useStudio((s) => s.briefNames);
+  const projects = useProjects(signedIn);
   return useMemo(() => {
     const list: PaletteEntry[] = [
       { kind: 'place', label: translate('side.home'), run: () => go({ kind: 'home' }) },
@@ -19,8 +46,9 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
       { kind: 'place', label: translate('wire.inbox'), run: () => go({ kind: 'wire' }) },
       { kind: 'place', label: translate('keys.title'), run: () => go({ kind: 'you', page: 'keys' }) },
       ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
-      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : 'place', label: r.title, run: () => go(r.view) })),
+      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => go(r.view) })),
     ];
+    if (signedIn) list.push(...sourceEntries({ courses, briefs, projects }, moves, (course) => translate('pal.teaches', { course })));
     if (signedIn)
       list.push({
         kind: 'action',
@@ -31,7 +59,7 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
         },
       });
     return list;
-  }, [tools, recents, openTool, signedIn]);
+  }, [tools, recents, openTool, signedIn, courses, briefs, projects]);
 }
 
 function run(entry: PaletteEntry): void {

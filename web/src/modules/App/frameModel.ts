@@ -73,3 +73,30 @@ export function lessonsAddress(detail: unknown, env: Env | null): string | null 
     return null;
   }
 }
+
+export interface ContentFacts {
+  view: { kind: string };
+  signedIn: boolean;
+  /** A crit room is open over the view. */
+  critOpen: boolean;
+  /** Panels are shown full, so a room covers the content area as a tool does. */
+  panelFull: boolean;
+}
+
+/** A tool or package always covers the content area; a room, sealed system or crit room only with panels full. */
+export function covering(f: ContentFacts): boolean {
+  if (f.view.kind === 'tool' || f.view.kind === 'pkg') return true;
+  return f.panelFull && roomInFront(f);
+}
+
+const roomInFront = (f: ContentFacts) => f.view.kind === 'room' || f.view.kind === 'sealed' || f.critOpen;
+
+/** The content area's classes: Home's ground when signed out, room for the studio bar, a room beside the page. */
+export function contentClasses(f: ContentFacts): string {
+  const c = ['content'];
+  if (f.view.kind === 'home' && !f.signedIn) c.push('has-ground');
+  // The studio bar shows while signed in, unless a crit room is open.
+  if (f.signedIn && !f.critOpen) c.push('has-bar');
+  if (roomInFront(f) && !covering(f)) c.push('has-room');
+  return c.join(' ');
+}

@@ -1,9 +1,17 @@
 // The frame's layout hooks: the sidebar's mode with its slide, the content rectangle for the core, and the covers
 // (peek, page menus, activities) that hide a native view behind its still picture.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { KeyboardEvent as ReactKeyboardEvent, PointerEvent as ReactPointerEvent } from 'react';
 import { invoke } from '../../platform';
-import { navStore } from '../../frame/kit3';
+import { navHooks, navStore } from '../../frame/kit3';
+import { drawingScale } from '../../frame/Looks';
 import {
+  clampSideWidth,
+  createWheelSwipe,
+  edgeSwipe,
+  sideWidth,
+  storeSideWidth,
+  type SwipeWay,
   contentTarget,
   coversWithNative,
   createCover,
@@ -165,3 +173,139 @@ export function useCover(src: string, setStill: (s: string | null) => void, dela
 }
 
 export const PEEK_RETURN_MS = RETURN_AFTER_MS;
+
+/** The looks' scale, followed through "kelm-comfort". */
+export function useLooksScale(): number {
+  const [scale, setScale] = useState(drawingScale);
+  useEffect(() => {
+    const on = () => setScale(drawingScale());
+    window.addEventListener('kelm-comfort', on);
+    return () => window.removeEventListener('kelm-comfort', on);
+  }, []);
+  return scale;
+}
+
+export interface SideWidthDrag {
+  width: number;
+  dragging: boolean;
+  /** Pointer handlers of the sidebar's edge. */
+  edge: {
+    onPointerDown: (e: ReactPointerEvent<HTMLElement>) => void;
+    onPointerMove: (e: ReactPointerEvent<HTMLElement>) => void;
+    onPointerUp: (e: ReactPointerEvent<HTMLElement>) => void;
+    onPointerCancel: (e: ReactPointerEvent<HTMLElement>) => void;
+    onKeyDown: (e: ReactKeyboardEvent<HTMLElement>) => void;
+  };
+}
+
+const KEY_STEP = 8;
+
+/** The sidebar's width: dragging its edge keeps it within range and stores it once, when the drag ends. */
+export function useSideWidth(scale: number): SideWidthDrag {
+  const [width, setWidth] = useState(() => sideWidth(storage()));
+  const [dragging, setDragging] = useState(false);
+  const from = useRef<{ x: number; w: number } | null>(null);
+  const widthRef = useRef(width);
+  widthRef.current = width;
+  const end = (e: ReactPointerEvent<HTMLElement>) => {
+    if (!from.current) return;
+    from.current = null;
+    setDragging(false);
+    e.currentTarget.releasePointerCapture?.(e.pointerId);
+    storeSideWidth(storage(), widthRef.current);
+    reporter.report();
+  };
+  return {
+    width,
+    dragging,
+    edge: {
+      onPointerDown: (e) => {
+        if (e.button !== 0) return;
+        e.preventDefault();
+        e.currentTarget.setPointerCapture?.(e.pointerId);
+        from.current = { x: e.clientX, w: widthRef.current };
+        setDragging(true);
+      },
+      onPointerMove: (e) => {
+        const f = from.current;
+        if (f) setWidth(Math.round(clampSideWidth(f.w + (e.clientX - f.x) / scale)));
+      },
+      onPointerUp: end,
+      onPointerCancel: end,
+      onKeyDown: (e) => {
+        const step = e.key === 'ArrowRight' ? KEY_STEP : e.key === 'ArrowLeft' ? -KEY_STEP : 0;
+        if (!step) return;
+        e.preventDefault();
+        const w = clampSideWidth(widthRef.current + step);
+        setWidth(w);
+        storeSideWidth(storage(), w);
+      },
+    },
+  };
+}
+
+const ARROW_MS = 350;
+
+/**
+ * Horizontal two-finger swipes, and on narrow or touch screens a swipe from the page's edge, move back and
+ * forward; the arrow shows the way while a swipe runs.
+ */
+export function useSwipe(narrow: boolean): SwipeWay | null {
+  const [arrow, setArrow] = useState<SwipeWay | null>(null);
+  useEffect(() => {
+    const wheel = createWheelSwipe();
+    let hide: ReturnType<typeof setTimeout> | undefined;
+    const show = (way: SwipeWay | null) => {
+      clearTimeout(hide);
+      setArrow(way);
+      if (way) hide = setTimeout(() => setArrow(null), ARROW_MS);
+    };
+    const move = (way: SwipeWay) => navHooks.goHist(way === 'back' ? -1 : 1);
+    const onWheel = (e: WheelEvent) => {
+      if (e.ctrlKey || scrollsSideways(e.target, e.deltaX)) return;
+      const s = wheel.wheel(e.deltaX, e.deltaY);
+      if (s.way) show(s.way);
+      if (s.go && s.way) move(s.way);
+    };
+    let touch: { x: number; y: number } | null = null;
+    const touchScreen = typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches;
+    const onStart = (e: TouchEvent) => {
+      const t = e.touches[0];
+      touch = (narrow || touchScreen) && e.touches.length === 1 && t ? { x: t.clientX, y: t.clientY } : null;
+    };
+    const onEnd = (e: TouchEvent) => {
+      const t = e.changedTouches[0];
+      if (!touch || !t) return;
+      const way = edgeSwipe(touch, { x: t.clientX, y: t.clientY }, window.innerWidth);
+      touch = null;
+      if (way) {
+        show(way);
+        move(way);
+      }
+    };
+    window.addEventListener('wheel', onWheel, { passive: true });
+    window.addEventListener('touchstart', onStart, { passive: true });
+    window.addEventListener('touchend', onEnd, { passive: true });
+    return () => {
+      clearTimeout(hide);
+      window.removeEventListener('wheel', onWheel);
+      window.removeEventListener('touchstart', onStart);
+      window.removeEventListener('touchend', onEnd);
+    };
+  }, [narrow]);
+  return arrow;
+}
+
+/** A swipe over something that scrolls sideways itself (a wide table, a canvas) belongs to that element. */
+function scrollsSideways(target: EventTarget | null, dx: number): boolean {
+  for (let el = target instanceof Element ? target : null; el && el !== document.body; el = el.parentElement) {
+    if (el.scrollWidth > el.clientWidth + 1) {
+      const o = getComputedStyle(el).overflowX;
+      if (o === 'auto' || o === 'scroll') {
+        if (dx < 0 ? el.scrollLeft > 0 : el.scrollLeft + el.clientWidth < el.scrollWidth - 1) return true;
+      }
+    }
+    if (el instanceof HTMLCanvasElement) return true;
+  }
+  return false;
+}

@@ -1,38 +1,56 @@
-// Recents follow the places the person opens: courses, lessons, briefs, threads and classes.
-import { useEffect, useState } from 'react';
-import { useStudio, type View } from '../../frame/kit3';
-import { readRecents, storeRecents, withRecent, type Recent, type RecentKind } from '../../frame/recents';
+// Recents follow the places the person opens: courses, lessons, briefs, threads and classes. Lessons come from the
+// lesson room's announcements, so an entry follows its lesson's title as the lesson page settles or renames it.
+import { useEffect, useRef, useState } from 'react';
+import { useStudio, viewLabel, type View } from '../../frame/kit3';
+import { readRecents, retitled, storeRecents, withRecent, type Recent, type RecentKind } from '../../frame/recents';
 
 const local = () => (typeof localStorage === 'undefined' ? null : localStorage);
+const str = (v: unknown) => (typeof v === 'string' ? v : '');
 
 /** The recent entry a view makes, when it is one of the recent kinds. */
 export function recentOf(view: View, title: string): Recent | null {
-  const s = (v: unknown) => (typeof v === 'string' ? v : '');
   const make = (kind: RecentKind, id: string) => (id ? { kind, id, title: title || id, view } : null);
   switch (view.kind) {
     case 'course':
-      return make('course', s(view.slug));
     case 'room':
-      return make(view.lesson ? 'lesson' : 'course', s(view.lesson) || s(view.slug));
+      return make('course', str(view.slug));
     case 'album':
-      return make('brief', s(view.id));
+      return make('brief', str(view.thing) || str(view.id));
     case 'wire':
-      return view.thread ? make('thread', s(view.thread)) : null;
+      return view.thread ? make('thread', str(view.thread)) : null;
     case 'place':
-      return s(view.id).startsWith('t-class') ? make('class', s(view.id)) : null;
+      return str(view.id).startsWith('t-class') ? make('class', str(view.id)) : null;
     default:
       return null;
   }
+}
+
+/** The recent entry of a lesson the room announced ("kelm-room-lesson" {slug, title, url}). */
+export function recentLesson(detail: unknown): Recent | null {
+  const d = (detail ?? {}) as { slug?: unknown; title?: unknown; url?: unknown };
+  const slug = str(d.slug);
+  const url = str(d.url).replace(/#.*$/, '');
+  if (!slug || !/^https?:\/\//.test(url)) return null;
+  return { kind: 'lesson', id: url, title: str(d.title).trim() || url, view: { kind: 'room', slug, at: url } };
+}
+
+/**
+ * The list after a lesson announcement: the lesson announced last only follows its new title in place; another
+ * lesson comes first.
+ */
+export function afterLesson(list: Recent[], entry: Recent, lastId: string | null): Recent[] {
+  if (entry.id === lastId && list.some((r) => r.kind === 'lesson' && r.id === entry.id)) return retitled(list, 'lesson', entry.id, entry.title);
+  return withRecent(list, entry);
 }
 
 export function useRecents(view: View): Recent[] {
   const user = useStudio((s) => (s.signedIn ? s.myUser : null));
   const shared = useStudio((s) => s.sharedPC);
   const [list, setList] = useState<Recent[]>([]);
+  const lastLesson = useRef<string | null>(null);
   useEffect(() => setList(readRecents(local(), user, shared)), [user, shared]);
   useEffect(() => {
-    const title = typeof view.title === 'string' ? view.title : '';
-    const entry = recentOf(view, title);
+    const entry = recentOf(view, typeof view.title === 'string' ? view.title : viewLabel(view));
     if (!entry || !user) return;
     setList((old) => {
       const next = withRecent(old, entry);
@@ -40,5 +58,21 @@ export function useRecents(view: View): Recent[] {
       return next;
     });
   }, [view, user, shared]);
+  useEffect(() => {
+    if (!user) return;
+    const onLesson = (e: Event) => {
+      const entry = recentLesson((e as CustomEvent).detail);
+      if (!entry) return;
+      const last = lastLesson.current;
+      lastLesson.current = entry.id;
+      setList((old) => {
+        const next = afterLesson(old, entry, last);
+        if (next !== old) storeRecents(local(), user, shared, next);
+        return next;
+      });
+    };
+    window.addEventListener('kelm-room-lesson', onLesson);
+    return () => window.removeEventListener('kelm-room-lesson', onLesson);
+  }, [user, shared]);
   return list;
 }

@@ -483,6 +483,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   }, [polling, lessonsKey]);
 
   const address = info ? lessonAddress(info.url) : '';
+  const announcedTitle = useRef('');
   useEffect(() => {
     if (!address) return;
     let alive = true;
@@ -497,6 +498,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     setLoop(null);
     void read(true);
     if (!shared) writeKey(lastKey, info!.url.replace(/#.*$/, ''));
+    announcedTitle.current = info?.title ?? '';
     window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: info?.title ?? '', url: info?.url ?? '', t: 0, d: null } }));
     return () => {
       alive = false;
@@ -505,6 +507,16 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     // a new lesson address starts over; the title following it is not a new lesson
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [address, lessonsKey]);
+
+  // The same lesson announced again when its page settles on a title or renames it, so lists of lessons follow.
+  const lessonTitle = info?.title ?? '';
+  useEffect(() => {
+    if (!address || !lessonTitle || lessonTitle === announcedTitle.current) return;
+    announcedTitle.current = lessonTitle;
+    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: lessonTitle, url: info?.url ?? '', t: 0, d: null } }));
+    // only a new title of the lesson in front is announced here
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [lessonTitle]);
 
   useEffect(() => {
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: shownView !== 'watch' } }));

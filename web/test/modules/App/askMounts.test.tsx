@@ -72,6 +72,7 @@ describe('the course in front', () => {
     [{ kind: 'course', slug: 'form-1' }, 'form-1'],
     [{ kind: 'tool', id: 'lessons' }, null],
     [{ kind: 'room', slug: '' }, null],
+    [{ kind: 'home' }, null],
   ])('%j is %s', (view, slug) => {
     expect(courseInFront(view)).toBe(slug);
   });
