@@ -572,7 +572,7 @@ export const EN: Record<string, string> = {
   'dock.kept': 'Kept',
   'dock.trash': 'Move to Trash',
   'dock.close': 'Close',
-  'dock.trashed': 'Moved to Trash.',
+  'dock.trashed': 'Moved to the Trash.',
   'dock.restore': 'Restore',
   'dock.catchFail': 'Nothing was caught: {e}',
   'dock.saveFail': 'This moment could not be kept on this computer: {e}',

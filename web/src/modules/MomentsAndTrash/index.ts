@@ -4,3 +4,4 @@ export { keepNote, personMoments } from './pages';
 export { StudioScreen, openMoment } from './StudioScreen';
 export { momentLabel, momentState, readShown, STATE_LABEL, type ShownMoment } from './model';
 export { createRoomMoments, type Card, type RoomMomentsState, type Snapshot } from './roomMoments';
+export { useRoomMoments, type RoomMoments } from './useRoomMoments';
