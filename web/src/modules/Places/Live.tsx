@@ -8,7 +8,7 @@ import { go } from '../../frame/nav';
 import { momentId } from '../LessonRoom';
 import { keepNote } from '../MomentsAndTrash';
 import { studioBar, type About } from '../StudioBar';
-import { dayLabel, itemColour, kindLabel, openCritRoom, planService, timeLabel, useClock, type ComingItem } from '../HomeDesk';
+import { dayLabel, itemColour, kindLabel, openCritRoom, planService, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
 import { eventState, pinPath, LIVE_KINDS } from './live';
 import { readCourses } from './courses';
 import { focusGroups, readPins, type Pin } from './pins';
@@ -27,8 +27,8 @@ interface Look {
   closed?: boolean;
 }
 
-function comingOf(desk: unknown): ComingItem[] {
-  const list = desk && typeof desk === 'object' ? (desk as { coming?: unknown }).coming : null;
+function comingOf(desk: { coming?: unknown } | null): ComingItem[] {
+  const list = desk?.coming;
   return (Array.isArray(list) ? list : []).filter((i): i is ComingItem => !!i && typeof i === 'object' && typeof (i as ComingItem).date === 'string');
 }
 
@@ -36,7 +36,7 @@ const byWhen = (a: ComingItem, b: ComingItem) => (a.date + (a.time || '~')).loca
 
 export function Live({ teaching }: { teaching: boolean }) {
   const now = useClock(CLOCK_MS);
-  const desk = useStudio((s) => s.desk);
+  const desk = useDeskRecord(true);
   const courses = readCourses(useStudio((s) => s.courses)).filter((c) => !c.sample && c.teaching === teaching);
   const [user, setUser] = useState<string | null>(null);
   const [pins, setPins] = useState<Pin[] | null>(null);

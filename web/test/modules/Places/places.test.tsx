@@ -69,24 +69,22 @@ describe('Live', () => {
       return { date: dayKey(t), time: `${String(t.getHours()).padStart(2, '0')}:${String(t.getMinutes()).padStart(2, '0')}` };
     };
     const later = new Date(now.getTime() + 3 * 86_400_000);
+    const coming = [
+      { id: 'c1', kind: 'crit', course: 'form', courseTitle: 'Form', title: 'Chair crit', ...inMinutes(59) },
+      { id: 's1', kind: 'session', course: 'form', courseTitle: 'Form', title: 'Model session', date: dayKey(later), time: '10:00' },
+    ];
     const core = makeFakeCore((cmd, args) => {
       if (cmd !== 'gateway') return null;
       const path = String(args.path);
       if (path === '/v1/plan/add') return { item: { id: 'p7' } };
       if (path === '/v1/me') return { username: 'sam' };
+      if (path.startsWith('/v1/home')) return { today: dayKey(now), coming };
       return path === '/v1/pins' ? { mine: [] } : null;
     });
     setBridge(core.bridge);
-    studioStore.set({
-      courses: [{ slug: 'form', title: 'Form' }],
-      desk: {
-        coming: [
-          { id: 'c1', kind: 'crit', course: 'form', courseTitle: 'Form', title: 'Chair crit', ...inMinutes(59) },
-          { id: 's1', kind: 'session', course: 'form', courseTitle: 'Form', title: 'Model session', date: dayKey(later), time: '10:00' },
-        ],
-      },
-    });
+    studioStore.set({ courses: [{ slug: 'form', title: 'Form' }] });
     render(<Live teaching={false} />);
+    await waitFor(() => expect(document.querySelector('.pl-band[data-item=c1]')).not.toBeNull());
     const band = document.querySelector('.pl-band[data-item=c1]')!;
     expect(band.textContent).toContain('Starts at');
     expect(band.querySelector('button')!.textContent).toBe('Open');
