@@ -8,9 +8,10 @@ export interface TermCourse {
   next?: string;
 }
 
-function Tiles({ courses, open }: { courses: TermCourse[]; open: (slug: string) => void }) {
+/** One tile per course: its colour, its title and its next lesson (or the way in); the place pages list them too. */
+export function CourseTiles({ courses, open, className = 'hd-terms' }: { courses: TermCourse[]; open: (slug: string) => void; className?: string }) {
   return (
-    <ul className="hd-terms">
+    <ul className={className}>
       {courses.map((c) => (
         <li key={c.slug}>
           <button type="button" className="hd-term" data-course={c.slug} onClick={() => open(c.slug)}>
@@ -31,7 +32,7 @@ export function TermRows({ courses, term, open, seeAll }: { courses: TermCourse[
     <section className="hd-term-rows">
       <h2 className="set-label">{translate('h3.thisTerm')}</h2>
       {term && <p className="v3-sub">{term}</p>}
-      <Tiles courses={courses} open={open} />
+      <CourseTiles courses={courses} open={open} />
       {seeAll && (
         <button type="button" className="link" onClick={seeAll}>
           {translate('v3.seeAll')}
@@ -48,7 +49,7 @@ export function UnsetTermRows({ courses, open }: { courses: TermCourse[]; open: 
     <section className="hd-term-rows">
       <h2 className="set-label">{translate('terms.unsetFold', { n: courses.length })}</h2>
       <p className="v3-sub">{translate('terms.unsetLearn')}</p>
-      <Tiles courses={courses} open={open} />
+      <CourseTiles courses={courses} open={open} />
     </section>
   );
 }

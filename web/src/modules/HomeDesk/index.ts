@@ -2,7 +2,7 @@
 import './desk.css';
 export { HomeDeskStrip, SoonBanner, AskedList, askedItems } from './Desk';
 export { CalendarPage, EventRow } from './Calendar';
-export { TermRows, UnsetTermRows, type TermCourse } from './TermRows';
+export { CourseTiles, TermRows, UnsetTermRows, type TermCourse } from './TermRows';
 export { CalendarScreen, PlanScreen } from './CalendarScreen';
 export { useClock, useDeskRecord } from './useDesk';
 export { PlanDialog, PlanPage, PlanEditor, PlanEditorHost } from './Plan';

@@ -4,26 +4,12 @@ import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Empty, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { courseColour, lessonTitle } from '../HomeDesk';
+import { courseColour, CourseTiles } from '../HomeDesk';
 import { bySemester, readCourses, readInbox, thingTitles, type PlaceCourse } from './courses';
 
 const openCourse = (slug: string) => go({ kind: 'room', slug });
 
-function CourseList({ courses }: { courses: PlaceCourse[] }) {
-  return (
-    <ul className="pl-rows">
-      {courses.map((c) => (
-        <li key={c.slug}>
-          <button type="button" data-course={c.slug} onClick={() => openCourse(c.slug)}>
-            <span className="hd-swatch" style={{ background: courseColour(c.slug) }} />
-            <b>{c.title}</b>
-            <small>{c.next ? lessonTitle(c.next) : translate('pl.open')}</small>
-          </button>
-        </li>
-      ))}
-    </ul>
-  );
-}
+const CourseList = ({ courses }: { courses: PlaceCourse[] }) => <CourseTiles courses={courses} open={openCourse} className="pl-rows" />;
 
 function Fold({ title, sub, courses }: { title: string; sub?: string; courses: PlaceCourse[] }) {
   if (!courses.length) return null;
