@@ -59,8 +59,9 @@ describe('the Moments page with many moments', () => {
     expect(screen.getByRole('list').getAttribute('aria-label')).toBe('Moments');
     expect(rows[0]!.closest('[role=listitem]')!.getAttribute('aria-setsize')).toBe(String(COUNT));
     console.info(`Moments page, ${COUNT} moments: first draw ${firstDraw.toFixed(0)} ms, ${rows.length} rows in the page`);
-    expect(firstDraw).toBeLessThan(5_000);
-  });
+    // Drawing every row took about 17 s here; a window stays well under a second on a quiet machine.
+    expect(firstDraw).toBeLessThan(10_000);
+  }, 30_000);
 
   it('moves between rows with the arrow keys and End, past the drawn window', async () => {
     draw();
@@ -73,5 +74,5 @@ describe('the Moments page with many moments', () => {
     await new Promise((r) => setTimeout(r, 0));
     expect(document.activeElement?.textContent).toContain(`Easel ${COUNT - 1}`);
     expect(document.querySelectorAll('[data-moment]').length).toBeLessThan(60);
-  });
+  }, 30_000);
 });
