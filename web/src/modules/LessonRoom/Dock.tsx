@@ -119,7 +119,12 @@ export function Dock({ dock }: { dock: RoomMoments }) {
         <p className="set-note" role="status">
           {said}{' '}
           {trashed && said === translate('dock.trashed') && (
-            <button type="button" className="pane-btn" onClick={() => void dock.restore(trashed).then(() => (setTrashed(null), dock.setSaid('')))}>
+            <button type="button" className="pane-btn" onClick={() =>
+                void dock.restore(trashed).then(
+                  () => (setTrashed(null), dock.setSaid('')),
+                  (e) => dock.setSaid(translate('dock.saveFail', { e: errorText(e) })),
+                )
+              }>
               {translate('dock.restore')}
             </button>
           )}
