@@ -100,9 +100,10 @@ export function Live({ teaching }: { teaching: boolean }) {
     .map((x) => x.i);
   const first = soon[0];
   const focusCourse = first?.course ?? courses[0]?.slug;
+  const [aboutTitle, aboutCourse] = [first?.title, first?.course];
   useEffect(() => {
     const decl = studioBar.declare({
-      about: first ? ({ label: first.title, kind: 'live', slug: first.course } as About) : undefined,
+      about: aboutTitle !== undefined ? ({ label: aboutTitle, kind: 'live', slug: aboutCourse } as About) : undefined,
       course: focusCourse,
       to: teaching ? ['me', 'ask', 'announce'] : ['me', 'ask', 'teacher', 'class'],
       toDefault: 'me',
@@ -115,7 +116,7 @@ export function Live({ teaching }: { teaching: boolean }) {
       },
     });
     return () => decl.remove();
-  }, [first, focusCourse, teaching, user]);
+  }, [aboutTitle, aboutCourse, focusCourse, teaching, user]);
 
   const critAction = (i: ComingItem, state: string) => {
     const join = !teaching && state === 'now';
