@@ -1453,4 +1453,11 @@ export const EN: Record<string, string> = {
   'pl.latestNone': 'No takes yet.',
   'al.k.pin': 'Pinned',
   'mk.ph': 'A note on your making, or type / to start…',
+  'pl.moreCourses': 'More courses',
+  'pl.moreCoursesSub': "From the course site's catalogue",
+  'pl.libShelf': 'From the Kelm Library',
+  'pl.libTools': 'Tools and kits for your work',
+  'pl.libNone': 'Nothing in the Library for you yet.',
+  'pl.nptel': 'From NPTEL and SWAYAM',
+  'pl.nptelOpen': 'Open NPTEL and SWAYAM courses',
 };

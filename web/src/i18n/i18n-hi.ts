@@ -1336,4 +1336,11 @@ export const HI: Record<string, string> = {
   'pl.latestNone': 'अभी कोई टेक नहीं।',
   'al.k.pin': 'पिन किया',
   'mk.ph': 'अपने काम पर नोट, या शुरू करने के लिए / लिखें…',
+  'pl.moreCourses': 'और कोर्स',
+  'pl.moreCoursesSub': 'कोर्स साइट की सूची से',
+  'pl.libShelf': 'Kelm लाइब्रेरी से',
+  'pl.libTools': 'आपके काम के लिए टूल और किट',
+  'pl.libNone': 'लाइब्रेरी में अभी आपके लिए कुछ नहीं।',
+  'pl.nptel': 'NPTEL और SWAYAM से',
+  'pl.nptelOpen': 'NPTEL और SWAYAM कोर्स खोलें',
 };

@@ -1334,4 +1334,11 @@ export const TE: Record<string, string> = {
   'pl.latestNone': 'ఇంకా టేక్‌లు లేవు.',
   'al.k.pin': 'పిన్ చేశారు',
   'mk.ph': 'మీ పనిపై ఒక నోట్, లేదా మొదలుపెట్టడానికి / టైప్ చేయండి…',
+  'pl.moreCourses': 'మరిన్ని కోర్సులు',
+  'pl.moreCoursesSub': 'కోర్సు సైట్ జాబితా నుండి',
+  'pl.libShelf': 'Kelm లైబ్రరీ నుండి',
+  'pl.libTools': 'మీ పని కోసం టూల్స్ మరియు కిట్‌లు',
+  'pl.libNone': 'లైబ్రరీలో ఇంకా మీ కోసం ఏమీ లేదు.',
+  'pl.nptel': 'NPTEL మరియు SWAYAM నుండి',
+  'pl.nptelOpen': 'NPTEL మరియు SWAYAM కోర్సులను తెరవండి',
 };

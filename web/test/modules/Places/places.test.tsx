@@ -5,7 +5,7 @@ import { studioStore } from '../../../src/frame/kit3';
 import { dayKey } from '../../../src/frame/day';
 import { Learn, Live, NoticeSheet } from '../../../src/modules/Places';
 import { focusGroups, readPins } from '../../../src/modules/Places/pins';
-import { bySemester, readCourses } from '../../../src/modules/Places/courses';
+import { bySemester, libraryShelves, readCourses, readLibrary } from '../../../src/modules/Places/courses';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 afterEach(cleanup);
@@ -58,6 +58,23 @@ describe('Learn', () => {
     expect(screen.getByText('Lecture 2 · Lines')).toBeTruthy();
     expect(screen.getByText('Chair')).toBeTruthy();
     expect(screen.getByText('Archive (1)')).toBeTruthy();
+  });
+});
+
+describe('the Library shelves of Learn', () => {
+  it('offers catalogue courses the person is not in, and packages before other pinnable items', () => {
+    const items = readLibrary({
+      items: [
+        { id: 'course-form', name: 'Form', kind: 'course' },
+        { id: 'course-light', name: 'Light', kind: 'course' },
+        { id: 'kit', name: 'Kit', kind: 'tool', pinnable: true },
+        { id: 'site', name: 'Site', kind: 'site', pinnable: true },
+      ],
+    });
+    const shelves = libraryShelves(items, new Set(['form']));
+    expect([shelves.courses.map((i) => i.id), shelves.shelf.map((i) => i.id)]).toEqual([['course-light'], ['kit']]);
+    const withPackage = libraryShelves([...items, { id: 'p', name: 'P', kind: 'package', pinnable: false, site: false }], new Set());
+    expect(withPackage.shelf.map((i) => i.id)).toEqual(['p']);
   });
 });
 
