@@ -205,7 +205,7 @@ export function Live({ teaching }: { teaching: boolean }) {
         {week.length === 0 ? (
           <Empty>{translate('pl.weekNone')}</Empty>
         ) : (
-          <ul className="pl-rows">
+          <ul className="pl-week-list">
             {week.map((i) => {
               const state = eventState(i, now);
               const d = new Date(`${i.date}T12:00`);
