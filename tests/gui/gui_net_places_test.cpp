@@ -20,12 +20,10 @@ namespace {
 constexpr const char* kRoom = "design-101";
 
 Json js(StudioRun& run, const std::string& body) {
-  auto r = run.run_js("shell", body);
-  return r ? *r : Json{{"error", r.error()}};
+  return kelm::testing::shell_js(run, body);
 }
-
-bool wait_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit = 20s) {
-  return run.pump_until([&] { return js(run, body) == true; }, limit);
+bool wait_js(StudioRun& run, const std::string& body) {
+  return kelm::testing::wait_shell_js(run, body);
 }
 
 std::string day_text(std::tm t) {
