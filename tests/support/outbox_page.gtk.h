@@ -1,6 +1,7 @@
 #pragma once
 // Driving the outbox of the real studio's shell page: commands through the page's invoke channel, items put for the
 // signed-in person, and a blip of the page's connection after which its sender looks at the outbox again.
+#include <chrono>
 #include <string>
 
 #include "support/box_studio.gtk.h"
@@ -33,5 +34,9 @@ void put_in_outbox(StudioRun& run, const std::string& user, const Json& item);
 Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id);
 // The browser's offline and online events, as when the network drops and comes back.
 bool blip_online(StudioRun& run);
+// Runs a script body in the shell page: its value, or {"error": text} when it cannot run.
+Json shell_js(StudioRun& run, const std::string& body);
+// Waits until the script body answers true in the shell page.
+bool wait_shell_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 }  // namespace kelm::testing

@@ -12,7 +12,7 @@ import { LessonRoom } from '../LessonRoom';
 import { StudioBar } from '../StudioBar';
 import { StudioScreen, openMoment } from '../MomentsAndTrash';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
-import { MyStudio, Noticeboard } from '../Places';
+import { Learn, Live, Make, MyStudio, Noticeboard } from '../Places';
 import { LockGate } from '../lock';
 // Companion
 import { QoviPage } from '../Companion';
@@ -64,6 +64,16 @@ const p = (name: string) => () => <Placeholder name={name} />;
 const id = (v: View) => (typeof v.id === 'string' ? v.id : '');
 const YOU_ACCOUNTS = new Set(['accounts', 'join', 'heads']);
 
+// The sidebar's place pages
+function placePage(place: string, teaching: boolean): ReactNode {
+  if (place === 'studio') return <MyStudio />;
+  if (place === 'board') return <Noticeboard />;
+  if (place === 'learn') return <Learn />;
+  if (place === 'live') return <Live teaching={teaching} />;
+  if (place === 'make') return <Make />;
+  return <Placeholder name="studioPlaces" />;
+}
+
 /**
  * The routing table. `home` and `you` screens the App module draws itself are given by `own`, so the table stays
  * the one place that says what is shown when.
@@ -83,7 +93,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'library', screen: p('library') },
     { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviPage open={openMoment} back={{ label: translate('pl.studio'), to: { kind: 'place', id: 'studio' } }} /></LockGate> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
-    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => (id(f.view) === 'studio' ? <MyStudio /> : id(f.view) === 'board' ? <Noticeboard /> : <Placeholder name="studioPlaces" />) },
+    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching) },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
     { kind: 'aimap', when: (f) => f.signedIn, screen: p('aimap') },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },

@@ -2,6 +2,8 @@
 import './desk.css';
 export { HomeDeskStrip, SoonBanner, AskedList, askedItems } from './Desk';
 export { CalendarPage, EventRow } from './Calendar';
+export { CourseTiles, TermRows, UnsetTermRows, type TermCourse } from './TermRows';
 export { CalendarScreen, PlanScreen } from './CalendarScreen';
+export { useClock, useDeskRecord } from './useDesk';
 export { PlanDialog, PlanPage, PlanEditor, PlanEditorHost } from './Plan';
-export { loadHome, loadRange, planService, dayLabel, timeLabel, kindLabel, courseColour, openCritRoom, termName, type ComingItem, type HomeRecord } from './desk';
+export { loadHome, loadRange, planService, lessonTitle, soonItem, itemColour, dayLabel, timeLabel, kindLabel, courseColour, openCritRoom, termName, type ComingItem, type HomeRecord } from './desk';

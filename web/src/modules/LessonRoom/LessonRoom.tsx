@@ -12,8 +12,9 @@ import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLe
 import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thread';
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
-import { isCatchKey, newMoment, shortTitle, takesTyping } from './moments';
-import { Dock, useDock } from './Dock';
+import { isCatchKey, shortTitle, takesTyping } from './moments';
+import { Dock } from './Dock';
+import { useRoomMoments, type Snapshot } from '../MomentsAndTrash';
 import { LecturePlayer, LectureThread, useLecture } from './Lecture';
 import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from './player';
 import { readKey, writeKey } from './storage';
@@ -176,10 +177,11 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const overlaysOpen = useRef(0);
   overlaysOpen.current = overlays.length;
   const heard = useRef(new Set<string>());
-  const catching = useRef(false);
   const left = useRef(false);
   const visible = usePageVisible();
-  const dock = useDock(user, slug);
+  const dock = useRoomMoments(user, slug, title);
+  // The keeper's operations stay the same for its life; only its state changes.
+  const { catchNow, flushAll } = dock;
   const covered = frozen !== null || overlays.length > 0;
   const lessonsKey = paneKey(slug, 'lessons');
   const frontKey = paneKey(slug, front);
@@ -303,9 +305,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (loop) void ask('lesson_loop', { key: lessonsKey, a: null, b: null });
     window.dispatchEvent(new CustomEvent('kelm-room-left', { detail: { slug, title: info?.title ?? '', url: lessonUrl, t: moment?.t ?? 0, d: moment?.d ?? null, shell: shellMode } }));
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: null }));
-    await dock.flush();
+    await flushAll();
     onLeave?.();
-  }, [frozen, overlays.length, takeStill, frontKey, loop, lessonsKey, slug, info, lessonUrl, moment, shellMode, dock, onLeave]);
+  }, [frozen, overlays.length, takeStill, frontKey, loop, lessonsKey, slug, info, lessonUrl, moment, shellMode, flushAll, onLeave]);
 
   // --- markup freeze ---
   const freeze = useCallback(
@@ -344,51 +346,35 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
 
   // --- catching a moment ---
   const easelRoom = sheetRoom(slug, active);
-  const catchMoment = useCallback(async () => {
-    if (catching.current || frozen) return;
-    catching.current = true;
-    try {
-      if (shownView === 'make' || (shownView === 'side' && lastUsed.current === 'easel')) {
-        // The sheet as it stands: the open Easel saves at once when asked to, then its picture is drawn.
-        await flushSaves(3000);
-        const text = await invoke('easel_load', { user, room: easelRoom });
-        const picture = typeof text === 'string' ? await renderSheetPicture(text) : null;
-        const m = newMoment({
-          now: Date.now(),
-          course: slug,
-          courseTitle: title,
-          origin: 'easel',
-          place: { tool: 'easel', title: translate('easel.title'), url: '', t: null },
-          captions: [],
-          captionsLang: '',
-        });
-        await dock.add(m, picture);
-        return;
-      }
-      const [picture, where, captions] = await Promise.all([
-        shellMode && front === 'lessons' ? shellPicture() : invoke('clip_pane', { key: frontKey }),
-        ask('pane_info', { key: frontKey }),
-        front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
-      ]);
-      const i = readInfo(where);
-      const c = (captions && typeof captions === 'object' ? captions : {}) as { t?: unknown; lang?: unknown; lines?: unknown };
-      const t = typeof c.t === 'number' ? Math.floor(c.t) : front === 'lessons' && moment ? Math.floor(moment.t) : null;
-      const m = newMoment({
-        now: Date.now(),
-        course: slug,
-        courseTitle: title,
-        origin: front === 'lessons' ? 'lesson' : 'tool',
-        place: { tool: front, title: shortTitle(i?.title ?? ''), url: (i?.url ?? '').replace(/#.*$/, ''), t },
-        captions: cleanLines(c.lines),
-        captionsLang: typeof c.lang === 'string' ? c.lang : '',
-      });
-      await dock.add(m, typeof picture === 'string' ? picture : null);
-    } catch (e) {
-      dock.fail('dock.catchFail', e);
-    } finally {
-      catching.current = false;
+  // What is on screen when a moment is caught: the Easel's sheet, or the front pane with its place and captions.
+  const snapshot = useCallback(async (): Promise<Snapshot> => {
+    if (shownView === 'make' || (shownView === 'side' && lastUsed.current === 'easel')) {
+      // The sheet as it stands: the open Easel saves at once when asked to, then its picture is drawn.
+      await flushSaves(3000);
+      const text = await invoke('easel_load', { user, room: easelRoom });
+      const picture = typeof text === 'string' ? await renderSheetPicture(text) : null;
+      return { picture: picture ?? undefined, origin: 'easel', place: { tool: 'easel', title: translate('easel.title'), url: '', t: null }, captions: [], captionsLang: '' };
     }
-  }, [frozen, frontKey, front, moment, slug, title, dock, shellMode, shownView, user, easelRoom]);
+    const [picture, where, captions] = await Promise.all([
+      shellMode && front === 'lessons' ? shellPicture() : invoke('clip_pane', { key: frontKey }),
+      ask('pane_info', { key: frontKey }),
+      front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
+    ]);
+    const i = readInfo(where);
+    const c = (captions && typeof captions === 'object' ? captions : {}) as { t?: unknown; lang?: unknown; lines?: unknown };
+    const t = typeof c.t === 'number' ? Math.floor(c.t) : front === 'lessons' && moment ? Math.floor(moment.t) : null;
+    return {
+      picture: typeof picture === 'string' ? picture : undefined,
+      origin: front === 'lessons' ? 'lesson' : 'tool',
+      place: { tool: front, title: shortTitle(i?.title ?? ''), url: (i?.url ?? '').replace(/#.*$/, ''), t },
+      captions: cleanLines(c.lines),
+      captionsLang: typeof c.lang === 'string' ? c.lang : '',
+    };
+  }, [frontKey, front, moment, shellMode, shownView, user, easelRoom]);
+  const catchMoment = useCallback(async () => {
+    if (frozen) return;
+    await catchNow(snapshot);
+  }, [frozen, catchNow, snapshot]);
 
   // --- what the frame lends the room: keys from panes ---
   useEffect(() => {
@@ -942,7 +928,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
                   details={lecture.details}
                   lang={Object.keys(lecture.details.captions)[0] ?? ''}
                   position={playerMoment?.t ?? 0}
-                  moments={dock.moments.filter((m) => lessonIdOf(m.place.url) === lessonIdOf(info?.url ?? lessonUrl))}
+                  moments={dock.state.list.filter((m) => lessonIdOf(m.place.url) === lessonIdOf(info?.url ?? lessonUrl))}
                   onSeek={seek}
                 />
               ) : noPane ? (

@@ -1,5 +1,5 @@
 // My studio's Moments, Sets and Trash pages.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem } from '../../frame/kit3';
@@ -32,6 +32,7 @@ import {
   type ShownMoment,
 } from './model';
 import { createPages, EMPTY, keepNote, type PagesData } from './pages';
+import { MomentWindow, type WindowEntry } from './MomentWindow';
 import './moments.css';
 
 export type StudioPage = 'moments' | 'sets' | 'trash';
@@ -98,6 +99,11 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
     return () => decl.remove();
   }, [pages, setPage]);
 
+  // The moment the studio bar is about, marked in the lists.
+  const selected = useSyncExternalStore(studioBar.subscribe, () => {
+    const sel = studioBar.get().sel as About | null;
+    return sel?.kind === 'moment' ? (sel.ref ?? null) : null;
+  });
   const write = (m: ShownMoment) => studioBar.ops.write({ about: aboutRecord(m) });
   const press = (m: ShownMoment) => (m.origin === 'note' ? write(m) : props.open(m.room, m.id));
   const [title, sub] = TITLE[props.page];
@@ -140,8 +146,8 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
       .filter(Boolean)
       .join(' · ');
 
-  const row = (m: ShownMoment, lineText: string, menu: MenuItem[], onPress: () => void, label?: string) => (
-    <li key={`${m.room}/${m.id}`} className="mt-row" data-moment={m.id}>
+  const row = (m: ShownMoment, lineText: string, menu: MenuItem[], onPress: () => void, label?: string, Item: 'li' | 'div' = 'li') => (
+    <Item key={`${m.room}/${m.id}`} className="mt-row" data-moment={m.id} aria-current={selected === `${m.room}/${m.id}` || undefined}>
       <button type="button" className="mt-press" onClick={onPress} aria-label={label}>
         <span className="mt-state">{translate(m.trashed !== undefined && m.origin !== 'note' ? 'st.moment' : STATE_LABEL[momentState(m)])}</span>
         <span className="mt-title">{rowTitle(m)}</span>
@@ -149,7 +155,7 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
       </button>
       {m.trashed === undefined && <OnlyYou sharedWith={m.shared?.to ?? null} />}
       <MoreMenu label={translate('st.open')} items={menu} />
-    </li>
+    </Item>
   );
 
   const lines = (
@@ -174,6 +180,13 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
     const rooms = roomOptions(data.moments);
     const shown = applyFilters(data.moments, filters.includes(filter) ? filter : 'all', rooms.some((r) => r.room === room) ? room : null);
     const now = Date.now();
+    // One flat list of day headings and rows, drawn a window at a time.
+    const entries: (WindowEntry & { m?: ShownMoment; dated?: boolean })[] = [];
+    for (const g of dayGroups(shown, now)) {
+      entries.push({ kind: 'head', key: `g-${g.group}`, label: translate(GROUP_LABEL[g.group]) });
+      const dated = g.group !== 'today' && g.group !== 'yesterday';
+      for (const m of g.moments) entries.push({ kind: 'row', key: `${m.room}/${m.id}`, m, dated });
+    }
     body = !data.loaded ? (
       <Loading />
     ) : (
@@ -193,12 +206,14 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
         ) : shown.length === 0 ? (
           <Empty>{translate('st.noneHere')}</Empty>
         ) : (
-          dayGroups(shown, now).map((g) => (
-            <section key={g.group} className="mt-group">
-              <h2 className="set-label">{translate(GROUP_LABEL[g.group])}</h2>
-              <ul className="mt-list">{g.moments.map((m) => row(m, line(m, g.group !== 'today' && g.group !== 'yesterday'), momentMenu(m), () => press(m)))}</ul>
-            </section>
-          ))
+          <MomentWindow
+            entries={entries}
+            label={translate('st.p.moments')}
+            row={(i) => {
+              const { m, dated } = entries[i]!;
+              return row(m!, line(m!, !!dated), momentMenu(m!), () => press(m!), undefined, 'div');
+            }}
+          />
         )}
         <Buttons>
           <Button kind="quiet" onClick={() => props.setPage('sets')}>

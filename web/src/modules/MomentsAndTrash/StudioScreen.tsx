@@ -18,7 +18,7 @@ export function openMoment(room: string, id: string, options?: Record<string, un
 }
 
 /** Without a brief on screen to take it, the course room opens with its Easel beside the lesson. */
-async function takeIntoEasel(room: string): Promise<boolean> {
+export async function takeIntoEasel(room: string): Promise<boolean> {
   const flag = `kelm-room-resume-easel:${room}`;
   window.dispatchEvent(new CustomEvent(flag));
   go({ kind: 'room', slug: room });

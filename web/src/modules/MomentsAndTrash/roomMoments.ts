@@ -166,9 +166,13 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
       if (state.current) await flushNow(state.current);
       set({ card: null });
     },
+    /** Runs every waiting save at once, resolving when they are done; the room awaits it before it leaves. */
+    flushAll(): Promise<void> {
+      return Promise.all([...timers.keys()].map(flushNow)).then(() => undefined);
+    },
     /** Runs every waiting save; the room calls it when it goes away. */
     dispose() {
-      for (const id of [...timers.keys()]) void flushNow(id);
+      void api.flushAll();
     },
   };
   return api;

@@ -6,6 +6,7 @@ import { Empty, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { courseColour } from '../HomeDesk';
 import { cachedNotices, loadNotices, type Notice, type NoticeCourse } from './notices';
+import { NoticeSheet } from './NoticeSheet';
 
 const LATEST = 12;
 
@@ -35,12 +36,10 @@ function useNotices(): Notice[] | null {
   return notices;
 }
 
-const openInbox = (n: Notice) => go({ kind: 'wire', slug: n.slug, thing: n.id });
-
-function NoticeRow({ n }: { n: Notice }) {
+function NoticeRow({ n, open }: { n: Notice; open: (n: Notice) => void }) {
   return (
     <li className="nb-row" data-notice={n.id}>
-      <button type="button" onClick={() => openInbox(n)}>
+      <button type="button" onClick={() => open(n)}>
         <span className="hd-dot" style={{ background: courseColour(n.slug) }} />
         <b>{n.title}</b>
         <small>{[n.courseTitle, n.by, n.updated].filter(Boolean).join(' · ')}</small>
@@ -53,6 +52,7 @@ export function Noticeboard() {
   const notices = useNotices() ?? [];
   const courses = useCourses();
   const [all, setAll] = useState(false);
+  const [sheet, setSheet] = useState<Notice | null>(null);
   const teaching = courses.some((c) => c.teaching);
   const earlier = notices.slice(LATEST);
   return (
@@ -69,7 +69,7 @@ export function Noticeboard() {
         ) : (
           <ul className="nb-list">
             {notices.slice(0, LATEST).map((n) => (
-              <NoticeRow key={`${n.slug}-${n.id}`} n={n} />
+              <NoticeRow key={`${n.slug}-${n.id}`} n={n} open={setSheet} />
             ))}
           </ul>
         )}
@@ -80,7 +80,7 @@ export function Noticeboard() {
           {all && (
             <ul className="nb-list">
               {earlier.map((n) => (
-                <NoticeRow key={`${n.slug}-${n.id}`} n={n} />
+                <NoticeRow key={`${n.slug}-${n.id}`} n={n} open={setSheet} />
               ))}
             </ul>
           )}
@@ -90,24 +90,27 @@ export function Noticeboard() {
         </section>
       )}
       <p className="set-note">{translate(teaching ? 'nb.whatT' : 'nb.what')}</p>
+      {sheet && <NoticeSheet notice={sheet} close={() => setSheet(null)} />}
     </Page>
   );
 }
 
 export function NoticeStrip() {
   const notices = useNotices();
+  const [sheet, setSheet] = useState<Notice | null>(null);
   if (!notices || notices.length === 0) return null;
   return (
     <section className="nb-strip">
       <h2 className="set-label">{translate('nb.title')}</h2>
       <ul className="nb-list">
         {notices.slice(0, 2).map((n) => (
-          <NoticeRow key={`${n.slug}-${n.id}`} n={n} />
+          <NoticeRow key={`${n.slug}-${n.id}`} n={n} open={setSheet} />
         ))}
       </ul>
       <button type="button" className="link" onClick={() => go({ kind: 'place', id: 'board' })}>
         {translate('nb.homeAll')}
       </button>
+      {sheet && <NoticeSheet notice={sheet} close={() => setSheet(null)} />}
     </section>
   );
 }

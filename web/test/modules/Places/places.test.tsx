@@ -1,0 +1,135 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { setBridge } from '../../../src/platform';
+import { studioStore } from '../../../src/frame/kit3';
+import { dayKey } from '../../../src/frame/day';
+import { Learn, Live, NoticeSheet } from '../../../src/modules/Places';
+import { focusGroups, readPins } from '../../../src/modules/Places/pins';
+import { bySemester, libraryShelves, readCourses, readLibrary } from '../../../src/modules/Places/courses';
+import { makeFakeCore } from '../../frame/fakeCore';
+
+afterEach(cleanup);
+
+const pin = (id: number, course: string, brief: string | null, extra: Record<string, unknown> = {}) => ({
+  owner: 'sam',
+  course,
+  id,
+  title: `Pin ${id}`,
+  at: `2026-12-${String(10 + (id % 20)).padStart(2, '0')}`,
+  brief: brief ? { id: brief, title: `Brief ${brief}` } : undefined,
+  ...extra,
+});
+
+describe('pin-up groups', () => {
+  it('leaves out unpinned pins and groups around the first pin of a brief, eight at most each', () => {
+    const mine = [
+      ...Array.from({ length: 10 }, (_, i) => pin(i, 'form', 'b1')),
+      pin(20, 'form', 'b2'),
+      pin(21, 'light', null),
+      pin(22, 'form', 'b1', { unpinned: true }),
+    ];
+    const groups = focusGroups(readPins({ mine }));
+    expect(groups.map((g) => [g.title, g.pins.length])).toEqual([
+      ['Brief b1 pin-up', 8],
+      ['Other briefs of this course', 1],
+      ['Other courses', 1],
+    ]);
+    expect(groups.flatMap((g) => g.pins).some((p) => p.id === '22')).toBe(false);
+  });
+
+  it('without a brief, shows one group of the first eight', () => {
+    const groups = focusGroups(readPins({ mine: Array.from({ length: 9 }, (_, i) => pin(i, 'form', null)) }));
+    expect(groups.map((g) => [g.title, g.pins.length])).toEqual([['Your pin-ups', 8]]);
+  });
+});
+
+describe('Learn', () => {
+  it('groups learning courses by semester and falls back to courses without one', () => {
+    const courses = readCourses([
+      { slug: 'a', title: 'A', semester: { name: 'Monsoon 2026', state: 'current' }, nextLesson: { title: 'Lecture 2: Lines' } },
+      { slug: 'b', title: 'B' },
+      { slug: 'c', title: 'C', semester: { name: 'Spring 2026', state: 'past' } },
+      { slug: 't', title: 'T', teaching: true },
+    ]);
+    const g = bySemester(courses.filter((c) => !c.teaching));
+    expect([g.current.map((c) => c.slug), g.unset.map((c) => c.slug), g.archive.map((c) => c.slug), g.currentName]).toEqual([['a'], ['b'], ['c'], 'Monsoon 2026']);
+    studioStore.set({ courses: [{ slug: 'a', title: 'A', semester: { name: 'Monsoon 2026', state: 'current' }, nextLesson: { title: 'Lecture 2: Lines' } }, { slug: 'c', title: 'C', semester: { name: 'Spring 2026', state: 'past' } }], inbox: { items: [{ course: 'a', thing: { kind: 'brief', id: 1, title: 'Chair' } }] } });
+    render(<Learn />);
+    expect(screen.getByText('Lecture 2 · Lines')).toBeTruthy();
+    expect(screen.getByText('Chair')).toBeTruthy();
+    expect(screen.getByText('Archive (1)')).toBeTruthy();
+  });
+});
+
+describe('the Library shelves of Learn', () => {
+  it('offers catalogue courses the person is not in, and packages before other pinnable items', () => {
+    const items = readLibrary({
+      items: [
+        { id: 'course-form', name: 'Form', kind: 'course' },
+        { id: 'course-light', name: 'Light', kind: 'course' },
+        { id: 'kit', name: 'Kit', kind: 'tool', pinnable: true },
+        { id: 'site', name: 'Site', kind: 'site', pinnable: true },
+      ],
+    });
+    const shelves = libraryShelves(items, new Set(['form']));
+    expect([shelves.courses.map((i) => i.id), shelves.shelf.map((i) => i.id)]).toEqual([['course-light'], ['kit']]);
+    const withPackage = libraryShelves([...items, { id: 'p', name: 'P', kind: 'package', pinnable: false, site: false }], new Set());
+    expect(withPackage.shelf.map((i) => i.id)).toEqual(['p']);
+  });
+});
+
+describe('Live', () => {
+  it('shows a crit starting within the hour as soon, and adds a later item to the plan with an undo', async () => {
+    const now = new Date();
+    const inMinutes = (n: number) => {
+      const t = new Date(now.getTime() + n * 60_000);
+      return { date: dayKey(t), time: `${String(t.getHours()).padStart(2, '0')}:${String(t.getMinutes()).padStart(2, '0')}` };
+    };
+    const later = new Date(now.getTime() + 3 * 86_400_000);
+    const coming = [
+      { id: 'c1', kind: 'crit', course: 'form', courseTitle: 'Form', title: 'Chair crit', ...inMinutes(59) },
+      { id: 's1', kind: 'session', course: 'form', courseTitle: 'Form', title: 'Model session', date: dayKey(later), time: '10:00' },
+    ];
+    const core = makeFakeCore((cmd, args) => {
+      if (cmd !== 'gateway') return null;
+      const path = String(args.path);
+      if (path === '/v1/plan/add') return { item: { id: 'p7' } };
+      if (path === '/v1/me') return { username: 'sam' };
+      if (path.startsWith('/v1/home')) return { today: dayKey(now), coming };
+      return path === '/v1/pins' ? { mine: [] } : null;
+    });
+    setBridge(core.bridge);
+    studioStore.set({ courses: [{ slug: 'form', title: 'Form' }] });
+    render(<Live teaching={false} />);
+    await waitFor(() => expect(document.querySelector('.pl-band[data-item=c1]')).not.toBeNull());
+    const band = document.querySelector('.pl-band[data-item=c1]')!;
+    expect(band.textContent).toContain('Starts at');
+    expect(band.querySelector('button')!.textContent).toBe('Open');
+    expect(await screen.findByText('Nothing pinned yet. Pin work from a mark-up sheet in a course room.')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Add to plan' }));
+    expect(await screen.findByText('Added to your plan: Model session')).toBeTruthy();
+    expect(core.named('gateway').find((a) => a.path === '/v1/plan/add')).toMatchObject({ body: { text: 'Model session', due: dayKey(later), time: '10:00' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    await waitFor(() => expect(core.named('gateway').find((a) => a.path === '/v1/plan/remove')).toMatchObject({ body: { id: 'p7' } }));
+  });
+});
+
+describe('the notice sheet', () => {
+  it('shows the body, or says the notice has only its title when the read fails', async () => {
+    let fail = false;
+    setBridge(makeFakeCore((cmd) => {
+      if (cmd !== 'gateway') return null;
+      if (fail) throw new Error('offline');
+      return { body: 'Bring your models.' };
+    }).bridge);
+    const notice = { id: 12, slug: 'form', courseTitle: 'Form', title: 'Studio moves', by: 'Asha', updated: '', teaching: false };
+    render(<NoticeSheet notice={notice} close={() => {}} />);
+    expect(await screen.findByText('Bring your models.')).toBeTruthy();
+    expect(screen.getByText('The class of Form')).toBeTruthy();
+    expect(screen.getByText('—')).toBeTruthy();
+    cleanup();
+    fail = true;
+    render(<NoticeSheet notice={notice} close={() => {}} />);
+    expect(await screen.findByText('This notice has only its title.')).toBeTruthy();
+  });
+});
