@@ -1390,4 +1390,14 @@ export const EN: Record<string, string> = {
   'lr.view.make': 'Easel large',
   'lr.easel': 'Easel (Alt+E)',
   'lr.deskAlt': 'The last picture of {tool}',
+  // Studio bar: voice hints and the lecture player's own moments
+  'speak.speak': 'Speak',
+  'speak.hintWin': 'Press the Windows key + H and speak: Windows voice typing writes your words here, as you said them.',
+  'speak.hintMac': 'Press the Fn key twice and speak: Mac dictation writes your words here, as you said them.',
+  'speak.hintOther': "Start your computer's dictation and speak: it writes your words here, as you said them.",
+  'speak.never': 'The studio itself never listens or records.',
+  'speak.fromVoice': 'From your voice: edit it as you like',
+  'sbar.pk.mine': 'Your moments in this lecture · only you',
+  'sbar.pk.go': 'Go',
+  'sbar.pk.none': 'Nothing caught in this lecture yet.',
 };
