@@ -3,9 +3,13 @@
 import './StudioBar.css';
 import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
-import { useNav, useStudio } from '../../frame/kit3';
-import { useOnline } from '../../frame/apiCore';
-import { currentMode } from '../../frame/nav';
+import { useNav, useStore, useStudio } from '../../frame/kit3';
+import { api, useOnline } from '../../frame/apiCore';
+import { currentMode, go } from '../../frame/nav';
+import { keepNote, openMoment } from '../MomentsAndTrash';
+import { momentId, openRoom } from '../LessonRoom';
+import { leftLecture, mergedParts, pageParts, viewCourse, type LeftLecture } from './pageContext';
+import type { Dock } from './dock';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { busyCourses, studioBar } from './shellBar';
 import { CareNotice } from '../../frame/askParts/CareNotice';
@@ -23,12 +27,32 @@ function useBar(bar: Bar) {
   return useSyncExternalStore(bar.subscribe, bar.get);
 }
 
-/** The application context the shell page gives the bar on every render. */
+/** The class code's course, as the server answers a join or its check. */
+async function joinCourse(code: string, check: boolean): Promise<{ title: string; slug: string; already: boolean }> {
+  const got = (await api('/v1/join', { method: 'POST', body: check ? { code: code.trim(), check: true } : { code: code.trim() } })) as Record<string, unknown>;
+  return { title: String(got?.title ?? ''), slug: String(got?.slug ?? ''), already: got?.already === true };
+}
+
+/** The lecture left in a lesson room, as the dock's "watch" chip: playing it opens the class again. */
+function watchDock(l: LeftLecture, courseTitle: (slug: string) => string): Dock {
+  const back = () => openRoom(l.slug, l.url);
+  return {
+    watch: { slug: l.slug, title: l.title || courseTitle(l.slug), sub: courseTitle(l.slug), t: l.t, d: l.d ?? undefined, address: l.url, opens: true, playing: false },
+    open: back,
+    play: back,
+    at: back,
+  };
+}
+
+/** The application context the shell page gives the bar on every render, with what the shown pages add. */
 function useShellContext(bar: Bar): void {
   const signedIn = useStudio((s) => s.signedIn);
   const user = useStudio((s) => s.myUser);
   const names = useStudio((s) => s.courseNames);
-  const where = useNav((s) => s.view.kind);
+  const view = useNav((s) => s.view);
+  const where = view.kind;
+  const parts = useStore(pageParts, (s) => s.parts);
+  const lecture = useStore(leftLecture, (s) => s.lecture);
   const online = useOnline();
   const [mode, setMode] = useState(currentMode);
   useEffect(() => {
@@ -37,17 +61,37 @@ function useShellContext(bar: Bar): void {
     return () => window.removeEventListener('kelm-mode', on);
   }, []);
   useEffect(() => {
+    const courseTitle = (slug: string) => names[slug] ?? slug;
+    const page = mergedParts(parts);
+    const course = page.course ?? viewCourse(view);
     const app: AppContext = {
       where,
       signedIn,
       online,
       user,
       teaching: mode === 'teach',
-      courseTitle: (slug) => names[slug] ?? slug,
+      courseTitle,
       teaches: () => mode === 'teach',
+      join: joinCourse,
+      openCourse: (slug) => go({ kind: 'course', slug }),
+      openMoment,
+      // A learner's "Just me" keeps a words-only note in their moments.
+      keepNote: async (words, about) => {
+        const r = await keepNote(user, words, about?.label ?? null, {
+          id: momentId(Date.now()),
+          course: course ?? '',
+          courseTitle: course ? courseTitle(course) : '',
+        });
+        if (!r) throw new Error('signed-out');
+        return r;
+      },
+      ...page,
+      // The pages' dock items sit beside the lecture left in a room.
+      dock: { ...(lecture ? watchDock(lecture, courseTitle) : {}), ...(page.dock ?? {}) },
+      course,
     };
     bar.setApp(app);
-  }, [bar, where, signedIn, online, user, mode, names]);
+  }, [bar, where, view, parts, lecture, signedIn, online, user, mode, names]);
 }
 
 function OutboxPanel({ bar }: { bar: Bar }) {

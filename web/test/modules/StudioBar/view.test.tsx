@@ -51,7 +51,7 @@ describe('the studio bar', () => {
       </>,
     );
     fireEvent.keyDown(screen.getByLabelText('elsewhere'), { key: '/' });
-    expect((screen.getByRole('textbox', { name: /Studio bar|Find/ }) as HTMLTextAreaElement).value).toBe('');
+    expect((screen.getByRole('textbox', { name: /Studio bar|Find|Write to/ }) as HTMLTextAreaElement).value).toBe('');
   });
 
   it('shows a receipt with its Undo, and the undo\'s answer after it', async () => {
