@@ -29,6 +29,8 @@ Json page_call(StudioRun& run, const std::string& cmd, const Json& args);
 // An outbox item for `user`: a message to the class wall of design-101, due at once.
 Json class_wall_item(const std::string& id, const std::string& text);
 void put_in_outbox(StudioRun& run, const std::string& user, const Json& item);
+// A moment caught on the Easel of a course room now, as the room's dock keeps it.
+Json easel_moment(const std::string& id, const std::string& room, const std::string& title, const std::string& words);
 // The listed item with this id, or null.
 Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id);
 // The browser's offline and online events, as when the network drops and comes back.
