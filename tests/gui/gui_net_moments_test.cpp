@@ -25,12 +25,11 @@ constexpr const char* kId = "m1765870000000-ab12";
 constexpr const char* kRoom = "design-101";
 
 Json js(StudioRun& run, const std::string& body) {
-  auto r = run.run_js("shell", body);
-  return r ? *r : Json{{"error", r.error()}};
+  return kelm::testing::shell_js(run, body);
 }
 
 bool wait_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit = 20s) {
-  return run.pump_until([&] { return js(run, body) == true; }, limit);
+  return kelm::testing::wait_shell_js(run, body, limit);
 }
 
 // Every file of this moment below the person's caught folders, as paths relative to the caught root.

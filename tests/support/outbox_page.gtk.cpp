@@ -21,6 +21,15 @@ OutboxStudio::OutboxStudio(const std::string& user) : servers_on(setenv("KELM_SE
   ready = servers_on && run.wait_loaded("shell") && signed_in_page(run, server, service, user);
 }
 
+Json shell_js(StudioRun& run, const std::string& body) {
+  auto r = run.run_js("shell", body);
+  return r ? *r : Json{{"error", r.error()}};
+}
+
+bool wait_shell_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit) {
+  return run.pump_until([&] { return shell_js(run, body) == true; }, limit);
+}
+
 Json page_call(StudioRun& run, const std::string& cmd, const Json& args) {
   auto r = run.run_js("shell", invoke_script(cmd, args.dump()));
   EXPECT_TRUE(r) << r.error();

@@ -1,6 +1,7 @@
 #pragma once
 // Driving the outbox of the real studio's shell page: commands through the page's invoke channel, items put for the
 // signed-in person, and a blip of the page's connection after which its sender looks at the outbox again.
+#include <chrono>
 #include <string>
 
 #include "support/box_studio.gtk.h"
@@ -24,6 +25,10 @@ struct OutboxStudio {
   bool ready = false;
 };
 
+// Runs script in the shell page: its value, or {error} when it did not run.
+Json shell_js(StudioRun& run, const std::string& body);
+// Waits until the script in the shell page answers true.
+bool wait_shell_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit = std::chrono::seconds(20));
 // Calls a command from the shell page; fails the calling test when the call does not succeed.
 Json page_call(StudioRun& run, const std::string& cmd, const Json& args);
 // An outbox item for `user`: a message to the class wall of design-101, due at once.
