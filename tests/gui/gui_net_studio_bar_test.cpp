@@ -46,11 +46,6 @@ class GuiStudioBar : public ::testing::Test {
   std::unique_ptr<kelm::testing::OutboxStudio> studio;
 };
 
-bool page_call_empty(StudioRun& run) {
-  Json list = kelm::testing::page_call(run, "outbox_list", {{"user", "sam"}});
-  return list.is_array() && list.empty();
-}
-
 Json listed(StudioRun& run, const std::string& id) {
   return kelm::testing::outbox_listed(run, "sam", id);
 }
@@ -162,12 +157,22 @@ TEST_F(GuiStudioBar, TwoStudioWindowsNeverSendOneItemTwice) {
   StudioRun& run = studio->run;
   OutboxRoutes& routes = studio->routes;
 
+  // An item due in ten minutes keeps both windows' senders looking at the outbox every second.
+  const std::string keeper = "1f2e3d4c-5b6a-4978-8a9b-0c1d2e3f4a5b";
+  Json later = kelm::testing::class_wall_item(keeper, "Due later");
+  later["due"] = later["at"].get<double>() + 600000;
+  kelm::testing::put_in_outbox(run, "sam", later);
+  ASSERT_TRUE(kelm::testing::blip_online(run));
+
   // The second window starts and signs in from the keyring; each item it delivers carries its own access token.
-  // A server slow to answer keeps both senders busy at once.
+  int grants = studio->service.refresh_grants();
   SecondStudio second;
   ASSERT_TRUE(second.started());
+  ASSERT_TRUE(run.pump_until([&] { return studio->service.refresh_grants() > grants; }, 60s));
   run.pump_for(5s);
-  routes.set_delay(150ms);
+
+  // A server slow to answer keeps both senders busy at once.
+  routes.set_delay(300ms);
   constexpr int kItems = 24;
   std::vector<std::string> ids;
   for (int i = 0; i < kItems; ++i) {
@@ -176,7 +181,6 @@ TEST_F(GuiStudioBar, TwoStudioWindowsNeverSendOneItemTwice) {
     ids.emplace_back(id);
     put(run, id, "Both windows see this, note " + std::to_string(i));
   }
-  ASSERT_TRUE(kelm::testing::blip_online(run));
   ASSERT_TRUE(run.pump_until([&] { return static_cast<int>(routes.delivered().size()) >= kItems; }, 120s));
   // Time for a late second delivery to show itself.
   run.pump_for(4s);
@@ -189,9 +193,11 @@ TEST_F(GuiStudioBar, TwoStudioWindowsNeverSendOneItemTwice) {
   for (const auto& id : ids) {
     EXPECT_EQ(routes.delivered_with(id), 1) << id;
     EXPECT_EQ(routes.attempts_with(id), 1) << id;
+    EXPECT_EQ(listed(run, id), nullptr) << id;
   }
   EXPECT_EQ(routes.refused_repeats(), 0);
-  EXPECT_TRUE(page_call_empty(run));
+  EXPECT_EQ(routes.attempts_with(keeper), 0);
+  EXPECT_EQ(call(run, "outbox_take", {{"user", "sam"}, {"id", keeper}}), true);
 }
 
 }  // namespace
