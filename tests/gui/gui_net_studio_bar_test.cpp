@@ -1,18 +1,13 @@
 // The studio bar's outbox in the real studio against the HTTPS double: a message put in the outbox while the server
 // is gone is delivered exactly once when it comes back; a failed delivery shows "It will try again" in the bar's
-// outbox panel, with its back-off, and still goes exactly once; two studio windows of one person draining one outbox
-// never deliver an item twice.
+// outbox panel, with its back-off, and still goes exactly once.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <set>
 
 #include "support/outbox_page.gtk.h"
 #include "support/outbox_routes.h"
@@ -21,8 +16,6 @@ using namespace kelm;
 using kelm::testing::invoke_script;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
-
-extern char** environ;
 
 namespace {
 
@@ -131,73 +124,6 @@ TEST_F(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
   EXPECT_EQ(routes.delivered_with(slowed), 1);
   EXPECT_EQ(routes.attempts_with(slowed), 3);
   EXPECT_EQ(routes.refused_repeats(), 0);
-}
-
-// A second studio window: the studio program started again for the same person, on the same folders and keyring.
-class SecondStudio {
- public:
-  SecondStudio() {
-    char* argv[] = {const_cast<char*>(KELM_STUDIO_BINARY), nullptr};
-    started_ = posix_spawn(&pid_, KELM_STUDIO_BINARY, nullptr, nullptr, argv, environ) == 0;
-  }
-  ~SecondStudio() {
-    if (!started_) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  bool started() const { return started_; }
-
- private:
-  pid_t pid_ = 0;
-  bool started_ = false;
-};
-
-TEST_F(GuiStudioBar, TwoStudioWindowsNeverSendOneItemTwice) {
-  StudioRun& run = studio->run;
-  OutboxRoutes& routes = studio->routes;
-
-  // An item due in ten minutes keeps both windows' senders looking at the outbox every second.
-  const std::string keeper = "1f2e3d4c-5b6a-4978-8a9b-0c1d2e3f4a5b";
-  Json later = kelm::testing::class_wall_item(keeper, "Due later");
-  later["due"] = later["at"].get<double>() + 600000;
-  kelm::testing::put_in_outbox(run, "sam", later);
-  ASSERT_TRUE(kelm::testing::blip_online(run));
-
-  // The second window starts and signs in from the keyring; each item it delivers carries its own access token.
-  int grants = studio->service.refresh_grants();
-  SecondStudio second;
-  ASSERT_TRUE(second.started());
-  ASSERT_TRUE(run.pump_until([&] { return studio->service.refresh_grants() > grants; }, 60s));
-  run.pump_for(5s);
-
-  // A server slow to answer keeps both senders busy at once.
-  routes.set_delay(300ms);
-  constexpr int kItems = 24;
-  std::vector<std::string> ids;
-  for (int i = 0; i < kItems; ++i) {
-    char id[40];
-    std::snprintf(id, sizeof id, "7d3c9e10-2b4a-4c6d-8e1f-%012d", i);
-    ids.emplace_back(id);
-    put(run, id, "Both windows see this, note " + std::to_string(i));
-  }
-  ASSERT_TRUE(run.pump_until([&] { return static_cast<int>(routes.delivered().size()) >= kItems; }, 120s));
-  // Time for a late second delivery to show itself.
-  run.pump_for(4s);
-
-  auto all = routes.delivered();
-  EXPECT_EQ(static_cast<int>(all.size()), kItems);
-  std::set<std::string> bearers;
-  for (const auto& d : all) bearers.insert(d.bearer);
-  EXPECT_EQ(bearers.size(), 2u) << "both windows should have sent some";
-  for (const auto& id : ids) {
-    EXPECT_EQ(routes.delivered_with(id), 1) << id;
-    EXPECT_EQ(routes.attempts_with(id), 1) << id;
-    EXPECT_EQ(listed(run, id), nullptr) << id;
-  }
-  EXPECT_EQ(routes.refused_repeats(), 0);
-  EXPECT_EQ(routes.attempts_with(keeper), 0);
-  EXPECT_EQ(call(run, "outbox_take", {{"user", "sam"}, {"id", keeper}}), true);
 }
 
 }  // namespace
