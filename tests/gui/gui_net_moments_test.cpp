@@ -27,8 +27,8 @@ constexpr const char* kRoom = "design-101";
 Json js(StudioRun& run, const std::string& body) {
   return kelm::testing::shell_js(run, body);
 }
-bool wait_js(StudioRun& run, const std::string& body) {
-  return kelm::testing::wait_shell_js(run, body);
+bool wait_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit = 20s) {
+  return kelm::testing::wait_shell_js(run, body, limit);
 }
 
 // Every file of this moment below the person's caught folders, as paths relative to the caught root.
@@ -124,23 +124,7 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
   fs::create_directories(fs::path(KELM_BINARY_DIR) / "screens");
 
   // A moment caught in the course room, as the room's dock keeps it.
-  double at = static_cast<double>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
-  Json moment = {{"v", 1},
-                 {"id", kId},
-                 {"at", at},
-                 {"course", kRoom},
-                 {"courseTitle", "Design 101"},
-                 {"origin", "easel"},
-                 {"place", {{"tool", "easel"}, {"title", "Lecture 4: Joints"}, {"url", ""}, {"t", nullptr}}},
-                 {"captions", Json::array()},
-                 {"captionsLang", ""},
-                 {"pins", Json::array()},
-                 {"words", "Why does the joint slip?"},
-                 {"kind", nullptr},
-                 {"guess", ""},
-                 {"kept", nullptr}};
+  Json moment = kelm::testing::easel_moment(kId, kRoom, "Lecture 4: Joints", "Why does the joint slip?");
   kelm::testing::page_call(
       run, "caught_save",
       {{"user", "sam"}, {"room", kRoom}, {"id", kId}, {"json", moment.dump()}, {"picture", nullptr}});

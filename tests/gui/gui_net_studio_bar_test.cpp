@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "support/outbox_page.gtk.h"
 #include "support/outbox_routes.h"
@@ -26,17 +27,25 @@ void put(StudioRun& run, const std::string& id, const std::string& text) {
   kelm::testing::put_in_outbox(run, "sam", kelm::testing::class_wall_item(id, text));
 }
 
+// The real studio signed in as sam against the double, its outbox served for the core's signed-in user.
+class GuiStudioBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
+    studio = std::make_unique<kelm::testing::OutboxStudio>("sam");
+    ASSERT_TRUE(studio->ready);
+    ASSERT_EQ(call(studio->run, "outbox_user", Json::object()), "sam");
+  }
+  std::unique_ptr<kelm::testing::OutboxStudio> studio;
+};
+
 Json listed(StudioRun& run, const std::string& id) {
   return kelm::testing::outbox_listed(run, "sam", id);
 }
 
-TEST(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
-  if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
-  kelm::testing::OutboxStudio studio("sam");
-  ASSERT_TRUE(studio.ready);
-  StudioRun& run = studio.run;
-  OutboxRoutes& routes = studio.routes;
-  ASSERT_EQ(call(run, "outbox_user", Json::object()), "sam");
+TEST_F(GuiStudioBar, OutboxDeliversOnceThroughFailures) {
+  StudioRun& run = studio->run;
+  OutboxRoutes& routes = studio->routes;
   ASSERT_TRUE(run.pump_until(
       [&] {
         auto r = run.run_js("shell", "return !!document.querySelector('.sbar-field');");

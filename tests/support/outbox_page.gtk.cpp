@@ -47,6 +47,26 @@ Json class_wall_item(const std::string& id, const std::string& text) {
           {"due", at},    {"tries", 0},       {"body", {{"course", "design-101"}, {"text", text}, {"about", nullptr}}}};
 }
 
+Json easel_moment(const std::string& id, const std::string& room, const std::string& title, const std::string& words) {
+  double at = static_cast<double>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  return {{"v", 1},
+          {"id", id},
+          {"at", at},
+          {"course", room},
+          {"courseTitle", "Design 101"},
+          {"origin", "easel"},
+          {"place", {{"tool", "easel"}, {"title", title}, {"url", ""}, {"t", nullptr}}},
+          {"captions", Json::array()},
+          {"captionsLang", ""},
+          {"pins", Json::array()},
+          {"words", words},
+          {"kind", nullptr},
+          {"guess", ""},
+          {"kept", nullptr}};
+}
+
 void put_in_outbox(StudioRun& run, const std::string& user, const Json& item) {
   page_call(run, "outbox_put", {{"user", user}, {"id", item["id"]}, {"json", item.dump()}});
 }

@@ -25,11 +25,17 @@ struct OutboxStudio {
   bool ready = false;
 };
 
+// Runs script in the shell page: its value, or {error} when it did not run.
+Json shell_js(StudioRun& run, const std::string& body);
+// Waits until the script in the shell page answers true.
+bool wait_shell_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit = std::chrono::seconds(20));
 // Calls a command from the shell page; fails the calling test when the call does not succeed.
 Json page_call(StudioRun& run, const std::string& cmd, const Json& args);
 // An outbox item for `user`: a message to the class wall of design-101, due at once.
 Json class_wall_item(const std::string& id, const std::string& text);
 void put_in_outbox(StudioRun& run, const std::string& user, const Json& item);
+// A moment caught on the Easel of a course room now, as the room's dock keeps it.
+Json easel_moment(const std::string& id, const std::string& room, const std::string& title, const std::string& words);
 // The listed item with this id, or null.
 Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id);
 // The browser's offline and online events, as when the network drops and comes back.

@@ -43,6 +43,11 @@ void OutboxRoutes::set_down(bool down) {
   down_ = down;
 }
 
+void OutboxRoutes::set_delay(std::chrono::milliseconds delay) {
+  std::lock_guard l(m_);
+  delay_ = delay;
+}
+
 std::vector<OutboxRoutes::Delivery> OutboxRoutes::delivered() const {
   std::lock_guard l(m_);
   return delivered_;
@@ -87,6 +92,8 @@ std::optional<CourseServer::Answer> OutboxRoutes::serve(const CourseServer::Seen
       return json(409, {{"error", "already delivered"}});
     }
   }
-  delivered_.push_back({s.path, key, s.body});
-  return json(200, {{"id", delivered_.size()}});
+  delivered_.push_back({s.path, key, s.body, bearer});
+  auto a = json(200, {{"id", delivered_.size()}});
+  a.delay = delay_;
+  return a;
 }

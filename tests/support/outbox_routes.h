@@ -3,6 +3,7 @@
 // service issued is a delivery, remembered with its idempotency key. Scripted failures come first (a 500, a 429 with
 // retry-after, a dropped connection); a key already delivered answers 409; `down` drops every connection to the
 // API host, as a server that has gone away.
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@ class OutboxRoutes {
     std::string path;
     std::string key;
     std::string body;
+    std::string bearer;  // whose access token delivered it: tells two studios apart
   };
 
   static CourseServer::Answer failure(int status);
@@ -29,6 +31,8 @@ class OutboxRoutes {
   // The next answers to POSTs, in order, before any delivery is accepted.
   void script(std::deque<CourseServer::Answer> answers);
   void set_down(bool down);
+  // Accepted deliveries are answered this much later, as a busy server would.
+  void set_delay(std::chrono::milliseconds delay);
 
   std::vector<Delivery> delivered() const;
   int delivered_with(const std::string& key) const;
@@ -41,6 +45,7 @@ class OutboxRoutes {
   SignInService& service_;
   mutable std::mutex m_;
   bool down_ = false;
+  std::chrono::milliseconds delay_{0};
   std::deque<CourseServer::Answer> answers_;
   std::vector<Delivery> delivered_;
   std::map<std::string, int> attempts_;

@@ -1755,4 +1755,14 @@ export const EN: Record<string, string> = {
   'pl.libNone': 'Nothing in the Library for you yet.',
   'pl.nptel': 'From NPTEL and SWAYAM',
   'pl.nptelOpen': 'Open NPTEL and SWAYAM courses',
+  // Studio bar: voice hints and the lecture player's own moments
+  'speak.speak': 'Speak',
+  'speak.hintWin': 'Press the Windows key + H and speak: Windows voice typing writes your words here, as you said them.',
+  'speak.hintMac': 'Press the Fn key twice and speak: Mac dictation writes your words here, as you said them.',
+  'speak.hintOther': "Start your computer's dictation and speak: it writes your words here, as you said them.",
+  'speak.never': 'The studio itself never listens or records.',
+  'speak.fromVoice': 'From your voice: edit it as you like',
+  'sbar.pk.mine': 'Your moments in this lecture · only you',
+  'sbar.pk.go': 'Go',
+  'sbar.pk.none': 'Nothing caught in this lecture yet.',
 };

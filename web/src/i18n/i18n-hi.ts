@@ -1638,4 +1638,14 @@ export const HI: Record<string, string> = {
   'pl.libNone': 'लाइब्रेरी में अभी आपके लिए कुछ नहीं।',
   'pl.nptel': 'NPTEL और SWAYAM से',
   'pl.nptelOpen': 'NPTEL और SWAYAM कोर्स खोलें',
+  // Studio bar: voice hints and the lecture player's own moments
+  'speak.speak': 'बोलें',
+  'speak.hintWin': 'Windows कुंजी + H दबाकर बोलें: Windows वॉइस टाइपिंग आपके शब्द यहाँ वैसे ही लिखती है जैसे आपने कहे।',
+  'speak.hintMac': 'Fn कुंजी दो बार दबाकर बोलें: Mac डिक्टेशन आपके शब्द यहाँ वैसे ही लिखता है जैसे आपने कहे।',
+  'speak.hintOther': 'अपने कंप्यूटर का डिक्टेशन चालू करके बोलें: वह आपके शब्द यहाँ वैसे ही लिखता है जैसे आपने कहे।',
+  'speak.never': 'स्टूडियो ख़ुद कभी नहीं सुनता और न रिकॉर्ड करता है।',
+  'speak.fromVoice': 'आपकी आवाज़ से: जैसे चाहें बदलें',
+  'sbar.pk.mine': 'इस लेक्चर में आपके पल · सिर्फ़ आप',
+  'sbar.pk.go': 'जाएँ',
+  'sbar.pk.none': 'इस लेक्चर में अभी कुछ नहीं पकड़ा गया।',
 };

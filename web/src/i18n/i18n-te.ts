@@ -1636,4 +1636,14 @@ export const TE: Record<string, string> = {
   'pl.libNone': 'లైబ్రరీలో ఇంకా మీ కోసం ఏమీ లేదు.',
   'pl.nptel': 'NPTEL మరియు SWAYAM నుండి',
   'pl.nptelOpen': 'NPTEL మరియు SWAYAM కోర్సులను తెరవండి',
+  // Studio bar: voice hints and the lecture player's own moments
+  'speak.speak': 'మాట్లాడండి',
+  'speak.hintWin': 'Windows కీ + H నొక్కి మాట్లాడండి: Windows వాయిస్ టైపింగ్ మీరు చెప్పినట్టే మీ మాటలను ఇక్కడ రాస్తుంది.',
+  'speak.hintMac': 'Fn కీని రెండుసార్లు నొక్కి మాట్లాడండి: Mac డిక్టేషన్ మీరు చెప్పినట్టే మీ మాటలను ఇక్కడ రాస్తుంది.',
+  'speak.hintOther': 'మీ కంప్యూటర్ డిక్టేషన్ ప్రారంభించి మాట్లాడండి: అది మీరు చెప్పినట్టే మీ మాటలను ఇక్కడ రాస్తుంది.',
+  'speak.never': 'స్టూడియో తనంతట తాను ఎప్పుడూ వినదు, రికార్డ్ చేయదు.',
+  'speak.fromVoice': 'మీ గొంతు నుండి: మీకు నచ్చినట్టు సవరించండి',
+  'sbar.pk.mine': 'ఈ లెక్చర్‌లో మీ క్షణాలు · మీకు మాత్రమే',
+  'sbar.pk.go': 'వెళ్లండి',
+  'sbar.pk.none': 'ఈ లెక్చర్‌లో ఇంకా ఏదీ పట్టుకోలేదు.',
 };

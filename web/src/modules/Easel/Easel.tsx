@@ -11,6 +11,7 @@ import { besideCentre, emptyScene, layersOf, linkClips, parseScene, placePicture
 import { SheetSaver } from './sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
 import { measurePicture } from './kept';
+import { useBarApp } from '../StudioBar';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
 import type { CanvasHandle } from './Canvas';
 import { renderSheetPicture } from '../walk';
@@ -67,6 +68,15 @@ export function Easel(props: EaselProps) {
 
 function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, openLink, keepAsTake, close, extra }: EaselProps) {
   useLanguage();
+  // The bar knows the Easel's course, and shows the work being made in its dock.
+  const slug = course?.slug;
+  const courseTitle = course?.title;
+  useBarApp(
+    useMemo(
+      () => (slug ? { course: slug, dock: { make: { slug, kind: 'easel', title: translate('easel.title'), sub: courseTitle ?? slug } } } : null),
+      [slug, courseTitle],
+    ),
+  );
   const dark = useDark();
   const [opening, setOpening] = useState<Opening>({ state: 'opening' });
   const [message, setMessage] = useState<{ text: string; alert: boolean } | null>(null);

@@ -3,9 +3,13 @@
 import './StudioBar.css';
 import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
-import { useNav, useStudio } from '../../frame/kit3';
-import { useOnline } from '../../frame/apiCore';
-import { currentMode, openLessonsAt } from '../../frame/nav';
+import { useNav, useStore, useStudio } from '../../frame/kit3';
+import { api, useOnline } from '../../frame/apiCore';
+import { currentMode, go, openLessonsAt } from '../../frame/nav';
+import { keepNote, openMoment } from '../MomentsAndTrash';
+import { momentId, openRoom } from '../LessonRoom';
+import { leftLecture, mergedParts, pageParts, viewCourse, type LeftLecture } from './pageContext';
+import type { Dock } from './dock';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { studioBar } from './shellBar';
 import { busyCourseSet } from '../../frame/pageHelpers';
@@ -14,18 +18,43 @@ import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { clock, KIND_LABEL } from './find';
 import type { Chip } from './dock';
 import { rowState, rowText } from './outboxRows';
+import { voiceHint, voicePlatform } from './voice';
+import { shortenToFit } from './fit';
+import { playerMarks, type PlayerMark } from './player';
+import { holdFocusIn } from './inert';
+import { invoke } from '../../platform';
 import type { AppContext, Bar } from './model';
 
 function useBar(bar: Bar) {
   return useSyncExternalStore(bar.subscribe, bar.get);
 }
 
-/** The application context the shell page gives the bar on every render. */
+/** The class code's course, as the server answers a join or its check. */
+async function joinCourse(code: string, check: boolean): Promise<{ title: string; slug: string; already: boolean }> {
+  const got = (await api('/v1/join', { method: 'POST', body: check ? { code: code.trim(), check: true } : { code: code.trim() } })) as Record<string, unknown>;
+  return { title: String(got?.title ?? ''), slug: String(got?.slug ?? ''), already: got?.already === true };
+}
+
+/** The lecture left in a lesson room, as the dock's "watch" chip: playing it opens the class again. */
+function watchDock(l: LeftLecture, courseTitle: (slug: string) => string): Dock {
+  const back = () => openRoom(l.slug, l.url);
+  return {
+    watch: { slug: l.slug, title: l.title || courseTitle(l.slug), sub: courseTitle(l.slug), t: l.t, d: l.d ?? undefined, address: l.url, opens: true, playing: false },
+    open: back,
+    play: back,
+    at: back,
+  };
+}
+
+/** The application context the shell page gives the bar on every render, with what the shown pages add. */
 function useShellContext(bar: Bar): void {
   const signedIn = useStudio((s) => s.signedIn);
   const user = useStudio((s) => s.myUser);
   const names = useStudio((s) => s.courseNames);
-  const where = useNav((s) => s.view.kind);
+  const view = useNav((s) => s.view);
+  const where = view.kind;
+  const parts = useStore(pageParts, (s) => s.parts);
+  const lecture = useStore(leftLecture, (s) => s.lecture);
   const online = useOnline();
   const [mode, setMode] = useState(currentMode);
   useEffect(() => {
@@ -34,25 +63,49 @@ function useShellContext(bar: Bar): void {
     return () => window.removeEventListener('kelm-mode', on);
   }, []);
   useEffect(() => {
+    const courseTitle = (slug: string) => names[slug] ?? slug;
+    const page = mergedParts(parts);
+    const course = page.course ?? viewCourse(view);
     const app: AppContext = {
       where,
       signedIn,
       online,
       user,
       teaching: mode === 'teach',
-      courseTitle: (slug) => names[slug] ?? slug,
+      courseTitle,
       teaches: () => mode === 'teach',
+      join: joinCourse,
+      openCourse: (slug) => go({ kind: 'course', slug }),
+      openMoment,
+      // A learner's "Just me" keeps a words-only note in their moments.
+      keepNote: async (words, about) => {
+        const r = await keepNote(user, words, about?.label ?? null, {
+          id: momentId(Date.now()),
+          course: course ?? '',
+          courseTitle: course ? courseTitle(course) : '',
+        });
+        if (!r) throw new Error('signed-out');
+        return r;
+      },
+      ...page,
+      // The pages' dock items sit beside the lecture left in a room.
+      dock: { ...(lecture ? watchDock(lecture, courseTitle) : {}), ...(page.dock ?? {}) },
+      course,
     };
     bar.setApp(app);
-  }, [bar, where, signedIn, online, user, mode, names]);
+  }, [bar, where, view, parts, lecture, signedIn, online, user, mode, names]);
 }
 
 function OutboxPanel({ bar }: { bar: Bar }) {
   const items = useSyncExternalStore(watchOutbox, outboxItems) as readonly OutboxItem[];
   const panel = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    panel.current?.querySelector<HTMLElement>('button, [tabindex]')?.focus();
-  }, []);
+    const el = panel.current;
+    const foot = el?.closest<HTMLElement>('.sbar')?.querySelector<HTMLElement>('.sbar-foot') ?? null;
+    if (!el) return;
+    // Everything but the inspector and the bar's foot goes inert; Tab cycles between the two, and the focus comes back.
+    return holdFocusIn(el, foot, () => bar.focusField());
+  }, [bar]);
   const takeBack = async (id: string) => {
     const taken = await bar.ops.outboxTake(id);
     bar.patch({ said: translate(taken ? 'sbar.out.takenBack' : 'sbar.r.tooLate') });
@@ -120,9 +173,12 @@ function ReceiptLine({ bar }: { bar: Bar }) {
   useEffect(() => {
     bar.setFocusCheck(() => !!box.current && box.current.contains(document.activeElement));
   }, [bar]);
+  useEffect(() => {
+    if (receipt?.focus) box.current?.focus();
+  }, [receipt?.n, receipt?.focus]);
   if (!receipt) return null;
   return (
-    <div className={`sbar-receipt${receipt.care ? ' is-care' : ''}`} ref={box} data-colour={receipt.colour}>
+    <div className={`sbar-receipt${receipt.care ? ' is-care' : ''}`} ref={box} tabIndex={-1} data-colour={receipt.colour}>
       <span aria-hidden="true">{receipt.care ? '×' : '✓'}</span>
       <strong>{receipt.t}</strong>
       {receipt.s && <span> · {receipt.s}</span>}
@@ -376,6 +432,56 @@ function ChipButton({ bar, chip }: { bar: Bar; chip: Chip }) {
   );
 }
 
+/** The person's own moments in the lecture being watched: a list to play from, and marks on the track. */
+function OwnMoments({ bar, user, slug, address, d }: { bar: Bar; user: string | null; slug: string; address: string; d?: number }) {
+  const [marks, setMarks] = useState<PlayerMark[]>([]);
+  useEffect(() => {
+    let live = true;
+    setMarks([]);
+    if (!user) return;
+    invoke('caught_list', { user, room: slug }).then(
+      (list) => live && setMarks(playerMarks(list, address)),
+      () => live && setMarks([]),
+    );
+    // An answer that arrives after the peek closed, or for another lecture, is dropped.
+    return () => void (live = false);
+  }, [user, slug, address]);
+  const dock = bar.get().app?.dock;
+  return (
+    <div className="sbar-mine">
+      {d ? (
+        <div className="sbar-marks" aria-hidden="true">
+          {marks.map((m) => (
+            <span key={m.key} className="sbar-mark" style={{ left: `${(Math.min(m.t, d) / d) * 100}%` }} />
+          ))}
+        </div>
+      ) : null}
+      <h4>{translate('sbar.pk.mine')}</h4>
+      {marks.length === 0 ? (
+        <p>{translate('sbar.pk.none')}</p>
+      ) : (
+        <ul>
+          {marks.map((m) => (
+            <li key={m.key}>
+              <b>{clock(m.t)}</b> {m.words}{' '}
+              <button
+                type="button"
+                className="pane-btn"
+                onClick={() => {
+                  bar.ops.close();
+                  dock?.at?.(m.t);
+                }}
+              >
+                {translate('sbar.pk.go')}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
+
 /** The peek of a dock item: its course, title and the one button that opens it, with what is known of it. */
 function Peek({ bar }: { bar: Bar }) {
   const s = useBar(bar);
@@ -447,6 +553,7 @@ function Peek({ bar }: { bar: Bar }) {
           ) : null}
           {dock.watch.opens && !dock.watch.playing && <p>{translate('fx14.opensNote', { t: clock(dock.watch.t ?? 0) })}</p>}
           {dock.watch.muted && <p>{translate('macfix.soundOff')}</p>}
+          <OwnMoments bar={bar} user={s.app?.user ?? null} slug={dock.watch.slug} address={dock.watch.address ?? ''} d={dock.watch.d} />
           {dock.watch.next && (
             <p>
               {translate('sbar.pk.next')}: {dock.watch.next.title}
@@ -456,6 +563,38 @@ function Peek({ bar }: { bar: Bar }) {
       )}
     </div>
   );
+}
+
+/** While the bar is closed its placeholder is shortened to the field's width, measured in the field's font. */
+function useFittedPlaceholder(field: { current: HTMLTextAreaElement | null }, text: string, closed: boolean): string {
+  const [width, setWidth] = useState(0);
+  useEffect(() => {
+    const el = field.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const watch = new ResizeObserver(() => setWidth(el.clientWidth));
+    watch.observe(el);
+    return () => watch.disconnect();
+  }, [field]);
+  const el = field.current;
+  if (!closed || !el || width <= 0) return text;
+  const ctx = measurer();
+  if (!ctx) return text;
+  const style = getComputedStyle(el);
+  ctx.font = style.font || `${style.fontSize} ${style.fontFamily}`;
+  const room = width - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
+  return shortenToFit(text, (c) => ctx.measureText(c).width <= room);
+}
+
+let canvas: CanvasRenderingContext2D | null | undefined;
+function measurer(): CanvasRenderingContext2D | null {
+  if (canvas === undefined) {
+    try {
+      canvas = document.createElement('canvas').getContext('2d');
+    } catch {
+      canvas = null;
+    }
+  }
+  return canvas;
 }
 
 export function StudioBar() {
@@ -468,14 +607,16 @@ export function StudioBar() {
   const blurTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(blurTimer.current), []);
   useSlashKey(bar, field);
+  useEffect(() => bar.setFocusField(() => field.current?.focus()), [bar]);
   useEffect(() => {
     if (s.open && field.current && document.activeElement !== field.current && !s.outbox && !s.peek) field.current.focus();
   }, [s.open, s.outbox, s.peek]);
   useBarHeight(foot, !!s.app?.signedIn);
+  const placeholder = useFittedPlaceholder(field, bar.placeholder(), !s.open);
   if (!s.app?.signedIn) return null;
   const { list, dest, mustChoose } = bar.destinations();
   const name = dest ? bar.displayName(dest) : '';
-  const placeholder = bar.placeholder();
+
   const rowsLength = () => (s.finding ? bar.findRows().length : s.menu === 'slash' ? bar.slashRows().length : 0);
   const onKey = (e: ReactKeyboardEvent<HTMLTextAreaElement>) => {
     if ((e.key === 'ArrowDown' || e.key === 'ArrowUp') && rowsLength() > 0) {
@@ -494,7 +635,9 @@ export function StudioBar() {
       e.preventDefault();
       bar.escape();
     }
+    bar.keyDown(e.key, { ctrl: e.ctrlKey, meta: e.metaKey, alt: e.altKey });
   };
+  const voice = voiceHint(translate, s, voicePlatform(navigator.userAgent));
   const hint = bar.hintLine();
   const chips = s.open ? [] : bar.chips();
   const slashOn = slashKeyOn();
@@ -545,8 +688,9 @@ export function StudioBar() {
           placeholder={placeholder}
           aria-label={s.finding ? translate('sbar.f.find') : dest ? translate('sbar.fieldTo', { to: name }) : translate('sbar.label')}
           spellCheck={!s.finding}
+          aria-describedby={voice ? 'sbar-voice' : undefined}
           onFocus={() => bar.openWithHint()}
-          onChange={(e) => bar.setText(e.target.value)}
+          onChange={(e) => bar.input(e.target.value, (e.nativeEvent as InputEvent).inputType ?? '')}
           onKeyDown={onKey}
         />
         {!s.text && slashOn && !s.open && (
@@ -568,6 +712,21 @@ export function StudioBar() {
             /
           </button>
         )}
+        {!s.finding && (
+          <button
+            type="button"
+            className="sbar-mic"
+            aria-pressed={s.listening}
+            onClick={() => {
+              bar.mic();
+              const f = field.current;
+              f?.focus();
+              if (f && bar.get().listening) f.setSelectionRange(f.value.length, f.value.length);
+            }}
+          >
+            {translate('speak.speak')}
+          </button>
+        )}
         <button type="button" className="sbar-send pane-btn is-primary" disabled={!s.text.trim()} onClick={() => void bar.send()}>
           {s.finding ? translate('sbar.go') : dest && !mustChoose ? translate('sbar.sendTo', { to: name }) : translate('sbar.send')}
         </button>
@@ -575,6 +734,11 @@ export function StudioBar() {
       {hint.text && (
         <p className="sbar-hint" role={hint.alert ? 'alert' : undefined}>
           {hint.text}
+        </p>
+      )}
+      {voice && (
+        <p className="sbar-hint" id="sbar-voice">
+          {voice}
         </p>
       )}
       {[...busyCourseSet()].slice(0, 2).map((slug) => (

@@ -3,4 +3,5 @@ export { StudioBar } from './StudioBar';
 export { studioBar, dayLabel } from './shellBar';
 export { createBar, type About, type AppContext, type Bar, type BarState, type Receipt, type ScreenContext } from './model';
 export { isClassCode, joinCode } from './codes';
+export { useBarApp, useBarContext, viewCourse, type PagePart } from './pageContext';
 export type { BarDestination } from './destinations';

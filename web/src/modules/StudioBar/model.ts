@@ -7,6 +7,7 @@ import { actionRows, rankRows, readLectureTime, type ActionRow, type FindRow } f
 import type { OutboxItem } from '../../frame/outbox';
 import type { ConsentCardWords } from '../../frame/ask';
 import { dockChips, type Dock, type ScreenChip } from './dock';
+import { classifyChange } from './voice';
 
 export interface About {
   label: string;
@@ -27,6 +28,8 @@ export interface Receipt {
   stay?: boolean;
   wrap?: boolean;
   outId?: string;
+  /** The receipt takes the focus when shown (the answer to something the person sent). */
+  focus?: boolean;
   sentT?: string;
   sentS?: string;
   n?: number;
@@ -108,6 +111,9 @@ export interface BarState {
   said: string;
   outbox: boolean;
   firstHint: boolean;
+  listening: boolean;
+  voiced: boolean;
+  lastKey: string | null;
   found: FindRow[];
   looking: boolean;
   moments: FindRow[] | null;
@@ -208,18 +214,23 @@ export function createBar(deps: BarDeps) {
   let nextDecl = 0;
   let wasWriting = false;
   let focusedInReceipt = (): boolean => false;
+  let focusField = (): void => {};
   let carePanel = false;
 
   function initial(): BarState {
     return {
       open: false, text: '', picked: null, finding: false, sel: null, aboutOff: false, menu: null, mi: 0, peek: null,
-      receipt: null, answer: null, refused: '', said: '', outbox: false, firstHint: false, found: [], looking: false,
+      receipt: null, answer: null, refused: '', said: '', outbox: false, firstHint: false, listening: false, voiced: false,
+      lastKey: null, found: [], looking: false,
       moments: null, opener: null, decls: [], app: null, n: 0, version: 0,
     };
   }
 
   function set(patch: Partial<BarState>): void {
     state = { ...state, ...patch, version: state.version + 1 };
+    // Closing the bar or finding stops listening; an empty field holds nothing voiced.
+    if (state.listening && (!state.open || state.finding)) state.listening = false;
+    if (state.voiced && !state.text.trim()) state.voiced = false;
     const w = !state.finding && state.text.trim() !== '';
     if (w !== wasWriting) {
       wasWriting = w;
@@ -351,7 +362,9 @@ export function createBar(deps: BarDeps) {
       const care = carePanel && shown.care && shown.t === t('sbar.care.notSent');
       const waiting = !!shown.outId || focusedInReceipt();
       if (care || held < RECEIPT_MIN_MS || (held < RECEIPT_MAX_MS && waiting)) return;
+      const hadFocus = focusedInReceipt();
       hideReceipt();
+      if (hadFocus) focusField();
     }, RECEIPT_TICK_MS);
   }
 
@@ -516,13 +529,15 @@ export function createBar(deps: BarDeps) {
   async function joinFlow(code: string): Promise<void> {
     const app = state.app;
     if (!app?.join) return;
+    // The join flow's receipts take the focus, so its buttons are at hand.
+    const shown = (r: Receipt) => showReceipt({ ...r, focus: true });
     const opener = (slug: string) => (app.openCourse ? [{ text: t('sbar5.code.open'), run: () => app.openCourse!(slug) }] : []);
     const already = (c: { title: string; slug: string }) =>
-      showReceipt({ t: t('code.already', { course: c.title }), s: t('sbar5.code.isIts', { code }), acts: opener(c.slug) });
+      shown({ t: t('code.already', { course: c.title }), s: t('sbar5.code.isIts', { code }), acts: opener(c.slug) });
     try {
       const check = await app.join(code, true);
       if (check.already) return already(check);
-      showReceipt({
+      shown({
         t: t('sbar5.code.ask', { course: check.title, code }),
         s: t('sbar5.code.askSub'),
         stay: true,
@@ -532,7 +547,7 @@ export function createBar(deps: BarDeps) {
             run: () =>
               void app.join!(code, false).then(
                 (joined) =>
-                  joined.already ? already(joined) : showReceipt({ t: t('code.joined', { course: joined.title }), acts: opener(joined.slug) }),
+                  joined.already ? already(joined) : shown({ t: t('code.joined', { course: joined.title }), acts: opener(joined.slug) }),
                 (e: unknown) => refuse(refusalText(e, t)),
               ),
           },
@@ -541,7 +556,7 @@ export function createBar(deps: BarDeps) {
       });
     } catch (e) {
       const text = failureText(e);
-      if (/\(404\)$/.test(text) && /class code/i.test(text)) showReceipt({ t: t('mac20.noClass'), s: t('mac20.noClassSub', { code }), care: true });
+      if (/\(404\)$/.test(text) && /class code/i.test(text)) shown({ t: t('mac20.noClass'), s: t('mac20.noClassSub', { code }), care: true });
       else refuse(refusalText(e, t));
     }
   }
@@ -648,7 +663,7 @@ export function createBar(deps: BarDeps) {
     }
     const clear: Partial<BarState> = dest.private ? {} : { sel: null, picked: null };
     set({ ...clear, text: '', open: false, refused: '', menu: null });
-    showReceipt(receipt);
+    showReceipt({ ...receipt, focus: true });
   }
 
   async function send(): Promise<void> {
@@ -957,8 +972,32 @@ export function createBar(deps: BarDeps) {
     set({ open: false, finding: false, firstHint: false });
   }
 
+  // --- voice hints ---
+
+  /** A key pressed in the field; keys with Ctrl, Meta or Alt are not remembered. */
+  function keyDown(key: string, mods: { ctrl: boolean; meta: boolean; alt: boolean }): void {
+    if (!mods.ctrl && !mods.meta && !mods.alt) state = { ...state, lastKey: key };
+  }
+
+  /** A change of the field: typed and pasted changes end listening; dictated ones make the words voiced. */
+  function input(text: string, inputType: string): void {
+    const kind = classifyChange(inputType, state.lastKey);
+    const listening = kind === 'voice' && state.listening;
+    const voiced = !state.finding && kind === 'voice' && text.trim() !== '' && (state.voiced || state.listening);
+    state = { ...state, lastKey: null, listening, voiced };
+    setText(text);
+  }
+
+  /** The microphone: stops listening, or opens the bar (with the first-use hint) and listens. */
+  function mic(): void {
+    if (state.listening) return set({ listening: false });
+    openWithHint();
+    set({ open: true, listening: true });
+  }
+
   /** Escape: an open menu first (a lone "/" goes with it), then a shown answer, then the bar itself. */
   function escape(): void {
+    if (state.listening) return set({ listening: false });
     if (state.menu) return set({ menu: null, text: state.menu === 'slash' && state.text === '/' ? '' : state.text });
     if (state.answer) return dismissAnswer();
     const opener = state.opener;
@@ -977,6 +1016,11 @@ export function createBar(deps: BarDeps) {
     hintLine,
     runAction,
     escape,
+    keyDown,
+    input,
+    mic,
+    setFocusField: (fn: () => void) => void (focusField = fn),
+    focusField: () => focusField(),
     closeIfIdle,
     subscribe(fn: () => void) {
       views.add(fn);

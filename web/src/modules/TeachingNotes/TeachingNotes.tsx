@@ -6,6 +6,10 @@ import { Page } from '../../frame/Page';
 import { confirmDialog, Empty, Loading, SearchField, type BackOffer } from '../../frame/kit3';
 import { errorText } from '../../frame/apiCore';
 import { aboutKindKey, createNotesPage, type NotesView, type TeachingNote } from './notes';
+import { useBarContext, type ScreenContext } from '../StudioBar';
+
+// Writing on this page keeps a teaching note unless the teacher picks another destination.
+const NOTES_CONTEXT: ScreenContext = { toDefault: 'teachme' };
 
 function noteTime(at: number): string {
   return new Date(at).toLocaleString(currentLocale(), { day: 'numeric', month: 'short', hour: 'numeric', minute: '2-digit' });
@@ -41,6 +45,7 @@ export function TeachingNotesPage({ titleOf, back }: { titleOf: (slug: string) =
     page.open();
     return () => page.close();
   }, [page]);
+  useBarContext(NOTES_CONTEXT);
 
   const remove = async (id: string) => {
     if (await confirmDialog(translate('tn.delAsk'), translate('tn.del'))) await page.remove(id, (e) => errorText(e));

@@ -601,3 +601,83 @@ describe('losing the focus', () => {
     expect(bar.get().open).toBe(true);
   });
 });
+
+describe('voice hints', () => {
+  const type = (bar: ReturnType<typeof createBar>, text: string, key: string | null, inputType = 'insertText') => {
+    if (key) bar.keyDown(key, { ctrl: false, meta: false, alt: false });
+    bar.input(text, inputType);
+  };
+
+  it('counts dictated words as voiced while listening, and typed or pasted words end listening', () => {
+    const bar = createBar(harness().deps);
+    bar.setApp(learner());
+    bar.mic();
+    expect(bar.get()).toMatchObject({ open: true, listening: true, voiced: false });
+    type(bar, 'the joint slips', null);
+    expect(bar.get()).toMatchObject({ listening: true, voiced: true });
+    // A "Process" key is the input method at work, not a typed key.
+    type(bar, 'the joint slips here', 'Process');
+    expect(bar.get()).toMatchObject({ listening: true, voiced: true });
+    type(bar, 'the joint slips here!', '!');
+    expect(bar.get()).toMatchObject({ listening: false, voiced: false });
+
+    bar.mic();
+    type(bar, 'pasted words', null, 'insertFromPaste');
+    expect(bar.get()).toMatchObject({ listening: false, voiced: false });
+  });
+
+  it('keeps words voiced after listening stops, until the field empties; Escape only stops listening', () => {
+    const bar = createBar(harness().deps);
+    bar.setApp(learner());
+    bar.mic();
+    type(bar, 'said aloud', null);
+    bar.escape();
+    expect(bar.get()).toMatchObject({ open: true, listening: false, voiced: true, text: 'said aloud' });
+    type(bar, 'said aloud more', null);
+    expect(bar.get().voiced).toBe(true);
+    type(bar, '', 'Backspace', 'deleteContentBackward');
+    expect(bar.get().voiced).toBe(false);
+  });
+
+  it('stops listening when the bar closes or finds, and keys held with Ctrl are not remembered', () => {
+    const bar = createBar(harness().deps);
+    bar.setApp(learner());
+    bar.mic();
+    bar.ops.find('plan');
+    expect(bar.get().listening).toBe(false);
+    bar.escape();
+    bar.mic();
+    bar.keyDown('v', { ctrl: true, meta: false, alt: false });
+    bar.input('words', 'insertText');
+    expect(bar.get()).toMatchObject({ listening: true, voiced: true });
+    bar.escape();
+    bar.escape();
+    expect(bar.get()).toMatchObject({ open: false, listening: false });
+  });
+});
+
+describe('receipts and the focus', () => {
+  it('a sent note\'s receipt takes the focus; when its time is up with the focus inside, the field gets it', async () => {
+    const h = harness();
+    const bar = createBar(h.deps);
+    let inside = false;
+    let fieldFocused = 0;
+    bar.setFocusCheck(() => inside);
+    bar.setFocusField(() => void fieldFocused++);
+    bar.setApp(learner());
+    bar.setText('a note');
+    await bar.send();
+    expect(bar.get().receipt).toMatchObject({ t: 'kept', focus: true });
+    inside = true;
+    vi.advanceTimersByTime(20_000);
+    expect(bar.get().receipt).toBeNull();
+    expect(fieldFocused).toBe(1);
+  });
+
+  it('a receipt shown by a screen does not take the focus', () => {
+    const bar = createBar(harness().deps);
+    bar.setApp(learner());
+    bar.ops.receipt({ t: 'Saved' });
+    expect(bar.get().receipt?.focus).toBeUndefined();
+  });
+});

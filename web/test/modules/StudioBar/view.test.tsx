@@ -51,7 +51,7 @@ describe('the studio bar', () => {
       </>,
     );
     fireEvent.keyDown(screen.getByLabelText('elsewhere'), { key: '/' });
-    expect((screen.getByRole('textbox', { name: /Studio bar|Find/ }) as HTMLTextAreaElement).value).toBe('');
+    expect((screen.getByRole('textbox', { name: /Studio bar|Find|Write to/ }) as HTMLTextAreaElement).value).toBe('');
   });
 
   it('shows a receipt with its Undo, and the undo\'s answer after it', async () => {
@@ -61,5 +61,65 @@ describe('the studio bar', () => {
     expect(screen.getByText('Kept', { selector: 'strong' })).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Undo' })));
     expect(screen.getByText('Undone', { selector: 'strong' })).toBeTruthy();
+  });
+
+  it('holds the studio inert behind the outbox panel, cycles Tab through it and the bar, and gives the focus back', () => {
+    signedIn();
+    render(
+      <>
+        <main>
+          <button type="button">elsewhere</button>
+        </main>
+        <StudioBar />
+      </>,
+    );
+    const elsewhere = screen.getByRole('button', { name: 'elsewhere' });
+    elsewhere.focus();
+    act(() => studioBar.ops.outbox());
+    const panel = screen.getByRole('dialog', { name: 'Your outbox' });
+    expect(document.querySelector('main')!.inert).toBe(true);
+    expect(panel.contains(document.activeElement)).toBe(true);
+    const foot = document.querySelector('.sbar-foot') as HTMLElement;
+    const ring = [...panel.querySelectorAll('button'), ...foot.querySelectorAll('button:not([disabled]), textarea')] as HTMLElement[];
+    ring[ring.length - 1]!.focus();
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+    expect(document.activeElement).toBe(ring[0]);
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(ring[ring.length - 1]);
+    fireEvent.keyDown(panel, { key: 'Escape' });
+    expect(document.querySelector('main')!.inert).toBe(false);
+    expect(document.activeElement).toBe(elsewhere);
+  });
+
+  it('moves the focus to a receipt that answers a send', async () => {
+    signedIn();
+    render(<StudioBar />);
+    act(() => studioBar.ops.receipt({ t: 'Kept', focus: true }));
+    expect(document.activeElement?.className).toContain('sbar-receipt');
+  });
+
+  it('lists the person\'s own moments of the watched lecture in its peek, and plays from one', async () => {
+    const at: number[] = [];
+    const fake = makeFakeCore((cmd, args) =>
+      cmd === 'caught_list' && args?.room === 'form-1'
+        ? [{ id: 'm-1', at: 1, origin: 'lesson', place: { tool: 'lessons', title: 'L4', url: 'https://x.example/l/4?t=1', t: 75 }, words: 'Why here?' }]
+        : cmd === 'outbox_list' ? [] : null,
+    );
+    setBridge(fake.bridge);
+    studioStore.set({ signedIn: true, myUser: 'asha' });
+    render(<StudioBar />);
+    act(() =>
+      studioBar.setApp({
+        ...studioBar.get().app!,
+        dock: { watch: { slug: 'form-1', title: 'Lecture 4', sub: 'Joints', t: 10, d: 600, address: 'https://x.example/l/4' }, at: (s) => void at.push(s) },
+      }),
+    );
+    act(() => studioBar.ops.open('watch'));
+    const peek = screen.getByRole('region', { name: 'Lecture 4' });
+    expect(await within(peek).findByText('Why here?')).toBeTruthy();
+    expect(within(peek).getByText('1:15')).toBeTruthy();
+    fireEvent.click(within(peek).getByRole('button', { name: 'Go' }));
+    expect(at).toEqual([75]);
+    expect(screen.queryByRole('region', { name: 'Lecture 4' })).toBeNull();
   });
 });
