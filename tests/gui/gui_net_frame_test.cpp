@@ -123,10 +123,7 @@ void drag_sideways(const std::string& selector, int dx) {
 }
 
 void screenshot(const std::string& name) {
-  const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
-  std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(run->save_png("shell", folder / ("frame-" + name + ".png")));
+  EXPECT_TRUE(run->save_screen("frame-" + name));
 }
 
 // The whole screen, native menus and other windows included.

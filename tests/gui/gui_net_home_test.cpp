@@ -63,11 +63,8 @@ std::string page_text() {
 }
 
 void screenshot(const std::string& name) {
-  const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
-  std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
-  std::filesystem::create_directories(folder);
   run->pump_for(std::chrono::milliseconds(400));
-  EXPECT_TRUE(run->save_png("shell", folder / (name + ".png")));
+  EXPECT_TRUE(run->save_screen(name));
 }
 
 void reload_page() {

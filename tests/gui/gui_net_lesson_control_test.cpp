@@ -273,8 +273,7 @@ TEST_F(LessonControl, ARedToolViewSnapshotsToARedJpegOfItsSize) {
   ASSERT_TRUE(
       run->run_js(kLabel, "document.activeElement && document.activeElement.blur(); scrollTo(0, 0); return 1;"));
   run->pump_for(300ms);
-  std::filesystem::create_directories(std::filesystem::path(KELM_BINARY_DIR) / "screens");
-  EXPECT_TRUE(run->save_png(kLabel, std::filesystem::path(KELM_BINARY_DIR) / "screens" / "lesson-pane.png"));
+  EXPECT_TRUE(run->save_screen("lesson-pane", kLabel));
 }
 
 rt::Awaitable<void> capture_into(std::string label, std::shared_ptr<Guarded<std::optional<Result<std::string>>>> out) {

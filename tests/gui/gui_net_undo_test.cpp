@@ -73,8 +73,7 @@ TEST(GuiUndo, TrashedMomentComesBackWithTheKeyAndTheToast) {
 
   // Trashed, then Ctrl+Z with the focus on the page (not in a field): back in its room, and on the page.
   trash_from_moments_page(run, caught);
-  fs::create_directories(fs::path(KELM_BINARY_DIR) / "screens");
-  EXPECT_TRUE(run.save_png("shell", fs::path(KELM_BINARY_DIR) / "screens" / "undo-toast.png"));
+  EXPECT_TRUE(run.save_screen("undo-toast"));
   gtk_window_present(run.shell().window("studio"));
   gtk_widget_grab_focus(GTK_WIDGET(run.shell().view("shell")));
   ASSERT_TRUE(run.run_js("shell", "document.activeElement?.blur(); return 1;"));

@@ -48,11 +48,8 @@ class UpdateInstall : public ::testing::Test {
     return t.is_string() ? t.get<std::string>() : "";
   }
   void screenshot(const std::string& name) {
-    const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
-    fs::path folder = dir ? dir : fs::path(KELM_BINARY_DIR) / "screens";
-    fs::create_directories(folder);
     run->pump_for(std::chrono::milliseconds(400));
-    EXPECT_TRUE(run->save_png("shell", folder / (name + ".png")));
+    EXPECT_TRUE(run->save_screen(name));
   }
   void serve(const std::string& path, const std::string& body) {
     CourseServer::Answer a;

@@ -127,8 +127,7 @@ TEST_F(WebProcesses, AKilledShellPageComesBackAndAPageThatKeepsCrashingShowsTheC
   auto text = run->run_js("shell", "return document.body.innerText;");
   ASSERT_TRUE(text);
   EXPECT_NE(text->get<std::string>().find("crashed 3 times within a minute"), std::string::npos) << *text;
-  std::filesystem::create_directories(std::filesystem::path(KELM_BINARY_DIR) / "screens");
-  EXPECT_TRUE(run->save_png("shell", std::filesystem::path(KELM_BINARY_DIR) / "screens" / "crash-page.png"));
+  EXPECT_TRUE(run->save_screen("crash-page"));
   EXPECT_EQ(read_error_log(target->dir).size(), logged_before + 3);
 
   // The page has no script; its button is a plain form the shell answers.

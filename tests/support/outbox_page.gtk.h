@@ -40,9 +40,5 @@ Json easel_moment(const std::string& id, const std::string& room, const std::str
 Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id);
 // The browser's offline and online events, as when the network drops and comes back.
 bool blip_online(StudioRun& run);
-// Runs a script body in the shell page: its value, or {"error": text} when it cannot run.
-Json shell_js(StudioRun& run, const std::string& body);
-// Waits until the script body answers true in the shell page.
-bool wait_shell_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 }  // namespace kelm::testing

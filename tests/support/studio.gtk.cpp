@@ -98,6 +98,14 @@ std::expected<Json, std::string> StudioRun::run_js(const std::string& label, con
   return out;
 }
 
+bool StudioRun::save_screen(const std::string& name, const std::string& label) {
+  const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
+  std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return save_png(label, folder / (name + ".png"));
+}
+
 bool StudioRun::save_png(const std::string& label, const std::filesystem::path& file) {
   (void)run_js(label, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;");
   WebKitWebView* v = shell().view(label);

@@ -40,6 +40,8 @@ class StudioRun {
                                           std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Writes what the view shows as a PNG file (after two animation frames, so the picture is current).
   bool save_png(const std::string& label, const std::filesystem::path& file);
+  // Saves what the view shows as <name>.png in the screens folder ($KELM_SCREENSHOT_DIR, else build/screens).
+  bool save_screen(const std::string& name, const std::string& label = "shell");
   // Waits until the shell page has started (read the studio's state and drawn its frame); from then on it reports
   // the content rectangle only when its layout changes.
   bool wait_shell_started(std::chrono::milliseconds limit = std::chrono::seconds(20));
