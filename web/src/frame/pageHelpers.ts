@@ -1,6 +1,5 @@
-// Small helpers several screens share: ids, course colours, term and key-date labels, a new teaching note, Home's
-// coming week and the watch over courses whose preparation run is going.
-import { invoke } from '../platform';
+// Small helpers several screens share: ids, course colours, term and key-date labels, a new teaching note, the
+// moments due back as plan items, and the watch over courses whose preparation run is going.
 import { api } from './apiCore';
 import { onPersonReset } from './kit3/localKeys';
 import { momentsDueBack } from './moments';
@@ -71,8 +70,6 @@ export async function keepTeachingNote(note: NewTeachingNote): Promise<void> {
   await api('/v1/teaching-notes', { method: 'POST', body: note });
 }
 
-const ymd = (d: Date) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-
 export interface DueMoment {
   id: string;
   room: string;
@@ -92,7 +89,8 @@ export interface PlanItem {
   [more: string]: unknown;
 }
 
-function readDue(v: unknown): DueMoment[] {
+/** The moments `caught_due` lists, each checked; one without an id, course or date is left out. */
+export function readDue(v: unknown): DueMoment[] {
   return (Array.isArray(v) ? v : []).flatMap((x): DueMoment[] => {
     const r = x && typeof x === 'object' ? (x as Record<string, unknown>) : {};
     if (typeof r.id !== 'string' || typeof r.room !== 'string' || typeof r.back !== 'string') return [];
@@ -101,42 +99,21 @@ function readDue(v: unknown): DueMoment[] {
   });
 }
 
+/** Moments due back in the `days` from `first`, as the person's own plan items on those dates. */
 export function dueBackItems(due: readonly DueMoment[], first: string, days = 7): PlanItem[] {
-  return momentsDueBack(due, first, days).map((m) => ({
-    id: `moment-${m.room}-${m.id}`,
-    date: m.back,
-    title: translate('dock.backTitle', { what: m.words.trim() ? m.words.trim().slice(0, 80) : m.title }),
-    kind: 'moment',
-    course: m.room,
-    own: true,
-  }));
-}
-
-const HAND_IN = 'Hand in: ';
-
-/** Home's coming week; null when the server could not be asked (the screen shows its own fallback). */
-export async function homeWeek(today: Date, first: string | null = null, days = 7): Promise<{ home: Record<string, unknown>; plan: PlanItem[] } | null> {
-  let home: Record<string, unknown>;
-  try {
-    const path = `/v1/home?days=${days}&today=${ymd(today)}${first ? `&from=${first}` : ''}`;
-    home = ((await api(path)) ?? {}) as Record<string, unknown>;
-  } catch {
-    return null;
-  }
-  let due: DueMoment[] = [];
-  try {
-    due = readDue(await invoke('caught_due'));
-  } catch {
-    // no moments, then
-  }
-  const coming = Array.isArray(home.coming) ? (home.coming as Record<string, unknown>[]) : [];
-  home.coming = coming.map((c) => {
-    const thing = c && typeof c.thing === 'object' && c.thing ? (c.thing as Record<string, unknown>) : null;
-    if (c.kind === 'due' && thing && typeof thing.title === 'string' && thing.title.startsWith(HAND_IN))
-      return { ...c, thing: { ...thing, title: translate('fx14.handIn', { what: thing.title.slice(HAND_IN.length) }) } };
-    return c;
+  return momentsDueBack(due, first, days).map((m) => {
+    const words = [...m.words.trim()].slice(0, 80).join('');
+    return {
+      id: `moment-${m.room}-${m.id}`,
+      date: m.back,
+      title: translate('dock.backTitle', { what: words || m.title }),
+      kind: 'moment',
+      course: m.room,
+      courseTitle: m.courseTitle,
+      moment: m.id,
+      own: true,
+    };
   });
-  return { home, plan: dueBackItems(due, first ?? ymd(today), days) };
 }
 
 // --- busy courses ---

@@ -125,6 +125,8 @@ describe('page helpers', () => {
       ],
       '2026-12-16',
     );
-    expect(items).toEqual([{ id: 'moment-light-m1', date: '2026-12-18', title: 'Bring back: Lecture 4', kind: 'moment', course: 'light', own: true }]);
+    expect(items).toEqual([
+      { id: 'moment-light-m1', date: '2026-12-18', title: 'Bring back: Lecture 4', kind: 'moment', course: 'light', courseTitle: 'Light', moment: 'm1', own: true },
+    ]);
   });
 });

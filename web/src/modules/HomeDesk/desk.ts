@@ -5,6 +5,7 @@ import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
 import { addDays, dayDate } from '../../frame/plan';
+import { dueBackItems, readDue } from '../../frame/pageHelpers';
 
 export { planService, dayLabel, timeLabel, addDays, dayDate, DESK_CHANGED, type Plan } from '../../frame/plan';
 
@@ -29,42 +30,20 @@ export interface HomeRecord {
   [field: string]: unknown;
 }
 
-interface DueMoment {
-  room?: unknown;
-  id?: unknown;
-  back?: unknown;
-  words?: unknown;
-  title?: unknown;
-  courseTitle?: unknown;
-}
-
 export const PLAN_EDIT = 'kelm-plan-edit';
 export const CHUNK_DAYS = 21;
-const FULL_DATE = /^\d{4}-\d{2}-\d{2}$/;
 const HAND_IN = 'Hand in: ';
 
-/** Turns the moments that carry a come-back date inside [start, end) into the person's own desk items. */
-export function dueItems(due: DueMoment[], start: string, end: string): ComingItem[] {
-  return due
-    .filter((m) => typeof m.back === 'string' && FULL_DATE.test(m.back) && m.back >= start && m.back < end)
-    .sort((a, b) => ((a.back as string) < (b.back as string) ? -1 : (a.back as string) > (b.back as string) ? 1 : 0))
-    .map((m) => {
-      const words = [...(typeof m.words === 'string' ? m.words.trim() : '')].slice(0, 80).join('');
-      const what = words || (typeof m.title === 'string' ? m.title : '');
-      const room = String(m.room ?? '');
-      return {
-        id: `moment-${room}-${String(m.id)}`,
-        date: m.back as string,
-        time: '',
-        kind: 'plan',
-        part: 'own',
-        own: true,
-        moment: String(m.id),
-        title: translate('dock.backTitle', { what }),
-        course: room,
-        courseTitle: typeof m.courseTitle === 'string' ? m.courseTitle : '',
-      };
-    });
+/** The moments asked back in the `days` from `start` (as `caught_due` lists them), as the person's own desk items. */
+export function dueItems(due: unknown, start: string, days: number): ComingItem[] {
+  return dueBackItems(readDue(due), start, days).map((p) => ({
+    ...p,
+    time: '',
+    kind: 'plan',
+    part: 'own',
+    course: p.course ?? '',
+    courseTitle: typeof p.courseTitle === 'string' ? p.courseTitle : '',
+  }));
 }
 
 /** The home feed with hand-in titles in the person's language and the due moments after the server's items. */
@@ -77,10 +56,9 @@ export async function loadHome(from?: string, days = 7, now: Date = new Date()):
   } catch {
     return null;
   }
-  let due: DueMoment[] = [];
+  let due: unknown = [];
   try {
-    const list = await invoke<unknown>('caught_due');
-    if (Array.isArray(list)) due = list as DueMoment[];
+    due = await invoke<unknown>('caught_due');
   } catch {
     // nobody signed in, or the store unreadable: the server's items still show
   }
@@ -90,7 +68,7 @@ export async function loadHome(from?: string, days = 7, now: Date = new Date()):
       : item,
   );
   const start = from ?? (typeof reply.today === 'string' && reply.today ? reply.today : today);
-  const mine = dueItems(due, start, addDays(start, days));
+  const mine = dueItems(due, start, days);
   return { ...reply, coming: mine.length ? [...coming, ...mine] : coming };
 }
 

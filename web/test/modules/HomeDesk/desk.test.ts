@@ -54,14 +54,15 @@ describe('the month grid and the week', () => {
 describe('the due moments', () => {
   const due = [
     { room: 'r1', id: 'm1', back: '2026-12-22', words: '', title: 'Lecture 2', courseTitle: 'Form' },
-    { room: 'r1', id: 'm2', back: '2026-12-16', words: '  look again at the joint  ' },
-    { room: 'r2', id: 'm3', back: '2026-12-23' },
-    { room: 'r2', id: 'm4', back: '2026-12-2' },
+    { room: 'r1', id: 'm2', back: '2026-12-16', words: '  look again at the joint  ', title: 'Lecture 3' },
+    { room: 'r2', id: 'm3', back: '2026-12-23', words: '', title: 'Lecture 5' },
+    { room: 'r2', id: 'm4', back: '2026-12-2', words: '', title: 'Lecture 6' },
+    { room: 'r2', back: '2026-12-18', words: 'no id' },
     { room: 'r2', id: 'm5', back: null },
   ];
 
   it('keeps full dates in [start, end), by date, as own items', () => {
-    const got = dueItems(due, '2026-12-16', '2026-12-23');
+    const got = dueItems(due, '2026-12-16', 7);
     expect(got.map((i) => [i.id, i.date, i.title, i.courseTitle])).toEqual([
       ['moment-r1-m2', '2026-12-16', 'Bring back: look again at the joint', ''],
       ['moment-r1-m1', '2026-12-22', 'Bring back: Lecture 2', 'Form'],
