@@ -36,8 +36,10 @@ std::vector<std::string> files_of(const fs::path& caught, const std::string& id)
   std::vector<std::string> out;
   std::error_code ec;
   if (!fs::exists(caught, ec)) return out;
-  for (auto it = fs::recursive_directory_iterator(caught, ec); it != fs::recursive_directory_iterator(); ++it)
-    if (it->path().filename() == id + ".json") out.push_back(fs::relative(it->path(), caught).string());
+  // The studio moves files while this looks: nothing here may touch the disk after the listing or throw.
+  for (auto it = fs::recursive_directory_iterator(caught, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->path().filename() == id + ".json") out.push_back(it->path().lexically_relative(caught).string());
   return out;
 }
 
