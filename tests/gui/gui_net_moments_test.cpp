@@ -31,16 +31,8 @@ bool wait_js(StudioRun& run, const std::string& body, std::chrono::milliseconds 
   return kelm::testing::wait_shell_js(run, body, limit);
 }
 
-// Every file of this moment below the person's caught folders, as paths relative to the caught root.
 std::vector<std::string> files_of(const fs::path& caught, const std::string& id) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  if (!fs::exists(caught, ec)) return out;
-  // The studio moves files while this looks: nothing here may touch the disk after the listing or throw.
-  for (auto it = fs::recursive_directory_iterator(caught, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->path().filename() == id + ".json") out.push_back(it->path().lexically_relative(caught).string());
-  return out;
+  return kelm::testing::moment_files(caught, id);
 }
 
 bool in_trash(const std::vector<std::string>& files) {

@@ -32,13 +32,9 @@ bool wait_js(StudioRun& run, const std::string& body, std::chrono::milliseconds 
 
 // Where this moment's record lies below the person's caught folders: "trash", "room" or "" when it is not there once.
 std::string where_is(const fs::path& caught) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  if (fs::exists(caught, ec))
-    for (auto it = fs::recursive_directory_iterator(caught, ec); it != fs::recursive_directory_iterator(); ++it)
-      if (it->path().filename() == std::string(kId) + ".json") found.push_back(it->path().string());
+  auto found = kelm::testing::moment_files(caught, kId);
   if (found.size() != 1) return "";
-  if (found[0].find("/.trash/") != std::string::npos) return "trash";
+  if (found[0].starts_with(".trash/") || found[0].find("/.trash/") != std::string::npos) return "trash";
   return found[0].find(std::string("/") + kRoom + "/") != std::string::npos ? "room" : "";
 }
 

@@ -71,6 +71,17 @@ void put_in_outbox(StudioRun& run, const std::string& user, const Json& item) {
   page_call(run, "outbox_put", {{"user", user}, {"id", item["id"]}, {"json", item.dump()}});
 }
 
+std::vector<std::string> moment_files(const std::filesystem::path& caught, const std::string& id) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!fs::exists(caught, ec)) return out;
+  for (auto it = fs::recursive_directory_iterator(caught, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->path().filename() == id + ".json") out.push_back(it->path().lexically_relative(caught).string());
+  return out;
+}
+
 Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id) {
   Json list = page_call(run, "outbox_list", {{"user", user}});
   if (list.is_array())

@@ -2,7 +2,9 @@
 // Driving the outbox of the real studio's shell page: commands through the page's invoke channel, items put for the
 // signed-in person, and a blip of the page's connection after which its sender looks at the outbox again.
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/box_studio.gtk.h"
 #include "support/outbox_routes.h"
@@ -36,6 +38,9 @@ Json class_wall_item(const std::string& id, const std::string& text);
 void put_in_outbox(StudioRun& run, const std::string& user, const Json& item);
 // A moment caught on the Easel of a course room now, as the room's dock keeps it.
 Json easel_moment(const std::string& id, const std::string& room, const std::string& title, const std::string& words);
+// Every record of this moment below the person's caught folders, as paths relative to the caught root. The studio
+// moves files while this looks, so it never throws and never touches a file after listing it.
+std::vector<std::string> moment_files(const std::filesystem::path& caught, const std::string& id);
 // The listed item with this id, or null.
 Json outbox_listed(StudioRun& run, const std::string& user, const std::string& id);
 // The browser's offline and online events, as when the network drops and comes back.
