@@ -41,7 +41,11 @@ c_total=${c_total:-0}; c_failed=${c_failed:-0}
 # The unit tests again under the address and undefined-behaviour sanitizers.
 asan_failed=0
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELM_SANITIZE=ON -DKELM_SHARED_LAYERS=ON -DKELM_GUI=OFF -DKELM_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
+# Only the unit tests run here, so only they are built (the network, keyring and D-Bus tests run in build/).
+unit_targets=$(find tests -name '*_test.cpp' -not -path '*/support/*' -printf '%f\n' | sed 's/\.cpp$//' |
+  grep -Ev '^(net|gui|keyring|dbus)_')
+# shellcheck disable=SC2086
+cmake --build build-asan -j "$jobs" --target $unit_targets
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest -j "$jobs" -L unit --output-on-failure --timeout 900) 2>&1 | tail -n 40 | tee build/asan.log
 grep -q "100% tests passed" build/asan.log || asan_failed=1
