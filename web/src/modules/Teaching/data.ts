@@ -2,7 +2,7 @@
 // each taught course, and a clock that moves on every half minute.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
-import { loadHome } from '../HomeDesk';
+import { loadHome, useClock as useDeskClock } from '../HomeDesk';
 import { PULSE_EVENT, pulse } from './pulse';
 import { placeByDates, setServerTerms, todayKey, type TermCourse } from './terms';
 import { taughtCourses } from './today';
@@ -56,12 +56,7 @@ export const useDesk = (): Loaded<Desk> => {
 
 /** The time now, moved on every half minute. */
 export function useClock(): Date {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const t = setInterval(() => setNow(new Date()), TICK_MS);
-    return () => clearInterval(t);
-  }, []);
-  return now;
+  return useDeskClock(TICK_MS);
 }
 
 let pulseVersion = 0;
