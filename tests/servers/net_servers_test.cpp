@@ -10,9 +10,8 @@
 #include "platform/crypto.h"
 #include "platform/http.h"
 #include "servers/server_list.h"
-#include "support/course_server.h"
 #include "support/fake_shell.h"
-#include "support/signing.h"
+#include "support/signed_server_suite.h"
 #include "support/tempdir.h"
 
 using namespace kelm;
@@ -48,22 +47,11 @@ class NetEnvironment : public ::testing::Environment {
 const auto* const env = ::testing::AddGlobalTestEnvironment(new NetEnvironment);
 
 
-class NetServers : public ::testing::Test {
+class NetServers : public SignedServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (CourseServer::available()) server = new CourseServer();
-    key = new SigningKey();
-    other_key = new SigningKey();
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    delete key;
-    delete other_key;
-    server = nullptr;
-  }
   void SetUp() override {
-    if (!server) GTEST_SKIP() << "needs tests/netns-run.sh";
-    server->clear();
+    SignedServerSuite::SetUp();
+    if (IsSkipped()) return;
     fs::remove(config->path() / "servers.json");
     load_server_list_from(config->path());
     forget_looked_servers();
@@ -89,13 +77,7 @@ class NetServers : public ::testing::Test {
   }
   static fs::path servers_file() { return config->path() / "servers.json"; }
 
-  static CourseServer* server;
-  static SigningKey* key;
-  static SigningKey* other_key;
 };
-CourseServer* NetServers::server = nullptr;
-SigningKey* NetServers::key = nullptr;
-SigningKey* NetServers::other_key = nullptr;
 
 TEST_F(NetServers, LookThenAddStoresTheServer) {
   publish(descriptor());

@@ -7,8 +7,7 @@
 #include "platform/crypto.h"
 #include "platform/install_folder.h"
 #include "support/call_command.h"
-#include "support/course_server.h"
-#include "support/signing.h"
+#include "support/signed_server_suite.h"
 #include "support/tempdir.h"
 #include "system/updates.h"
 
@@ -30,22 +29,11 @@ std::string source(const char* host) {
   return "https://" + std::string(host) + "/kelm-studio/latest.json";
 }
 
-class NetUpdates : public ::testing::Test {
+class NetUpdates : public SignedServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (CourseServer::available()) server = new CourseServer();
-    key = new SigningKey();
-    other_key = new SigningKey();
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    delete key;
-    delete other_key;
-    server = nullptr;
-  }
   void SetUp() override {
-    if (!server) GTEST_SKIP() << "needs tests/netns-run.sh";
-    server->clear();
+    SignedServerSuite::SetUp();
+    if (IsSkipped()) return;
     now = unix_seconds_now();
     updater.settings = {.endpoints = {}, .pubkey = b64(key->public_key_file()), .current_version = "0.5.10"};
     updater.install_folder = folder.path();
@@ -111,9 +99,6 @@ class NetUpdates : public ::testing::Test {
                            http::build_descriptor_client(), now);
   }
 
-  static inline CourseServer* server = nullptr;
-  static inline SigningKey* key = nullptr;
-  static inline SigningKey* other_key = nullptr;
   std::uint64_t now = 0;
   TempDir folder;
   Updater updater;
