@@ -169,7 +169,7 @@ export function App() {
   if (phase.error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: phase.error })}</p>;
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
-    <Frame>
+    <Frame aside={<AsidePanel />}>
       <Lines />
       {libraryAsk !== null && (
         <div className="library-ask">
@@ -185,7 +185,6 @@ export function App() {
       <UndoToast />
       <PageServices />
       <EaselOutlet />
-      <AsidePanel />
       <ConsentCover />
     </Frame>
   );

@@ -6,6 +6,7 @@ import { translate } from '../../i18n/lang';
 import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
+import { lendRoomActions } from '../../frame/palette';
 import { openLessonsAt } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
@@ -397,6 +398,18 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       window.removeEventListener('kelm-markup', markup);
     };
   }, [leave, catchMoment, freeze, front, setView, shownView, narrow]);
+
+  // --- the room's own actions in the palette: versions, Easel, markup, ask ---
+  useEffect(
+    () =>
+      lendRoomActions([
+        { kind: 'action', label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
+        { kind: 'action', label: translate('easel.title'), run: () => setView(toggleEasel(shownView, narrow)) },
+        { kind: 'action', label: translate('lr.markup'), run: () => void freeze(front) },
+        { kind: 'action', label: translate('ask.title'), run: () => setAsking(true) },
+      ]),
+    [freeze, front, setView, shownView, narrow],
+  );
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
