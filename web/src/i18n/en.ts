@@ -1768,4 +1768,5 @@ export const EN: Record<string, string> = {
   // App: the palette's leaving of a call, the Ask panel's AI sheet
   'ft14.leaveCallAsk': "Leave the call to open {tool}?",
   'ask.sheetTitle': "AI sheet · {name}",
+  'cs.waiting1': "1 consent question waits for your answer",
 };

@@ -1651,4 +1651,5 @@ export const HI: Record<string, string> = {
   // App: the palette's leaving of a call, the Ask panel's AI sheet
   'ft14.leaveCallAsk': "{tool} खोलने के लिए कॉल छोड़ें?",
   'ask.sheetTitle': "AI शीट · {name}",
+  'cs.waiting1': "1 सहमति सवाल आपके जवाब का इंतज़ार कर रहा है",
 };

@@ -1649,4 +1649,5 @@ export const TA: Record<string, string> = {
   // App: the palette's leaving of a call, the Ask panel's AI sheet
   'ft14.leaveCallAsk': "{tool} ஐத் திறக்க அழைப்பிலிருந்து வெளியேறவா?",
   'ask.sheetTitle': "AI தாள் · {name}",
+  'cs.waiting1': "1 ஒப்புதல் கேள்வி உங்கள் பதிலுக்குக் காத்திருக்கிறது",
 };

@@ -1649,4 +1649,5 @@ export const TE: Record<string, string> = {
   // App: the palette's leaving of a call, the Ask panel's AI sheet
   'ft14.leaveCallAsk': "{tool} తెరవడానికి కాల్ నుండి వెళ్లిపోవాలా?",
   'ask.sheetTitle': "AI షీట్ · {name}",
+  'cs.waiting1': "1 సమ్మతి ప్రశ్న మీ జవాబు కోసం వేచి ఉంది",
 };
