@@ -1,7 +1,8 @@
 // The studio frame in the real studio window against the course-server double: signing in from Home through the
 // double's sign-in service, a tool opened from the sidebar lying exactly over its slot and following it through a
-// resize, the peek over a tool and the room's menu showing the tool's still, Alt+Up pressed in the tool going Home,
-// the sidebar's edge dragged wider and back, the palette opened with Ctrl+K finding a project by what is typed,
+// resize, the palette finding the courses, briefs and teachers read at sign-in, the quick question standing beside
+// the content, the peek over a tool and the room's menu showing the tool's still, Alt+Up pressed in the tool going
+// Home, the sidebar's edge dragged wider and back, the palette opened with Ctrl+K finding a project by what is typed,
 // the menu bar opened with F10 sending the page Home, a tool carried into its own window and back, an own-app page
 // answering the flush in time, and signing out from Home. The pointer and the keys are real (XTest).
 #include <gtest/gtest.h>
@@ -200,6 +201,17 @@ class Frame : public ::testing::Test {
                R"("description":"Chairs for the reading room","empty":false,"url":""}]})";
       return std::optional<CourseServer::Answer>(a);
     });
+    // The person's courses and inbox, read once they have signed in.
+    CourseServer::Answer courses;
+    courses.body = R"({"known":true,"courses":[{"slug":"form-studio","title":"Form Studio","teaching":false,)"
+                   R"("progress":25,"lessons":8,"done":2,"teachers":[{"name":"Asha Rao"}],)"
+                   R"("nextLesson":{"title":"Week 3: Looking closely","url":""}}]})";
+    server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
+    CourseServer::Answer inbox;
+    inbox.body = R"({"items":[{"id":1,"verb":"published","course":"form-studio","courseTitle":"Form Studio",)"
+                 R"("text":"A new brief","thing":{"id":41,"kind":"brief","kindName":"Brief",)"
+                 R"("title":"Stool in bent plywood"}}],"unseen":1,"digest":false,"guestCourses":[]})";
+    server->answer(SignInService::kApiHost, "/kelm-api/v1/inbox", inbox);
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
@@ -230,6 +242,62 @@ TEST_F(Frame, SignsInFromHome) {
   EXPECT_TRUE(wait_page_has("[data-greeting]"));
   EXPECT_FALSE(page_has(".strip-title strong"));
   EXPECT_EQ(js("return document.querySelector('.side [data-tool=lessons]') !== null;"), true);
+}
+
+// The text of the palette's first entry, once it is there.
+std::string first_option() {
+  Json t = js("const o = document.querySelector('.palette [role=option]'); return o ? o.textContent : '';");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
+// Opens the palette with Ctrl+K in the studio window and types into it.
+void palette_find(const std::string& text) {
+  gtk_window_present(run->shell().window("studio"));
+  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view("shell")));
+  run->pump_for(std::chrono::milliseconds(200));
+  kelm::testing::press_chord(XK_Control_L, XK_k);
+  ASSERT_TRUE(wait_page_has(".palette input"));
+  type_text(text);
+}
+
+TEST_F(Frame, ThePaletteListsTheCoursesBriefsAndTeachersReadAtSignIn) {
+  ASSERT_TRUE(wait_page_has("[data-greeting]"));
+  // No screen of courses has been shown: the loader filled them at sign-in.
+  ASSERT_NO_FATAL_FAILURE(palette_find("form"));
+  ASSERT_TRUE(run->pump_until([&] { return first_option() == "Form StudioCourse"; })) << first_option();
+  screenshot("palette-course");
+  js("const i = document.querySelector('.palette input'); i.select(); return 1;");
+  type_text("asha");
+  EXPECT_TRUE(run->pump_until([&] { return first_option() == "Asha RaoTeaches Form StudioPerson"; })) << first_option();
+  js("const i = document.querySelector('.palette input'); i.select(); return 1;");
+  type_text("plywood");
+  EXPECT_TRUE(run->pump_until([&] { return first_option() == "Stool in bent plywoodBrief"; })) << first_option();
+  press_key(XK_Escape);
+  ASSERT_TRUE(wait_page_has(".palette", false));
+}
+
+TEST_F(Frame, TheQuickQuestionSitsBesideTheContent) {
+  ASSERT_TRUE(wait_page_has("[data-greeting]"));
+  auto alone = page_rect("#kelm-main");
+  ASSERT_EQ(alone.size(), 4u);
+  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view("shell")));
+  kelm::testing::press_chord(XK_Control_L, XK_semicolon);
+  const std::string aside = ".studio > .pframe[data-kind=aside]";
+  ASSERT_TRUE(wait_page_has(aside)) << "Ctrl+; opened no quick question";
+  EXPECT_FALSE(page_has("#kelm-main .pframe"));
+  // The content gives up the width the panel takes, and the panel stands right of it, over the same height.
+  ASSERT_TRUE(run->pump_until([&] { return page_rect("#kelm-main")[2] < alone[2]; }));
+  auto main = page_rect("#kelm-main");
+  auto side = page_rect(aside);
+  EXPECT_EQ(side[0], main[0] + main[2]) << Json(main).dump() << " " << Json(side).dump();
+  EXPECT_EQ(side[1], main[1]);
+  EXPECT_EQ(side[3], main[3]);
+  EXPECT_EQ(main[2] + side[2], alone[2]);
+  run->pump_for(std::chrono::milliseconds(300));
+  screenshot("quick-question");
+  kelm::testing::press_chord(XK_Control_L, XK_semicolon);
+  ASSERT_TRUE(wait_page_has(aside, false));
+  EXPECT_TRUE(run->pump_until([&] { return page_rect("#kelm-main") == alone; }));
 }
 
 TEST_F(Frame, ToolFromTheSidebarLiesOverItsSlotThroughResizes) {
@@ -351,16 +419,9 @@ TEST_F(Frame, TheSidebarEdgeDragsWiderAndThePaletteFindsAProject) {
   EXPECT_EQ(js("return localStorage.getItem('kelm-side-w');"), "224");
 
   // Ctrl+K opens the palette; typing finds the person's project, and Enter opens it.
-  gtk_window_present(run->shell().window("studio"));
-  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view("shell")));
-  run->pump_for(std::chrono::milliseconds(200));
-  kelm::testing::press_chord(XK_Control_L, XK_k);
-  ASSERT_TRUE(wait_page_has(".palette input"));
-  type_text("chairs");
-  ASSERT_TRUE(run->pump_until([&] {
-    return js("const o = document.querySelector('.palette [role=option]'); return o ? o.textContent : '';") ==
-           "reading-chairsChairs for the reading roomProject";
-  })) << js("return document.querySelector('.palette ul')?.textContent ?? '';").dump();
+  ASSERT_NO_FATAL_FAILURE(palette_find("chairs"));
+  ASSERT_TRUE(run->pump_until([&] { return first_option() == "reading-chairsChairs for the reading roomProject"; }))
+      << js("return document.querySelector('.palette ul')?.textContent ?? '';").dump();
   screenshot("palette");
   press_key(XK_Return);
   ASSERT_TRUE(wait_page_has(".palette", false));

@@ -6,6 +6,8 @@ export interface PaletteEntry {
   label: string;
   sub?: string;
   words?: string[];
+  /** The current room's own actions stay in the room; every other entry leaves the current place. */
+  stays?: boolean;
   run: () => void;
 }
 
@@ -30,6 +32,34 @@ export function rankEntries(entries: PaletteEntry[], query: string): PaletteEntr
 /** Entries that move to a course, a project or a person bring the shell page forward first. */
 export function leavesNativeView(kind: EntryKind): boolean {
   return kind === 'course' || kind === 'project' || kind === 'person';
+}
+
+/** Choosing an entry that leaves the current place while a live crit call is open first asks to leave the call. */
+export function asksToLeaveCall(entry: PaletteEntry, callOpen: boolean): boolean {
+  return callOpen && entry.stays !== true;
+}
+
+// The actions of the room in front (versions, Easel, markup, ask), lent to the palette while the room is shown.
+let roomActions: PaletteEntry[] = [];
+const roomListeners = new Set<() => void>();
+
+/** Lends the room's actions to the palette; answers the function that takes them back. */
+export function lendRoomActions(actions: PaletteEntry[]): () => void {
+  const mine = actions.map((a): PaletteEntry => ({ ...a, kind: 'action', stays: true }));
+  roomActions = mine;
+  roomListeners.forEach((f) => f());
+  return () => {
+    if (roomActions !== mine) return;
+    roomActions = [];
+    roomListeners.forEach((f) => f());
+  };
+}
+
+export const currentRoomActions = (): PaletteEntry[] => roomActions;
+
+export function onRoomActions(listener: () => void): () => void {
+  roomListeners.add(listener);
+  return () => roomListeners.delete(listener);
 }
 
 /** What the palette lists besides places and tools: the person's courses with their teachers, briefs and projects. */

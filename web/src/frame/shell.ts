@@ -11,6 +11,7 @@ import { raisePending } from './pending';
 import { wait_for_saves } from './saves';
 import { claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
 import { followSignedInUser } from './outbox';
+import { loadCourseLists } from './courseLists';
 import { undo } from './undo';
 
 /**
@@ -95,6 +96,7 @@ export function afterSignIn(): void {
   studioStore.set({ signedIn: true, toolsSignedOut: false });
   readMe().catch(() => {});
   readComfort().catch(() => {});
+  void loadCourseLists();
   followSignedInUser().catch(() => {});
 }
 

@@ -1765,4 +1765,8 @@ export const EN: Record<string, string> = {
   'sbar.pk.mine': 'Your moments in this lecture · only you',
   'sbar.pk.go': 'Go',
   'sbar.pk.none': 'Nothing caught in this lecture yet.',
+  // App: the palette's leaving of a call, the Ask panel's AI sheet
+  'ft14.leaveCallAsk': "Leave the call to open {tool}?",
+  'ask.sheetTitle': "AI sheet · {name}",
+  'cs.waiting1': "1 consent question waits for your answer",
 };

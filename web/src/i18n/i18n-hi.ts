@@ -1648,4 +1648,8 @@ export const HI: Record<string, string> = {
   'sbar.pk.mine': 'इस लेक्चर में आपके पल · सिर्फ़ आप',
   'sbar.pk.go': 'जाएँ',
   'sbar.pk.none': 'इस लेक्चर में अभी कुछ नहीं पकड़ा गया।',
+  // App: the palette's leaving of a call, the Ask panel's AI sheet
+  'ft14.leaveCallAsk': "{tool} खोलने के लिए कॉल छोड़ें?",
+  'ask.sheetTitle': "AI शीट · {name}",
+  'cs.waiting1': "1 सहमति सवाल आपके जवाब का इंतज़ार कर रहा है",
 };

@@ -1646,4 +1646,8 @@ export const TA: Record<string, string> = {
   'sbar.pk.mine': 'இந்த விரிவுரையில் உங்கள் தருணங்கள் · நீங்கள் மட்டும்',
   'sbar.pk.go': 'செல்',
   'sbar.pk.none': 'இந்த விரிவுரையில் இன்னும் எதுவும் பிடிக்கப்படவில்லை.',
+  // App: the palette's leaving of a call, the Ask panel's AI sheet
+  'ft14.leaveCallAsk': "{tool} ஐத் திறக்க அழைப்பிலிருந்து வெளியேறவா?",
+  'ask.sheetTitle': "AI தாள் · {name}",
+  'cs.waiting1': "1 ஒப்புதல் கேள்வி உங்கள் பதிலுக்குக் காத்திருக்கிறது",
 };

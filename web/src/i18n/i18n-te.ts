@@ -1646,4 +1646,8 @@ export const TE: Record<string, string> = {
   'sbar.pk.mine': 'ఈ లెక్చర్‌లో మీ క్షణాలు · మీకు మాత్రమే',
   'sbar.pk.go': 'వెళ్లండి',
   'sbar.pk.none': 'ఈ లెక్చర్‌లో ఇంకా ఏదీ పట్టుకోలేదు.',
+  // App: the palette's leaving of a call, the Ask panel's AI sheet
+  'ft14.leaveCallAsk': "{tool} తెరవడానికి కాల్ నుండి వెళ్లిపోవాలా?",
+  'ask.sheetTitle': "AI షీట్ · {name}",
+  'cs.waiting1': "1 సమ్మతి ప్రశ్న మీ జవాబు కోసం వేచి ఉంది",
 };

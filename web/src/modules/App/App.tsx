@@ -5,6 +5,7 @@ import { currentWindow, invoke } from '../../platform';
 import { confirmLeave } from '../../frame/dirty';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
 import { watchOnline } from '../../frame/apiCore';
+import { listenCourseLists } from '../../frame/courseLists';
 import { translate } from '../../i18n/lang';
 import { setErrorWhere, whereLabel } from '../../boot/reporter';
 import { applyTheme, storedComfort, applyComfort } from '../../frame/Looks';
@@ -124,6 +125,7 @@ export function App() {
     const stopShell = listenShell();
     const stopClose = answerCloseRequests();
     const stopOnline = watchOnline();
+    const stopLists = listenCourseLists();
     installUndoKeys();
     startStudio().then(
       () => {
@@ -149,6 +151,7 @@ export function App() {
       stopShell();
       stopClose();
       stopOnline();
+      stopLists();
     };
   }, []);
 
@@ -166,7 +169,7 @@ export function App() {
   if (phase.error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: phase.error })}</p>;
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
-    <Frame>
+    <Frame aside={<AsidePanel />}>
       <Lines />
       {libraryAsk !== null && (
         <div className="library-ask">
@@ -182,7 +185,6 @@ export function App() {
       <UndoToast />
       <PageServices />
       <EaselOutlet />
-      <AsidePanel />
       <ConsentCover />
     </Frame>
   );

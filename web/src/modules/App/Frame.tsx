@@ -70,7 +70,8 @@ function useNativeFront(view: View): void {
 
 const EDGES = ['North', 'South', 'West', 'East', 'NorthWest', 'NorthEast', 'SouthWest', 'SouthEast'] as const;
 
-export function Frame({ children }: { children: ReactNode }) {
+/** `aside` is the column beside the content (the quick question), outside the content's own flow. */
+export function Frame({ children, aside }: { children: ReactNode; aside?: ReactNode }) {
   const view = useNav((s) => s.view);
   const hist = useNav((s) => s.hist);
   const signedIn = useStudio((s) => s.signedIn);
@@ -89,6 +90,14 @@ export function Frame({ children }: { children: ReactNode }) {
   const [palette, setPalette] = useState(false);
   const [chooser, setChooser] = useState(false);
   const peekCover = useCover('peek', setStill, PEEK_RETURN_MS);
+  // The palette and the chooser are page elements: the native view in front steps behind its still while they are open.
+  const paletteCover = useCover('palette', setStill, 0);
+  const paletteUp = palette || chooser;
+  useEffect(() => {
+    if (!paletteUp) return;
+    void paletteCover.open();
+    return () => paletteCover.close();
+  }, [paletteUp, paletteCover]);
   const peekTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const env = currentEnvironment(state);
   const tools = openableTools(env);
@@ -427,6 +436,7 @@ export function Frame({ children }: { children: ReactNode }) {
         {!online && <p className="off-note" role="status">{translate('off.note')}</p>}
         {children}
       </main>
+      {aside}
       {palette && <Palette tools={tools} recents={recents} onClose={() => setPalette(false)} openTool={openTool} />}
       {chooser && <Chooser recents={recents} onClose={() => setChooser(false)} onFind={() => setPalette(true)} />}
       {EDGES.map((d) => (

@@ -1,12 +1,12 @@
 // The command palette (places, tools, recents and actions, found by typing) and the session chooser.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
-import { useNav, useStudio } from '../../frame/kit3';
+import { confirmDialog, navStore, useNav, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { raisePending } from '../../frame/pending';
 import { api } from '../../frame/apiCore';
-import { leavesNativeView, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
+import { asksToLeaveCall, currentRoomActions, leavesNativeView, onRoomActions, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
 import type { Recent } from '../../frame/recents';
 import type { EnvTool } from './frameModel';
 
@@ -38,8 +38,10 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
   const courses = useStudio((s) => s.courses);
   const briefs = useStudio((s) => s.briefNames);
   const projects = useProjects(signedIn);
+  const room = useSyncExternalStore(onRoomActions, currentRoomActions);
   return useMemo(() => {
     const list: PaletteEntry[] = [
+      ...room,
       { kind: 'place', label: translate('side.home'), run: () => go({ kind: 'home' }) },
       { kind: 'place', label: translate('you.title'), run: () => go({ kind: 'you', page: 'you' }) },
       { kind: 'place', label: translate('lib.title'), run: () => go({ kind: 'library' }) },
@@ -59,10 +61,15 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
         },
       });
     return list;
-  }, [tools, recents, openTool, signedIn, courses, briefs, projects]);
+  }, [room, tools, recents, openTool, signedIn, courses, briefs, projects]);
 }
 
-function run(entry: PaletteEntry): void {
+/** Runs a chosen entry; leaving the place while a live crit call is open asks first, and leaves the call. */
+export async function runEntry(entry: PaletteEntry): Promise<void> {
+  if (asksToLeaveCall(entry, !!navStore.get().critOpen)) {
+    if (!(await confirmDialog(translate('ft14.leaveCallAsk', { tool: entry.label })))) return;
+    navStore.set({ critOpen: null });
+  }
   if (leavesNativeView(entry.kind)) invoke('show_shell').catch(() => {});
   entry.run();
 }
@@ -77,7 +84,7 @@ export function Palette({ tools, recents, onClose, openTool }: { tools: EnvTool[
   const choose = (e: PaletteEntry | undefined) => {
     if (!e) return;
     onClose();
-    run(e);
+    void runEntry(e);
   };
   return (
     <div className="palette-scrim" onClick={onClose}>

@@ -2,8 +2,10 @@
 import { useEffect, useState } from 'react';
 import { loadConsentState, type ConsentState } from '../../frame/consent';
 import { JoinCover } from '../../frame/askParts/JoinCover';
-import { useStudio, type View } from '../../frame/kit3';
+import { studioStore, useStudio, type View } from '../../frame/kit3';
 import { signOut } from '../../frame/shell';
+import { go } from '../../frame/nav';
+import { translate, translateCount } from '../../i18n/lang';
 
 /** The course in front: the lesson room's or the course page's. */
 export function courseInFront(view: View): string | null {
@@ -31,7 +33,11 @@ export function useConsentState(signedIn: boolean): [ConsentState | null, (s: Co
     const load = () => {
       const n = ++seq.n;
       loadConsentState().then(
-        (s) => n === seq.n && setState(s),
+        (s) => {
+          if (n !== seq.n) return;
+          setState(s);
+          studioStore.set({ consent: s });
+        },
         () => {},
       );
     };
@@ -47,6 +53,7 @@ export function useConsentState(signedIn: boolean): [ConsentState | null, (s: Co
   const replace = (s: ConsentState) => {
     seq.n++;
     setState(s);
+    studioStore.set({ consent: s });
   };
   return [state, replace];
 }
@@ -64,4 +71,19 @@ export function ConsentCover() {
   if (!covering) return null;
   // Not now is the studio's own sign-out, which on a shared computer signs out everywhere.
   return <JoinCover state={state} onJoined={setState} onNotNow={() => void signOut().catch(() => {})} />;
+}
+
+/** Home's line about consent questions waiting for the person's answer, with the way to My consents. */
+export function ConsentWaiting() {
+  const state = useStudio((s) => s.consent) as ConsentState | null;
+  const n = state?.waiting ?? 0;
+  if (!(n > 0)) return null;
+  return (
+    <div className="v3-band" role="status" data-card="consents">
+      <span>{translateCount('cs.waiting', n, { n })}</span>
+      <button type="button" className="pane-btn" onClick={() => go({ kind: 'you', page: 'consents' })}>
+        {translate('cs.mine')}
+      </button>
+    </div>
+  );
 }

@@ -8,3 +8,5 @@ export { OpenRoomFile, RoomFileViewer, RoomFileNote, saveRoomAsFile, type RoomFi
 // The sign-out card and the current environment, for Home and the You page.
 export { SignOutCard, useSignOutAsk } from './SignOutCard';
 export { betaShown, currentEnvironment, type Env } from './frameModel';
+// Home's line of consent questions waiting for an answer.
+export { ConsentWaiting } from './askMounts';

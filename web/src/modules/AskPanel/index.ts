@@ -3,3 +3,4 @@ export { AskPanel, askPanelLater, LESSON_EVERY_MS, type AskPanelProps, type AskB
 export { LessonDraft, type LessonDraftProps } from './LessonDraft';
 export { QuickQuestion, useAsideToggle, ASIDE, type QuickQuestionProps } from './QuickQuestion';
 export { MomentAsk, type MomentAskProps } from './MomentAsk';
+export { AiSheetView, readMarks, type SheetMark } from './AiSheetView';

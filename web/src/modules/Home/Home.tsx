@@ -7,7 +7,7 @@ import { Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { whenPending } from '../../frame/pending';
 import { startSignIn } from '../../frame/shell';
-import { currentEnvironment, SignOutCard, useSignOutAsk } from '../App';
+import { ConsentWaiting, currentEnvironment, SignOutCard, useSignOutAsk } from '../App';
 import { UpdateBanner } from '../updates';
 import { CalendarPage, dayLabel, HomeDeskStrip, PlanDialog, PlanPage, planService, termName } from '../HomeDesk';
 import { addDays, type Plan } from '../../frame/plan';
@@ -259,6 +259,7 @@ function SignedIn() {
             <>
               <HomeDeskStrip signedIn />
               {courses && <ResumeCard courses={courses} term={term} />}
+              <ConsentWaiting />
               <div className="v3-btns">
                 <button type="button" className="pane-btn" onClick={() => setMode('plan')}>
                   {translate('fr.s.plan')}

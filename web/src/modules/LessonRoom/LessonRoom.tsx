@@ -6,6 +6,7 @@ import { translate } from '../../i18n/lang';
 import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
+import { lendRoomActions } from '../../frame/palette';
 import { openLessonsAt } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
@@ -23,7 +24,7 @@ import { useMediaReporter } from './media';
 import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
 import { Easel, type IdeasModel, type Picture } from '../Easel';
-import { AskPanel, LessonDraft } from '../AskPanel';
+import { AiSheetView, AskPanel, LessonDraft, type AiSheet } from '../AskPanel';
 import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
 import { flushSaves } from '../../frame/saves';
 import { applyLowSpec } from '../../frame/slowComputer';
@@ -160,6 +161,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const [still, setStill] = useState<string | null>(null);
   const [frozen, setFrozen] = useState<{ picture: string; url: string } | null>(null);
   const [asking, setAsking] = useState(false);
+  const [aiSheet, setAiSheet] = useState<AiSheet | null>(null);
   const [drafting, setDrafting] = useState(false);
   const [float, setFloat] = useState<{ url: string; t: number } | null>(null);
   const [error, setError] = useState('');
@@ -397,6 +399,18 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       window.removeEventListener('kelm-markup', markup);
     };
   }, [leave, catchMoment, freeze, front, setView, shownView, narrow]);
+
+  // --- the room's own actions in the palette: versions, Easel, markup, ask ---
+  useEffect(
+    () =>
+      lendRoomActions([
+        { kind: 'action', label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
+        { kind: 'action', label: translate('easel.title'), run: () => setView(toggleEasel(shownView, narrow)) },
+        { kind: 'action', label: translate('lr.markup'), run: () => void freeze(front) },
+        { kind: 'action', label: translate('ask.title'), run: () => setAsking(true) },
+      ]),
+    [freeze, front, setView, shownView, narrow],
+  );
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -851,9 +865,11 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
               clip={clipFrontPicture}
               lesson={() => infoNow.current}
               onOpenSource={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: lessonsKey, action: 'go', url })}
+              onOpenSheet={setAiSheet}
               onClose={() => setAsking(false)}
             />
           )}
+          {aiSheet && <AiSheetView sheet={aiSheet} onClose={() => setAiSheet(null)} />}
           {front === 'lessons' && (
             <section className="room-control" aria-label={translate('lr.captions')}>
               <div className="v3-btns">

@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent a
 import { translate } from '../../i18n/lang';
 import { useNav, useStore, useStudio } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
+import { loadCourseLists } from '../../frame/courseLists';
 import { currentMode, go, openLessonsAt } from '../../frame/nav';
 import { keepNote, openMoment } from '../MomentsAndTrash';
 import { momentId, openRoom } from '../LessonRoom';
@@ -32,6 +33,7 @@ function useBar(bar: Bar) {
 /** The class code's course, as the server answers a join or its check. */
 async function joinCourse(code: string, check: boolean): Promise<{ title: string; slug: string; already: boolean }> {
   const got = (await api('/v1/join', { method: 'POST', body: check ? { code: code.trim(), check: true } : { code: code.trim() } })) as Record<string, unknown>;
+  if (!check) void loadCourseLists();
   return { title: String(got?.title ?? ''), slug: String(got?.slug ?? ''), already: got?.already === true };
 }
 

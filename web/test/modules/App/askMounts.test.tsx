@@ -1,13 +1,13 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { studioStore } from '../../../src/frame/kit3';
-import { ConsentCover, courseInFront } from '../../../src/modules/App/askMounts';
+import { navStore, studioStore } from '../../../src/frame/kit3';
+import { ConsentCover, ConsentWaiting, courseInFront } from '../../../src/modules/App/askMounts';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 afterEach(() => {
   cleanup();
-  studioStore.set({ signedIn: false });
+  studioStore.set({ signedIn: false, consent: null });
 });
 
 const join = { lang: 'en', purpose: 'join', title: 'Join Kelmhub', lead: 'We keep your work.', check: 'I agree to join.', fp: 'fp-join' };
@@ -75,5 +75,27 @@ describe('the course in front', () => {
     [{ kind: 'home' }, null],
   ])('%j is %s', (view, slug) => {
     expect(courseInFront(view)).toBe(slug);
+  });
+});
+
+describe("Home's line of waiting consent questions", () => {
+  it.each([
+    [0, null],
+    [1, '1 consent question waits for your answer'],
+    [3, '3 consent questions wait for your answer'],
+  ])('with %i waiting: %s', async (waiting, line) => {
+    setBridge(consentCore({ joined: true, join, waiting }).core.bridge);
+    studioStore.set({ signedIn: true });
+    render(
+      <>
+        <ConsentCover />
+        <ConsentWaiting />
+      </>,
+    );
+    await waitFor(() => expect((studioStore.get().consent as { waiting?: number } | null)?.waiting).toBe(waiting));
+    expect(document.querySelector('[data-card=consents] span')?.textContent ?? null).toBe(line);
+    if (!line) return;
+    fireEvent.click(screen.getByText('My consents'));
+    expect(navStore.get().view).toEqual({ kind: 'you', page: 'consents' });
   });
 });

@@ -1,0 +1,62 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { asksToLeaveCall, currentRoomActions, lendRoomActions, type PaletteEntry } from '../../../src/frame/palette';
+import { navStore } from '../../../src/frame/kit3';
+import { runEntry } from '../../../src/modules/App/Palette';
+
+const entry = (over: Partial<PaletteEntry> = {}): PaletteEntry => ({ kind: 'tool', label: 'Lessons', run: vi.fn(), ...over });
+
+describe("the room's own actions in the palette", () => {
+  it('are lent while the room is shown, stay in the room, and a later room keeps its own when the first goes', () => {
+    const back = lendRoomActions([entry({ kind: 'place', label: 'Easel' })]);
+    expect(currentRoomActions().map((e) => [e.kind, e.label, e.stays])).toEqual([['action', 'Easel', true]]);
+    const next = lendRoomActions([entry({ label: 'Mark up' })]);
+    back();
+    expect(currentRoomActions().map((e) => e.label)).toEqual(['Mark up']);
+    next();
+    expect(currentRoomActions()).toEqual([]);
+  });
+
+  it.each([
+    [{}, false, false],
+    [{}, true, true],
+    [{ kind: 'course' as const }, true, true],
+    [{ kind: 'action' as const, stays: true }, true, false],
+  ])('%j with a call open %s asks to leave it: %s', (over, open, asks) => {
+    expect(asksToLeaveCall(entry(over), open)).toBe(asks);
+  });
+});
+
+describe('choosing an entry during a live crit call', () => {
+  afterEach(() => navStore.set({ critOpen: null }));
+  const answer = async (button: string) => {
+    await vi.waitFor(() => expect(document.querySelector('[role=alertdialog]')).not.toBeNull());
+    expect(document.querySelector('.dlg-title')?.textContent).toBe('Leave the call to open Lessons?');
+    (document.querySelector(`[role=alertdialog] button.${button}`) as HTMLButtonElement).click();
+  };
+
+  it('staying in the call runs nothing and keeps the call', async () => {
+    navStore.set({ critOpen: { slug: 'form' } });
+    const e = entry();
+    const done = runEntry(e);
+    await answer('pane-btn');
+    await done;
+    expect(e.run).not.toHaveBeenCalled();
+    expect(navStore.get().critOpen).toEqual({ slug: 'form' });
+  });
+
+  it('leaving closes the call and opens the entry; a room action never asks', async () => {
+    navStore.set({ critOpen: { slug: 'form' } });
+    const e = entry();
+    const done = runEntry(e);
+    await answer('primary');
+    await done;
+    expect(e.run).toHaveBeenCalled();
+    expect(navStore.get().critOpen).toBeNull();
+
+    navStore.set({ critOpen: { slug: 'form' } });
+    const stay = entry({ kind: 'action', stays: true });
+    await runEntry(stay);
+    expect(stay.run).toHaveBeenCalled();
+    expect(document.querySelector('[role=alertdialog]')).toBeNull();
+  });
+});
