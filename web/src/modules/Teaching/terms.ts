@@ -274,3 +274,21 @@ export async function saveCourseTerm(slug: string, term: string | null, programm
 }
 
 export const todayKey = (now: Date = new Date()): string => dayKey(now);
+
+/** The hint under a select of the setting page: the current value and where it came from. */
+export function fromHint(value: string, from: string | undefined): string {
+  const source = from && ['set', 'dates', 'papers', 'ended', 'catalogue', 'app'].includes(from) ? `terms.from.${from}` : 'terms.from.none';
+  return translate('terms.hint', { value, from: translate(source) });
+}
+
+/** The semester select's options: automatic first, then the choices (estimated ones marked). */
+export function termOptions(today: string, terms: readonly Term[], own: string | null): { value: string; label: string }[] {
+  return [
+    { value: '', label: translate('terms.autoOpt') },
+    ...termChoices(today, terms, own).map((t) => ({ value: t.key, label: t.source === 'estimate' ? `${t.name} (${translate('terms.estimate')})` : t.name })),
+  ];
+}
+
+export function programmeOptions(): { value: string; label: string }[] {
+  return [{ value: '', label: translate('terms.autoOpt') }, ...PROGRAMMES.map((p) => ({ value: p, label: programmeName(p) }))];
+}
