@@ -5,9 +5,9 @@ import { translate, translateCount } from '../../i18n/lang';
 import { EmptyLine, Loading, SearchField, Tabs, initials } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { go } from '../../frame/nav';
-import { whenText } from './frontRoom';
+import { whenText, type DeskThing } from './frontRoom';
 import { pulse } from './pulse';
-import { CLASS_TABS, classTab, findPeople, isLive, peopleOf, peopleSearchShown, teachThings, teamsOf, walkOf, type ClassTab } from './today';
+import { CLASS_TABS, classTab, critPhase, findPeople, isLive, peopleOf, peopleSearchShown, teachThings, teamsOf, walkOf, type ClassTab } from './today';
 import { useClock, useDesk, useLoaded, usePins, usePulse, useTaught, loadDetails } from './data';
 import type { TermCourse } from './terms';
 
@@ -68,18 +68,27 @@ function DatesTab({ course }: { course: TermCourse }) {
   if (desk.value === null) return desk.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
   return (
     <div className="tch-tab" data-tab-body="dates">
-      {mine.length ? (
-        <ul className="tch-later">
-          {mine.map((t, i) => (
-            <li key={t.id ?? i}>
-              <span className="tch-time">{whenText(t.date, t.time, now)}</span> <span>{t.title}</span>
-            </li>
-          ))}
-        </ul>
-      ) : (
-        <EmptyLine>{translate('t3.noDates')}</EmptyLine>
-      )}
+      <DatedList things={mine} now={now} empty="t3.noDates" />
     </div>
+  );
+}
+
+/** Dated teaching things with their day and time; today's crits offer Start, or Open once running or over. */
+export function DatedList({ things, now, empty }: { things: readonly DeskThing[]; now: Date; empty: string }) {
+  if (!things.length) return <EmptyLine>{translate(empty)}</EmptyLine>;
+  return (
+    <ul className="tch-later">
+      {things.map((t, i) => (
+        <li key={t.id ?? i}>
+          <span className="tch-time">{whenText(t.date, t.time, now)}</span> <span>{t.title}</span>
+          {t.kind === 'crit' && t.date === dayKey(now) && (
+            <button type="button" className="pane-btn" onClick={() => go(classView(t.course, 'live'))}>
+              {translate(critPhase(t, now) === 'upcoming' ? 'teach4.start' : 'teach4.open')}
+            </button>
+          )}
+        </li>
+      ))}
+    </ul>
   );
 }
 

@@ -14,7 +14,7 @@ import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from './pulse';
 import { courseTermKey, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
 import { barOffers, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
-import { ClassPage, classView, courseView } from './ClassPage';
+import { ClassPage, DatedList, classView, courseView } from './ClassPage';
 import { CoursePage, StepPage, stepView } from './CoursePage';
 import { TermSetPage } from './TermSet';
 import { currentLocale as displayLocale } from '../../i18n/lang';
@@ -289,17 +289,7 @@ export function TeachClasses() {
       </div>
       <section className="tch-sec" aria-label={translate('tch.comingUp')}>
         <h2>{translate('tch.comingUp')}</h2>
-        {coming.length ? (
-          <ul className="tch-later">
-            {coming.map((t, i) => (
-              <li key={t.id ?? i}>
-                <span className="tch-time">{whenText(t.date, t.time, now)}</span> <span>{t.title}</span>
-              </li>
-            ))}
-          </ul>
-        ) : (
-          <EmptyLine>{translate('teach4.laterNone')}</EmptyLine>
-        )}
+        <DatedList things={coming} now={now} empty="teach4.laterNone" />
       </section>
       <p className="tch-note">{translate('tch.classNote')}</p>
     </section>
