@@ -5,7 +5,7 @@ import { ClassCard, EmptyLine, Loading, MoreMenu, Pills, useNav, useStudio, type
 import { OpenCard } from '../../frame/kit3/cards';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
-import { useBarContext } from '../StudioBar';
+import { studioBar, useBarContext } from '../StudioBar';
 import { TeachingNotesPage, loadNotes } from '../TeachingNotes';
 import { invoke } from '../../platform';
 import { officeCall } from '../units';
@@ -13,7 +13,7 @@ import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from './pulse';
 import { courseTermKey, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
-import { barOffers, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
+import { barOffers, walkOf, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
 import { ClassPage, DatedList, classView, courseView } from './ClassPage';
 import { CoursePage, StepPage, stepView } from './CoursePage';
 import { TermSetPage } from './TermSet';
@@ -122,27 +122,33 @@ function TodayRows() {
       <li>
         <button type="button" className="home-course" data-row="notes" onClick={() => go({ kind: 'place', id: 't-classes', page: 'notes' })}>
           <span>{translate('teach4.notes')}</span>
-          {n !== null && <small>{translateCount('teach4.notesN', n, { n })}</small>}
+          {n !== null && <small> · {translateCount('teach4.notesN', n, { n })}</small>}
         </button>
       </li>
     </ul>
   );
 }
 
-/** What the studio bar offers on Today, as its chips. */
+/** What the studio bar offers on Today, as its actions (after "/"). */
 function useTodayBar(top: TopCard, courses: TermCourse[], shown: TermCourse | null) {
   const pins = usePins();
   const offers = barOffers(top, pins, courses);
   const slug = shown?.slug ?? null;
+  const critCourse = top?.kind === 'crit' ? top.thing.course : null;
+  const walkCourse = courses.find((c) => walkOf(pins, c.slug))?.slug ?? null;
   const key = offers.join(',');
   useBarContext(
     useMemo(() => {
-      const open = (o: string) => () => {
+      const run = (o: string) => () => {
         if (o === 'inbox') go({ kind: 'wire' });
+        else if (o === 'notice') studioBar.ops.write({ to: 'announce' });
+        else if (o === 'crit' && critCourse) go(classView(critCourse, 'live'));
+        else if (o === 'walk' && walkCourse) go(classView(walkCourse, 'live'));
         else if (slug) go(classView(slug, o === 'dates' ? 'dates' : 'live'));
       };
-      return { ...(slug ? { course: slug } : {}), chips: key.split(',').filter(Boolean).map((o) => ({ key: `teach-${o}`, title: translate(`teach4.bar.${o}`), open: open(o) })) };
-    }, [key, slug]),
+      const actions = key.split(',').filter(Boolean).map((o) => ({ cmd: o, label: translate(`teach4.bar.${o}`), run: run(o) }));
+      return { ...(slug ? { course: slug } : {}), actions };
+    }, [key, slug, critCourse, walkCourse]),
   );
 }
 
