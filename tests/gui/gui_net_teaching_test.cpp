@@ -1,6 +1,7 @@
 // The teaching area in the real studio window, signed in as a teacher against the course-server double: Today across
 // a week boundary and in the mid-semester break (the page's clock set by the test), a class card that follows the
-// course pulse when the double's answer changes, and the Courses place with thirty courses of thirty students.
+// course pulse when the double's answer changes, the Courses place with thirty courses of thirty students, a class
+// page's tabs, a semester set by hand that reaches the server, and a course room's desk kept across visits.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "support/box_studio.gtk.h"
+#include "support/lesson_page.h"
 #include "support/course_server.h"
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
@@ -22,6 +24,7 @@ StudioRun* run = nullptr;
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 TeachingRoutes* routes = nullptr;
+std::string environment;  // the double's environment id once signed in
 
 Json js(const std::string& body) {
   auto r = run->run_js("shell", body);
@@ -88,6 +91,7 @@ class Teaching : public ::testing::Test {
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
     auto box = kelm::testing::signed_in_box(*run, *server, *service, "tara");
     ASSERT_FALSE(box.id.empty());
+    environment = box.id;
     js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
     ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
     ASSERT_TRUE(run->wait_shell_started());
@@ -187,3 +191,161 @@ TEST_F(Teaching, CoursesWithThirtyCoursesOfThirtyStudents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clicks the first element matching `selector` whose text is `text` (any element when `text` is empty).
+bool click(const std::string& selector, const std::string& text = "") {
+  return js("const e = [...document.querySelectorAll(" + Json(selector).dump() + ")].find((x) => " +
+            (text.empty() ? std::string("true") : "x.textContent.trim() === " + Json(text).dump()) +
+            "); if (!e) return false; e.click(); return true;") == true;
+}
+
+// Chooses an option of a select as a person would, so the page hears the change.
+bool choose(const std::string& selector, const std::string& value) {
+  return js("const s = document.querySelector(" + Json(selector).dump() + "); if (!s) return false; s.value = " +
+            Json(value).dump() + "; s.dispatchEvent(new Event('change', { bubbles: true })); return s.value === " +
+            Json(value).dump() + ";") == true;
+}
+
+Json with_teams(Json c) {
+  const char* teams[] = {"Blue", "Red"};
+  int i = 0;
+  for (auto& p : c["people"]) p["team"] = teams[i++ % 2];
+  return c;
+}
+
+}  // namespace
+
+TEST_F(Teaching, AClassPageOpensEachTab) {
+  routes->set_courses(Json::array({with_teams(course("form-101", "Form and Space", 8, "spring-2027"))}));
+  routes->set_desk({{"name", "Spring 2027"}, {"week", 6}, {"of", 15}},
+                   Json::array({{{"id", "k1"},
+                                 {"kind", "jury"},
+                                 {"part", "teach"},
+                                 {"title", "Mid-term jury"},
+                                 {"date", "2027-02-12"},
+                                 {"time", "14:00"},
+                                 {"course", "form-101"}}}));
+  routes->set_pins({{"walks", Json::array({{{"slug", "form-101"}, {"pinned", 5}, {"students", 3}}})},
+                    {"walls", Json::array({{{"slug", "form-101"}, {"items", 2}}})}});
+  set_clock(2027, 2, 9, 11, 0);
+  open_place("t-classes");
+  ASSERT_TRUE(wait_text("[data-class=form-101]", "8 students")) << page_text();
+  ASSERT_TRUE(click("[data-class=form-101] button"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-class]');")) << page_text();
+
+  // Live first: the pin-up walk and the class wall.
+  ASSERT_TRUE(wait_text("[data-walk]", "5 pinned, by 3 students")) << page_text();
+  EXPECT_TRUE(wait_text("[data-wall]", "2 things on the class wall"));
+  screenshot("teaching-class-live");
+
+  // People: eight students, so the search field; it narrows the list by team.
+  ASSERT_TRUE(click("[role=tab]", "People"));
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-person]').length === 8;")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=people] input');"));
+  EXPECT_TRUE(wait_text("[data-teachers]", "Tara"));
+  screenshot("teaching-class-people");
+  js("const i = document.querySelector('[data-tab-body=people] input');"
+     "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, 'red');"
+     "i.dispatchEvent(new Event('input', { bubbles: true })); return 1;");
+  EXPECT_TRUE(wait_for("return document.querySelectorAll('[data-person]').length === 4;")) << page_text();
+
+  // Key dates, proof of making and end of term.
+  ASSERT_TRUE(click("[role=tab]", "Key dates"));
+  EXPECT_TRUE(wait_text("[data-tab-body=dates]", "Mid-term jury")) << page_text();
+  ASSERT_TRUE(click("[role=tab]", "Proof of making"));
+  EXPECT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=proof]');"));
+  ASSERT_TRUE(click("[role=tab]", "End of term"));
+  EXPECT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=term]');"));
+
+  // The tabs are part of the page's history: Back returns to the previous tab.
+  ASSERT_TRUE(click("button.strip-btn", "←"));
+  EXPECT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=proof]');"));
+}
+
+TEST_F(Teaching, ASemesterSetByHandReachesTheServer) {
+  Json unset = course("type-201", "Type Studio", 6, "spring-2027");
+  unset.erase("term");
+  unset.erase("programme");
+  routes->set_courses(Json::array({course("form-101", "Form and Space", 24, "spring-2027"), unset}));
+  set_clock(2027, 2, 9, 11, 0);
+  open_place("t-courses");
+  // Without key dates the course has no semester: the list offers it under "No semester set".
+  ASSERT_TRUE(click("[role=group] button", "No semester set · 1")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tile=type-201]');")) << page_text();
+  ASSERT_TRUE(click("[data-tile=type-201]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-course]');")) << page_text();
+  ASSERT_TRUE(click("[data-row=termset]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=termset] select');")) << page_text();
+  EXPECT_TRUE(wait_text("[data-hint=term]", "No semester (nothing set)"));
+
+  ASSERT_TRUE(choose("[data-field=term]", "autumn-2027"));
+  ASSERT_TRUE(choose("[data-field=programme]", "mdes"));
+  screenshot("teaching-termset");
+  ASSERT_TRUE(click("[data-act=save-term]"));
+  ASSERT_TRUE(run->pump_until([] { return !routes->posted_term("type-201").is_null(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(routes->posted_term("type-201"), (Json{{"term", "autumn-2027"}, {"programme", "mdes"}}));
+  ASSERT_TRUE(wait_text("[data-screen=termset]", "Saved.")) << page_text();
+  // The course list is read again, and the hint names the semester the teacher set.
+  EXPECT_TRUE(wait_text("[data-hint=term]", "Autumn 2027 (set by a teacher)")) << page_text();
+  EXPECT_TRUE(wait_text("[data-hint=programme]", "M.Des (set by a teacher)"));
+  screenshot("teaching-termset-saved");
+
+  // Back to automatic: both keys go as null.
+  ASSERT_TRUE(choose("[data-field=term]", ""));
+  ASSERT_TRUE(choose("[data-field=programme]", ""));
+  ASSERT_TRUE(click("[data-act=save-term]"));
+  EXPECT_TRUE(run->pump_until(
+      [] { return routes->posted_term("type-201") == Json{{"term", nullptr}, {"programme", nullptr}}; },
+      std::chrono::seconds(20)));
+}
+
+TEST_F(Teaching, ADeskArrangementIsKeptPerRoom) {
+  routes->set_courses(Json::array({course("form-101", "Form and Space", 24, "spring-2027")}));
+  server->route(SignInService::kApiHost, "/lesson/t1/", [](const CourseServer::Seen&) {
+    CourseServer::Answer a;
+    a.content_type = "text/html";
+    a.body = "<!doctype html><title>Planes</title><h1>Planes and volumes</h1>";
+    return std::optional<CourseServer::Answer>(a);
+  });
+  const std::string key = "kelm-desk:" + environment + ":form-101";
+  js("localStorage.removeItem(" + Json(key).dump() + "); return 1;");
+  auto open_room = [] {
+    js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'form-101', url: "
+       "'https://lessons.kelmtest.ac.in/lesson/t1/' } })); return 1;");
+    return wait_for("return !!document.querySelector('.lesson-room .room-views');");
+  };
+  auto leave_room = [] {
+    js("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return 1;");
+    return wait_for("return !document.querySelector('.lesson-room');");
+  };
+  auto pressed = [] {
+    Json t = js("const b = document.querySelector('.room-views button[aria-pressed=true]'); return b ? b.title : '';");
+    return t.is_string() ? t.get<std::string>() : "";
+  };
+
+  ASSERT_TRUE(open_room()) << page_text();
+  EXPECT_EQ(pressed(), "Alt+1");  // a room never arranged shows the lesson alone
+  // The teacher brings the Easel up large: the room keeps it.
+  ASSERT_TRUE(click(".room-views button[title='Alt+3']"));
+  ASSERT_TRUE(wait_for("return JSON.parse(localStorage.getItem(" + Json(key).dump() +
+                       ") ?? '{}').view === 'make';"));
+  Json stored = js("return JSON.parse(localStorage.getItem(" + Json(key).dump() + "));");
+  EXPECT_EQ(stored.value("easel", false), true);
+  screenshot("teaching-desk-make");
+  ASSERT_TRUE(leave_room());
+
+  // Opened again, the room comes back as it was left.
+  ASSERT_TRUE(open_room());
+  EXPECT_EQ(pressed(), "Alt+3");
+  // Beside the lesson now, then away again: each change is kept at once.
+  ASSERT_TRUE(click(".room-views button[title='Alt+2']"));
+  ASSERT_TRUE(wait_for("const d = JSON.parse(localStorage.getItem(" + Json(key).dump() +
+                       ") ?? '{}'); return d.view === 'side' && d.easel === true;"));
+  ASSERT_TRUE(leave_room());
+  ASSERT_TRUE(open_room());
+  EXPECT_EQ(pressed(), "Alt+2");
+  screenshot("teaching-desk-side");
+  ASSERT_TRUE(leave_room());
+}

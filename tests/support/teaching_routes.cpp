@@ -33,7 +33,7 @@ std::string query_value(const CourseServer::Seen& s, const std::string& key) {
 
 TeachingRoutes::TeachingRoutes(CourseServer& server) {
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
-  for (const char* prefix : {"courses", "home", "pulse"})
+  for (const char* prefix : {"courses", "home", "pulse", "pins"})
     server.route(SignInService::kApiHost, std::string(kApi) + prefix, serve);
 }
 
@@ -69,6 +69,22 @@ void TeachingRoutes::set_batch_route(bool on) {
   batch_ = on;
 }
 
+void TeachingRoutes::set_lessons(const std::string& slug, json lessons) {
+  std::lock_guard l(m_);
+  lessons_[slug] = std::move(lessons);
+}
+
+void TeachingRoutes::set_pins(json pins) {
+  std::lock_guard l(m_);
+  pins_ = std::move(pins);
+}
+
+json TeachingRoutes::posted_term(const std::string& slug) const {
+  std::lock_guard l(m_);
+  auto it = posted_terms_.find(slug);
+  return it == posted_terms_.end() ? json(nullptr) : it->second;
+}
+
 int TeachingRoutes::pulse_requests() const {
   std::lock_guard l(m_);
   return pulse_requests_;
@@ -92,8 +108,24 @@ json TeachingRoutes::course_pulse(const std::string& slug, bool live, bool waiti
 std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Seen& s) {
   std::lock_guard l(m_);
   const std::string path = s.path.substr(std::string(kApi).size());
-  auto parts = split(path, '/');
-  if (parts.empty() || s.method != "GET") return std::nullopt;
+  auto parts = split(path.substr(0, path.find('?')), '/');
+  if (parts.empty()) return std::nullopt;
+  if (s.method == "POST" && parts.size() == 3 && parts[0] == "courses" && parts[2] == "term") {
+    json body = json::parse(s.body, nullptr, false);
+    if (!body.is_object()) return reply(400, {{"error", "bad-body"}, {"message", "A term and a programme are needed."}});
+    posted_terms_[parts[1]] = body;
+    // The course list follows what was set, as the server's would.
+    for (auto& c : courses_) {
+      if (c.value("slug", "") != parts[1]) continue;
+      c["term"] = body["term"].is_string() ? json{{"key", body["term"]}} : json(nullptr);
+      c["termFrom"] = "set";
+      if (body["programme"].is_string()) c["programme"] = {{"key", body["programme"]}};
+      c["progFrom"] = body["programme"].is_string() ? "set" : "app";
+    }
+    return reply(200, {{"ok", true}});
+  }
+  if (s.method != "GET") return std::nullopt;
+  if (parts == std::vector<std::string>{"pins"}) return reply(200, pins_);
   if (parts == std::vector<std::string>{"home"}) {
     json desk = {{"today", query_value(s, "today")}, {"coming", coming_}};
     if (!term_.is_null()) desk["term"] = term_;
@@ -121,8 +153,23 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
     if (!terms_.is_null()) list["terms"] = terms_;
     return reply(200, list);
   }
-  if (parts.size() != 3) return std::nullopt;
   const std::string& slug = parts[1];
+  if (parts.size() == 2) {
+    for (const auto& c : courses_)
+      if (c.value("slug", "") == slug) return reply(200, {{"slug", slug}, {"teachers", json::array({{{"name", "Tara"}}})}});
+    return reply(404, {{"error", "not-found"}, {"message", "No such course."}});
+  }
+  if (parts.size() != 3) return std::nullopt;
+  if (parts[2] == "prepare") {
+    auto it = lessons_.find(slug);
+    return reply(200, {{"lessons", it == lessons_.end() ? json::array() : it->second}});
+  }
+  if (parts[2] == "page") {
+    for (const auto& c : courses_)
+      if (c.value("slug", "") == slug)
+        return reply(200, {{"status", c.value("status", "publish")}, {"students", c.value("students", 0)}, {"checks", json::array()}});
+    return reply(404, {{"error", "not-found"}, {"message", "No such course."}});
+  }
   if (parts[2] == "dates") {
     auto it = dates_.find(slug);
     return reply(200, {{"dates", it == dates_.end() ? json::array() : it->second}});

@@ -13,6 +13,7 @@ import { CalendarPage, dayLabel, HomeDeskStrip, PlanDialog, PlanPage, planServic
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
 import { NoticeStrip } from '../Places';
+import { HomeFrontRoom } from '../Teaching';
 import { firstName, greetingKey, useSummaryReady } from './ready';
 import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
 
@@ -257,6 +258,7 @@ function SignedIn() {
           <UpdateBanner />
           {ready ? (
             <>
+              <HomeFrontRoom />
               <HomeDeskStrip signedIn />
               {courses && <ResumeCard courses={courses} term={term} />}
               <ConsentWaiting />

@@ -1,22 +1,30 @@
 // The teaching area's places: Today (what runs now, later today, what waits), Classes and Courses.
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
-import { ClassCard, EmptyLine, Loading, Pills, useStudio } from '../../frame/kit3';
+import { ClassCard, EmptyLine, Loading, MoreMenu, Pills, useNav, useStudio, type MenuItem } from '../../frame/kit3';
 import { OpenCard } from '../../frame/kit3/cards';
 import { dayKey } from '../../frame/day';
-import { go } from '../../frame/nav';
+import { go, openLessonsAt } from '../../frame/nav';
+import { studioBar, useBarContext } from '../StudioBar';
+import { TeachingNotesPage, loadNotes } from '../TeachingNotes';
+import { invoke } from '../../platform';
+import { officeCall } from '../units';
 import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from './pulse';
 import { courseTermKey, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
-import { critPhase, isLive, laterToday, nextDate, shownCourse, teachThings, topCard, waitingOf, waitingTotal } from './today';
+import { barOffers, walkOf, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
+import { ClassPage, DatedList, classView, courseView } from './ClassPage';
+import { CoursePage, StepPage, stepView } from './CoursePage';
+import { TermSetPage } from './TermSet';
+import { currentLocale as displayLocale } from '../../i18n/lang';
 import { programmeFilter, semesterViews, viewLine, viewName } from './courses';
-import { useClock, useDesk, usePulse, useTaught } from './data';
+import { loadSummary, useClock, useDesk, useLoaded, usePins, usePulse, useTaught } from './data';
 
 const students = (c: TermCourse) => (typeof c.students === 'number' ? c.students : Array.isArray(c.people) ? c.people.length : 0);
 const isDraft = (c: TermCourse) => c.status === 'draft';
 const title = (c: TermCourse) => (typeof c.title === 'string' && c.title ? c.title : c.slug);
-const openClass = (slug: string) => go({ kind: 'place', id: 't-classes', course: slug });
+const openClass = (slug: string) => go(classView(slug));
 
 function whenOf(t: DeskThing): string {
   return t.time ? timeLabel(t.time) : translate('teach4.anyTime');
@@ -55,6 +63,95 @@ function WaitingRows({ courses }: { courses: TermCourse[] }) {
   );
 }
 
+/** Where an entry of Today's quick menu leads. */
+function openQuick(to: QuickItem['to']): void {
+  if (to.reviews) go({ kind: 'place', id: 't-reviews', course: to.course });
+  else if (to.site) openLessonsAt(`/course/${to.course}/${to.site}/`);
+  else go(classView(to.course, to.tab ?? (to.thing?.kind === 'crit' ? 'live' : 'dates')));
+}
+
+function QuickMenu({ things, now, courses }: { things: DeskThing[]; now: Date; courses: TermCourse[] }) {
+  const groups = quickGroups(
+    things,
+    now,
+    courses.map((c) => ({ slug: c.slug, title: title(c), live: isLive(pulse.livePulse(c.slug)?.value), waiting: waitingOf(pulse.waiting(c.slug)) })),
+    (key, args) => translateCount(key, typeof args?.n === 'number' ? args.n : 2, args ?? {}),
+  );
+  if (!groups.length) return null;
+  const items: MenuItem[] = groups.map((g) => ({ group: translate(`teach4.q.${g.id}`), items: g.items.map((i) => ({ label: i.label, action: () => openQuick(i.to), kind: 'go' as const })) }));
+  return <MoreMenu label={translate('teach4.quick')} items={items} />;
+}
+
+/** Prep things of the course Today shows, from its summary. */
+function PrepLine({ slug }: { slug: string }) {
+  const summary = useLoaded(() => loadSummary(slug, displayLocale() || 'en'), [slug]);
+  if (!summary.value) return null;
+  const things = prepThings(summary.value);
+  if (!things.length) return <span data-prep>{translate('tch.prepNone')}</span>;
+  return (
+    <span data-prep>
+      {translateCount('teach4.prepN', things.length, { n: things.length })}
+      <ul className="tch-prep">
+        {things.map((t) => (
+          <li key={t.id}>
+            <button type="button" className="page-back" data-prep-thing={t.id} onClick={() => go(stepView(slug, t.step))}>
+              {translate(`teach4.mark.${t.mark}`)} · {translateCount(t.id === 'review' ? 'tch.nReview' : `teach4.prep.${t.id}`, t.n, { n: t.n })}
+            </button>
+          </li>
+        ))}
+      </ul>
+    </span>
+  );
+}
+
+/** The rows for the unit timetable (for a teacher in a unit) and the teaching notes with their count. */
+function TodayRows() {
+  const notes = useLoaded(() => loadNotes((name, args) => invoke(name, args)), []);
+  // A teacher belongs to a unit when the office knows their department.
+  const units = useLoaded(() => officeCall<{ dept?: { id?: unknown } } | null>('GET', '/me').then((me) => !!me?.dept?.id, () => false));
+  const n = notes.value ? notes.value.count : null;
+  return (
+    <ul className="tch-build">
+      {units.value && (
+        <li>
+          <button type="button" className="home-course" data-row="timetable" onClick={() => go({ kind: 'place', id: 't-classes', page: 'timetable' })}>
+            <span>{translate('teach4.timetable')}</span>
+          </button>
+        </li>
+      )}
+      <li>
+        <button type="button" className="home-course" data-row="notes" onClick={() => go({ kind: 'place', id: 't-classes', page: 'notes' })}>
+          <span>{translate('teach4.notes')}</span>
+          {n !== null && <small> · {translateCount('teach4.notesN', n, { n })}</small>}
+        </button>
+      </li>
+    </ul>
+  );
+}
+
+/** What the studio bar offers on Today, as its actions (after "/"). */
+function useTodayBar(top: TopCard, courses: TermCourse[], shown: TermCourse | null) {
+  const pins = usePins();
+  const offers = barOffers(top, pins, courses);
+  const slug = shown?.slug ?? null;
+  const critCourse = top?.kind === 'crit' ? top.thing.course : null;
+  const walkCourse = courses.find((c) => walkOf(pins, c.slug))?.slug ?? null;
+  const key = offers.join(',');
+  useBarContext(
+    useMemo(() => {
+      const run = (o: string) => () => {
+        if (o === 'inbox') go({ kind: 'wire' });
+        else if (o === 'notice') studioBar.ops.write({ to: 'announce' });
+        else if (o === 'crit' && critCourse) go(classView(critCourse, 'live'));
+        else if (o === 'walk' && walkCourse) go(classView(walkCourse, 'live'));
+        else if (slug) go(classView(slug, o === 'dates' ? 'dates' : 'live'));
+      };
+      const actions = key.split(',').filter(Boolean).map((o) => ({ cmd: o, label: translate(`teach4.bar.${o}`), run: run(o) }));
+      return { ...(slug ? { course: slug } : {}), actions };
+    }, [key, slug, critCourse, walkCourse]),
+  );
+}
+
 export function TeachToday() {
   const now = useClock();
   const name = useStudio((s) => s.myName ?? s.myUser);
@@ -70,6 +167,7 @@ export function TeachToday() {
   const waitingFirst = desk.value !== null && !later.length && courses.some((c) => waitingTotal(waitingOf(pulse.waiting(c.slug))) > 0);
   const shown = shownCourse(courses, picked, null);
   const locale = currentLocale() || 'en-IN';
+  useTodayBar(top, courses, shown);
 
   const waiting = (
     <section className="tch-sec" aria-label={translate('teach4.waiting')} key="waiting">
@@ -105,6 +203,7 @@ export function TeachToday() {
         <h1 data-greeting>{greeting(name, now)}</h1>
         <p data-week-line>{weekLine(desk.value, now)}</p>
         <p className="tch-date">{now.toLocaleDateString(locale, { weekday: 'long', day: 'numeric', month: 'long' })}</p>
+        <QuickMenu things={things} now={now} courses={courses} />
       </header>
       {top && (
         <OpenCard className="tch-top" onOpen={() => openClass(top.kind === 'live' ? top.course : top.thing.course)}>
@@ -137,6 +236,7 @@ export function TeachToday() {
             <strong>{title(shown)}</strong>
             <span>{isDraft(shown) ? translate('teach4.draftSub') : translateCount('teach4.students', students(shown), { n: students(shown) })}</span>
             {courseWeek(shown, desk.value, now) && <span data-course-week>{courseWeek(shown, desk.value, now)}</span>}
+            <PrepLine slug={shown.slug} />
             {courses.length > 1 && (
               <select aria-label={translate('teach4.showHere')} value={shown.slug} onChange={(e) => setPicked(e.target.value)}>
                 {courses.map((c) => (
@@ -149,6 +249,7 @@ export function TeachToday() {
           </div>
         )}
       </section>
+      <TodayRows />
       <p className="tch-note">{translate('t3.neverShown')}</p>
     </section>
   );
@@ -194,17 +295,7 @@ export function TeachClasses() {
       </div>
       <section className="tch-sec" aria-label={translate('tch.comingUp')}>
         <h2>{translate('tch.comingUp')}</h2>
-        {coming.length ? (
-          <ul className="tch-later">
-            {coming.map((t, i) => (
-              <li key={t.id ?? i}>
-                <span className="tch-time">{whenText(t.date, t.time, now)}</span> <span>{t.title}</span>
-              </li>
-            ))}
-          </ul>
-        ) : (
-          <EmptyLine>{translate('teach4.laterNone')}</EmptyLine>
-        )}
+        <DatedList things={coming} now={now} empty="teach4.laterNone" />
       </section>
       <p className="tch-note">{translate('tch.classNote')}</p>
     </section>
@@ -229,7 +320,7 @@ export function TeachCourses() {
   const tiles = (list: TermCourse[]) => (
     <div className="tch-tiles">
       {list.map((c) => (
-        <OpenCard key={c.slug} className="tch-tile" onOpen={() => go({ kind: 'place', id: 't-courses', course: c.slug })}>
+        <OpenCard key={c.slug} className="tch-tile" onOpen={() => go(courseView(c.slug))}>
           <strong data-tile={c.slug}>{title(c)}</strong>
           <span>{isDraft(c) ? translate('t3.draftNotOpen') : translateCount('teach4.students', students(c), { n: students(c) })}</span>
         </OpenCard>
@@ -273,8 +364,21 @@ export function TeachCourses() {
 
 /** The teaching place a view names. */
 export function TeachPlace({ id }: { id: string }) {
+  const view = useNav((s) => s.view);
+  const course = typeof view.course === 'string' ? view.course : '';
+  const names = useStudio((s) => s.courseNames);
+  const titleOf = (slug: string) => names[slug] ?? null;
   if (id === 't-today') return <TeachToday />;
-  if (id === 't-classes') return <TeachClasses />;
-  if (id === 't-courses') return <TeachCourses />;
+  if (id === 't-classes') {
+    if (view.page === 'notes') return <TeachingNotesPage titleOf={titleOf} back={{ label: translate('tch.classes'), to: { kind: 'place', id: 't-classes' } }} />;
+    if (course) return <ClassPage slug={course} tab={view.tab} />;
+    return <TeachClasses />;
+  }
+  if (id === 't-courses') {
+    if (course && view.page === 'termset') return <TermSetPage slug={course} />;
+    if (course && view.page === 'step') return <StepPage slug={course} step={view.step} lesson={view.lesson} />;
+    if (course) return <CoursePage slug={course} />;
+    return <TeachCourses />;
+  }
   return null;
 }

@@ -112,3 +112,52 @@ export function namedLesson(lessons: readonly Lesson[], named: string | null | u
   const slug = m ? decodeURIComponent(m[1]!) : named;
   return lessons.some((l) => l.slug === slug) ? slug : null;
 }
+
+/** The state line of each building step, from the summary; null where the summary has nothing (Not started). */
+export function stepStates(s: CourseSummaryLike): Record<'prepare' | 'design' | 'lessons' | 'review' | 'audio' | 'papers' | 'page', string | null> {
+  const prep = s.prep;
+  const withText = prep && typeof prep.lessons === 'number' ? prep.lessons - (prep.noText ?? 0) : null;
+  return {
+    prepare: !prep
+      ? null
+      : prep.proposals
+        ? translate('t3.sPrepProps', { n: prep.proposals })
+        : prep.drafts
+          ? translate('t3.sPrepDrafts', { n: prep.drafts })
+          : prep.hindi
+            ? translate('t3.sPrepHindi', { n: prep.hindi })
+            : translate('t3.sPrepNone'),
+    design: s.design ? translate('t3.sDesign', { o: s.design.outcomes ?? 0, e: s.design.evidence ?? 0 }) : null,
+    lessons: s.seed ? translate('gr.seedN', { n: s.seed }) : withText !== null ? translate('t3.sLessons', { n: withText, of: prep!.lessons! }) : null,
+    review: !s.review ? null : s.review.signedOff ? translate('t3.sSigned') : translate('t3.sReview', { n: s.review.work ?? 0, of: (s.review.work ?? 0) + (s.review.open ?? 0) }),
+    audio: s.audio ? translate('t3.sAudio', { n: s.audio.done ?? 0, of: s.audio.weeks ?? 0 }) : null,
+    papers: !s.papers ? null : s.papers.bad ? translate('t3.sPapersBad', { n: s.papers.bad }) : translate('gr.papersOk'),
+    page: !s.page ? null : s.page.status === 'publish' ? translate('t3.sPublished', { n: s.page.students ?? 0 }) : translate('t3.sDraft'),
+  };
+}
+
+type CourseSummaryLike = Summary & {
+  prep?: { proposals?: number; drafts?: number; hindi?: number; noText?: number; lessons?: number };
+  review?: { open?: number; work?: number; signedOff?: boolean };
+  design?: { outcomes?: number; evidence?: number };
+  audio?: { weeks?: number; done?: number };
+};
+
+/** The prepare answer's lessons, each with a slug and a title. */
+export function readLessons(answer: unknown): Lesson[] {
+  const list = (answer as { lessons?: unknown } | null)?.lessons;
+  return Array.isArray(list) ? (list as Lesson[]).filter((l) => l && typeof l.slug === 'string').map((l) => ({ ...l, title: typeof l.title === 'string' && l.title ? l.title : l.slug })) : [];
+}
+
+/** The prep counts a course's lessons give: lessons, drafts and lessons without lecture text. */
+export function prepOfLessons(answer: unknown): { proposals?: number; drafts: number; hindi?: number; noText: number; lessons: number } {
+  const lessons = readLessons(answer);
+  const a = (answer ?? {}) as { proposals?: unknown; hindi?: unknown };
+  return {
+    lessons: lessons.length,
+    drafts: lessons.filter((l) => l.draft).length,
+    noText: lessons.filter((l) => lessonTextState(l) === 'textNone').length,
+    ...(typeof a.proposals === 'number' ? { proposals: a.proposals } : {}),
+    ...(typeof a.hindi === 'number' ? { hindi: a.hindi } : {}),
+  };
+}

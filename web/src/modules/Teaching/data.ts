@@ -5,7 +5,8 @@ import { api } from '../../frame/apiCore';
 import { loadHome, useClock as useDeskClock } from '../HomeDesk';
 import { PULSE_EVENT, pulse } from './pulse';
 import { placeByDates, setServerTerms, todayKey, type TermCourse } from './terms';
-import { taughtCourses } from './today';
+import { readPins, taughtCourses, type CourseSummary, type Pins } from './today';
+import { prepOfLessons, readLessons } from './courses';
 import type { Desk } from './frontRoom';
 
 export const TICK_MS = 30_000;
@@ -78,3 +79,61 @@ export function usePulse(slugs: readonly string[]): number {
   }, [key]);
   return useSyncExternalStore(subscribePulse, () => pulseVersion);
 }
+
+// --- pins, course summaries and details, kept per course until sign-out ---
+
+export const PINS_CHANGED = 'kelm-pins-changed';
+
+/** The studio walk and the class walls of the person's courses; loaded again when pins change. */
+export function usePins(): Pins | null {
+  const [n, setN] = useState(0);
+  useEffect(() => {
+    const on = () => setN((x) => x + 1);
+    window.addEventListener(PINS_CHANGED, on);
+    return () => window.removeEventListener(PINS_CHANGED, on);
+  }, []);
+  return useLoaded(async () => readPins(await api('/v1/pins')), [n]).value;
+}
+
+const kept = new Map<string, unknown>();
+
+/** Forgets what was loaded per course (at sign-out). */
+export function forgetCourseData(): void {
+  kept.clear();
+}
+
+async function keptLoad<T>(key: string, load: () => Promise<T>): Promise<T> {
+  if (kept.has(key)) return kept.get(key) as T;
+  const v = await load();
+  kept.set(key, v);
+  return v;
+}
+
+const coursePath = (slug: string) => `/v1/courses/${encodeURIComponent(slug)}`;
+
+/** A course's lessons as the prepare screen lists them. */
+export const loadLessons = (slug: string) => keptLoad(`lessons:${slug}`, async () => readLessons(await api(`${coursePath(slug)}/prepare`)));
+
+/** The summary of a course: each member loads on its own and is absent when it fails. */
+export function loadSummary(slug: string, lang: string): Promise<CourseSummary> {
+  return keptLoad(`summary:${slug}:${lang}`, async () => {
+    const [prep, page] = await Promise.allSettled([api(`${coursePath(slug)}/prepare`), api(`${coursePath(slug)}/page?lang=${encodeURIComponent(lang)}`)]);
+    const s: CourseSummary = {};
+    if (prep.status === 'fulfilled') s.prep = prepOfLessons(prep.value);
+    if (page.status === 'fulfilled' && page.value && typeof page.value === 'object') s.page = page.value as CourseSummary['page'];
+    return s;
+  });
+}
+
+export interface CourseDetails {
+  teachers: { name: string }[];
+  licence?: string;
+  licenceNote?: string;
+}
+
+export const loadDetails = (slug: string) =>
+  keptLoad(`details:${slug}`, async () => {
+    const d = ((await api(coursePath(slug))) ?? {}) as { teachers?: unknown; licence?: unknown; licenceNote?: unknown };
+    const teachers = Array.isArray(d.teachers) ? (d.teachers as { name?: unknown }[]).filter((t) => typeof t?.name === 'string').map((t) => ({ name: String(t.name) })) : [];
+    return { teachers, licence: typeof d.licence === 'string' ? d.licence : undefined, licenceNote: typeof d.licenceNote === 'string' ? d.licenceNote : undefined } as CourseDetails;
+  });

@@ -6,8 +6,10 @@ import { studioStore } from '../../frame/kit3';
 import { pulse } from './pulse';
 import { forgetTerms } from './terms';
 import { resetSketchSwitch } from './arrangement';
+import { forgetCourseData } from './data';
 
 export { TeachPlace, TeachToday, TeachClasses, TeachCourses } from './Teaching';
+export { FrontRoomCards, FrontRoomLoading, HomeFrontRoom, WeekLine, type FrontRoomProps } from './FrontRoom';
 export { pulse, PULSE_EVENT, type LivePulse, type PulseKind } from './pulse';
 export { forgetTerms, termList, termOf, termsNow, weekOf, weeksIn, type Term } from './terms';
 export { greeting, weekLine, briefKeyLine, replyItem, forYouLine, comingLines } from './frontRoom';
@@ -32,6 +34,7 @@ studioStore.subscribe(() => {
     pulse.reset();
     forgetTerms();
     resetSketchSwitch();
+    forgetCourseData();
   }
   wasSignedIn = now;
 });

@@ -1,7 +1,7 @@
 // Semesters and teaching weeks, worked out in the page from the server's terms or the built-in calendar, and where
 // each taught course belongs (its set semester, or the one holding most of its key dates).
 import { translate } from '../../i18n/lang';
-import { api } from '../../frame/apiCore';
+import { api, ApiError } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
 
 export interface Term {
@@ -267,10 +267,29 @@ export async function saveCourseTerm(slug: string, term: string | null, programm
     await api(`/v1/courses/${encodeURIComponent(slug)}/term`, { method: 'POST', body: { term, programme } });
     return null;
   } catch (e) {
-    const text = e instanceof Error ? e.message : String(e);
-    if (text.includes('no-route') || text.includes('(404)')) return translate('terms.cantKeep');
+    // The typed error keeps the status and code apart from its message; its text form carries them again.
+    const text = e instanceof ApiError ? e.toString() : e instanceof Error ? e.message : String(e);
+    if (text.includes('no-route') || text.includes('(404)') || (e instanceof ApiError && e.code === 'no-route')) return translate('terms.cantKeep');
     return text.replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '');
   }
 }
 
 export const todayKey = (now: Date = new Date()): string => dayKey(now);
+
+/** The hint under a select of the setting page: the current value and where it came from. */
+export function fromHint(value: string, from: string | undefined): string {
+  const source = from && ['set', 'dates', 'papers', 'ended', 'catalogue', 'app'].includes(from) ? `terms.from.${from}` : 'terms.from.none';
+  return translate('terms.hint', { value, from: translate(source) });
+}
+
+/** The semester select's options: automatic first, then the choices (estimated ones marked). */
+export function termOptions(today: string, terms: readonly Term[], own: string | null): { value: string; label: string }[] {
+  return [
+    { value: '', label: translate('terms.autoOpt') },
+    ...termChoices(today, terms, own).map((t) => ({ value: t.key, label: t.source === 'estimate' ? `${t.name} (${translate('terms.estimate')})` : t.name })),
+  ];
+}
+
+export function programmeOptions(): { value: string; label: string }[] {
+  return [{ value: '', label: translate('terms.autoOpt') }, ...PROGRAMMES.map((p) => ({ value: p, label: programmeName(p) }))];
+}

@@ -105,3 +105,150 @@ export function nextDate(things: readonly DeskThing[], course: string, now: Date
 export function shownCourse<C extends { slug: string }>(courses: readonly C[], picked: string | null, last: string | null): C | null {
   return courses.find((c) => c.slug === picked) ?? courses.find((c) => c.slug === last) ?? courses[0] ?? null;
 }
+
+// --- the class page ---
+
+export const CLASS_TABS = ['live', 'people', 'dates', 'proof', 'term'] as const;
+export type ClassTab = (typeof CLASS_TABS)[number];
+export const classTab = (v: unknown): ClassTab => (CLASS_TABS as readonly unknown[]).includes(v) ? (v as ClassTab) : 'live';
+
+export interface Person {
+  name: string;
+  team?: string | null;
+}
+
+/** A class's people from a course entry: named people only. */
+export function peopleOf(course: { people?: unknown; [field: string]: unknown }): Person[] {
+  if (!Array.isArray(course.people)) return [];
+  return (course.people as { name?: unknown; team?: unknown }[])
+    .filter((p) => p && typeof p.name === 'string' && p.name.trim())
+    .map((p) => ({ name: String(p.name), team: typeof p.team === 'string' && p.team ? p.team : null }));
+}
+
+/** The people tab offers a search field once a class is larger than six. */
+export const peopleSearchShown = (n: number) => n >= SEARCH_FROM;
+
+export function findPeople(people: readonly Person[], words: string): Person[] {
+  const w = words.trim().toLocaleLowerCase();
+  if (!w) return [...people];
+  return people.filter((p) => p.name.toLocaleLowerCase().includes(w) || (p.team ?? '').toLocaleLowerCase().includes(w));
+}
+
+export const teamsOf = (people: readonly Person[]) => new Set(people.map((p) => p.team).filter((t): t is string => !!t)).size;
+
+// --- pins: the studio walk and the class wall ---
+
+export interface Pins {
+  walks: { slug: string; title?: string; pinned: number; students: number }[];
+  walls: { slug: string; title?: string; items: number }[];
+}
+
+export function readPins(answer: unknown): Pins {
+  const a = (answer ?? {}) as { walks?: unknown; walls?: unknown };
+  const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+  const list = (v: unknown) => (Array.isArray(v) ? (v as Record<string, unknown>[]).filter((x) => x && typeof x.slug === 'string') : []);
+  return {
+    walks: list(a.walks).map((w) => ({ slug: String(w.slug), title: typeof w.title === 'string' ? w.title : undefined, pinned: num(w.pinned), students: num(w.students) })),
+    walls: list(a.walls).map((w) => ({ slug: String(w.slug), title: typeof w.title === 'string' ? w.title : undefined, items: num(w.items) })),
+  };
+}
+
+export const walkOf = (pins: Pins | null, slug: string) => pins?.walks.find((w) => w.slug === slug && w.pinned > 0) ?? null;
+
+// --- what Today's header menu gathers ---
+
+export interface QuickItem {
+  label: string;
+  /** Where it leads: a class tab, Reviews, the site's messages or forum, or a thing of the desk. */
+  to: { course: string; tab?: ClassTab; reviews?: true; site?: 'messages' | 'forum'; thing?: DeskThing };
+}
+
+export interface QuickGroup {
+  id: 'now' | 'today' | 'waiting';
+  items: QuickItem[];
+}
+
+/** The quick groups of Today: what runs, today's crits and later things not yet over, and what waits per course. */
+export function quickGroups(
+  things: readonly DeskThing[],
+  now: Date,
+  courses: readonly { slug: string; title: string; live: boolean; waiting: Waiting }[],
+  say: (key: string, args?: Record<string, string | number>) => string,
+): QuickGroup[] {
+  const today = dayKey(now);
+  const running = courses.filter((c) => c.live).map((c) => ({ label: say('teach4.live', { course: c.title }), to: { course: c.slug, tab: 'live' as const } }));
+  const todays = byTime(things.filter((t) => t.date === today)).filter((t) => (t.kind === 'crit' ? critPhase(t, now) !== 'ended' : fromHourAgo(t, now)));
+  for (const t of todays) if (t.kind === 'crit' && critPhase(t, now) === 'running') running.push({ label: t.title, to: { course: t.course, tab: 'live' } });
+  const later = todays.filter((t) => !(t.kind === 'crit' && critPhase(t, now) === 'running')).map((t) => ({ label: `${t.time || say('teach4.anyTime')} · ${t.title}`, to: { course: t.course, thing: t } }));
+  const waiting: QuickItem[] = [];
+  for (const c of courses) {
+    const w = c.waiting;
+    if (w.messages) waiting.push({ label: `${c.title} · ${say('tch.nMsg', { n: w.messages })}`, to: { course: c.slug, site: 'messages' } });
+    if (w.forum) waiting.push({ label: `${c.title} · ${say('tch.nForum', { n: w.forum })}`, to: { course: c.slug, site: 'forum' } });
+    if (w.handins) waiting.push({ label: `${c.title} · ${say('t3.nHandins', { n: w.handins })}`, to: { course: c.slug, reviews: true } });
+    if (w.walk) waiting.push({ label: `${c.title} · ${say('tch.nWalk', { n: w.walk })}`, to: { course: c.slug, tab: 'live' } });
+    if (w.proof) waiting.push({ label: `${c.title} · ${say('t3.pomBriefs', { n: w.proof })}`, to: { course: c.slug, tab: 'proof' } });
+  }
+  const groups: QuickGroup[] = [
+    { id: 'now', items: running },
+    { id: 'today', items: later },
+    { id: 'waiting', items: waiting },
+  ];
+  return groups.filter((g) => g.items.length);
+}
+
+// --- prep things of a course ---
+
+export type StepId = 'prepare' | 'design' | 'lessons' | 'review' | 'audio' | 'papers' | 'page' | 'growing';
+export const STEPS: readonly StepId[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page', 'growing'];
+export const stepOf = (v: unknown): StepId => (STEPS as readonly unknown[]).includes(v) ? (v as StepId) : 'prepare';
+
+export interface CourseSummary {
+  prep?: { proposals?: number; drafts?: number; hindi?: number; noText?: number; lessons?: number };
+  review?: { open?: number; work?: number; signedOff?: boolean };
+  design?: { outcomes?: number; evidence?: number };
+  audio?: { weeks?: number; done?: number };
+  seed?: number;
+  papers?: { shaped?: boolean; bad?: number; instructors?: number };
+  page?: { status?: string; students?: number; desc?: string; ready?: boolean; checks?: { id: string; ok: boolean; text?: string }[] };
+}
+
+export interface PrepThing {
+  id: 'seed' | 'proposals' | 'drafts' | 'review' | 'hindi' | 'noText' | 'teacher' | 'papers' | 'design';
+  n: number;
+  mark: 'check' | 'decide' | 'plan';
+  step: StepId;
+}
+
+/** What a course needs before or while it is taught, in the order a teacher meets it. */
+export function prepThings(s: CourseSummary): PrepThing[] {
+  const out: PrepThing[] = [];
+  const add = (id: PrepThing['id'], n: number | undefined | boolean, mark: PrepThing['mark'], step: StepId) => {
+    const v = typeof n === 'boolean' ? (n ? 1 : 0) : (n ?? 0);
+    if (v > 0) out.push({ id, n: v, mark, step });
+  };
+  add('seed', s.seed, 'check', 'lessons');
+  add('proposals', s.prep?.proposals, 'decide', 'prepare');
+  add('drafts', s.prep?.drafts, 'check', 'prepare');
+  add('review', s.review?.open, 'decide', 'review');
+  add('hindi', s.prep?.hindi, 'check', 'prepare');
+  add('noText', s.prep?.noText, 'plan', 'lessons');
+  add('teacher', !!s.papers?.shaped && (s.papers.instructors ?? 0) < 2, 'plan', 'papers');
+  add('papers', s.papers?.bad, 'check', 'papers');
+  add('design', !!s.design && !s.design.outcomes, 'plan', 'design');
+  return out;
+}
+
+// --- what the studio bar offers on Today ---
+
+export type BarOffer = 'crit' | 'live' | 'notice' | 'walk' | 'wall' | 'inbox' | 'dates';
+
+/** The studio bar's offers on Today: the crit first when there is one today, the walk only with pinned work. */
+export function barOffers(top: TopCard, pins: Pins | null, courses: readonly { slug: string }[]): BarOffer[] {
+  const offers: BarOffer[] = [];
+  if (top?.kind === 'crit') offers.push('crit');
+  offers.push('live', 'notice');
+  if (courses.some((c) => walkOf(pins, c.slug))) offers.push('walk');
+  offers.push('wall', 'inbox', 'dates');
+  return offers;
+}

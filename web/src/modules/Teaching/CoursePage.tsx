@@ -1,0 +1,221 @@
+// One course of the Courses place: how ready it is, the steps of building it, what is around it, and its step pages
+// (the course-preparation screens, with the lessons tab drawn here).
+import { useEffect, useMemo, useRef } from 'react';
+import { translate } from '../../i18n/lang';
+import { currentLocale } from '../../i18n/lang';
+import { EmptyLine, Loading, Tabs } from '../../frame/kit3';
+import { dayKey } from '../../frame/day';
+import { go, openLessonsAt } from '../../frame/nav';
+import { useBarContext } from '../StudioBar';
+import { lessonSections, lessonTextState, namedLesson, readySteps, stepStates } from './courses';
+import { courseTermKey, programmeKey, programmeName, shownWeek, termList, termName, type TermCourse } from './terms';
+import { STEPS, stepOf, type StepId } from './today';
+import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLoaded, useTaught } from './data';
+import { classView, courseView } from './ClassPage';
+
+export const stepView = (slug: string, step: StepId, lesson?: string) => ({ kind: 'place', id: 't-courses', page: 'step', course: slug, step, ...(lesson ? { lesson } : {}) });
+const termsetView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'termset', course: slug });
+
+const titleOf = (c: TermCourse) => (typeof c.title === 'string' && c.title ? c.title : c.slug);
+const BUILD: readonly Exclude<StepId, 'growing'>[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page'];
+
+function useCourse(slug: string) {
+  const taught = useTaught();
+  const course = taught.value?.find((c) => c.slug === slug) ?? null;
+  return { taught, course };
+}
+
+export function CoursePage({ slug }: { slug: string }) {
+  const now = useClock();
+  const { taught, course } = useCourse(slug);
+  const desk = useDesk();
+  const lang = currentLocale() || 'en';
+  const summary = useLoaded(() => loadSummary(slug, lang), [slug, lang]);
+  const details = useLoaded(() => loadDetails(slug), [slug]);
+  if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
+  if (!course) return <EmptyLine>{translate('tch.notListed')}</EmptyLine>;
+  const today = dayKey(now);
+  const terms = termList(today);
+  const draft = course.status === 'draft';
+  const key = courseTermKey(course);
+  const sem = termName(key, terms);
+  const prog = programmeName(programmeKey(course));
+  const s = summary.value ?? {};
+  const students = typeof s.page?.students === 'number' ? s.page.students : typeof course.students === 'number' ? course.students : 0;
+  const deskTerm = desk.value?.term;
+  const week =
+    deskTerm && typeof deskTerm.name === 'string' && typeof deskTerm.week === 'number' && (key === null || termName(key, terms) === deskTerm.name)
+      ? shownWeek({ name: deskTerm.name, week: deskTerm.week, of: typeof deskTerm.of === 'number' ? deskTerm.of : deskTerm.week }, today, terms)
+      : null;
+  const meta = [
+    translate('pl.teaching'),
+    translate('t3.youTeachThis'),
+    ...(draft ? [translate('t3.draftMeta'), sem, prog] : [sem, prog, translate('teach4.students', { n: students })]),
+    ...(week ? [translate('teach4.weekOf', { week: week.week, of: week.of })] : []),
+  ];
+  const ready = readySteps(s);
+  const states = summary.value ? stepStates(s) : null;
+  return (
+    <section className="tch" data-screen="t-course" data-course={slug}>
+      <header className="tch-head">
+        <button type="button" className="page-back" onClick={() => go({ kind: 'place', id: 't-courses' })}>
+          ‹ {translate('pl.courses')}
+        </button>
+        <h1>{titleOf(course)}</h1>
+        <p data-meta>{meta.join(' · ')}</p>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn primary" onClick={() => go(draft ? stepView(slug, 'lessons') : classView(slug))}>
+            {translate(draft ? 't3.checkLessons' : 't3.openClass')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', course: slug })}>
+            {translate('t3.wireLink')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => go(stepView(slug, 'page'))}>
+            {translate('t3.step.page')}
+          </button>
+        </div>
+      </header>
+      {draft && (
+        <section className="tch-sec" aria-label={translate('t3.getReady')} data-ready>
+          <h2>{translate('t3.getReady')}</h2>
+          <ol className="tch-steps">
+            {ready.steps.map((r) => (
+              <li key={r.id} data-ready-step={r.id} data-done={r.done}>
+                <span>{translate(`t3.ready.${r.id}`)}</span>
+                {r.optional && <small> · {translate('t3.optional')}</small>}
+                {r.note && <small> · {r.note}</small>}
+                {r.done ? <span> ✓</span> : ready.primary === r.id && <span className="pane-btn primary">{translate('t3.doThis')}</span>}
+              </li>
+            ))}
+            <li data-ready-step="publish">
+              <span>{translate('t3.publish')}</span> <small>{translate(s.page?.ready ? 'gr.publishOk' : 'gr.publishN')}</small>
+              {ready.primary === 'publish' && <span className="pane-btn primary">{translate('t3.doThis')}</span>}
+            </li>
+          </ol>
+          <p className="tch-note">{translate('t3.whenYouWant')}</p>
+        </section>
+      )}
+      <section className="tch-sec" aria-label={translate('t3.building')}>
+        <h2>{translate('t3.building')}</h2>
+        <ul className="tch-build">
+          {BUILD.map((id) => (
+            <li key={id}>
+              <button type="button" className="home-course" data-step={id} onClick={() => go(stepView(slug, id))}>
+                <span>{translate(`t3.step.${id}`)}</span>
+                <small>
+                  {states === null ? '…' : (states[id] ?? translate('t3.notStarted'))}
+                  {draft && ` · ${translate(id === 'lessons' || id === 'page' ? 't3.needed' : 't3.optional')}`}
+                </small>
+              </button>
+            </li>
+          ))}
+        </ul>
+      </section>
+      <section className="tch-sec" aria-label={translate('t3.forYou')}>
+        <h2>{translate('t3.forYou')}</h2>
+        <button type="button" className="page-back" onClick={() => go(stepView(slug, 'growing'))}>
+          {translate('t3.step.growing')}
+        </button>
+      </section>
+      <section className="tch-sec" aria-label={translate('t3.around')}>
+        <h2>{translate('t3.around')}</h2>
+        <ul className="tch-build">
+          <li>
+            <button type="button" className="home-course" data-row="termset" onClick={() => go(termsetView(slug))}>
+              <span>{translate('terms.setRow')}</span>
+              <small>
+                {sem} · {prog}
+              </small>
+            </button>
+          </li>
+          <li>
+            <button type="button" className="home-course" onClick={() => go(classView(slug, 'dates'))}>
+              <span>{translate('t3.ct.dates')}</span>
+            </button>
+          </li>
+          <li>
+            <button type="button" className="home-course" onClick={() => go(classView(slug, 'people'))}>
+              <span>{translate('t3.whoTeaches')}</span>
+              <small>{details.value ? details.value.teachers.map((t) => t.name).join(', ') || translate('t3.you') : '…'}</small>
+            </button>
+          </li>
+        </ul>
+      </section>
+      <p className="tch-note" data-foot>
+        {[details.value ? details.value.teachers.map((t) => t.name).join(', ') || translate('t3.you') : '…', details.value?.licence, details.value?.licenceNote].filter(Boolean).join(' · ')}
+      </p>
+    </section>
+  );
+}
+
+function LessonsTab({ slug, named }: { slug: string; named: unknown }) {
+  const lessons = useLoaded(() => loadLessons(slug), [slug]);
+  const marked = useRef<HTMLButtonElement>(null);
+  const focus = lessons.value ? namedLesson(lessons.value, typeof named === 'string' ? named : null) : null;
+  useEffect(() => marked.current?.focus(), [focus]);
+  if (lessons.value === null) return lessons.failed ? <EmptyLine>{translate('prep.cant')}</EmptyLine> : <Loading />;
+  const groups = lessonSections(lessons.value);
+  return (
+    <div className="tch-tab" data-tab-body="lessons">
+      {!groups.length && <EmptyLine>{translate('ca.noLessons')}</EmptyLine>}
+      {groups.map((g, i) => (
+        <section key={i} className="tch-sec">
+          <h3>{g.section ?? translate('prep.noSection')}</h3>
+          <ol className="tch-lessons">
+            {g.lessons.map((l) => (
+              <li key={l.slug} data-lesson={l.slug} data-marked={l.slug === focus || undefined}>
+                <button type="button" className="home-course" ref={l.slug === focus ? marked : undefined} onClick={() => l.url && openLessonsAt(`${l.url.replace(/#.*$/, '')}#kelm-teach`)}>
+                  <span>
+                    {l.n}. {l.title}
+                  </span>
+                  <small>
+                    {translate(l.draft ? 't3.draft' : 't3.published')} · {translate(`t3.${lessonTextState(l)}`)}
+                  </small>
+                </button>
+              </li>
+            ))}
+          </ol>
+        </section>
+      ))}
+      <button type="button" className="pane-btn" onClick={() => go(stepView(slug, 'prepare'))}>
+        {translate('t3.aiMaterials')}
+      </button>
+    </div>
+  );
+}
+
+const ASK_STEPS: readonly StepId[] = ['prepare', 'design', 'review', 'audio'];
+
+/** A step page: one tab per step, each made on its first visit and kept while the page is open. */
+export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; lesson?: unknown }) {
+  const { taught, course } = useCourse(slug);
+  const chosen = stepOf(step);
+  const seen = useRef(new Set<StepId>());
+  seen.current.add(chosen);
+  const name = translate(`t3.step.${chosen}`);
+  useBarContext(useMemo(() => (ASK_STEPS.includes(chosen) ? { course: slug, toDefault: 'ask', placeholder: translate('t3.askAbout', { step: name }) } : { course: slug }), [slug, chosen, name]));
+  if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
+  if (!course) return <EmptyLine>{translate('tch.notListed')}</EmptyLine>;
+  return (
+    <section className="tch" data-screen="t-step" data-course={slug}>
+      <header className="tch-head">
+        <button type="button" className="page-back" onClick={() => go(courseView(slug))}>
+          ‹ {titleOf(course)}
+        </button>
+      </header>
+      <Tabs label={translate('t3.steps')} value={chosen} onChange={(t) => go(stepView(slug, t))} tabs={STEPS.map((id) => ({ id, label: translate(`t3.step.${id}`) }))} />
+      {[...seen.current].map((id) => (
+        <div key={id} hidden={id !== chosen}>
+          {id === 'lessons' ? (
+            <LessonsTab slug={slug} named={lesson} />
+          ) : (
+            <div className="tch-tab" data-tab-body={id}>
+              <h2>{translate(`t3.step.${id}`)}</h2>
+              <p>{translate('fr.soon')}</p>
+            </div>
+          )}
+        </div>
+      ))}
+    </section>
+  );
+}
