@@ -1813,6 +1813,7 @@ export const EN: Record<string, string> = {
   'aud.takeBack': 'Take it back',
   'aud.makeAgain': 'Make it again',
   'aud.make': 'Make the audio',
+  'aud.listen': 'Listen',
   'aud.makeLater': 'The audio can be made once the server\'s voice is set up.',
   'co.title': 'Teachers',
   'co.you': '(you)',

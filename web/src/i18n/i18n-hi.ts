@@ -1696,6 +1696,7 @@ export const HI: Record<string, string> = {
   'aud.takeBack': 'वापस लें',
   'aud.makeAgain': 'फिर से बनाएँ',
   'aud.make': 'ऑडियो बनाएँ',
+  'aud.listen': 'सुनें',
   'aud.makeLater': 'सर्वर की आवाज़ चालू होने पर ऑडियो बन सकेगा।',
   'co.title': 'शिक्षक',
   'co.you': '(आप)',

@@ -1694,6 +1694,7 @@ export const TA: Record<string, string> = {
   'aud.takeBack': 'திரும்பப் பெறு',
   'aud.makeAgain': 'மீண்டும் உருவாக்கு',
   'aud.make': 'ஒலியை உருவாக்கு',
+  'aud.listen': 'கேளுங்கள்',
   'aud.makeLater': 'சர்வரின் குரல் அமைந்ததும் ஒலி உருவாக்கலாம்.',
   'co.title': 'ஆசிரியர்கள்',
   'co.you': '(நீங்கள்)',

@@ -1694,6 +1694,7 @@ export const TE: Record<string, string> = {
   'aud.takeBack': 'వెనక్కి తీసుకోండి',
   'aud.makeAgain': 'మళ్ళీ చేయండి',
   'aud.make': 'ఆడియో చేయండి',
+  'aud.listen': 'వినండి',
   'aud.makeLater': 'సర్వర్ గొంతు సిద్ధమయ్యాక ఆడియో చేయవచ్చు.',
   'co.title': 'టీచర్లు',
   'co.you': '(మీరు)',

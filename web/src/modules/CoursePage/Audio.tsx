@@ -6,7 +6,7 @@ import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
 import { coursePath } from './changes';
-import { canMerge, leftFlags, mergeBody, minutesSeconds, refLesson, weekState, type ScriptLine, type Week } from './audio';
+import { canMerge, isApiPath, leftFlags, mergeBody, minutesSeconds, refLesson, weekState, type ScriptLine, type Week } from './audio';
 
 interface Proposal {
   number: number;
@@ -178,7 +178,7 @@ export function AudioScreen({ slug }: { slug: string }) {
                 {job?.state === 'failed' && <p role="alert">{translate('aud.makeFailed')}</p>}
                 {ep ? (
                   <>
-                    <audio controls preload="none" src={ep.url} data-audio={`${m.section}-${m.lang}`} />
+                    <EpisodePlayer url={ep.url} name={`${m.section}-${m.lang}`} />
                     <p className="v3-sub">
                       {translate('aud.madeOn', { length: minutesSeconds(ep.seconds) })} · {ep.label}
                     </p>
@@ -202,6 +202,35 @@ export function AudioScreen({ slug }: { slug: string }) {
         </section>
       </div>
     </Page>
+  );
+}
+
+/**
+ * An episode's player, loading nothing before the person asks. The app's pages take media only from themselves, so an
+ * episode kept behind the server's API is fetched through the gateway (as {type, data} in base64) and played from
+ * a blob; any other address is given to the player as it is.
+ */
+function EpisodePlayer({ url, name }: { url: string; name: string }) {
+  const [src, setSrc] = useState<string | null>(isApiPath(url) ? null : url);
+  const [error, setError] = useState('');
+  useEffect(() => () => void (src?.startsWith('blob:') && URL.revokeObjectURL(src)), [src]);
+  if (src) return <audio controls preload="none" autoPlay={isApiPath(url)} src={src} data-audio={name} />;
+  const listen = async () => {
+    try {
+      const file = await api<{ type?: string; data: string }>(url);
+      const bytes = Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0));
+      setSrc(URL.createObjectURL(new Blob([bytes], { type: file.type ?? 'audio/ogg' })));
+    } catch (e) {
+      setError(errorText(e));
+    }
+  };
+  return (
+    <>
+      <button type="button" className="pane-btn" data-listen={name} onClick={() => void listen()}>
+        {translate('aud.listen')}
+      </button>
+      {error && <p role="alert">{error}</p>}
+    </>
   );
 }
 

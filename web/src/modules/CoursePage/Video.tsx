@@ -6,7 +6,7 @@ import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { useStudio } from '../../frame/kit3';
 import { isMac, openUrl } from '../../platform';
-import { playerAddress, RELAY_ORIGINS } from '../LessonRoom';
+import { playerAddress } from '../LessonRoom';
 import { coursePath } from './changes';
 import {
   acceptsOrigin,
@@ -23,21 +23,19 @@ import {
   type PlayerNews,
 } from './video';
 
-/** The course site of the current environment, vouched for by its signed descriptor, may relay the player too. */
-function useRelays(): { site: string; relays: string[] } {
+/** The course site: the origin of the current environment's lessons tool. */
+function useCourseSite(): string {
   const state = useStudio((s) => s.state) as Record<string, unknown> | null;
   return useMemo(() => {
     const envs = Array.isArray(state?.environments) ? (state.environments as Record<string, unknown>[]) : [];
     const env = envs.find((e) => e && e.id === state?.environment);
     const tools = Array.isArray(env?.tools) ? (env.tools as { id?: string; home?: string; start?: string }[]) : [];
     const lessons = tools.find((t) => t.id === 'lessons');
-    let site: string;
     try {
-      site = new URL(lessons?.home ?? lessons?.start ?? '').origin;
+      return new URL(lessons?.home ?? lessons?.start ?? '').origin;
     } catch {
-      site = '';
+      return '';
     }
-    return { site, relays: env?.box && site ? [...RELAY_ORIGINS, site] : RELAY_ORIGINS };
   }, [state]);
 }
 
@@ -81,9 +79,9 @@ export interface GateNews {
 export function VideoGate({ videoId, title, start = 0, onNews }: { videoId: string; title: string; start?: number; onNews?: (n: GateNews) => void }) {
   const [phase, setPhase] = useState<'gate' | 'starting' | 'playing' | 'failed'>('gate');
   const [failure, setFailure] = useState('');
-  const { site, relays } = useRelays();
+  const site = useCourseSite();
   const frame = useRef<HTMLIFrameElement>(null);
-  const address = useMemo(() => playerAddress({ videoId, start, pageOrigin: location.origin, lessonOrigin: site, mac: isMac, relays }), [videoId, start, site, relays]);
+  const address = useMemo(() => playerAddress({ videoId, start, pageOrigin: location.origin, lessonOrigin: site, mac: isMac }), [videoId, start, site]);
   const news = useRef<GateNews>({ state: null, t: start, d: null });
   const watch = useMemo(
     () =>

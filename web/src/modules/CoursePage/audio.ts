@@ -58,3 +58,6 @@ export function refLesson(ref: string): number | null {
   const m = /^p(\d+)\./.exec(ref);
   return m ? Number(m[1]) : null;
 }
+
+/** An episode address that is a path of the server's API, reached through the gateway. */
+export const isApiPath = (url: string) => /^\/v1\/[^\s?#]*$/.test(url);

@@ -17,5 +17,5 @@ if (typeof window !== 'undefined') {
   });
 }
 export { momentId, type Moment } from './moments';
-// The lecture video's address and relay sites, for the video gate of the course pages.
-export { playerAddress, RELAY_ORIGINS } from './player';
+// The lecture video's address, for the video gate of the course pages.
+export { playerAddress } from './player';

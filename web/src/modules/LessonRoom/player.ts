@@ -33,10 +33,10 @@ export interface PlayerAddress {
   origin: string;
 }
 
-export function playerAddress(o: { videoId: string; start: number; pageOrigin: string; lessonOrigin: string; mac: boolean; relays?: string[] }): PlayerAddress {
+export function playerAddress(o: { videoId: string; start: number; pageOrigin: string; lessonOrigin: string; mac: boolean }): PlayerAddress {
   const start = Math.floor(o.start);
   const web = /^https?:\/\//.test(o.pageOrigin);
-  if (!web && (o.relays ?? RELAY_ORIGINS).includes(o.lessonOrigin) && VIDEO_ID.test(o.videoId)) {
+  if (!web && RELAY_ORIGINS.includes(o.lessonOrigin) && VIDEO_ID.test(o.videoId)) {
     return { src: `${o.lessonOrigin}/kelm-player/?v=${o.videoId}${start > 0 ? `&start=${start}` : ''}`, origin: o.lessonOrigin };
   }
   const q = new URLSearchParams({ enablejsapi: '1' });
