@@ -11,12 +11,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kelm-netns-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Names under real public suffixes: the server rules refuse made-up suffixes and bare addresses. The built-in
-# platform's hosts are here too, so the studio's own tools can be shown pages of the double.
+# platform's hosts are here too, so the studio's own tools can be shown pages of the double, and the video embed host,
+# so a lesson video can be shown a stand-in player.
 names=(lessons.kelmtest.ac.in box.kelmtest.ac.in sign.kelmtest.ac.in moved.kelmtest.ac.in elsewhere.kelmtest.ac.in
   slow.kelmtest.ac.in big.kelmtest.ac.in stream.kelmtest.ac.in broken.kelmtest.ac.in kelmtest.ac.in
   lessons.kelmother.ac.in lessons.kelmtest.in lessons.kelmhub.in lessons.kelmdev.in
   kelmhub.in login.kelmhub.in code.kelmhub.in checks.kelmhub.in design.kelmhub.in board.kelmhub.in ai.kelmhub.in
-  swayam.gov.in)
+  swayam.gov.in www.youtube-nocookie.com)
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$work/ca.key" -out "$work/ca.crt" \
   -days 2 -subj "/CN=Kelm test CA" -addext "basicConstraints=critical,CA:TRUE" \

@@ -16,6 +16,10 @@ std::string box_environment(StudioRun& run, CourseServer& server) {
   CourseServer::Answer desc;
   desc.body = envelope_for(sample_descriptor("kelmtest.ac.in", key.public_key()), key);
   server.answer("lessons.kelmtest.ac.in", "/.well-known/kelm-box.json", desc);
+  return switch_to_box(run);
+}
+
+std::string switch_to_box(StudioRun& run) {
   auto looked = rt::block_on<std::expected<OrderedJson, std::string>>(
       [] { return look_server("https://lessons.kelmtest.ac.in"); });
   EXPECT_TRUE(looked) << looked.error();
@@ -30,7 +34,10 @@ std::string box_environment(StudioRun& run, CourseServer& server) {
 SignedInBox signed_in_box(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user) {
   std::string id = box_environment(run, server);
   if (id.empty()) return {};
-  std::string refresh = service.issue_refresh(user);
+  return keep_refresh(id, service.issue_refresh(user));
+}
+
+SignedInBox keep_refresh(const std::string& id, const std::string& refresh) {
   auto kept = secret_service_keychain(keychain_service())->write("refresh-" + id, refresh);
   EXPECT_TRUE(kept) << kept.error();
   return {id, refresh};

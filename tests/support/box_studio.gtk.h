@@ -21,4 +21,11 @@ std::string box_environment(StudioRun& run, CourseServer& server);
 // not work.
 SignedInBox signed_in_box(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user);
 
+// The second half of `box_environment`, for a studio started again while the double already serves the descriptor
+// (another process in the same network namespace): adds the server and switches to it.
+std::string switch_to_box(StudioRun& run);
+
+// Keeps a refresh token for the environment in the real keyring, as the sign-in does.
+SignedInBox keep_refresh(const std::string& id, const std::string& refresh);
+
 }  // namespace kelm::testing

@@ -20,6 +20,8 @@ import { QoviPage } from '../Companion';
 import { TeachPlace, TEACH_PLACES } from '../Teaching';
 // The Office page
 import { officeScreen } from './officeRoute';
+// The course page, its papers, audio overviews and lesson videos
+import { AudioScreen, CoursePageScreen, LessonVideoScreen, PapersScreen } from '../CoursePage';
 
 export interface RouteFacts {
   view: View;
@@ -63,6 +65,14 @@ export function Placeholder({ name }: { name: string }) {
 const p = (name: string) => () => <Placeholder name={name} />;
 const id = (v: View) => (typeof v.id === 'string' ? v.id : '');
 const YOU_ACCOUNTS = new Set(['accounts', 'join', 'heads']);
+
+function coursePageScreen(v: View): ReactNode {
+  const slug = String(v.slug ?? '');
+  if (v.page === 'papers') return <PapersScreen key={slug} slug={slug} />;
+  if (v.page === 'audio') return <AudioScreen key={slug} slug={slug} />;
+  if (v.page === 'lesson') return <LessonVideoScreen key={`${slug}/${String(v.lesson)}`} slug={slug} lesson={String(v.lesson ?? '')} />;
+  return <CoursePageScreen key={slug} slug={slug} />;
+}
 
 // The sidebar's place pages
 function placePage(place: string, teaching: boolean): ReactNode {
@@ -114,6 +124,8 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     // The Home desk's calendar and plan page
     { kind: 'calendar', when: (f) => f.signedIn, screen: () => <CalendarScreen /> },
     { kind: 'plan', when: (f) => f.signedIn, screen: () => <PlanScreen /> },
+    // The course page family
+    { kind: 'coursepage', when: (f) => f.signedIn, screen: (f) => coursePageScreen(f.view) },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
   ];
 }

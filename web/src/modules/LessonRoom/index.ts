@@ -17,3 +17,5 @@ if (typeof window !== 'undefined') {
   });
 }
 export { momentId, type Moment } from './moments';
+// The lecture video's address, for the video gate of the course pages.
+export { playerAddress } from './player';

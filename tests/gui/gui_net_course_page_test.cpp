@@ -1,0 +1,322 @@
+// The course page family in the real studio window, signed in as a teacher against the course-server double: a
+// section added, moved and published as the double records it; a lesson's video held behind its gate until Play and
+// then played through the relay page to its end; an audio overview episode playing through WebKitGTK's media stack;
+// the editor with a 60-section course timed; and a paper typed, saved by itself, and still there after the studio
+// starts again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "support/box_studio.gtk.h"
+#include "support/course_page_routes.h"
+#include "support/course_server.h"
+#include "support/lesson_page.h"
+#include "support/page_pointer.gtk.h"
+#include "support/signin_service.h"
+#include "support/studio.gtk.h"
+#include "support/tempdir.h"
+
+// Xlib's macros clash with C++ headers, so it comes last.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+extern char** environ;
+
+using namespace kelm;
+using namespace std::chrono_literals;
+using kelm::testing::StudioRun;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSlug = "form-101";
+constexpr const char* kVideoId = "Ab3_-xY9kLm";
+
+StudioRun* run = nullptr;
+CourseServer* server = nullptr;
+SignInService* service = nullptr;
+CoursePageRoutes* routes = nullptr;
+TempDir* files = nullptr;
+
+Json js(const std::string& body) {
+  auto r = run->run_js("shell", body);
+  return r ? *r : Json{{"error", r.error()}};
+}
+
+bool wait_for(const std::string& test_js, std::chrono::milliseconds limit = 30s) {
+  return run->pump_until([&] { return js(test_js) == true; }, limit);
+}
+
+std::string page_text() {
+  Json t = js("return document.querySelector('.content')?.innerText ?? '';");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
+void screenshot(const std::string& name) {
+  run->pump_for(400ms);
+  EXPECT_TRUE(run->save_screen(name));
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Types plain ASCII letters, digits and blanks with the real keyboard.
+void type_text(const std::string& text) {
+  Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+  for (char c : text) {
+    std::string name = c == ' ' ? "space" : std::string(1, c);
+    KeyCode k = XKeysymToKeycode(d, XStringToKeysym(name.c_str()));
+    bool upper = c >= 'A' && c <= 'Z';
+    if (upper) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, k, True, CurrentTime);
+    XTestFakeKeyEvent(d, k, False, CurrentTime);
+    if (upper) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    XFlush(d);
+    run->pump_for(15ms);
+  }
+  run->pump_for(200ms);
+}
+
+void click(const std::string& selector) {
+  ASSERT_TRUE(kelm::testing::click_element(*run, selector)) << selector << "\n" << page_text();
+}
+
+void open(const Json& detail, const std::string& ready) {
+  js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: " + detail.dump() + " })); return 1;");
+  ASSERT_TRUE(wait_for("return !!document.querySelector(" + Json(ready).dump() + ");")) << page_text();
+}
+
+// Opens the course page afresh (Home first, so the screen and its loads start again).
+void open_course_page() {
+  js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: { slug: 'none' } })); return 1;");
+  run->pump_for(200ms);
+  open({{"slug", kSlug}}, "[data-outline] [data-section]");
+}
+
+void start_signed_in() {
+  run = new StudioRun();
+  ASSERT_TRUE(run->wait_loaded("shell"));
+  gtk_window_resize(run->shell().window("studio"), 1360, 860);
+  auto box = kelm::testing::signed_in_box(*run, *server, *service, "tara");
+  ASSERT_FALSE(box.id.empty());
+  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
+  ASSERT_TRUE(run->wait_shell_started());
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+}
+
+class CoursePage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    setenv("KELM_SERVERS", "on", 1);
+    files = new TempDir();
+    server = new CourseServer();
+    service = new SignInService(*server);
+    routes = new CoursePageRoutes(*server, kSlug);
+    start_signed_in();
+  }
+  static void TearDownTestSuite() {
+    delete run;
+    delete routes;
+    delete service;
+    delete server;
+    delete files;
+  }
+};
+
+TEST_F(CoursePage, ASectionAddedMovedAndPublished) {
+  routes->set_outline(3, 2);
+  open_course_page();
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-section]').length === 3;")) << page_text();
+
+  // Add a section through the form the editor opens, typed with the real keyboard.
+  click("[data-add-section]");
+  ASSERT_TRUE(wait_for("return document.activeElement?.closest('form.cp-name') != null;"));
+  type_text("Colour studies");
+  click("form.cp-name button[type=submit]");
+  ASSERT_TRUE(run->pump_until([] { return routes->outline().size() == 4; }, 10s)) << page_text();
+  Json added = routes->outline()[3];
+  EXPECT_EQ(added["title"], "Colour studies");
+  EXPECT_EQ(routes->ops(), Json::array({{{"op", "section"}, {"title", "Colour studies"}}}));
+  const std::string id = added["id"];
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-section]').length === 4;"));
+
+  // Move it up one place with Alt+Up on its row: the section before it changes places with it.
+  click("[data-section=" + id + "] > .cp-section-row strong");
+  kelm::testing::press_chord(XK_Alt_L, XK_Up);
+  ASSERT_TRUE(run->pump_until([&] { return routes->outline()[2]["id"] == id; }, 10s)) << routes->outline().dump();
+  Json ops = routes->ops();
+  ASSERT_EQ(ops.size(), 3u) << ops.dump();
+  EXPECT_EQ(ops[1], (Json{{"op", "order"}, {"id", id}, {"order", 3}}));
+  EXPECT_EQ(ops[2], (Json{{"op", "order"}, {"id", "s3"}, {"order", 4}}));
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-section]')[2]?.dataset.section === " + Json(id).dump() +
+                       ";"));
+  // Focus stays on the moved row, so the keys can move it again.
+  EXPECT_TRUE(wait_for("return document.activeElement?.closest('[data-section]')?.dataset.section === " +
+                       Json(id).dump() + ";"));
+
+  // Publish a lesson, then the course after its confirmation.
+  click("[data-publish=l1]");
+  ASSERT_TRUE(run->pump_until([] { return routes->outline()[0]["lessons"][0]["status"] == "publish"; }, 10s));
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-lesson=l1]')?.dataset.status === 'publish';"));
+  click("[data-publish-course]");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.confirm-card button.primary');"));
+  click(".confirm-card button.primary");
+  ASSERT_TRUE(run->pump_until([] { return routes->published(); }, 10s));
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-course-status]')?.dataset.courseStatus === 'publish';"));
+  js("document.querySelector('[data-outline]').scrollIntoView(); return 1;");
+  screenshot("course-page-outline");
+}
+
+TEST_F(CoursePage, TheVideoGateHoldsTheLessonUntilPlay) {
+  auto clip = files->path() / "lecture.webm";
+  ASSERT_EQ(kelm::testing::make_webm_clip(clip, 3), "");
+  routes->set_video(kVideoId, slurp(clip));
+  open({{"slug", kSlug}, {"page", "lesson"}, {"lesson", "l1"}}, "[data-gate]");
+  // Nothing is loaded from the player's host until Play.
+  run->pump_for(1s);
+  EXPECT_EQ(js("return document.querySelectorAll('iframe').length;"), 0);
+  const std::string embed = std::string("/embed/") + kVideoId;
+  EXPECT_EQ(server->hits(CoursePageRoutes::kEmbedHost, embed), 0);
+  EXPECT_EQ(server->hits(CoursePageRoutes::kEmbedHost, "/media/lecture.webm"), 0);
+  EXPECT_NE(page_text().find("Pressing Play connects to YouTube (Google)."), std::string::npos);
+  EXPECT_NE(page_text().find("Lecture: Asha Rao, IIT Kelm · NPTEL · Licence: CC BY-NC-SA 4.0"), std::string::npos)
+      << page_text();
+  screenshot("lesson-video-gate");
+
+  click("[data-play]");
+  // The player page answers the watchdog's asking, plays the clip and reports its time to its end.
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-player]')?.dataset.player === 'playing';", 20s))
+      << page_text();
+  EXPECT_EQ(server->hits(CoursePageRoutes::kEmbedHost, embed), 1);
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-screen=lesson-video]')?.dataset.playerState === '0';", 30s))
+      << js("return document.querySelector('[data-screen=lesson-video]')?.outerHTML;").dump();
+  EXPECT_GE(js("return Number(document.querySelector('[data-screen=lesson-video]').dataset.playerTime);"), 2);
+  EXPECT_GE(server->hits(CoursePageRoutes::kEmbedHost, "/media/lecture.webm"), 1);
+  screenshot("lesson-video-played");
+}
+
+TEST_F(CoursePage, AnAudioOverviewPlays) {
+  // An Ogg Opus episode of four seconds, made with GStreamer's command line.
+  auto ogg = files->path() / "week-1.ogg";
+  std::string cmd = "gst-launch-1.0 -q audiotestsrc num-buffers=40 samplesperbuffer=4800 ! audio/x-raw,rate=48000 ! "
+                    "audioconvert ! opusenc ! oggmux ! filesink location='" +
+                    ogg.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "install gstreamer1.0-tools";
+  routes->set_episode(slurp(ogg), "audio/ogg", 4);
+  open({{"slug", kSlug}, {"page", "audio"}}, "[data-listen]");
+  EXPECT_NE(page_text().find("Length 0:04"), std::string::npos) << page_text();
+  // Nothing is fetched before the person asks for it; then it plays to its end.
+  const std::string episode = std::string("/kelm-api/v1/courses/") + kSlug + "/audio/episodes/1-en";
+  EXPECT_EQ(server->hits(SignInService::kApiHost, episode), 0);
+  click("[data-listen]");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('audio[data-audio]');")) << page_text();
+  EXPECT_EQ(server->hits(SignInService::kApiHost, episode), 1);
+  ASSERT_TRUE(wait_for("const a = document.querySelector('audio[data-audio]'); return a.currentTime > 1 || !!a.error;", 20s));
+  screenshot("course-audio");
+  ASSERT_TRUE(wait_for("const a = document.querySelector('audio[data-audio]'); return a.ended || !!a.error;", 20s));
+  EXPECT_EQ(js("return document.querySelector('audio[data-audio]').error?.code ?? null;"), nullptr);
+  Json length = js("return document.querySelector('audio[data-audio]').duration;");
+  std::printf("Audio overview: audio/ogg (Opus in Ogg) played to its end, %s s long\n", length.dump().c_str());
+
+}
+
+TEST_F(CoursePage, EditorWithSixtySections) {
+  routes->set_outline(60, 4);
+  js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: { slug: 'none' } })); return 1;");
+  run->pump_for(300ms);
+  auto started = std::chrono::steady_clock::now();
+  open({{"slug", kSlug}}, "[data-outline] [data-section]");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-section]').length === 60;")) << page_text();
+  auto first = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  RecordProperty("outline_first_draw_ms", static_cast<int>(first.count()));
+
+  // Drag the last section onto the first (the page's own drag events), timed until the page has drawn the move, and
+  // until it has drawn the server's answer.
+  Json took = js(R"(
+    const rows = document.querySelectorAll('.cp-section-row');
+    const from = rows[59], to = rows[0];
+    const dt = new DataTransfer();
+    const t0 = performance.now();
+    from.dispatchEvent(new DragEvent('dragstart', { bubbles: true, dataTransfer: dt }));
+    to.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: dt }));
+    to.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dt }));
+    await new Promise((r) => { const look = () => document.querySelector('[data-section]')?.dataset.section === 's60'
+      ? requestAnimationFrame(() => r()) : requestAnimationFrame(look); look(); });
+    const drawn = performance.now() - t0;
+    await new Promise((r) => { const look = () => document.querySelector('[data-outline-note]')
+      ? requestAnimationFrame(() => r()) : requestAnimationFrame(look); look(); });
+    return { drawn, answered: performance.now() - t0 };
+  )");
+  ASSERT_TRUE(took.contains("drawn")) << took.dump();
+  EXPECT_EQ(routes->outline()[0]["id"], "s60");
+  EXPECT_EQ(routes->ops().size(), 60u);
+  std::printf("Outline editor, 60 sections of 4 lessons: first drawn in %lld ms; a drag-and-drop reorder drawn in %.0f ms"
+              " (with the server's answer drawn in %.0f ms)\n",
+              static_cast<long long>(first.count()), took["drawn"].get<double>(), took["answered"].get<double>());
+  screenshot("course-page-sixty-sections");
+}
+
+// Last, as it starts the studio again.
+TEST_F(CoursePage, APaperTypedSavesItselfAndIsThereAfterARestart) {
+  open({{"slug", kSlug}, {"page", "papers"}}, "input[data-field=title]");
+  EXPECT_EQ(js("return document.querySelector('[data-autosave]').dataset.autosave;"), "note");
+  click("input[data-field=title]");
+  type_text("Form and Space");
+  EXPECT_EQ(routes->papers_saves(), 0);  // nothing yet: it waits 1.2 s after the last key
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-autosave]').dataset.autosave === 'saved';", 15s))
+      << page_text();
+  EXPECT_EQ(routes->papers_fields(), (Json{{"title", "Form and Space"}}));
+  EXPECT_EQ(routes->papers_saves(), 1);  // the whole word in one save
+  screenshot("course-papers-saved");
+
+  // The studio starts again: a new process with a home of its own, in the same network namespace and keyring, signed
+  // in to the same double (the papers are the server's).
+  std::string refresh = service->issue_refresh("tara");
+  std::string filter = "--gtest_filter=CoursePageAgain.*";
+  char* argv[] = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
+  setenv("KELM_TEST_AGAIN_REFRESH", refresh.c_str(), 1);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ), 0);
+  unsetenv("KELM_TEST_AGAIN_REFRESH");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the studio started again did not show the paper";
+  EXPECT_EQ(routes->papers_saves(), 1);
+}
+
+// The studio started again by the test above, in a process of its own: the paper reads as it was typed.
+TEST(CoursePageAgain, ThePaperIsStillThere) {
+  const char* refresh = std::getenv("KELM_TEST_AGAIN_REFRESH");
+  if (!refresh) GTEST_SKIP() << "started by APaperTypedSavesItselfAndIsThereAfterARestart";
+  run = new StudioRun();
+  ASSERT_TRUE(run->wait_loaded("shell"));
+  ASSERT_TRUE(run->wait_shell_started());
+  std::string id = kelm::testing::switch_to_box(*run);
+  ASSERT_FALSE(id.empty());
+  kelm::testing::keep_refresh(id, refresh);
+  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
+  ASSERT_TRUE(run->wait_shell_started());
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+  open({{"slug", kSlug}, {"page", "papers"}}, "input[data-field=title]");
+  EXPECT_EQ(js("return document.querySelector('input[data-field=title]').value;"), "Form and Space");
+  EXPECT_EQ(js("return document.querySelector('[data-autosave]').dataset.autosave;"), "note");
+  screenshot("course-papers-after-restart");
+  delete run;
+  run = nullptr;
+}
+
+}  // namespace

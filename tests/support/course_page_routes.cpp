@@ -1,0 +1,275 @@
+#include "support/course_page_routes.h"
+
+#include <algorithm>
+
+#include "platform/crypto.h"
+#include "support/signin_service.h"
+
+using nlohmann::json;
+
+namespace {
+constexpr const char* kApi = "/kelm-api/v1/";
+constexpr const char* kEpisode = "audio/episodes/1-en";
+
+CourseServer::Answer reply(const json& body, int status = 200) {
+  CourseServer::Answer a;
+  a.status = status;
+  a.body = body.dump();
+  return a;
+}
+
+CourseServer::Answer bytes(std::string body, std::string type) {
+  CourseServer::Answer a;
+  a.body = std::move(body);
+  a.content_type = std::move(type);
+  return a;
+}
+
+// Takes the item with `id` out of `list`; null when it is not there.
+json take(json& list, const std::string& id) {
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if ((*it)["id"] == id) {
+      json item = *it;
+      list.erase(it);
+      return item;
+    }
+  return nullptr;
+}
+
+// Puts an item at 1-based place `order` (clamped to the list).
+void put(json& list, json item, int order) {
+  auto at = std::clamp(order - 1, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + at, std::move(item));
+}
+
+void renumber(json& sections) {
+  for (size_t i = 0; i < sections.size(); ++i) {
+    sections[i]["order"] = i + 1;
+    auto& lessons = sections[i]["lessons"];
+    for (size_t k = 0; k < lessons.size(); ++k) lessons[k]["order"] = k + 1;
+  }
+}
+}  // namespace
+
+CoursePageRoutes::CoursePageRoutes(CourseServer& server, std::string slug) : slug_(std::move(slug)) {
+  auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
+  server.route(SignInService::kApiHost, std::string(kApi) + "courses/" + slug_ + "/", serve);
+  // The player's own embed host stands in for the video's host; the app's pages may frame it.
+  server.route(kEmbedHost, "/embed/", serve);
+  server.route(kEmbedHost, "/media/", serve);
+}
+
+void CoursePageRoutes::set_outline(int sections, int lessons_each) {
+  std::lock_guard l(m_);
+  sections_ = json::array();
+  int n = 0;
+  for (int s = 1; s <= sections; ++s) {
+    json lessons = json::array();
+    for (int k = 1; k <= lessons_each; ++k, ++n)
+      lessons.push_back({{"id", "l" + std::to_string(n + 1)},
+                         {"title", "Lesson " + std::to_string(n + 1)},
+                         {"order", k},
+                         {"status", "draft"},
+                         {"quiz", false}});
+    sections_.push_back({{"id", "s" + std::to_string(s)},
+                         {"title", "Section " + std::to_string(s)},
+                         {"order", s},
+                         {"status", "publish"},
+                         {"lessons", lessons}});
+  }
+  bin_ = json::array();
+  ops_ = json::array();
+}
+
+json CoursePageRoutes::outline() const {
+  std::lock_guard l(m_);
+  return sections_;
+}
+
+json CoursePageRoutes::ops() const {
+  std::lock_guard l(m_);
+  return ops_;
+}
+
+json CoursePageRoutes::papers_fields() const {
+  std::lock_guard l(m_);
+  return fields_;
+}
+
+int CoursePageRoutes::papers_saves() const {
+  std::lock_guard l(m_);
+  return papers_saves_;
+}
+
+bool CoursePageRoutes::published() const {
+  std::lock_guard l(m_);
+  return published_;
+}
+
+void CoursePageRoutes::set_video(std::string id, std::string webm) {
+  std::lock_guard l(m_);
+  video_id_ = std::move(id);
+  webm_ = std::move(webm);
+}
+
+void CoursePageRoutes::set_episode(std::string bytes, std::string content_type, int seconds) {
+  std::lock_guard l(m_);
+  episode_ = std::move(bytes);
+  episode_type_ = std::move(content_type);
+  episode_seconds_ = seconds;
+}
+
+std::string CoursePageRoutes::player_page() {
+  // Plays the clip muted and speaks the player's message protocol to the page that framed it.
+  return R"(<!doctype html><html><body style="margin:0;background:#000">
+<video id=v src="/media/lecture.webm" muted autoplay playsinline width=480 height=270></video>
+<script>
+const v = document.getElementById('v');
+const id = new URLSearchParams(location.search).get('v');
+let heard = false;
+const post = (m) => parent.postMessage(JSON.stringify(m), '*');
+const info = () => post({ event: 'infoDelivery', info: { currentTime: v.currentTime, duration: v.duration || 0,
+  playerState: v.ended ? 0 : v.paused ? 2 : 1, muted: v.muted, videoData: { video_id: id } } });
+addEventListener('message', (e) => {
+  let d;
+  try { d = JSON.parse(e.data); } catch { return; }
+  if (d.event === 'listening' && !heard) { heard = true; post({ event: 'onReady' }); info(); }
+  if (d.event === 'command' && d.func === 'playVideo') v.play();
+});
+v.addEventListener('timeupdate', () => heard && info());
+v.addEventListener('ended', () => { post({ event: 'onStateChange', info: 0 }); info(); });
+v.play().catch(() => {});
+</script></body></html>)";
+}
+
+json CoursePageRoutes::outline_answer() const {
+  return {{"outline", sections_}, {"bin", bin_}};
+}
+
+json CoursePageRoutes::apply(const json& op) {
+  const std::string kind = op.value("op", "");
+  const std::string id = op.value("id", "");
+  auto find_lesson = [&](auto&& f) {
+    for (auto& s : sections_)
+      for (auto& l : s["lessons"])
+        if (l["id"] == id) return f(s, l);
+  };
+  if (kind == "section") {
+    sections_.push_back({{"id", "s" + std::to_string(++next_id_)},
+                         {"title", op.value("title", "")},
+                         {"status", "draft"},
+                         {"lessons", json::array()}});
+  } else if (kind == "lesson") {
+    for (auto& s : sections_)
+      if (s["id"] == op.value("section", ""))
+        s["lessons"].push_back(
+            {{"id", "l" + std::to_string(++next_id_)}, {"title", op.value("title", "")}, {"status", "draft"}, {"quiz", false}});
+  } else if (kind == "place") {
+    json lesson = nullptr;
+    for (auto& s : sections_)
+      if (lesson.is_null()) lesson = take(s["lessons"], id);
+    for (auto& s : sections_)
+      if (!lesson.is_null() && s["id"] == op.value("section", "")) put(s["lessons"], lesson, op.value("order", 1));
+  } else if (kind == "order") {
+    json section = take(sections_, id);
+    if (!section.is_null()) put(sections_, section, op.value("order", 1));
+  } else if (kind == "status" || kind == "rename") {
+    const char* field = kind == "status" ? "status" : "title";
+    for (auto& s : sections_)
+      if (s["id"] == id) s[field] = op.value(field, "");
+    find_lesson([&](json&, json& l) { l[field] = op.value(field, ""); });
+  } else if (kind == "trash") {
+    json gone = take(sections_, id);
+    if (gone.is_null())
+      for (auto& s : sections_)
+        if (gone.is_null()) gone = take(s["lessons"], id);
+    if (!gone.is_null()) bin_.push_back({{"id", id}, {"title", gone["title"]}, {"kind", gone.contains("lessons") ? "section" : "lesson"}});
+  } else {
+    return {{"error", "unknown op"}, {"code", "invalid-input"}};
+  }
+  renumber(sections_);
+  return nullptr;
+}
+
+std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::Seen& s) {
+  std::lock_guard l(m_);
+  if (s.path.starts_with("/embed/")) return CourseServer::html(player_page());
+  if (s.path == "/media/lecture.webm") return bytes(webm_, "video/webm");
+  const std::string base = std::string(kApi) + "courses/" + slug_ + "/";
+  const std::string route = s.path.substr(base.size());
+  const bool post = s.method == "POST";
+  json body = post ? json::parse(s.body, nullptr, false) : json();
+  if (route == "outline") {
+    if (post) {
+      for (const auto& op : body["ops"]) {
+        ops_.push_back(op);
+        if (json refused = apply(op); !refused.is_null()) return reply(refused, 400);
+      }
+    }
+    return reply(outline_answer());
+  }
+  if (route == "page" || route == "publish") {
+    if (route == "publish") published_ = body.value("publish", false);
+    return reply({{"title", "Form and Space"},
+                  {"status", published_ ? "publish" : "draft"},
+                  {"students", 0},
+                  {"summary", "Seeing and making space."},
+                  {"description", std::string(90, 'd')},
+                  {"ready", true},
+                  {"checks", json::array({{{"ok", true}, {"must", true}, {"text", "Every section has a lesson"}}})},
+                  {"licence",
+                   {{"id", "cc-by-4.0"},
+                    {"label", "CC BY 4.0"},
+                    {"set", true},
+                    {"default", "cc-by-4.0"},
+                    {"choices", json::array({{{"id", "cc-by-4.0"}, {"label", "CC BY 4.0"}}})},
+                    {"nptel", false},
+                    {"mayConfirm", true}}}});
+  }
+  if (route == "edits") return reply({{"store", "live"}, {"waiting", json::array()}, {"draft", {{"ahead", false}}}});
+  if (route == "instructors")
+    return reply({{"instructors", json::array({{{"id", "1"}, {"name", "Tara"}, {"me", true}, {"role", "teacher"}}})},
+                  {"candidates", json::array()},
+                  {"former", json::array()}});
+  if (route == "class-code") return reply({{"code", "ZEV-7A3D"}, {"active", true}, {"joined", 4}});
+  if (route == "video-credit")
+    return reply({{"credit",
+                   {{"lecturer", "Asha Rao"},
+                    {"institute", "IIT Kelm"},
+                    {"source", "NPTEL"},
+                    {"licence", {{"id", "cc-by-nc-sa-4.0"}, {"label", "CC BY-NC-SA 4.0"}, {"url", "https://creativecommons.org/licenses/by-nc-sa/4.0/"}}},
+                    {"original", "https://www.youtube.com/watch?v=" + video_id_},
+                    {"course", "https://nptel.ac.in/courses/1"},
+                    {"set", true}}},
+                  {"choices", json::array({{{"id", "cc-by-nc-sa-4.0"}, {"label", "CC BY-NC-SA 4.0"}}})},
+                  {"nptel", true}});
+  if (route.starts_with("lessons/") && route.ends_with("/video"))
+    return reply({{"video", {{"id", video_id_}, {"title", "Lines and weight"}}}});
+  if (route == "papers") {
+    if (post) {
+      ++papers_saves_;
+      for (const auto& [k, v] : body["fields"].items()) fields_[k] = v;
+    }
+    return reply({{"fields", fields_},
+                  {"checks", json::array({{{"form", "dorvik"}, {"level", fields_.contains("title") ? "ok" : "bad"}, {"text", "The title is given"}}})},
+                  {"suggested", json::array()},
+                  {"weeks", 12}});
+  }
+  if (route == kEpisode)
+    return reply({{"name", "week-1.ogg"}, {"type", episode_type_}, {"data", kelm::crypto::base64_encode(episode_)}});
+  if (route == "audio")
+    return reply({{"project", {{"slug", slug_}}},
+                  {"ai", true},
+                  {"voice", {{"ready", true}, {"model", "kelm-voice-1"}}},
+                  {"run", nullptr},
+                  {"jobs", json::array()},
+                  {"weeks", json::array({{{"id", "1"}, {"title", "Week 1"}, {"lessons", 3}, {"en", 3}, {"hi", 0}}})},
+                  {"open", json::array()},
+                  {"merged", json::array({{{"section", "1"}, {"lang", "en"}, {"week", "Week 1"}, {"title", "Lines and weight"},
+                                          {"lines", json::array({"a", "b"})}, {"approvedBy", "Tara"}, {"approvedOn", 0}}})},
+                  {"episodes", json::array({{{"section", "1"}, {"lang", "en"},
+                                            {"url", "/v1/courses/" + slug_ + "/" + kEpisode},
+                                            {"made", 0}, {"seconds", episode_seconds_}, {"label", "Week 1 overview"},
+                                            {"published", false}}})}});
+  return std::nullopt;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The course server's answers for the course page family, on the HTTPS double: a course's outline (whose change
+// operations it applies and records), its page, publishing, teachers, class code and video credit, a lesson's video
+// with a stand-in player page on the embed host that plays it, the papers (answers kept across requests) and the audio overviews with an episode.
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/course_server.h"
+
+class CoursePageRoutes {
+ public:
+  CoursePageRoutes(CourseServer& server, std::string slug);
+
+  // Sections of `lessons_each` lessons, titled "Section n" and "Lesson n" (numbered across the course).
+  void set_outline(int sections, int lessons_each);
+  nlohmann::json outline() const;
+  // Every change operation the editor sent, in order.
+  nlohmann::json ops() const;
+  nlohmann::json papers_fields() const;
+  int papers_saves() const;
+  bool published() const;
+
+  // The lecture clip the player page plays (WebM) and the episode the audio page offers (its bytes and type).
+  void set_video(std::string id, std::string webm);
+  void set_episode(std::string bytes, std::string content_type, int seconds);
+
+  // The stand-in player page at the embed host's /embed/<id>.
+  static std::string player_page();
+  static constexpr const char* kEmbedHost = "www.youtube-nocookie.com";
+
+ private:
+  std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
+  nlohmann::json apply(const nlohmann::json& op);
+  nlohmann::json outline_answer() const;
+  mutable std::mutex m_;
+  std::string slug_;
+  nlohmann::json sections_ = nlohmann::json::array();
+  nlohmann::json bin_ = nlohmann::json::array();
+  nlohmann::json ops_ = nlohmann::json::array();
+  nlohmann::json fields_ = nlohmann::json::object();
+  int papers_saves_ = 0;
+  int next_id_ = 1000;
+  bool published_ = false;
+  std::string video_id_;
+  std::string webm_;
+  std::string episode_;
+  std::string episode_type_;
+  int episode_seconds_ = 0;
+};

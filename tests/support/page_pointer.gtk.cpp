@@ -1,0 +1,42 @@
+#include "support/page_pointer.gtk.h"
+
+#include <chrono>
+
+// Xlib's macros clash with C++ headers, so it comes last.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+namespace kelm::testing {
+
+std::pair<int, int> page_point(StudioRun& run, const std::string& selector, const std::string& label) {
+  auto r = run.run_js(label, "const e = document.querySelector(" + Json(selector).dump() +
+                                 "); if (!e) return null; const b = e.getBoundingClientRect();"
+                                 " return [b.left + b.width / 2, b.top + b.height / 2];");
+  if (!r || !r->is_array()) return {-1, -1};
+  GtkWidget* view = GTK_WIDGET(run.shell().view(label));
+  GtkWidget* top = gtk_widget_get_toplevel(view);
+  int x = 0, y = 0, ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(view, top, static_cast<int>((*r)[0].get<double>()),
+                                   static_cast<int>((*r)[1].get<double>()), &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  return {ox + x, oy + y};
+}
+
+bool click_element(StudioRun& run, const std::string& selector, const std::string& label) {
+  run.run_js(label, "document.querySelector(" + Json(selector).dump() +
+                        ")?.scrollIntoView({ block: 'center' }); return 1;");
+  run.pump_for(std::chrono::milliseconds(150));
+  auto [x, y] = page_point(run, selector, label);
+  if (x < 0) return false;
+  Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XFlush(d);
+  run.pump_for(std::chrono::milliseconds(60));
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XFlush(d);
+  run.pump_for(std::chrono::milliseconds(60));
+  return true;
+}
+
+}  // namespace kelm::testing
