@@ -17,6 +17,7 @@ import { firstName, greetingKey, useSummaryReady } from './ready';
 import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
 import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
 import { useTimetableAccess, weekUnit } from './timetableAccess';
+import './home.css';
 
 const RoomFileViewer = lazy(() => import('../App').then((m) => ({ default: m.RoomFileViewer })));
 
