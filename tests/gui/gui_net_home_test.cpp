@@ -89,6 +89,14 @@ class Home : public ::testing::Test {
 TEST_F(Home, SignedInInEnglishAndHindi) {
   auto box = kelm::testing::signed_in_box(*run, *server, *service, "sam");
   ASSERT_FALSE(box.id.empty());
+  // sam tests the beta and studies in a unit with a timetable.
+  CourseServer::Answer beta;
+  beta.body = R"({"tester": true, "round": 2, "missions": [{"id": "m1", "title": "Catch a moment in a lesson", "done": true},
+    {"id": "m2", "title": "Write this week's page"}]})";
+  server->answer(SignInService::kApiHost, "/kelm-api/v1/beta", beta);
+  CourseServer::Answer units;
+  units.body = R"({"memberships": [{"unit": {"slug": "arch", "short": "Arch"}, "role": "student", "state": "active", "home": true}]})";
+  server->answer(SignInService::kApiHost, "/kelm-api/v1/units/me", units);
   // How long Home takes to draw after the page starts, signed in, with the double answering.
   auto started = std::chrono::steady_clock::now();
   reload_page();
@@ -100,6 +108,14 @@ TEST_F(Home, SignedInInEnglishAndHindi) {
   EXPECT_NE(page_text().find("Kelm Studio"), std::string::npos);
   // The double serves no course list, so the summary is drawn once Home has waited its longest (12 s).
   EXPECT_TRUE(wait_page_has(".hd-desk"));
+  EXPECT_TRUE(wait_page_has("[data-card=beta]"));
+  EXPECT_TRUE(wait_page_has("[data-row=week]"));
+  std::string home = page_text();
+  EXPECT_NE(home.find("Your beta missions"), std::string::npos) << home;
+  EXPECT_NE(home.find("Round 2 · 1 of 2 done"), std::string::npos) << home;
+  EXPECT_NE(home.find("Your week in Arch, read only"), std::string::npos) << home;
+  EXPECT_NE(home.find("Find another course"), std::string::npos) << home;
+  EXPECT_NE(home.find("Open a room file"), std::string::npos) << home;
   screenshot("home");
 
   auto hi = run->run_js("shell", kelm::testing::invoke_script("set_language", "{\"language\": \"hi\"}"));

@@ -8,18 +8,17 @@
 
 namespace kelm::testing {
 
-std::string box_environment(StudioRun& run, CourseServer& server) {
-  // The shell page reads the studio's state once as it starts; switching under a page still starting would race it
-  // (a shared computer's start signs out a sign-in it finds).
-  EXPECT_TRUE(run.wait_shell_started()) << "the shell page never started";
+void serve_box_descriptor(CourseServer& server) {
   SigningKey key;
   CourseServer::Answer desc;
   desc.body = envelope_for(sample_descriptor("kelmtest.ac.in", key.public_key()), key);
   server.answer("lessons.kelmtest.ac.in", "/.well-known/kelm-box.json", desc);
-  return switch_to_box(run);
 }
 
 std::string switch_to_box(StudioRun& run) {
+  // The shell page reads the studio's state once as it starts; switching under a page still starting would race it
+  // (a shared computer's start signs out a sign-in it finds).
+  EXPECT_TRUE(run.wait_shell_started()) << "the shell page never started";
   auto looked = rt::block_on<std::expected<OrderedJson, std::string>>(
       [] { return look_server("https://lessons.kelmtest.ac.in"); });
   EXPECT_TRUE(looked) << looked.error();
@@ -31,15 +30,22 @@ std::string switch_to_box(StudioRun& run) {
   return *id;
 }
 
+bool keep_refresh(const std::string& environment, const std::string& refresh) {
+  auto kept = secret_service_keychain(keychain_service())->write("refresh-" + environment, refresh);
+  EXPECT_TRUE(kept) << kept.error();
+  return kept.has_value();
+}
+
+std::string box_environment(StudioRun& run, CourseServer& server) {
+  serve_box_descriptor(server);
+  return switch_to_box(run);
+}
+
 SignedInBox signed_in_box(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user) {
   std::string id = box_environment(run, server);
   if (id.empty()) return {};
-  return keep_refresh(id, service.issue_refresh(user));
-}
-
-SignedInBox keep_refresh(const std::string& id, const std::string& refresh) {
-  auto kept = secret_service_keychain(keychain_service())->write("refresh-" + id, refresh);
-  EXPECT_TRUE(kept) << kept.error();
+  std::string refresh = service.issue_refresh(user);
+  keep_refresh(id, refresh);
   return {id, refresh};
 }
 

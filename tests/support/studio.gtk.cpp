@@ -1,6 +1,11 @@
 #include "support/studio.gtk.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <map>
 
 // Xlib's macros clash with C++ headers, so it comes last.
 #include <X11/extensions/XTest.h>
@@ -21,12 +26,16 @@ std::string invoke_script(const std::string& cmd, const std::string& args_json) 
     });)JS";
 }
 
-StudioRun::StudioRun() {
-  // Each run gets its own folders, so nothing of the person's or of another test is touched.
-  setenv("HOME", home_.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home_.path() / ".config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home_.path() / ".local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home_.path() / ".cache").c_str(), 1);
+// Each run gets its own folders, so nothing of the person's or of another test is touched.
+StudioRun::StudioRun() : own_home_(std::in_place), home_path_(own_home_->path()) { start(); }
+
+StudioRun::StudioRun(const std::filesystem::path& home) : home_path_(home) { start(); }
+
+void StudioRun::start() {
+  setenv("HOME", home_path_.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home_path_ / ".config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home_path_ / ".local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home_path_ / ".cache").c_str(), 1);
   gtk_init(nullptr, nullptr);
   app_ = std::make_unique<StudioApp>(make_app_context_on_thread());
   app_->start_for_test();
@@ -35,6 +44,41 @@ StudioRun::StudioRun() {
 StudioRun::~StudioRun() {
   if (GtkWindow* w = shell().window("studio")) gtk_widget_destroy(GTK_WIDGET(w));
   pump_for(std::chrono::milliseconds(50));
+}
+
+bool StudioRun::add_page_start_script(const std::string& label, const std::string& source) {
+  WebKitWebView* v = shell().view(label);
+  if (!v) return false;
+  WebKitUserContentManager* m = webkit_web_view_get_user_content_manager(v);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(m, script);
+  webkit_user_script_unref(script);
+  return true;
+}
+
+int run_tests_in_new_process(const std::string& gtest_filter,
+                             const std::vector<std::pair<std::string, std::string>>& env) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    auto eq = kv.find('=');
+    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const auto& [k, v] : env) vars[k] = v;
+  std::vector<std::string> kvs;
+  for (const auto& [k, v] : vars) kvs.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& kv : kvs) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=" + gtest_filter;
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool StudioRun::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {

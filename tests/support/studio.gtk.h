@@ -7,7 +7,10 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/studio_app.h"
 #include "support/tempdir.h"
@@ -24,13 +27,23 @@ void press_chord(unsigned long modifier, unsigned long key);
 // The menu bar inside a window's widgets, if it shows one.
 GtkMenuShell* find_menu_bar(GtkWidget* w);
 
+// Runs this test program again in a new process with only `gtest_filter`'s tests, `env` added to its environment;
+// answers the exit status (-1 when it could not start). A studio opened again on the same home folder is a new
+// process, as it is for the person: one studio per process.
+int run_tests_in_new_process(const std::string& gtest_filter,
+                             const std::vector<std::pair<std::string, std::string>>& env);
+
 class StudioRun {
  public:
   StudioRun();
+  // Opens the studio on an existing home folder (kept when the run ends), as a studio started again finds it.
+  explicit StudioRun(const std::filesystem::path& home);
   ~StudioRun();
   WebShell& shell() { return app_->shell(); }
   StudioApp& app() { return *app_; }
-  const std::filesystem::path& home() const { return home_.path(); }
+  const std::filesystem::path& home() const { return home_path_; }
+  // Adds a script that runs in the view's page (main world) before the page's own scripts, from its next load on.
+  bool add_page_start_script(const std::string& label, const std::string& source);
 
   // Iterates the main loop until `done` answers true or the limit passes; answers `done()`.
   bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
@@ -49,7 +62,9 @@ class StudioRun {
   bool wait_loaded(const std::string& label, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
  private:
-  TempDir home_;
+  void start();
+  std::optional<TempDir> own_home_;
+  std::filesystem::path home_path_;
   std::unique_ptr<StudioApp> app_;
 };
 

@@ -2187,4 +2187,16 @@ export const EN: Record<string, string> = {
   'yt.play': 'Play',
   'yt.note': 'Plays from YouTube. Pressing Play connects to YouTube (Google).',
   'yt.failed': 'The video player did not answer.',
+  // Home: beta missions, the My week row and the footer
+  'beta.missions': 'Your beta missions',
+  'beta.round': 'Round {round}',
+  'beta.doneOf': '{done} of {n} done',
+  'beta.fold': 'Fold',
+  'beta.unfold': 'Show the missions',
+  'beta.isDone': 'Done',
+  'beta.open': 'Open',
+  'home.weekOf': 'Your week in {unit}, read only',
+  'start.findAnother': 'Find another course',
+  // Companion: the opt-in note for a sheet of pictures
+  'qovi.optinPictures': "When you press Ask Qovi, this goes once to the AI: the words you wrote with this week's moments, your pin notes, the names of their courses and places, and one sheet of pictures of the moments you made yourself (Easel, sketchbook, camera; never lesson frames or other tools' pages). Not your answers on this page.",
 };

@@ -2070,4 +2070,16 @@ export const HI: Record<string, string> = {
   'yt.play': 'चलाएँ',
   'yt.note': 'YouTube से चलता है। चलाएँ दबाने पर YouTube (Google) से जुड़ता है।',
   'yt.failed': 'वीडियो प्लेयर ने उत्तर नहीं दिया।',
+  // Home: beta missions, the My week row and the footer
+  'beta.missions': 'आपके बीटा मिशन',
+  'beta.round': 'दौर {round}',
+  'beta.doneOf': '{n} में से {done} पूरे',
+  'beta.fold': 'समेटें',
+  'beta.unfold': 'मिशन दिखाएँ',
+  'beta.isDone': 'पूरा',
+  'beta.open': 'खोलें',
+  'home.weekOf': '{unit} में आपका हफ़्ता, सिर्फ़ पढ़ने के लिए',
+  'start.findAnother': 'कोई और कोर्स ढूँढें',
+  // Companion: the opt-in note for a sheet of pictures
+  'qovi.optinPictures': "जब आप \"Qovi से पूछें\" दबाते हैं, तो यह एक बार AI को जाता है: इस हफ़्ते के पलों के साथ लिखे आपके शब्द, आपके पिन नोट, उनके कोर्स और जगहों के नाम, और आपके ख़ुद बनाए पलों की तस्वीरों की एक शीट (ईज़ल, स्केचबुक, कैमरा; लेक्चर के फ़्रेम या दूसरे टूल के पेज कभी नहीं)। इस पेज पर आपके जवाब नहीं।",
 };

@@ -2068,4 +2068,16 @@ export const TE: Record<string, string> = {
   'yt.play': 'ప్లే చేయండి',
   'yt.note': 'YouTube నుండి ప్లే అవుతుంది. ప్లే నొక్కితే YouTube (Google)కి కలుస్తుంది.',
   'yt.failed': 'వీడియో ప్లేయర్ స్పందించలేదు.',
+  // Home: beta missions, the My week row and the footer
+  'beta.missions': 'మీ బీటా మిషన్లు',
+  'beta.round': 'రౌండ్ {round}',
+  'beta.doneOf': '{n}లో {done} పూర్తయ్యాయి',
+  'beta.fold': 'మడవండి',
+  'beta.unfold': 'మిషన్లు చూపించండి',
+  'beta.isDone': 'పూర్తయింది',
+  'beta.open': 'తెరవండి',
+  'home.weekOf': '{unit}లో మీ వారం, చదవడానికి మాత్రమే',
+  'start.findAnother': 'మరో కోర్సు వెతకండి',
+  // Companion: the opt-in note for a sheet of pictures
+  'qovi.optinPictures': "మీరు Qoviని అడుగు నొక్కినప్పుడు, ఇది ఒకసారి AIకి వెళ్తుంది: ఈ వారం క్షణాలతో మీరు రాసిన మాటలు, మీ పిన్ నోట్లు, వాటి కోర్సులు, స్థలాల పేర్లు, మీరే చేసిన క్షణాల చిత్రాల ఒక షీట్ (ఈజిల్, స్కెచ్‌బుక్, కెమెరా; పాఠం ఫ్రేమ్‌లు లేదా ఇతర టూల్స్ పేజీలు ఎప్పుడూ కాదు). ఈ పేజీపై మీ జవాబులు కాదు.",
 };

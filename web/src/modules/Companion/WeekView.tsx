@@ -6,12 +6,16 @@ import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { askConsentGate, askCourse, askErrorWords, courseAssistants, englishLanguageName, rememberAskAnswer, shortName, type Assistant, type ConsentCardWords } from '../../frame/ask';
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
+import { AnswerText } from '../../frame/askAnswer';
+import { useStudio } from '../../frame/kit3';
+import { currentEnvironment } from '../App';
 import { QoviCare } from './QoviCare';
 import { clockText, readMoment } from '../../frame/moments';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import type { CompanionMoment } from './companion';
 import { dateFormat } from './dates';
-import { fitPrompt, questionsPrompt, talkPrompt, parseWeekQuestions, PEOPLE_MARK } from './questions';
+import { fitPrompt, questionsPrompt, talkPrompt, parseWeekQuestions, PEOPLE_MARK, PROMPT_MAX, sheetIds } from './questions';
+import { pictureSheet } from './pictureSheet';
 import { classifyTalk, judgeReply } from './talk';
 import { fitWeekPage, PACK_MAX, type AnswerKey, type TalkTurn, type WeekPage } from './weekPage';
 
@@ -64,11 +68,14 @@ function screened(moments: CompanionMoment[]): { moments: CompanionMoment[]; car
   return { moments: moments.map((m) => ({ ...m, words: clean(m.words), pins: m.pins.map((p) => ({ ...p, text: clean(p.text) })) })), care };
 }
 
+const openSite = (url: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: url }));
+
 /** One request to the course's assistant under the companion's purpose; answers the whole text. */
-async function askQovi(room: string, assistant: string, prompt: string): Promise<string> {
+async function askQovi(room: string, assistant: string, prompt: string, image?: string): Promise<string> {
   let answer = '';
   let streamError: string | null = null;
-  await askCourse(room, { assistant, messages: [{ role: 'user', content: prompt }], purpose: 'qovi' }, (e) => {
+  const question = { assistant, messages: [{ role: 'user', content: prompt }], ...(image ? { image } : {}), purpose: 'qovi' };
+  await askCourse(room, question, (e) => {
     if (e.type === 'delta') answer += e.text;
     if (e.type === 'error') streamError = e.error;
   });
@@ -94,6 +101,8 @@ export function WeekView(props: WeekViewProps) {
   const [proof, setProof] = useState<Record<string, 'pending' | 'yes' | 'no' | 'unknown'>>({});
   const [packError, setPackError] = useState('');
   const nextField = useRef<HTMLTextAreaElement>(null);
+  const env = currentEnvironment(useStudio((s) => s.state));
+  const site = env?.tools.find((t) => t.id === 'lessons')?.start ?? '';
   const talkRef = useRef(props.talk);
   talkRef.current = props.talk;
 
@@ -158,10 +167,18 @@ export function WeekView(props: WeekViewProps) {
     try {
       const s = screened(moments);
       setCare(s.care);
-      const fit = fitPrompt(s.moments, (rest) => questionsPrompt(rest, [], language()));
+      // An assistant that reads pictures gets a sheet of the person's own drawings; the prompt then names the
+      // pictures actually drawn.
+      const hasPicture = (id: string) => !!pictures[id];
+      const vision = assistant.vision;
+      const fit = fitPrompt(s.moments, (rest) => questionsPrompt(rest, vision ? sheetIds(rest, hasPicture) : [], language()));
       setLeftOut(fit.leftOut);
+      const numbered = fit.moments.map((m, i) => ({ id: m.id, n: i + 1, src: pictures[m.id] ?? '' }));
+      const onSheet = new Set(vision ? sheetIds(fit.moments, hasPicture) : []);
+      const sheet = vision ? await pictureSheet(numbered.filter((p) => onSheet.has(p.id))).catch(() => null) : null;
+      const prompt = vision ? questionsPrompt(fit.moments, sheet?.ids ?? [], language()).slice(0, PROMPT_MAX) : fit.prompt;
       underWay = true;
-      const answer = await askQovi(room, assistant.id, fit.prompt);
+      const answer = await askQovi(room, assistant.id, prompt, sheet?.image);
       if (props.stamp() !== stamp) return;
       if (answer.toUpperCase().includes(PEOPLE_MARK)) setCare((c) => c ?? 'distress');
       const now = Date.now();
@@ -409,7 +426,7 @@ export function WeekView(props: WeekViewProps) {
         ) : (
           <div className="qovi-optin">
             <h3>{translate('qovi.optinTitle')}</h3>
-            <p className="set-note">{translate('qovi.optinWords')}</p>
+            <p className="set-note">{translate(assistant?.vision && moments.some((m) => m.origin === 'easel') ? 'qovi.optinPictures' : 'qovi.optinWords')}</p>
             {rooms.length > 1 && (
               <div role="group" aria-label={translate('qovi.through')}>
                 <span>{translate('qovi.through')}</span>
@@ -569,7 +586,8 @@ export function WeekView(props: WeekViewProps) {
                   </>
                 ) : (
                   <>
-                    <span className="chip">{translate('qovi.aiQovi')}</span> <span style={{ whiteSpace: 'pre-wrap' }}>{turn.text}</span>
+                    <span className="chip">{translate('qovi.aiQovi')}</span>
+                    <AnswerText text={turn.text} site={site} open={openSite} />
                   </>
                 )}
               </li>

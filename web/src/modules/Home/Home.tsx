@@ -1,13 +1,13 @@
 // Home: the welcome screen while nobody is signed in, and the signed-in home that gathers what needs the person
 // today and leads back into each course room.
-import { useEffect, useRef, useState } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState } from 'react';
 import { openUrl } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { whenPending } from '../../frame/pending';
 import { startSignIn } from '../../frame/shell';
-import { ConsentWaiting, currentEnvironment, SignOutCard, useSignOutAsk } from '../App';
+import { ConsentWaiting, currentEnvironment, OpenRoomFile, SignOutCard, useSignOutAsk, type RoomFile } from '../App';
 import { UpdateBanner } from '../updates';
 import { CalendarPage, dayLabel, HomeDeskStrip, PlanDialog, PlanPage, planService, termName } from '../HomeDesk';
 import { addDays, type Plan } from '../../frame/plan';
@@ -16,6 +16,11 @@ import { NoticeStrip } from '../Places';
 import { HomeFrontRoom } from '../Teaching';
 import { firstName, greetingKey, useSummaryReady } from './ready';
 import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
+import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
+import { useTimetableAccess, weekUnit } from './timetableAccess';
+import './home.css';
+
+const RoomFileViewer = lazy(() => import('../App').then((m) => ({ default: m.RoomFileViewer })));
 
 /** Stands in for a section another screen draws; says which. */
 function Section({ name }: { name: string }) {
@@ -27,13 +32,30 @@ function Section({ name }: { name: string }) {
   );
 }
 
-function Footer() {
+/** The foot of Home: browse the courses (signed in), open a room file, the product and its version. */
+function Footer({ browse = false }: { browse?: boolean }) {
   const state = useStudio((s) => s.state);
   const env = currentEnvironment(state);
+  const [file, setFile] = useState<RoomFile | null>(null);
   return (
     <footer className="home-foot">
+      {browse && (
+        <>
+          <button type="button" className="link-btn" onClick={() => go({ kind: 'library' })}>
+            {translate('start.findAnother')}
+          </button>
+          <span aria-hidden="true"> · </span>
+        </>
+      )}
+      <OpenRoomFile asLink onOpen={setFile} />
+      <span aria-hidden="true"> · </span>
       <span>Kelm Studio {String(state?.version ?? '')}</span>
-      {env && <span> · {env.name}</span>}
+      {!browse && env && <span> · {env.name}</span>}
+      {file && (
+        <Suspense fallback={null}>
+          <RoomFileViewer file={file} close={() => setFile(null)} />
+        </Suspense>
+      )}
     </footer>
   );
 }
@@ -163,6 +185,59 @@ function ResumeCard({ courses, term }: { courses: HomeCourse[]; term: DeskTerm |
   );
 }
 
+/** A beta tester's missions, foldable; the fold is remembered for the person. */
+function BetaMissionsCard({ beta }: { beta: BetaMissions }) {
+  const [folded, setFolded] = useState(readFolded);
+  const done = beta.missions.filter((m) => m.done).length;
+  const toggle = () => {
+    storeFolded(!folded);
+    setFolded(!folded);
+  };
+  return (
+    <section className="home-card home-beta" aria-labelledby="home-beta-h" data-card="beta">
+      <header className="home-beta-head">
+        <h2 id="home-beta-h">{translate('beta.missions')}</h2>
+        <small>
+          {[beta.round ? translate('beta.round', { round: beta.round }) : '', translate('beta.doneOf', { done, n: beta.missions.length })].filter(Boolean).join(' · ')}
+        </small>
+        <button type="button" className="link-btn" aria-expanded={!folded} aria-controls="home-beta-list" onClick={toggle}>
+          {translate(folded ? 'beta.unfold' : 'beta.fold')}
+        </button>
+      </header>
+      {!folded && (
+        <ul id="home-beta-list">
+          {beta.missions.map((m) => (
+            <li key={m.id} data-done={m.done ? '' : undefined}>
+              <span>
+                {m.done && <span className="home-beta-done">{translate('beta.isDone')} · </span>}
+                <strong>{m.title}</strong>
+                {m.about && <small> · {m.about}</small>}
+              </span>
+              {m.url && (
+                <button type="button" className="pane-btn" onClick={() => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: m.url }))}>
+                  {translate('beta.open')}
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+/** The row into the person's week timetable, for someone in a unit with a timetable for them. */
+function MyWeekRow({ open }: { open: () => void }) {
+  const unit = weekUnit(useTimetableAccess());
+  if (!unit) return null;
+  return (
+    <button type="button" className="home-course home-week" data-row="week" onClick={open}>
+      <span>{translate('fr.s.week')}</span>
+      <small>{translate('home.weekOf', { unit: unit.short })}</small>
+    </button>
+  );
+}
+
 export const TOAST_MS = 7000;
 
 /** The passing line after a quick plan was saved, with Undo while it carries the item's id. */
@@ -194,6 +269,7 @@ function SignedIn() {
   const s = useStudio((x) => x);
   const [mode, setMode] = useState<'home' | 'cal' | 'week' | 'plan'>('home');
   const [asking, closeAsk] = useSignOutAsk();
+  const beta = useBetaMissions();
   useEffect(() => whenPending('kelm-home-calendar', () => setMode('cal')), []);
   useEffect(() => whenPending('kelm-home-week', () => setMode('week')), []);
   const rest = s.courses !== null && (s.desk !== null || s.deskErr) && (s.inbox !== null || s.inboxErr);
@@ -267,13 +343,15 @@ function SignedIn() {
                   {translate('fr.s.plan')}
                 </button>
               </div>
+              {beta && <BetaMissionsCard beta={beta} />}
+              <MyWeekRow open={() => setMode('week')} />
               <Courses courses={courses} term={term} />
             </>
           ) : (
             <div className="home-summary-wait" aria-busy="true" />
           )}
           <p className="set-note">{translate('h3.offline')}</p>
-          <Footer />
+          <Footer browse />
         </>
       )}
     </section>

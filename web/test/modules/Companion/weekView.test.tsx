@@ -62,3 +62,33 @@ describe('talk in the week view', () => {
     expect(pageRef.current.talk).toEqual([]);
   });
 });
+
+describe('the AI’s turns', () => {
+  it('are drawn as formatted text: bold words and a list', () => {
+    setBridge(makeFakeCore(() => null).bridge);
+    const talk: TalkTurn[] = [
+      { me: true, text: 'Which hinge?' },
+      { me: false, text: 'Two things to try:\n- **hinge A** on moment [1]\n- hinge B' },
+    ];
+    render(
+      <WeekView
+        week="2026-W10"
+        page={newWeekPage('2026-W10')}
+        moments={[]}
+        back={[]}
+        user="ana"
+        online={false}
+        change={() => undefined}
+        talk={talk}
+        setTalk={() => undefined}
+        stamp={() => '0:0'}
+        reload={() => undefined}
+        setStatus={() => undefined}
+      />,
+    );
+    const ai = document.querySelector('.qovi-talk li.qovi-ai')!;
+    expect([...ai.querySelectorAll('ul li')].map((li) => li.textContent)).toEqual(['hinge A on moment [1]', 'hinge B']);
+    expect(ai.querySelector('strong')?.textContent).toBe('hinge A');
+    expect(ai.textContent).not.toContain('**');
+  });
+});

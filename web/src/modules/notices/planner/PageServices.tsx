@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { currentWindow } from '../../../platform';
 import { navStore, studioStore, useStudio } from '../../../frame/kit3';
 import { go } from '../../../frame/nav';
+import { useDeskRecord } from '../../HomeDesk';
 import { driveClock } from '../../lock';
 import { startPlanner, type Planner, type PlannerInputs } from './planner';
 import type { DateItem, InboxItem, Target } from './plan';
@@ -20,9 +21,11 @@ export function openTarget(t: Target): void {
   else go({ kind: 'wire', ...(t.slug ? { slug: t.slug } : {}), ...(t.thing ? { thing: t.thing } : {}) });
 }
 
-function inputs(): PlannerInputs {
+/** The planner's view of the page: the studio's desk when it holds one, else the desk record read here. */
+function inputs(record: unknown): PlannerInputs {
   const s = studioStore.get();
-  return { signedIn: s.signedIn, dates: listOf<DateItem>(s.desk, 'coming') ?? [], inbox: listOf<InboxItem>(s.inbox, 'items') };
+  const desk = s.desk ?? record;
+  return { signedIn: s.signedIn, dates: listOf<DateItem>(desk, 'coming') ?? [], inbox: listOf<InboxItem>(s.inbox, 'items') };
 }
 
 export function PageServices() {
@@ -30,8 +33,11 @@ export function PageServices() {
   const signedIn = useStudio((s) => s.signedIn);
   const desk = useStudio((s) => s.desk);
   const inbox = useStudio((s) => s.inbox);
+  const record = useDeskRecord(signedIn);
+  const latest = useRef<unknown>(record);
+  latest.current = record;
   useEffect(() => {
-    planner.current = startPlanner(openTarget, inputs());
+    planner.current = startPlanner(openTarget, inputs(latest.current));
     const stopClock = driveClock((cb) => {
       let off: (() => void) | null = null;
       let gone = false;
@@ -48,6 +54,6 @@ export function PageServices() {
       stopClock();
     };
   }, []);
-  useEffect(() => planner.current?.update(inputs()), [signedIn, desk, inbox]);
+  useEffect(() => planner.current?.update(inputs(record)), [signedIn, desk, inbox, record]);
   return null;
 }

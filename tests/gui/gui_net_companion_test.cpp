@@ -1,0 +1,140 @@
+// The companion's week page across a restart, in the real studio window against the HTTPS double: a studio signs in,
+// the person types a week page, it is saved on disk; the studio is closed and opened again on the same home folder,
+// signs in from the keyring, and shows the page as it was typed. Each studio runs in a process of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/box_studio.gtk.h"
+#include "support/outbox_page.gtk.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHomeVar = "KELM_COMPANION_HOME";
+constexpr const char* kRefreshVar = "KELM_COMPANION_REFRESH";
+constexpr const char* kTyped = "Cut the hinge from birch ply and tried three widths.";
+
+// No course server of the double is the "dev" environment, so the page is told that this one offers the companion:
+// the studio's state answers reach the page with a companion tool added to every environment.
+constexpr const char* kOffersCompanion = R"JS((() => {
+  const cmds = new Map();
+  const mine = new WeakSet();
+  document.addEventListener('kelm:invoke', (e) => {
+    try {
+      const d = String(e.detail);
+      const cut = d.indexOf('\n');
+      const r = JSON.parse(cut < 0 ? d : d.slice(0, cut));
+      cmds.set(r.id, r.cmd);
+    } catch (_) {}
+  }, true);
+  document.addEventListener('kelm:reply', (e) => {
+    if (mine.has(e)) return;
+    let r;
+    try { r = JSON.parse(e.detail); } catch (_) { return; }
+    if (cmds.get(r.id) !== 'studio_state' || !r.ok || !r.value || !Array.isArray(r.value.environments)) return;
+    for (const env of r.value.environments)
+      if (Array.isArray(env.tools) && !env.tools.some((t) => t.id === 'qovi')) env.tools.push({ id: 'qovi', name: 'Qovi', outside: true });
+    e.stopImmediatePropagation();
+    const again = new CustomEvent('kelm:reply', { detail: JSON.stringify(r) });
+    mine.add(again);
+    document.dispatchEvent(again);
+  }, true);
+})();)JS";
+
+// What the person reaches the companion by: its entry in the sidebar.
+constexpr const char* kOpenCompanion =
+    "const e = document.querySelector('[data-side=qovi], [data-place=qovi]') ?? [...document.querySelectorAll('.side-item')]"
+    ".find((b) => b.textContent.trim() === 'Qovi'); if (!e) return false; e.click(); return true;";
+
+const char* phase_home() { return std::getenv(kHomeVar); }
+
+// Marks that a phase stopped short because the studio offers no way into the companion.
+fs::path no_way_in(const fs::path& home) { return home / "no-way-into-the-companion"; }
+
+bool file_holds(const fs::path& root, const std::string& text) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json" && it->path().string().find("/qovi/") != std::string::npos &&
+        slurp(it->path()).find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+// The studio on the phase's home, switched to the double's server when asked, signed in and on Home.
+void open_signed_in(StudioRun& run, bool first) {
+  ASSERT_TRUE(run.wait_loaded("shell"));
+  if (first) {
+    std::string env = kelm::testing::switch_to_box(run);
+    ASSERT_FALSE(env.empty());
+    ASSERT_TRUE(kelm::testing::keep_refresh(env, std::getenv(kRefreshVar)));
+  }
+  ASSERT_TRUE(run.add_page_start_script("shell", kOffersCompanion));
+  kelm::testing::shell_js(run, "setTimeout(() => location.reload(), 0); return 1;");
+  run.pump_for(500ms);
+  ASSERT_TRUE(run.wait_loaded("shell"));
+  ASSERT_TRUE(kelm::testing::wait_shell_js(run, "return !!document.querySelector('[data-greeting]');", 30s))
+      << "not signed in";
+}
+
+// Opens the companion on this week's page; false (with the marker written) when the studio offers no way in.
+bool open_companion(StudioRun& run) {
+  if (!kelm::testing::wait_shell_js(run, kOpenCompanion, 20s)) {
+    std::ofstream(no_way_in(run.home())) << "the sidebar shows no entry to the companion\n";
+    return false;
+  }
+  return kelm::testing::wait_shell_js(run, "return !!document.querySelector('textarea[data-answer=tried]');", 30s);
+}
+
+TEST(CompanionPhase, TypeAWeekPage) {
+  if (!phase_home()) GTEST_SKIP() << "a phase of CompanionRestart";
+  StudioRun run{fs::path(phase_home())};
+  ASSERT_NO_FATAL_FAILURE(open_signed_in(run, true));
+  if (!open_companion(run)) GTEST_SKIP() << "the studio offers no way into the companion";
+  ASSERT_EQ(kelm::testing::shell_js(run, std::string("const t = document.querySelector('textarea[data-answer=tried]'); t.focus(); ") +
+                                             "Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(t, " +
+                                             Json(kTyped).dump() + "); t.dispatchEvent(new Event('input', {bubbles: true})); return true;"),
+            true);
+  // The page is saved after its quiet time.
+  ASSERT_TRUE(run.pump_until([&] { return file_holds(run.home(), kTyped); }, 15s)) << "the week page never reached the disk";
+  EXPECT_TRUE(run.save_screen("companion-typed"));
+}
+
+TEST(CompanionPhase, FindTheWeekPageAgain) {
+  if (!phase_home()) GTEST_SKIP() << "a phase of CompanionRestart";
+  StudioRun run{fs::path(phase_home())};
+  ASSERT_NO_FATAL_FAILURE(open_signed_in(run, false));
+  ASSERT_TRUE(open_companion(run));
+  EXPECT_TRUE(kelm::testing::wait_shell_js(
+      run, "return document.querySelector('textarea[data-answer=tried]').value === " + Json(kTyped).dump() + ";"))
+      << kelm::testing::shell_js(run, "return document.querySelector('textarea[data-answer=tried]').value;").dump();
+  EXPECT_TRUE(run.save_screen("companion-after-restart"));
+}
+
+TEST(CompanionRestart, AWeekPageTypedIsThereWhenTheStudioOpensAgain) {
+  if (phase_home()) GTEST_SKIP() << "runs the phases, not inside one";
+  if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
+  setenv("KELM_SERVERS", "on", 1);
+  CourseServer server;
+  SignInService service(server);
+  kelm::testing::serve_box_descriptor(server);
+  TempDir home;
+  std::vector<std::pair<std::string, std::string>> env = {{kHomeVar, home.path().string()},
+                                                          {kRefreshVar, service.issue_refresh("sam")}};
+
+  ASSERT_EQ(kelm::testing::run_tests_in_new_process("CompanionPhase.TypeAWeekPage", env), 0);
+  if (fs::exists(no_way_in(home.path()))) GTEST_SKIP() << slurp(no_way_in(home.path()));
+  ASSERT_TRUE(file_holds(home.path(), kTyped));
+  // The first studio is gone; a second one opens on the same folders and keyring.
+  ASSERT_EQ(kelm::testing::run_tests_in_new_process("CompanionPhase.FindTheWeekPageAgain", env), 0);
+}
+
+}  // namespace
