@@ -124,7 +124,7 @@ export function InboxView() {
   }, []);
   useEffect(load, [load, lang]);
 
-  const items = inbox?.items ?? [];
+  const items = useMemo(() => inbox?.items ?? [], [inbox]);
   const texts = useMemo(() => new Map(items.map((i) => [i, searchText(i)])), [items]);
   const shown = useMemo(() => shownItems(items, filter, query, texts), [items, filter, query, texts]);
   const now = new Date();
