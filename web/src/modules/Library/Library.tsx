@@ -1,5 +1,6 @@
 // The Library view of the shell page: the shelves with search, and an item's page with what it may see, what the
 // person allowed it, classroom notes, and opening, trying and pinning it.
+import './Library.css';
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';

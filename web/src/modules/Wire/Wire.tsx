@@ -1,5 +1,6 @@
 // The wire: the person's inbox across courses (filters, search, day groups, reading column, seen marks, the digest
 // switch), a course's own wire, and a thing's page on its own.
+import './Wire.css';
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
