@@ -4,6 +4,7 @@
 
 // Xlib's macros clash with C++ headers, so it comes last.
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
 namespace kelm::testing {
@@ -37,6 +38,34 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
   XFlush(d);
   run.pump_for(std::chrono::milliseconds(60));
   return true;
+}
+
+namespace {
+
+Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+}  // namespace
+
+void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier) {
+  KeyCode mod = modifier ? XKeysymToKeycode(x_display(), modifier) : 0;
+  KeyCode key = XKeysymToKeycode(x_display(), keysym);
+  if (mod) XTestFakeKeyEvent(x_display(), mod, True, CurrentTime);
+  XTestFakeKeyEvent(x_display(), key, True, CurrentTime);
+  XTestFakeKeyEvent(x_display(), key, False, CurrentTime);
+  if (mod) XTestFakeKeyEvent(x_display(), mod, False, CurrentTime);
+  XFlush(x_display());
+  run.pump_for(std::chrono::milliseconds(40));
+}
+
+void type_text(StudioRun& run, const std::string& text) {
+  for (char c : text) {
+    if (c == ' ')
+      press_key(run, XK_space);
+    else if (c >= 'A' && c <= 'Z')
+      press_key(run, static_cast<unsigned long>(c), XK_Shift_L);
+    else
+      press_key(run, static_cast<unsigned long>(c));
+  }
 }
 
 }  // namespace kelm::testing

@@ -1,5 +1,6 @@
 #pragma once
-// The real pointer over a page of the studio: where a page element is on the screen, and a click on it through XTest.
+// Real input on the studio's pages through XTest: where a page element is on the screen, clicks in its middle and
+// key presses, as a person makes them, so GUI tests drive the screens through the window system rather than script.
 #include <string>
 #include <utility>
 
@@ -13,5 +14,9 @@ std::pair<int, int> page_point(StudioRun& run, const std::string& selector, cons
 
 // Scrolls the element into view and clicks its middle with the real pointer; false when there is no such element.
 bool click_element(StudioRun& run, const std::string& selector, const std::string& label = "shell");
+// Presses and lets go of a key (an X keysym such as XK_Return), with an optional modifier held.
+void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier = 0);
+// Types ASCII letters, digits and spaces one key at a time.
+void type_text(StudioRun& run, const std::string& text);
 
 }  // namespace kelm::testing

@@ -18,7 +18,8 @@ import { go, setModeContext, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut } from '../../frame/shell';
 import { Frame } from './Frame';
 import { currentEnvironment } from './frameModel';
-import { Placeholder, RoutedScreens, routeTable, type RouteFacts } from './routes';
+import { RoutedScreens, routeTable, type RouteFacts } from './routes';
+import { LibraryAskDialog } from '../Library';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { EaselOutlet } from '../Easel';
@@ -171,14 +172,7 @@ export function App() {
   return (
     <Frame aside={<AsidePanel />}>
       <Lines />
-      {libraryAsk !== null && (
-        <div className="library-ask">
-          <Placeholder name="libraryAsk" />
-          <button type="button" className="pane-btn" onClick={libraryAskDone}>
-            {translate('reel.close')}
-          </button>
-        </div>
-      )}
+      {libraryAsk !== null && <LibraryAskDialog payload={libraryAsk} onClose={libraryAskDone} />}
       {/* The update offer: Home draws it below its greeting for a signed-in person; every other screen has it on top. */}
       {!(view.kind === 'home' && facts.signedIn) && <UpdateBanner key={modeEnv ?? ''} />}
       <RoutedScreens table={ROUTES} facts={facts} />

@@ -22,6 +22,9 @@ import { TeachPlace, TEACH_PLACES } from '../Teaching';
 import { officeScreen } from './officeRoute';
 // The course page, its papers, audio overviews and lesson videos
 import { AudioScreen, CoursePageScreen, LessonVideoScreen, PapersScreen } from '../CoursePage';
+// The Library and the wire
+import { LibraryScreen } from '../Library';
+import { WireView } from '../Wire';
 
 export interface RouteFacts {
   view: View;
@@ -99,8 +102,8 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'you', when: (f) => !YOU_ACCOUNTS.has(String(f.view.page)) && f.view.page !== 'signups', screen: (f) => own.you(String(f.view.page ?? 'you')) },
     { kind: 'page', screen: p('page') },
     { kind: '*', when: (f) => f.roomFile, screen: p('roomFile') },
-    { kind: 'wire', screen: p('wire') },
-    { kind: 'library', screen: p('library') },
+    { kind: 'wire', screen: (f) => <WireView slug={typeof f.view.slug === 'string' ? f.view.slug : undefined} thing={typeof f.view.thing === 'number' || typeof f.view.thing === 'string' ? f.view.thing : undefined} /> },
+    { kind: 'library', screen: (f) => <LibraryScreen item={typeof f.view.item === 'string' ? f.view.item : undefined} /> },
     { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviPage open={openMoment} back={{ label: translate('pl.studio'), to: { kind: 'place', id: 'studio' } }} /></LockGate> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching) },

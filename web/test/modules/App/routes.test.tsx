@@ -46,9 +46,10 @@ describe('the routing table', () => {
     ['teaching places for t- ids', { kind: 'place', id: 't-today' }, {}, ['own']],
     ['a teaching place still to come', { kind: 'place', id: 't-reviews' }, {}, ['teachPlaces']],
     ['a look layer over a teaching place', { kind: 'place', id: 't-wall' }, { lookOpen: true }, ['teachPlaces', 'look']],
-    ['the room file over any view', { kind: 'wire' }, { roomFile: true }, ['roomFile', 'wire']],
+    ['the room file over any view', { kind: 'kelmhub' }, { roomFile: true }, ['roomFile', 'kelmhub']],
     ['the crit room instead of the lesson room', { kind: 'room', slug: 'c' }, { critOpen: true }, ['crit']],
-    ['the studio bar last, not with a crit open', { kind: 'library' }, { studioBar: true }, ['library', 'own']],
+    ['the studio bar last, not with a crit open', { kind: 'kelmhub' }, { studioBar: true }, ['kelmhub', 'own']],
+    ['the Library and the wire draw their own screens', { kind: 'library' }, {}, ['own']],
   ])('%s', (_n, view, more, want) => {
     const got = shownRoutes(table, facts(view, more)).map((r) => {
       const el = r.screen(facts(view, more)) as { props?: { name?: string }; type?: unknown };
@@ -80,9 +81,9 @@ describe('the routing table', () => {
   });
 
   it('shows a placeholder that names the screen', () => {
-    render(<RoutedScreens table={table} facts={facts({ kind: 'wire' })} />);
-    expect(screen.getByRole('heading').textContent).toBe('The wire');
-    expect(names(facts({ kind: 'wire' }))).toHaveLength(1);
+    render(<RoutedScreens table={table} facts={facts({ kind: 'defences' })} />);
+    expect(screen.getByRole('heading').textContent).toBe('Talk examinations');
+    expect(names(facts({ kind: 'defences' }))).toHaveLength(1);
   });
 });
 

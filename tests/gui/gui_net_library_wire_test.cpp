@@ -1,0 +1,249 @@
+// The Library and the wire in the real studio window, driven with the real pointer and keys (XTest), signed in
+// through the course-server double: a tool opened from its Library page asks a permission that the person allows in
+// the shell's dialog, and the answer reaches the tool; the wire inbox opens a hand-in whose file is downloaded under
+// a cleaned name, and its held feedback is taken back. Screens are saved under build/screens/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+
+#include "support/box_studio.gtk.h"
+#include "support/library_packages.h"
+#include "support/library_question_routes.h"
+#include "support/page_pointer.gtk.h"
+#include "support/recording_opener.h"
+#include "support/wire_routes.h"
+
+// X11 last: its macros would break the headers above.
+#include <X11/keysym.h>
+
+using namespace kelm;
+using namespace kelm::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kApiHost = "lessons.kelmtest.ac.in";
+
+// The tool asks for the AI as soon as it starts and shows what the Library answered.
+const std::string kAskingPage = R"(<!doctype html><html><head><meta charset="utf-8"><script src="__kelm.js"></script></head>
+<body style="font: 22px sans-serif; background: #eef3ea; color: #223; padding: 24px">
+<h1>Kit</h1><p id="out">asking...</p>
+<script>
+kelm.ask(['ai']).then(
+  (g) => { document.getElementById('out').textContent = 'Allowed: ' + JSON.stringify(g); },
+  (e) => { document.getElementById('out').textContent = 'refused ' + e.code; });
+</script></body></html>)";
+
+class LibraryAndWire : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    server = new CourseServer();
+    service = new SignInService(*server);
+    library = std::make_shared<LibraryRoutes>();
+    serve_library(*server, kApiHost, library);
+    questions = new LibraryQuestionRoutes(*server, kApiHost);
+    library->call = [](const Json& body) {
+      CourseServer::Answer a;
+      a.body = Json{{"grants", questions->grants()}, {"seen", body}}.dump();
+      return a;
+    };
+    wire = new WireRoutes(*server);
+    setenv("KELM_SERVERS", "on", 1);
+    run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    env = signed_in_box(*run, *server, *service, "sam").id;
+    ASSERT_FALSE(env.empty());
+  }
+
+  static Json js(const std::string& body) {
+    auto r = run->run_js("shell", body);
+    return r ? *r : Json();
+  }
+  static bool wait_for(const std::string& selector, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    return run->pump_until([&] { return js("return !!document.querySelector(" + Json(selector).dump() + ");") == true; },
+                           limit);
+  }
+  // The palette (Control+K) takes the person to a place by its name.
+  static void go_by_palette(const std::string& name) {
+    press_key(*run, XK_k, XK_Control_L);
+    ASSERT_TRUE(wait_for(".palette-scrim input"));
+    type_text(*run, name);
+    run->pump_for(std::chrono::milliseconds(200));
+    press_key(*run, XK_Return);
+  }
+
+  static inline CourseServer* server = nullptr;
+  static inline SignInService* service = nullptr;
+  static inline std::shared_ptr<LibraryRoutes> library;
+  static inline LibraryQuestionRoutes* questions = nullptr;
+  static inline WireRoutes* wire = nullptr;
+  static inline StudioRun* run = nullptr;
+  static inline std::string env;
+  RecordingOpener opener;
+};
+
+TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
+  std::string bytes = package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
+  std::string url = std::string("https://") + kApiHost + "/packages/kit-1.0.0.kelmtool";
+  PkgRef ref = listing_entry("1.0.0", url, bytes, sign_with_trusted_key(bytes, file_comment("kit", "1.0.0")));
+  library->files["/packages/kit-1.0.0.kelmtool"] = bytes;
+  library->items.push_back(Json{
+      {"id", "kit"},
+      {"name", "Kit"},
+      {"about", "Sketch &amp; annotate with the course AI"},
+      {"glyph", "K"},
+      {"kind", "package"},
+      {"shelf", "tools"},
+      {"level", "verified"},
+      {"ai", true},
+      {"perms", {{{"id", "ai"}, {"text", "Text you type, sent to the course AI"}}}},
+      {"checked", {"Runs only in its locked pane"}},
+      {"package", {{"version", ref.version}, {"url", ref.url}, {"sha256", ref.sha256}, {"signature", ref.signature}}}});
+
+  go_by_palette("Library");
+  ASSERT_TRUE(wait_for("[data-lib=kit]"));
+  EXPECT_TRUE(run->save_screen("library"));
+  ASSERT_TRUE(click_element(*run, "[data-lib=kit]"));
+  ASSERT_TRUE(wait_for("[data-item=kit] [data-lib-act=open]"));
+  EXPECT_EQ(js("return document.querySelector('.lib-about').textContent;"), "Sketch & annotate with the course AI");
+  EXPECT_TRUE(run->save_screen("library-item"));
+  ASSERT_TRUE(click_element(*run, "[data-lib-act=open]"));
+
+  // The tool's question comes up in the shell's own dialog, in front of the tool.
+  ASSERT_TRUE(wait_for(".library-ask [data-perm=ai]:not(:disabled)", std::chrono::seconds(60)));
+  std::string tool = "tool-" + env + "-pkg-kit";
+  EXPECT_EQ(js("return document.querySelector('.library-ask [role=dialog]').getAttribute('aria-label');"), "Kit asks");
+  EXPECT_EQ(js("return document.querySelector('.library-ask [data-ask=allow]').disabled;"), true);
+  EXPECT_TRUE(run->save_screen("library-ask"));
+  ASSERT_TRUE(click_element(*run, ".library-ask [data-perm=ai]"));
+  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.library-ask [data-ask=allow]').disabled;") == false; }));
+  ASSERT_TRUE(click_element(*run, ".library-ask [data-ask=allow]"));
+
+  // One grant posted with the words' fingerprint, the question ended, and the tool shown again with its answer.
+  ASSERT_TRUE(run->pump_until([&] { return questions->grants().size() == 1; }));
+  EXPECT_EQ(questions->grants()[0], (Json{{"tool", "kit"}, {"perm", "ai"}, {"course", ""}, {"fp", "words-ai"}}));
+  ASSERT_TRUE(run->pump_until([&] { return js("return !document.querySelector('.library-ask');") == true; }));
+  ASSERT_TRUE(run->pump_until(
+      [&] {
+        auto t = run->run_js(tool, "return document.getElementById('out').textContent;");
+        return t && t->is_string() && t->get<std::string>().starts_with("Allowed");
+      },
+      std::chrono::seconds(30)));
+  auto answer = run->run_js(tool, "return document.getElementById('out').textContent;");
+  EXPECT_NE(answer->get<std::string>().find("\"perm\":\"ai\""), std::string::npos) << answer->dump();
+  ASSERT_TRUE(run->pump_until([&] {
+    WebKitWebView* v = run->shell().view(tool);
+    return v && gtk_widget_get_visible(GTK_WIDGET(v));
+  }));
+  EXPECT_TRUE(run->save_png(tool, fs::path(KELM_BINARY_DIR) / "screens" / "library-ask-answered.png"));
+  // Back to the shell page, Home, for the next test.
+  ASSERT_TRUE(run->run_js("shell", invoke_script("show_shell", "{}")));
+  ASSERT_TRUE(click_element(*run, ".side-item"));
+}
+
+Json inbox_item(int id, const std::string& verb, const std::string& text, Json more = Json::object()) {
+  Json i = {{"id", id}, {"verb", verb}, {"text", text}, {"seen", false}, {"at", "earlier"}};
+  i.update(more);
+  return i;
+}
+
+TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
+  std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  wire->set_inbox({{"items",
+                    {inbox_item(1, "handed-in", "Ravi Kumar handed in Final board",
+                                {{"by", "Ravi Kumar"}, {"ts", now - 60}, {"course", "design-101"}, {"courseTitle", "Design 101"},
+                                 {"thing", {{"id", 7}, {"kind", "handin"}, {"kindName", "Hand-in"}, {"title", "Final board"}}}}),
+                     inbox_item(2, "term-ended", "The term of Design 100 has ended", {{"label", "Course"}})}},
+                   {"unseen", 2},
+                   {"digest", false},
+                   {"guestCourses", Json::array()}});
+  const std::string server_name = "../../etc/Final board (v2).pdf";
+  wire->set_thing("design-101", 7,
+                  {{"id", 7},
+                   {"kind", "handin"},
+                   {"kindName", "Hand-in"},
+                   {"title", "Final board"},
+                   {"body", "Two boards and a model.\n\nThe joints are in the second board."},
+                   {"state", "open"},
+                   {"stateName", "Open"},
+                   {"owner", "Ravi Kumar"},
+                   {"can", {"feedback", "assess"}},
+                   {"data", {{"files", {{{"name", server_name}, {"size", 2048}}}}}},
+                   {"held", {{"feedback", {{"handin", 7}, {"kind", "feedback"}, {"body", "Strong sections; label the joints."}}}}}});
+  wire->set_file("design-101", 7, 0, server_name, "%PDF-1.4 board");
+
+  go_by_palette("Inbox");
+  ASSERT_TRUE(wait_for(".wire-row[data-item='1']"));
+  EXPECT_TRUE(run->save_screen("wire-inbox"));
+  ASSERT_TRUE(click_element(*run, ".wire-row[data-item='1'] button"));
+  ASSERT_TRUE(wait_for("[data-wire-download='0']"));
+  ASSERT_TRUE(wait_for("[data-held=kept]"));
+  EXPECT_TRUE(run->save_screen("wire-thing"));
+
+  ASSERT_TRUE(click_element(*run, "[data-wire-download='0']"));
+  ASSERT_TRUE(wait_for("[data-wire-saved]"));
+  std::string said = js("return document.querySelector('[data-wire-saved]').textContent;").get<std::string>();
+  ASSERT_TRUE(said.starts_with("Saved at ")) << said;
+  fs::path saved = said.substr(std::string("Saved at ").size());
+  EXPECT_EQ(saved.parent_path().filename(), "lab");
+  EXPECT_TRUE(std::regex_match(saved.filename().string(), std::regex(R"(\d+-etc-Final-board--v2-\.pdf)"))) << saved;
+  std::ifstream in(saved, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "%PDF-1.4 board");
+  EXPECT_FALSE(fs::exists(saved.parent_path().parent_path().parent_path() / "etc" / "Final board (v2).pdf"));
+
+  // The held feedback is taken back from the page: the server loses it, and the page says nothing is kept.
+  ASSERT_TRUE(click_element(*run, "[data-wire-act=take-back-held]"));
+  ASSERT_TRUE(wait_for("[data-held=none]"));
+  bool seen_thing = false, unheld = false;
+  for (const auto& p : wire->posts()) {
+    if (p.path == "/v1/inbox/seen" && p.body == Json{{"thing", 7}}) seen_thing = true;
+    if (p.path == "/v1/wire/design-101/thing/7/unhold" && p.body == Json{{"kind", "feedback"}}) unheld = true;
+  }
+  EXPECT_TRUE(seen_thing);
+  EXPECT_TRUE(unheld);
+  EXPECT_TRUE(run->save_screen("wire-held-taken-back"));
+}
+
+TEST_F(LibraryAndWire, Figures) {
+  Json items = Json::array();
+  std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  for (int i = 0; i < 2000; ++i)
+    items.push_back(inbox_item(100 + i, i % 3 ? "published" : "handed-in", "Notice number " + std::to_string(i) + " of the course",
+                               {{"by", i % 2 ? "Mira Das" : "Ravi Kumar"},
+                                {"ts", now - i * 600},
+                                {"course", i % 4 ? "design-101" : "design-102"},
+                                {"courseTitle", i % 4 ? "Design 101" : "Design 102"}}));
+  wire->set_inbox({{"items", items}, {"unseen", 2000}, {"digest", false}});
+  ASSERT_TRUE(click_element(*run, ".side-item"));
+  ASSERT_TRUE(run->pump_until([&] { return js("return !document.querySelector('.wire');") == true; }));
+  // Marks taken in the page: when the list has every row drawn, and when a keystroke's filtered list is drawn.
+  js(R"(window.__first = null; window.__typed = null; window.__key = null; window.__start = null;
+        const rows = () => document.querySelectorAll('.wire-row').length;
+        new MutationObserver(() => {
+          const n = rows();
+          if (window.__first === null && n >= 2000) requestAnimationFrame(() => (window.__first = performance.now()));
+          if (window.__key !== null && window.__typed === null && n < 2000) requestAnimationFrame(() => (window.__typed = performance.now()));
+        }).observe(document.body, { childList: true, subtree: true });
+        document.addEventListener('keydown', (e) => {
+          if (e.key === 'Enter' && window.__start === null) window.__start = performance.now();
+          if (e.target.closest?.('.wire') && e.target.tagName === 'INPUT') window.__key = performance.now();
+        }, true);
+        return 1;)");
+  go_by_palette("Inbox");
+  ASSERT_TRUE(run->pump_until([&] { return js("return window.__first !== null;") == true; }, std::chrono::seconds(60)));
+  double first = js("return window.__first - window.__start;").get<double>();
+  ASSERT_TRUE(click_element(*run, ".wire input"));
+  type_text(*run, "7");
+  ASSERT_TRUE(run->pump_until([&] { return js("return window.__typed !== null;") == true; }, std::chrono::seconds(30)));
+  double typed = js("return window.__typed - window.__key;").get<double>();
+  int shown = js("return document.querySelectorAll('.wire-row').length;").get<int>();
+  EXPECT_TRUE(run->save_screen("wire-inbox-2000"));
+  std::cout << "inbox of 2,000 items: palette Enter to every row drawn " << first << " ms (includes the gateway read); "
+            << "filter keystroke to drawn " << typed << " ms (" << shown << " rows left)\n";
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "support/wire_routes.h"
+
+#include <sstream>
+
+#include "platform/crypto.h"
+#include "support/signin_service.h"
+
+using nlohmann::json;
+
+namespace {
+constexpr std::string_view kApi = "/kelm-api";
+
+CourseServer::Answer reply(int status, const json& body) {
+  CourseServer::Answer a;
+  a.status = status;
+  a.body = body.dump();
+  return a;
+}
+
+std::vector<std::string> segments(std::string_view path) {
+  std::vector<std::string> out;
+  std::stringstream in{std::string(path)};
+  for (std::string part; std::getline(in, part, '/');)
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+}  // namespace
+
+WireRoutes::WireRoutes(CourseServer& server) {
+  auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
+  for (const char* prefix : {"/kelm-api/v1/inbox", "/kelm-api/v1/wire/"}) server.route(SignInService::kApiHost, prefix, serve);
+}
+
+void WireRoutes::set_inbox(json inbox) {
+  std::lock_guard l(m_);
+  inbox_ = std::move(inbox);
+}
+
+void WireRoutes::set_thing(const std::string& slug, int id, json thing) {
+  std::lock_guard l(m_);
+  things_[slug + "/" + std::to_string(id)] = std::move(thing);
+}
+
+void WireRoutes::set_file(const std::string& slug, int id, int n, std::string name, std::string bytes) {
+  std::lock_guard l(m_);
+  files_[slug + "/" + std::to_string(id) + "/" + std::to_string(n)] = {std::move(name), std::move(bytes)};
+}
+
+std::vector<WireRoutes::Post> WireRoutes::posts() const {
+  std::lock_guard l(m_);
+  return posts_;
+}
+
+std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& s) {
+  if (!s.header("authorization").value_or("").starts_with("Bearer ")) return reply(401, {{"error", "signed out"}});
+  std::string_view path(s.path);
+  path.remove_prefix(kApi.size());
+  std::lock_guard l(m_);
+  if (s.method == "POST") posts_.push_back({std::string(path), json::parse(s.body, nullptr, false)});
+  if (path == "/v1/inbox" && s.method == "GET") return reply(200, inbox_);
+  if (path == "/v1/inbox/seen" || path == "/v1/inbox/digest") return reply(200, {{"ok", true}});
+  // /v1/wire/<slug>/thing/<id>[/file/<n> | /hold | /unhold]
+  auto seg = segments(path);
+  if (seg.size() < 5 || seg[1] != "wire" || seg[3] != "thing") return std::nullopt;
+  std::string key = seg[2] + "/" + seg[4];
+  auto thing = things_.find(key);
+  if (thing == things_.end()) return reply(404, {{"error", "not-found"}});
+  if (seg.size() == 5 && s.method == "GET") return reply(200, thing->second);
+  if (seg.size() == 7 && seg[5] == "file") {
+    auto file = files_.find(key + "/" + seg[6]);
+    if (file == files_.end()) return reply(404, {{"error", "not-found"}});
+    return reply(200, {{"name", file->second.first}, {"data", kelm::crypto::base64_encode(file->second.second)}});
+  }
+  if (seg.size() == 6 && (seg[5] == "hold" || seg[5] == "unhold")) {
+    json body = json::parse(s.body, nullptr, false);
+    std::string kind = body.value("kind", "feedback");
+    json& held = thing->second["held"];
+    if (!held.is_object()) held = json::object();
+    if (seg[5] == "hold")
+      held[kind] = {{"handin", std::stoi(seg[4])}, {"kind", kind}, {"body", body.value("body", "")}};
+    else
+      held.erase(kind);
+    return reply(200, {{"ok", true}});
+  }
+  return std::nullopt;
+}

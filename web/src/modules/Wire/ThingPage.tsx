@@ -1,0 +1,209 @@
+// The page of one wire thing: header and meta line, its text, files to download, what hangs on it, the held
+// feedback or jury notes of a hand-in, and the actions the server allows the person.
+import { useCallback, useEffect, useState } from 'react';
+import { translate } from '../../i18n/lang';
+import { api, errorText } from '../../frame/apiCore';
+import { apiPath } from '../../frame/outbox';
+import { confirmDialog, Loading } from '../../frame/kit3';
+import { go } from '../../frame/nav';
+import { useLanguage } from '../../frame/useLanguage';
+import { translateEventText, translateTitle } from './translate';
+import { downloadFile, heldTexts, list, loadThing, paragraphs, rec, sizeText, str, thingPath, unholdText, type Thing } from './thing';
+
+const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
+const ASKS: Record<string, [label: string, ask: string, done: string]> = {
+  publish: ['wire.a.publish', 'wire.publishAsk', 'wire.done'],
+  send: ['wire.a.send', 'wire.sendAsk', 'wire.done'],
+  trash: ['wire.trash', 'wire.trashAsk', 'wire.done'],
+  'take-down': ['ft14.takeDown', 'ft14.takeDownAsk', 'ft14.takenDownDone'],
+  'take-back': ['fp15.msg.back', 'fp15.msg.backAsk', 'fp15.msg.backDone'],
+};
+const PRIMARY = new Set(['publish', 'send', 'ready', 'approve', 'accept']);
+const inboxChanged = () => window.dispatchEvent(new Event('kelm-inbox'));
+
+function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; onChange: () => void }) {
+  const kind = thing.can.includes('feedback') ? 'feedback' : 'jurynote';
+  const held = heldTexts(thing.held).find((h) => h.kind === kind) ?? null;
+  const [error, setError] = useState('');
+  const [said, setSaid] = useState('');
+  const takeBack = async () => {
+    setError('');
+    try {
+      await unholdText(slug, Number(thing.id), kind);
+      window.dispatchEvent(new CustomEvent('kelm-held', { detail: { slug, handin: thing.id } }));
+      setSaid(translate('teach4.r.takenBack'));
+      onChange();
+    } catch (e) {
+      setError(errorText(e, { signedOut: 'ask.signedOut' }));
+    }
+  };
+  return (
+    <section className="wire-held" data-held={held ? 'kept' : 'none'}>
+      {held ? (
+        <>
+          <h3>{translate(kind === 'feedback' ? 'teach4.yourFeedback' : 'teach4.yourJuryNotes')}</h3>
+          <p className="wire-held-text">{held.body}</p>
+          <p className="v3-note">{translate('teach4.waitsReturn')}</p>
+          <button type="button" className="pane-btn" data-wire-act="take-back-held" onClick={() => void takeBack()}>
+            {translate('teach4.takeBack')}
+          </button>
+        </>
+      ) : (
+        <p>{translate(kind === 'feedback' ? 'teach4.fbNone' : 'teach4.jnNone')}</p>
+      )}
+      {kind === 'feedback' && <p className="v3-note">{translate('teach4.waitsRule')}</p>}
+      {said && <p className="v3-said" role="status">{said}</p>}
+      {error && <p className="v3-said is-err look-error" role="alert">{error}</p>}
+    </section>
+  );
+}
+
+export function ThingPage({ slug, id, embedded, from }: { slug: string; id: number | string; embedded?: boolean; from?: string }) {
+  const [thing, setThing] = useState<Thing | null>(null);
+  const [loadError, setLoadError] = useState('');
+  const [error, setError] = useState('');
+  const [done, setDone] = useState('');
+  const [busy, setBusy] = useState('');
+  const [saved, setSaved] = useState('');
+  const langKey = useLanguage();
+
+  const load = useCallback(() => {
+    loadThing(slug, id).then(
+      (t) => (t ? setThing(t) : setLoadError(translate('api.e.notFound'))),
+      (e) => setLoadError(errorText(e, { signedOut: 'ask.signedOut' })),
+    );
+  }, [slug, id]);
+  useEffect(() => {
+    setThing(null);
+    setLoadError('');
+    load();
+    api(apiPath('inbox', 'seen'), { method: 'POST', body: { thing: id } }).then(inboxChanged, () => {});
+  }, [load, id, langKey]);
+  useEffect(() => {
+    const onSent = (e: Event) => {
+      const d = rec((e as CustomEvent).detail);
+      if (d.course === slug && String(d.thing) === String(id)) load();
+    };
+    window.addEventListener('kelm-bar-sent', onSent);
+    return () => window.removeEventListener('kelm-bar-sent', onSent);
+  }, [load, slug, id]);
+
+  if (loadError) return <p className="v3-said is-err" role="alert">{loadError}</p>;
+  if (!thing) return <Loading />;
+
+  const act = async (action: string) => {
+    const asked = ASKS[action];
+    if (asked && !(await confirmDialog(translate(asked[1])))) return;
+    setBusy(action);
+    setError('');
+    try {
+      const answer = await api(thingPath(slug, thing.id, action), { method: 'POST', body: {} });
+      inboxChanged();
+      setDone(translate(asked?.[2] ?? 'wire.done'));
+      const next = rec(answer);
+      if (next.id === undefined) go({ kind: 'wire', slug });
+      else if (String(next.id) === String(thing.id)) load();
+      else go({ kind: 'wire', slug, thing: next.id as number });
+    } catch (e) {
+      setError(errorText(e, { signedOut: 'ask.signedOut' }));
+    }
+    setBusy('');
+  };
+  const download = async (n: number, name: string) => {
+    setError('');
+    try {
+      const path = await downloadFile(slug, thing.id, n, name);
+      setSaved(translate('wire.savedAt', { path }));
+    } catch (e) {
+      setError(errorText(e, { signedOut: 'ask.signedOut' }));
+    }
+  };
+
+  const parent = thing.parentThing;
+  const files = list(thing.data.files);
+  const actions = thing.can.filter((c) => SIMPLE.includes(c) || Object.hasOwn(ASKS, c));
+  return (
+    <article className={`wire-thing${embedded ? ' is-embedded' : ''}`} data-thing={String(thing.id)}>
+      <p className="v3-sub">
+        {parent ? (
+          <>
+            {translate('r2.wire.on', { kind: thing.kindName })}{' '}
+            <button type="button" className="page-link" onClick={() => go({ kind: 'wire', slug, thing: parent.id as number })}>
+              {translateTitle(str(parent.title))}
+            </button>
+          </>
+        ) : (
+          thing.kindName
+        )}
+      </p>
+      <h1>{translateTitle(thing.title)}</h1>
+      {from && <p className="v3-sub">{from}</p>}
+      <p className="wire-meta">
+        {thing.stateName && <span className="chip">{thing.stateName}</span>} {thing.owner}
+        {thing.by && thing.by !== thing.owner && <> · {thing.by}</>}
+        {thing.dueText && <> · {translate('wire.due', { due: thing.dueText })}</>}
+        {thing.updated && <> · {thing.updated}</>}
+      </p>
+      {paragraphs(thing.body).map((p, i) => (
+        <p key={i} className="wire-body">
+          {p}
+        </p>
+      ))}
+      {files.length > 0 && (
+        <ul className="wire-files">
+          {files.map((f, n) => (
+            <li key={n}>
+              <span>{str(f.name)}</span> <span className="v3-sub">{typeof f.size === 'number' ? sizeText(f.size) : ''}</span>{' '}
+              <button type="button" className="pane-btn" data-wire-download={n} onClick={() => void download(n, str(f.name))}>
+                {translate('wire.download')}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      {saved && (
+        <p className="v3-said" role="status" data-wire-saved>
+          {saved}
+        </p>
+      )}
+      {thing.children.length > 0 && (
+        <ul className="wire-children">
+          {thing.children
+            .filter((c) => c.kind !== 'assessment')
+            .map((c) => (
+              <li key={str(c.id)}>
+                <span>{c.kind === 'handin' && c.mine === true ? translate('wire.yourHandin') : str(c.kindName)}</span> · {str(c.by)}
+                {str(c.stateName) && <> · {str(c.stateName)}</>} {str(c.updated)}
+                {(c.kind === 'handin' || c.kind === 'approval') && (
+                  <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug, thing: c.id as number })}>
+                    {translate('wire.open')}
+                  </button>
+                )}
+              </li>
+            ))}
+        </ul>
+      )}
+      {thing.kind === 'handin' && (thing.can.includes('feedback') || thing.can.includes('jurynote')) && <HeldSection slug={slug} thing={thing} onChange={load} />}
+      {thing.events.length > 0 && (
+        <ul className="wire-events">
+          {thing.events.map((e) => (
+            <li key={str(e.id)}>
+              {translateEventText(str(e.text), str(e.verb))} <span className="v3-sub">{str(e.at)}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+      {actions.length > 0 && (
+        <div className="v3-btns">
+          {actions.map((a) => (
+            <button key={a} type="button" className={PRIMARY.has(a) ? 'primary' : 'pane-btn'} disabled={busy !== ''} onClick={() => void act(a)}>
+              {busy === a ? translate('wire.working') : translate(ASKS[a]?.[0] ?? `wire.a.${a}`)}
+            </button>
+          ))}
+        </div>
+      )}
+      {done && <p className="v3-said" role="status">{done}</p>}
+      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+    </article>
+  );
+}

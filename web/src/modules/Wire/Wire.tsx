@@ -1,0 +1,300 @@
+// The wire: the person's inbox across courses (filters, search, day groups, reading column, seen marks, the digest
+// switch), a course's own wire, and a thing's page on its own.
+import './Wire.css';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { translate } from '../../i18n/lang';
+import { api, errorText } from '../../frame/apiCore';
+import { apiPath } from '../../frame/outbox';
+import { Loading, SearchField } from '../../frame/kit3';
+import { go, openLessonsAt } from '../../frame/nav';
+import { useLanguage } from '../../frame/useLanguage';
+import { ThingPage } from './ThingPage';
+import { list, rec, str } from './thing';
+import { translateTitle, translateWord } from './translate';
+import {
+  authorOf,
+  avatar,
+  courseKey,
+  courseTitleOf,
+  filterChips,
+  groupByDay,
+  idsOf,
+  isProof,
+  kindLabel,
+  markLocally,
+  openLocally,
+  readInbox,
+  searchText,
+  shownItems,
+  stepSelection,
+  subjectOf,
+  timeShown,
+  type Filter,
+  type Inbox,
+  type InboxItem,
+} from './inbox';
+
+const inboxChanged = () => window.dispatchEvent(new Event('kelm-inbox'));
+const seen = (body: unknown) => api(apiPath('inbox', 'seen'), { method: 'POST', body });
+const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' });
+
+function chipLabel(f: Filter, items: InboxItem[]): string {
+  if (f.kind === 'course') {
+    const item = items.find((i) => courseKey(i) === f.key);
+    return item ? courseTitleOf(item) : f.key;
+  }
+  return translate(`wire.f.${f.kind}`);
+}
+const sameFilter = (a: Filter, b: Filter) => a.kind === b.kind && (a.kind !== 'course' || a.key === (b as { key: string }).key);
+
+function Row({ item, now, selected, onOpen }: { item: InboxItem; now: Date; selected: boolean; onOpen: () => void }) {
+  const author = authorOf(item);
+  const face = avatar(author);
+  return (
+    <li className={`wire-row${item.seen ? '' : ' is-unseen'}${selected ? ' is-selected' : ''}`} data-item={item.id} aria-selected={selected}>
+      <button type="button" onClick={onOpen}>
+        <span className="wire-face" aria-hidden="true" style={item.by ? { background: face.color } : undefined}>
+          {item.by ? face.letters : '✉'}
+        </span>
+        <span className="wire-row-kind">{kindLabel(item)}</span>
+        <span className="wire-row-subject">{subjectOf(item)}</span>
+        <span className="wire-row-from">
+          {author} · {courseTitleOf(item)}
+        </span>
+        <span className="wire-row-time">{timeShown(item, now)}</span>
+      </button>
+    </li>
+  );
+}
+
+function Reading({ item, onClose, onSeen }: { item: InboxItem; onClose: () => void; onSeen: (seen: boolean) => void }) {
+  const from = `${authorOf(item)} · ${courseTitleOf(item)}`;
+  const open = () => {
+    if (isProof(item)) window.dispatchEvent(new CustomEvent('kelm-open-proof', { detail: item.course }));
+    else openLessonsAt(item.url);
+  };
+  const button = item.verb === 'consent-ask' ? 'mail.consentOpen' : isProof(item) ? 'mail.openProof' : item.url === '/app' || item.url.startsWith('/app/') ? 'wire.open' : 'mail.openSite';
+  return (
+    <div className="wire-reading">
+      <div className="wire-bar">
+        <button type="button" className="page-back" onClick={onClose}>
+          {translate('wire.inbox')}
+        </button>
+        {item.thing && item.course && (
+          <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug: item.course })}>
+            {translate('mail.inCourse')}
+          </button>
+        )}
+        <button type="button" className="pane-btn" data-wire-act="seen" onClick={() => onSeen(!item.seen)}>
+          {translate(item.seen ? 'mail.keepUnseen' : 'mail.markSeen')}
+        </button>
+      </div>
+      {item.thing && item.course ? (
+        <ThingPage slug={item.course} id={item.thing.id} embedded from={from} />
+      ) : (
+        <article>
+          <h1>{subjectOf(item)}</h1>
+          <p className="v3-sub">{from}</p>
+          {item.verb === 'consent-ask' && <p className="v3-note">{translate('mail.consentNote')}</p>}
+          {item.url && !item.url.startsWith('/app') && <p className="v3-note">{translate('mail.siteNote')}</p>}
+          {item.url && (
+            <button type="button" className="primary" onClick={open}>
+              {translate(button)}
+            </button>
+          )}
+        </article>
+      )}
+    </div>
+  );
+}
+
+export function InboxView() {
+  const [inbox, setInbox] = useState<Inbox | null>(null);
+  const [error, setError] = useState('');
+  const [filter, setFilter] = useState<Filter>({ kind: 'all' });
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState<string | null>(null);
+  const lang = useLanguage();
+  const box = useRef<HTMLDivElement>(null);
+
+  const load = useCallback(() => {
+    api(apiPath('inbox')).then(
+      (a) => setInbox(readInbox(a)),
+      (e) => setError(failText(e)),
+    );
+  }, []);
+  useEffect(load, [load, lang]);
+
+  const items = useMemo(() => inbox?.items ?? [], [inbox]);
+  const texts = useMemo(() => new Map(items.map((i) => [i, searchText(i)])), [items]);
+  const shown = useMemo(() => shownItems(items, filter, query, texts), [items, filter, query, texts]);
+  const now = new Date();
+  const item = items.find((i) => i.id === selected) ?? null;
+
+  const openItem = (i: InboxItem) => {
+    setSelected(i.id);
+    if (typeof matchMedia === 'function' && matchMedia('(max-width: 767px)').matches) box.current?.scrollTo?.(0, 0);
+    if (!inbox) return;
+    const { inbox: next, post } = openLocally(inbox, i);
+    setInbox(next);
+    if (post) seen({ ids: [post] }).then(inboxChanged, () => {});
+  };
+  const setSeen = async (i: InboxItem, on: boolean) => {
+    if (!inbox) return;
+    const ids = idsOf(inbox, i);
+    setError('');
+    try {
+      await seen(on ? (i.thing ? { thing: i.thing.id } : { ids: [...ids] }) : { ids: [...ids], unseen: true });
+      setInbox((b) => (b ? markLocally(b, ids, on) : b));
+      inboxChanged();
+    } catch (e) {
+      setError(failText(e));
+    }
+  };
+  const allSeen = async () => {
+    try {
+      await seen({ all: true });
+      inboxChanged();
+      load();
+    } catch (e) {
+      setError(failText(e));
+    }
+  };
+  const digest = async (on: boolean) => {
+    try {
+      await api(apiPath('inbox', 'digest'), { method: 'POST', body: { on } });
+      load();
+    } catch (e) {
+      setError(failText(e));
+    }
+  };
+  const onKey = (e: KeyboardEvent) => {
+    const target = e.target as HTMLElement;
+    if (e.altKey || e.ctrlKey || e.metaKey || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName)) return;
+    if ((e.key === 'u' || e.key === 'U') && item) {
+      e.preventDefault();
+      void setSeen(item, !item.seen);
+      return;
+    }
+    const next = stepSelection(shown, selected, e.key);
+    if (next === null) return;
+    e.preventDefault();
+    const i = shown.find((x) => x.id === next);
+    if (i) openItem(i);
+  };
+
+  return (
+    <section className="wire" data-screen="wire" ref={box} onKeyDown={onKey} tabIndex={-1}>
+      <header className="wire-head">
+        <h1>{translate('wire.inbox')}</h1>
+        {inbox && <p className="v3-sub">{translate(inbox.unseen > 0 ? 'mail.newDot' : 'wire.nothingNew')}</p>}
+        {inbox && inbox.unseen > 0 && (
+          <button type="button" className="pane-btn" onClick={() => void allSeen()}>
+            {translate('mail.allSeen')}
+          </button>
+        )}
+      </header>
+      {error && (
+        <p className="v3-said is-err" role="alert">
+          {error}
+        </p>
+      )}
+      {!inbox && !error && <Loading />}
+      {inbox && (
+        <div className="wire-columns">
+          <div className="wire-list">
+            <div className="wire-chips" role="group">
+              {filterChips(items).map((f) => (
+                <button key={f.kind === 'course' ? `c:${f.key}` : f.kind} type="button" aria-pressed={sameFilter(f, filter)} onClick={() => setFilter(f)}>
+                  {chipLabel(f, items)}
+                </button>
+              ))}
+            </div>
+            <SearchField label={translate('wire.search')} className="wire-search" value={query} onChange={setQuery} />
+            {items.length === 0 ? (
+              <p className="v3-empty">{translate('wire.empty')}</p>
+            ) : shown.length === 0 ? (
+              <p className="v3-empty">{translate('mail.none')}</p>
+            ) : (
+              groupByDay(shown, now).map((g) => (
+                <section key={g.group} className="wire-day">
+                  <h2>{translate(`mail.${g.group}`)}</h2>
+                  <ul>
+                    {g.items.map((i) => (
+                      <Row key={i.id} item={i} now={now} selected={i.id === selected} onOpen={() => openItem(i)} />
+                    ))}
+                  </ul>
+                </section>
+              ))
+            )}
+          </div>
+          <div className="wire-read">
+            {item ? (
+              <Reading item={item} onClose={() => setSelected(null)} onSeen={(on) => void setSeen(item, on)} />
+            ) : (
+              <div className="wire-more">
+                {items.length > 0 && <p>{translate('mail.pickShort')}</p>}
+                <p>{translate('wire.lead')}</p>
+                {inbox.guestCourses.map((c) => (
+                  <button key={c.slug} type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug: c.slug })}>
+                    {c.title} · {translateWord(c.role)}
+                  </button>
+                ))}
+                <label className="wire-digest">
+                  <input type="checkbox" checked={inbox.digest} onChange={(e) => void digest(e.target.checked)} /> {translate('wire.digest')}
+                </label>
+                <p className="v3-sub">{translate(inbox.digest ? 'wire.digestOn' : 'wire.digestOff')}</p>
+              </div>
+            )}
+          </div>
+        </div>
+      )}
+    </section>
+  );
+}
+
+/** A course's own wire: its things, each opening its page. */
+function CourseWire({ slug }: { slug: string }) {
+  const [wire, setWire] = useState<Record<string, unknown> | null>(null);
+  const [error, setError] = useState('');
+  useEffect(() => {
+    api(apiPath('wire', slug)).then(
+      (a) => setWire(rec(a)),
+      (e) => setError(failText(e)),
+    );
+  }, [slug]);
+  if (error) return <p className="v3-said is-err" role="alert">{error}</p>;
+  if (!wire) return <Loading />;
+  return (
+    <section className="wire" data-screen="course-wire">
+      <button type="button" className="page-back" onClick={() => go({ kind: 'wire' })}>
+        {translate('wire.inbox')}
+      </button>
+      <h1>{str(wire.title) || slug}</h1>
+      <ul className="wire-things">
+        {list(wire.things).map((t) => (
+          <li key={str(t.id)}>
+            <button type="button" onClick={() => go({ kind: 'wire', slug, thing: t.id as number })}>
+              <span className="chip">{str(t.kindName)}</span> {translateTitle(str(t.title))} <span className="v3-sub">{str(t.stateName)}</span>
+            </button>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+export function WireView({ slug, thing }: { slug?: string; thing?: number | string }) {
+  if (slug && thing !== undefined) {
+    return (
+      <section className="wire" data-screen="wire-thing">
+        <button type="button" className="page-back" onClick={() => go({ kind: 'wire', slug })}>
+          {translate('mail.inCourse')}
+        </button>
+        <ThingPage slug={slug} id={thing} />
+      </section>
+    );
+  }
+  if (slug) return <CourseWire slug={slug} />;
+  return <InboxView />;
+}

@@ -1,0 +1,134 @@
+// A wire thing as its page reads it, the calls it makes (every path segment from outside encoded), file sizes and
+// the hand-in form's limits, downloads, and the held feedback and jury notes of hand-ins and briefs.
+import { invoke } from '../../platform';
+import { translate } from '../../i18n/lang';
+import { api } from '../../frame/apiCore';
+import { apiPath } from '../../frame/outbox';
+
+type Rec = Record<string, unknown>;
+export const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
+export const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+export const list = (v: unknown): Rec[] => (Array.isArray(v) ? v.map(rec) : []);
+
+export interface Thing {
+  id: number | string;
+  kind: string;
+  kindName: string;
+  title: string;
+  body: string;
+  state: string;
+  stateName: string;
+  owner: string;
+  by: string;
+  mine: boolean;
+  can: string[];
+  data: Rec;
+  dueText: string;
+  updated: string;
+  parentThing: Rec | null;
+  children: Rec[];
+  events: Rec[];
+  held: unknown;
+  raw: Rec;
+}
+
+export function readThing(answer: unknown): Thing | null {
+  const a = rec(answer);
+  if (typeof a.id !== 'number' && typeof a.id !== 'string') return null;
+  return {
+    id: a.id,
+    kind: str(a.kind),
+    kindName: str(a.kindName),
+    title: str(a.title),
+    body: str(a.body),
+    state: str(a.state),
+    stateName: str(a.stateName),
+    owner: str(a.owner),
+    by: str(a.by),
+    mine: a.mine === true,
+    can: Array.isArray(a.can) ? a.can.filter((c): c is string => typeof c === 'string') : [],
+    data: rec(a.data),
+    dueText: str(a.dueText),
+    updated: str(a.updated),
+    parentThing: a.parentThing ? rec(a.parentThing) : null,
+    children: list(a.children),
+    events: list(a.events),
+    held: a.held,
+    raw: a,
+  };
+}
+
+export const thingPath = (slug: string, id: number | string, ...rest: (string | number)[]) => apiPath('wire', slug, 'thing', id, ...rest);
+export const loadThing = (slug: string, id: number | string) => api(thingPath(slug, id)).then(readThing);
+
+/** The body cut into paragraphs at every run of two or more line ends. */
+export const paragraphs = (body: string): string[] => body.split(/(?:\r?\n){2,}/).filter((p) => p.trim() !== '');
+
+export const MAX_FILES = 12;
+export const MAX_BYTES = 41_943_040;
+
+/** KB (rounded, at least 1) below 1 MiB, else MB with one decimal. */
+export function sizeText(bytes: number): string {
+  if (bytes < 1_048_576) return translate('wire.kb', { n: Math.max(1, Math.round(bytes / 1024)) });
+  return translate('wire.mb', { n: (bytes / 1_048_576).toFixed(1) });
+}
+
+/** The files a hand-in takes: the first twelve chosen; refused when together larger than the limit. */
+export function handinFiles<T extends { size: number }>(chosen: T[]): { files: T[]; tooBig: boolean } {
+  const files = chosen.slice(0, MAX_FILES);
+  return { files, tooBig: files.reduce((n, f) => n + f.size, 0) > MAX_BYTES };
+}
+
+/**
+ * Downloads the n-th file of a thing into the lab folder. The server's name goes to `lab_save_file`, which keeps only
+ * the exports' cleaned form of it, so no name from outside can say where the file lands. Answers the saved path.
+ */
+export async function downloadFile(slug: string, id: number | string, n: number, listedName: string): Promise<string> {
+  const file = rec(await api(thingPath(slug, id, 'file', n)));
+  const name = str(file.name) || listedName;
+  return invoke<string>('lab_save_file', { filename: name, data: str(file.data) });
+}
+
+// --- held feedback and jury notes ---
+
+export type HeldKind = 'feedback' | 'jurynote';
+export interface Held {
+  handin: number;
+  kind: HeldKind;
+  body: string;
+}
+
+const readHeld = (v: Rec): Held | null =>
+  typeof v.handin === 'number' && (v.kind === 'feedback' || v.kind === 'jurynote') ? { handin: v.handin, kind: v.kind, body: str(v.body) } : null;
+
+/** The held texts of a thing: a brief's list, or a hand-in's map from kind to entry. */
+export function heldTexts(held: unknown): Held[] {
+  if (Array.isArray(held)) return held.map(rec).map(readHeld).filter((h): h is Held => h !== null);
+  return Object.values(rec(held)).map(rec).map(readHeld).filter((h): h is Held => h !== null);
+}
+
+export function feedbackState(handin: Rec, held: Held[]): 'kept' | 'returned' | 'none' {
+  if (held.some((h) => h.kind === 'feedback' && h.handin === handin.id)) return 'kept';
+  return handin.state === 'returned' ? 'returned' : 'none';
+}
+
+/** A held text as a row shows it: whole up to 140 characters, else its first 139 and "…". */
+export const heldPreview = (body: string): string => {
+  const chars = [...body];
+  return chars.length > 140 ? chars.slice(0, 139).join('') + '…' : body;
+};
+
+/** Rows are lettered A to Z, then from A again. */
+export const rowLetter = (index: number): string => String.fromCharCode(65 + (index % 26));
+
+/** The hand-ins to return (or send) together: those with a non-blank held text of that kind, in the brief's order, then by id. */
+export function handinsToReturn(handins: Rec[], held: Held[], kind: HeldKind): number[] {
+  const waiting = new Set(held.filter((h) => h.kind === kind && h.body.trim() !== '').map((h) => h.handin));
+  const order = handins.map((h) => h.id).filter((id): id is number => typeof id === 'number');
+  const inOrder = order.filter((id) => waiting.has(id));
+  const rest = [...waiting].filter((id) => !order.includes(id)).sort((a, b) => a - b);
+  return [...inOrder, ...rest];
+}
+
+export const holdText = (slug: string, handin: number, kind: HeldKind, body: string) => api(thingPath(slug, handin, 'hold'), { method: 'POST', body: { kind, body } });
+export const unholdText = (slug: string, handin: number, kind: HeldKind) => api(thingPath(slug, handin, 'unhold'), { method: 'POST', body: { kind } });
