@@ -8,7 +8,7 @@ import { go } from '../../frame/nav';
 import { momentId } from '../LessonRoom';
 import { keepNote } from '../MomentsAndTrash';
 import { studioBar, type About } from '../StudioBar';
-import { dayLabel, itemColour, kindLabel, openCritRoom, planService, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
+import { byWhen, comingFor, dayLabel, itemColour, kindLabel, openCritRoom, planService, soonLive, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
 import { eventState, pinPath, LIVE_KINDS } from './live';
 import { readCourses } from './courses';
 import { focusGroups, readPins, type Pin } from './pins';
@@ -26,13 +26,6 @@ interface Look {
   replies?: number;
   closed?: boolean;
 }
-
-function comingOf(desk: { coming?: unknown } | null): ComingItem[] {
-  const list = desk?.coming;
-  return (Array.isArray(list) ? list : []).filter((i): i is ComingItem => !!i && typeof i === 'object' && typeof (i as ComingItem).date === 'string');
-}
-
-const byWhen = (a: ComingItem, b: ComingItem) => (a.date + (a.time || '~')).localeCompare(b.date + (b.time || '~'));
 
 export function Live({ teaching }: { teaching: boolean }) {
   const now = useClock(CLOCK_MS);
@@ -91,13 +84,8 @@ export function Live({ teaching }: { teaching: boolean }) {
   }, [pins]);
 
   // The studio bar: a note for the person, a word to the class, or the first soon item.
-  const coming = comingOf(desk).filter((i) => (teaching ? i.part === 'teach' : i.part !== 'teach'));
-  const soon = coming
-    .filter((i) => LIVE_KINDS.includes(i.kind) && i.kind !== 'charrette')
-    .map((i) => ({ i, s: eventState(i, now) }))
-    .filter((x) => x.s === 'now' || x.s === 'soon')
-    .sort((a, b) => (a.s !== b.s ? (a.s === 'now' ? -1 : 1) : byWhen(a.i, b.i)))
-    .map((x) => x.i);
+  const coming = comingFor(desk, teaching);
+  const soon = soonLive(coming, now);
   const first = soon[0];
   const focusCourse = first?.course ?? courses[0]?.slug;
   const [aboutTitle, aboutCourse] = [first?.title, first?.course];
