@@ -20,3 +20,4 @@ if (typeof window !== 'undefined') {
 }
 export { momentId, type Moment } from './moments';
 export { type RoomStart } from './start';
+export { loadProof, readProof, talkOpen, type ProofState, type ProofTalk } from './proof';
