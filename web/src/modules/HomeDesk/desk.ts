@@ -185,3 +185,44 @@ export function weekStart(now: Date, todayButton = false): string {
   if (dow === 0) return todayButton ? addDays(today, -6) : addDays(today, 1);
   return addDays(today, -(dow - 1));
 }
+
+export type EventState = 'later' | 'soon' | 'now' | 'ended' | 'day';
+export const LIVE_KINDS = ['crit', 'pinup', 'jury', 'session', 'charrette'];
+const LENGTH_MIN: Record<string, number> = { crit: 180, pinup: 120, jury: 180, session: 120 };
+
+/** Where a dated item stands at `now`: later, soon (its last hour before), now (for its kind's length), or ended. */
+export function eventState(item: { date: string; time: string; kind: string }, now: Date): EventState {
+  if (!item.time) {
+    const today = dayKey(now);
+    return item.date < today ? 'ended' : item.date === today ? 'day' : 'later';
+  }
+  const [y, mo, d] = item.date.split('-').map(Number);
+  const [h, mi] = item.time.split(':').map(Number);
+  const start = new Date(y!, mo! - 1, d!, h, mi).getTime();
+  const t = now.getTime();
+  if (t < start - 3_600_000) return 'later';
+  if (t < start) return 'soon';
+  const length = LENGTH_MIN[item.kind];
+  return length !== undefined && t < start + length * 60_000 ? 'now' : 'ended';
+}
+
+/** Coming items by date, then time, all-day items last. */
+export const byWhen = (a: ComingItem, b: ComingItem) => (a.date + (a.time || '~')).localeCompare(b.date + (b.time || '~'));
+
+/** The desk's coming items of one side: the teaching ones for a teacher, the others for a learner. */
+export function comingFor(record: { coming?: unknown } | null, teaching: boolean): ComingItem[] {
+  const list = record?.coming;
+  return (Array.isArray(list) ? list : [])
+    .filter((i): i is ComingItem => !!i && typeof i === 'object' && typeof (i as ComingItem).date === 'string')
+    .filter((i) => (teaching ? i.part === 'teach' : i.part !== 'teach'));
+}
+
+/** Live items (not charrettes) on now or within the hour: those on now first, each group by date and time. */
+export function soonLive(coming: ComingItem[], now: Date): ComingItem[] {
+  return coming
+    .filter((i) => LIVE_KINDS.includes(i.kind) && i.kind !== 'charrette')
+    .map((i) => ({ i, s: eventState(i, now) }))
+    .filter((x) => x.s === 'now' || x.s === 'soon')
+    .sort((a, b) => (a.s !== b.s ? (a.s === 'now' ? -1 : 1) : byWhen(a.i, b.i)))
+    .map((x) => x.i);
+}

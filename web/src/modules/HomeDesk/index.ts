@@ -6,4 +6,4 @@ export { CourseTiles, TermRows, UnsetTermRows, type TermCourse } from './TermRow
 export { CalendarScreen, PlanScreen } from './CalendarScreen';
 export { useClock, useDeskRecord } from './useDesk';
 export { PlanDialog, PlanPage, PlanEditor, PlanEditorHost } from './Plan';
-export { loadHome, loadRange, planService, lessonTitle, soonItem, itemColour, dayLabel, timeLabel, kindLabel, courseColour, openCritRoom, termName, type ComingItem, type HomeRecord } from './desk';
+export { loadHome, loadRange, planService, lessonTitle, soonItem, itemColour, dayLabel, timeLabel, kindLabel, courseColour, openCritRoom, termName, eventState, soonLive, comingFor, byWhen, LIVE_KINDS, type EventState, type ComingItem, type HomeRecord } from './desk';

@@ -5,14 +5,24 @@ import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { confirmDialog } from '../../frame/kit3';
 import type { RoomMoments } from '../MomentsAndTrash';
-import { addPin, pinText, stepRing, TRAY_PICTURES, WORDS_MAX, type Moment, type MomentKind } from './moments';
+import { dayKey } from '../../frame/day';
+import { addPin, evidenceCandidate, keptWith, pinText, stepRing, TRAY_PICTURES, WORDS_MAX, type Moment, type MomentKind } from './moments';
+import { loadProof } from './proof';
 
 const KINDS: MomentKind[] = ['stuck', 'got', 'try', 'disagree'];
 
-function Card({ m, picture, dock, onTrash }: { m: Moment; picture?: string; dock: RoomMoments; onTrash: () => void }) {
+function Card({ m, picture, dock, onTrash, usesProof }: { m: Moment; picture?: string; dock: RoomMoments; onTrash: () => void; usesProof: boolean }) {
   const edit = (next: Moment, at: 'later' | 'now') => dock.update(next, at === 'now');
   const [ring, setRing] = useState({ x: 0.5, y: 0.5 });
   const [full, setFull] = useState(false);
+  // The come-back date and the evidence box go into the keep; on a kept moment they change it at once.
+  const [back, setBack] = useState(m.kept?.back ?? '');
+  const [pack, setPack] = useState(m.kept?.pack ?? false);
+  const changeKept = (day: string, box: boolean) => {
+    setBack(day);
+    setPack(box);
+    if (m.kept) edit(keptWith(m, day, box, usesProof, m.kept.at), 'now');
+  };
   const pin = (x: number, y: number) => {
     if (m.pins.length >= 20) return setFull(true);
     edit({ ...m, pins: addPin(m.pins, x, y) }, 'now');
@@ -64,8 +74,26 @@ function Card({ m, picture, dock, onTrash }: { m: Moment; picture?: string; dock
           ))}
         </select>
       </label>
+      <label className="dock-row">
+        {translate('dock.backOn')}
+        <input type="date" min={dayKey(new Date())} value={back} onChange={(e) => changeKept(e.target.value, pack)} />
+      </label>
+      {evidenceCandidate(m, usesProof) && (
+        <label className="dock-row dock-pack">
+          <input type="checkbox" checked={pack} onChange={(e) => changeKept(back, e.target.checked)} />
+          {translate('dock.pack')}
+        </label>
+      )}
       <div className="v3-btns">
-        <button type="button" className="pane-btn" aria-pressed={m.kept !== null} onClick={() => edit({ ...m, kept: m.kept ? null : { at: Date.now(), back: null, pack: false } }, 'now')}>
+        <button
+          type="button"
+          className="pane-btn"
+          aria-pressed={m.kept !== null}
+          onClick={() => {
+            edit(m.kept ? { ...m, kept: null } : keptWith(m, back, pack, usesProof, Date.now()), 'now');
+            if (!m.kept) dock.setSaid(translate('dock.keptSaid'));
+          }}
+        >
           {translate(m.kept ? 'dock.kept' : 'dock.keep')}
         </button>
         <button type="button" className="pane-btn" onClick={onTrash}>
@@ -83,6 +111,16 @@ export function Dock({ dock }: { dock: RoomMoments }) {
   const [trashed, setTrashed] = useState<string | null>(null);
   const { list, pics, current: open, said } = dock.state;
   const current = dock.state.card ? list.find((m) => m.id === open) : undefined;
+  // Whether the open moment's course uses Diziv av Irarar, read once per course.
+  const course = current?.course ?? '';
+  const [proofOf, setProofOf] = useState<Record<string, boolean>>({});
+  const usesProof = proofOf[course] ?? false;
+  useEffect(() => {
+    if (!course || course in proofOf) return;
+    let live = true;
+    void loadProof(course).then((p) => live && setProofOf((all) => ({ ...all, [course]: p.student })));
+    return () => void (live = false);
+  }, [course, proofOf]);
   // Pictures are asked once each, for the first moments the tray shows and the open one.
   useEffect(() => {
     for (const m of list.slice(0, TRAY_PICTURES)) dock.need(m.id);
@@ -114,7 +152,7 @@ export function Dock({ dock }: { dock: RoomMoments }) {
           </li>
         ))}
       </ul>
-      {current && <Card m={current} picture={pics[current.id]} dock={dock} onTrash={() => void trash(current.id)} />}
+      {current && <Card key={current.id} m={current} picture={pics[current.id]} dock={dock} usesProof={usesProof} onTrash={() => void trash(current.id)} />}
       {said && (
         <p className="set-note" role="status">
           {said}{' '}

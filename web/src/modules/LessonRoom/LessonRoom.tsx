@@ -1,7 +1,7 @@
 // The lesson room: a course's tools as native panes over the stage, the lesson's timed text beside them, Up next,
 // and the dock of caught moments. Native panes draw above the page, so whatever the page draws over the stage
 // announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
@@ -24,10 +24,12 @@ import { useMediaReporter } from './media';
 import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
 import { Easel, type IdeasModel, type Picture } from '../Easel';
+import { useBarApp, type PagePart } from '../StudioBar';
 import { AiSheetView, AskPanel, LessonDraft, type AiSheet } from '../AskPanel';
 import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
 import { flushSaves } from '../../frame/saves';
 import { applyLowSpec } from '../../frame/slowComputer';
+import { dropRoomStart, roomStartFor, type RoomStart } from './start';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -44,8 +46,9 @@ export interface LessonRoomProps {
   next?: string | null;
   /** A lesson address to open instead of the remembered one. */
   at?: string;
-  /** Resume a lesson at a time (from the now card or the session chooser), playing it when asked. */
-  resume?: { url: string; t: number; play: boolean };
+  /** Resume a lesson at a time (from the now card or the session chooser), playing it when asked; without it, the
+   * start recorded for this course by whoever opened the room. */
+  resume?: RoomStart;
   /** Called after the room has put its panes away. */
   onLeave?: () => void;
 }
@@ -107,7 +110,10 @@ function usePageVisible(): boolean {
   return visible;
 }
 
-export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume, onLeave }: LessonRoomProps) {
+export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume: resumeGiven, onLeave }: LessonRoomProps) {
+  const [asked] = useState(() => roomStartFor(slug));
+  useEffect(() => dropRoomStart(), []);
+  const resume = resumeGiven ?? asked ?? undefined;
   const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
   const state = useStudio((s) => s.state);
   const shared = useStudio((s) => s.sharedPC);
@@ -522,6 +528,16 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: shownView !== 'watch' } }));
   }, [slug, front, shownView]);
 
+  // The room's own dock item: the course's Easel, which its chip opens beside the lesson.
+  const easelOpen = shownView !== 'watch';
+  useBarApp(
+    useMemo<PagePart>(() => {
+      const beside = () => setView(narrow ? 'make' : 'side');
+      const make = { slug, kind: 'easel', title: translate('easel.title'), sub: title || slug };
+      return { course: slug, dock: { make, open: (item) => item === 'make' && !easelOpen && beside(), easel: beside } };
+    }, [slug, title, narrow, easelOpen, setView]),
+  );
+
   // Resuming in the pane once the room knows the lecture plays there; in the page, the player takes the time.
   const resumed = useRef(false);
   useEffect(() => {
@@ -810,7 +826,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           {still && !frozen && <img className="room-still" src={still} alt="" />}
           {front === 'lessons' && lecture.state === 'soon' && <p className="set-note">{translate('lp.soon')}</p>}
           {front === 'lessons' && shellMode && (
-            <LecturePlayer lecture={lecture} lessonOrigin={originOf(lessonUrl)} start={playerMoment?.t ?? 0} floating={floating} onMoment={onPlayerMoment} bind={bindPlayer} />
+            <LecturePlayer lecture={lecture} lessonOrigin={originOf(lessonUrl)} start={playerMoment?.t ?? resume?.t ?? 0} floating={floating} onMoment={onPlayerMoment} bind={bindPlayer} />
           )}
           {frozen && (
             <div className="room-markup" role="dialog" aria-label={translate('lr.markup')}>

@@ -1,11 +1,13 @@
 // The lesson room: a course's tools as panes, lesson control, Up next, and the dock of caught moments.
 import { go } from '../../frame/nav';
+import { askRoomStart } from './start';
 
 export { LessonRoom, type LessonRoomProps } from './LessonRoom';
 export { NowCard } from './NowCard';
 
-/** Opens a course's room, optionally at a lesson address. */
-export function openRoom(slug: string, at?: string): void {
+/** Opens a course's room, optionally at a lesson address, and with a second there to play from. */
+export function openRoom(slug: string, at?: string, startAt?: number): void {
+  if (at && startAt !== undefined) askRoomStart(slug, at, startAt);
   go(at ? { kind: 'room', slug, at } : { kind: 'room', slug });
 }
 
@@ -19,3 +21,5 @@ if (typeof window !== 'undefined') {
 export { momentId, type Moment } from './moments';
 // The lecture video's address, for the video gate of the course pages.
 export { playerAddress } from './player';
+export { type RoomStart } from './start';
+export { loadProof, readProof, talkOpen, type ProofState, type ProofTalk } from './proof';

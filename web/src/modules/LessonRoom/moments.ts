@@ -1,4 +1,5 @@
 // Caught moments as the room makes and edits them: the record, its id, the pins' limits and the timed saves.
+import { dayKey } from '../../frame/day';
 
 export type MomentKind = 'stuck' | 'got' | 'try' | 'disagree';
 
@@ -140,4 +141,13 @@ export function takesTyping(el: Element | null): boolean {
 export function isCatchKey(e: Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 'altKey'>, mac: boolean): boolean {
   const mod = mac ? e.metaKey : e.ctrlKey;
   return mod && e.shiftKey && !e.altKey && (e.code === 'KeyC' || e.key.toLowerCase() === 'c');
+}
+
+/** Whether a moment may go into the evidence pack: an Easel moment of a course that uses Diziv av Irarar. */
+export const evidenceCandidate = (m: Moment, courseUsesProof: boolean) => m.origin === 'easel' && courseUsesProof;
+
+/** The moment kept now: `back` only as a date from today on, `pack` only for an evidence candidate. */
+export function keptWith(m: Moment, back: string, pack: boolean, courseUsesProof: boolean, now: number): Moment {
+  const day = /^\d{4}-\d{2}-\d{2}$/.test(back) && back >= dayKey(new Date(now)) ? back : null;
+  return { ...m, kept: { at: now, back: day, pack: pack && evidenceCandidate(m, courseUsesProof) } };
 }

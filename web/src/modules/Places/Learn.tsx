@@ -1,9 +1,11 @@
 // Learn: the person's courses by semester, and the briefs and notices of each.
-import { useState } from 'react';
+import { useEffect, useState, type FormEvent } from 'react';
 import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Empty, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
+import { errorText } from '../../frame/apiCore';
+import { joinCode, studioBar } from '../StudioBar';
 import { courseColour, CourseTiles } from '../HomeDesk';
 import { bySemester, libraryShelves, readCourses, readInbox, readLibrary, thingTitles, type LibItem, type PlaceCourse } from './courses';
 
@@ -26,6 +28,57 @@ function LibRows({ items }: { items: LibItem[] }) {
   );
 }
 
+/** The join form: a class code, joined at once; the course then opens. */
+function JoinForm({ close }: { close: () => void }) {
+  const [typed, setTyped] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const submit = async (e: FormEvent) => {
+    e.preventDefault();
+    const code = joinCode(typed);
+    if (!code) return setError(translate('sbar5.code.notCode', { typed: typed.trim().slice(0, 24) }));
+    const join = studioBar.get().app?.join;
+    if (!join) return;
+    setBusy(true);
+    setError('');
+    try {
+      // The shell's own join, so the person's courses are read again after it.
+      const joined = await join(code, false);
+      close();
+      if (joined.slug) go({ kind: 'course', slug: joined.slug });
+    } catch (err) {
+      setError(errorText(err));
+      setBusy(false);
+    }
+  };
+  return (
+    <form className="pl-join" aria-label={translate('fp.join.h')} onSubmit={(e) => void submit(e)}>
+      <h3>{translate('fp.join.h')}</h3>
+      <p className="v3-sub">{translate('fp.join.how')}</p>
+      <input
+        type="text"
+        name="code"
+        aria-label={translate('fp.join.h')}
+        autoComplete="off"
+        spellCheck={false}
+        maxLength={24}
+        autoFocus
+        value={typed}
+        onChange={(e) => setTyped(e.target.value)}
+      />
+      {error && <p role="alert">{error}</p>}
+      <div className="v3-btns">
+        <button type="submit" className="primary" disabled={busy || !typed.trim()}>
+          {translate('code.join')}
+        </button>
+        <button type="button" className="pane-btn" onClick={close}>
+          {translate('common.cancel')}
+        </button>
+      </div>
+    </form>
+  );
+}
+
 function Fold({ title, sub, courses }: { title: string; sub?: string; courses: PlaceCourse[] }) {
   if (!courses.length) return null;
   return (
@@ -41,6 +94,12 @@ export function Learn() {
   const raw = useStudio((s) => s.courses);
   const inbox = useStudio((s) => s.inbox);
   const [joining, setJoining] = useState(false);
+  // Elsewhere in the studio, "join a class" brings the person here with the form open.
+  useEffect(() => {
+    const open = () => setJoining(true);
+    window.addEventListener('kelm-join', open);
+    return () => window.removeEventListener('kelm-join', open);
+  }, []);
   const learning = readCourses(raw).filter((c) => !c.teaching);
   const g = bySemester(learning);
   const others = g.next.length + g.archive.length > 0;
@@ -60,14 +119,7 @@ export function Learn() {
         <button type="button" className="link" aria-expanded={joining} onClick={() => setJoining(!joining)}>
           {translate('pl.joinMore')}
         </button>
-        {joining && (
-          <div className="pl-join" role="group" aria-label={translate('fp.join.h')}>
-            <p>{translate('fp.join.how')}</p>
-            <button type="button" className="link" onClick={() => setJoining(false)}>
-              {translate('common.cancel')}
-            </button>
-          </div>
-        )}
+        {joining && <JoinForm close={() => setJoining(false)} />}
         {raw === null ? <Loading /> : now.length ? <CourseList courses={now} /> : <Empty>{translate(others ? 'terms.noneNow' : 'pl.noCourses')}</Empty>}
       </section>
       {g.current.length > 0 && <Fold title={translate('terms.unsetFold', { n: g.unset.length })} sub={translate('terms.unsetLearn')} courses={g.unset} />}

@@ -8,31 +8,16 @@ import { go } from '../../frame/nav';
 import { momentId } from '../LessonRoom';
 import { keepNote } from '../MomentsAndTrash';
 import { studioBar, type About } from '../StudioBar';
-import { dayLabel, itemColour, kindLabel, openCritRoom, planService, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
+import { byWhen, comingFor, dayLabel, itemColour, kindLabel, openCritRoom, planService, soonLive, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
 import { eventState, pinPath, LIVE_KINDS } from './live';
 import { readCourses } from './courses';
-import { focusGroups, readPins, type Pin } from './pins';
+import { cropPicture, focusGroups, marksCrop, readPins, readWalls, type Pin, type WallCourse } from './pins';
+import { LiveLayer, marksLine, type Layer, type Look } from './LiveLayer';
+import { renderSheetPicture } from '../walk';
+import { loadProof, talkOpen, type ProofTalk } from '../LessonRoom';
 
 const CLOCK_MS = 30_000;
 const errorWords = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
-
-interface Look {
-  owner?: string;
-  id?: string;
-  question?: string;
-  byName?: string;
-  asked?: string[];
-  at?: number;
-  replies?: number;
-  closed?: boolean;
-}
-
-function comingOf(desk: { coming?: unknown } | null): ComingItem[] {
-  const list = desk?.coming;
-  return (Array.isArray(list) ? list : []).filter((i): i is ComingItem => !!i && typeof i === 'object' && typeof (i as ComingItem).date === 'string');
-}
-
-const byWhen = (a: ComingItem, b: ComingItem) => (a.date + (a.time || '~')).localeCompare(b.date + (b.time || '~'));
 
 export function Live({ teaching }: { teaching: boolean }) {
   const now = useClock(CLOCK_MS);
@@ -43,12 +28,27 @@ export function Live({ teaching }: { teaching: boolean }) {
   const [looks, setLooks] = useState<{ forMe: Look[]; mine: Look[] }>({ forMe: [], mine: [] });
   const [pictures, setPictures] = useState<Record<string, string>>({});
   const [said, setSaid] = useState<{ text: string; undo?: () => void } | null>(null);
+  const [walls, setWalls] = useState<{ walks: WallCourse[]; walls: WallCourse[] }>({ walks: [], walls: [] });
+  const [layer, setLayer] = useState<Layer | null>(null);
+  const [talks, setTalks] = useState<{ course: string; talk: ProofTalk }[]>([]);
+  const [startCourse, setStartCourse] = useState('');
 
   useEffect(() => {
     let live = true;
     window.dispatchEvent(new CustomEvent('kelm-desk-changed'));
     api<{ username?: unknown }>('/v1/me').then((r) => live && typeof r?.username === 'string' && setUser(r.username), () => {});
-    const readPinsNow = () => void api<unknown>('/v1/pins').then((r) => live && setPins(readPins(r)), () => live && setPins([]));
+    const readPinsNow = () =>
+      void api<unknown>('/v1/pins').then(
+        (r) => {
+          if (!live) return;
+          setPins(readPins(r));
+          setWalls({ walks: readWalls(r, 'walks'), walls: readWalls(r, 'walls') });
+        },
+        () => live && (setPins([]), setWalls({ walks: [], walls: [] })),
+      );
+    // A crit room opening closes whatever layer is over the page.
+    const closeLayer = () => setLayer(null);
+    window.addEventListener('kelm-crit-room', closeLayer);
     const readLooks = () =>
       void api<{ forMe?: Look[]; mine?: Look[] }>('/v1/looks').then(
         (r) => live && setLooks({ forMe: Array.isArray(r?.forMe) ? r.forMe : [], mine: Array.isArray(r?.mine) ? r.mine : [] }),
@@ -62,8 +62,20 @@ export function Live({ teaching }: { teaching: boolean }) {
       live = false;
       window.removeEventListener('kelm-pins-changed', readPinsNow);
       window.removeEventListener('kelm-looks-changed', readLooks);
+      window.removeEventListener('kelm-crit-room', closeLayer);
     };
   }, []);
+
+  // A learner's booked Diziv av Irarar talks, read per course; a course whose state cannot be read has none.
+  const learnerSlugs = teaching ? '' : courses.map((c) => c.slug).join(',');
+  useEffect(() => {
+    let live = true;
+    const slugs = learnerSlugs ? learnerSlugs.split(',') : [];
+    void Promise.all(slugs.map((course) => loadProof(course).then((p) => p.talks.map((talk) => ({ course, talk }))))).then(
+      (all) => live && setTalks(all.flat().sort((a, b) => a.talk.start - b.talk.start)),
+    );
+    return () => void (live = false);
+  }, [learnerSlugs]);
 
   // Pin pictures one after another, each asked once; a failure leaves the tile without one.
   useEffect(() => {
@@ -73,13 +85,20 @@ export function Live({ teaching }: { teaching: boolean }) {
         const key = pinPath(p);
         if (!live) return;
         if (key in pictures) continue;
-        let url = '';
-        try {
-          const r = await api<{ mime?: unknown; data?: unknown }>(pinPath(p, true));
-          if (typeof r?.mime === 'string' && typeof r.data === 'string') url = `data:${r.mime};base64,${r.data}`;
-        } catch {
-          // no picture for this tile
-        }
+        const [picture, sheet] = await Promise.all([
+          api<{ mime?: unknown; data?: unknown }>(pinPath(p, true)).then(
+            (r) => (typeof r?.mime === 'string' && typeof r.data === 'string' ? `data:${r.mime};base64,${r.data}` : ''),
+            () => '',
+          ),
+          api<{ sheet?: unknown }>(pinPath(p)).then(
+            (r) => (typeof r?.sheet === 'string' ? r.sheet : ''),
+            () => '',
+          ),
+        ]);
+        // The picture cropped around the teachers' marks, else the sheet drawn alone, else none.
+        const crop = sheet ? marksCrop(sheet) : null;
+        let url = picture && crop ? await cropPicture(picture, crop) : picture;
+        if (!url && sheet) url = (await renderSheetPicture(sheet).catch(() => null)) ?? '';
         if (live) setPictures((all) => ({ ...all, [key]: url }));
       }
     })();
@@ -91,13 +110,8 @@ export function Live({ teaching }: { teaching: boolean }) {
   }, [pins]);
 
   // The studio bar: a note for the person, a word to the class, or the first soon item.
-  const coming = comingOf(desk).filter((i) => (teaching ? i.part === 'teach' : i.part !== 'teach'));
-  const soon = coming
-    .filter((i) => LIVE_KINDS.includes(i.kind) && i.kind !== 'charrette')
-    .map((i) => ({ i, s: eventState(i, now) }))
-    .filter((x) => x.s === 'now' || x.s === 'soon')
-    .sort((a, b) => (a.s !== b.s ? (a.s === 'now' ? -1 : 1) : byWhen(a.i, b.i)))
-    .map((x) => x.i);
+  const coming = comingFor(desk, teaching);
+  const soon = soonLive(coming, now);
   const first = soon[0];
   const focusCourse = first?.course ?? courses[0]?.slug;
   const [aboutTitle, aboutCourse] = [first?.title, first?.course];
@@ -136,6 +150,12 @@ export function Live({ teaching }: { teaching: boolean }) {
   const week = coming.filter((i) => LIVE_KINDS.includes(i.kind) || i.kind === 'due').sort(byWhen);
   const allLooks = [...looks.forMe.map((l) => ({ l, mine: false })), ...looks.mine.map((l) => ({ l, mine: true }))].sort((a, b) => (b.l.at ?? 0) - (a.l.at ?? 0)).slice(0, 6);
   const groups = pins ? focusGroups(pins) : [];
+  const titleOf = (slug: string) => courses.find((c) => c.slug === slug)?.title ?? slug;
+  const startSlug = startCourse || courses[0]?.slug || '';
+  const startWalk = walls.walks.find((w) => w.slug === startSlug);
+  const myWalls = walls.walls.filter((w) => courses.some((c) => c.slug === w.slug));
+
+  if (layer) return <LiveLayer layer={layer} picture={layer.kind === 'pin' ? pictures[pinPath(layer.pin)] : undefined} close={() => setLayer(null)} />;
 
   return (
     <Page title={translate('pl.live')} sub={translate(teaching ? 'pl.liveSubT' : 'pl.liveSub')}>
@@ -157,6 +177,31 @@ export function Live({ teaching }: { teaching: boolean }) {
         );
       })}
 
+      {teaching && courses.length > 0 && (
+        <section className="pl-start">
+          <h2 className="set-label">{translate('lv.start')}</h2>
+          <p className="v3-sub">{translate('lv.startSub')}</p>
+          <select aria-label={translate('pl.course')} value={startSlug} onChange={(e) => setStartCourse(e.target.value)}>
+            {courses.map((c) => (
+              <option key={c.slug} value={c.slug}>
+                {c.title}
+              </option>
+            ))}
+          </select>
+          <div className="v3-btns">
+            <button type="button" className="pane-btn" disabled={!startWalk} onClick={() => startWalk && setLayer({ kind: 'walk', course: startWalk })}>
+              {translate('teach.walk')}
+            </button>
+            <button
+              type="button"
+              className="pane-btn"
+              onClick={() => setLayer({ kind: 'wall', course: walls.walls.find((w) => w.slug === startSlug) ?? { slug: startSlug, title: titleOf(startSlug), items: [] } })}
+            >
+              {translate('teach.wall')}
+            </button>
+          </div>
+        </section>
+      )}
       <section className="pl-pins">
         <h2 className="set-label">{groups[0] ? groups[0].title : translate('lv.pinups')}</h2>
         {pins === null ? (
@@ -174,14 +219,14 @@ export function Live({ teaching }: { teaching: boolean }) {
               <ul className="pl-cards">
                 {g.pins.map((p) => (
                   <li key={pinPath(p)} data-pin={p.id}>
-                    <div className="pl-pin">
+                    <button type="button" className="pl-pin" onClick={() => setLayer({ kind: 'pin', pin: p })}>
                       {pictures[pinPath(p)] ? <img src={pictures[pinPath(p)]} alt="" /> : <span className="pl-cover" />}
                       <b>{p.title}</b>
-                      <small>{p.talkAt ? '' : p.marks === 1 ? translate('pin.markOne') : p.marks > 1 ? translate('pin.marks', { n: p.marks }) : translate('lv.notYet')}</small>
+                      <small>{p.talkAt ? '' : marksLine(p)}</small>
                       {p.talkAt && <small>{translate('live8.pin.talk', { when: p.talkAt })}</small>}
                       {p.wall && !p.wallHidden && <small>{translate(p.held ? 'live8.pin.held' : 'live8.pin.onWall')}</small>}
                       {!g.brief && p.brief && <small>{p.brief.title}</small>}
-                    </div>
+                    </button>
                   </li>
                 ))}
               </ul>
@@ -248,7 +293,9 @@ export function Live({ teaching }: { teaching: boolean }) {
           <ul className="pl-rows">
             {allLooks.map(({ l, mine }) => (
               <li key={`${l.owner}-${l.id}`} className="pl-look">
-                <span aria-hidden="true">{mine ? '↗' : '↘'}</span> <b>{(l.question ?? '').split('\n')[0]}</b>
+                <button type="button" className="link" onClick={() => setLayer({ kind: 'look', look: l, mine })}>
+                  <span aria-hidden="true">{mine ? '↗' : '↘'}</span> <b>{(l.question ?? '').split('\n')[0]}</b>
+                </button>
                 <small>
                   {[
                     mine ? translate('look.to', { names: (l.asked ?? []).join(', ') }) : translate('look.from', { name: l.byName ?? '' }),
@@ -261,6 +308,40 @@ export function Live({ teaching }: { teaching: boolean }) {
                 </small>
               </li>
             ))}
+          </ul>
+        </section>
+      )}
+      {!teaching && myWalls.length > 0 && (
+        <section className="pl-walls">
+          <h2 className="set-label">{translate('wall.section')}</h2>
+          <p className="v3-sub">{translate('lv.wallsSub')}</p>
+          <ul className="pl-rows">
+            {myWalls.map((w) => (
+              <li key={w.slug}>
+                <button type="button" data-wall={w.slug} onClick={() => setLayer({ kind: 'wall', course: w })}>
+                  <b>{translate('wall.title', { course: w.title })}</b>
+                </button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
+
+      {talks.length > 0 && (
+        <section className="pl-talks">
+          <h2 className="set-label">{translate('lv.talks')}</h2>
+          <ul className="pl-rows">
+            {talks.map(({ course, talk }) => {
+              const open = talkOpen(talk, now.getTime());
+              return (
+                <li key={`${course}/${talk.id}`}>
+                  <button type="button" data-talk={talk.id} onClick={() => go(open ? { kind: 'proof', slug: course, talk: talk.id } : { kind: 'proof', slug: course })}>
+                    <b>{translate(open ? 'pot.join' : 'lv.talkMine')}</b>
+                    <small>{translate('lv.talkSub', { when: talk.when, course: titleOf(course) })}</small>
+                  </button>
+                </li>
+              );
+            })}
           </ul>
         </section>
       )}

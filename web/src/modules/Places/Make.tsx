@@ -1,17 +1,33 @@
 // Make: the person's briefs, their tools and their latest takes.
 import { useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
+import { currentLocale, translate } from '../../i18n/lang';
+import { invoke } from '../../platform';
 import { api } from '../../frame/apiCore';
 import { Page } from '../../frame/Page';
-import { Empty, useStudio } from '../../frame/kit3';
+import { Empty, MoreMenu, useStudio, type MenuItem } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { takeIntoEasel } from '../MomentsAndTrash';
 import { studioBar } from '../StudioBar';
 import { courseColour } from '../HomeDesk';
-import { readCourses, readInbox, type InboxThing } from './courses';
+import { readCourses, readInbox, readLibrary, type InboxThing } from './courses';
 import { readPins, type Pin } from './pins';
+import { agoText, EASEL_PICTURE, latestTakes, newestEaselSave, pinnedPackages, type Take } from './make';
 
-const LATEST = 5;
+// A pinned Library tool opens as the Library opens its packages.
+if (typeof window !== 'undefined') {
+  window.addEventListener('kelm-open-package', (e) => {
+    const id = (e as CustomEvent<unknown>).detail;
+    if (typeof id === 'string' && id) go({ kind: 'pkg', id });
+  });
+}
+
+interface ToolRow {
+  id: string;
+  label: string;
+  run: () => void;
+  /** The tool's Library page, when it has one. */
+  library?: string;
+}
 
 const openEasel = (slug: string) => void takeIntoEasel(slug);
 const openBrief = (b: InboxThing) => go({ kind: 'wire', slug: b.course, thing: b.id });
@@ -21,7 +37,10 @@ export function Make() {
   const inbox = useStudio((s) => s.inbox);
   const state = useStudio((s) => s.state);
   const tools = (Array.isArray(state?.environments) ? state.environments : []).filter((e) => (e as { id?: unknown }).id === state?.environment);
+  const libOff = useStudio((s) => s.libOff);
+  const lib = useStudio((s) => s.lib);
   const [pins, setPins] = useState<Pin[]>([]);
+  const [saves, setSaves] = useState<(Take | null)[]>([]);
   useEffect(() => {
     let live = true;
     api<unknown>('/v1/pins').then((r) => live && setPins(readPins(r)), () => {});
@@ -29,6 +48,16 @@ export function Make() {
       live = false;
     };
   }, []);
+  // The newest Easel save of each learning course; a course whose versions cannot be read has none.
+  const learning = courses.map((c) => c.slug).join(',');
+  useEffect(() => {
+    let live = true;
+    const slugs = learning ? learning.split(',') : [];
+    void Promise.all(slugs.map((room) => invoke('project_versions', { room, path: EASEL_PICTURE }).then((r) => newestEaselSave(room, r), () => null))).then((all) => live && setSaves(all));
+    return () => {
+      live = false;
+    };
+  }, [learning]);
 
   const slugs = new Set(courses.map((c) => c.slug));
   const seen = new Set<string>();
@@ -52,11 +81,38 @@ export function Make() {
     return () => decl.remove();
   }, [lastCourse]);
 
-  const toolRows = [
+  const toolRows: ToolRow[] = [
     lastCourse ? { id: 'easel', label: translate('easel.title'), run: () => openEasel(lastCourse) } : null,
     envTools.has('sketch') ? { id: 'sketch', label: envTools.get('sketch')!, run: () => go({ kind: 'tool', id: 'sketch' }) } : null,
     envTools.has('design') ? { id: 'design', label: envTools.get('design')!, run: () => go({ kind: 'tool', id: 'design' }) } : null,
-  ].filter((t): t is { id: string; label: string; run: () => void } => t !== null);
+    ...pinnedPackages(lib, readLibrary(lib)).map((p) => ({
+      id: p.id,
+      label: p.name,
+      run: () => window.dispatchEvent(new CustomEvent('kelm-open-package', { detail: p.id })),
+      library: p.id,
+    })),
+  ].filter((t): t is ToolRow => t !== null);
+  const toolMenu = (t: ToolRow): MenuItem[] => [
+    { label: translate('mk.open'), action: t.run },
+    ...(t.library && !libOff ? [{ label: translate('mk.about'), action: () => go({ kind: 'library', item: t.library }) }] : []),
+    { label: translate('bf.writeAbout'), action: () => studioBar.ops.write({ about: { label: t.label, kind: 'make', slug: lastCourse } }) },
+  ];
+
+  const takes = latestTakes(pins, saves);
+  const now = Date.now();
+  const openTake = (t: Take) => {
+    const brief = t.kind === 'pin' ? t.pin.brief : null;
+    if (brief) go({ kind: 'wire', slug: t.course, thing: brief.id, take: t.key });
+    else openEasel(t.course);
+  };
+  const takeMenu = (t: Take): MenuItem[] => {
+    const thing = t.kind === 'pin' ? t.pin.brief?.id : undefined;
+    return [
+      { label: translate('h3.openAlbum'), action: () => go({ kind: 'album', slug: t.course, thing }) },
+      { label: translate('ca.withEasel'), action: () => openEasel(t.course) },
+      { label: translate('pl.versions'), action: () => go({ kind: 'album', slug: t.course, thing, show: 'versions' }) },
+    ];
+  };
 
   return (
     <Page title={translate('pl.make')} sub={translate('pl.makeSub')}>
@@ -96,29 +152,33 @@ export function Make() {
       {toolRows.length > 0 && (
         <section>
           <h2 className="set-label">{translate('mk.tools')}</h2>
-          <div className="pl-tiles">
+          <ul className="pl-rows">
             {toolRows.map((t) => (
-              <button key={t.id} type="button" className="pl-tile" data-tool={t.id} onClick={t.run}>
-                <b>{t.label}</b>
-              </button>
+              <li key={t.id} className="pl-tool">
+                <button type="button" data-tool={t.id} onClick={t.run}>
+                  <b>{t.label}</b>
+                </button>
+                <MoreMenu label={translate('mk.open')} title={t.label} items={toolMenu(t)} />
+              </li>
             ))}
-          </div>
+          </ul>
         </section>
       )}
       <section>
         <h2 className="set-label">{translate('pl.latest')}</h2>
         <p className="v3-sub">{translate('mk.latestSub')}</p>
-        {pins.length === 0 ? (
+        {takes.length === 0 ? (
           <Empty>{translate('pl.latestNone')}</Empty>
         ) : (
           <ul className="pl-rows">
-            {pins.slice(0, LATEST).map((p) => (
-              <li key={`${p.owner}/${p.course}/${p.id}`}>
-                <button type="button" onClick={() => (p.brief ? go({ kind: 'wire', slug: p.course, thing: p.brief.id }) : openEasel(p.course))}>
-                  <span className="hd-swatch" style={{ background: courseColour(p.course) }} />
-                  <b>{p.brief ? `${p.title} · ${p.brief.title}` : p.title}</b>
-                  <small>{[translate('al.k.pin'), titleOf(p.course), p.at].filter(Boolean).join(' · ')}</small>
+            {takes.map((t) => (
+              <li key={`${t.course}/${t.key}`} className="pl-tool" data-take={t.key}>
+                <button type="button" onClick={() => openTake(t)}>
+                  <span className="hd-swatch" style={{ background: courseColour(t.course) }} />
+                  <b>{t.kind === 'easel' ? translate('al.easelSave') : t.pin.brief ? `${t.pin.title} · ${t.pin.brief.title}` : t.pin.title}</b>
+                  <small>{[translate(t.kind === 'pin' ? 'al.k.pin' : 'room.easelWord'), titleOf(t.course), agoText(t.at, now, currentLocale())].filter(Boolean).join(' · ')}</small>
                 </button>
+                <MoreMenu label={translate('mk.open')} items={takeMenu(t)} />
               </li>
             ))}
           </ul>

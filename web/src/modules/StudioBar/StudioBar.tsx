@@ -8,9 +8,11 @@ import { api, useOnline } from '../../frame/apiCore';
 import { loadCourseLists } from '../../frame/courseLists';
 import { currentMode, go, openLessonsAt } from '../../frame/nav';
 import { keepNote, openMoment } from '../MomentsAndTrash';
-import { momentId, openRoom } from '../LessonRoom';
-import { leftLecture, mergedParts, pageParts, viewCourse, type LeftLecture } from './pageContext';
-import type { Dock } from './dock';
+import { momentId } from '../LessonRoom';
+import { comingFor, useClock, useDeskRecord } from '../HomeDesk';
+import { leftLecture, mergedParts, pageParts, viewCourse } from './pageContext';
+import { mergeDocks } from './dock';
+import { liveDock, watchDock } from './shellDock';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { studioBar } from './shellBar';
 import { busyCourseSet } from '../../frame/pageHelpers';
@@ -37,17 +39,6 @@ async function joinCourse(code: string, check: boolean): Promise<{ title: string
   return { title: String(got?.title ?? ''), slug: String(got?.slug ?? ''), already: got?.already === true };
 }
 
-/** The lecture left in a lesson room, as the dock's "watch" chip: playing it opens the class again. */
-function watchDock(l: LeftLecture, courseTitle: (slug: string) => string): Dock {
-  const back = () => openRoom(l.slug, l.url);
-  return {
-    watch: { slug: l.slug, title: l.title || courseTitle(l.slug), sub: courseTitle(l.slug), t: l.t, d: l.d ?? undefined, address: l.url, opens: true, playing: false },
-    open: back,
-    play: back,
-    at: back,
-  };
-}
-
 /** The application context the shell page gives the bar on every render, with what the shown pages add. */
 function useShellContext(bar: Bar): void {
   const signedIn = useStudio((s) => s.signedIn);
@@ -58,6 +49,8 @@ function useShellContext(bar: Bar): void {
   const parts = useStore(pageParts, (s) => s.parts);
   const lecture = useStore(leftLecture, (s) => s.lecture);
   const online = useOnline();
+  const desk = useDeskRecord(signedIn);
+  const now = useClock(30_000);
   const [mode, setMode] = useState(currentMode);
   useEffect(() => {
     const on = () => setMode(currentMode());
@@ -90,12 +83,12 @@ function useShellContext(bar: Bar): void {
         return r;
       },
       ...page,
-      // The pages' dock items sit beside the lecture left in a room.
-      dock: { ...(lecture ? watchDock(lecture, courseTitle) : {}), ...(page.dock ?? {}) },
+      // The pages' dock items sit beside the lecture left in a room and the live item of the desk, and win over them.
+      dock: mergeDocks(lecture && view.kind !== 'room' ? watchDock(lecture, courseTitle) : null, liveDock(comingFor(desk, mode === 'teach'), now), page.dock),
       course,
     };
     bar.setApp(app);
-  }, [bar, where, view, parts, lecture, signedIn, online, user, mode, names]);
+  }, [bar, where, view, parts, lecture, signedIn, online, user, mode, names, desk, now]);
 }
 
 function OutboxPanel({ bar }: { bar: Bar }) {

@@ -72,3 +72,24 @@ export function dockChips(dock: Dock | undefined, screen: ScreenChip[] = [], hid
   if (all.length > 2) all.forEach((c, i) => (c.compact = i > 0));
   return all;
 }
+
+const OPS_OF: Record<'watch' | 'make' | 'live', (keyof Dock)[]> = { watch: ['play', 'pause', 'seek', 'at', 'unmute'], make: ['easel', 'session'], live: [] };
+const ITEMS = ['watch', 'make', 'live'] as const;
+
+/** Docks from several owners as one: each item comes from the last dock that has it, and each of its operations
+ * (opening it too) from the last dock that has both the item and the operation. */
+export function mergeDocks(...docks: (Dock | null | undefined)[]): Dock {
+  const out: Record<string, unknown> = {};
+  const openers: Partial<Record<(typeof ITEMS)[number], Dock>> = {};
+  for (const d of docks) {
+    if (!d) continue;
+    for (const k of ITEMS) {
+      if (!d[k]) continue;
+      out[k] = d[k];
+      for (const op of OPS_OF[k]) if (d[op]) out[op] = d[op];
+      if (d.open) openers[k] = d;
+    }
+  }
+  if (Object.keys(openers).length) out.open = (item: (typeof ITEMS)[number]) => openers[item]?.open?.(item);
+  return out as Dock;
+}

@@ -5,6 +5,7 @@ import { createStore, onPersonReset } from '../../frame/kit3';
 import type { View } from '../../frame/kit3';
 import type { AppContext, ScreenContext } from './model';
 import { studioBar } from './shellBar';
+import { mergeDocks, type Dock } from './dock';
 
 const SLUG = /^[a-z0-9-]+$/;
 const COURSE_PAGES = new Set(['shop', 'course']);
@@ -23,11 +24,12 @@ export type PagePart = Pick<Partial<AppContext>, 'course' | 'dock' | 'lectures' 
 export const pageParts = createStore<{ parts: { id: number; part: PagePart }[] }>({ parts: [] });
 let nextPart = 0;
 
-/** The pages' parts merged, later pages over earlier ones. */
+/** The pages' parts merged, later pages over earlier ones; dock items merge one by one (a room and the Easel in it
+ * both give some). */
 export function mergedParts(parts: readonly { part: PagePart }[]): PagePart {
   const out: PagePart = {};
   for (const { part } of parts) {
-    for (const [k, v] of Object.entries(part)) if (v !== undefined) (out as Record<string, unknown>)[k] = v;
+    for (const [k, v] of Object.entries(part)) if (v !== undefined) (out as Record<string, unknown>)[k] = k === 'dock' ? mergeDocks(out.dock, v as Dock) : v;
   }
   return out;
 }

@@ -3,7 +3,9 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { dayKey } from '../../../src/frame/day';
-import { Learn, Live, NoticeSheet } from '../../../src/modules/Places';
+import { Learn, Live, Make, NoticeSheet } from '../../../src/modules/Places';
+import { studioBar } from '../../../src/modules/StudioBar';
+import { navStore } from '../../../src/frame/kit3';
 import { focusGroups, readPins } from '../../../src/modules/Places/pins';
 import { bySemester, libraryShelves, readCourses, readLibrary } from '../../../src/modules/Places/courses';
 import { makeFakeCore } from '../../frame/fakeCore';
@@ -58,6 +60,56 @@ describe('Learn', () => {
     expect(screen.getByText('Lecture 2 · Lines')).toBeTruthy();
     expect(screen.getByText('Chair')).toBeTruthy();
     expect(screen.getByText('Archive (1)')).toBeTruthy();
+  });
+});
+
+describe("Learn's join form", () => {
+  it('opens on kelm-join, refuses what is not a code, and joins with the shell and opens the course', async () => {
+    const joined: [string, boolean][] = [];
+    studioBar.setApp({ ...(studioBar.get().app ?? {}), join: async (code: string, check: boolean) => (joined.push([code, check]), { title: 'Form', slug: 'form', already: false }) } as never);
+    studioStore.set({ courses: [] });
+    render(<Learn />);
+    window.dispatchEvent(new Event('kelm-join'));
+    const field = await screen.findByRole('textbox', { name: 'Join a class' });
+    fireEvent.change(field, { target: { value: 'hello' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Join' }));
+    expect((await screen.findByRole('alert')).textContent).toContain('does not look like a class code');
+    fireEvent.change(field, { target: { value: 'ibd7k3q' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Join' }));
+    await waitFor(() => expect(navStore.get().view).toMatchObject({ kind: 'course', slug: 'form' }));
+    expect(joined).toEqual([['IBD-7K3Q', false]]);
+    expect(screen.queryByRole('textbox', { name: 'Join a class' })).toBeNull();
+  });
+});
+
+describe('Make', () => {
+  it('lists the newest Easel save of each learning course with the pins, and the pinned Library tools', async () => {
+    const core = makeFakeCore((cmd, args) => {
+      if (cmd === 'project_versions') return args.room === 'form' ? { versions: [{ sha: 'abc123', at: Date.now() - 60_000 }] } : Promise.reject(new Error('not a picture in the project'));
+      if (cmd === 'gateway' && args.path === '/v1/pins') return { mine: [pin(4, 'form', 'b1')] };
+      return null;
+    });
+    setBridge(core.bridge);
+    studioStore.set({
+      courses: [{ slug: 'form', title: 'Form' }, { slug: 'light', title: 'Light' }],
+      inbox: { items: [] },
+      lib: { items: [{ id: 'kolam', name: 'Kolam board', kind: 'package' }], pins: ['kolam'] },
+      libOff: false,
+    });
+    render(<Make />);
+    await waitFor(() => expect(document.querySelector('[data-take="easel-abc123"]')).not.toBeNull());
+    expect(document.querySelector('[data-take="easel-abc123"]')!.textContent).toContain('Easel save');
+    expect(document.querySelector('[data-take="easel-abc123"]')!.textContent).toContain('Easel · Form');
+    expect(document.querySelector('[data-take="pin-4"]')).not.toBeNull();
+    expect(core.named('project_versions')).toEqual([
+      { room: 'form', path: 'sketchbook/easel.jpg' },
+      { room: 'light', path: 'sketchbook/easel.jpg' },
+    ]);
+    const heard: unknown[] = [];
+    window.addEventListener('kelm-open-package', (e) => heard.push((e as CustomEvent).detail), { once: true });
+    fireEvent.click(document.querySelector('[data-tool="kolam"]')!);
+    expect(heard).toEqual(['kolam']);
+    expect(navStore.get().view).toMatchObject({ kind: 'pkg', id: 'kolam' });
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dockChips, type Dock, type ScreenChip } from '../../../src/modules/StudioBar/dock';
+import { dockChips, mergeDocks, type Dock, type ScreenChip } from '../../../src/modules/StudioBar/dock';
 
 const dock: Dock = {
   watch: { slug: 'c', title: 'Lecture 4', sub: '12:30' },
@@ -24,5 +24,26 @@ describe('dock chips', () => {
 
   it('with no dock chips, keeps the first screen chip whole', () => {
     expect(shape(dockChips(undefined, [chip('a'), chip('b'), chip('c')]))).toEqual(['a', 'b·', 'c·']);
+  });
+});
+
+describe('docks merged', () => {
+  it('takes each item, and each of its operations, from the last dock that has them', () => {
+    const calls: string[] = [];
+    const shell: Dock = { watch: dock.watch, at: (t) => calls.push(`shell at ${t}`), open: (i) => calls.push(`shell open ${i}`) };
+    const easel: Dock = { make: { ...dock.make!, sub: 'from the Easel' } };
+    const room: Dock = { make: dock.make, easel: () => calls.push('room easel'), open: (i) => calls.push(`room open ${i}`) };
+    const merged = mergeDocks(shell, room, easel);
+    expect(merged.make?.sub).toBe('from the Easel');
+    merged.open?.('make');
+    merged.open?.('watch');
+    merged.easel?.();
+    merged.at?.(42);
+    expect(calls).toEqual(['room open make', 'shell open watch', 'room easel', 'shell at 42']);
+  });
+
+  it('keeps nothing of a dock without items, and gives no opener with none', () => {
+    const merged = mergeDocks(null, { open: () => {}, play: () => {} }, undefined);
+    expect(merged).toEqual({});
   });
 });
