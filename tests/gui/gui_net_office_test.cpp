@@ -128,7 +128,7 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
   EXPECT_EQ(office->count("GET", "/terms/autumn-2026/board?draft=A"), 1);
 
   // DE 602 runs in weeks 5-7 of BDes 1st Sem; dragged two weeks earlier it meets DE 601 (weeks 1-3) in week 3.
-  Json r = js("const b = document.querySelector('[data-blk=\"o2\"]'); b.scrollIntoView({block: 'center', inline: "
+  Json r = js("const b = document.querySelector('[data-blk=\"o2\"]'); b.scrollIntoView({block: "
               "'center'}); const r = b.getBoundingClientRect(); const col = parseFloat(getComputedStyle("
               "document.querySelector('.tt-lanes')).getPropertyValue('--col')); return {x: r.x + 12, y: r.y + r.height "
               "/ 2, col};");
@@ -182,6 +182,18 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.tt-curves path.is-hard').length >= 1 && "
                        "!document.querySelector('[data-propblk]');"))
       << page_text();
+  // The kept clash's curve runs from the centre of one block to the centre of the other.
+  EXPECT_TRUE(js(R"JS(
+    const p = document.querySelector('.tt-curves path.is-hard');
+    const svg = p.ownerSVGElement.getBoundingClientRect();
+    const n = p.getAttribute('d').match(/-?[0-9.]+/g).map(Number);
+    const ends = [[svg.x + n[0], svg.y + n[1]], [svg.x + n[4], svg.y + n[5]]];
+    const centre = (id) => {
+      const r = document.querySelector(`[data-blk="${id}"]`).getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    };
+    return [centre('o1'), centre('o2')].every((w) => ends.some((e) => Math.abs(e[0] - w[0]) < 3 && Math.abs(e[1] - w[1]) < 3));
+  )JS") == true) << js("return document.querySelector('.tt-curves path.is-hard')?.getAttribute('d');").dump();
   screenshot("office-board-kept");
 
   // The review: the check list with its warning, the confirmation, the publish.

@@ -1,6 +1,8 @@
 // The Office page's words for its person, room, request and answer panels, the start of a term, Office today's
 // rows, the what-if figures and what the Office offers the studio bar.
 export const TT_PLACES_EN: Record<string, string> = {
+  "tt.bar.nChanges1": "{n} change",
+  "tt.ck.ready1": "Ready: nothing blocks. {n} warning goes to the {head} with it.",
   "tt.o.notYourPlace": "This place is not part of your role in this unit's timetable.",
   "tt.o.shownNotKept": "Shown, not kept",
   "tt.o.opened": "Opened {what}",
@@ -152,6 +154,8 @@ export const TT_PLACES_EN: Record<string, string> = {
   "tt.wi.madeUndone": "Undone: Draft B is gone",
 };
 export const TT_PLACES_HI: Record<string, string> = {
+  "tt.bar.nChanges1": "{n} बदलाव",
+  "tt.ck.ready1": "तैयार: कुछ नहीं रोकता। इसके साथ {n} चेतावनी {head} को जाती है।",
   "tt.o.notYourPlace": "यह जगह इस इकाई की समय-सारणी में आपकी भूमिका का हिस्सा नहीं है।",
   "tt.o.shownNotKept": "दिखाया गया, रखा नहीं गया",
   "tt.o.opened": "{what} खोला गया",
@@ -303,6 +307,8 @@ export const TT_PLACES_HI: Record<string, string> = {
   "tt.wi.madeUndone": "वापस लिया: मसौदा B हट गया",
 };
 export const TT_PLACES_TA: Record<string, string> = {
+  "tt.bar.nChanges1": "{n} மாற்றம்",
+  "tt.ck.ready1": "தயார்: எதுவும் தடுக்கவில்லை. {n} எச்சரிக்கை இதனுடன் {head} க்குச் செல்லும்.",
   "tt.o.notYourPlace": "இந்த இடம் இந்த அலகின் கால அட்டவணையில் உங்கள் பங்கின் பகுதி அல்ல.",
   "tt.o.shownNotKept": "காட்டப்பட்டது, வைக்கப்படவில்லை",
   "tt.o.opened": "{what} திறக்கப்பட்டது",
@@ -454,6 +460,8 @@ export const TT_PLACES_TA: Record<string, string> = {
   "tt.wi.madeUndone": "திரும்பப் பெறப்பட்டது: வரைவு B நீங்கியது",
 };
 export const TT_PLACES_TE: Record<string, string> = {
+  "tt.bar.nChanges1": "{n} మార్పు",
+  "tt.ck.ready1": "సిద్ధం: ఏదీ ఆపడం లేదు. దీనితో {n} హెచ్చరిక {head} కు వెళ్తుంది.",
   "tt.o.notYourPlace": "ఈ స్థలం ఈ యూనిట్ టైమ్‌టేబుల్‌లో మీ పాత్రలో భాగం కాదు.",
   "tt.o.shownNotKept": "చూపబడింది, ఉంచబడలేదు",
   "tt.o.opened": "{what} తెరవబడింది",

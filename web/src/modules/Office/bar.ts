@@ -1,6 +1,6 @@
 // What an Office place declares to the studio bar: the selected course as its subject, the board's typed commands,
 // private notes and notes to the office or the Head, the Office's actions and a chip per draft.
-import { translate } from '../../i18n/lang';
+import { translate, translateCount } from '../../i18n/lang';
 import type { About, BarDestination, Receipt, ScreenContext } from '../StudioBar';
 import { $, FOCUS, type Offering } from '../units';
 import type { C } from './useOffice';
@@ -125,7 +125,7 @@ export function officeBarContext(c: C): ScreenContext | null {
       const n = (k === 'B' ? s.drafts.B : s.drafts.A)?.length ?? 0;
       chips.push({
         key: `draft-${k}`,
-        title: `${s.drafts.B ? translate('tt.bd.draftK', { k }) : translate('tt.bd.draft')} · ${translate('tt.bar.nChanges', { n })}`,
+        title: `${s.drafts.B ? translate('tt.bd.draftK', { k }) : translate('tt.bd.draft')} · ${translateCount('tt.bar.nChanges', n, { n })}`,
         sub: translate(k === s.activeKey ? 'tt.bar.onBoard' : 'tt.bar.notPublished'),
         on: k === s.activeKey,
         open: () => c.setInsp({ kind: 'draft', k }),
