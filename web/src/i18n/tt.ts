@@ -1,9 +1,11 @@
 // The Office's timetable words: the board, clashes, changes, notices, publishing, roles and permissions.
 import { TT_PAGE_EN, TT_PAGE_HI, TT_PAGE_TA, TT_PAGE_TE } from './ttPage';
+import { TT_PLACES_EN, TT_PLACES_HI, TT_PLACES_TA, TT_PLACES_TE } from './ttPlaces';
 
 export const TIMETABLE_EN: Record<string, string> = {
   // The Office page
   ...TT_PAGE_EN,
+  ...TT_PLACES_EN,
   "tt.all": "All",
   "tt.and": " and ",
   "tt.notPlaced": "not placed yet",
@@ -190,6 +192,7 @@ export const TIMETABLE_EN: Record<string, string> = {
 export const TIMETABLE_HI: Record<string, string> = {
   // The Office page
   ...TT_PAGE_HI,
+  ...TT_PLACES_HI,
   "tt.all": "सभी",
   "tt.and": " और ",
   "tt.notPlaced": "अभी तय नहीं",
@@ -376,6 +379,7 @@ export const TIMETABLE_HI: Record<string, string> = {
 export const TIMETABLE_TA: Record<string, string> = {
   // The Office page
   ...TT_PAGE_TA,
+  ...TT_PLACES_TA,
   "tt.all": "அனைவரும்",
   "tt.and": " மற்றும் ",
   "tt.notPlaced": "இன்னும் இடப்படவில்லை",
@@ -562,6 +566,7 @@ export const TIMETABLE_TA: Record<string, string> = {
 export const TIMETABLE_TE: Record<string, string> = {
   // The Office page
   ...TT_PAGE_TE,
+  ...TT_PLACES_TE,
   "tt.all": "అందరూ",
   "tt.and": " మరియు ",
   "tt.notPlaced": "ఇంకా ఉంచలేదు",

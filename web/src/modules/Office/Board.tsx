@@ -565,6 +565,29 @@ export function changedSince(ops: Op[], sent: string): number {
   return ops.filter((op) => parseMoment(op.at) > at).length;
 }
 
+const LAYER_KEY = 'kelm-office.board.layer';
+type Layer = 'classes' | 'exams';
+
+/** The board's layer (classes or exams), kept in local storage. */
+function useLayer(): [Layer, (l: Layer) => void] {
+  const [layer, set] = useState<Layer>(() => {
+    try {
+      return localStorage.getItem(LAYER_KEY) === 'exams' ? 'exams' : 'classes';
+    } catch {
+      return 'classes';
+    }
+  });
+  const choose = (l: Layer) => {
+    try {
+      localStorage.setItem(LAYER_KEY, l);
+    } catch {
+      // kept for this page only
+    }
+    set(l);
+  };
+  return [layer, choose];
+}
+
 export function BoardPlace({ c }: { c: C }) {
   const s = c.snapshot!;
   const lanes = lanesShown(c);
@@ -582,13 +605,14 @@ export function BoardPlace({ c }: { c: C }) {
       : translate('tt.bd.draft');
   const mayPublish = c.can('publish') === true || s.who.role === 'head';
   const sendWhy = sent ? translate('tt.o.alreadyWith', { head: s.w.head }) : c.can('send') !== true ? s.w.gate(c.can('send')) : '';
+  const [layer, setLayer] = useLayer();
   const showOpts = [
     { id: 'pub' as const, label: translate('tt.bd.published') },
     ...(s.canDrafts && s.who.role !== 'viewer' ? [{ id: 'draft' as const, label: translate('tt.bd.draft') }] : []),
     ...(s.who.role !== 'viewer' ? [{ id: 'whatif' as const, label: translate('tt.p.whatif') }] : []),
   ];
   return (
-    <section className="tt-board" aria-label={translate('tt.bd.title')}>
+    <section className="tt-board" aria-label={translate('tt.bd.title')} data-layer={layer}>
       <PlaceHead c={c} title={translate('tt.bd.title')} sub={`${s.me.dept.short} · ${s.data.sheet.term.name} · ${sub}`}>
         {!c.narrow &&
           (s.who.role === 'viewer' ? (
@@ -605,6 +629,20 @@ export function BoardPlace({ c }: { c: C }) {
             </span>
           ))}
       </PlaceHead>
+      {c.terms.filter((t) => !t.history).length > 1 && (
+        <label className="tt-term">
+          {translate('tt.bd.term')}{' '}
+          <select value={c.termKey} onChange={(e) => c.chooseTerm(e.target.value)}>
+            {c.terms
+              .filter((t) => !t.history)
+              .map((t) => (
+                <option key={t.key} value={t.key}>
+                  {t.name || t.key}
+                </option>
+              ))}
+          </select>
+        </label>
+      )}
       {!c.narrow && (
         <div className="tt-tools">
           <ModeSwitch
@@ -621,6 +659,17 @@ export function BoardPlace({ c }: { c: C }) {
               </option>
             ))}
           </select>
+          {s.who.role !== 'viewer' && (
+            <ModeSwitch
+              label={translate('tt.bd.layer')}
+              value={layer}
+              options={[
+                { id: 'classes' as const, label: translate('tt.bd.classes') },
+                { id: 'exams' as const, label: translate('tt.bd.exams') },
+              ]}
+              onChange={setLayer}
+            />
+          )}
           {s.who.role !== 'viewer' && showOpts.length >= 2 && (
             <ModeSwitch
               label={translate('tt.bd.showLabel')}

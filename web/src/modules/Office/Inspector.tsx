@@ -1,7 +1,11 @@
-// The inspector: one offering, the proposal in hand, or a draft, beside the place.
+// The inspector beside the place: an offering, the proposal in hand, a draft, a person, a room, a request or note,
+// the answer to a typed command, or the start of the next term.
+import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button } from '../../frame/kit3';
-import { isPlaced, isStudio, REASONS, type Offering } from '../units';
+import { $, dateRange, isPlaced, isStudio, momentText, REASONS, type CommandAnswer, type Offering } from '../units';
+import { errText } from './controller';
+import { personView, roomView } from './inspect';
 import type { C } from './useOffice';
 
 function OffView({ c, o }: { c: C; o: Offering }) {
@@ -22,9 +26,25 @@ function OffView({ c, o }: { c: C; o: Offering }) {
         <dt>{translate('tt.bd.when')}</dt>
         <dd>{s.w.when(o)}</dd>
         <dt>{translate('tt.csv.teachers')}</dt>
-        <dd>{o.fac.length ? o.fac.join(', ') : translate('tt.bd.noTeacher')}</dd>
+        <dd>
+          {o.fac.length
+            ? o.fac.map((f) => (
+                <button key={f} type="button" className="linkish" onClick={() => c.setInsp({ kind: 'person', name: f })}>
+                  {f}
+                </button>
+              ))
+            : translate('tt.bd.noTeacher')}
+        </dd>
         <dt>{translate('tt.csv.rooms')}</dt>
-        <dd>{o.venues.length ? o.venues.map(s.w.room).join(', ') : translate('tt.in.notInSheet')}</dd>
+        <dd>
+          {o.venues.length
+            ? o.venues.map((v) => (
+                <button key={v} type="button" className="linkish" onClick={() => c.setInsp({ kind: 'room', code: v })}>
+                  {s.w.room(v)}
+                </button>
+              ))
+            : translate('tt.in.notInSheet')}
+        </dd>
         <dt>{translate('tt.csv.groups')}</dt>
         <dd>{o.groups.map((g) => s.w.g(g, true)).join('; ')}</dd>
       </dl>
@@ -165,6 +185,407 @@ function DraftView({ c, k }: { c: C; k: 'A' | 'B' }) {
   );
 }
 
+function PersonView({ c, name }: { c: C; name: string }) {
+  const s = c.snapshot!;
+  const v = personView(name, s.data, s.model, c.L?.people ?? []);
+  const shown = s.readOnly ? translate('tt.bd.published') : s.drafts.B ? translate('tt.bd.draftK', { k: s.activeKey }) : translate('tt.bd.draft');
+  const invite = { none: 'tt.in.notInvited', invited: 'tt.in.invited', joined: 'tt.in.joined' }[v.invite];
+  return (
+    <>
+      <h2>{name}</h2>
+      <p>{`${translate('tt.in.teaches')} · ${s.data.sheet.term.name} · ${shown}`}</p>
+      <h3>{translate('tt.in.teaches')}</h3>
+      <ul data-person-offs>
+        {v.offs.map((o) => (
+          <li key={o.id}>
+            {o.code} {o.title} · {o.block === 'weekly_recurring' ? `${translate('tt.in.everyWeekLc')} ${o.slot}` : s.w.when(o)} · {o.groups.map((g) => s.w.g(g)).join(', ')}{' '}
+            <button type="button" className="linkish" onClick={() => c.select(o.id)}>
+              {translate('tt.in.open')}
+            </button>
+          </li>
+        ))}
+      </ul>
+      {v.clashes.length > 0 && (
+        <>
+          <h3>{translate('tt.in.twoPlaces')}</h3>
+          {v.clashes.map((x) => (
+            <p key={x.key} className="tt-clashcard is-bad">
+              {s.w.clash(x)} · {s.w.clashWeeks(x)}
+            </p>
+          ))}
+        </>
+      )}
+      <h3>{translate('tt.in.inFiles')}</h3>
+      <dl>
+        <dt>{translate('tt.in.asWritten')}</dt>
+        <dd>{v.spellings.join(', ')}</dd>
+        <dt>{translate('tt.in.name')}</dt>
+        <dd>{translate(v.unclear ? 'tt.in.unclear' : 'tt.in.clear')}</dd>
+        {v.coordinates.length > 0 && (
+          <>
+            <dt>{translate('tt.in.coordinates')}</dt>
+            <dd>{v.coordinates.join(', ')}</dd>
+          </>
+        )}
+        <dt>{translate('tt.in.invitation')}</dt>
+        <dd>{translate(invite)}</dd>
+      </dl>
+    </>
+  );
+}
+
+function RoomView({ c, room }: { c: C; room: string }) {
+  const s = c.snapshot!;
+  const v = roomView(room, s.data, s.model);
+  return (
+    <>
+      <h2>{s.w.room(room)}</h2>
+      <p>{`${translate('tt.in.room')} · ${s.data.sheet.term.name}`}</p>
+      <h3>{translate('tt.in.weeksInUse')}</h3>
+      <div className="tt-strip" data-room-weeks>
+        {v.weeks.map((w) => (
+          <span key={w.n} className={`tt-cell${w.used ? ' is-used' : ''}${w.clash ? ' is-bad' : ''}${w.off ? ' is-off' : ''}`} title={s.w.wk(w.n)}>
+            {w.n}
+          </span>
+        ))}
+      </div>
+      <p>{translate('tt.in.roomWeeks', { n: v.n, of: v.of })}</p>
+      <h3>{translate('tt.in.blocksHere')}</h3>
+      {v.units.length === 0 ? (
+        <p>{translate('tt.in.noBlocksHere')}</p>
+      ) : (
+        <ul>
+          {v.units.map((u, i) => (
+            <li key={`${u.off}-${i}`}>
+              {u.code} {u.title} · {s.w.wks(u.w, u.we)}{' '}
+              <button type="button" className="linkish" onClick={() => c.select(u.off)}>
+                {translate('tt.in.open')}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </>
+  );
+}
+
+function ReqView({ c, id }: { c: C; id: string }) {
+  const s = c.snapshot!;
+  const item = c.L?.requests.find((r) => r.id === id);
+  if (!item) return null;
+  const o = typeof item.off === 'string' ? (s.model.byId.get(item.off) ?? s.data.offById.get(item.off)) : undefined;
+  const role = s.who.role;
+  const gateWhy = item.kind === 'request' ? c.can('asks') : role === 'head' || role === 'office' ? (true as const) : c.can('asks');
+  const mine = item.kind === 'request' || item.to === 'head' || item.to === 'office';
+  const why = item.done ? translate('tt.in.alreadyDone') : !mine || gateWhy !== true ? (gateWhy === true ? translate('tt.in.notYours', { head: s.w.head }) : s.w.gate(gateWhy)) : '';
+  const mark = async () => {
+    try {
+      await $.requestDone(item.id, true);
+      await c.load();
+      c.say({
+        t: translate('tt.in.markedDone'),
+        undo: async () => {
+          await $.requestDone(item.id, false);
+          await c.load();
+          return translate('tt.in.openAgain');
+        },
+      });
+    } catch (e) {
+      c.say({ t: translate('tt.o.notDone'), s: errText(e), colour: 'danger', stay: true });
+    }
+  };
+  return (
+    <>
+      <h2>{translate(item.kind === 'request' ? 'tt.in.request' : 'tt.in.note')}</h2>
+      <p>{translate('tt.in.from', { from: item.from, at: typeof item.at === 'string' ? momentText(item.at) : '' })}</p>
+      <h3>{translate('tt.in.theyWrote')}</h3>
+      <p>“{item.text}”</p>
+      {item.about && <p>{translate('tt.in.about', { about: item.about })}</p>}
+      {o && (
+        <>
+          <h3>{translate('tt.in.theirBlock')}</h3>
+          <Button onClick={() => c.select(o.id)}>{translate('tt.in.openWhat', { what: s.w.offLabel(o) })}</Button>
+        </>
+      )}
+      <div className="v3-btns">
+        {role !== 'viewer' && o && <Button onClick={() => c.findWeek(o.id)}>{translate('tt.in.findWeekFor')}</Button>}
+        <span title={why}>
+          <Button disabled={!!why} onClick={() => void mark()}>
+            {translate(item.done ? 'tt.in.markedDone' : 'tt.in.markDone')}
+          </Button>
+        </span>
+      </div>
+    </>
+  );
+}
+
+function WeekStrip({ c, busy }: { c: C; busy: number[] }) {
+  const s = c.snapshot!;
+  return (
+    <div className="tt-strip">
+      {s.data.sheet.weeks.map((w) => (
+        <span key={w.n} className={`tt-cell${busy.includes(w.n) ? ' is-used' : ''}${w.days === null ? ' is-off' : ''}`} title={s.w.wk(w.n)}>
+          {w.n}
+        </span>
+      ))}
+    </div>
+  );
+}
+
+function AnswerView({ c, q, res }: { c: C; q: string; res: CommandAnswer }) {
+  const s = c.snapshot!;
+  const off = (id: string) => s.model.byId.get(id) ?? s.data.offById.get(id);
+  const first = (name: string) => name.split(' ')[0] ?? name;
+  const openPerson = (name: string) => (
+    <Button onClick={() => c.setInsp({ kind: 'person', name })}>{translate('tt.in.openWhat', { what: first(name) })}</Button>
+  );
+  let body: React.ReactNode;
+  switch (res.kind) {
+    case 'which':
+      body = (
+        <>
+          <p>{translate('tt.an.which', { typed: res.typed, n: res.alts.length })}</p>
+          <div className="v3-btns">
+            {res.alts.map((name, i) => (
+              <Button key={name} onClick={() => c.command(res.asks[i] ?? q)}>
+                {name}
+              </Button>
+            ))}
+          </div>
+        </>
+      );
+      break;
+    case 'notStudio':
+      body = <p>{translate(res.weekly ? 'tt.an.weekly' : 'tt.an.noStudio', { code: res.code })}</p>;
+      break;
+    case 'pickWeek': {
+      const o = off(res.off);
+      const len = o && isPlaced(o) ? o.we! - o.w! + 1 : (o?.len ?? 1);
+      const starts = Array.from({ length: Math.max(0, s.data.last - len + 1) }, (_, i) => i + 1);
+      body = (
+        <>
+          <p>{translate('tt.an.pickWeek', { what: o ? s.w.offLabel(o) : res.off, word: s.w.pack.weekWord })}</p>
+          <div className="v3-btns">
+            {starts.map((n) => (
+              <Button key={n} onClick={() => c.command(`move ${o?.code ?? ''} to week ${n}`)}>
+                {s.w.wk(n)}
+                {o?.w === n ? ` · ${translate('tt.an.now')}` : ''}
+              </Button>
+            ))}
+          </div>
+        </>
+      );
+      break;
+    }
+    case 'pastEnd': {
+      const o = off(res.off);
+      body = <p>{translate('tt.an.pastEnd', { code: o?.code ?? '', n: o ? (isPlaced(o) ? o.we! - o.w! + 1 : (o.len ?? 1)) : 0, from: s.w.wk(res.wk), last: s.w.wk(s.data.last) })}</p>;
+      break;
+    }
+    case 'swapWhom':
+      body = <p>{translate('tt.an.swapWhom')}</p>;
+      break;
+    case 'swapNone':
+      body = <p>{translate('tt.an.swapNone')}</p>;
+      break;
+    case 'freePerson':
+      body = (
+        <>
+          <p>
+            {res.wk !== null
+              ? translate(res.busy ? 'tt.an.busy' : 'tt.an.freeYes', { name: res.name, week: s.w.wk(res.wk) })
+              : translate('tt.an.freeWeeks', { name: res.name, n: s.data.last - res.weeks.length })}
+          </p>
+          <WeekStrip c={c} busy={res.weeks} />
+          {openPerson(res.name)}
+        </>
+      );
+      break;
+    case 'loadsRefused':
+      body = <p>{translate('tt.an.loadsRefused', { head: s.w.head })}</p>;
+      break;
+    case 'load':
+    case 'teaches': {
+      const v = personView(res.name, s.data, s.model, c.L?.people ?? []);
+      const codes = [...new Set(v.offs.map((o) => o.code))];
+      body = (
+        <>
+          <p>{codes.length ? translate('tt.an.teaches', { name: res.name, codes: s.w.and(codes) }) : translate('tt.an.noClass', { name: res.name })}</p>
+          {res.kind === 'load' && <WeekStrip c={c} busy={v.offs.flatMap((o) => (isPlaced(o) && isStudio(o) ? Array.from({ length: o.we! - o.w! + 1 }, (_, i) => o.w! + i) : []))} />}
+          <ul>
+            {v.offs.map((o) => (
+              <li key={o.id}>
+                {o.code} {o.title} · {s.w.when(o)}
+              </li>
+            ))}
+          </ul>
+          <div className="v3-btns">
+            {res.kind === 'load' && !c.narrow && <Button onClick={() => c.go('loads')}>{translate('tt.an.openLoads')}</Button>}
+            {openPerson(res.name)}
+          </div>
+        </>
+      );
+      break;
+    }
+    case 'freeWhich':
+      body = <p>{translate('tt.an.freeWhich')}</p>;
+      break;
+    case 'free':
+      body = (
+        <>
+          <p>{translate('tt.an.free', { n: res.people.length, of: s.data.names.length, week: s.w.wk(res.wk), part: res.part ? translate(`tt.an.${res.part}`) : '' })}</p>
+          <div className="v3-btns">
+            {res.people.map((p) => (
+              <Button key={p} onClick={() => c.setInsp({ kind: 'person', name: p })}>
+                {p}
+              </Button>
+            ))}
+          </div>
+          <p className="tt-foot">{translate('tt.an.busyNote')}</p>
+        </>
+      );
+      break;
+    case 'clashes':
+      body = res.list.length ? (
+        <>
+          <p>{translateCount('tt.bd.nClashes', res.list.length, { n: res.list.length })}</p>
+          <ul>
+            {res.list.map((x) => (
+              <li key={x.key}>
+                {s.w.clash(x)} · {s.w.clashWeeks(x)}{' '}
+                {x.b && (
+                  <button type="button" className="linkish" onClick={() => c.findWeek(x.b!.off)}>
+                    {translate('tt.an.findFor', { code: x.b.code })}
+                  </button>
+                )}
+              </li>
+            ))}
+          </ul>
+        </>
+      ) : (
+        <p>{res.wk !== null ? translate('tt.an.noClashesIn', { week: s.w.wk(res.wk) }) : translate('tt.an.noClashes')}</p>
+      );
+      break;
+    case 'week': {
+      const wk = s.data.weekByN.get(res.wk);
+      body = (
+        <>
+          <p>{translate('tt.an.week', { week: s.w.wk(res.wk), dates: wk ? dateRange(wk.start, wk.end) : '', n: res.offs.length })}</p>
+          <div className="v3-btns">
+            {res.offs.map((o) => (
+              <Button key={o.id} onClick={() => c.select(o.id)}>
+                {o.code}
+              </Button>
+            ))}
+          </div>
+        </>
+      );
+      break;
+    }
+    default:
+      body = <p>{translate('tt.an.unknown')}</p>;
+  }
+  return (
+    <>
+      <h2>“{q}”</h2>
+      <p>{translate('tt.in.notAi', { from: translate(s.readOnly ? 'tt.in.fromPub' : 'tt.in.fromDraft') })}</p>
+      {body}
+    </>
+  );
+}
+
+interface RollAnswer {
+  term?: { name?: string; start?: string; end?: string };
+  weeks?: { n: number; start: string; end: string; days: number | null; note?: string; hol?: { d: string; t: string }[] }[];
+  midsemAllow?: string[];
+  toConfirm?: { d: string; t: string; week?: number | null; why: string }[];
+  undo?: string | number;
+}
+
+function RollView({ c }: { c: C }) {
+  const next = c.nextTerm;
+  const [dry, setDry] = useState<RollAnswer | null>(null);
+  const [err, setErr] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  useEffect(() => {
+    if (!next) return;
+    let live = true;
+    $.startTerm(next.key, true).then(
+      (a) => live && setDry((a ?? {}) as RollAnswer),
+      (e: unknown) => live && setErr(errText(e)),
+    );
+    return () => void (live = false);
+  }, [next]);
+  if (!next) return null;
+  const s = c.snapshot!;
+  const name = dry?.term?.name || next.name;
+  const weeks = dry?.weeks ?? [];
+  const start = async () => {
+    setBusy(true);
+    try {
+      const a = ((await $.startTerm(next.key, false)) ?? {}) as RollAnswer;
+      c.setInsp(null);
+      const undo = a.undo;
+      c.say({
+        t: translate('tt.ro.started', { term: name, n: weeks.length }),
+        s: translate('tt.ro.next'),
+        undo:
+          undo !== undefined && undo !== null
+            ? async () => {
+                await $.undo(String(undo));
+                await c.load();
+                return translate('tt.ro.takenBack', { term: name });
+              }
+            : undefined,
+      });
+    } catch (e) {
+      setErr(errText(e));
+      setBusy(false);
+    }
+  };
+  const gateWhy = c.can('term') === true ? '' : s.w.gate(c.can('term'));
+  return (
+    <>
+      <h2>{translate('tt.ro.title', { term: name })}</h2>
+      <p>{translate('tt.ro.lede')}</p>
+      {err && <p role="alert">{err}</p>}
+      {dry && (
+        <>
+          <h3>{translate('tt.ro.weeks', { n: weeks.length, from: dry.term?.start ?? '', to: dry.term?.end ?? '' })}</h3>
+          <ul>
+            {weeks.map((w) => (
+              <li key={w.n}>
+                {s.w.wk(w.n)} · {dateRange(w.start, w.end)} · {w.days !== null ? translate('tt.bd.days', { n: w.days }) : translate('tt.ro.noDays')}
+                {(w.hol ?? []).map((h) => ` · ${h.t}`).join('')}
+                {w.note ? ` · ${w.note}` : ''}
+              </li>
+            ))}
+          </ul>
+          {dry.midsemAllow && <p>{translate('tt.ro.midsem', { allow: dry.midsemAllow.join(', ') || '—' })}</p>}
+          {(dry.toConfirm ?? []).length > 0 && (
+            <>
+              <h3>{translate('tt.ro.toConfirm')}</h3>
+              <ul>
+                {dry.toConfirm!.map((x, i) => (
+                  <li key={i}>
+                    {x.t} · {x.d}
+                    {typeof x.week === 'number' ? ` (${s.w.wk(x.week)})` : ''}: {x.why}
+                  </li>
+                ))}
+              </ul>
+            </>
+          )}
+        </>
+      )}
+      <span title={gateWhy}>
+        <Button kind="primary" disabled={!dry || busy || !!gateWhy} onClick={() => void start()}>
+          {translate('tt.ro.title', { term: name })}
+        </Button>
+      </span>
+    </>
+  );
+}
+
 export function Inspector({ c }: { c: C }) {
   const s = c.snapshot;
   const insp = s?.insp;
@@ -175,9 +596,14 @@ export function Inspector({ c }: { c: C }) {
     body = o ? <OffView c={c} o={o} /> : null;
   } else if (insp.kind === 'prop') body = <PropView c={c} />;
   else if (insp.kind === 'draft') body = <DraftView c={c} k={insp.k} />;
+  else if (insp.kind === 'person') body = <PersonView c={c} name={insp.name} />;
+  else if (insp.kind === 'room') body = <RoomView c={c} room={insp.code} />;
+  else if (insp.kind === 'req') body = <ReqView c={c} id={insp.id} />;
+  else if (insp.kind === 'answer') body = <AnswerView c={c} q={insp.q} res={insp.res as CommandAnswer} />;
+  else if (insp.kind === 'roll') body = <RollView c={c} />;
   if (!body) return null;
   return (
-    <aside className="tt-insp" aria-label={translate('tt.in.label')}>
+    <aside className="tt-insp" aria-label={translate('tt.in.label')} data-insp={insp.kind}>
       <button type="button" className="pane-btn tt-close" aria-label={translate('common.closeYes')} onClick={() => c.setInsp(null)}>
         ×
       </button>

@@ -2,69 +2,165 @@
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button } from '../../frame/kit3';
-import { $, isPlaced, isStudio, isVisible } from '../units';
+import { $, arr, dateRange, isPlaced, isStudio, isVisible, momentText, obj, str, whatIfSummary, type Json } from '../units';
+import { deadlineTag, todaySummary } from './today';
 import { errText } from './controller';
 import type { C } from './useOffice';
 import { PlaceHead } from './parts';
+
+type Row = { t: string; line: string; acts?: { text: string; run: () => void }[]; key?: string };
 
 export function TodayPlace({ c }: { c: C }) {
   const s = c.snapshot!;
   const L = c.L!;
   const draft = s.activeKey === 'B' ? (s.drafts.B ?? []) : s.drafts.A;
   const sent = L.A.draft?.sent ?? null;
-  const rows: { t: string; line: string; act?: { text: string; run: () => void } }[] = [];
-  if (s.who.role === 'head') {
+  const role = s.who.role;
+  const head = s.w.head;
+  const sum = todaySummary(s.me, L, s.model);
+  const act = (text: string, run: () => void) => ({ text, run });
+  const fail = (e: unknown) => c.say({ t: translate('tt.o.notDone'), s: errText(e), colour: 'danger', stay: true });
+  const rows: Row[] = [];
+  if (role === 'head') {
     rows.push(
       draft.length
         ? {
             t: sent ? translate('tt.td.approve') : translate('tt.td.draftN', { n: draft.length }),
-            line: `${sent ? translate('tt.td.sentAt', { at: sent }) : translate('tt.td.notSentYou')} ${translate('tt.td.clashesAfter', { n: s.modelA.hard.length })}`,
-            act: { text: translate('tt.o.reviewPublish'), run: () => c.go('review') },
+            line: `${sent ? translate('tt.td.sentAt', { at: momentText(sent) }) : translate('tt.td.notSentYou')} ${translate('tt.td.clashesAfter', { n: s.modelA.hard.length })}`,
+            acts: [act(translate('tt.o.reviewPublish'), () => c.go('review'))],
           }
         : { t: translate('tt.td.nothing'), line: translate('tt.td.matches') },
     );
-  } else if ((s.who.role === 'office' || s.who.role === 'coord') && draft.length) {
+  } else if ((role === 'office' || role === 'coord') && draft.length) {
     rows.push({
       t: translate('tt.td.yourDraft', { n: draft.length }),
-      line: sent ? translate('tt.o.withSince', { head: s.w.head, at: sent }) : translate('tt.td.notSentHead', { head: s.w.head }),
-      act: { text: translate('tt.td.openDraft'), run: () => c.setInsp({ kind: 'draft', k: s.activeKey }) },
+      line: sent ? translate('tt.o.withSince', { head, at: momentText(sent) }) : translate('tt.td.notSentHead', { head }),
+      acts: [act(translate('tt.td.openDraft'), () => c.setInsp({ kind: 'draft', k: s.activeKey }))],
     });
   }
-  const checks = s.model.clashes.length - s.model.hard.length;
+  if (role === 'coord' && s.me.programme) {
+    rows.push({
+      t: translate('tt.td.programme', { group: s.me.programme.name }),
+      line: translate('tt.td.programmeLine', { lanes: s.w.list((s.who.lanes ?? []).map((g) => s.w.g(g, true))) }),
+      acts: [act(translate('tt.td.openLanes'), () => (c.setFocus('Mine'), c.setView('lanes'), c.go('board')))],
+    });
+  }
+  const claims = arr<Json>(obj(L.claims)?.claims).filter((x) => x.state === 'open');
+  const reload = () => c.load().then(() => window.dispatchEvent(new Event('kelm-office-me')));
+  for (const cl of claims.filter((x) => x.can === true && x.mine !== true)) {
+    const name = str(cl.name);
+    const roleName = s.w.roleName(str(cl.role));
+    const answer = (state: 'confirmed' | 'declined') =>
+      $.answerClaim(cl.id, state).then(
+        () => (c.say({ t: translate(state === 'confirmed' ? 'tt.td.confirmed' : 'tt.td.declined'), s: `${name} · ${roleName}`, colour: 'live' }), reload()),
+        (e: unknown) => (fail(e), reload()),
+      );
+    rows.push({
+      key: `claim-${String(cl.id)}`,
+      t: translate('tt.td.claim', { name, role: roleName }),
+      line: `“${str(cl.reason)}” · ${translate('tt.td.claimWhen', { at: momentText(str(cl.at)), until: str(cl.until) })}`,
+      acts: [act(translate('tt.td.confirm'), () => void answer('confirmed')), act(translate('tt.td.decline'), () => void answer('declined'))],
+    });
+  }
+  for (const rm of arr<Json>(L.removals).filter((x) => x.state === 'open')) {
+    const name = str(rm.name);
+    const course = str(obj(rm.course)?.title);
+    const answer = (state: 'approved' | 'declined') =>
+      $.answerRemoval(rm.id, state).then(
+        () => (c.say({ t: translate(state === 'approved' ? 'tt.td.takenOff' : 'tt.td.stays', { name, course }) }), c.load()),
+        fail,
+      );
+    rows.push({
+      key: `rm-${String(rm.id)}`,
+      t: translate('tt.td.removal', { name, course }),
+      line: translate('tt.td.removalLine', { by: str(rm.by), at: momentText(str(rm.at)) }),
+      acts: [act(translate('tt.td.takeOff'), () => void answer('approved')), act(translate('tt.td.keepThem'), () => void answer('declined'))],
+    });
+  }
+  for (const cl of claims.filter((x) => x.mine === true)) {
+    rows.push({
+      key: `mine-${String(cl.id)}`,
+      t: translate('tt.td.claim', { name: str(cl.name), role: s.w.roleName(str(cl.role)) }),
+      line: `${translate(cl.role === 'head' ? 'tt.td.waitsLead' : 'tt.td.waitsHead', { head })} · ${str(cl.until)}`,
+      acts: [act(translate('tt.in.open'), () => c.go('roles'))],
+    });
+  }
+  if (role === 'viewer') {
+    const at = L.A.published.at;
+    rows.push({
+      t: translate('tt.td.published'),
+      line: typeof at === 'string' && at ? translate('tt.td.publishedAt', { at: momentText(at) }) : translate('tt.td.asSheet', { src: L.A.sheet.source }),
+      acts: [act(translate('tt.td.openIt'), () => c.go('board'))],
+    });
+  }
+  if (role === 'lead') rows.push({ t: translate('tt.td.setup'), line: translate('tt.td.setupLine'), acts: [act(translate('tt.td.openSetup'), () => c.go('setup'))] });
   rows.push({
-    t: `${translateCount('tt.bd.nClashes', s.model.hard.length, { n: s.model.hard.length })}${checks ? ` · ${translate('tt.td.toCheck', { n: checks })}` : ''}`,
-    line: s.model.hard.length ? s.model.hard.slice(0, 3).map(s.w.clash).join('; ') : translate('tt.td.onePlace'),
-    act: s.model.hard.length ? { text: translate('tt.td.seeThem'), run: () => (c.setClashOnly(true), c.setView('lanes'), c.go('board')) } : undefined,
+    t: `${translateCount('tt.bd.nClashes', sum.hard, { n: sum.hard })}${sum.checks ? ` · ${translate('tt.td.toCheck', { n: sum.checks })}` : ''}`,
+    line: sum.firstClashes.length ? sum.firstClashes.map(s.w.clash).join('; ') : translate('tt.td.onePlace'),
+    acts: sum.firstClashes.length ? [act(translate('tt.td.seeThem'), () => (c.setClashOnly(true), c.setView('lanes'), c.go('board')))] : undefined,
   });
-  if (s.who.role !== 'viewer' && s.who.role !== 'lead') {
-    if (!L.requests.length) rows.push({ t: translate('tt.td.noReqs'), line: translate('tt.td.noReqsLine') });
-    for (const r of L.requests.filter((x) => !x.done)) rows.push({ t: translate('tt.td.reqFrom', { from: r.from }), line: `“${r.text}”` });
+  if (role !== 'viewer' && role !== 'lead') {
+    if (!sum.reqs.length) rows.push({ t: translate('tt.td.noReqs'), line: translate('tt.td.noReqsLine') });
+    for (const r of sum.reqs)
+      rows.push({
+        key: r.id,
+        t: translate(r.kind === 'request' ? 'tt.td.reqFrom' : 'tt.td.noteFrom', { from: r.from }),
+        line: [`“${r.text}”`, r.about ? translate('tt.in.about', { about: r.about }) : '', typeof r.at === 'string' ? momentText(r.at) : ''].filter(Boolean).join(' · '),
+        acts: [act(translate('tt.in.open'), () => c.setInsp({ kind: 'req', id: r.id }))],
+      });
+  }
+  if (role === 'head' || role === 'office') {
+    rows.push({ t: translate('tt.td.questions', { n: sum.qOpen }), line: '', acts: [act(translate('tt.td.openQuestions'), () => c.go('catalogue'))] });
+    rows.push({
+      t: translate('tt.td.invites', { a: sum.invites.none, b: sum.invites.invited, c: sum.invites.joined }),
+      line: '',
+      acts: [act(translate('tt.td.openInvites'), () => c.go('people'))],
+    });
   }
   const today = new Date(`${s.me.today}T00:00:00Z`).toLocaleDateString([], { weekday: 'long', day: 'numeric', month: 'long', timeZone: 'UTC' });
-  const deadlines = (L.cal?.events ?? []).filter((e) => e.s >= s.me.today && /deadline|registration|exam/i.test(e.kind)).sort((a, b) => a.s.localeCompare(b.s)).slice(0, 6);
+  const src = L.cal?.source.authoritative ?? '';
+  const mayAppoint = c.can('appoint') === true || c.can('roles') === true;
   return (
     <section className="tt-today">
-      <PlaceHead c={c} title={translate('tt.td.title')} sub={`${today} · ${translate('tt.td.office', { short: s.me.dept.short })} · ${s.w.roleName(s.who.role)}`} />
+      <PlaceHead c={c} title={translate('tt.td.title')} sub={`${today} · ${translate('tt.td.office', { short: s.me.dept.short })} · ${s.w.roleName(role)}`} />
+      {sum.deleg && (
+        <p role="note" data-deleg>
+          {translate('tt.td.delegated', { head, to: s.w.roleName(sum.deleg.to), dates: dateRange(sum.deleg.from, sum.deleg.until) })}
+        </p>
+      )}
+      {s.me.headless && (
+        <div role="alert" className="tt-warn">
+          <b>{translate('tt.td.noHead', { head })}</b>{' '}
+          {mayAppoint ? <Button onClick={() => c.go('roles')}>{translate('tt.td.inviteHead', { head })}</Button> : translate('tt.td.askLead')}
+        </div>
+      )}
       <h2>{translate('tt.td.waiting')}</h2>
       <ul className="tt-rows">
         {rows.map((r, i) => (
-          <li key={i}>
-            <b>{r.t}</b> <span>{r.line}</span> {r.act && <Button onClick={r.act.run}>{r.act.text}</Button>}
+          <li key={r.key ?? i}>
+            <b>{r.t}</b> {r.line && <span>{r.line}</span>}{' '}
+            {r.acts?.map((a) => (
+              <Button key={a.text} onClick={a.run}>
+                {a.text}
+              </Button>
+            ))}
           </li>
         ))}
       </ul>
       <h2>{translate('tt.td.deadlines')}</h2>
-      {deadlines.length ? (
+      {sum.deadlines.length ? (
         <ul>
-          {deadlines.map((d, i) => (
+          {sum.deadlines.map((d, i) => (
             <li key={i}>
-              {d.title} · {d.s === d.e || !d.e ? d.s : `${d.s} – ${d.e}`}
+              {d.title} · {dateRange(d.s, d.e || d.s)}
+              {d.to ? ` · ${translate('tt.td.for', { to: d.to })}` : ''} <span className="tt-tag">{translate(deadlineTag(d.kind))}</span>
             </li>
           ))}
         </ul>
       ) : (
         <p>{translate('tt.td.noDeadlines')}</p>
       )}
+      {src && <p className="tt-foot">{translate('tt.td.from', { src: src.split(' (')[0] })}</p>}
     </section>
   );
 }
@@ -184,44 +280,82 @@ export function LoadsPlace({ c }: { c: C }) {
 
 export function WhatIfPlace({ c }: { c: C }) {
   const s = c.snapshot!;
+  const head = s.w.head;
+  const lanesWhy = c.can('lanes') === true || s.who.role === 'coord' ? '' : s.w.gate(c.can('lanes'));
+  const fail = (e: unknown) => c.say({ t: translate('tt.o.notDone'), s: errText(e), colour: 'danger', stay: true });
+  const makeB = () =>
+    void $.drafts('copy', 'A')
+      .then(() => c.load())
+      .then(() =>
+        c.say({
+          t: translate('tt.wi.made'),
+          undo: async () => {
+            await $.drafts('drop', 'B');
+            c.setActive('A');
+            await c.load();
+            return translate('tt.wi.madeUndone');
+          },
+        }),
+      )
+      .catch(fail);
+  const keepOne = (k: 'A' | 'B') => {
+    if (k === 'B' && s.who.role === 'coord') return c.say({ t: translate('tt.o.notDone'), s: translate('tt.wi.keepCoord', { head }), colour: 'danger', stay: true });
+    void $.drafts('keep', k)
+      .then(() => (c.setActive('A'), c.load()))
+      .then(() => c.say({ t: translate('tt.wi.kept', { k, other: k === 'A' ? 'B' : 'A' }) }))
+      .catch(fail);
+  };
   const card = (k: 'A' | 'B') => {
     const ops = k === 'A' ? s.drafts.A : s.drafts.B;
-    const m = k === 'A' ? s.modelA : s.modelB;
-    if (!ops || !m)
+    if (!ops)
       return (
         <div className="tt-card" key={k}>
           <h2>{translate('tt.bd.draftK', { k })}</h2>
           <p>{translate('tt.wi.notMade')}</p>
-          <Button
-            onClick={() =>
-              void $.drafts('copy', 'A')
-                .then(() => c.load())
-                .then(() => c.say({ t: translate('tt.wi.made') }))
-                .catch((e: unknown) => c.say({ t: translate('tt.o.notDone'), s: errText(e), colour: 'danger' }))
-            }
-          >
-            {translate('tt.wi.make')}
-          </Button>
+          <span title={lanesWhy}>
+            <Button disabled={!!lanesWhy} onClick={makeB}>
+              {translate('tt.wi.make')}
+            </Button>
+          </span>
         </div>
       );
+    const f = whatIfSummary(s.data, s.pubOps, ops);
+    const m = k === 'A' ? s.modelA : (s.modelB ?? s.modelA);
+    const figures: [string, number][] = [
+      ['tt.wi.fChanges', f.changes],
+      ['tt.wi.fClashes', f.hard],
+      ['tt.wi.fChecks', f.checks],
+      ['tt.wi.fPeople', f.persons],
+      ['tt.wi.fHolidays', f.holidays],
+    ];
     return (
-      <div className="tt-card" key={k}>
+      <div className="tt-card" key={k} data-draft={k}>
         <h2>
           {translate('tt.bd.draftK', { k })} {s.activeKey === k && <span className="tt-tag">{translate('tt.wi.onBoard')}</span>}
         </h2>
-        <p>
-          {translate('tt.rv.changes')}: {ops.length} · {translate('tt.bd.clash')}: {m.hard.length}
-        </p>
+        <dl className="tt-figures">
+          {figures.map(([key, n]) => (
+            <div key={key} data-figure={key.slice(6)}>
+              <dt>{translate(key)}</dt>
+              <dd>{n}</dd>
+            </div>
+          ))}
+        </dl>
         {ops.length ? (
           <ul>
             {ops.map((op) => (
-              <li key={op.id}>{s.w.opWords(op, m)}</li>
+              <li key={op.id}>
+                {s.w.opWords(op, m)} {op.reason ? <span className="tt-tag">{s.w.reason(String(op.reason))}</span> : null}
+              </li>
             ))}
           </ul>
         ) : (
           <p>{translate('tt.wi.noChanges')}</p>
         )}
-        <Button onClick={() => (c.setActive(k), c.setShow('draft'), c.go('board'))}>{translate('tt.wi.edit')}</Button>
+        <div className="v3-btns">
+          <Button onClick={() => (c.setActive(k), c.setShow('draft'), c.go('board'))}>{translate('tt.wi.edit')}</Button>
+          {s.drafts.B && <Button onClick={() => keepOne(k)}>{translate('tt.wi.keepThis')}</Button>}
+        </div>
       </div>
     );
   };

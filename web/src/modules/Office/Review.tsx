@@ -44,7 +44,7 @@ export function CheckList({ c, checks, err, heading }: { c: C; checks: Checks | 
   return (
     <section className="tt-checks" aria-label={heading}>
       <h2>{heading}</h2>
-      <p>{nb ? translateCount('tt.ck.blocks', nb, { n: nb }) : translate('tt.ck.ready', { n: checks.warnings.length, head: s.w.head })}</p>
+      <p>{nb ? translateCount('tt.ck.blocks', nb, { n: nb }) : translateCount('tt.ck.ready', checks.warnings.length, { n: checks.warnings.length, head: s.w.head })}</p>
       {!checks.gated && <p>{translate('tt.ck.sheet')}</p>}
       <ul>
         {checks.blockers.map((b, i) => (
@@ -104,7 +104,7 @@ export function ReviewPlace({ c }: { c: C }) {
       </p>
       {st && (
         <p role="status" className={`tt-publine is-${st.tone}`}>
-          <b>{translate(st.title)}</b> {st.line && (st.line.startsWith('tt.') ? translate(st.line, { time: st.until ? new Date(st.until).toLocaleTimeString() : '' }) : st.line)}
+          <b>{translate(st.title)}</b> {st.line && (st.line.startsWith('tt.') ? translate(st.line, { time: st.until ? new Date(st.until).toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' }) : '' }) : st.line)}
           {st.undo === 'on' && <Button onClick={() => void c.undoPublish()}>{translate('tt.pub.undo')}</Button>}
         </p>
       )}

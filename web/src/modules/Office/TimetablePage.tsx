@@ -1,9 +1,11 @@
 // The Office page: reads the caller's Office identity, decides which places they may open, and draws the place
 // with a fresh controller each time the unit or the place changes.
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { Loading } from '../../frame/kit3';
-import { $, ROLE_ORDER, setUnit, type OfficeMe, type OfficeState } from '../units';
+import { $, gate, setUnit, unitOfficeRoles, unitPlaces, whoOf, type OfficeMe, type OfficeState } from '../units';
+import { useBarContext } from '../StudioBar';
+import { officeBarContext } from './bar';
 import { BoardPlace } from './Board';
 import { moveKey } from './controller';
 import { Inspector } from './Inspector';
@@ -39,10 +41,15 @@ const TITLES: Record<string, string> = { batch: 'tt.b.title', rounds: 'tt.b.roun
 export const placeTitle = (place: string): string => translate(TITLES[place] ?? `tt.p.${place}`);
 export const navIdOf = (place: string): string => Object.entries(PLACES).find(([, p]) => p === place)?.[0] ?? `tt-${place}`;
 
-/** The caller's Office roles in order, with the unit role when it is an Office one. */
-export function officeRoles(me: Pick<OfficeMe, 'roles'>, unitRole?: string): string[] {
-  const held = new Set([...me.roles, ...(unitRole === 'head' || unitRole === 'office' ? [unitRole] : [])]);
-  return ROLE_ORDER.filter((r) => held.has(r));
+/** The places of the unit the caller may open, as navigation ids. */
+export function placesOf(me: OfficeMe, roles: string[], off = false): string[] {
+  const who = whoOf(me);
+  return unitPlaces(roles, {
+    off,
+    can: (cap) => gate(who, cap) === true,
+    seat: me.juries?.juror === true || me.juries?.guide === true,
+    lanes: me.coordLanes,
+  });
 }
 
 function Place({ c }: { c: C }) {
@@ -80,6 +87,10 @@ function Place({ c }: { c: C }) {
 
 function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: string) => void }) {
   const c = useOffice(me, place, (p) => go(navIdOf(p)));
+  const s = c.snapshot;
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the bar follows what it shows, not every new controller
+  const bar = useMemo(() => officeBarContext(c), [s?.model, s?.sel, s?.insp, s?.prop, s?.readOnly, s?.drafts, c.clashOnly, c.narrow]);
+  useBarContext(bar);
   // While a keyboard move runs, its keys come first, except while typing.
   useEffect(() => {
     if (!c.snapshot?.moving) return;
@@ -149,7 +160,16 @@ export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, emb
         <p>{translate('tt.o.noPart', { short: unitShort })}</p>
       </section>
     );
-  const roles = officeRoles(st.me, unitRole);
+  const roles = unitOfficeRoles(st.me, unitRole);
   const me: OfficeMe = { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role };
+  if (!placesOf(me, roles).includes(navIdOf(place))) {
+    if (embed) return null;
+    return (
+      <section>
+        <h1>{placeTitle(place)}</h1>
+        <p>{translate('tt.o.notYourPlace')}</p>
+      </section>
+    );
+  }
   return <BoardRoot key={`${unit}|${place}`} me={me} place={place} go={go} />;
 }

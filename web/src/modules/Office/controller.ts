@@ -14,13 +14,15 @@ import {
   namedOffs,
   officeWords,
   opEffect,
+  readCommand,
   suggestWeeks,
+  type CommandAnswer,
   type BoardData,
   type Effect,
   type Model,
   type OfficeMe,
   type Offering,
-    type Op,
+  type Op,
   type Suggestion,
   type Who,
   type Words,
@@ -369,10 +371,33 @@ export function officeActions(io: Io) {
     io.set({ moving: null, insp: { kind: 'prop' } });
   }
 
+  /** A typed board command: proposes, opens or finds a week at once; any other answer opens in the inspector. */
+  function command(text: string): CommandAnswer {
+    const s = snap();
+    const res = readCommand(text, s.data, s.model, gate(s.who, 'loads') === true);
+    const notAi = translate('tt.in.notAi', { from: translate(s.readOnly ? 'tt.in.fromPub' : 'tt.in.fromDraft') });
+    if (res.kind === 'propose') {
+      propose(res.op);
+      const r = opRefuse(res.op);
+      if (r) say({ t: translate('tt.o.shownNotKept'), s: r.why, colour: 'danger' });
+    } else if (res.kind === 'open') {
+      select(res.off);
+      const o = offIn(s, res.off);
+      say({ t: translate('tt.o.opened', { what: o ? s.w.offLabel(o) : res.off }) });
+    } else if (res.kind === 'findWeek') {
+      findWeek(res.off);
+      say({ t: translate('tt.o.weeksFor', { code: offIn(s, res.off)?.code ?? '' }), s: notAi });
+    } else {
+      io.set({ insp: { kind: 'answer', q: text, res } });
+      say({ t: translate('tt.o.answered'), s: notAi });
+    }
+    return res;
+  }
+
   const dropProp = () => io.set({ prop: null });
   const setProp = (prop: Proposal) => io.set({ prop });
 
-  return { dropProp, setProp, refuseWhy, opRefuse, refuse, askable, select, propose, keepProp, cancelProp, takeBack, findWeek, sendHead, takeBackSend, sendBack, exportCsv, csvNow, startMove, nudgeMove, endMove, say };
+  return { command, dropProp, setProp, refuseWhy, opRefuse, refuse, askable, select, propose, keepProp, cancelProp, takeBack, findWeek, sendHead, takeBackSend, sendBack, exportCsv, csvNow, startMove, nudgeMove, endMove, say };
 }
 
 export type Actions = ReturnType<typeof officeActions>;

@@ -1,4 +1,17 @@
 // The Office page: its places, the controller and the CSV export.
+import { go } from '../../frame/nav';
+
 export { TimetablePage, PLACES, type TimetablePageProps } from './TimetablePage';
 export { officeActions, derive } from './controller';
 export { csvText, csvName } from './csv';
+
+// Other parts of the page (and the studio's own tests) ask for an Office place of a unit by event.
+if (typeof window !== 'undefined') {
+  window.addEventListener('kelm-open-office', (e) => {
+    const d = (e as CustomEvent<unknown>).detail as { place?: unknown; unit?: unknown; short?: unknown } | null;
+    if (!d || typeof d.place !== 'string' || !d.place.startsWith('tt-')) return;
+    const unit = typeof d.unit === 'string' && d.unit ? d.unit : undefined;
+    const short = typeof d.short === 'string' && d.short ? d.short : undefined;
+    go({ kind: 'office', place: d.place, ...(unit ? { unit } : {}), ...(short ? { short } : {}) });
+  });
+}

@@ -8,12 +8,16 @@ import {
   $,
   canAskPublish,
   canTakeBack,
+  chooseTerm,
   gate,
   loadOffice,
   officeSource,
   publishStep,
   PUBLISH_IDLE,
+  normTerms,
+  termOf,
   whoOf,
+  type TermEntry,
   type OfficeMe,
   type PublishEvent,
   type PublishState,
@@ -75,6 +79,19 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
   const [now, setNow] = useState(() => Date.now());
   const narrow = useNarrow();
   const gen = useRef(0);
+
+  // The unit's terms, read once per identity; the next term is the first that starts after today.
+  const [terms, setTerms] = useState<TermEntry[]>([]);
+  const [termKey, setTermKey] = useState(() => termOf());
+  useEffect(() => {
+    let live = true;
+    $.terms().then(
+      (list) => live && setTerms(normTerms({ terms: list })),
+      () => {},
+    );
+    return () => void (live = false);
+  }, [me]);
+  const nextTerm = terms.find((t) => !t.history && t.start > me.today && t.key !== me.term.id) ?? null;
 
   const load = useCallback(async () => {
     const n = ++gen.current;
@@ -236,6 +253,15 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
     setShow: (s: 'draft' | 'pub') => (setShowState(s), actions.dropProp()),
     setActive: (k: 'A' | 'B') => (setActive(k), setPage((p) => ({ ...p, prop: null }))),
     narrow,
+    terms,
+    termKey,
+    nextTerm,
+    chooseTerm: (key: string) => {
+      chooseTerm(key);
+      setTermKey(termOf());
+      setPage((p) => ({ ...p, sel: null, insp: null, prop: null, fw: null, moving: null }));
+      void load();
+    },
     pub,
     now,
     askPublish,

@@ -954,3 +954,24 @@ export function removalsDue(before: Model, after: Model) {
   }
   return out;
 }
+
+/** The what-if figures of a draft against the published changes. */
+export function whatIfSummary(data: BoardData, published: Op[], draft: Op[]) {
+  const cl = changeLines(data, published, draft);
+  const holidays = new Set<string>();
+  for (const l of cl.lines) {
+    if (l.kind !== 'moved' && l.kind !== 'added') continue;
+    const before = cl.pub.byId.get(l.off);
+    const after = cl.m.byId.get(l.off);
+    if (!after) continue;
+    const old = new Set(holidaysIn(data, before ? rangesOf(before) : []).map((h) => `${h.t}|${h.d}`));
+    for (const h of holidaysIn(data, rangesOf(after))) if (!old.has(`${h.t}|${h.d}`)) holidays.add(`${l.off}|${h.d}`);
+  }
+  return {
+    changes: draft.length,
+    hard: cl.m.hard.length,
+    checks: cl.m.clashes.filter((c) => !c.hard).length,
+    persons: Object.keys(cl.byP).length,
+    holidays: holidays.size,
+  };
+}

@@ -1,0 +1,233 @@
+// The Office in the real studio window, signed in as the unit's Head against the course-server double: a block
+// dragged on the board through XTest proposes a move and draws its clash, the change is kept in the draft, the
+// review shows the check list, the draft is published and taken back while its window is open. Every Office call
+// goes through the core's gateway to the double's Office routes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+
+#include "support/box_studio.gtk.h"
+#include "support/course_server.h"
+#include "support/office_routes.h"
+#include "support/signin_service.h"
+#include "support/studio.gtk.h"
+
+// X11 last: its macros (None, Bool) would break the test framework's headers.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+using namespace std::chrono_literals;
+
+namespace {
+
+StudioRun* run = nullptr;
+CourseServer* server = nullptr;
+SignInService* service = nullptr;
+OfficeRoutes* office = nullptr;
+
+Json js(const std::string& body) {
+  auto r = run->run_js("shell", body);
+  return r ? *r : Json{{"error", r.error()}};
+}
+
+bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
+  return run->pump_until([&] { return js(test_js) == true; }, limit);
+}
+
+std::string page_text() {
+  Json t = js("return document.querySelector('.content')?.innerText ?? document.body.innerText;");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
+void screenshot(const std::string& name) {
+  run->pump_for(400ms);
+  EXPECT_TRUE(run->save_screen(name));
+}
+
+void open_office(const std::string& place) {
+  js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
+     ", unit: 'tavrel', short: 'Tavrel' } })); return 1;");
+}
+
+// Clicks the first button whose text is exactly `text` (inside `scope`), as the page's own click.
+bool click_button(const std::string& text, const std::string& scope = "document") {
+  return js("const b = [..." + scope + ".querySelectorAll('button')].find((x) => x.textContent.trim() === " +
+            Json(text).dump() + " && !x.disabled); if (!b) return false; b.click(); return true;") == true;
+}
+
+// Where the shell page's top-left corner is on the X screen.
+std::pair<int, int> page_origin() {
+  GtkWidget* view = GTK_WIDGET(run->shell().view("shell"));
+  GtkWidget* top = gtk_widget_get_toplevel(view);
+  int wx = 0, wy = 0, ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(view, top, 0, 0, &wx, &wy);
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  return {ox + wx, oy + wy};
+}
+
+// A real drag with the primary button through XTest: pressed at `from`, moved in small steps, let go at `to`.
+void drag(std::pair<int, int> from, std::pair<int, int> to) {
+  Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  auto move = [&](int x, int y) {
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XFlush(d);
+    run->pump_for(30ms);
+  };
+  move(from.first, from.second);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XFlush(d);
+  run->pump_for(60ms);
+  const int steps = 16;
+  for (int i = 1; i <= steps; ++i)
+    move(from.first + (to.first - from.first) * i / steps, from.second + (to.second - from.second) * i / steps);
+  run->pump_for(150ms);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XFlush(d);
+  run->pump_for(200ms);
+}
+
+class Office : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    setenv("KELM_SERVERS", "on", 1);
+    server = new CourseServer();
+    service = new SignInService(*server);
+    office = new OfficeRoutes(*server, "Teacher One", Json::array({"head"}));
+    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
+      CourseServer::Answer a;
+      a.body = R"({"username":"hema","name":"Teacher One","staff":true})";
+      return std::optional<CourseServer::Answer>(a);
+    });
+    run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    gtk_window_resize(run->shell().window("studio"), 1360, 860);
+    auto box = kelm::testing::signed_in_box(*run, *server, *service, "hema");
+    ASSERT_FALSE(box.id.empty());
+    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
+    ASSERT_TRUE(run->wait_shell_started());
+    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+  }
+};
+
+TEST_F(Office, DragKeepPublishAndTakeBack) {
+  office->set_checks({{"gated", true},
+                      {"blockers", Json::array()},
+                      {"warnings", Json::array({{{"k", "room"}, {"codes", {"DE 602"}}}})},
+                      {"done", Json::array({{{"k", "teacher"}}})}});
+  open_office("tt-board");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o2\"]');", 60s)) << page_text();
+  gtk_window_present(run->shell().window("studio"));
+  run->pump_for(500ms);
+  EXPECT_EQ(office->count("GET", "/terms/autumn-2026/board?draft=A"), 1);
+
+  // DE 602 runs in weeks 5-7 of BDes 1st Sem; dragged two weeks earlier it meets DE 601 (weeks 1-3) in week 3.
+  Json r = js("const b = document.querySelector('[data-blk=\"o2\"]'); b.scrollIntoView({block: "
+              "'center'}); const r = b.getBoundingClientRect(); const col = parseFloat(getComputedStyle("
+              "document.querySelector('.tt-lanes')).getPropertyValue('--col')); return {x: r.x + 12, y: r.y + r.height "
+              "/ 2, col};");
+  ASSERT_TRUE(r.is_object()) << r.dump();
+  run->pump_for(300ms);
+  r = js("const b = document.querySelector('[data-blk=\"o2\"]'); const r = b.getBoundingClientRect(); const col = "
+         "parseFloat(getComputedStyle(document.querySelector('.tt-lanes')).getPropertyValue('--col')); return {x: r.x "
+         "+ 12, y: r.y + r.height / 2, col};");
+  auto [ox, oy] = page_origin();
+  const int x = ox + static_cast<int>(r["x"].get<double>());
+  const int y = oy + static_cast<int>(r["y"].get<double>());
+  const int col = static_cast<int>(r["col"].get<double>());
+  auto began = std::chrono::steady_clock::now();
+  drag({x, y}, {x - 2 * col, y});
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-propblk=\"o2\"]');", 10s)) << page_text();
+  auto proposed_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+  std::printf("drag to proposal shown: %lld ms\n", static_cast<long long>(proposed_ms));
+  // The proposal names the move and its new clash, and the clash is drawn as a curve from the proposed block.
+  ASSERT_TRUE(wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Proposed: DE 602 to Weeks "
+                       "3–5') ?? false;"))
+      << page_text();
+  EXPECT_TRUE(wait_for("return document.querySelector('[data-new-clashes]')?.dataset.newClashes === '1';"));
+  EXPECT_TRUE(wait_for("return document.querySelectorAll('.tt-curves path.is-hard').length >= 1;"));
+  EXPECT_TRUE(js("return document.querySelector('.tt-insp').textContent;")
+                  .get<std::string>()
+                  .find("DE 601") != std::string::npos);
+  screenshot("office-board-drag");
+
+  // A reason, then the change is kept in draft A on the server.
+  ASSERT_TRUE(js("const s = document.querySelector('.tt-insp select'); const set = Object.getOwnPropertyDescriptor("
+                 "HTMLSelectElement.prototype, 'value').set; set.call(s, 'balance'); s.dispatchEvent(new Event("
+                 "'change', {bubbles: true})); return true;") == true);
+  run->pump_for(200ms);
+  ASSERT_TRUE(click_button("Keep in the draft")) << page_text();
+  ASSERT_TRUE(run->pump_until([] { return office->draft_ops().size() == 1; }, 20s));
+  Json kept = office->draft_ops()[0];
+  EXPECT_EQ(kept["t"], "move");
+  EXPECT_EQ(kept["off"], "o2");
+  EXPECT_EQ(kept["w"], 3);
+  EXPECT_EQ(kept["we"], 5);
+  EXPECT_EQ(kept["reason"], "Balance load");
+  const std::regex uuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  for (const auto& c : office->calls()) {
+    if (c.method == "GET") {
+      EXPECT_TRUE(c.key.empty()) << c.path;
+    } else {
+      EXPECT_TRUE(std::regex_match(c.key, uuid4)) << c.method << " " << c.path << " key " << c.key;
+    }
+  }
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.tt-curves path.is-hard').length >= 1 && "
+                       "!document.querySelector('[data-propblk]');"))
+      << page_text();
+  // The kept clash's curve runs from the centre of one block to the centre of the other.
+  EXPECT_TRUE(js(R"JS(
+    const p = document.querySelector('.tt-curves path.is-hard');
+    const svg = p.ownerSVGElement.getBoundingClientRect();
+    const n = p.getAttribute('d').match(/-?[0-9.]+/g).map(Number);
+    const ends = [[svg.x + n[0], svg.y + n[1]], [svg.x + n[4], svg.y + n[5]]];
+    const centre = (id) => {
+      const r = document.querySelector(`[data-blk="${id}"]`).getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    };
+    return [centre('o1'), centre('o2')].every((w) => ends.some((e) => Math.abs(e[0] - w[0]) < 3 && Math.abs(e[1] - w[1]) < 3));
+  )JS") == true) << js("return document.querySelector('.tt-curves path.is-hard')?.getAttribute('d');").dump();
+  screenshot("office-board-kept");
+
+  // The review: the check list with its warning, the confirmation, the publish.
+  open_office("tt-review");
+  ASSERT_TRUE(wait_for("return document.querySelector('.tt-checks')?.textContent.includes('No room yet: DE 602') ?? "
+                       "false;",
+                       30s))
+      << page_text();
+  EXPECT_NE(page_text().find("Every course has a teacher."), std::string::npos);
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === "
+                       "'Publish…' && !b.disabled);"));
+  screenshot("office-review");
+  ASSERT_TRUE(click_button("Publish…"));
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === "
+                       "'Publish with these warnings');"))
+      << page_text();
+  screenshot("office-publish-confirm");
+  ASSERT_TRUE(click_button("Publish with these warnings"));
+  ASSERT_TRUE(run->pump_until([] { return office->published_ops().size() == 1; }, 20s)) << page_text();
+  EXPECT_TRUE(office->draft_ops().empty());
+  EXPECT_EQ(office->count("POST", "/terms/autumn-2026/publish/token"), 1);
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('.tt-publine button')].some((b) => "
+                       "b.textContent.trim() === 'Undo publishing' && !b.disabled);",
+                       10s))
+      << page_text();
+  screenshot("office-published");
+
+  // Taken back within the seven seconds: the server's state before the publish returns.
+  ASSERT_TRUE(click_button("Undo publishing", "document.querySelector('.tt-publine')"));
+  ASSERT_TRUE(run->pump_until([] { return office->published_ops().empty() && office->draft_ops().size() == 1; }, 10s));
+  ASSERT_TRUE(wait_for("return document.querySelector('.tt-publine')?.textContent.includes('Taken back') ?? false;"))
+      << page_text();
+  EXPECT_EQ(office->count("POST", "/terms/autumn-2026/publish/p"), 1);
+  screenshot("office-taken-back");
+}
+
+}  // namespace
