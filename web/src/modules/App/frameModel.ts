@@ -2,33 +2,8 @@
 import { translate } from '../../i18n/lang';
 import { isWebAddress } from '../../platform';
 
-export interface EnvTool {
-  id: string;
-  name: string;
-  start: string;
-  outside: boolean;
-}
-
-export interface Env {
-  id: string;
-  name: string;
-  tools: EnvTool[];
-  box: { domain: string; verified: boolean; fingerprint: string } | null;
-}
-
-const str = (v: unknown) => (typeof v === 'string' ? v : '');
-
-export function currentEnvironment(state: Record<string, unknown> | null): Env | null {
-  if (!state || !Array.isArray(state.environments)) return null;
-  const raw = (state.environments as Record<string, unknown>[]).find((e) => e && e.id === state.environment);
-  if (!raw) return null;
-  const tools = (Array.isArray(raw.tools) ? (raw.tools as Record<string, unknown>[]) : [])
-    .filter((t) => t && typeof t.id === 'string')
-    .map((t) => ({ id: str(t.id), name: str(t.name) || str(t.id), start: str(t.start), outside: t.outside === true }));
-  const b = raw.box as Record<string, unknown> | null | undefined;
-  const box = b && typeof b === 'object' ? { domain: str(b.domain), verified: b.verified === true, fingerprint: str(b.fingerprint) } : null;
-  return { id: str(raw.id), name: str(raw.name), tools, box };
-}
+export { currentEnvironment, type Env, type EnvTool } from '../../frame/environment';
+import type { Env, EnvTool } from '../../frame/environment';
 
 /** The tools of the environment the studio opens in its own views, in the environment's order. */
 export function openableTools(env: Env | null): EnvTool[] {

@@ -8,7 +8,7 @@ import { askConsentGate, askCourse, askErrorWords, courseAssistants, englishLang
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { AnswerText } from '../../frame/askAnswer';
 import { useStudio } from '../../frame/kit3';
-import { currentEnvironment } from '../App';
+import { currentEnvironment } from '../../frame/environment';
 import { QoviCare } from './QoviCare';
 import { clockText, readMoment } from '../../frame/moments';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
