@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/box_studio.gtk.h"
 #include "support/outbox_page.gtk.h"
+#include "support/page_pointer.gtk.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
@@ -23,8 +23,8 @@ constexpr const char* kHomeVar = "KELM_COMPANION_HOME";
 constexpr const char* kRefreshVar = "KELM_COMPANION_REFRESH";
 constexpr const char* kTyped = "Cut the hinge from birch ply and tried three widths.";
 
-// No course server of the double is the "dev" environment, so the page is told that this one offers the companion:
-// the studio's state answers reach the page with a companion tool added to every environment.
+// Only the environment "dev" offers the companion, and no course server of the double can be it (server ids come from
+// their domains), so the studio's state answers reach the page with the current environment named "dev".
 constexpr const char* kOffersCompanion = R"JS((() => {
   const cmds = new Map();
   const mine = new WeakSet();
@@ -41,8 +41,8 @@ constexpr const char* kOffersCompanion = R"JS((() => {
     let r;
     try { r = JSON.parse(e.detail); } catch (_) { return; }
     if (cmds.get(r.id) !== 'studio_state' || !r.ok || !r.value || !Array.isArray(r.value.environments)) return;
-    for (const env of r.value.environments)
-      if (Array.isArray(env.tools) && !env.tools.some((t) => t.id === 'qovi')) env.tools.push({ id: 'qovi', name: 'Qovi', outside: true });
+    for (const env of r.value.environments) if (env.id === r.value.environment) env.id = 'dev';
+    r.value.environment = 'dev';
     e.stopImmediatePropagation();
     const again = new CustomEvent('kelm:reply', { detail: JSON.stringify(r) });
     mine.add(again);
@@ -50,15 +50,7 @@ constexpr const char* kOffersCompanion = R"JS((() => {
   }, true);
 })();)JS";
 
-// What the person reaches the companion by: its entry in the sidebar.
-constexpr const char* kOpenCompanion =
-    "const e = document.querySelector('[data-side=qovi], [data-place=qovi]') ?? [...document.querySelectorAll('.side-item')]"
-    ".find((b) => b.textContent.trim() === 'Qovi'); if (!e) return false; e.click(); return true;";
-
 const char* phase_home() { return std::getenv(kHomeVar); }
-
-// Marks that a phase stopped short because the studio offers no way into the companion.
-fs::path no_way_in(const fs::path& home) { return home / "no-way-into-the-companion"; }
 
 bool file_holds(const fs::path& root, const std::string& text) {
   std::error_code ec;
@@ -85,12 +77,10 @@ void open_signed_in(StudioRun& run, bool first) {
       << "not signed in";
 }
 
-// Opens the companion on this week's page; false (with the marker written) when the studio offers no way in.
+// Opens the companion from its sidebar entry with the real pointer and waits for this week's page.
 bool open_companion(StudioRun& run) {
-  if (!kelm::testing::wait_shell_js(run, kOpenCompanion, 20s)) {
-    std::ofstream(no_way_in(run.home())) << "the sidebar shows no entry to the companion\n";
-    return false;
-  }
+  if (!kelm::testing::wait_shell_js(run, "return !!document.querySelector('[data-side=qovi]');", 20s)) return false;
+  if (!kelm::testing::click_element(run, "[data-side=qovi]")) return false;
   return kelm::testing::wait_shell_js(run, "return !!document.querySelector('textarea[data-answer=tried]');", 30s);
 }
 
@@ -98,11 +88,9 @@ TEST(CompanionPhase, TypeAWeekPage) {
   if (!phase_home()) GTEST_SKIP() << "a phase of CompanionRestart";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run, true));
-  if (!open_companion(run)) GTEST_SKIP() << "the studio offers no way into the companion";
-  ASSERT_EQ(kelm::testing::shell_js(run, std::string("const t = document.querySelector('textarea[data-answer=tried]'); t.focus(); ") +
-                                             "Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(t, " +
-                                             Json(kTyped).dump() + "); t.dispatchEvent(new Event('input', {bubbles: true})); return true;"),
-            true);
+  ASSERT_TRUE(open_companion(run)) << "no way into the companion from the sidebar";
+  ASSERT_TRUE(kelm::testing::click_element(run, "textarea[data-answer=tried]"));
+  kelm::testing::type_text(run, kTyped);
   // The page is saved after its quiet time.
   ASSERT_TRUE(run.pump_until([&] { return file_holds(run.home(), kTyped); }, 15s)) << "the week page never reached the disk";
   EXPECT_TRUE(run.save_screen("companion-typed"));
@@ -131,7 +119,6 @@ TEST(CompanionRestart, AWeekPageTypedIsThereWhenTheStudioOpensAgain) {
                                                           {kRefreshVar, service.issue_refresh("sam")}};
 
   ASSERT_EQ(kelm::testing::run_tests_in_new_process("CompanionPhase.TypeAWeekPage", env), 0);
-  if (fs::exists(no_way_in(home.path()))) GTEST_SKIP() << slurp(no_way_in(home.path()));
   ASSERT_TRUE(file_holds(home.path(), kTyped));
   // The first studio is gone; a second one opens on the same folders and keyring.
   ASSERT_EQ(kelm::testing::run_tests_in_new_process("CompanionPhase.FindTheWeekPageAgain", env), 0);

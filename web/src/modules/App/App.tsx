@@ -17,7 +17,7 @@ import { applyLowSpec } from '../../frame/slowComputer';
 import { go, setModeContext, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut } from '../../frame/shell';
 import { Frame } from './Frame';
-import { currentEnvironment } from './frameModel';
+import { companionOffered, currentEnvironment } from './frameModel';
 import { RoutedScreens, routeTable, type RouteFacts } from './routes';
 import { LibraryAskDialog } from '../Library';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
@@ -69,7 +69,7 @@ function useRouteFacts(view: View): RouteFacts {
     officeStaff,
     teaching: navFlags.teachMode,
     coursesLoaded: courses !== null,
-    companion: !!env?.tools.some((t) => t.id === 'qovi'),
+    companion: companionOffered(env),
     roomFile: false,
     proofCall: proofCall !== null,
     sheet: !!sheet,

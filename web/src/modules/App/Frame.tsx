@@ -8,7 +8,7 @@ import { currentMode, go } from '../../frame/nav';
 import { errorText, useOnline } from '../../frame/apiCore';
 import { shellHooks, startSignIn, stepTextSize, viewAs } from '../../frame/shell';
 import { pageKeyAction } from '../../frame/pageKeys';
-import { envBadge, currentEnvironment, openableTools, betaShown, lessonsAddress, contentClasses } from './frameModel';
+import { envBadge, companionOffered, currentEnvironment, openableTools, betaShown, lessonsAddress, contentClasses } from './frameModel';
 import { PEEK_RETURN_MS, useContentRect, useCover, useLooksScale, useSide, useSideWidth, useSwipe } from './useLayout';
 import { NARROW_WIDTH, sideOpenPx, SIDE_WIDTH_MAX, SIDE_WIDTH_MIN } from '../../frame/layout';
 import { Palette, Chooser } from './Palette';
@@ -396,6 +396,11 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
                 {translate(`pl.${id}`)}
               </button>
             ))}
+          {signedIn && companionOffered(env) && (
+            <button type="button" data-side="qovi" className={`side-item${view.kind === 'qovi' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'qovi' })}>
+              {translate('qovi.title')}
+            </button>
+          )}
           {!signedIn && (
             <button type="button" className="side-item" onClick={() => { closePeek(); startSignIn(); }}>
               {translate('home.signin')}

@@ -5,6 +5,11 @@ import { isWebAddress } from '../../platform';
 export { currentEnvironment, type Env, type EnvTool } from '../../frame/environment';
 import type { Env, EnvTool } from '../../frame/environment';
 
+/** The companion pages are a draft still under review: only the environment "dev" offers them. */
+export function companionOffered(env: Env | null): boolean {
+  return env?.id === 'dev';
+}
+
 /** The tools of the environment the studio opens in its own views, in the environment's order. */
 export function openableTools(env: Env | null): EnvTool[] {
   return env ? env.tools.filter((t) => !t.outside) : [];
