@@ -266,11 +266,13 @@ TEST_F(Frame, ThePaletteListsTheCoursesBriefsAndTeachersReadAtSignIn) {
   ASSERT_NO_FATAL_FAILURE(palette_find("form"));
   ASSERT_TRUE(run->pump_until([&] { return first_option() == "Form StudioCourse"; })) << first_option();
   screenshot("palette-course");
-  js("const i = document.querySelector('.palette input'); i.select(); return 1;");
-  type_text("asha");
+  press_key(XK_Escape);
+  ASSERT_TRUE(wait_page_has(".palette", false));
+  ASSERT_NO_FATAL_FAILURE(palette_find("asha"));
   EXPECT_TRUE(run->pump_until([&] { return first_option() == "Asha RaoTeaches Form StudioPerson"; })) << first_option();
-  js("const i = document.querySelector('.palette input'); i.select(); return 1;");
-  type_text("plywood");
+  press_key(XK_Escape);
+  ASSERT_TRUE(wait_page_has(".palette", false));
+  ASSERT_NO_FATAL_FAILURE(palette_find("plywood"));
   EXPECT_TRUE(run->pump_until([&] { return first_option() == "Stool in bent plywoodBrief"; })) << first_option();
   press_key(XK_Escape);
   ASSERT_TRUE(wait_page_has(".palette", false));

@@ -28,28 +28,27 @@ describe("the room's own actions in the palette", () => {
 
 describe('choosing an entry during a live crit call', () => {
   afterEach(() => navStore.set({ critOpen: null }));
-  const answer = async (button: string) => {
-    await vi.waitFor(() => expect(document.querySelector('[role=alertdialog]')).not.toBeNull());
-    expect(document.querySelector('.dlg-title')?.textContent).toBe('Leave the call to open Lessons?');
-    (document.querySelector(`[role=alertdialog] button.${button}`) as HTMLButtonElement).click();
-  };
 
-  it('staying in the call runs nothing and keeps the call', async () => {
+  /** Chooses a tool entry while a call is open and answers the question with the button of that class. */
+  async function chooseAndAnswer(button: string): Promise<PaletteEntry> {
     navStore.set({ critOpen: { slug: 'form' } });
     const e = entry();
     const done = runEntry(e);
-    await answer('pane-btn');
+    await vi.waitFor(() => expect(document.querySelector('[role=alertdialog]')).not.toBeNull());
+    expect(document.querySelector('.dlg-title')?.textContent).toBe('Leave the call to open Lessons?');
+    (document.querySelector(`[role=alertdialog] button.${button}`) as HTMLButtonElement).click();
     await done;
+    return e;
+  }
+
+  it('staying in the call runs nothing and keeps the call', async () => {
+    const e = await chooseAndAnswer('pane-btn');
     expect(e.run).not.toHaveBeenCalled();
     expect(navStore.get().critOpen).toEqual({ slug: 'form' });
   });
 
   it('leaving closes the call and opens the entry; a room action never asks', async () => {
-    navStore.set({ critOpen: { slug: 'form' } });
-    const e = entry();
-    const done = runEntry(e);
-    await answer('primary');
-    await done;
+    const e = await chooseAndAnswer('primary');
     expect(e.run).toHaveBeenCalled();
     expect(navStore.get().critOpen).toBeNull();
 
