@@ -349,3 +349,32 @@ TEST_F(Teaching, ADeskArrangementIsKeptPerRoom) {
   screenshot("teaching-desk-side");
   ASSERT_TRUE(leave_room());
 }
+
+TEST_F(Teaching, TheFrontRoomOnHome) {
+  routes->set_courses(Json::array({course("form-101", "Form and Space", 24, "spring-2027")}));
+  routes->set_desk({{"name", "Spring 2027"}, {"week", 6}, {"of", 15}},
+                   Json::array({{{"kind", "due"}, {"title", "Hand in: Chair"}, {"date", "2027-02-10"}, {"time", "17:00"},
+                                 {"course", "form-101"}},
+                                {{"kind", "crit"}, {"title", "Chair crit"}, {"date", "2027-02-11"}, {"time", "10:00"},
+                                 {"course", "form-101"}},
+                                {{"kind", "pinup"}, {"title", "Wall"}, {"date", "2027-02-12"}, {"time", ""},
+                                 {"course", "form-101"}}}));
+  routes->set_inbox(Json::array({{{"ts", 5},
+                                  {"verb", "replied"},
+                                  {"author", "Ravi"},
+                                  {"subject", "About your chair"},
+                                  {"course", "form-101"},
+                                  {"courseTitle", "Form and Space"},
+                                  {"thing", 7}}}));
+  set_clock(2027, 2, 10, 9, 0);
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
+  ASSERT_TRUE(click(".side-item", "Home")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-front-room]');")) << page_text();
+  EXPECT_TRUE(wait_text("[data-front-week]", "Week 6 of 15 · Chair is due Today, 5:00 pm")) << page_text();
+  EXPECT_TRUE(wait_text("[data-card-key=reply]", "From Ravi"));
+  EXPECT_TRUE(wait_text("[data-card=for-you]", "A message from Ravi"));
+  // Coming up lists the first two dated things only.
+  EXPECT_TRUE(wait_text("[data-card=coming]", "Chair crit"));
+  EXPECT_FALSE(js("return document.querySelector('[data-card=coming]').textContent.includes('Wall');") == true);
+  screenshot("teaching-front-room");
+}

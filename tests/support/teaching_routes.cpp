@@ -33,7 +33,7 @@ std::string query_value(const CourseServer::Seen& s, const std::string& key) {
 
 TeachingRoutes::TeachingRoutes(CourseServer& server) {
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
-  for (const char* prefix : {"courses", "home", "pulse", "pins"})
+  for (const char* prefix : {"courses", "home", "pulse", "pins", "inbox"})
     server.route(SignInService::kApiHost, std::string(kApi) + prefix, serve);
 }
 
@@ -72,6 +72,11 @@ void TeachingRoutes::set_batch_route(bool on) {
 void TeachingRoutes::set_lessons(const std::string& slug, json lessons) {
   std::lock_guard l(m_);
   lessons_[slug] = std::move(lessons);
+}
+
+void TeachingRoutes::set_inbox(json items) {
+  std::lock_guard l(m_);
+  inbox_ = std::move(items);
 }
 
 void TeachingRoutes::set_pins(json pins) {
@@ -126,6 +131,7 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   }
   if (s.method != "GET") return std::nullopt;
   if (parts == std::vector<std::string>{"pins"}) return reply(200, pins_);
+  if (parts == std::vector<std::string>{"inbox"}) return reply(200, {{"items", inbox_}, {"unseen", inbox_.size()}});
   if (parts == std::vector<std::string>{"home"}) {
     json desk = {{"today", query_value(s, "today")}, {"coming", coming_}};
     if (!term_.is_null()) desk["term"] = term_;
