@@ -117,7 +117,8 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   if (parts.empty()) return std::nullopt;
   if (s.method == "POST" && parts.size() == 3 && parts[0] == "courses" && parts[2] == "term") {
     json body = json::parse(s.body, nullptr, false);
-    if (!body.is_object()) return reply(400, {{"error", "bad-body"}, {"message", "A term and a programme are needed."}});
+    if (!body.is_object())
+      return reply(400, {{"error", "bad-body"}, {"message", "A term and a programme are needed."}});
     posted_terms_[parts[1]] = body;
     // The course list follows what was set, as the server's would.
     for (auto& c : courses_) {
@@ -162,7 +163,8 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   const std::string& slug = parts[1];
   if (parts.size() == 2) {
     for (const auto& c : courses_)
-      if (c.value("slug", "") == slug) return reply(200, {{"slug", slug}, {"teachers", json::array({{{"name", "Tara"}}})}});
+      if (c.value("slug", "") == slug)
+        return reply(200, {{"slug", slug}, {"teachers", json::array({{{"name", "Tara"}}})}});
     return reply(404, {{"error", "not-found"}, {"message", "No such course."}});
   }
   if (parts.size() != 3) return std::nullopt;
@@ -173,7 +175,9 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   if (parts[2] == "page") {
     for (const auto& c : courses_)
       if (c.value("slug", "") == slug)
-        return reply(200, {{"status", c.value("status", "publish")}, {"students", c.value("students", 0)}, {"checks", json::array()}});
+        return reply(200, {{"status", c.value("status", "publish")},
+                           {"students", c.value("students", 0)},
+                           {"checks", json::array()}});
     return reply(404, {{"error", "not-found"}, {"message", "No such course."}});
   }
   if (parts[2] == "dates") {
