@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "support/box_studio.gtk.h"
-#include "support/lesson_page.h"
 #include "support/course_server.h"
+#include "support/lesson_page.h"
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 #include "support/teaching_routes.h"
@@ -203,9 +203,10 @@ bool click(const std::string& selector, const std::string& text = "") {
 
 // Chooses an option of a select as a person would, so the page hears the change.
 bool choose(const std::string& selector, const std::string& value) {
-  return js("const s = document.querySelector(" + Json(selector).dump() + "); if (!s) return false; s.value = " +
-            Json(value).dump() + "; s.dispatchEvent(new Event('change', { bubbles: true })); return s.value === " +
-            Json(value).dump() + ";") == true;
+  return js("const s = document.querySelector(" + Json(selector).dump() +
+            "); if (!s) return false; s.value = " + Json(value).dump() +
+            "; s.dispatchEvent(new Event('change', { bubbles: true })); return s.value === " + Json(value).dump() +
+            ";") == true;
 }
 
 Json with_teams(Json c) {
@@ -219,14 +220,13 @@ Json with_teams(Json c) {
 
 TEST_F(Teaching, AClassPageOpensEachTab) {
   routes->set_courses(Json::array({with_teams(course("form-101", "Form and Space", 8, "spring-2027"))}));
-  routes->set_desk({{"name", "Spring 2027"}, {"week", 6}, {"of", 15}},
-                   Json::array({{{"id", "k1"},
-                                 {"kind", "jury"},
-                                 {"part", "teach"},
-                                 {"title", "Mid-term jury"},
-                                 {"date", "2027-02-12"},
-                                 {"time", "14:00"},
-                                 {"course", "form-101"}}}));
+  routes->set_desk({{"name", "Spring 2027"}, {"week", 6}, {"of", 15}}, Json::array({{{"id", "k1"},
+                                                                                     {"kind", "jury"},
+                                                                                     {"part", "teach"},
+                                                                                     {"title", "Mid-term jury"},
+                                                                                     {"date", "2027-02-12"},
+                                                                                     {"time", "14:00"},
+                                                                                     {"course", "form-101"}}}));
   routes->set_pins({{"walks", Json::array({{{"slug", "form-101"}, {"pinned", 5}, {"students", 3}}})},
                     {"walls", Json::array({{{"slug", "form-101"}, {"items", 2}}})}});
   set_clock(2027, 2, 9, 11, 0);
@@ -297,7 +297,9 @@ TEST_F(Teaching, ASemesterSetByHandReachesTheServer) {
   ASSERT_TRUE(choose("[data-field=programme]", ""));
   ASSERT_TRUE(click("[data-act=save-term]"));
   EXPECT_TRUE(run->pump_until(
-      [] { return routes->posted_term("type-201") == Json{{"term", nullptr}, {"programme", nullptr}}; },
+      [] {
+        return routes->posted_term("type-201") == Json{{"term", nullptr}, {"programme", nullptr}};
+      },
       std::chrono::seconds(20)));
 }
 
@@ -329,8 +331,7 @@ TEST_F(Teaching, ADeskArrangementIsKeptPerRoom) {
   EXPECT_EQ(pressed(), "Alt+1");  // a room never arranged shows the lesson alone
   // The teacher brings the Easel up large: the room keeps it.
   ASSERT_TRUE(click(".room-views button[title='Alt+3']"));
-  ASSERT_TRUE(wait_for("return JSON.parse(localStorage.getItem(" + Json(key).dump() +
-                       ") ?? '{}').view === 'make';"));
+  ASSERT_TRUE(wait_for("return JSON.parse(localStorage.getItem(" + Json(key).dump() + ") ?? '{}').view === 'make';"));
   Json stored = js("return JSON.parse(localStorage.getItem(" + Json(key).dump() + "));");
   EXPECT_EQ(stored.value("easel", false), true);
   screenshot("teaching-desk-make");
@@ -348,4 +349,40 @@ TEST_F(Teaching, ADeskArrangementIsKeptPerRoom) {
   EXPECT_EQ(pressed(), "Alt+2");
   screenshot("teaching-desk-side");
   ASSERT_TRUE(leave_room());
+}
+
+TEST_F(Teaching, TheFrontRoomOnHome) {
+  routes->set_courses(Json::array({course("form-101", "Form and Space", 24, "spring-2027")}));
+  routes->set_desk(
+      {{"name", "Spring 2027"}, {"week", 6}, {"of", 15}},
+      Json::array(
+          {{{"kind", "due"},
+            {"title", "Hand in: Chair"},
+            {"date", "2027-02-10"},
+            {"time", "17:00"},
+            {"course", "form-101"}},
+           {{"kind", "crit"},
+            {"title", "Chair crit"},
+            {"date", "2027-02-11"},
+            {"time", "10:00"},
+            {"course", "form-101"}},
+           {{"kind", "pinup"}, {"title", "Wall"}, {"date", "2027-02-12"}, {"time", ""}, {"course", "form-101"}}}));
+  routes->set_inbox(Json::array({{{"ts", 5},
+                                  {"verb", "replied"},
+                                  {"author", "Ravi"},
+                                  {"subject", "About your chair"},
+                                  {"course", "form-101"},
+                                  {"courseTitle", "Form and Space"},
+                                  {"thing", 7}}}));
+  set_clock(2027, 2, 10, 9, 0);
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
+  ASSERT_TRUE(click(".side-item", "Home")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-front-room]');")) << page_text();
+  EXPECT_TRUE(wait_text("[data-front-week]", "Week 6 of 15 · Chair is due Today, 5:00 pm")) << page_text();
+  EXPECT_TRUE(wait_text("[data-card-key=reply]", "From Ravi"));
+  EXPECT_TRUE(wait_text("[data-card=for-you]", "A message from Ravi"));
+  // Coming up lists the first two dated things only.
+  EXPECT_TRUE(wait_text("[data-card=coming]", "Chair crit"));
+  EXPECT_FALSE(js("return document.querySelector('[data-card=coming]').textContent.includes('Wall');") == true);
+  screenshot("teaching-front-room");
 }

@@ -33,7 +33,7 @@ std::string query_value(const CourseServer::Seen& s, const std::string& key) {
 
 TeachingRoutes::TeachingRoutes(CourseServer& server) {
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
-  for (const char* prefix : {"courses", "home", "pulse", "pins"})
+  for (const char* prefix : {"courses", "home", "pulse", "pins", "inbox"})
     server.route(SignInService::kApiHost, std::string(kApi) + prefix, serve);
 }
 
@@ -74,6 +74,11 @@ void TeachingRoutes::set_lessons(const std::string& slug, json lessons) {
   lessons_[slug] = std::move(lessons);
 }
 
+void TeachingRoutes::set_inbox(json items) {
+  std::lock_guard l(m_);
+  inbox_ = std::move(items);
+}
+
 void TeachingRoutes::set_pins(json pins) {
   std::lock_guard l(m_);
   pins_ = std::move(pins);
@@ -112,7 +117,8 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   if (parts.empty()) return std::nullopt;
   if (s.method == "POST" && parts.size() == 3 && parts[0] == "courses" && parts[2] == "term") {
     json body = json::parse(s.body, nullptr, false);
-    if (!body.is_object()) return reply(400, {{"error", "bad-body"}, {"message", "A term and a programme are needed."}});
+    if (!body.is_object())
+      return reply(400, {{"error", "bad-body"}, {"message", "A term and a programme are needed."}});
     posted_terms_[parts[1]] = body;
     // The course list follows what was set, as the server's would.
     for (auto& c : courses_) {
@@ -126,6 +132,7 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   }
   if (s.method != "GET") return std::nullopt;
   if (parts == std::vector<std::string>{"pins"}) return reply(200, pins_);
+  if (parts == std::vector<std::string>{"inbox"}) return reply(200, {{"items", inbox_}, {"unseen", inbox_.size()}});
   if (parts == std::vector<std::string>{"home"}) {
     json desk = {{"today", query_value(s, "today")}, {"coming", coming_}};
     if (!term_.is_null()) desk["term"] = term_;
@@ -156,7 +163,8 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   const std::string& slug = parts[1];
   if (parts.size() == 2) {
     for (const auto& c : courses_)
-      if (c.value("slug", "") == slug) return reply(200, {{"slug", slug}, {"teachers", json::array({{{"name", "Tara"}}})}});
+      if (c.value("slug", "") == slug)
+        return reply(200, {{"slug", slug}, {"teachers", json::array({{{"name", "Tara"}}})}});
     return reply(404, {{"error", "not-found"}, {"message", "No such course."}});
   }
   if (parts.size() != 3) return std::nullopt;
@@ -167,7 +175,9 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   if (parts[2] == "page") {
     for (const auto& c : courses_)
       if (c.value("slug", "") == slug)
-        return reply(200, {{"status", c.value("status", "publish")}, {"students", c.value("students", 0)}, {"checks", json::array()}});
+        return reply(200, {{"status", c.value("status", "publish")},
+                           {"students", c.value("students", 0)},
+                           {"checks", json::array()}});
     return reply(404, {{"error", "not-found"}, {"message", "No such course."}});
   }
   if (parts[2] == "dates") {

@@ -1,9 +1,8 @@
 #pragma once
 // The course server's answers for the teaching screens, on the HTTPS double: the course list (with terms), each
-// course's key dates, details, lessons and page, the semester a teacher sets, the pins, the home desk, and the course
-// pulse in batches (/pulse) and one by one. A test sets what each
-// answers and may change it while the studio runs; `batch_route` off answers the batch route with the server's
-// no-such-route 404.
+// course's key dates, details, lessons and page, the semester a teacher sets, the pins, the inbox, the home desk, and
+// the course pulse in batches (/pulse) and one by one. A test sets what each answers and may change it while the studio
+// runs; `batch_route` off answers the batch route with the server's no-such-route 404.
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -23,7 +22,8 @@ class TeachingRoutes {
   void set_waiting(const std::string& slug, nlohmann::json waiting);
   void set_batch_route(bool on);
   void set_lessons(const std::string& slug, nlohmann::json lessons);  // the prepare screen's lessons
-  void set_pins(nlohmann::json pins);                                  // {walks, walls}
+  void set_pins(nlohmann::json pins);                                 // {walks, walls}
+  void set_inbox(nlohmann::json items);                               // the inbox's items
   // The last body posted to a course's term route ({term, programme}), null when none came.
   nlohmann::json posted_term(const std::string& slug) const;
 
@@ -42,6 +42,7 @@ class TeachingRoutes {
   std::map<std::string, nlohmann::json> waiting_;
   std::map<std::string, nlohmann::json> lessons_;
   std::map<std::string, nlohmann::json> posted_terms_;
+  nlohmann::json inbox_ = nlohmann::json::array();
   nlohmann::json pins_ = {{"walks", nlohmann::json::array()}, {"walls", nlohmann::json::array()}};
   bool batch_ = true;
   int pulse_requests_ = 0;

@@ -9,12 +9,11 @@ import { whenText, type DeskThing } from './frontRoom';
 import { pulse } from './pulse';
 import { CLASS_TABS, classTab, critPhase, findPeople, isLive, peopleOf, peopleSearchShown, teachThings, teamsOf, walkOf, type ClassTab } from './today';
 import { useClock, useDesk, useLoaded, usePins, usePulse, useTaught, loadDetails } from './data';
-import type { TermCourse } from './terms';
+import { courseTitle, type TermCourse } from './terms';
 
 export const classView = (slug: string, tab?: ClassTab) => ({ kind: 'place', id: 't-classes', page: 'class', course: slug, ...(tab ? { tab } : {}) });
 export const courseView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'course', course: slug });
 
-const titleOf = (c: TermCourse) => (typeof c.title === 'string' && c.title ? c.title : c.slug);
 
 function LiveTab({ course }: { course: TermCourse }) {
   const pins = usePins();
@@ -119,7 +118,7 @@ export function ClassPage({ slug, tab }: { slug: string; tab: unknown }) {
         <button type="button" className="page-back" onClick={() => go({ kind: 'place', id: 't-classes' })}>
           ‹ {translate('tch.classes')}
         </button>
-        <h1>{titleOf(course)}</h1>
+        <h1>{courseTitle(course)}</h1>
         <p>
           {translateCount('teach4.students', n, { n })}
           {teams > 0 && ` · ${translateCount('t3.nTeams', teams, { n: teams })}`}

@@ -8,7 +8,7 @@ import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
 import { useBarContext } from '../StudioBar';
 import { lessonSections, lessonTextState, namedLesson, readySteps, stepStates } from './courses';
-import { courseTermKey, programmeKey, programmeName, shownWeek, termList, termName, type TermCourse } from './terms';
+import { courseTermKey, courseTitle, programmeKey, programmeName, shownWeek, termList, termName } from './terms';
 import { STEPS, stepOf, type StepId } from './today';
 import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLoaded, useTaught } from './data';
 import { classView, courseView } from './ClassPage';
@@ -16,7 +16,6 @@ import { classView, courseView } from './ClassPage';
 export const stepView = (slug: string, step: StepId, lesson?: string) => ({ kind: 'place', id: 't-courses', page: 'step', course: slug, step, ...(lesson ? { lesson } : {}) });
 const termsetView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'termset', course: slug });
 
-const titleOf = (c: TermCourse) => (typeof c.title === 'string' && c.title ? c.title : c.slug);
 const BUILD: readonly Exclude<StepId, 'growing'>[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page'];
 
 function useCourse(slug: string) {
@@ -61,7 +60,7 @@ export function CoursePage({ slug }: { slug: string }) {
         <button type="button" className="page-back" onClick={() => go({ kind: 'place', id: 't-courses' })}>
           ‹ {translate('pl.courses')}
         </button>
-        <h1>{titleOf(course)}</h1>
+        <h1>{courseTitle(course)}</h1>
         <p data-meta>{meta.join(' · ')}</p>
         <div className="v3-btns">
           <button type="button" className="pane-btn primary" onClick={() => go(draft ? stepView(slug, 'lessons') : classView(slug))}>
@@ -200,7 +199,7 @@ export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; 
     <section className="tch" data-screen="t-step" data-course={slug}>
       <header className="tch-head">
         <button type="button" className="page-back" onClick={() => go(courseView(slug))}>
-          ‹ {titleOf(course)}
+          ‹ {courseTitle(course)}
         </button>
       </header>
       <Tabs label={translate('t3.steps')} value={chosen} onChange={(t) => go(stepView(slug, t))} tabs={STEPS.map((id) => ({ id, label: translate(`t3.step.${id}`) }))} />

@@ -6,7 +6,8 @@ import { OpenCard } from '../../frame/kit3/cards';
 import { useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { briefKeyLine, comingLines, forYouLine, replyItem, weekLine, type CurrentBrief, type Desk, type InboxItem } from './frontRoom';
-import { useClock } from './data';
+import { useClock, useDesk, useLoaded } from './data';
+import { api } from '../../frame/apiCore';
 
 export interface Resume {
   slug: string;
@@ -150,23 +151,29 @@ function currentBrief(v: unknown): CurrentBrief | null {
   return { slug: b.slug, thing: b.thing, title: b.title, courseTitle: typeof b.courseTitle === 'string' ? b.courseTitle : '', due: typeof b.due === 'string' ? b.due : undefined };
 }
 
-/** The front room as Home places it, from what the studio has gathered. */
+/** The front room as Home places it: the desk and inbox the studio holds, else the Home desk's and the inbox's
+ * answers read here once. */
 export function HomeFrontRoom({ asked, resume }: { asked?: ReactNode; resume?: Resume | null }) {
   const now = useClock();
   const s = useStudio((x) => x);
-  const desk = s.desk && typeof s.desk === 'object' ? ({ ...(s.desk as object), coming: listOf(s.desk, 'coming') ?? [] } as Desk) : null;
-  const inbox = listOf<InboxItem>(s.inbox, 'items');
+  const ownDesk = useDesk();
+  const ownInbox = useLoaded(async () => (s.inbox === null ? listOf<InboxItem>(await api('/v1/inbox'), 'items') ?? [] : null), [s.inbox === null]);
+  const deskValue = s.desk ?? ownDesk.value;
+  const deskFailed = s.deskErr || (s.desk === null && ownDesk.failed);
+  const desk = deskValue && typeof deskValue === 'object' ? ({ ...(deskValue as object), coming: listOf(deskValue, 'coming') ?? [] } as Desk) : null;
+  const inbox = listOf<InboxItem>(s.inbox, 'items') ?? ownInbox.value;
+  const inboxFailed = s.inboxErr || (s.inbox === null && ownInbox.failed);
   const consents = listOf<unknown>(s.consent, 'waiting')?.length ?? 0;
-  if ((desk === null && !s.deskErr) || (inbox === null && !s.inboxErr)) return <FrontRoomLoading />;
+  if ((desk === null && !deskFailed) || (inbox === null && !inboxFailed)) return <FrontRoomLoading />;
   return (
     <>
       <WeekLine desk={desk} now={now} />
       <FrontRoomCards
         now={now}
         desk={desk}
-        deskFailed={s.deskErr}
+        deskFailed={deskFailed}
         inbox={inbox}
-        inboxFailed={s.inboxErr}
+        inboxFailed={inboxFailed}
         brief={currentBrief(s.nowMake)}
         resume={resume}
         asked={asked}

@@ -12,7 +12,7 @@ import { officeCall } from '../units';
 import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from './pulse';
-import { courseTermKey, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
+import { courseTermKey, courseTitle, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
 import { barOffers, walkOf, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
 import { ClassPage, DatedList, classView, courseView } from './ClassPage';
 import { CoursePage, StepPage, stepView } from './CoursePage';
@@ -23,7 +23,7 @@ import { loadSummary, useClock, useDesk, useLoaded, usePins, usePulse, useTaught
 
 const students = (c: TermCourse) => (typeof c.students === 'number' ? c.students : Array.isArray(c.people) ? c.people.length : 0);
 const isDraft = (c: TermCourse) => c.status === 'draft';
-const title = (c: TermCourse) => (typeof c.title === 'string' && c.title ? c.title : c.slug);
+const title = courseTitle;
 const openClass = (slug: string) => go(classView(slug));
 
 function whenOf(t: DeskThing): string {

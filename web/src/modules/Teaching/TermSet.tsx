@@ -4,7 +4,7 @@ import { translate } from '../../i18n/lang';
 import { EmptyLine, Loading, Said } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { go } from '../../frame/nav';
-import { courseTermKey, fromHint, ownTermKey, programmeKey, programmeName, programmeOptions, saveCourseTerm, termList, termName, termOptions } from './terms';
+import { courseTermKey, courseTitle, fromHint, ownTermKey, programmeKey, programmeName, programmeOptions, saveCourseTerm, termList, termName, termOptions } from './terms';
 import { useClock, useTaught } from './data';
 
 export function TermSetPage({ slug }: { slug: string }) {
@@ -38,7 +38,7 @@ export function TermSetPage({ slug }: { slug: string }) {
     <section className="tch" data-screen="termset" data-course={slug}>
       <header className="tch-head">
         <button type="button" className="page-back" onClick={() => go({ kind: 'place', id: 't-courses', page: 'course', course: slug })}>
-          ‹ {typeof course.title === 'string' && course.title ? course.title : slug}
+          ‹ {courseTitle(course)}
         </button>
         <h1>{translate('terms.setTitle')}</h1>
       </header>

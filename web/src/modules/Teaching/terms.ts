@@ -228,6 +228,9 @@ export function termName(key: string | null, terms: readonly Term[]): string {
   return m ? `${m[1]![0]!.toUpperCase()}${m[1]!.slice(1)} ${m[2]}` : key;
 }
 
+/** A course's title, or its slug when it has none. */
+export const courseTitle = (c: TermCourse): string => (typeof c.title === 'string' && c.title ? c.title : c.slug);
+
 export function programmeKey(course: TermCourse): string | null {
   const key = course.programme?.key;
   return typeof key === 'string' && key ? key : null;

@@ -76,3 +76,37 @@ describe('the term-setting page', () => {
     expect(posted?.body).toEqual({ term: 'autumn-2027', programme: null });
   });
 });
+
+describe('the lessons tab', () => {
+  it('groups lessons by section, numbers them through, and marks the lesson an address names', async () => {
+    const { StepPage } = await import('../../../src/modules/Teaching/CoursePage');
+    const { forgetCourseData } = await import('../../../src/modules/Teaching/data');
+    forgetCourseData();
+    const lessons = [
+      { slug: 'planes', title: 'Planes', section: 'Form', url: 'https://site/lesson/planes/', text: { passages: 2, ai: true } },
+      { slug: 'volume', title: 'Volume', section: 'Form', draft: true },
+      { slug: 'intro', title: 'Intro', text: { passages: 1, checked: true } },
+    ];
+    const fake = makeFakeCore((cmd, args) => {
+      if (cmd !== 'gateway') return null;
+      if (args.path === '/v1/courses') return { courses: [{ slug: 'form', title: 'Form', teaching: true, term: null }] };
+      if (args.path === '/v1/courses/form/prepare') return { lessons };
+      return null;
+    });
+    setBridge(fake.bridge);
+    render(<StepPage slug="form" step="lessons" lesson="https://site/lesson/volume/" />);
+    await waitFor(() => expect(document.querySelectorAll('[data-lesson]')).toHaveLength(3));
+    const rows = [...document.querySelectorAll('[data-lesson]')].map((r) => r.textContent);
+    expect(rows).toEqual([
+      '1. PlanesPublished · Text read by the AI, not checked yet',
+      '2. VolumeDraft · No lecture text',
+      '3. IntroPublished · Text checked',
+    ]);
+    expect(screen.getByText('Without a section')).toBeTruthy();
+    expect(document.querySelector('[data-marked]')?.getAttribute('data-lesson')).toBe('volume');
+    const opened: unknown[] = [];
+    window.addEventListener('kelm-open-lessons-at', (e) => opened.push((e as CustomEvent).detail), { once: true });
+    fireEvent.click(screen.getByText('1. Planes'));
+    expect(opened).toEqual(['https://site/lesson/planes/#kelm-teach']);
+  });
+});
