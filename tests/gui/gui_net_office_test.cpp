@@ -231,3 +231,71 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The board with a term of 600 sessions, 80 teachers and 40 rooms over 24 batches: the first draw of the lanes, the
+// frames while a block is dragged, and the clash pass between letting go and the proposal on screen.
+TEST_F(Office, BoardOfSixHundredSessions) {
+  office->set_large_term(600, 80, 40, 24);
+  open_office("tt-today");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-today');", 60s)) << page_text();
+  auto began = std::chrono::steady_clock::now();
+  open_office("tt-board");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-blk]').length === 600;", 120s)) << page_text();
+  auto first_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+  RecordProperty("board_600_first_draw_ms", static_cast<int>(first_ms));
+  std::printf("figure: board of 600 sessions, first draw (load through the gateway included): %lld ms\n",
+              static_cast<long long>(first_ms));
+  gtk_window_present(run->shell().window("studio"));
+  run->pump_for(500ms);
+
+  // A block of the first lane, dragged three weeks later, with every frame's time noted by the page.
+  Json r = js(R"JS(
+    const b = [...document.querySelectorAll('[data-g="Batch 1"][data-blk]')].sort((x, y) => x.getBoundingClientRect().x - y.getBoundingClientRect().x)[0];
+    b.scrollIntoView({ block: 'center' });
+    const r = b.getBoundingClientRect();
+    const col = parseFloat(getComputedStyle(document.querySelector('.tt-lanes')).getPropertyValue('--col'));
+    window.kelmFrames = [];
+    let last = performance.now();
+    const tick = (t) => { window.kelmFrames.push(t - last); last = t; if (window.kelmFrames) window.kelmRaf = requestAnimationFrame(tick); };
+    window.kelmRaf = requestAnimationFrame(tick);
+    window.kelmUp = 0;
+    window.kelmProp = 0;
+    window.addEventListener('pointerup', () => (window.kelmUp = performance.now()), { capture: true, once: true });
+    new MutationObserver((_, o) => {
+      if (document.querySelector('[data-propblk]')) { window.kelmProp = performance.now(); o.disconnect(); }
+    }).observe(document.body, { subtree: true, childList: true });
+    return { x: r.x + 8, y: r.y + r.height / 2, col, id: b.dataset.blk };)JS");
+  ASSERT_TRUE(r.is_object()) << r.dump();
+  run->pump_for(200ms);
+  r = js("const b = document.querySelector(`[data-blk=\"" + r["id"].get<std::string>() +
+         "\"]`); const q = b.getBoundingClientRect(); return {x: q.x + 8, y: q.y + q.height / 2, col: " +
+         r["col"].dump() + "};");
+  auto [ox, oy] = page_origin();
+  const int x = ox + static_cast<int>(r["x"].get<double>());
+  const int y = oy + static_cast<int>(r["y"].get<double>());
+  drag({x, y}, {x + 3 * static_cast<int>(r["col"].get<double>()), y});
+  ASSERT_TRUE(wait_for("return window.kelmProp > 0;", 20s))
+      << js("return [window.kelmUp, document.querySelector('.tt-insp')?.textContent ?? '', "
+            "document.querySelector('.is-sel')?.dataset.blk ?? '', document.querySelector('.tt-receipt, [role=status]')?.textContent ?? ''];")
+             .dump()
+      << r.dump();
+  Json f = js(R"JS(
+    cancelAnimationFrame(window.kelmRaf);
+    const fr = window.kelmFrames.slice(1).sort((a, b) => a - b);
+    window.kelmFrames = null;
+    return { median: fr[Math.floor(fr.length / 2)], p95: fr[Math.floor(fr.length * 0.95)], max: fr[fr.length - 1], n: fr.length,
+             drop: window.kelmProp - window.kelmUp };)JS");
+  ASSERT_TRUE(f.is_object()) << f.dump();
+  std::printf("figure: drag on the 600-session board, frame time median %.1f ms, p95 %.1f ms, max %.1f ms (%d frames)\n",
+              f["median"].get<double>(), f["p95"].get<double>(), f["max"].get<double>(), f["n"].get<int>());
+  std::printf("figure: clash pass after the drop (letting go to the proposal drawn): %.1f ms\n", f["drop"].get<double>());
+  EXPECT_GT(f["drop"].get<double>(), 0);
+  Json clashes = js("return document.querySelector('.tt-clashsum button')?.textContent ?? '';");
+  std::printf("figure: the 600-session board holds %s\n", clashes.dump().c_str());
+  screenshot("office-board-600");
+}
+
+}  // namespace

@@ -126,6 +126,7 @@ std::string joined_ids(const json& ops) {
 
 OfficeRoutes::OfficeRoutes(CourseServer& server, std::string caller, json roles)
     : caller_(std::move(caller)), roles_(std::move(roles)) {
+  sheet_ = sheet();
   checks_ = {{"gated", true}, {"blockers", json::array()}, {"warnings", json::array()}, {"done", json::array()}};
   server.route(SignInService::kApiHost, kPrefix, [this](const CourseServer::Seen& s) { return serve(s); });
 }
@@ -163,10 +164,37 @@ void OfficeRoutes::set_undo_window(std::chrono::milliseconds window) {
   window_ = window;
 }
 
+void OfficeRoutes::set_large_term(int offerings, int teachers, int rooms, int batches) {
+  std::lock_guard l(m_);
+  unsigned seed = 7;
+  auto rand = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+  };
+  json groups = json::array();
+  for (int g = 1; g <= batches; ++g)
+    groups.push_back({{"id", "Batch " + std::to_string(g)}, {"short", "B" + std::to_string(g)}, {"prog", "BDes"}});
+  json offs = json::array();
+  for (int i = 1; i <= offerings; ++i) {
+    const int w = 1 + rand(12);
+    offs.push_back(offering("o" + std::to_string(i), "DE " + std::to_string(1000 + i), "Course " + std::to_string(i),
+                            {"Batch " + std::to_string(1 + rand(batches))},
+                            {"Teacher " + std::to_string(1 + rand(teachers))}, {"Room " + std::to_string(1 + rand(rooms))},
+                            w, w + rand(4)));
+  }
+  json people = json::array();
+  for (int t = 1; t <= teachers; ++t) people.push_back("Teacher " + std::to_string(t));
+  sheet_["groups"] = groups;
+  sheet_["offerings"] = offs;
+  sheet_["people"] = people;
+  draft_ = json::array();
+  pub_ops_ = json::array();
+}
+
 std::string OfficeRoutes::version() const { return joined_ids(pub_ops_) + "|" + joined_ids(draft_); }
 
 json OfficeRoutes::board(const std::string& draft) const {
-  json b = {{"sheet", sheet()},
+  json b = {{"sheet", sheet_},
             {"published", {{"ops", pub_ops_}, {"at", pub_at_}}},
             {"version", draft == "pub" ? joined_ids(pub_ops_) + "|" : version()},
             {"unpublished", false}};
