@@ -9,11 +9,8 @@
 #include <cstdlib>
 #include <regex>
 
-#include "support/box_studio.gtk.h"
-#include "support/course_server.h"
 #include "support/office_routes.h"
-#include "support/signin_service.h"
-#include "support/studio.gtk.h"
+#include "support/outbox_page.gtk.h"
 
 // X11 last: its macros (None, Bool) would break the test framework's headers.
 #include <X11/extensions/XTest.h>
@@ -30,13 +27,10 @@ CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
 
-Json js(const std::string& body) {
-  auto r = run->run_js("shell", body);
-  return r ? *r : Json{{"error", r.error()}};
-}
+Json js(const std::string& body) { return kelm::testing::shell_js(*run, body); }
 
 bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
-  return run->pump_until([&] { return js(test_js) == true; }, limit);
+  return kelm::testing::wait_shell_js(*run, test_js, limit);
 }
 
 std::string page_text() {
@@ -107,10 +101,7 @@ class Office : public ::testing::Test {
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    auto box = kelm::testing::signed_in_box(*run, *server, *service, "hema");
-    ASSERT_FALSE(box.id.empty());
-    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
+    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "hema"));
     ASSERT_TRUE(run->wait_shell_started());
     ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
   }
