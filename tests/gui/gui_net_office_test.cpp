@@ -9,11 +9,8 @@
 #include <cstdlib>
 #include <regex>
 
-#include "support/box_studio.gtk.h"
-#include "support/course_server.h"
 #include "support/office_routes.h"
-#include "support/signin_service.h"
-#include "support/studio.gtk.h"
+#include "support/outbox_page.gtk.h"
 
 // X11 last: its macros (None, Bool) would break the test framework's headers.
 #include <X11/extensions/XTest.h>
@@ -31,12 +28,11 @@ SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
 
 Json js(const std::string& body) {
-  auto r = run->run_js("shell", body);
-  return r ? *r : Json{{"error", r.error()}};
+  return kelm::testing::shell_js(*run, body);
 }
 
 bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
-  return run->pump_until([&] { return js(test_js) == true; }, limit);
+  return kelm::testing::wait_shell_js(*run, test_js, limit);
 }
 
 std::string page_text() {
@@ -107,10 +103,7 @@ class Office : public ::testing::Test {
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    auto box = kelm::testing::signed_in_box(*run, *server, *service, "hema");
-    ASSERT_FALSE(box.id.empty());
-    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
+    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "hema"));
     ASSERT_TRUE(run->wait_shell_started());
     ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
   }
@@ -128,13 +121,15 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
   EXPECT_EQ(office->count("GET", "/terms/autumn-2026/board?draft=A"), 1);
 
   // DE 602 runs in weeks 5-7 of BDes 1st Sem; dragged two weeks earlier it meets DE 601 (weeks 1-3) in week 3.
-  Json r = js("const b = document.querySelector('[data-blk=\"o2\"]'); b.scrollIntoView({block: "
-              "'center'}); const r = b.getBoundingClientRect(); const col = parseFloat(getComputedStyle("
-              "document.querySelector('.tt-lanes')).getPropertyValue('--col')); return {x: r.x + 12, y: r.y + r.height "
-              "/ 2, col};");
+  Json r =
+      js("const b = document.querySelector('[data-blk=\"o2\"]'); b.scrollIntoView({block: "
+         "'center'}); const r = b.getBoundingClientRect(); const col = parseFloat(getComputedStyle("
+         "document.querySelector('.tt-lanes')).getPropertyValue('--col')); return {x: r.x + 12, y: r.y + r.height "
+         "/ 2, col};");
   ASSERT_TRUE(r.is_object()) << r.dump();
   run->pump_for(300ms);
-  r = js("const b = document.querySelector('[data-blk=\"o2\"]'); const r = b.getBoundingClientRect(); const col = "
+  r =
+      js("const b = document.querySelector('[data-blk=\"o2\"]'); const r = b.getBoundingClientRect(); const col = "
          "parseFloat(getComputedStyle(document.querySelector('.tt-lanes')).getPropertyValue('--col')); return {x: r.x "
          "+ 12, y: r.y + r.height / 2, col};");
   auto [ox, oy] = page_origin();
@@ -148,14 +143,14 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
   std::printf("drag to proposal shown: %lld ms\n", static_cast<long long>(proposed_ms));
   // The proposal names the move and its new clash, and the clash is drawn as a curve from the proposed block.
-  ASSERT_TRUE(wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Proposed: DE 602 to Weeks "
-                       "3–5') ?? false;"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Proposed: DE 602 to Weeks "
+               "3–5') ?? false;"))
       << page_text();
   EXPECT_TRUE(wait_for("return document.querySelector('[data-new-clashes]')?.dataset.newClashes === '1';"));
   EXPECT_TRUE(wait_for("return document.querySelectorAll('.tt-curves path.is-hard').length >= 1;"));
-  EXPECT_TRUE(js("return document.querySelector('.tt-insp').textContent;")
-                  .get<std::string>()
-                  .find("DE 601") != std::string::npos);
+  EXPECT_TRUE(js("return document.querySelector('.tt-insp').textContent;").get<std::string>().find("DE 601") !=
+              std::string::npos);
   screenshot("office-board-drag");
 
   // A reason, then the change is kept in draft A on the server.
@@ -179,8 +174,9 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
       EXPECT_TRUE(std::regex_match(c.key, uuid4)) << c.method << " " << c.path << " key " << c.key;
     }
   }
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('.tt-curves path.is-hard').length >= 1 && "
-                       "!document.querySelector('[data-propblk]');"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelectorAll('.tt-curves path.is-hard').length >= 1 && "
+               "!document.querySelector('[data-propblk]');"))
       << page_text();
   // The kept clash's curve runs from the centre of one block to the centre of the other.
   EXPECT_TRUE(js(R"JS(
@@ -193,31 +189,36 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
       return [r.x + r.width / 2, r.y + r.height / 2];
     };
     return [centre('o1'), centre('o2')].every((w) => ends.some((e) => Math.abs(e[0] - w[0]) < 3 && Math.abs(e[1] - w[1]) < 3));
-  )JS") == true) << js("return document.querySelector('.tt-curves path.is-hard')?.getAttribute('d');").dump();
+  )JS") == true)
+      << js("return document.querySelector('.tt-curves path.is-hard')?.getAttribute('d');").dump();
   screenshot("office-board-kept");
 
   // The review: the check list with its warning, the confirmation, the publish.
   open_office("tt-review");
-  ASSERT_TRUE(wait_for("return document.querySelector('.tt-checks')?.textContent.includes('No room yet: DE 602') ?? "
-                       "false;",
-                       30s))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.tt-checks')?.textContent.includes('No room yet: DE 602') ?? "
+               "false;",
+               30s))
       << page_text();
   EXPECT_NE(page_text().find("Every course has a teacher."), std::string::npos);
-  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === "
-                       "'Publish…' && !b.disabled);"));
+  ASSERT_TRUE(
+      wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === "
+               "'Publish…' && !b.disabled);"));
   screenshot("office-review");
   ASSERT_TRUE(click_button("Publish…"));
-  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === "
-                       "'Publish with these warnings');"))
+  ASSERT_TRUE(
+      wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === "
+               "'Publish with these warnings');"))
       << page_text();
   screenshot("office-publish-confirm");
   ASSERT_TRUE(click_button("Publish with these warnings"));
   ASSERT_TRUE(run->pump_until([] { return office->published_ops().size() == 1; }, 20s)) << page_text();
   EXPECT_TRUE(office->draft_ops().empty());
   EXPECT_EQ(office->count("POST", "/terms/autumn-2026/publish/token"), 1);
-  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('.tt-publine button')].some((b) => "
-                       "b.textContent.trim() === 'Undo publishing' && !b.disabled);",
-                       10s))
+  ASSERT_TRUE(
+      wait_for("return [...document.querySelectorAll('.tt-publine button')].some((b) => "
+               "b.textContent.trim() === 'Undo publishing' && !b.disabled);",
+               10s))
       << page_text();
   screenshot("office-published");
 
@@ -228,6 +229,77 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
       << page_text();
   EXPECT_EQ(office->count("POST", "/terms/autumn-2026/publish/p"), 1);
   screenshot("office-taken-back");
+}
+
+}  // namespace
+
+namespace {
+
+// The board with a term of 600 sessions, 80 teachers and 40 rooms over 24 batches: the first draw of the lanes, the
+// frames while a block is dragged, and the clash pass between letting go and the proposal on screen.
+TEST_F(Office, BoardOfSixHundredSessions) {
+  office->set_large_term(600, 80, 40, 24);
+  open_office("tt-today");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-today');", 60s)) << page_text();
+  auto began = std::chrono::steady_clock::now();
+  open_office("tt-board");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-blk]').length === 600;", 120s)) << page_text();
+  auto first_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+  RecordProperty("board_600_first_draw_ms", static_cast<int>(first_ms));
+  std::printf("figure: board of 600 sessions, first draw (load through the gateway included): %lld ms\n",
+              static_cast<long long>(first_ms));
+  gtk_window_present(run->shell().window("studio"));
+  run->pump_for(500ms);
+
+  // A block of the first lane, dragged three weeks later, with every frame's time noted by the page.
+  Json r = js(R"JS(
+    const b = [...document.querySelectorAll('[data-g="Batch 1"][data-blk]')].sort((x, y) => x.getBoundingClientRect().x - y.getBoundingClientRect().x)[0];
+    b.scrollIntoView({ block: 'center' });
+    const r = b.getBoundingClientRect();
+    const col = parseFloat(getComputedStyle(document.querySelector('.tt-lanes')).getPropertyValue('--col'));
+    window.kelmFrames = [];
+    let last = performance.now();
+    const tick = (t) => { window.kelmFrames.push(t - last); last = t; if (window.kelmFrames) window.kelmRaf = requestAnimationFrame(tick); };
+    window.kelmRaf = requestAnimationFrame(tick);
+    window.kelmUp = 0;
+    window.kelmProp = 0;
+    window.addEventListener('pointerup', () => (window.kelmUp = performance.now()), { capture: true, once: true });
+    new MutationObserver((_, o) => {
+      if (document.querySelector('[data-propblk]')) { window.kelmProp = performance.now(); o.disconnect(); }
+    }).observe(document.body, { subtree: true, childList: true });
+    return { x: r.x + 8, y: r.y + r.height / 2, col, id: b.dataset.blk };)JS");
+  ASSERT_TRUE(r.is_object()) << r.dump();
+  run->pump_for(200ms);
+  r = js("const b = document.querySelector(`[data-blk=\"" + r["id"].get<std::string>() +
+         "\"]`); const q = b.getBoundingClientRect(); return {x: q.x + 8, y: q.y + q.height / 2, col: " +
+         r["col"].dump() + "};");
+  auto [ox, oy] = page_origin();
+  const int x = ox + static_cast<int>(r["x"].get<double>());
+  const int y = oy + static_cast<int>(r["y"].get<double>());
+  drag({x, y}, {x + 3 * static_cast<int>(r["col"].get<double>()), y});
+  ASSERT_TRUE(wait_for("return window.kelmProp > 0;", 20s))
+      << js("return [window.kelmUp, document.querySelector('.tt-insp')?.textContent ?? '', "
+            "document.querySelector('.is-sel')?.dataset.blk ?? '', document.querySelector('.tt-receipt, "
+            "[role=status]')?.textContent ?? ''];")
+             .dump()
+      << r.dump();
+  Json f = js(R"JS(
+    cancelAnimationFrame(window.kelmRaf);
+    const fr = window.kelmFrames.slice(1).sort((a, b) => a - b);
+    window.kelmFrames = null;
+    return { median: fr[Math.floor(fr.length / 2)], p95: fr[Math.floor(fr.length * 0.95)], max: fr[fr.length - 1], n: fr.length,
+             drop: window.kelmProp - window.kelmUp };)JS");
+  ASSERT_TRUE(f.is_object()) << f.dump();
+  std::printf(
+      "figure: drag on the 600-session board, frame time median %.1f ms, p95 %.1f ms, max %.1f ms (%d frames)\n",
+      f["median"].get<double>(), f["p95"].get<double>(), f["max"].get<double>(), f["n"].get<int>());
+  std::printf("figure: clash pass after the drop (letting go to the proposal drawn): %.1f ms\n",
+              f["drop"].get<double>());
+  EXPECT_GT(f["drop"].get<double>(), 0);
+  Json clashes = js("return document.querySelector('.tt-clashsum button')?.textContent ?? '';");
+  std::printf("figure: the 600-session board holds %s\n", clashes.dump().c_str());
+  screenshot("office-board-600");
 }
 
 }  // namespace

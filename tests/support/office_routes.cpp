@@ -74,11 +74,22 @@ json weeks() {
 
 json offering(const std::string& id, const std::string& code, const std::string& title, json groups, json fac,
               json venues, int w, int we) {
-  return {{"id", id},         {"code", code},         {"title", title},   {"type", "Course"},
-          {"block", "studio_calendar"},                {"groups", groups}, {"fac", fac},
-          {"venues", venues}, {"w", w},               {"we", we},         {"slot", "studio"},
-          {"hours", 42},      {"hpw", 14},            {"src", code + " " + title},
-          {"credit", {{"C", 3}}},                     {"weeks", we - w + 1}};
+  return {{"id", id},
+          {"code", code},
+          {"title", title},
+          {"type", "Course"},
+          {"block", "studio_calendar"},
+          {"groups", groups},
+          {"fac", fac},
+          {"venues", venues},
+          {"w", w},
+          {"we", we},
+          {"slot", "studio"},
+          {"hours", 42},
+          {"hpw", 14},
+          {"src", code + " " + title},
+          {"credit", {{"C", 3}}},
+          {"weeks", we - w + 1}};
 }
 
 json sheet() {
@@ -91,14 +102,12 @@ json sheet() {
                               {{"id", "MDes 1st Year ID"}, {"short", "M1 ID"}, {"prog", "MDes"}, {"col", 3}},
                               {{"id", "ALL"}, {"short", "All"}, {"prog", "All"}, {"col", 0}}})},
       {"offerings",
-       json::array({offering("o1", "DE 601", "Form and Space", {"BDes 1st Sem"}, {"Teacher One"}, {"Studio 1"}, 1, 3),
-                    offering("o2", "DE 602", "Drawing Studio", {"BDes 1st Sem"}, {"Teacher Two"}, {"Studio 2"}, 5, 7),
-                    offering("o3", "DE 611", "Material Studies", {"BDes 3rd Sem"}, {"Teacher Three"}, {"Workshop"},
-                             1, 2),
-                    offering("o4", "DE 612", "Type and Image", {"BDes 3rd Sem"}, {"Teacher Four"}, {"Studio 3"}, 4,
-                             6),
-                    offering("o5", "DE 701", "Product Research", {"MDes 1st Year ID"}, {"Teacher Five"},
-                             {"Studio 4"}, 1, 4)})},
+       json::array(
+           {offering("o1", "DE 601", "Form and Space", {"BDes 1st Sem"}, {"Teacher One"}, {"Studio 1"}, 1, 3),
+            offering("o2", "DE 602", "Drawing Studio", {"BDes 1st Sem"}, {"Teacher Two"}, {"Studio 2"}, 5, 7),
+            offering("o3", "DE 611", "Material Studies", {"BDes 3rd Sem"}, {"Teacher Three"}, {"Workshop"}, 1, 2),
+            offering("o4", "DE 612", "Type and Image", {"BDes 3rd Sem"}, {"Teacher Four"}, {"Studio 3"}, 4, 6),
+            offering("o5", "DE 701", "Product Research", {"MDes 1st Year ID"}, {"Teacher Five"}, {"Studio 4"}, 1, 4)})},
       {"people", {"Teacher One", "Teacher Two", "Teacher Three", "Teacher Four", "Teacher Five"}},
       {"coordinators", json::array()},
       {"ctx", nullptr},
@@ -126,6 +135,7 @@ std::string joined_ids(const json& ops) {
 
 OfficeRoutes::OfficeRoutes(CourseServer& server, std::string caller, json roles)
     : caller_(std::move(caller)), roles_(std::move(roles)) {
+  sheet_ = sheet();
   checks_ = {{"gated", true}, {"blockers", json::array()}, {"warnings", json::array()}, {"done", json::array()}};
   server.route(SignInService::kApiHost, kPrefix, [this](const CourseServer::Seen& s) { return serve(s); });
 }
@@ -163,10 +173,39 @@ void OfficeRoutes::set_undo_window(std::chrono::milliseconds window) {
   window_ = window;
 }
 
-std::string OfficeRoutes::version() const { return joined_ids(pub_ops_) + "|" + joined_ids(draft_); }
+void OfficeRoutes::set_large_term(int offerings, int teachers, int rooms, int batches) {
+  std::lock_guard l(m_);
+  unsigned seed = 7;
+  auto rand = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+  };
+  json groups = json::array();
+  for (int g = 1; g <= batches; ++g)
+    groups.push_back({{"id", "Batch " + std::to_string(g)}, {"short", "B" + std::to_string(g)}, {"prog", "BDes"}});
+  json offs = json::array();
+  for (int i = 1; i <= offerings; ++i) {
+    const int w = 1 + rand(12);
+    offs.push_back(offering("o" + std::to_string(i), "DE " + std::to_string(1000 + i), "Course " + std::to_string(i),
+                            {"Batch " + std::to_string(1 + rand(batches))},
+                            {"Teacher " + std::to_string(1 + rand(teachers))},
+                            {"Room " + std::to_string(1 + rand(rooms))}, w, w + rand(4)));
+  }
+  json people = json::array();
+  for (int t = 1; t <= teachers; ++t) people.push_back("Teacher " + std::to_string(t));
+  sheet_["groups"] = groups;
+  sheet_["offerings"] = offs;
+  sheet_["people"] = people;
+  draft_ = json::array();
+  pub_ops_ = json::array();
+}
+
+std::string OfficeRoutes::version() const {
+  return joined_ids(pub_ops_) + "|" + joined_ids(draft_);
+}
 
 json OfficeRoutes::board(const std::string& draft) const {
-  json b = {{"sheet", sheet()},
+  json b = {{"sheet", sheet_},
             {"published", {{"ops", pub_ops_}, {"at", pub_at_}}},
             {"version", draft == "pub" ? joined_ids(pub_ops_) + "|" : version()},
             {"unpublished", false}};
@@ -216,22 +255,23 @@ CourseServer::Answer OfficeRoutes::get(const std::vector<std::string>& parts, co
   }
   if (what == "terms" && parts.size() == 1)
     return reply(200, {{"terms", json::array({{{"key", kTerm},
-                                                {"name", "Autumn 2026"},
-                                                {"start", "2026-08-03"},
-                                                {"end", "2026-11-13"},
-                                                {"source", "sample"},
-                                                {"started", true},
-                                                {"history", false}}})}});
+                                               {"name", "Autumn 2026"},
+                                               {"start", "2026-08-03"},
+                                               {"end", "2026-11-13"},
+                                               {"source", "sample"},
+                                               {"started", true},
+                                               {"history", false}}})}});
   if (what == "pack") return reply(200, dept());
   if (what == "calendar")
-    return reply(200, {{"terms", json::array({{{"name", "Autumn 2026"}, {"start", "2026-08-03"}, {"end", "2026-11-13"}}})},
-                       {"events", json::array({{{"s", "2026-08-26"},
-                                                {"e", "2026-08-26"},
-                                                {"title", "Harvest Day"},
-                                                {"kind", "holiday"},
-                                                {"to", nullptr}}})},
-                       {"dept", json::array()},
-                       {"source", {{"authoritative", "Sample calendar"}, {"holidays_gap", ""}}}});
+    return reply(200,
+                 {{"terms", json::array({{{"name", "Autumn 2026"}, {"start", "2026-08-03"}, {"end", "2026-11-13"}}})},
+                  {"events", json::array({{{"s", "2026-08-26"},
+                                           {"e", "2026-08-26"},
+                                           {"title", "Harvest Day"},
+                                           {"kind", "holiday"},
+                                           {"to", nullptr}}})},
+                  {"dept", json::array()},
+                  {"source", {{"authoritative", "Sample calendar"}, {"holidays_gap", ""}}}});
   if (what == "people") return reply(200, {{"people", json::array()}});
   if (what == "questions") return reply(200, json::array());
   if (what == "roles")
@@ -261,11 +301,8 @@ CourseServer::Answer OfficeRoutes::get(const std::vector<std::string>& parts, co
     if (!last_ || last_->id != parts[3]) return refuse(404, "No such publish.");
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_->until - Clock::now()).count();
     const char* state = last_->undone ? "undone" : left > 0 ? "pending" : "live";
-    return reply(200, {{"state", state},
-                       {"undoInMs", left > 0 ? left : 0},
-                       {"now", epoch_ms()},
-                       {"people", 0},
-                       {"groups", 0}});
+    return reply(
+        200, {{"state", state}, {"undoInMs", left > 0 ? left : 0}, {"now", epoch_ms()}, {"people", 0}, {"groups", 0}});
   }
   return refuse(404, "No such route.");
 }
@@ -342,7 +379,8 @@ CourseServer::Answer OfficeRoutes::change(const std::string& method, const std::
   if (parts.size() == 5 && parts[4] == "undo") {
     if (!last_ || last_->id != parts[3]) return refuse(404, "No such publish.");
     if (last_->undone) return refuse(409, "That publish was taken back already.");
-    if (Clock::now() >= last_->until) return refuse(409, "Too late: the seven seconds are over and the timetable is live.");
+    if (Clock::now() >= last_->until)
+      return refuse(409, "Too late: the seven seconds are over and the timetable is live.");
     pub_ops_ = last_->before_pub;
     pub_at_ = last_->before_at;
     draft_ = last_->before_draft;

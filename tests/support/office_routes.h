@@ -35,6 +35,9 @@ class OfficeRoutes {
   void set_checks(nlohmann::json checks);
   // How long a publish can be taken back (the server's window).
   void set_undo_window(std::chrono::milliseconds window);
+  // Replaces the sheet's batches and offerings with a large made-up term: `offerings` studio blocks of one to four
+  // weeks spread over `batches` batches, `teachers` teachers and `rooms` rooms, the same every time.
+  void set_large_term(int offerings, int teachers, int rooms, int batches);
 
  private:
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
@@ -48,6 +51,7 @@ class OfficeRoutes {
   std::string caller_;
   nlohmann::json roles_;
   nlohmann::json checks_;
+  nlohmann::json sheet_;
   std::chrono::milliseconds window_{7000};
   nlohmann::json pub_ops_ = nlohmann::json::array();
   nlohmann::json pub_at_ = nullptr;

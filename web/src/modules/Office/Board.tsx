@@ -265,7 +265,7 @@ function Lanes({ c, lanes }: { c: C; lanes: string[] }) {
         return (
           <div key={lane} className={`tt-lane${dim ? ' is-dim' : ''}`}>
             <div className="tt-lanehead">
-              <i className={`tt-dot cc-${colour}`} /> <b>{s.w.g(lane)}</b>
+              <i className={`tt-dot cc-${colour}`} /> <b>{s.w.g(lane)}</b>{' '}
               <span>{s.data.coordOf[lane]?.name ?? translate('tt.mode')}</span>
               {dim && <span className="tt-tag">{translate('tt.bd.readOnly')}</span>}
             </div>

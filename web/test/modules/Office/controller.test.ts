@@ -300,3 +300,28 @@ describe('sending back', () => {
     expect(t.client.undo).toHaveBeenCalledWith('u9');
   });
 });
+
+describe('typed board commands', () => {
+  it.each([
+    // [text, role, what the inspector shows, the receipt]
+    ['move DE 603 to week 7', 'head', { kind: 'prop' }, ''],
+    ['DE 602', 'head', { kind: 'off', id: 'b' }, 'Opened DE 602 Title DE 602'],
+    ['clashes', 'head', { kind: 'answer', q: 'clashes' }, 'Answered'],
+    ['make it nicer', 'viewer', { kind: 'answer', q: 'make it nicer' }, 'Answered'],
+  ] as const)('“%s” as the %s', (text, role, insp, receipt) => {
+    const t = setup(role);
+    const res = t.a.command(text);
+    expect(t.get().insp).toMatchObject(insp);
+    if (res.kind === 'propose') {
+      expect(t.get().prop!.op).toMatchObject({ t: 'move', off: 'c', w: 7, we: 8 });
+      expect(t.said).toEqual([]);
+    } else expect(t.said[0]!.t).toBe(receipt);
+  });
+
+  it('a command that a permission refuses is shown, not kept', () => {
+    const t = setup('viewer');
+    t.a.command('move DE 603 to week 7');
+    expect(t.get().prop!.op).toMatchObject({ t: 'move', off: 'c', w: 7 });
+    expect(t.said[0]).toMatchObject({ t: 'Shown, not kept', s: 'Read-only: the viewer sees the published timetable.', colour: 'danger' });
+  });
+});
