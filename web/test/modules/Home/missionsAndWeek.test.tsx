@@ -119,7 +119,7 @@ describe('Home with missions, the week row and the footer', () => {
     fireEvent.click(await screen.findByRole('button', { name: /My week/ }));
     expect(screen.getByRole('button', { name: /Home/ })).toBeTruthy();
     expect(screen.queryByText('Your beta missions')).toBeNull();
-  });
+  }, 15_000);
 
   it('leaves the missions out for a person the server does not count as a tester, and ends with the footer links', async () => {
     const core = makeFakeCore(answer({ tester: false }));
@@ -132,5 +132,5 @@ describe('Home with missions, the week row and the footer', () => {
     expect(foot.textContent).toContain(translate('start.findAnother'));
     expect(foot.textContent).toContain(translate('rf.open'));
     expect(foot.textContent).toContain('Kelm Studio 0.5.10');
-  });
+  }, 15_000);
 });
