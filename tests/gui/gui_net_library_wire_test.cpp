@@ -57,6 +57,11 @@ class LibraryAndWire : public ::testing::Test {
     ASSERT_TRUE(run->wait_loaded("shell"));
     env = signed_in_box(*run, *server, *service, "sam").id;
     ASSERT_FALSE(env.empty());
+    // The page reads the sign-in when it starts.
+    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+    ASSERT_TRUE(run->pump_until([&] { return js("return !window.kelmOldPage;") == true; }));
+    ASSERT_TRUE(run->wait_shell_started());
+    ASSERT_TRUE(wait_for(".side-item"));
   }
 
   static Json js(const std::string& body) {
@@ -68,6 +73,12 @@ class LibraryAndWire : public ::testing::Test {
                            limit);
   }
   // The palette (Control+K) takes the person to a place by its name.
+  // The shell page in front, at Home, whatever an earlier test left open.
+  static void start_at_home() {
+    ASSERT_TRUE(run->run_js("shell", invoke_script("show_shell", "{}")));
+    ASSERT_TRUE(click_element(*run, ".side-item"));
+    ASSERT_TRUE(run->pump_until([&] { return js("return !document.querySelector('.wire, .library, .lib-item');") == true; }));
+  }
   static void go_by_palette(const std::string& name) {
     press_key(*run, XK_k, XK_Control_L);
     ASSERT_TRUE(wait_for(".palette-scrim input"));
@@ -105,7 +116,7 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
       {"package", {{"version", ref.version}, {"url", ref.url}, {"sha256", ref.sha256}, {"signature", ref.signature}}}});
 
   go_by_palette("Library");
-  ASSERT_TRUE(wait_for("[data-lib=kit]"));
+  ASSERT_TRUE(wait_for("[data-lib=kit]")) << js("return document.body.innerText.slice(0, 2000);").dump();
   EXPECT_TRUE(run->save_screen("library"));
   ASSERT_TRUE(click_element(*run, "[data-lib=kit]"));
   ASSERT_TRUE(wait_for("[data-item=kit] [data-lib-act=open]"));
@@ -132,7 +143,10 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
         auto t = run->run_js(tool, "return document.getElementById('out').textContent;");
         return t && t->is_string() && t->get<std::string>().starts_with("Allowed");
       },
-      std::chrono::seconds(30)));
+      std::chrono::seconds(30)))
+      << run->run_js(tool, "return document.getElementById('out').textContent;").value_or(Json()).dump() << " "
+      << js("return [document.body.innerText.slice(0, 800), !!document.querySelector('.library-ask')];").dump()
+      << questions->grants().dump();
   auto answer = run->run_js(tool, "return document.getElementById('out').textContent;");
   EXPECT_NE(answer->get<std::string>().find("\"perm\":\"ai\""), std::string::npos) << answer->dump();
   ASSERT_TRUE(run->pump_until([&] {
@@ -140,9 +154,6 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
     return v && gtk_widget_get_visible(GTK_WIDGET(v));
   }));
   EXPECT_TRUE(run->save_png(tool, fs::path(KELM_BINARY_DIR) / "screens" / "library-ask-answered.png"));
-  // Back to the shell page, Home, for the next test.
-  ASSERT_TRUE(run->run_js("shell", invoke_script("show_shell", "{}")));
-  ASSERT_TRUE(click_element(*run, ".side-item"));
 }
 
 Json inbox_item(int id, const std::string& verb, const std::string& text, Json more = Json::object()) {
@@ -176,8 +187,9 @@ TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
                    {"held", {{"feedback", {{"handin", 7}, {"kind", "feedback"}, {"body", "Strong sections; label the joints."}}}}}});
   wire->set_file("design-101", 7, 0, server_name, "%PDF-1.4 board");
 
+  start_at_home();
   go_by_palette("Inbox");
-  ASSERT_TRUE(wait_for(".wire-row[data-item='1']"));
+  ASSERT_TRUE(wait_for(".wire-row[data-item='1']")) << js("return document.body.innerText.slice(0, 1500);").dump();
   EXPECT_TRUE(run->save_screen("wire-inbox"));
   ASSERT_TRUE(click_element(*run, ".wire-row[data-item='1'] button"));
   ASSERT_TRUE(wait_for("[data-wire-download='0']"));
@@ -218,8 +230,7 @@ TEST_F(LibraryAndWire, Figures) {
                                 {"course", i % 4 ? "design-101" : "design-102"},
                                 {"courseTitle", i % 4 ? "Design 101" : "Design 102"}}));
   wire->set_inbox({{"items", items}, {"unseen", 2000}, {"digest", false}});
-  ASSERT_TRUE(click_element(*run, ".side-item"));
-  ASSERT_TRUE(run->pump_until([&] { return js("return !document.querySelector('.wire');") == true; }));
+  start_at_home();
   // Marks taken in the page: when the list has every row drawn, and when a keystroke's filtered list is drawn.
   js(R"(window.__first = null; window.__typed = null; window.__key = null; window.__start = null;
         const rows = () => document.querySelectorAll('.wire-row').length;
