@@ -28,7 +28,8 @@ namespace {
 constexpr const char* kApiHost = "lessons.kelmtest.ac.in";
 
 // The tool asks for the AI as soon as it starts and shows what the Library answered.
-const std::string kAskingPage = R"(<!doctype html><html><head><meta charset="utf-8"><script src="__kelm.js"></script></head>
+const std::string kAskingPage =
+    R"(<!doctype html><html><head><meta charset="utf-8"><script src="__kelm.js"></script></head>
 <body style="font: 22px sans-serif; background: #eef3ea; color: #223; padding: 24px">
 <h1>Kit</h1><p id="out">asking...</p>
 <script>
@@ -69,15 +70,16 @@ class LibraryAndWire : public ::testing::Test {
     return r ? *r : Json();
   }
   static bool wait_for(const std::string& selector, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    return run->pump_until([&] { return js("return !!document.querySelector(" + Json(selector).dump() + ");") == true; },
-                           limit);
+    return run->pump_until(
+        [&] { return js("return !!document.querySelector(" + Json(selector).dump() + ");") == true; }, limit);
   }
   // The palette (Control+K) takes the person to a place by its name.
   // The shell page in front, at Home, whatever an earlier test left open.
   static void start_at_home() {
     ASSERT_TRUE(run->run_js("shell", invoke_script("show_shell", "{}")));
     ASSERT_TRUE(click_element(*run, ".side-item"));
-    ASSERT_TRUE(run->pump_until([&] { return js("return !document.querySelector('.wire, .library, .lib-item');") == true; }));
+    ASSERT_TRUE(
+        run->pump_until([&] { return js("return !document.querySelector('.wire, .library, .lib-item');") == true; }));
   }
   static void go_by_palette(const std::string& name) {
     press_key(*run, XK_k, XK_Control_L);
@@ -98,7 +100,8 @@ class LibraryAndWire : public ::testing::Test {
 };
 
 TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
-  std::string bytes = package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
+  std::string bytes =
+      package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
   std::string url = std::string("https://") + kApiHost + "/packages/kit-1.0.0.kelmtool";
   PkgRef ref = listing_entry("1.0.0", url, bytes, sign_with_trusted_key(bytes, file_comment("kit", "1.0.0")));
   library->files["/packages/kit-1.0.0.kelmtool"] = bytes;
@@ -131,7 +134,8 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
   EXPECT_EQ(js("return document.querySelector('.library-ask [data-ask=allow]').disabled;"), true);
   EXPECT_TRUE(run->save_screen("library-ask"));
   ASSERT_TRUE(click_element(*run, ".library-ask [data-perm=ai]"));
-  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.library-ask [data-ask=allow]').disabled;") == false; }));
+  ASSERT_TRUE(run->pump_until(
+      [&] { return js("return document.querySelector('.library-ask [data-ask=allow]').disabled;") == false; }));
   ASSERT_TRUE(click_element(*run, ".library-ask [data-ask=allow]"));
 
   // One grant posted with the words' fingerprint, the question ended, and the tool shown again with its answer.
@@ -163,28 +167,35 @@ Json inbox_item(int id, const std::string& verb, const std::string& text, Json m
 }
 
 TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
-  std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  wire->set_inbox({{"items",
-                    {inbox_item(1, "handed-in", "Ravi Kumar handed in Final board",
-                                {{"by", "Ravi Kumar"}, {"ts", now - 60}, {"course", "design-101"}, {"courseTitle", "Design 101"},
-                                 {"thing", {{"id", 7}, {"kind", "handin"}, {"kindName", "Hand-in"}, {"title", "Final board"}}}}),
-                     inbox_item(2, "term-ended", "The term of Design 100 has ended", {{"label", "Course"}})}},
-                   {"unseen", 2},
-                   {"digest", false},
-                   {"guestCourses", Json::array()}});
+  std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  wire->set_inbox(
+      {{"items",
+        {inbox_item(1, "handed-in", "Ravi Kumar handed in Final board",
+                    {{"by", "Ravi Kumar"},
+                     {"ts", now - 60},
+                     {"course", "design-101"},
+                     {"courseTitle", "Design 101"},
+                     {"thing", {{"id", 7}, {"kind", "handin"}, {"kindName", "Hand-in"}, {"title", "Final board"}}}}),
+         inbox_item(2, "term-ended", "The term of Design 100 has ended", {{"label", "Course"}})}},
+       {"unseen", 2},
+       {"digest", false},
+       {"guestCourses", Json::array()}});
   const std::string server_name = "../../etc/Final board (v2).pdf";
-  wire->set_thing("design-101", 7,
-                  {{"id", 7},
-                   {"kind", "handin"},
-                   {"kindName", "Hand-in"},
-                   {"title", "Final board"},
-                   {"body", "Two boards and a model.\n\nThe joints are in the second board."},
-                   {"state", "open"},
-                   {"stateName", "Open"},
-                   {"owner", "Ravi Kumar"},
-                   {"can", {"feedback", "assess"}},
-                   {"data", {{"files", {{{"name", server_name}, {"size", 2048}}}}}},
-                   {"held", {{"feedback", {{"handin", 7}, {"kind", "feedback"}, {"body", "Strong sections; label the joints."}}}}}});
+  wire->set_thing(
+      "design-101", 7,
+      {{"id", 7},
+       {"kind", "handin"},
+       {"kindName", "Hand-in"},
+       {"title", "Final board"},
+       {"body", "Two boards and a model.\n\nThe joints are in the second board."},
+       {"state", "open"},
+       {"stateName", "Open"},
+       {"owner", "Ravi Kumar"},
+       {"can", {"feedback", "assess"}},
+       {"data", {{"files", {{{"name", server_name}, {"size", 2048}}}}}},
+       {"held",
+        {{"feedback", {{"handin", 7}, {"kind", "feedback"}, {"body", "Strong sections; label the joints."}}}}}});
   wire->set_file("design-101", 7, 0, server_name, "%PDF-1.4 board");
 
   start_at_home();
@@ -222,9 +233,11 @@ TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
 
 TEST_F(LibraryAndWire, Figures) {
   Json items = Json::array();
-  std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   for (int i = 0; i < 2000; ++i)
-    items.push_back(inbox_item(100 + i, i % 3 ? "published" : "handed-in", "Notice number " + std::to_string(i) + " of the course",
+    items.push_back(inbox_item(100 + i, i % 3 ? "published" : "handed-in",
+                               "Notice number " + std::to_string(i) + " of the course",
                                {{"by", i % 2 ? "Mira Das" : "Ravi Kumar"},
                                 {"ts", now - i * 600},
                                 {"course", i % 4 ? "design-101" : "design-102"},

@@ -10,9 +10,13 @@
 namespace kelm::testing {
 namespace {
 
-Display* display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+Display* display() {
+  return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
 
-void pump(StudioRun& run, int ms) { run.pump_for(std::chrono::milliseconds(ms)); }
+void pump(StudioRun& run, int ms) {
+  run.pump_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace
 
