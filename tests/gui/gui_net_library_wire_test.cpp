@@ -28,7 +28,8 @@ namespace {
 constexpr const char* kApiHost = "lessons.kelmtest.ac.in";
 
 // The tool asks for the AI as soon as it starts and shows what the Library answered.
-const std::string kAskingPage = R"(<!doctype html><html><head><meta charset="utf-8"><script src="__kelm.js"></script></head>
+const std::string kAskingPage =
+    R"(<!doctype html><html><head><meta charset="utf-8"><script src="__kelm.js"></script></head>
 <body style="font: 22px sans-serif; background: #eef3ea; color: #223; padding: 24px">
 <h1>Kit</h1><p id="out">asking...</p>
 <script>
@@ -57,6 +58,11 @@ class LibraryAndWire : public ::testing::Test {
     ASSERT_TRUE(run->wait_loaded("shell"));
     env = signed_in_box(*run, *server, *service, "sam").id;
     ASSERT_FALSE(env.empty());
+    // The page reads the sign-in when it starts.
+    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+    ASSERT_TRUE(run->pump_until([&] { return js("return !window.kelmOldPage;") == true; }));
+    ASSERT_TRUE(run->wait_shell_started());
+    ASSERT_TRUE(wait_for(".side-item"));
   }
 
   static Json js(const std::string& body) {
@@ -64,10 +70,17 @@ class LibraryAndWire : public ::testing::Test {
     return r ? *r : Json();
   }
   static bool wait_for(const std::string& selector, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    return run->pump_until([&] { return js("return !!document.querySelector(" + Json(selector).dump() + ");") == true; },
-                           limit);
+    return run->pump_until(
+        [&] { return js("return !!document.querySelector(" + Json(selector).dump() + ");") == true; }, limit);
   }
   // The palette (Control+K) takes the person to a place by its name.
+  // The shell page in front, at Home, whatever an earlier test left open.
+  static void start_at_home() {
+    ASSERT_TRUE(run->run_js("shell", invoke_script("show_shell", "{}")));
+    ASSERT_TRUE(click_element(*run, ".side-item"));
+    ASSERT_TRUE(
+        run->pump_until([&] { return js("return !document.querySelector('.wire, .library, .lib-item');") == true; }));
+  }
   static void go_by_palette(const std::string& name) {
     press_key(*run, XK_k, XK_Control_L);
     ASSERT_TRUE(wait_for(".palette-scrim input"));
@@ -87,7 +100,8 @@ class LibraryAndWire : public ::testing::Test {
 };
 
 TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
-  std::string bytes = package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
+  std::string bytes =
+      package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
   std::string url = std::string("https://") + kApiHost + "/packages/kit-1.0.0.kelmtool";
   PkgRef ref = listing_entry("1.0.0", url, bytes, sign_with_trusted_key(bytes, file_comment("kit", "1.0.0")));
   library->files["/packages/kit-1.0.0.kelmtool"] = bytes;
@@ -105,7 +119,7 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
       {"package", {{"version", ref.version}, {"url", ref.url}, {"sha256", ref.sha256}, {"signature", ref.signature}}}});
 
   go_by_palette("Library");
-  ASSERT_TRUE(wait_for("[data-lib=kit]"));
+  ASSERT_TRUE(wait_for("[data-lib=kit]")) << js("return document.body.innerText.slice(0, 2000);").dump();
   EXPECT_TRUE(run->save_screen("library"));
   ASSERT_TRUE(click_element(*run, "[data-lib=kit]"));
   ASSERT_TRUE(wait_for("[data-item=kit] [data-lib-act=open]"));
@@ -120,7 +134,8 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
   EXPECT_EQ(js("return document.querySelector('.library-ask [data-ask=allow]').disabled;"), true);
   EXPECT_TRUE(run->save_screen("library-ask"));
   ASSERT_TRUE(click_element(*run, ".library-ask [data-perm=ai]"));
-  ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.library-ask [data-ask=allow]').disabled;") == false; }));
+  ASSERT_TRUE(run->pump_until(
+      [&] { return js("return document.querySelector('.library-ask [data-ask=allow]').disabled;") == false; }));
   ASSERT_TRUE(click_element(*run, ".library-ask [data-ask=allow]"));
 
   // One grant posted with the words' fingerprint, the question ended, and the tool shown again with its answer.
@@ -132,7 +147,10 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
         auto t = run->run_js(tool, "return document.getElementById('out').textContent;");
         return t && t->is_string() && t->get<std::string>().starts_with("Allowed");
       },
-      std::chrono::seconds(30)));
+      std::chrono::seconds(30)))
+      << run->run_js(tool, "return document.getElementById('out').textContent;").value_or(Json()).dump() << " "
+      << js("return [document.body.innerText.slice(0, 800), !!document.querySelector('.library-ask')];").dump()
+      << questions->grants().dump();
   auto answer = run->run_js(tool, "return document.getElementById('out').textContent;");
   EXPECT_NE(answer->get<std::string>().find("\"perm\":\"ai\""), std::string::npos) << answer->dump();
   ASSERT_TRUE(run->pump_until([&] {
@@ -140,9 +158,6 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
     return v && gtk_widget_get_visible(GTK_WIDGET(v));
   }));
   EXPECT_TRUE(run->save_png(tool, fs::path(KELM_BINARY_DIR) / "screens" / "library-ask-answered.png"));
-  // Back to the shell page, Home, for the next test.
-  ASSERT_TRUE(run->run_js("shell", invoke_script("show_shell", "{}")));
-  ASSERT_TRUE(click_element(*run, ".side-item"));
 }
 
 Json inbox_item(int id, const std::string& verb, const std::string& text, Json more = Json::object()) {
@@ -152,32 +167,40 @@ Json inbox_item(int id, const std::string& verb, const std::string& text, Json m
 }
 
 TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
-  std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  wire->set_inbox({{"items",
-                    {inbox_item(1, "handed-in", "Ravi Kumar handed in Final board",
-                                {{"by", "Ravi Kumar"}, {"ts", now - 60}, {"course", "design-101"}, {"courseTitle", "Design 101"},
-                                 {"thing", {{"id", 7}, {"kind", "handin"}, {"kindName", "Hand-in"}, {"title", "Final board"}}}}),
-                     inbox_item(2, "term-ended", "The term of Design 100 has ended", {{"label", "Course"}})}},
-                   {"unseen", 2},
-                   {"digest", false},
-                   {"guestCourses", Json::array()}});
+  std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  wire->set_inbox(
+      {{"items",
+        {inbox_item(1, "handed-in", "Ravi Kumar handed in Final board",
+                    {{"by", "Ravi Kumar"},
+                     {"ts", now - 60},
+                     {"course", "design-101"},
+                     {"courseTitle", "Design 101"},
+                     {"thing", {{"id", 7}, {"kind", "handin"}, {"kindName", "Hand-in"}, {"title", "Final board"}}}}),
+         inbox_item(2, "term-ended", "The term of Design 100 has ended", {{"label", "Course"}})}},
+       {"unseen", 2},
+       {"digest", false},
+       {"guestCourses", Json::array()}});
   const std::string server_name = "../../etc/Final board (v2).pdf";
-  wire->set_thing("design-101", 7,
-                  {{"id", 7},
-                   {"kind", "handin"},
-                   {"kindName", "Hand-in"},
-                   {"title", "Final board"},
-                   {"body", "Two boards and a model.\n\nThe joints are in the second board."},
-                   {"state", "open"},
-                   {"stateName", "Open"},
-                   {"owner", "Ravi Kumar"},
-                   {"can", {"feedback", "assess"}},
-                   {"data", {{"files", {{{"name", server_name}, {"size", 2048}}}}}},
-                   {"held", {{"feedback", {{"handin", 7}, {"kind", "feedback"}, {"body", "Strong sections; label the joints."}}}}}});
+  wire->set_thing(
+      "design-101", 7,
+      {{"id", 7},
+       {"kind", "handin"},
+       {"kindName", "Hand-in"},
+       {"title", "Final board"},
+       {"body", "Two boards and a model.\n\nThe joints are in the second board."},
+       {"state", "open"},
+       {"stateName", "Open"},
+       {"owner", "Ravi Kumar"},
+       {"can", {"feedback", "assess"}},
+       {"data", {{"files", {{{"name", server_name}, {"size", 2048}}}}}},
+       {"held",
+        {{"feedback", {{"handin", 7}, {"kind", "feedback"}, {"body", "Strong sections; label the joints."}}}}}});
   wire->set_file("design-101", 7, 0, server_name, "%PDF-1.4 board");
 
+  start_at_home();
   go_by_palette("Inbox");
-  ASSERT_TRUE(wait_for(".wire-row[data-item='1']"));
+  ASSERT_TRUE(wait_for(".wire-row[data-item='1']")) << js("return document.body.innerText.slice(0, 1500);").dump();
   EXPECT_TRUE(run->save_screen("wire-inbox"));
   ASSERT_TRUE(click_element(*run, ".wire-row[data-item='1'] button"));
   ASSERT_TRUE(wait_for("[data-wire-download='0']"));
@@ -210,16 +233,17 @@ TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
 
 TEST_F(LibraryAndWire, Figures) {
   Json items = Json::array();
-  std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   for (int i = 0; i < 2000; ++i)
-    items.push_back(inbox_item(100 + i, i % 3 ? "published" : "handed-in", "Notice number " + std::to_string(i) + " of the course",
+    items.push_back(inbox_item(100 + i, i % 3 ? "published" : "handed-in",
+                               "Notice number " + std::to_string(i) + " of the course",
                                {{"by", i % 2 ? "Mira Das" : "Ravi Kumar"},
                                 {"ts", now - i * 600},
                                 {"course", i % 4 ? "design-101" : "design-102"},
                                 {"courseTitle", i % 4 ? "Design 101" : "Design 102"}}));
   wire->set_inbox({{"items", items}, {"unseen", 2000}, {"digest", false}});
-  ASSERT_TRUE(click_element(*run, ".side-item"));
-  ASSERT_TRUE(run->pump_until([&] { return js("return !document.querySelector('.wire');") == true; }));
+  start_at_home();
   // Marks taken in the page: when the list has every row drawn, and when a keystroke's filtered list is drawn.
   js(R"(window.__first = null; window.__typed = null; window.__key = null; window.__start = null;
         const rows = () => document.querySelectorAll('.wire-row').length;

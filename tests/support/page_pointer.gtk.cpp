@@ -34,9 +34,11 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
   XFlush(d);
   run.pump_for(std::chrono::milliseconds(60));
   XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XFlush(d);
+  run.pump_for(std::chrono::milliseconds(40));
   XTestFakeButtonEvent(d, 1, False, CurrentTime);
   XFlush(d);
-  run.pump_for(std::chrono::milliseconds(60));
+  run.pump_for(std::chrono::milliseconds(120));
   return true;
 }
 

@@ -28,7 +28,8 @@ std::vector<std::string> segments(std::string_view path) {
 
 WireRoutes::WireRoutes(CourseServer& server) {
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
-  for (const char* prefix : {"/kelm-api/v1/inbox", "/kelm-api/v1/wire/"}) server.route(SignInService::kApiHost, prefix, serve);
+  for (const char* prefix : {"/kelm-api/v1/inbox", "/kelm-api/v1/wire/"})
+    server.route(SignInService::kApiHost, prefix, serve);
 }
 
 void WireRoutes::set_inbox(json inbox) {

@@ -29,7 +29,7 @@ class WireRoutes {
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
   mutable std::mutex m_;
   nlohmann::json inbox_ = {{"items", nlohmann::json::array()}, {"unseen", 0}, {"digest", false}};
-  std::map<std::string, nlohmann::json> things_;                        // "<slug>/<id>"
-  std::map<std::string, std::pair<std::string, std::string>> files_;   // "<slug>/<id>/<n>"
+  std::map<std::string, nlohmann::json> things_;                      // "<slug>/<id>"
+  std::map<std::string, std::pair<std::string, std::string>> files_;  // "<slug>/<id>/<n>"
   std::vector<Post> posts_;
 };

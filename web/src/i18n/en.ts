@@ -2516,4 +2516,17 @@ export const EN: Record<string, string> = {
   'pot.join': 'Join the talk',
   'lv.talkMine': 'Talk about your work',
   'lv.talkSub': 'Diziv av Irarar · booked {when} · {course}',
+  // Returning held feedback and sending jury notes
+  'teach4.noneWaits': "No feedback waits to go back on this brief.",
+  'teach4.noneWaitsJ': "No jury notes wait to be sent on this brief.",
+  'teach4.returnAsk': "Return your feedback on {n} hand-ins now? The students see it together.",
+  'teach4.returnAsk1': "Return your feedback on 1 hand-in now?",
+  'teach4.sendJuryAsk': "Send your jury notes on {n} hand-ins now?",
+  'teach4.sendJuryAsk1': "Send your jury notes on 1 hand-in now?",
+  'teach4.r.returning': "Feedback goes back on {n} hand-ins",
+  'teach4.r.returning1': "Feedback goes back on 1 hand-in",
+  'teach4.r.sendingJury': "Jury notes go out on {n} hand-ins",
+  'teach4.r.sendingJury1': "Jury notes go out on 1 hand-in",
+  'teach4.r.returningSub': "In a few seconds · the students see it then",
+  'teach4.sendJury': "Send all jury notes",
 };

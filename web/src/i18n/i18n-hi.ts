@@ -2399,4 +2399,17 @@ export const HI: Record<string, string> = {
   'pot.join': 'बातचीत में शामिल हों',
   'lv.talkMine': 'अपने काम पर बातचीत',
   'lv.talkSub': 'Diziv av Irarar · बुक किया गया {when} · {course}',
+  // Returning held feedback and sending jury notes
+  'teach4.noneWaits': "इस ब्रीफ़ पर लौटाने के लिए कोई फ़ीडबैक प्रतीक्षा में नहीं है।",
+  'teach4.noneWaitsJ': "इस ब्रीफ़ पर भेजने के लिए कोई जूरी नोट प्रतीक्षा में नहीं है।",
+  'teach4.returnAsk': "{n} हैंड-इन पर अपना फ़ीडबैक अभी लौटाएँ? विद्यार्थी इसे एक साथ देखेंगे।",
+  'teach4.returnAsk1': "1 हैंड-इन पर अपना फ़ीडबैक अभी लौटाएँ?",
+  'teach4.sendJuryAsk': "{n} हैंड-इन पर अपने जूरी नोट अभी भेजें?",
+  'teach4.sendJuryAsk1': "1 हैंड-इन पर अपने जूरी नोट अभी भेजें?",
+  'teach4.r.returning': "{n} हैंड-इन पर फ़ीडबैक लौट रहा है",
+  'teach4.r.returning1': "1 हैंड-इन पर फ़ीडबैक लौट रहा है",
+  'teach4.r.sendingJury': "{n} हैंड-इन पर जूरी नोट जा रहे हैं",
+  'teach4.r.sendingJury1': "1 हैंड-इन पर जूरी नोट जा रहे हैं",
+  'teach4.r.returningSub': "कुछ सेकंड में · तब विद्यार्थी इसे देखेंगे",
+  'teach4.sendJury': "सभी जूरी नोट भेजें",
 };

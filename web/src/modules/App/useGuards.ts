@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { invoke, listen } from '../../platform';
 import { navStore, useNav, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
+import { openPackage } from '../ToolRoom';
 
 export const OFFICE_WAIT_MS = 4000;
 
@@ -50,7 +51,8 @@ export function useLibraryAsk(): [unknown, () => void] {
   const done = () => {
     setAsk(null);
     const v = navStore.get().view;
-    if (v.kind === 'pkg') invoke('open_package', { id: v.id, trial: v.trial === true, lang: document.documentElement.lang || 'en' }).catch(() => {});
+    // The same language, theme and scale it runs with, so the core shows its view again without reloading it.
+    if (v.kind === 'pkg') openPackage(String(v.id), v.trial === true, typeof v.lang === 'string' ? v.lang : null).catch(() => {});
   };
   return [ask, done];
 }

@@ -5,7 +5,7 @@ import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { Dialog, DialogFoot, useStudio } from '../../frame/kit3';
 import { libError } from './errors';
-import { readLibrary } from './model';
+import { loadLibrary, readLibrary } from './model';
 import { briefsPath, canAllow, isReady, needsCourse, postGrants, readAsk, readWords, scopeOf, wordsPath, type Words } from './ask';
 
 type Rec = Record<string, unknown>;
@@ -19,7 +19,9 @@ export function teachingCourses(list: unknown): { slug: string; title: string }[
 
 export function LibraryAskDialog({ payload, onClose }: { payload: unknown; onClose: () => void }) {
   const ask = useMemo(() => readAsk(payload), [payload]);
-  const lib = readLibrary(useStudio((s) => s.lib));
+  const raw = useStudio((s) => s.lib);
+  const lib = readLibrary(raw);
+  const libOff = useStudio((s) => s.libOff);
   const courses = teachingCourses(useStudio((s) => s.courses));
   const [course, setCourse] = useState('');
   const [brief, setBrief] = useState(0);
@@ -36,6 +38,11 @@ export function LibraryAskDialog({ payload, onClose }: { payload: unknown; onClo
   const item = lib?.items.find((i) => i.id === tool) ?? null;
   const anyCourse = perms.some(needsCourse);
   const anyBrief = perms.some((a) => scopeOf(a) === 'brief');
+
+  // The tool's name and permission texts come from the Library; a question may come before it was read.
+  useEffect(() => {
+    if (raw === null && !libOff) void loadLibrary();
+  }, [raw, libOff]);
 
   // A new question starts from nothing chosen and nothing ticked.
   useEffect(() => {

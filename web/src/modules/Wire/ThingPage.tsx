@@ -3,12 +3,12 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
-import { apiPath } from '../../frame/outbox';
+import { apiPath, newOutboxItem, putInOutbox } from '../../frame/outbox';
 import { confirmDialog, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { translateEventText, translateTitle } from './translate';
-import { downloadFile, heldTexts, list, loadThing, paragraphs, rec, sizeText, str, thingPath, unholdText, type Thing } from './thing';
+import { downloadFile, heldTexts, list, loadThing, paragraphs, rec, returnAllHeld, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
 
 const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
 const ASKS: Record<string, [label: string, ask: string, done: string]> = {
@@ -22,7 +22,7 @@ const PRIMARY = new Set(['publish', 'send', 'ready', 'approve', 'accept']);
 const inboxChanged = () => window.dispatchEvent(new Event('kelm-inbox'));
 
 function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; onChange: () => void }) {
-  const kind = thing.can.includes('feedback') ? 'feedback' : 'jurynote';
+  const kind: HeldKind = thing.can.includes('feedback') ? 'feedback' : 'jurynote';
   const held = heldTexts(thing.held).find((h) => h.kind === kind) ?? null;
   const [error, setError] = useState('');
   const [said, setSaid] = useState('');
@@ -37,6 +37,22 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
       setError(errorText(e, { signedOut: 'ask.signedOut' }));
     }
   };
+  // Jury notes go out for the whole brief at once: its hand-ins with held notes, through the outbox.
+  const sendJury = async () => {
+    setError('');
+    try {
+      const parent = thing.parentThing;
+      const brief = parent ? await loadThing(slug, parent.id as number) : null;
+      if (!brief) return;
+      const done = await returnAllHeld(slug, Number(brief.id), brief.children.filter((c) => c.kind === 'handin'), heldTexts(brief.held), kind, {
+        confirm: (q) => confirmDialog(q),
+        queue: (body) => putInOutbox(newOutboxItem('returnall', brief.title, translate('teach4.sendJury'), null, body)),
+      });
+      if (done.text) setSaid(done.done === 'queued' ? `${done.text} · ${translate('teach4.r.returningSub')}` : done.text);
+    } catch (e) {
+      setError(errorText(e, { signedOut: 'ask.signedOut' }));
+    }
+  };
   return (
     <section className="wire-held" data-held={held ? 'kept' : 'none'}>
       {held ? (
@@ -47,6 +63,11 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
           <button type="button" className="pane-btn" data-wire-act="take-back-held" onClick={() => void takeBack()}>
             {translate('teach4.takeBack')}
           </button>
+          {kind === 'jurynote' && (
+            <button type="button" className="pane-btn" onClick={() => void sendJury()}>
+              {translate('teach4.sendJury')}…
+            </button>
+          )}
         </>
       ) : (
         <p>{translate(kind === 'feedback' ? 'teach4.fbNone' : 'teach4.jnNone')}</p>

@@ -1,7 +1,7 @@
 // The wire: the person's inbox across courses (filters, search, day groups, reading column, seen marks, the digest
 // switch), a course's own wire, and a thing's page on its own.
 import './Wire.css';
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
@@ -47,12 +47,13 @@ function chipLabel(f: Filter, items: InboxItem[]): string {
 }
 const sameFilter = (a: Filter, b: Filter) => a.kind === b.kind && (a.kind !== 'course' || a.key === (b as { key: string }).key);
 
-function Row({ item, now, selected, onOpen }: { item: InboxItem; now: Date; selected: boolean; onOpen: () => void }) {
+// Rows are drawn again only when their item or selection changes: a keystroke in the search redraws the list, not 2,000 rows.
+const Row = memo(function Row({ item, now, selected, onOpen }: { item: InboxItem; now: Date; selected: boolean; onOpen: (item: InboxItem) => void }) {
   const author = authorOf(item);
   const face = avatar(author);
   return (
     <li className={`wire-row${item.seen ? '' : ' is-unseen'}${selected ? ' is-selected' : ''}`} data-item={item.id} aria-selected={selected}>
-      <button type="button" onClick={onOpen}>
+      <button type="button" onClick={() => onOpen(item)}>
         <span className="wire-face" aria-hidden="true" style={item.by ? { background: face.color } : undefined}>
           {item.by ? face.letters : '✉'}
         </span>
@@ -65,7 +66,7 @@ function Row({ item, now, selected, onOpen }: { item: InboxItem; now: Date; sele
       </button>
     </li>
   );
-}
+});
 
 function Reading({ item, onClose, onSeen }: { item: InboxItem; onClose: () => void; onSeen: (seen: boolean) => void }) {
   const from = `${authorOf(item)} · ${courseTitleOf(item)}`;
@@ -128,8 +129,10 @@ export function InboxView() {
   const items = useMemo(() => inbox?.items ?? [], [inbox]);
   const texts = useMemo(() => new Map(items.map((i) => [i, searchText(i)])), [items]);
   const shown = useMemo(() => shownItems(items, filter, query, texts), [items, filter, query, texts]);
-  const now = new Date();
+  // One clock reading per load, so the rows' times and groups stay put between keystrokes.
+  const now = useMemo(() => new Date(), [inbox]); // eslint-disable-line react-hooks/exhaustive-deps
   const item = items.find((i) => i.id === selected) ?? null;
+  const latest = useRef<(i: InboxItem) => void>(() => {});
 
   const openItem = (i: InboxItem) => {
     setSelected(i.id);
@@ -139,6 +142,8 @@ export function InboxView() {
     setInbox(next);
     if (post) seen({ ids: [post] }).then(inboxChanged, () => {});
   };
+  latest.current = openItem;
+  const onOpen = useCallback((i: InboxItem) => latest.current(i), []);
   const setSeen = async (i: InboxItem, on: boolean) => {
     if (!inbox) return;
     const ids = idsOf(inbox, i);
@@ -221,7 +226,7 @@ export function InboxView() {
                   <h2>{translate(`mail.${g.group}`)}</h2>
                   <ul>
                     {g.items.map((i) => (
-                      <Row key={i.id} item={i} now={now} selected={i.id === selected} onOpen={() => openItem(i)} />
+                      <Row key={i.id} item={i} now={now} selected={i.id === selected} onOpen={onOpen} />
                     ))}
                   </ul>
                 </section>

@@ -157,13 +157,24 @@ export function groupByDay(items: InboxItem[], now: Date): { group: DayGroup; it
   return DAY_GROUPS.map((group) => ({ group, items: out.get(group)! })).filter((g) => g.items.length > 0);
 }
 
+// Formatters are made once per locale and style: making one per row is what a long inbox would wait on.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+function formatter(locale: string, style: 'time' | 'weekday' | 'day'): Intl.DateTimeFormat {
+  const key = `${locale}|${style}`;
+  let f = formatters.get(key);
+  if (!f) {
+    const options: Intl.DateTimeFormatOptions =
+      style === 'time' ? { hour: '2-digit', minute: '2-digit' } : style === 'weekday' ? { weekday: 'short' } : { day: 'numeric', month: 'short' };
+    f = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, f);
+  }
+  return f;
+}
+
 export function timeShown(i: InboxItem, now: Date, locale: string = currentLocale()): string {
   if (i.ts === null) return i.at;
-  const d = new Date(i.ts * 1000);
   const g = dayGroup(i.ts, now);
-  if (g === 'today' || g === 'yesterday') return d.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' });
-  if (g === 'week') return d.toLocaleDateString(locale, { weekday: 'short' });
-  return d.toLocaleDateString(locale, { day: 'numeric', month: 'short' });
+  return formatter(locale, g === 'today' || g === 'yesterday' ? 'time' : g === 'week' ? 'weekday' : 'day').format(i.ts * 1000);
 }
 
 const sameThing = (a: InboxItem, b: InboxItem) => !!a.thing && !!b.thing && String(a.thing.id) === String(b.thing.id) && a.course === b.course;

@@ -1,7 +1,7 @@
 // A wire thing as its page reads it, the calls it makes (every path segment from outside encoded), file sizes and
 // the hand-in form's limits, downloads, and the held feedback and jury notes of hand-ins and briefs.
 import { invoke } from '../../platform';
-import { translate } from '../../i18n/lang';
+import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
 
@@ -132,3 +132,31 @@ export function handinsToReturn(handins: Rec[], held: Held[], kind: HeldKind): n
 
 export const holdText = (slug: string, handin: number, kind: HeldKind, body: string) => api(thingPath(slug, handin, 'hold'), { method: 'POST', body: { kind, body } });
 export const unholdText = (slug: string, handin: number, kind: HeldKind) => api(thingPath(slug, handin, 'unhold'), { method: 'POST', body: { kind } });
+
+export interface ReturnAllDeps {
+  confirm: (question: string) => Promise<boolean>;
+  /** Puts the "returnall" item in the outbox, where it can still be held back in its first seconds. */
+  queue: (body: { course: string; brief: number; kind: HeldKind; handins: number[] }) => Promise<void>;
+}
+
+/**
+ * Returns all feedback on a brief (or sends all jury notes) through the outbox: nothing waiting says so and asks
+ * nothing; otherwise the person is asked first. Answers what happened with the text to show.
+ */
+export async function returnAllHeld(
+  course: string,
+  brief: number,
+  handins: Rec[],
+  held: Held[],
+  kind: HeldKind,
+  deps: ReturnAllDeps,
+): Promise<{ done: 'none' | 'declined' | 'queued'; text: string }> {
+  const ids = handinsToReturn(handins, held, kind);
+  const jury = kind === 'jurynote';
+  if (!ids.length) return { done: 'none', text: translate(jury ? 'teach4.noneWaitsJ' : 'teach4.noneWaits') };
+  if (!(await deps.confirm(translateCount(jury ? 'teach4.sendJuryAsk' : 'teach4.returnAsk', ids.length, { n: ids.length })))) {
+    return { done: 'declined', text: '' };
+  }
+  await deps.queue({ course, brief, kind, handins: ids });
+  return { done: 'queued', text: translateCount(jury ? 'teach4.r.sendingJury' : 'teach4.r.returning', ids.length, { n: ids.length }) };
+}

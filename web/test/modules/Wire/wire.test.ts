@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   avatar,
   courseKey,
@@ -15,7 +15,7 @@ import {
   timeShown,
   type InboxItem,
 } from '../../../src/modules/Wire/inbox';
-import { feedbackState, handinFiles, handinsToReturn, heldPreview, heldTexts, paragraphs, rowLetter, sizeText, thingPath, MAX_BYTES } from '../../../src/modules/Wire/thing';
+import { feedbackState, handinFiles, handinsToReturn, heldPreview, heldTexts, paragraphs, returnAllHeld, rowLetter, sizeText, thingPath, MAX_BYTES } from '../../../src/modules/Wire/thing';
 
 const inbox = (items: Record<string, unknown>[], unseen = 0) => readInbox({ items, unseen });
 const one = (r: Record<string, unknown>): InboxItem => inbox([{ id: 1, ...r }]).items[0]!;
@@ -167,5 +167,34 @@ describe('held feedback', () => {
 
   it('letters rows A to Z and then from A again', () => {
     expect([0, 25, 26].map(rowLetter)).toEqual(['A', 'Z', 'A']);
+  });
+});
+
+describe('returning all feedback on a brief', () => {
+  const handins = [{ id: 4 }, { id: 3 }];
+  const deps = (yes: boolean) => ({ confirm: vi.fn(async () => yes), queue: vi.fn(async () => {}) });
+
+  it('asks nothing and says so when no held text has words', async () => {
+    const d = deps(true);
+    const r = await returnAllHeld('d1', 2, handins, heldTexts([{ handin: 4, kind: 'feedback', body: ' ' }]), 'feedback', d);
+    expect(r).toEqual({ done: 'none', text: 'No feedback waits to go back on this brief.' });
+    expect(d.confirm).not.toHaveBeenCalled();
+    expect(d.queue).not.toHaveBeenCalled();
+  });
+
+  it('asks in the singular for one, and queues nothing when declined', async () => {
+    const d = deps(false);
+    const r = await returnAllHeld('d1', 2, handins, heldTexts([{ handin: 3, kind: 'feedback', body: 'Fine' }]), 'feedback', d);
+    expect(d.confirm).toHaveBeenCalledWith('Return your feedback on 1 hand-in now?');
+    expect(r.done).toBe('declined');
+    expect(d.queue).not.toHaveBeenCalled();
+  });
+
+  it('queues one returnall item with the hand-ins in the brief\'s order', async () => {
+    const d = deps(true);
+    const held = heldTexts([{ handin: 3, kind: 'jurynote', body: 'a' }, { handin: 4, kind: 'jurynote', body: 'b' }]);
+    const r = await returnAllHeld('d1', 2, handins, held, 'jurynote', d);
+    expect(d.queue).toHaveBeenCalledWith({ course: 'd1', brief: 2, kind: 'jurynote', handins: [4, 3] });
+    expect(r).toEqual({ done: 'queued', text: 'Jury notes go out on 2 hand-ins' });
   });
 });
