@@ -104,16 +104,21 @@ void open_course_page() {
   open({{"slug", kSlug}}, "[data-outline] [data-section]");
 }
 
+// The page learns the sign-in when it starts again.
+void restart_page() {
+  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
+  ASSERT_TRUE(run->wait_shell_started());
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+}
+
 void start_signed_in() {
   run = new StudioRun();
   ASSERT_TRUE(run->wait_loaded("shell"));
   gtk_window_resize(run->shell().window("studio"), 1360, 860);
   auto box = kelm::testing::signed_in_box(*run, *server, *service, "tara");
   ASSERT_FALSE(box.id.empty());
-  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-  ASSERT_TRUE(run->wait_shell_started());
-  ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+  restart_page();
 }
 
 class CoursePage : public ::testing::Test {
@@ -224,7 +229,21 @@ TEST_F(CoursePage, AnAudioOverviewPlays) {
   click("[data-listen]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('audio[data-audio]');")) << page_text();
   EXPECT_EQ(server->hits(SignInService::kApiHost, episode), 1);
-  ASSERT_TRUE(wait_for("const a = document.querySelector('audio[data-audio]'); return a.currentTime > 1 || !!a.error;", 20s));
+  ASSERT_TRUE(wait_for("return document.querySelector('audio[data-audio]').readyState >= 3;"));
+  // Sound does not start by itself: the person presses the player's own play button, at the left of its controls.
+  if (js("return document.querySelector('audio[data-audio]').paused;") == true) {
+    auto [x, y] = kelm::testing::page_point(*run, "audio[data-audio]");
+    Json width = js("return document.querySelector('audio[data-audio]').getBoundingClientRect().width;");
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XTestFakeMotionEvent(d, -1, x - static_cast<int>(width.get<double>() / 2) + 16, y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+  }
+  ASSERT_TRUE(wait_for("const a = document.querySelector('audio[data-audio]'); return a.currentTime > 1 || !!a.error;", 20s))
+      << js("const a = document.querySelector('audio[data-audio]'); return { ready: a.readyState, network: a.networkState,"
+            " paused: a.paused, t: a.currentTime, d: a.duration, src: a.src.slice(0, 12) };")
+             .dump();
   screenshot("course-audio");
   ASSERT_TRUE(wait_for("const a = document.querySelector('audio[data-audio]'); return a.ended || !!a.error;", 20s));
   EXPECT_EQ(js("return document.querySelector('audio[data-audio]').error?.code ?? null;"), nullptr);
@@ -307,10 +326,7 @@ TEST(CoursePageAgain, ThePaperIsStillThere) {
   std::string id = kelm::testing::switch_to_box(*run);
   ASSERT_FALSE(id.empty());
   kelm::testing::keep_refresh(id, refresh);
-  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-  ASSERT_TRUE(run->wait_shell_started());
-  ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+  restart_page();
   open({{"slug", kSlug}, {"page", "papers"}}, "input[data-field=title]");
   EXPECT_EQ(js("return document.querySelector('input[data-field=title]').value;"), "Form and Space");
   EXPECT_EQ(js("return document.querySelector('[data-autosave]').dataset.autosave;"), "note");

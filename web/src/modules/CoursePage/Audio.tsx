@@ -95,7 +95,7 @@ export function AudioScreen({ slug }: { slug: string }) {
   };
   const r = record;
   return (
-    <Page title={translate('aud.title')} teaching>
+    <Page title={translate('aud.title')} sub={slug} teaching>
       <div data-screen="course-audio">
         {!r.project && <p className="v3-sub">{translate('aud.needProject')}</p>}
         <p className="v3-sub">{r.voice?.ready ? translate('aud.voiceOn', { model: r.voice.model }) : translate('aud.voiceOff')}</p>

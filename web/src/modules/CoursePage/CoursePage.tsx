@@ -2,6 +2,7 @@
 // rights before publishing, the changes waiting for a check, the outline, the video credit, publishing, the
 // teachers and the class code.
 import { useCallback, useEffect, useState } from 'react';
+import './CoursePage.css';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';

@@ -41,6 +41,8 @@ export function OutlineEditor({ slug, seen, waiting, onChanged }: { slug: string
   const [note, setNote] = useState('');
   const [error, setError] = useState('');
   const [open, setOpen] = useState<{ lesson: string; part: 'history' | 'quiz' } | null>(null);
+  // The section list of "Move to section" is drawn for one lesson at a time: a long course has many lessons.
+  const [moving, setMoving] = useState<string | null>(null);
   const [naming, setNaming] = useState<{ at: string; label: string; value: string; ops: (typed: string) => OutlineOp[] } | null>(null);
   const flying = useRef(false);
   const dragged = useRef<Item | null>(null);
@@ -212,16 +214,31 @@ export function OutlineEditor({ slug, seen, waiting, onChanged }: { slug: string
                         {translate('csx.rename')}
                       </button>
                       {stepButtons({ kind: 'lesson', id: l.id })}
-                      <select aria-label={translate('csx.moveTo')} value="" onChange={(e) => e.target.value && void change(dropOps(sections, { kind: 'lesson', id: l.id }, { kind: 'section', id: e.target.value }))}>
-                        <option value="">{translate('csx.moveTo')}</option>
-                        {sections
-                          .filter((x) => x.id !== s.id)
-                          .map((x) => (
-                            <option key={x.id} value={x.id}>
-                              {x.title}
-                            </option>
-                          ))}
-                      </select>
+                      {moving === l.id ? (
+                        <select
+                          autoFocus
+                          aria-label={translate('csx.moveTo')}
+                          value=""
+                          onBlur={() => setMoving(null)}
+                          onChange={(e) => {
+                            setMoving(null);
+                            if (e.target.value) void change(dropOps(sections, { kind: 'lesson', id: l.id }, { kind: 'section', id: e.target.value }));
+                          }}
+                        >
+                          <option value="">{translate('csx.moveTo')}</option>
+                          {sections
+                            .filter((x) => x.id !== s.id)
+                            .map((x) => (
+                              <option key={x.id} value={x.id}>
+                                {x.title}
+                              </option>
+                            ))}
+                        </select>
+                      ) : (
+                        <button type="button" className="pane-btn" onClick={() => setMoving(l.id)}>
+                          {translate('csx.moveTo')}
+                        </button>
+                      )}
                       <button type="button" className="pane-btn" onClick={() => setOpen({ lesson: l.id, part: 'history' })}>
                         {translate('csx.history')}
                       </button>

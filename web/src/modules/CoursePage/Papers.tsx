@@ -183,7 +183,7 @@ export function PapersScreen({ slug }: { slug: string }) {
   };
   const shape = record.shape;
   return (
-    <Page title={translate('pp.title')} teaching>
+    <Page title={translate('pp.title')} sub={slug} teaching>
       <div data-screen="course-papers">
         {record.due && <p className="v3-sub">{record.due.date ? translate('pp.due', { date: new Date(`${record.due.date}T00:00:00`).toLocaleDateString(currentLocale(), { day: 'numeric', month: 'long', year: 'numeric' }), for: record.due.for ?? '' }) : translate('pp.dueUnknown')}</p>}
         <p className="v3-sub" data-autosave={status}>

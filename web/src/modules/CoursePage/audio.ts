@@ -61,3 +61,10 @@ export function refLesson(ref: string): number | null {
 
 /** An episode address that is a path of the server's API, reached through the gateway. */
 export const isApiPath = (url: string) => /^\/v1\/[^\s?#]*$/.test(url);
+
+/** What other screens show of a course's audio overviews: its weeks, and those with an approved English script. */
+export function audioSummaryOf(r: { weeks?: { id: string }[]; merged?: { section?: unknown; lang?: unknown }[] } | null): { weeks: number; done: number } | null {
+  if (!r) return null;
+  const weeks = r.weeks ?? [];
+  return { weeks: weeks.length, done: weeks.filter((w) => has(r.merged ?? [], w.id, 'en')).length };
+}

@@ -7,6 +7,7 @@ export { PapersScreen } from './Papers';
 export { AudioScreen } from './Audio';
 export { LessonVideoScreen } from './LessonVideo';
 export { CreditLine, VideoGate } from './Video';
+export { audioSummary, papersSummary } from './summaries';
 
 /** Opens a course's page, its papers or audio overviews, or one lesson's video. */
 export function openCoursePage(slug: string, page?: 'papers' | 'audio' | 'lesson', lesson?: string): void {

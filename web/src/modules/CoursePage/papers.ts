@@ -128,3 +128,14 @@ export function suggestedFields(fields: Fields, suggested: string[]): Fields {
   for (const k of suggested) if (k in fields) out[k] = fields[k];
   return out;
 }
+
+/** What other screens show of a course's papers: whether it has a shape, checks that must change, instructors named. */
+export function papersSummaryOf(r: { shape?: unknown; checks?: Check[]; fields?: Fields } | null): { shaped: boolean; bad: number; instructors: number } | null {
+  if (!r) return null;
+  const names = Array.isArray(r.fields?.instructors) ? (r.fields.instructors as unknown[]) : [];
+  return {
+    shaped: !!r.shape,
+    bad: (r.checks ?? []).filter((c) => c.level === 'bad').length,
+    instructors: names.filter((n) => typeof n === 'string' && n.trim() !== '').length,
+  };
+}

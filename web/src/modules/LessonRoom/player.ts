@@ -1,5 +1,6 @@
 // The lecture player in the shell page: the provider's iframe player, steered by messages to its own window only,
 // and heard only from that window and the provider's (or the relay's) origin.
+import { readPlayerMessage } from '../../frame/playerMessages';
 
 export type PlayerState = 'loading' | 'waiting' | 'soon' | 'none' | 'starting' | 'ready' | 'failed';
 
@@ -78,33 +79,8 @@ export function isPlayerMessage(e: Pick<MessageEvent, 'origin' | 'source'>, fram
 }
 
 export function readReport(data: unknown): Report | null {
-  let m: unknown = data;
-  if (typeof data === 'string') {
-    try {
-      m = JSON.parse(data);
-    } catch {
-      return null;
-    }
-  }
-  if (!m || typeof m !== 'object') return null;
-  const r = m as { event?: unknown; info?: unknown };
-  const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : undefined);
-  switch (r.event) {
-    case 'onReady':
-      return { ready: true };
-    case 'onError':
-      return { error: num(r.info) ?? 0 };
-    case 'onStateChange':
-      return { state: num(r.info) };
-    case 'onApiChange':
-      return {};
-    case 'infoDelivery':
-    case 'initialDelivery': {
-      const info = (r.info && typeof r.info === 'object' ? r.info : {}) as Record<string, unknown>;
-      return { t: num(info.currentTime), d: num(info.duration), state: num(info.playerState) };
-    }
-  }
-  return null;
+  const n = readPlayerMessage(data);
+  return n && { ready: n.ready, error: n.error, t: n.t, d: n.d, state: n.state };
 }
 
 /** Whether a report wakes the player (and stops the asking): it carries ready, a time, a duration or a state. */

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { addChoice, markCorrect, newQuestion, quizBody, quizProblems, questionProblems, removeChoice, type Question } from '../../../src/modules/CoursePage/quiz';
 import { boxView, canJoin, isCodeForm, readClassCode, serverAction, typedCode } from '../../../src/modules/CoursePage/classCode';
-import { canMerge, leftFlags, mergeBody, minutesSeconds, weekState, type ScriptLine } from '../../../src/modules/CoursePage/audio';
+import { audioSummaryOf, canMerge, leftFlags, mergeBody, minutesSeconds, weekState, type ScriptLine } from '../../../src/modules/CoursePage/audio';
 import { canSavePage, groupChanges, publishState } from '../../../src/modules/CoursePage/changes';
-import { orderedChecks, papersOf } from '../../../src/modules/CoursePage/papers';
+import { orderedChecks, papersOf, papersSummaryOf } from '../../../src/modules/CoursePage/papers';
 
 const q = (choices: [string, boolean][], title = 'Which line is heavier?'): Question => ({ title, clarifications: '', choices: choices.map(([text, correct]) => ({ text, correct })) });
 
@@ -137,5 +137,22 @@ describe('papers', () => {
   it('lists checks that must change first, then the others not fine, then the fine', () => {
     const c = (level: string, text: string, form = 'dorvik') => ({ form, level, text });
     expect(orderedChecks([c('ok', 'a'), c('warn', 'b'), c('bad', 'c'), c('bad', 'x', 'nptel')], 'dorvik').map((x) => x.text)).toEqual(['c', 'b', 'a']);
+  });
+});
+
+describe('summaries for other screens', () => {
+  it('counts the papers that must change and the instructors named', () => {
+    expect(
+      papersSummaryOf({
+        shape: { kind: 'ws' },
+        checks: [{ form: 'dorvik', level: 'bad', text: 'a' }, { form: 'nptel', level: 'bad', text: 'b' }, { form: 'dorvik', level: 'ok', text: 'c' }],
+        fields: { instructors: ['Tara', '  ', 'Ravi'] },
+      }),
+    ).toEqual({ shaped: true, bad: 2, instructors: 2 });
+    expect(papersSummaryOf(null)).toBeNull();
+  });
+  it('counts the weeks with an approved English script', () => {
+    const weeks = [{ id: '1' }, { id: '2' }, { id: '3' }];
+    expect(audioSummaryOf({ weeks, merged: [{ section: 1, lang: 'en' }, { section: '2', lang: 'hi' }] })).toEqual({ weeks: 3, done: 1 });
   });
 });
