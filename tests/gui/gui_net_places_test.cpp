@@ -171,12 +171,12 @@ TEST(GuiPlaces, LearnLiveMakeAndTheDock) {
   EXPECT_TRUE(run.save_png("shell", fs::path(shots) / "places-make.png"));
 
   // The dock: a lecture left in a room plays in its room from the second asked.
-  kelm::testing::serve_lesson(studio.server, "kelmhub.in", "/c1/lesson/1", "/media/clip.webm", clip_bytes,
+  kelm::testing::serve_lesson(studio.server, SignInService::kApiHost, "/c1/lesson/1", "/media/clip.webm", clip_bytes,
                               kelm::testing::lesson_page_html("/media/clip.webm", "en", {{"1", "a line"}}));
   // The lecture as a room reports it on leaving: the dock's watch chip offers to play it in the class from 0:25.
   ASSERT_EQ(js(run,
                "window.dispatchEvent(new CustomEvent('kelm-room-left', {detail: {slug: 'c1', title: 'Lecture 1', "
-               "url: 'https://kelmhub.in/c1/lesson/1', t: 25, d: 40}})); return true;"),
+               "url: 'https://lessons.kelmtest.ac.in/c1/lesson/1', t: 25, d: 40}})); return true;"),
             true);
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('.sbar-play');"));
   Json label = js(run, "return document.querySelector('.sbar-play').innerText;");
@@ -194,7 +194,9 @@ TEST(GuiPlaces, LearnLiveMakeAndTheDock) {
         return m.is_object() && m.value("t", Json()).is_number() && m["t"].get<double>() >= 25.0;
       },
       90s))
-      << moment().dump();
+      << moment().dump() << " "
+      << run.run_js("shell", kelm::testing::invoke_script("pane_info", "{key: 'c1-lessons'}")).value_or(Json()).dump()
+      << (run.save_screen("dock-play-from-here-room") ? "" : " (no picture)");
   Json m = moment();
   EXPECT_LT(m["t"].get<double>(), 40.0) << m.dump();
   EXPECT_TRUE(run.save_screen("dock-play-from-here-room"));
