@@ -50,6 +50,12 @@ int main() {
     };
     const sync = [];
     f.focus();
+    // Into find mode as a person gets there from the field: "/find" and Enter on the action it offers.
+    set.call(f, '/find');
+    f.dispatchEvent(new Event('input', { bubbles: true }));
+    await frames();
+    f.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    await frames();
     await type('l');
     for (let i = 0; i < 100 && document.querySelectorAll('.sbar-list [role=option]').length === 0; i++)
       await new Promise((r) => setTimeout(r, 100));
