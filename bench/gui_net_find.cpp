@@ -22,28 +22,14 @@ int main() {
   run.pump_for(2s);
 
   // 5,000 moments in ten rooms, every fifth a note, with words to find.
-  auto seeded = run.run_js("shell", R"JS(
+  auto seeded = run.run_js("shell", testing::batched_calls_script("caught_save", 5000, R"JS((i, now) => {
     const words = ['light', 'shade', 'plinth', 'facade', 'section', 'model', 'crit', 'brief', 'studio', 'column'];
-    const call = (cmd, args) => new Promise((resolve) => {
-      const id = 'seed-' + Math.random();
-      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
-        document.removeEventListener('kelm:reply', done); resolve(r.ok); };
-      document.addEventListener('kelm:reply', done);
-      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd, args }) }));
-    });
-    let ok = 0;
-    for (let start = 0; start < 5000; start += 250) {
-      const batch = [];
-      for (let i = start; i < start + 250; i++) {
-        const note = i % 5 === 0;
-        const room = note ? '_notes' : 'course-' + (i % 10);
-        const m = { id: 'm' + i, at: Date.now() - i * 60000, kind: note ? 'note' : 'lesson',
-          words: `${words[i % 10]} ${words[(i * 7) % 10]} thought ${i}\nmore words`, place: { title: 'Lecture ' + (i % 40) } };
-        batch.push(call('caught_save', { user: 'sam', room, id: m.id, json: JSON.stringify(m) }));
-      }
-      ok += (await Promise.all(batch)).filter(Boolean).length;
-    }
-    return ok;)JS",
+    const note = i % 5 === 0;
+    const room = note ? '_notes' : 'course-' + (i % 10);
+    const m = { id: 'm' + i, at: now - i * 60000, origin: note ? 'note' : 'lesson', course: room,
+      words: `${words[i % 10]} ${words[(i * 7) % 10]} thought ${i}\nmore words`, place: { title: 'Lecture ' + (i % 40) } };
+    return { user: 'sam', room, id: m.id, json: JSON.stringify(m) };
+  })JS"),
                            300s);
   if (!seeded || *seeded != 5000) {
     std::fprintf(stderr, "seeding failed: %s\n", seeded ? seeded->dump().c_str() : seeded.error().c_str());
@@ -64,6 +50,12 @@ int main() {
     };
     const sync = [];
     f.focus();
+    // Into find mode as a person gets there from the field: "/find" and Enter on the action it offers.
+    set.call(f, '/find');
+    f.dispatchEvent(new Event('input', { bubbles: true }));
+    await frames();
+    f.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    await frames();
     await type('l');
     for (let i = 0; i < 100 && document.querySelectorAll('.sbar-list [role=option]').length === 0; i++)
       await new Promise((r) => setTimeout(r, 100));

@@ -1,14 +1,19 @@
 // The sidebar's places in the real studio against the HTTPS double: Learn, Live and Make open from the sidebar and
-// show what the double serves (pins, looks and dated items).
+// show what the double serves (pins, looks and dated items); Learn's join form reaches the double, Make lists the
+// Easel save the double's project versions name, and the dock's lecture plays in its room from the second asked.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "support/lesson_page.h"
 #include "support/outbox_page.gtk.h"
+#include "support/tempdir.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
@@ -22,8 +27,8 @@ constexpr const char* kRoom = "design-101";
 Json js(StudioRun& run, const std::string& body) {
   return kelm::testing::shell_js(run, body);
 }
-bool wait_js(StudioRun& run, const std::string& body) {
-  return kelm::testing::wait_shell_js(run, body);
+bool wait_js(StudioRun& run, const std::string& body, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  return kelm::testing::wait_shell_js(run, body, limit);
 }
 
 std::string day_text(std::tm t) {
@@ -32,8 +37,16 @@ std::string day_text(std::tm t) {
   return buf;
 }
 
-TEST(GuiPlaces, LearnLiveAndMake) {
+TEST(GuiPlaces, LearnLiveMakeAndTheDock) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
+  TempDir files;
+  auto clip = files.path() / "clip.webm";
+  ASSERT_EQ(kelm::testing::make_webm_clip(clip, 40), "");
+  std::string clip_bytes;
+  {
+    std::ifstream in(clip, std::ios::binary);
+    clip_bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
   kelm::testing::OutboxStudio studio("sam");
   ASSERT_TRUE(studio.ready);
   StudioRun& run = studio.run;
@@ -42,6 +55,25 @@ TEST(GuiPlaces, LearnLiveAndMake) {
     a.body = body.dump();
     return std::optional<CourseServer::Answer>(a);
   };
+  std::string joined_body;
+  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/join", [&](const CourseServer::Seen& s) {
+    if (s.method == "POST") joined_body = s.body;
+    return answer({{"title", "Form 2"}, {"slug", "form-2"}, {"already", false}});
+  });
+  // The person's courses (read into the shell at sign-in) and the newest Easel picture of design-101's project.
+  int versions_asked = 0;
+  std::string versions_path;
+  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/courses", [&](const CourseServer::Seen& s) {
+    if (s.path == "/kelm-api/v1/courses")
+      return answer({{"courses", Json::array({{{"slug", kRoom}, {"title", "Design 101"}}})}});
+    if (s.path == std::string("/kelm-api/v1/courses/") + kRoom + "/versions") {
+      ++versions_asked;
+      auto it = s.query.find("path");
+      versions_path = it == s.query.end() ? "" : it->second;
+      return answer({{"versions", Json::array({{{"sha", "abc123"}, {"at", 1765870000000.0}}})}});
+    }
+    return std::optional<CourseServer::Answer>();
+  });
   // A crit later today (so never "now" while the test runs), a pinned take with a teacher's markup and a look.
   std::time_t now = std::time(nullptr);
   std::tm in_two_days = *std::localtime(&now);
@@ -90,6 +122,23 @@ TEST(GuiPlaces, LearnLiveAndMake) {
   ASSERT_TRUE(wait_js(run, "return [...document.querySelectorAll('h2')].some((h) => h.innerText === 'Your courses');"));
   EXPECT_TRUE(run.save_png("shell", fs::path(shots) / "places-learn.png"));
 
+  // Learn's join form: a code typed as a person would write it reaches the double, read as a class code.
+  ASSERT_TRUE(wait_js(run,
+                      "const b = [...document.querySelectorAll('button')].find((x) => x.innerText.includes('Join a "
+                      "class')); if (!b) return false; b.click(); return true;"));
+  ASSERT_TRUE(wait_js(run, "return !!document.querySelector('form.pl-join input[name=code]');"));
+  EXPECT_TRUE(run.save_png("shell", fs::path(shots) / "places-learn-join.png"));
+  ASSERT_EQ(js(run,
+               "const f = document.querySelector('form.pl-join input[name=code]');"
+               "const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+               "set.call(f, 'ibd7k3q'); f.dispatchEvent(new Event('input', {bubbles: true}));"
+               "await new Promise((r) => setTimeout(r, 100));"
+               "document.querySelector('form.pl-join button[type=submit]').click(); return true;"),
+            true);
+  ASSERT_TRUE(run.pump_until([&] { return !joined_body.empty(); }, 20s));
+  EXPECT_EQ(Json::parse(joined_body), Json({{"code", "IBD-7K3Q"}}));
+  EXPECT_TRUE(wait_js(run, "return !document.querySelector('form.pl-join');"));
+
   // Live: the double's pin with its markup count, this week's jury with Add to plan, and the look asked of sam.
   ASSERT_TRUE(open_place("live"));
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-pin=\"4\"]');"));
@@ -110,7 +159,47 @@ TEST(GuiPlaces, LearnLiveAndMake) {
   ASSERT_TRUE(
       wait_js(run, "return [...document.querySelectorAll('h2')].some((h) => h.innerText === 'Your latest takes');"));
   ASSERT_TRUE(wait_js(run, "return document.querySelector('.v3-page').innerText.includes('Three chairs · Chair');"));
+  // Make: the Easel save of the learning course, from the project's versions of its Easel picture.
+  ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-take=\"easel-abc123\"]');", 30s))
+      << js(run, "return document.querySelector('.v3-page')?.innerText ?? '';").dump();
+  Json row = js(run, "return document.querySelector('[data-take=\"easel-abc123\"]').innerText;");
+  std::string take = row.is_string() ? row.get<std::string>() : row.dump();
+  EXPECT_NE(take.find("Easel save"), std::string::npos) << take;
+  EXPECT_NE(take.find("Design 101"), std::string::npos) << take;
+  EXPECT_GE(versions_asked, 1);
+  EXPECT_EQ(versions_path, "sketchbook/easel.jpg");
   EXPECT_TRUE(run.save_png("shell", fs::path(shots) / "places-make.png"));
+
+  // The dock: a lecture left in a room plays in its room from the second asked.
+  kelm::testing::serve_lesson(studio.server, SignInService::kApiHost, "/c1/lesson/1", "/media/clip.webm", clip_bytes,
+                              kelm::testing::lesson_page_html("/media/clip.webm", "en", {{"1", "a line"}}));
+  // The lecture as a room reports it on leaving: the dock's watch chip offers to play it in the class from 0:25.
+  ASSERT_EQ(js(run,
+               "window.dispatchEvent(new CustomEvent('kelm-room-left', {detail: {slug: 'c1', title: 'Lecture 1', "
+               "url: 'https://lessons.kelmtest.ac.in/c1/lesson/1', t: 25, d: 40}})); return true;"),
+            true);
+  ASSERT_TRUE(wait_js(run, "return !!document.querySelector('.sbar-play');"));
+  Json label = js(run, "return document.querySelector('.sbar-play').innerText;");
+  EXPECT_EQ(label, Json("Play in the class from 0:25"));
+  EXPECT_TRUE(run.save_screen("dock-watch-chip"));
+  ASSERT_EQ(js(run, "document.querySelector('.sbar-play').click(); return true;"), true);
+  // The room opens on the lecture, which goes to 0:25 and plays from there.
+  auto moment = [&]() -> Json {
+    auto r = run.run_js("shell", kelm::testing::invoke_script("lesson_moment", "{key: 'c1-lessons'}"));
+    return r && (*r)["ok"] == true ? (*r)["value"] : Json();
+  };
+  ASSERT_TRUE(run.pump_until(
+      [&] {
+        Json m = moment();
+        return m.is_object() && m.value("t", Json()).is_number() && m["t"].get<double>() >= 25.0;
+      },
+      90s))
+      << moment().dump() << " "
+      << run.run_js("shell", kelm::testing::invoke_script("pane_info", "{key: 'c1-lessons'}")).value_or(Json()).dump()
+      << (run.save_screen("dock-play-from-here-room") ? "" : " (no picture)");
+  Json m = moment();
+  EXPECT_LT(m["t"].get<double>(), 40.0) << m.dump();
+  EXPECT_TRUE(run.save_screen("dock-play-from-here-room"));
 }
 
 }  // namespace

@@ -26,6 +26,30 @@ std::string invoke_script(const std::string& cmd, const std::string& args_json) 
     });)JS";
 }
 
+std::string batched_calls_script(const std::string& cmd, int count, const std::string& args_of) {
+  return R"JS(
+    const call = (cmd, args) => new Promise((resolve) => {
+      const id = 'batch-' + Math.random();
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
+        document.removeEventListener('kelm:reply', done); resolve(r.ok); };
+      document.addEventListener('kelm:reply', done);
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd, args }) }));
+    });
+    const argsOf = )JS" +
+         args_of + R"JS(;
+    const now = Date.now();
+    const count = )JS" +
+         std::to_string(count) + R"JS(;
+    let ok = 0;
+    for (let start = 0; start < count; start += 250) {
+      const batch = [];
+      for (let i = start; i < Math.min(count, start + 250); i++) batch.push(call(')JS" +
+         cmd + R"JS(', argsOf(i, now)));
+      ok += (await Promise.all(batch)).filter(Boolean).length;
+    }
+    return ok;)JS";
+}
+
 // Each run gets its own folders, so nothing of the person's or of another test is touched.
 StudioRun::StudioRun() : own_home_(std::in_place), home_path_(own_home_->path()) { start(); }
 

@@ -21,6 +21,11 @@ namespace kelm::testing {
 // (or {timeout: true} after 15 s).
 std::string invoke_script(const std::string& cmd, const std::string& args_json);
 
+// The page script that calls `cmd` `count` times through the invoke channel, 250 calls at a time, with the arguments
+// that the script function `args_of` (given i from 0, and the start time `now` in ms) returns; it answers how many
+// calls succeeded.
+std::string batched_calls_script(const std::string& cmd, int count, const std::string& args_of);
+
 // Presses a key with a modifier held, for real, through XTest (the arguments are X keysyms, XK_Alt_L and the like).
 void press_chord(unsigned long modifier, unsigned long key);
 

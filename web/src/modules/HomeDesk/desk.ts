@@ -56,6 +56,8 @@ export async function loadHome(from?: string, days = 7, now: Date = new Date()):
   } catch {
     return null;
   }
+  // An answer that is not a record is as unreadable as a failed call.
+  if (!reply || typeof reply !== 'object') return null;
   let due: unknown = [];
   try {
     due = await invoke<unknown>('caught_due');

@@ -117,8 +117,8 @@ const RESUME_CHECK_MS = 2000;
 
 /**
  * Resumes a lesson in its pane at a time: the pane goes there (only when it shows another lesson); with play, the
- * room waits for the page to be there with a known time, lets it settle, then plays (muted inside the app) up to
- * twice until it plays. Answers whether it plays.
+ * room waits for the page to be there with a known time, seeks to the time, lets it settle, then plays (muted
+ * inside the app) up to twice until it plays. Answers whether it plays.
  */
 export async function resumeInPane(key: string, url: string, t: number, play: boolean, same: (a: string, b: string) => boolean, atTime: (url: string, t: number) => string): Promise<boolean> {
   const now = readInfo(await ask('pane_info', { key }));
@@ -131,6 +131,8 @@ export async function resumeInPane(key: string, url: string, t: number, play: bo
     if (!there) await sleep(RESUME_EVERY_MS);
   }
   if (!there) return false;
+  // A pane that already showed this lesson never went to the time in the address: the time is sought here.
+  if (t > 0) await ask('lesson_seek', { key, t: Math.floor(t) });
   await sleep(RESUME_SETTLE_MS);
   for (let round = 0; round < 2; round++) {
     await ask('lesson_play', { key, muted: true });

@@ -84,7 +84,7 @@ function useShellContext(bar: Bar): void {
       },
       ...page,
       // The pages' dock items sit beside the lecture left in a room and the live item of the desk, and win over them.
-      dock: mergeDocks(lecture && view.kind !== 'room' ? watchDock(lecture, courseTitle) : null, liveDock(comingFor(desk, mode === 'teach'), now), page.dock),
+      dock: mergeDocks(lecture ? watchDock(lecture, courseTitle) : null, liveDock(comingFor(desk, mode === 'teach'), now), page.dock),
       course,
     };
     bar.setApp(app);

@@ -85,6 +85,11 @@ describe('the due moments', () => {
     expect(core.named('gateway')[0]).toMatchObject({ path: '/v1/home?days=7&today=2026-12-16' });
     expect(rec?.coming.map((i) => i.title)).toEqual(['Hand in: Chair', 'Bring back: look again at the joint', 'Bring back: Lecture 2']);
   });
+
+  it('reads an answer that is not a record as an unreadable feed', async () => {
+    setBridge(makeFakeCore((cmd) => (cmd === 'caught_due' ? due : null)).bridge);
+    expect(await loadHome(undefined, 7, new Date(2026, 11, 16, 9, 0))).toBeNull();
+  });
 });
 
 describe('the soon banner', () => {

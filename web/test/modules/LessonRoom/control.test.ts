@@ -30,6 +30,21 @@ describe('lesson control', () => {
     expect(core.named('lesson_play')).toEqual([{ key: 'c-lessons', muted: true }, { key: 'c-lessons', muted: true }]);
   });
 
+  it('seeks to the time in a pane that already showed the lesson, then plays', async () => {
+    const core = makeFakeCore((cmd) => {
+      if (cmd === 'pane_info') return { title: 'x', url: `${URL1}?studio=1` };
+      if (cmd === 'lesson_moment') return { t: 0, playing: true };
+      return cmd === 'lesson_play' ? true : null;
+    });
+    setBridge(core.bridge);
+    const done = resumeInPane('c-lessons', URL1, 95.4, true, same, atTime);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(await done).toBe(true);
+    expect(core.named('pane_nav')).toEqual([]);
+    expect(core.calls.map(([c]) => c).filter((c) => c === 'lesson_seek' || c === 'lesson_play')).toEqual(['lesson_seek', 'lesson_play']);
+    expect(core.named('lesson_seek')).toEqual([{ key: 'c-lessons', t: 95 }]);
+  });
+
   it('leaves a pane already at the lesson where it is', async () => {
     const core = makeFakeCore((cmd) => (cmd === 'pane_info' ? { title: 'x', url: `${URL1}?studio=1#kelm-t=3` } : null));
     setBridge(core.bridge);
