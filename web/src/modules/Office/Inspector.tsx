@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button } from '../../frame/kit3';
 import { $, dateRange, isPlaced, isStudio, momentText, REASONS, type CommandAnswer, type Offering } from '../units';
+import { ClashCards, OneClass, SomeoneElse, SwapTeacher } from './Change';
 import { errText } from './controller';
 import { personView, roomView } from './inspect';
 import type { C } from './useOffice';
@@ -11,7 +12,6 @@ import type { C } from './useOffice';
 function OffView({ c, o }: { c: C; o: Offering }) {
   const s = c.snapshot!;
   const why = c.refuseWhy(o);
-  const clashes = s.model.clashes.filter((x) => x.a.off === o.id || x.b?.off === o.id);
   const move = (d: number) => c.propose({ t: 'move', off: o.id, w: o.w! + d, we: o.we! + d });
   return (
     <>
@@ -48,14 +48,7 @@ function OffView({ c, o }: { c: C; o: Offering }) {
         <dt>{translate('tt.csv.groups')}</dt>
         <dd>{o.groups.map((g) => s.w.g(g, true)).join('; ')}</dd>
       </dl>
-      {clashes.map((x) => (
-        <div key={x.key} className={`tt-clashcard${x.hard && x.accepted === undefined ? ' is-bad' : ''}`}>
-          <b>{x.accepted !== undefined ? translate('tt.in.accepted') : x.hard ? translate('tt.in.clashKind', { kind: x.kind }) : translate('tt.bd.k.check')}</b>
-          <p>
-            {s.w.clash(x)} · {s.w.clashWeeks(x)}
-          </p>
-        </div>
-      ))}
+      <ClashCards c={c} o={o} />
       {isStudio(o) && !s.readOnly && (
         <section>
           <h3>{translate('tt.in.changeIt')}</h3>
@@ -77,8 +70,11 @@ function OffView({ c, o }: { c: C; o: Offering }) {
               {isPlaced(o) && !o.modules?.length && <Button onClick={() => c.startMove(o.id)}>{translate('tt.in.move')}</Button>}
             </div>
           )}
+          {!why && <OneClass c={c} o={o} />}
+          {!why && <SwapTeacher c={c} o={o} />}
         </section>
       )}
+      {isStudio(o) && <SomeoneElse c={c} o={o} />}
       <Found c={c} off={o.id} />
     </>
   );

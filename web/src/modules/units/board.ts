@@ -8,6 +8,7 @@ import { arr, clone, int, obj, str, texts, uniq, type Json } from './values';
 export interface Context {
   away: Record<string, number[]>;
   accepted: Record<string, string>;
+  acceptedBy?: Record<string, { by: string | null; id: string | null }>;
   pool: number | null;
   poolRooms: string[];
   bookable: string | null;
@@ -24,11 +25,18 @@ export function readContext(v: unknown): Context | null {
     }
   }
   const accepted: Record<string, string> = {};
-  for (const e of arr(o.accepted).map(obj)) if (e && typeof e.key === 'string') accepted[e.key] = str(e.choice, 'noted');
+  // Who accepted each clash and the entry's id, for the clash card's line and its take-back.
+  const acceptedBy: Record<string, { by: string | null; id: string | null }> = {};
+  for (const e of arr(o.accepted).map(obj)) {
+    if (!e || typeof e.key !== 'string') continue;
+    accepted[e.key] = str(e.choice, 'noted');
+    acceptedBy[e.key] = { by: typeof e.by === 'string' && e.by ? e.by : null, id: typeof e.id === 'string' && e.id ? e.id : null };
+  }
   const pool = int(o.pool);
   return {
     away,
     accepted,
+    acceptedBy,
     pool: pool !== null && pool >= 1 ? pool : null,
     poolRooms: texts(o.poolRooms),
     bookable: typeof o.bookable === 'string' && o.bookable ? o.bookable : null,
