@@ -983,3 +983,39 @@ export function whatIfSummary(data: BoardData, published: Op[], draft: Op[]) {
     holidays: holidays.size,
   };
 }
+
+// --- exams of a lane ---
+
+export interface JuryMark {
+  week: number;
+  at: number;
+  codes: string[];
+  offs: string[];
+  past: boolean;
+}
+
+/** The exams of one batch from the sheet's marks: end-sem and no-exam courses, the unset count and jury marks by week. */
+export function laneExams(data: BoardData, model: Model, lane: string) {
+  const byOff = new Map<string, { kind: string; week: number | null }>();
+  for (const e of data.sheet.marks.exams.map(obj)) {
+    if (e && typeof e.off === 'string') byOff.set(e.off, { kind: str(e.kind), week: int(e.week) });
+  }
+  const offs = model.offs.filter((o) => isVisible(o) && isStudio(o) && o.groups.includes(lane));
+  const endsem: string[] = [];
+  const none: string[] = [];
+  let unset = 0;
+  const juries = new Map<number, JuryMark>();
+  for (const o of offs) {
+    const e = byOff.get(o.id);
+    if (!e || !['endsem', 'jury', 'none'].includes(e.kind)) unset++;
+    else if (e.kind === 'endsem') endsem.push(o.code);
+    else if (e.kind === 'none') none.push(o.code);
+    else if (e.week !== null) {
+      const m = juries.get(e.week) ?? { week: e.week, at: Math.min(e.week, data.last), codes: [], offs: [], past: e.week > data.last };
+      m.codes.push(o.code);
+      m.offs.push(o.id);
+      juries.set(e.week, m);
+    } else unset++;
+  }
+  return { endsem, none, unset, juries: [...juries.values()].sort((a, b) => a.week - b.week) };
+}
