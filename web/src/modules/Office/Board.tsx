@@ -72,7 +72,7 @@ function laneItems(c: C, lane: string, clashByOff: Map<string, Clash[]>): Item[]
   });
 }
 
-const clashTag: Record<string, string> = {
+export const clashTag: Record<string, string> = {
   teacher: 'tt.bd.k.teacher',
   room: 'tt.bd.k.room',
   group: 'tt.bd.k.group',

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { Button } from '../../frame/kit3';
 import { acceptKey, freeToTeach, isPlaced, isStudio, isVisible, oneClassMates, teachingParts, type Clash, type Offering } from '../units';
+import { clashTag } from './Board';
 import type { C } from './useOffice';
 
 /** The choices for what happens in a clash's weeks; an away clash has its own three. */
@@ -33,7 +34,7 @@ function ClashCard({ c, x }: { c: C; x: Clash }) {
   const choices = acceptChoices(x.kind);
   return (
     <div className={`tt-clashcard${open_ ? ' is-bad' : ''}`} data-clash={acceptKey(x)}>
-      <b>{x.accepted !== undefined ? translate('tt.in.accepted') : x.hard ? translate('tt.in.clashKind', { kind: x.kind }) : translate('tt.bd.k.check')}</b>
+      <b>{x.accepted !== undefined ? translate('tt.in.accepted') : x.hard ? translate('tt.in.clashKind', { kind: translate(clashTag[x.kind] ?? x.kind) }) : translate('tt.bd.k.check')}</b>
       <p>
         {s.w.clash(x)} · {s.w.clashWeeks(x)}
       </p>
