@@ -11,9 +11,11 @@
 
 #include "support/office_routes.h"
 #include "support/outbox_page.gtk.h"
+#include "support/page_pointer.gtk.h"
 
 // X11 last: its macros (None, Bool) would break the test framework's headers.
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
 using namespace kelm;
@@ -229,6 +231,77 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
       << page_text();
   EXPECT_EQ(office->count("POST", "/terms/autumn-2026/publish/p"), 1);
   screenshot("office-taken-back");
+}
+
+}  // namespace
+
+namespace {
+
+// Sets a React-controlled select of the page to `value`, as choosing it would.
+bool choose(const std::string& selector, const std::string& value) {
+  return js("const s = document.querySelector(" + Json(selector).dump() +
+            "); if (!s) return false; const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "
+            "'value').set; set.call(s, " +
+            Json(value).dump() + "); s.dispatchEvent(new Event('change', {bubbles: true})); return true;") == true;
+}
+
+// A teacher swapped in the inspector makes a clash; the clash is accepted with a note, which reaches the server and
+// comes back on the board as accepted. Everything is clicked with the real pointer.
+TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
+  open_office("tt-board");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o3\"]');", 60s)) << page_text();
+  gtk_window_present(run->shell().window("studio"));
+  run->pump_for(500ms);
+  const auto before = office->draft_ops().size();
+
+  // DE 611 (Teacher Three, weeks 1-2): Teacher One takes it over, who teaches DE 601 in weeks 1-3.
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-blk=\"o3\"]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-insp [data-swap]');")) << page_text();
+  EXPECT_TRUE(js("return document.querySelector('[data-swap-from]').value;") == "Teacher Three");
+  ASSERT_TRUE(choose("[data-swap-to]", "Teacher One"));
+  run->pump_for(200ms);
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".tt-insp [data-swap] button"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Proposed:') ?? false;"))
+      << page_text();
+  EXPECT_TRUE(wait_for("return document.querySelector('[data-new-clashes]')?.dataset.newClashes === '1';"))
+      << page_text();
+  ASSERT_TRUE(choose(".tt-insp select", "balance"));
+  run->pump_for(200ms);
+  ASSERT_TRUE(click_button("Keep in the draft")) << page_text();
+  ASSERT_TRUE(run->pump_until([&] { return office->draft_ops().size() == before + 1; }, 20s));
+  Json swapped = office->draft_ops().back();
+  EXPECT_EQ(swapped["t"], "swapx");
+  EXPECT_EQ(swapped["ra"], "o3");
+  EXPECT_EQ(swapped["a"], "Teacher Three");
+  EXPECT_EQ(swapped["b"], "Teacher One");
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-blk=\"o3\"]')?.textContent.includes('!') ?? false;"))
+      << page_text();
+  screenshot("office-teacher-swapped");
+
+  // The open clash on DE 611, accepted with what happens that week.
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-blk=\"o3\"]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-insp [data-clash-cards] button');")) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".tt-insp [data-clash-cards] button"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-accept input[value=\"split\"]');")) << page_text();
+  EXPECT_NE(page_text().find("Say what happens, never why anyone is away."), std::string::npos);
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".tt-accept input[value=\"split\"]"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.tt-accept input[value=\"split\"]').checked;"));
+  screenshot("office-clash-accept");
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".tt-accept .v3-btns button"));
+  ASSERT_TRUE(run->pump_until([] { return office->accepted().size() == 1; }, 20s)) << page_text();
+  Json accepted = office->accepted()[0];
+  EXPECT_EQ(accepted["choice"], "split");
+  EXPECT_EQ(accepted["draft"], "A");
+  EXPECT_TRUE(accepted["key"].get<std::string>().ends_with("@1,2")) << accepted.dump();
+  EXPECT_EQ(office->count("POST", "/terms/autumn-2026/clashes/accept"), 1);
+  // Back from the server, the clash is accepted on the board and in the inspector, with who accepted it.
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-blk=\"o3\"]')?.textContent.includes('✓') ?? false;"))
+      << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-blk=\"o3\"]"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Accepted by Teacher One: "
+                       "“The teacher splits the days of that week”') ?? false;"))
+      << page_text();
+  screenshot("office-clash-accepted");
 }
 
 }  // namespace

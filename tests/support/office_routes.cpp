@@ -204,8 +204,19 @@ std::string OfficeRoutes::version() const {
   return joined_ids(pub_ops_) + "|" + joined_ids(draft_);
 }
 
+json OfficeRoutes::accepted() const {
+  std::lock_guard l(m_);
+  return accepted_;
+}
+
 json OfficeRoutes::board(const std::string& draft) const {
-  json b = {{"sheet", sheet_},
+  json sheet = sheet_;
+  // Accepted clashes travel in the sheet's context, as the real service sends them.
+  if (!accepted_.empty()) {
+    if (!sheet["ctx"].is_object()) sheet["ctx"] = json::object();
+    sheet["ctx"]["accepted"] = accepted_;
+  }
+  json b = {{"sheet", sheet},
             {"published", {{"ops", pub_ops_}, {"at", pub_at_}}},
             {"version", draft == "pub" ? joined_ids(pub_ops_) + "|" : version()},
             {"unpublished", false}};
@@ -338,6 +349,36 @@ CourseServer::Answer OfficeRoutes::change(const std::string& method, const std::
       }
     return refuse(404, "That change is not in the draft.");
   }
+  if (what == "clashes" && parts.size() == 4 && parts[3] == "accept" && method == "POST") {
+    if (!head) return refuse(403, "Only the office, the timetable coordinator and the Head accept a clash.");
+    const std::string key = body.value("key", "");
+    const std::string choice = body.value("choice", "");
+    if (key.empty() || choice.empty()) return refuse(400, "Say which clash, and what happens that week.");
+    for (auto it = accepted_.begin(); it != accepted_.end();)
+      it = (*it)["key"] == key ? accepted_.erase(it) : it + 1;
+    const std::string id = "a" + std::to_string(next_++);
+    accepted_.push_back({{"key", key},
+                         {"choice", choice},
+                         {"draft", body.value("draft", "A")},
+                         {"by", caller_},
+                         {"at", moment_now()},
+                         {"id", id}});
+    return reply(200, {{"accepted", id}});
+  }
+  if (what == "clashes" && parts.size() == 5 && parts[3] == "accept" && method == "DELETE") {
+    for (auto it = accepted_.begin(); it != accepted_.end(); ++it)
+      if ((*it)["id"] == parts[4] || (*it)["key"] == parts[4]) {
+        accepted_.erase(it);
+        return reply(200, {{"removed", parts[4]}});
+      }
+    return refuse(404, "That clash is not accepted.");
+  }
+  if (what == "ripple" && parts.size() == 3 && method == "POST")
+    return reply(200, {{"changes",
+                        {{"loads", json::array()},
+                         {"days", json::array()},
+                         {"confirm", json::array()},
+                         {"tenure", json::array()}}}});
   if (what != "publish" || method != "POST") return refuse(404, "No such route in the sample.");
   if (!head) return refuse(403, "Only the Head publishes (an acting Head too, in the dates the office recorded).");
   const std::string given = body.value("version", "");

@@ -31,6 +31,8 @@ class OfficeRoutes {
 
   nlohmann::json published_ops() const;
   nlohmann::json draft_ops() const;
+  // The clashes accepted with a note: [{key, choice, draft, by, at, id}].
+  nlohmann::json accepted() const;
   // The check list the server answers before publishing (what blocks sending and what goes as a warning).
   void set_checks(nlohmann::json checks);
   // How long a publish can be taken back (the server's window).
@@ -56,6 +58,7 @@ class OfficeRoutes {
   nlohmann::json pub_ops_ = nlohmann::json::array();
   nlohmann::json pub_at_ = nullptr;
   nlohmann::json draft_ = nlohmann::json::array();
+  nlohmann::json accepted_ = nlohmann::json::array();
   int next_ = 1000;
   struct Token {
     std::string version;

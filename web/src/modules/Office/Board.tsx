@@ -3,7 +3,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button, ModeSwitch } from '../../frame/kit3';
-import { FOCUS, isPlaced, isStudio, isVisible, oneClassMates, opEffect, parseMoment, unitKey, type Clash, type Offering, type Op } from '../units';
+import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, unitKey, type Clash, type Offering, type Op } from '../units';
 import { moveKey } from './controller';
 import type { C } from './useOffice';
 import { attrSel } from './parts';
@@ -72,7 +72,7 @@ function laneItems(c: C, lane: string, clashByOff: Map<string, Clash[]>): Item[]
   });
 }
 
-const clashTag: Record<string, string> = {
+export const clashTag: Record<string, string> = {
   teacher: 'tt.bd.k.teacher',
   room: 'tt.bd.k.room',
   group: 'tt.bd.k.group',
@@ -129,7 +129,7 @@ interface Drag {
   shift: number;
 }
 
-function Lanes({ c, lanes }: { c: C; lanes: string[] }) {
+function Lanes({ c, lanes, exams = false }: { c: C; lanes: string[]; exams?: boolean }) {
   const s = c.snapshot!;
   const { col, row } = useSizes();
   const box = useRef<HTMLDivElement>(null);
@@ -262,12 +262,15 @@ function Lanes({ c, lanes }: { c: C; lanes: string[] }) {
         const grp = s.data.groupById.get(lane);
         const colour = FOCUS.find((f) => f.prog === grp?.prog)?.colour ?? 6;
         const dim = s.who.role === 'coord' && !s.readOnly && !(s.who.lanes ?? []).includes(lane);
+        const ex = exams ? laneExams(s.data, s.model, lane) : null;
         return (
           <div key={lane} className={`tt-lane${dim ? ' is-dim' : ''}`}>
             <div className="tt-lanehead">
               <i className={`tt-dot cc-${colour}`} /> <b>{s.w.g(lane)}</b>{' '}
               <span>{s.data.coordOf[lane]?.name ?? translate('tt.mode')}</span>
               {dim && <span className="tt-tag">{translate('tt.bd.readOnly')}</span>}
+              {ex && ex.endsem.length > 0 && <span className="tt-examnote">{translate('tt.ex.endsem', { codes: ex.endsem.join(', ') })}</span>}
+              {ex && ex.unset > 0 && <span className="tt-examnote">{translateCount('tt.ex.unset', ex.unset, { n: ex.unset })}</span>}
             </div>
             <div className="tt-track" style={{ width, height: rows * row + 10 }}>
               {weeks.map((wk) => (
@@ -324,6 +327,19 @@ function Lanes({ c, lanes }: { c: C; lanes: string[] }) {
                   </div>
                 );
               })}
+              {ex?.juries.map((m) => (
+                <button
+                  key={m.week}
+                  type="button"
+                  className="tt-jury"
+                  data-jury={m.week}
+                  style={{ left: m.at * col - 24, top: 2 }}
+                  aria-label={translate(m.past ? 'tt.ex.juryAfter' : 'tt.ex.jury', { week: s.w.wk(m.week), codes: m.codes.join(', ') })}
+                  onClick={() => c.select(m.offs[0]!)}
+                >
+                  {m.past ? `${s.w.wk(m.week)} E` : 'E'}
+                </button>
+              ))}
               {propMove && s.model.byId.get(propOff!)?.groups.includes(lane) && (() => {
                 const o = s.model.byId.get(propOff!)!;
                 const r0 = items.find((i) => i.off.id === o.id)?.row ?? 0;
@@ -734,7 +750,12 @@ export function BoardPlace({ c }: { c: C }) {
       ) : c.view === 'table' ? (
         <TableView c={c} lanes={lanes} />
       ) : (
-        <Lanes c={c} lanes={lanes} />
+        <Lanes c={c} lanes={lanes} exams={layer === 'exams'} />
+      )}
+      {layer === 'exams' && s.who.role !== 'viewer' && (
+        <p role="note" className="tt-examslot" data-exam-placeholder>
+          {translate('tt.ex.panelLater')}
+        </p>
       )}
     </section>
   );

@@ -3,15 +3,17 @@
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button } from '../../frame/kit3';
-import { $, dateRange, isPlaced, isStudio, momentText, REASONS, type CommandAnswer, type Offering } from '../units';
+import { $, dateRange, decimalText, isPlaced, isStudio, isVisible, namedOffs, momentText, REASONS, type CommandAnswer, type Offering } from '../units';
+import { ClashCards, OneClass, SomeoneElse, SwapTeacher } from './Change';
 import { errText } from './controller';
+import { aboutOf } from './bar';
+import { studioBar } from '../StudioBar';
 import { personView, roomView } from './inspect';
 import type { C } from './useOffice';
 
 function OffView({ c, o }: { c: C; o: Offering }) {
   const s = c.snapshot!;
   const why = c.refuseWhy(o);
-  const clashes = s.model.clashes.filter((x) => x.a.off === o.id || x.b?.off === o.id);
   const move = (d: number) => c.propose({ t: 'move', off: o.id, w: o.w! + d, we: o.we! + d });
   return (
     <>
@@ -21,6 +23,7 @@ function OffView({ c, o }: { c: C; o: Offering }) {
       <p>
         {o.groups.map((g) => s.w.g(g)).join(', ')} · {o.block === 'weekly_recurring' ? translate('tt.in.everyWeek') : s.w.when(o)}
       </p>
+      {!s.readOnly && <DraftAndPublished c={c} o={o} />}
       <h3>{translate('tt.in.facts')}</h3>
       <dl>
         <dt>{translate('tt.bd.when')}</dt>
@@ -47,20 +50,32 @@ function OffView({ c, o }: { c: C; o: Offering }) {
         </dd>
         <dt>{translate('tt.csv.groups')}</dt>
         <dd>{o.groups.map((g) => s.w.g(g, true)).join('; ')}</dd>
+        {o.mergedFrom?.length ? (
+          <>
+            <dt>{translate('tt.in.oneClassWith')}</dt>
+            <dd>{o.mergedFrom.map((id) => s.data.offById.get(id)?.code ?? id).join(', ')}</dd>
+          </>
+        ) : null}
+        <dt>{translate('tt.csv.credits')}</dt>
+        <dd>{creditText(o)}</dd>
+        <dt>{translate('tt.in.contact')}</dt>
+        <dd>{o.hours ? decimalText(o.hours) : '—'}</dd>
+        {o.src && (
+          <>
+            <dt>{translate('tt.in.inSheet')}</dt>
+            <dd>{o.src}</dd>
+          </>
+        )}
       </dl>
-      {clashes.map((x) => (
-        <div key={x.key} className={`tt-clashcard${x.hard && x.accepted === undefined ? ' is-bad' : ''}`}>
-          <b>{x.accepted !== undefined ? translate('tt.in.accepted') : x.hard ? translate('tt.in.clashKind', { kind: x.kind }) : translate('tt.bd.k.check')}</b>
-          <p>
-            {s.w.clash(x)} · {s.w.clashWeeks(x)}
-          </p>
-        </div>
-      ))}
+      <ClashCards c={c} o={o} />
       {isStudio(o) && !s.readOnly && (
         <section>
           <h3>{translate('tt.in.changeIt')}</h3>
           {why ? (
-            <p role="note">{why}</p>
+            <p role="note">
+              {why}{' '}
+              {c.askable() && <Button onClick={() => askAbout(c, o)}>{translate('tt.o.askOffice')}</Button>}
+            </p>
           ) : (
             <div className="v3-btns">
               <span title={!isPlaced(o) ? '' : o.w! <= 1 ? translate('tt.in.firstWeek') : ''}>
@@ -77,10 +92,57 @@ function OffView({ c, o }: { c: C; o: Offering }) {
               {isPlaced(o) && !o.modules?.length && <Button onClick={() => c.startMove(o.id)}>{translate('tt.in.move')}</Button>}
             </div>
           )}
+          {!why && <OneClass c={c} o={o} />}
+          {!why && <SwapTeacher c={c} o={o} />}
         </section>
       )}
+      {isStudio(o) && <SomeoneElse c={c} o={o} />}
       <Found c={c} off={o.id} />
+      <p className="tt-foot">
+        {s.who.role === 'viewer' ? (
+          translate('tt.o.viewer')
+        ) : why && c.askable() ? null : (
+          <Button onClick={() => (c.setInsp(null), studioBar.ops.write({ about: aboutOf(o, c), to: 'board' }))}>{translate('tt.in.writeAbout')}</Button>
+        )}
+      </p>
     </>
+  );
+}
+
+/** Opens the bar's writer about the course, to the Head when the caller is the office, else to the office. */
+function askAbout(c: C, o: Offering): void {
+  studioBar.ops.write({ about: aboutOf(o, c), to: c.snapshot?.who.role === 'office' ? 'head' : 'office' });
+}
+
+function creditText(o: Offering): string {
+  const cr = o.credit;
+  if (typeof cr?.C !== 'number') return translate('tt.in.notBulletins');
+  const from = typeof cr.ltstc === 'string' && typeof cr.from === 'string' ? ` ${translate('tt.in.bulletin', { ltstc: cr.ltstc, from: cr.from })}` : '';
+  const note = typeof cr.note === 'string' && cr.note ? ` ${cr.note}` : '';
+  return `${cr.C}${from}${note}`;
+}
+
+/** The active draft's changes naming this course, and where it stands in the published timetable. */
+function DraftAndPublished({ c, o }: { c: C; o: Offering }) {
+  const s = c.snapshot!;
+  const ops = (s.activeKey === 'B' ? (s.drafts.B ?? []) : s.drafts.A).filter((op) => namedOffs(op).includes(o.id));
+  const pub = s.pubModel.byId.get(o.id);
+  return (
+    <section data-draft-pub>
+      <h3>{translate('tt.in.draftPub')}</h3>
+      {ops.length === 0 ? (
+        <p>{translate('tt.in.asPub')}</p>
+      ) : (
+        <>
+          {ops.map((op, i) => (
+            <p key={op.id ?? i}>
+              {s.w.opLabel(op, s.model)} {op.reason && <span className="tt-tag">{s.w.reason(String(op.reason))}</span>} {typeof op.by === 'string' ? op.by : ''}
+            </p>
+          ))}
+          <p>{pub && isVisible(pub) ? translate('tt.in.pubWhen', { when: s.w.when(pub) }) : translate('tt.in.notPubYet')}</p>
+        </>
+      )}
+    </section>
   );
 }
 

@@ -7,6 +7,7 @@ import { deadlineTag, todaySummary } from './today';
 import { errText } from './controller';
 import type { C } from './useOffice';
 import { PlaceHead } from './parts';
+import { LookAs, StatusPanelPlace } from './LookAs';
 
 type Row = { t: string; line: string; acts?: { text: string; run: () => void }[]; key?: string };
 
@@ -123,6 +124,7 @@ export function TodayPlace({ c }: { c: C }) {
   return (
     <section className="tt-today">
       <PlaceHead c={c} title={translate('tt.td.title')} sub={`${today} · ${translate('tt.td.office', { short: s.me.dept.short })} · ${s.w.roleName(role)}`} />
+      <LookAs c={c} />
       {sum.deleg && (
         <p role="note" data-deleg>
           {translate('tt.td.delegated', { head, to: s.w.roleName(sum.deleg.to), dates: dateRange(sum.deleg.from, sum.deleg.until) })}
@@ -134,6 +136,7 @@ export function TodayPlace({ c }: { c: C }) {
           {mayAppoint ? <Button onClick={() => c.go('roles')}>{translate('tt.td.inviteHead', { head })}</Button> : translate('tt.td.askLead')}
         </div>
       )}
+      {c.can('drafts') === true && <StatusPanelPlace />}
       <h2>{translate('tt.td.waiting')}</h2>
       <ul className="tt-rows">
         {rows.map((r, i) => (

@@ -96,6 +96,20 @@ export function officeBarContext(c: C): ScreenContext | null {
     to.push(dest('head', 'person', 'tt.bar.head', 'tt.bar.noteSub', { head }));
     send.head = noteTo('head');
   }
+  // One target per teacher of the selected course: a note kept with the draft for the next publish note.
+  if (sel && !s.readOnly && c.can('drafts') === true) {
+    for (const name of sel.fac) {
+      const id = `t:${name}`;
+      to.push({ ...dest(id, 'person', 'tt.bar.teacher', 'tt.bar.teacherSub', { name }), name });
+      send[id] = async (words, _d, about) => {
+        const n = await $.teacherNote(name, words, about?.label ?? null);
+        return {
+          t: translate('tt.bar.teacherKept', { name }),
+          undo: async () => (await $.dropNote(n.id), translate('tt.bar.dropped')),
+        };
+      };
+    }
+  }
   const may = (cap: string) => c.can(cap) === true;
   const mayPublish = role === 'head' || may('publish');
   const needSel = (run: (o: Offering) => void) => () => {
@@ -108,6 +122,7 @@ export function officeBarContext(c: C): ScreenContext | null {
     ...(may('export') ? [{ cmd: 'export', label: translate('tt.bd.exportCsv'), run: () => void c.csvNow() }] : []),
     ...(may('rosters') ? [{ cmd: 'invite', label: translate('tt.bar.invite'), run: () => c.go('people') }] : []),
     { cmd: 'find', label: translate('tt.in.findWeek'), run: needSel((o) => c.findWeek(o.id)) },
+    { cmd: 'oneclass', label: translate('tt.in.oneClassTitle'), run: needSel((o) => c.select(o.id)) },
     ...(may('drafts') ? [{ cmd: 'compare', label: translate('tt.bar.compare'), run: () => c.go('whatif') }] : []),
     mayPublish
       ? { cmd: 'review', label: translate('tt.o.reviewPublish'), run: () => c.go('review') }

@@ -1,9 +1,10 @@
 // The Office controller: what a place of the Office holds (data, models, view settings, selection, proposal) and
 // every action that changes the timetable. The actions take their state and effects from outside so they run the
 // same in the page and in tests.
-import { translate, translateCount } from '../../i18n/lang';
+import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import {
   $,
+  acceptKey,
   basketMates,
   boardData,
   evaluate,
@@ -18,6 +19,7 @@ import {
   suggestWeeks,
   type CommandAnswer,
   type BoardData,
+  type Clash,
   type Effect,
   type Model,
   type OfficeMe,
@@ -117,7 +119,7 @@ export type Patch = Partial<Pick<Snapshot, 'sel' | 'insp' | 'prop' | 'fw' | 'mov
 export interface Io {
   get: () => Snapshot | null;
   set: (p: Patch) => void;
-  client: Pick<typeof $, 'keep' | 'takeBack' | 'putBack' | 'sendHead' | 'send' | 'sendBack' | 'undo'>;
+  client: Pick<typeof $, 'keep' | 'takeBack' | 'putBack' | 'sendHead' | 'send' | 'sendBack' | 'undo' | 'acceptClash' | 'unacceptClash' | 'changesOf'>;
   invoke: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
   receipt: (r: Receipt) => void;
   reload: () => Promise<void>;
@@ -394,13 +396,106 @@ export function officeActions(io: Io) {
     return res;
   }
 
+  // --- clashes accepted with a note ---
+
+  /** Accepts an open hard clash of the active draft with the choice's words; one request at a time is the caller's. */
+  async function acceptClash(clash: Clash, choice: string): Promise<boolean> {
+    const s = snap();
+    try {
+      const a = (await io.client.acceptClash(acceptKey(clash), choice, s.activeKey)) as { undo?: unknown };
+      await io.reload();
+      say({ t: translate('tt.in.acceptedSaid'), s: translate('tt.in.acceptedLine', { head: s.w.head }), colour: 'live', undo: undoBy(a, 'tt.in.blocksAgain') });
+      return true;
+    } catch (e) {
+      fail('tt.o.notDone', e);
+      return false;
+    }
+  }
+
+  /** Takes an accepted clash back by its entry's id (or its accept key when the entry has none). */
+  async function unacceptClash(id: string): Promise<void> {
+    try {
+      const a = (await io.client.unacceptClash(id)) as { undo?: unknown };
+      await io.reload();
+      say({ t: translate('tt.in.notAccepted'), undo: undoBy(a, 'tt.in.acceptedAgain') });
+    } catch (e) {
+      fail('tt.o.notDone', e);
+    }
+  }
+
+  // --- teachers ---
+
+  /** Proposes replacing one teacher of an offering by another, in every week and one way only. */
+  function swapTeacher(o: Offering, from: string, to: string): void {
+    propose({ t: 'swapx', ra: o.id, rb: '', a: from, b: to, codes: [o.code], week: null });
+  }
+
+  /** The change of someone else teaching one week of an offering. */
+  const teachOp = (off: string, week: number, fac: string): Op => ({ t: 'teach', off, fac: [fac], w: week, we: week });
+
+  /** The ripple of a change on loads, visiting days, confirmations and tenure, in words; null when not readable. */
+  async function ripple(op: Op): Promise<string | null> {
+    const s = snap();
+    const ch = await io.client.changesOf(s.activeKey, op).catch(() => undefined);
+    return ch === undefined ? null : rippleWords(ch);
+  }
+
+  /** Keeps "someone else teaches a week" in the active draft with the reason other; true when kept. */
+  async function keepTeach(off: string, week: number, fac: string, line: string | null): Promise<boolean> {
+    const s = snap();
+    const o = offIn(s, off);
+    const why = refuseWhy(o);
+    if (!o || why) {
+      if (why) refuse(why, o);
+      return false;
+    }
+    try {
+      const kept = await io.client.keep(s.activeKey, teachOp(off, week, fac), 'other');
+      await io.reload();
+      say({
+        t: translate('tt.in.teachesWeek', { who: fac, code: o.code, week: s.w.wk(week) }),
+        ...(line ? { s: line } : {}),
+        colour: 'live',
+        undo: async () => {
+          await io.client.takeBack(kept.op);
+          await io.reload();
+          return translate('tt.o.takenBackShort');
+        },
+      });
+      return true;
+    } catch (e) {
+      fail('tt.o.notKept', e);
+      return false;
+    }
+  }
+
   const dropProp = () => io.set({ prop: null });
   const setProp = (prop: Proposal) => io.set({ prop });
 
-  return { command, dropProp, setProp, refuseWhy, opRefuse, refuse, askable, select, propose, keepProp, cancelProp, takeBack, findWeek, sendHead, takeBackSend, sendBack, exportCsv, csvNow, startMove, nudgeMove, endMove, say };
+  return { command, dropProp, setProp, acceptClash, unacceptClash, swapTeacher, teachOp, ripple, keepTeach, refuseWhy, opRefuse, refuse, askable, select, propose, keepProp, cancelProp, takeBack, findWeek, sendHead, takeBackSend, sendBack, exportCsv, csvNow, startMove, nudgeMove, endMove, say };
 }
 
 export type Actions = ReturnType<typeof officeActions>;
+
+/** The ripple answer in words: "Changes: " and each effect joined by " · ", or the sentence for none. */
+export function rippleWords(v: unknown): string {
+  const o = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const list = (k: string) => (Array.isArray(o[k]) ? (o[k] as Record<string, unknown>[]).filter((x) => x && typeof x === 'object') : []);
+  const txt = (x: unknown) => (typeof x === 'string' || typeof x === 'number' ? String(x) : '');
+  const parts: string[] = [];
+  for (const l of list('loads')) parts.push(translate('tt.in.rpLoad', { name: txt(l.name), from: txt(l.from), to: txt(l.to) }));
+  for (const d of list('days')) {
+    const n = Number(d.to) - Number(d.from);
+    if (!Number.isFinite(n)) continue;
+    const m = /^\d{4}-(\d{2})$/.exec(txt(d.month));
+    const month = m ? new Date(Date.UTC(Number(txt(d.month).slice(0, 4)), Number(m[1]) - 1, 1)).toLocaleString(currentLocale(), { month: 'long', timeZone: 'UTC' }) : txt(d.month);
+    parts.push(translate('tt.in.rpDays', { name: txt(d.name), sign: n < 0 ? '−' : '+', n: Math.abs(n).toFixed(1), month }));
+  }
+  const confirm = Array.isArray(o.confirm) ? (o.confirm as unknown[]).map(txt).filter(Boolean) : [];
+  if (confirm.length) parts.push(translate('tt.in.rpConfirm', { names: confirm.join(', ') }));
+  for (const t of list('tenure')) parts.push(translate(t.until ? 'tt.in.rpTenure' : 'tt.in.rpTenureNoDate', { name: txt(t.name), until: txt(t.until) }));
+  return parts.length ? `${translate('tt.in.rpChanges')}${parts.join(' · ')}.` : translate('tt.in.rpNone');
+}
 
 /** The keys of a keyboard move: arrows nudge a week, Enter keeps, Escape puts it back. Answers whether it was one. */
 export function moveKey(key: string, a: Pick<Actions, 'nudgeMove' | 'endMove'>): boolean {

@@ -8,6 +8,7 @@ import { arr, clone, int, obj, str, texts, uniq, type Json } from './values';
 export interface Context {
   away: Record<string, number[]>;
   accepted: Record<string, string>;
+  acceptedBy?: Record<string, { by: string | null; id: string | null }>;
   pool: number | null;
   poolRooms: string[];
   bookable: string | null;
@@ -24,11 +25,18 @@ export function readContext(v: unknown): Context | null {
     }
   }
   const accepted: Record<string, string> = {};
-  for (const e of arr(o.accepted).map(obj)) if (e && typeof e.key === 'string') accepted[e.key] = str(e.choice, 'noted');
+  // Who accepted each clash and the entry's id, for the clash card's line and its take-back.
+  const acceptedBy: Record<string, { by: string | null; id: string | null }> = {};
+  for (const e of arr(o.accepted).map(obj)) {
+    if (!e || typeof e.key !== 'string') continue;
+    accepted[e.key] = str(e.choice, 'noted');
+    acceptedBy[e.key] = { by: typeof e.by === 'string' && e.by ? e.by : null, id: typeof e.id === 'string' && e.id ? e.id : null };
+  }
   const pool = int(o.pool);
   return {
     away,
     accepted,
+    acceptedBy,
     pool: pool !== null && pool >= 1 ? pool : null,
     poolRooms: texts(o.poolRooms),
     bookable: typeof o.bookable === 'string' && o.bookable ? o.bookable : null,
@@ -974,4 +982,40 @@ export function whatIfSummary(data: BoardData, published: Op[], draft: Op[]) {
     persons: Object.keys(cl.byP).length,
     holidays: holidays.size,
   };
+}
+
+// --- exams of a lane ---
+
+export interface JuryMark {
+  week: number;
+  at: number;
+  codes: string[];
+  offs: string[];
+  past: boolean;
+}
+
+/** The exams of one batch from the sheet's marks: end-sem and no-exam courses, the unset count and jury marks by week. */
+export function laneExams(data: BoardData, model: Model, lane: string) {
+  const byOff = new Map<string, { kind: string; week: number | null }>();
+  for (const e of data.sheet.marks.exams.map(obj)) {
+    if (e && typeof e.off === 'string') byOff.set(e.off, { kind: str(e.kind), week: int(e.week) });
+  }
+  const offs = model.offs.filter((o) => isVisible(o) && isStudio(o) && o.groups.includes(lane));
+  const endsem: string[] = [];
+  const none: string[] = [];
+  let unset = 0;
+  const juries = new Map<number, JuryMark>();
+  for (const o of offs) {
+    const e = byOff.get(o.id);
+    if (!e || !['endsem', 'jury', 'none'].includes(e.kind)) unset++;
+    else if (e.kind === 'endsem') endsem.push(o.code);
+    else if (e.kind === 'none') none.push(o.code);
+    else if (e.week !== null) {
+      const m = juries.get(e.week) ?? { week: e.week, at: Math.min(e.week, data.last), codes: [], offs: [], past: e.week > data.last };
+      m.codes.push(o.code);
+      m.offs.push(o.id);
+      juries.set(e.week, m);
+    } else unset++;
+  }
+  return { endsem, none, unset, juries: [...juries.values()].sort((a, b) => a.week - b.week) };
 }

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { evaluate, officeWords, type Offering, type Op } from '../../../src/modules/units';
 import type { Who } from '../../../src/modules/units/gate';
 import { normPack, type OfficeMe } from '../../../src/modules/units/model';
-import { moveKey, officeActions, type Io, type Patch, type Receipt, type Snapshot } from '../../../src/modules/Office/controller';
+import { moveKey, officeActions, rippleWords, type Io, type Patch, type Receipt, type Snapshot } from '../../../src/modules/Office/controller';
 import { csvName, csvText } from '../../../src/modules/Office/csv';
 import { changedSince, dragShift, sortValue } from '../../../src/modules/Office/Board';
 import { dataOf, off } from '../units/fixture';
@@ -58,6 +58,9 @@ function setup(role: Who['role'] = 'head', more: Partial<Snapshot> = {}) {
     send: vi.fn(async () => ({ sent: null })),
     sendBack: vi.fn(async (_note: string) => ({ undo: 'u9', until: 0 })),
     undo: vi.fn(async () => ({})),
+    acceptClash: vi.fn(async (_k: string, _c: string, _d?: string) => ({ undo: 'u11', until: 0 })),
+    unacceptClash: vi.fn(async (_id: string) => ({ undo: 'u12', until: 0 })),
+    changesOf: vi.fn(async (_d: string, _op: Op): Promise<unknown> => ({ loads: [], days: [], confirm: [], tenure: [] })),
   };
   const invoke = vi.fn(async (_cmd: string, _args: Record<string, unknown>): Promise<unknown> => '/home/x/Documents/Kelm Studio/Office exports/tav.csv');
   const reload = vi.fn(async () => {});
@@ -323,5 +326,84 @@ describe('typed board commands', () => {
     t.a.command('move DE 603 to week 7');
     expect(t.get().prop!.op).toMatchObject({ t: 'move', off: 'c', w: 7 });
     expect(t.said[0]).toMatchObject({ t: 'Shown, not kept', s: 'Read-only: the viewer sees the published timetable.', colour: 'danger' });
+  });
+});
+
+describe('clashes accepted with a note', () => {
+  it('sends the clash\'s accept key with the choice and the active draft, and its undo blocks again', async () => {
+    const t = setup('head', { activeKey: 'B' });
+    const clash = t.get().model.clashes.find((x) => x.hard)!;
+    expect(await t.a.acceptClash(clash, 'split')).toBe(true);
+    expect(t.client.acceptClash).toHaveBeenCalledWith(`${clash.key}@1,2`, 'split', 'B');
+    expect(t.reload).toHaveBeenCalled();
+    expect(t.said[0]).toMatchObject({ t: 'Clash accepted with a note', s: 'It no longer blocks sending; the Dean sees it at review.' });
+    expect(await t.said[0]!.undo!()).toBe('The clash blocks again');
+    expect(t.client.undo).toHaveBeenCalledWith('u11');
+  });
+
+  it('a refused accept says Not done with the server\'s words and keeps the clash open', async () => {
+    const t = setup();
+    t.client.acceptClash.mockRejectedValueOnce(new Error('Error: only the office accepts clashes'));
+    const clash = t.get().model.clashes.find((x) => x.hard)!;
+    expect(await t.a.acceptClash(clash, 'share')).toBe(false);
+    expect(t.said[0]).toMatchObject({ t: 'Not done', s: 'only the office accepts clashes', colour: 'danger' });
+    expect(t.reload).not.toHaveBeenCalled();
+  });
+
+  it('taking an acceptance back names its entry and can be accepted again', async () => {
+    const t = setup();
+    await t.a.unacceptClash('a7');
+    expect(t.client.unacceptClash).toHaveBeenCalledWith('a7');
+    expect(t.said[0]!.t).toBe('The clash is not accepted any more');
+    expect(await t.said[0]!.undo!()).toBe('Accepted again');
+  });
+});
+
+describe('teachers', () => {
+  it('swapping a shared teacher proposes a one-way swapx that ends their clash', () => {
+    const t = setup();
+    t.a.swapTeacher(OFFS()[0]!, 'Asha Rao', 'T c');
+    const p = t.get().prop!;
+    expect(p.op).toEqual({ t: 'swapx', ra: 'a', rb: '', a: 'Asha Rao', b: 'T c', codes: ['DE 601'], week: null });
+    expect(p.r.goneHard.map((x) => x.kind)).toEqual(['teacher']);
+    expect(p.reason).toBe('clash');
+    expect(t.get().insp).toEqual({ kind: 'prop' });
+  });
+
+  it('someone else teaching a week is kept with the reason other and its ripple as the line', async () => {
+    const t = setup();
+    expect(await t.a.keepTeach('c', 6, 'Asha Rao', 'Changes: none to loads, visiting days or confirmations.')).toBe(true);
+    expect(t.client.keep).toHaveBeenCalledWith('A', { t: 'teach', off: 'c', fac: ['Asha Rao'], w: 6, we: 6 }, 'other');
+    expect(t.said[0]).toMatchObject({ t: 'Asha Rao teaches DE 603 in W6', s: 'Changes: none to loads, visiting days or confirmations.' });
+    expect(await t.said[0]!.undo!()).toBe('Taken back');
+    expect(t.client.takeBack).toHaveBeenCalled();
+  });
+
+  it('someone else teaching a week is refused on a read-only board and nothing is sent', async () => {
+    const t = setup('viewer');
+    expect(await t.a.keepTeach('c', 6, 'Asha Rao', null)).toBe(false);
+    expect(t.client.keep).not.toHaveBeenCalled();
+    expect(t.said[0]).toMatchObject({ t: 'Not moved', colour: 'danger' });
+  });
+
+  it('the ripple is read for the active draft; a failed read gives no line', async () => {
+    const t = setup();
+    const op = t.a.teachOp('c', 5, 'Asha Rao');
+    expect(await t.a.ripple(op)).toBe('Changes: none to loads, visiting days or confirmations.');
+    expect(t.client.changesOf).toHaveBeenCalledWith('A', op);
+    t.client.changesOf.mockRejectedValueOnce(new Error('offline'));
+    expect(await t.a.ripple(op)).toBeNull();
+  });
+
+  it.each([
+    [{ loads: [{ name: 'Asha Rao', from: 12, to: 15 }] }, 'Changes: Asha Rao 12 → 15 credits.'],
+    [{ days: [{ name: 'Ravi K', from: 4, to: 2.5, month: '2026-09' }] }, 'Changes: Ravi K −1.5 days in September.'],
+    [{ days: [{ name: 'Ravi K', from: 1, to: 2, month: '2026-10' }], confirm: ['A B', 'C D'] }, 'Changes: Ravi K +1.0 days in October · asked to confirm again: A B, C D.'],
+    [{ tenure: [{ name: 'Ravi K', until: '30 Sep' }] }, "Changes: Ravi K's tenure ends 30 Sep, before these weeks: the office renews it, or pick someone else."],
+    [{ tenure: [{ name: 'Ravi K' }] }, "Changes: Ravi K's tenure ends before these weeks: the office renews it, or pick someone else."],
+    [{ loads: [], days: [], confirm: [], tenure: [] }, 'Changes: none to loads, visiting days or confirmations.'],
+    [null, 'Changes: none to loads, visiting days or confirmations.'],
+  ])('ripple words for %j', (v, words) => {
+    expect(rippleWords(v)).toBe(words);
   });
 });

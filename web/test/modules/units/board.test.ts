@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   acceptKey,
+  laneExams,
   applyOps,
   changeLines,
   evaluate,
@@ -289,6 +290,30 @@ describe('loads, change lines and removals', () => {
     ]);
     expect(removalsDue(before, evaluate(data, [{ t: 'swap', from: 'B', to: 'A', off: 'o2' }]))).toEqual([
       { off: 'o2', course_id: 'c1', name: 'B', code: 'DE 1', title: 'Title DE 1' },
+    ]);
+  });
+});
+
+describe('exams of a lane', () => {
+  it('lists end-sem courses, counts unset ones and groups juries by week, after the last week as past', () => {
+    const offs = [off('a', 'DE 1', { w: 1, we: 2 }), off('b', 'DE 2', { w: 3, we: 4 }), off('c', 'DE 3', { w: 5, we: 6 }), off('d', 'DE 4', { w: 7, we: 9 }), off('e', 'DE 5', { w: 10, we: 11 }), off('x', 'DE 9', { groups: ['B2'] })];
+    const marks = {
+      approvals: [],
+      exams: [
+        { off: 'a', kind: 'endsem' },
+        { off: 'b', kind: 'jury', week: 6 },
+        { off: 'c', kind: 'jury', week: 6 },
+        { off: 'd', kind: 'jury', week: 17 },
+        { off: 'x', kind: 'jury', week: 2 },
+      ],
+    };
+    const data = dataOf(offs, { marks });
+    const ex = laneExams(data, evaluate(data, []), 'B1');
+    expect(ex.endsem).toEqual(['DE 1']);
+    expect(ex.unset).toBe(1);
+    expect(ex.juries).toEqual([
+      { week: 6, at: 6, codes: ['DE 2', 'DE 3'], offs: ['b', 'c'], past: false },
+      { week: 17, at: 15, codes: ['DE 4'], offs: ['d'], past: true },
     ]);
   });
 });
