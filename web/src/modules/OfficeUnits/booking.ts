@@ -214,7 +214,7 @@ export function readTimetable(text: string): { rows: TimetableRow[]; skipped: nu
       for (const text of e.sessions) {
         const m = /^(\S+)\s+(\d{2}:\d{2})\s*-\s*(\d{2}:\d{2})$/.exec(s(text));
         const day = m ? dayName(m[1]) : null;
-        if (m && day) for (const venue of venues) made.push({ ...base, venue, day, from: m[2], to: m[3] });
+        if (m && day) for (const venue of venues) made.push({ ...base, venue, day, from: m[2] ?? '', to: m[3] ?? '' });
       }
     } else {
       const day = dayName(e.day);
@@ -226,7 +226,9 @@ export function readTimetable(text: string): { rows: TimetableRow[]; skipped: nu
     }
     for (const r of made) {
       const key = JSON.stringify(r);
-      if (!seen.has(key)) rows.push(r), seen.add(key);
+      if (seen.has(key)) continue;
+      seen.add(key);
+      rows.push(r);
     }
   }
   return { rows, skipped };
@@ -242,9 +244,7 @@ export function venuePlace(venue: string, places: Pick<Place, 'slug' | 'name' | 
 
 /** The term a timetable belongs to by default: the latest whose window holds the earliest class start, else the first. */
 export function defaultTerm(terms: { key: string; start: string; end: string }[], rows: Pick<TimetableRow, 'start'>[]): string | null {
-  if (!terms.length) return null;
   const first = rows.map((r) => r.start).sort()[0];
-  if (!first) return terms[0].key;
-  const fits = terms.filter((t) => addDays(t.start, -14) <= first && addDays(t.end, 60) >= first);
-  return (fits.length ? fits[fits.length - 1] : terms[0]).key;
+  const fits = first ? terms.filter((t) => addDays(t.start, -14) <= first && addDays(t.end, 60) >= first) : [];
+  return (fits[fits.length - 1] ?? terms[0])?.key ?? null;
 }

@@ -112,7 +112,7 @@ export function placeOfPage(id: string): { place: string; tab: string } | null {
   for (const [key, page] of Object.entries(PAGE_IDS)) {
     if (page !== id) continue;
     const [place, tab = ''] = key.split('/');
-    return { place, tab };
+    return { place: place ?? '', tab };
   }
   return null;
 }
@@ -178,9 +178,9 @@ export function readPeopleList(text: string): { rows: { name: string; email: str
     if (!line) continue;
     const angled = /^(.*)<([^>]+)>\s*[,;]?\s*$/.exec(line);
     if (angled) {
-      const email = readAddress(angled[2]);
+      const email = readAddress(angled[2] ?? '');
       if (email) {
-        rows.push({ name: angled[1].trim().replace(/["',;\s]+$/, '').replace(/^["']+/, ''), email });
+        rows.push({ name: (angled[1] ?? '').trim().replace(/["',;\s]+$/, '').replace(/^["']+/, ''), email });
         continue;
       }
     }
@@ -190,7 +190,7 @@ export function readPeopleList(text: string): { rows: { name: string; email: str
       skipped++;
       continue;
     }
-    rows.push({ email: readAddress(fields[at]) as string, name: fields.filter((f, i) => i !== at && f).join(' ') });
+    rows.push({ email: readAddress(fields[at] ?? '') as string, name: fields.filter((f, i) => i !== at && f).join(' ') });
   }
   return { rows, skipped };
 }

@@ -35,7 +35,7 @@ describe('calendar layout', () => {
 
   it('puts three overlapping bookings in one group of two lanes and a fourth at its end in a new group', () => {
     const laid = layDay([b('c', '11:00', '11:30'), b('a', '10:00', '12:00'), b('b', '10:30', '11:00'), b('d', '12:00', '13:00')], '2026-09-02', gridHours(''));
-    const by = Object.fromEntries(laid.map((l) => [l.item.id, l]));
+    const by = Object.fromEntries(laid.map((l) => [l.item.id, l])) as Record<'a' | 'b' | 'c' | 'd', (typeof laid)[number]>;
     expect([by.a.lane, by.b.lane, by.c.lane]).toEqual([0, 1, 1]);
     expect([by.a.lanes, by.b.lanes, by.c.lanes, by.d.lanes]).toEqual([2, 2, 2, 1]);
     expect(by.a.top).toBeCloseTo(120 / 780);
@@ -45,7 +45,7 @@ describe('calendar layout', () => {
   it('clips items to the grid and drops those left empty', () => {
     const laid = layDay([b('early', '06:00', '07:30'), b('late', '20:00', '23:00')], '2026-09-02', gridHours(''));
     expect(laid.map((l) => l.item.id)).toEqual(['late']);
-    expect(laid[0].top + laid[0].height).toBeCloseTo(1);
+    expect(laid[0]!.top + laid[0]!.height).toBeCloseTo(1);
   });
 
   it('runs a week from Monday to Sunday', () => {
