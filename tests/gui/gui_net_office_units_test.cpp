@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "support/office_units_routes.h"
@@ -169,6 +170,40 @@ TEST_F(OfficeUnits, RoomBookedWhenFreeAndRefusedOnAClash) {
                        "\"] [data-block]')?.textContent === 'Crit prep';"))
       << page_text();
   screenshot("office-units-calendar");
+}
+
+// 40 rooms over a fifteen-week term: the time from opening the calendar to its blocks drawn, and of a week switch.
+TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
+  const std::string monday = js("const d = new Date(); d.setUTCDate(d.getUTCDate() - ((d.getUTCDay() + 6) % 7)); "
+                                "return d.toISOString().slice(0, 10);")
+                                 .get<std::string>();
+  units->set_term(40, monday, 15);
+  js("window.dispatchEvent(new CustomEvent('kelm-open-office-units', { detail: { place: 'joining', unit: "
+     "'varo-design' } })); return 1;");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"joining\"]');", 30s));
+  open_place("rooms");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-book, [data-screen=\"rooms\"] .primary').length > 0 "
+                       "&& !!document.querySelector('[data-screen=\"rooms\"] [role=tablist]');",
+                       60s))
+      << page_text();
+  auto began = std::chrono::steady_clock::now();
+  ASSERT_TRUE(click_button("Calendar", "[data-screen=\"rooms\"] [role=tablist]"));
+  ASSERT_TRUE(click_button("Week", ".ou-cal"));
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-cal [data-block]').length === 15;", 30s)) << page_text();
+  auto first = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+  std::printf("figure: rooms calendar, 40 rooms over a 15-week term, first week drawn: %lld ms\n",
+              static_cast<long long>(first.count()));
+  js("document.querySelectorAll('.ou-cal [data-block]').forEach((b) => b.setAttribute('data-old', '1')); return 1;");
+  began = std::chrono::steady_clock::now();
+  ASSERT_TRUE(click_button("Next", ".ou-cal"));
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-cal [data-block]').length === 15 && "
+                       "!document.querySelector('.ou-cal [data-old]');",
+                       30s))
+      << page_text();
+  auto next = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+  std::printf("figure: rooms calendar week switch: %lld ms\n", static_cast<long long>(next.count()));
+  EXPECT_EQ(js("return document.querySelector('.ou-cal > select').options.length;"), 40);
+  screenshot("office-units-calendar-term");
 }
 
 }  // namespace

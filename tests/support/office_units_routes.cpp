@@ -1,5 +1,6 @@
 #include "support/office_units_routes.h"
 
+#include <ctime>
 #include <sstream>
 
 #include "support/signin_service.h"
@@ -93,6 +94,32 @@ void OfficeUnitsRoutes::hold(const std::string& place, const std::string& from, 
                        {"mine", false}, {"mayCancel", false}, {"mayAnswer", false}});
 }
 
+void OfficeUnitsRoutes::set_term(int places, const std::string& first_monday, int weeks) {
+  std::lock_guard l(m_);
+  places_ = json::array();
+  bookings_ = json::array();
+  std::tm start{};
+  strptime(first_monday.c_str(), "%Y-%m-%d", &start);
+  start.tm_hour = 12;
+  for (int p = 1; p <= places; ++p) {
+    const std::string slug = "room-" + std::to_string(p);
+    places_.push_back(place(slug, "Room " + std::to_string(p), "room", 20 + p, false));
+    for (int d = 0; d < weeks * 7; ++d) {
+      if (d % 7 >= 5) continue;
+      std::tm day = start;
+      day.tm_mday += d;
+      timegm(&day);
+      char buf[16];
+      std::strftime(buf, sizeof buf, "%Y-%m-%d", &day);
+      const std::string ds = buf;
+      for (auto [from, to] : {std::pair{"09:00", "11:00"}, {"10:00", "12:00"}, {"14:00", "15:30"}})
+        bookings_.push_back({{"id", "b" + std::to_string(next_++)}, {"place", slug}, {"from", ds + " " + from},
+                             {"to", ds + " " + to}, {"title", "Studio " + std::string(from)}, {"kind", "meeting"},
+                             {"who", "Ravi Menon"}, {"state", "confirmed"}, {"mine", false}});
+    }
+  }
+}
+
 json OfficeUnitsRoutes::mine() const {
   json out = json::array();
   for (const auto& b : bookings_)
@@ -154,9 +181,14 @@ std::optional<CourseServer::Answer> OfficeUnitsRoutes::serve(const CourseServer:
                        {"workers", json::array()},
                        {"labs", json::array()}});
   if (s.method == "GET" && p.size() == 5 && p[2] == "places" && p[4] == "calendar") {
+    auto q = [&](const char* k) {
+      auto it = s.query.find(k);
+      return it == s.query.end() ? std::string() : it->second;
+    };
+    const std::string from = q("from"), to = q("to") + " 99:99";
     json items = json::array();
     for (const auto& b : bookings_)
-      if (b["place"] == p[3]) items.push_back(b);
+      if (b["place"] == p[3] && overlaps(b, from, to)) items.push_back(b);
     return reply(200, {{"place", p[3]}, {"today", today_}, {"items", items}, {"holidays", json::object()},
                        {"notes", json::array()}});
   }

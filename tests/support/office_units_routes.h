@@ -27,6 +27,9 @@ class OfficeUnitsRoutes {
   nlohmann::json bookings() const;
   // A booking already held in a place ("studio-1" or "room-5"), from and to as "YYYY-MM-DD HH:MM".
   void hold(const std::string& place, const std::string& from, const std::string& to, const std::string& title);
+  // Replaces the places with `places` made-up rooms, each held three times every weekday for `weeks` weeks from
+  // the Monday `first_monday` (two overlapping morning bookings and one in the afternoon).
+  void set_term(int places, const std::string& first_monday, int weeks);
 
  private:
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
