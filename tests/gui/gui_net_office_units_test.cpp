@@ -124,6 +124,17 @@ TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {
   EXPECT_EQ(r["answerRole"], "faculty");
   EXPECT_TRUE(page_text().find("Requests (0)") != std::string::npos) << page_text();
   screenshot("office-units-joining");
+
+  // An invitation to an address outside the unit's domains is refused on the page, before any call.
+  ASSERT_TRUE(click_button("Invitations", "[data-screen=\"joining\"] [role=tablist]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-invite .primary:not([disabled])');")) << page_text();
+  ASSERT_TRUE(set_field(".ou-invite input[name=email]", "ravi@gmail.com"));
+  ASSERT_TRUE(set_field(".ou-invite input[name=name]", "Ravi Menon"));
+  ASSERT_TRUE(click_button("Invite", ".ou-invite"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.ou-invite [role=alert]')?.textContent === 'Only addresses of "
+                       "varo.edu.';"))
+      << page_text();
+  EXPECT_EQ(units->count("POST", "units/varo-design/invitations"), 0);
 }
 
 TEST_F(OfficeUnits, RoomBookedWhenFreeAndRefusedOnAClash) {

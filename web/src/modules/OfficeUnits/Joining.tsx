@@ -2,16 +2,17 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
-import { get, post, refusalText, unitPath, type JoinRequest, type Member } from './api';
-import { daysBetween } from './units';
+import { ensureUnitsMe, get, post, refusalText, unitPath, type Invitation, type JoinRequest, type Member } from './api';
+import { daysBetween, INVITE_ROLES, invitationProblem, type Unit, type UnitRole } from './units';
 
-type Tab = 'requests' | 'members';
+type Tab = 'requests' | 'invitations' | 'members';
 const role = (r: string) => translate(`ofc.role.${r}`);
 const today = () => new Date().toISOString().slice(0, 10);
 
 export function Joining({ unit }: { unit: string }) {
   const [requests, setRequests] = useState<JoinRequest[] | null>(null);
   const [members, setMembers] = useState<Member[]>([]);
+  const [invitations, setInvitations] = useState<Invitation[]>([]);
   const [tab, setTab] = useState<Tab>('requests');
   const [open, setOpen] = useState<JoinRequest | null>(null);
   const [error, setError] = useState('');
@@ -22,6 +23,7 @@ export function Joining({ unit }: { unit: string }) {
         get<{ requests: JoinRequest[] }>(unitPath(unit, '/requests')),
         // A failed secondary load leaves its list empty.
         get<{ members: Member[] }>(unitPath(unit, '/members')).catch(() => ({ members: [] })),
+        get<{ invitations: Invitation[] }>(unitPath(unit, '/invitations')).then((a) => setInvitations(a.invitations ?? []), () => setInvitations([])),
       ]);
       setRequests(r.requests ?? []);
       setMembers(m.members ?? []);
@@ -44,6 +46,7 @@ export function Joining({ unit }: { unit: string }) {
         onChange={setTab}
         tabs={[
           { id: 'requests', label: translate('ofc.j.requests', { n: waiting.length }) },
+          { id: 'invitations', label: translate('ofc.j.invitations') },
           { id: 'members', label: translate('ofc.j.members') },
         ]}
       />
@@ -63,6 +66,7 @@ export function Joining({ unit }: { unit: string }) {
             ))}
           </ul>
         ))}
+      {tab === 'invitations' && <Invitations unit={unit} list={invitations} onSent={() => void load()} />}
       {tab === 'members' && (
         <ul className="ou-list">
           {members.map((m) => (
@@ -146,5 +150,70 @@ function RequestDialog({ unit, request: r, onClose, onAnswered }: { unit: string
         </Button>
       </Buttons>
     </Dialog>
+  );
+}
+
+function Invitations({ unit, list, onSent }: { unit: string; list: Invitation[]; onSent: () => void }) {
+  const [record, setRecord] = useState<{ unit: Unit; role: UnitRole } | null>(null);
+  const [f, setF] = useState({ email: '', name: '', role: 'student' });
+  const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
+  useEffect(() => {
+    void ensureUnitsMe().then((me) => {
+      const m = me?.memberships.find((x) => x.unit.slug === unit && x.state === 'active');
+      if (m) setRecord({ unit: m.unit, role: m.role });
+    });
+  }, [unit]);
+  const roles = record?.role === 'head' ? INVITE_ROLES : (['student'] as const);
+
+  const send = async () => {
+    if (!record) return;
+    const problem = invitationProblem(f, record.unit, record.role);
+    if (problem) {
+      setSaid({ ok: false, text: translate(problem.key, problem.values) });
+      return;
+    }
+    try {
+      const a = await post<{ mailed?: boolean; mask?: string }>(unitPath(unit, '/invitations'), { email: f.email.trim().toLowerCase(), name: f.name.trim(), role: f.role });
+      setSaid({ ok: true, text: translate(a?.mailed ? 'ofc.v.sent' : 'ofc.v.sentNoMail', { mask: a?.mask ?? '' }) });
+      setF({ email: '', name: '', role: f.role });
+      onSent();
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+    }
+  };
+
+  return (
+    <div className="ou-invite">
+      <label className="ou-field">
+        {translate('ofc.v.email')}
+        <input name="email" value={f.email} onChange={(e) => setF({ ...f, email: e.target.value })} />
+      </label>
+      <label className="ou-field">
+        {translate('ofc.v.name')}
+        <input name="name" value={f.name} maxLength={160} onChange={(e) => setF({ ...f, name: e.target.value })} />
+      </label>
+      <label className="ou-field">
+        {translate('ofc.v.role')}
+        <select value={f.role} onChange={(e) => setF({ ...f, role: e.target.value })}>
+          {roles.map((r) => (
+            <option key={r} value={r}>
+              {role(r)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <Button kind="primary" disabled={!record} onClick={() => void send()}>
+        {translate('ofc.v.invite')}
+      </Button>
+      {said && <Said ok={said.ok}>{said.text}</Said>}
+      <ul className="ou-list">
+        {list.map((i) => (
+          <li key={i.id} data-invitation={i.id}>
+            {translate('ofc.v.row', { name: i.name, domain: i.domain, role: role(i.role) })}
+            <span className="ou-chip">{translate(`ofc.st.${i.state}`)}</span>
+          </li>
+        ))}
+      </ul>
+    </div>
   );
 }

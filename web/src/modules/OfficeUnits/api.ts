@@ -90,6 +90,16 @@ export interface JoinRequest {
   mine?: boolean;
 }
 
+export interface Invitation {
+  id: string;
+  name: string;
+  domain: string;
+  role: string;
+  state: 'open' | 'taken' | 'withdrawn' | 'lapsed';
+  until?: string;
+  mayWithdraw?: boolean;
+}
+
 export interface Member {
   id: string;
   name: string;

@@ -239,3 +239,19 @@ export function refusalKey(code: string | undefined | null): string | null {
 }
 
 export const refusalCode = (error: unknown): string | null => toApiError(error).code ?? null;
+
+/** What stops an invitation before it is sent, as a catalogue key with its values, or null. */
+export function invitationProblem(
+  i: { email: string; name: string; role: string },
+  unit: Pick<Unit, 'domains'>,
+  inviter: UnitRole,
+): { key: string; values?: Record<string, string> } | null {
+  const email = readAddress(i.email);
+  if (email === null) return { key: 'ofc.e.not-address' };
+  if (!addressInUnit(email, unit)) return { key: 'ofc.v.onlyDomains', values: { domains: (unit.domains ?? []).map((d) => d.domain).join(', ') } };
+  const name = i.name.trim();
+  if (!name || name.length > 160) return { key: 'ofc.e.name-needed' };
+  const allowed: readonly string[] = inviter === 'head' ? INVITE_ROLES : ['student'];
+  if (!allowed.includes(i.role)) return { key: 'ofc.e.bad-role' };
+  return null;
+}

@@ -13,6 +13,7 @@ import {
   shownPlaces,
   personPages,
   institutionOf,
+  invitationProblem,
   type Membership,
   type UnitsMe,
 } from '../../../src/modules/OfficeUnits/units';
@@ -116,5 +117,25 @@ describe('places and tabs', () => {
   it('turns older page ids back into a place and tab', () => {
     expect(placeOfPage('joining')).toEqual({ place: 'people', tab: 'members' });
     expect(placeOfPage('tt-whatif')).toEqual({ place: 'timetable', tab: 'whatif' });
+  });
+});
+
+describe('invitations', () => {
+  const unit = { domains: [{ domain: 'varo.edu', subdomains: false }] };
+  it.each([
+    [{ email: 'asha@varo', name: 'Asha', role: 'faculty' }, 'head', 'ofc.e.not-address'],
+    [{ email: 'asha@gmail.com', name: 'Asha', role: 'faculty' }, 'head', 'ofc.v.onlyDomains'],
+    [{ email: 'asha@varo.edu', name: '  ', role: 'faculty' }, 'head', 'ofc.e.name-needed'],
+    [{ email: 'asha@varo.edu', name: 'A'.repeat(161), role: 'faculty' }, 'head', 'ofc.e.name-needed'],
+    [{ email: 'asha@varo.edu', name: 'Asha', role: 'faculty' }, 'office', 'ofc.e.bad-role'],
+    [{ email: 'asha@varo.edu', name: 'Asha', role: 'head' }, 'head', 'ofc.e.bad-role'],
+    [{ email: 'asha@varo.edu', name: 'Asha', role: 'student' }, 'office', null],
+    [{ email: 'Asha@Varo.edu', name: 'Asha', role: 'office' }, 'head', null],
+  ] as const)('%o from a %s gives %s', (i, inviter, key) => {
+    expect(invitationProblem(i, unit, inviter)?.key ?? null).toBe(key);
+  });
+
+  it('names the unit domains when an address is outside them', () => {
+    expect(invitationProblem({ email: 'a@b.org', name: 'A', role: 'student' }, { domains: [{ domain: 'varo.edu' }, { domain: 'varo.ac.in' }] }, 'head')?.values).toEqual({ domains: 'varo.edu, varo.ac.in' });
   });
 });
