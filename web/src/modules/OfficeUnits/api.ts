@@ -1,5 +1,6 @@
 // The units and rooms calls through the core's gateway, the person record cache and refusals as the person's words.
 import { api, errorText, toApiError } from '../../frame/apiCore';
+import { studioStore } from '../../frame/kit3';
 import { currentLanguage, translate } from '../../i18n/lang';
 import type { Booking, Place } from './booking';
 import { refusalKey, type Unit, type UnitsMe } from './units';
@@ -73,6 +74,11 @@ export function resetUnitsMe(): void {
   loaded = false;
   loading = null;
 }
+
+// The record is the signed-in person's only: it goes when they sign out.
+studioStore.subscribe(() => {
+  if (!studioStore.get().signedIn && loaded) resetUnitsMe();
+});
 
 // --- the answers the screens read ---
 

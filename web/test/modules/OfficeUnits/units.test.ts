@@ -17,6 +17,10 @@ import {
   type Membership,
   type UnitsMe,
 } from '../../../src/modules/OfficeUnits/units';
+import { ensureUnitsMe, unitsMe } from '../../../src/modules/OfficeUnits/api';
+import { studioStore } from '../../../src/frame/kit3';
+import { setBridge } from '../../../src/platform';
+import { makeFakeCore } from '../../frame/fakeCore';
 
 const full = (slug: string) => ({ slug, name: `Unit ${slug}`, institution: { slug: 'inst', name: 'Varo Institute' }, domains: [{ domain: 'varo.edu', subdomains: true }] });
 const m = (slug: string, role: Membership['role'], extra: Partial<Membership> = {}): Membership => ({ unit: full(slug), role, state: 'active', address: { email: 'a@varo.edu' }, ...extra });
@@ -137,5 +141,22 @@ describe('invitations', () => {
 
   it('names the unit domains when an address is outside them', () => {
     expect(invitationProblem({ email: 'a@b.org', name: 'A', role: 'student' }, { domains: [{ domain: 'varo.edu' }, { domain: 'varo.ac.in' }] }, 'head')?.values).toEqual({ domains: 'varo.edu, varo.ac.in' });
+  });
+});
+
+describe('the person record', () => {
+  it('is loaded once, told by "kelm-units-me", and dropped at sign-out', async () => {
+    const fake = makeFakeCore((cmd) => (cmd === 'gateway' ? me([m('a', 'head')]) : null));
+    setBridge(fake.bridge);
+    let told = 0;
+    window.addEventListener('kelm-units-me', () => told++);
+    studioStore.set({ signedIn: true });
+    await ensureUnitsMe();
+    await ensureUnitsMe();
+    expect(fake.calls.filter(([c, a]) => c === 'gateway' && a.path === '/v1/units/me')).toHaveLength(1);
+    expect(told).toBe(1);
+    expect(officeAvailable(unitsMe().me)).toBe(true);
+    studioStore.set({ signedIn: false });
+    expect(unitsMe()).toEqual({ me: null, loaded: false });
   });
 });
