@@ -4,6 +4,8 @@ import { EN } from './en';
 import { S5_EN } from './s5';
 import { JURY_EN } from './jury';
 import { TIMETABLE_EN } from './tt';
+// Office units
+import { OU_EN } from './officeUnits';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -24,7 +26,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN },
   hi: {},
   ta: {},
   te: {},

@@ -2,5 +2,6 @@
 import { S5_TE } from '../s5';
 import { JURY_TE } from '../jury';
 import { TIMETABLE_TE } from '../tt';
+import { OU_TE } from '../officeUnits';
 
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE };
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE };

@@ -20,6 +20,8 @@ import { QoviPage } from '../Companion';
 import { TeachPlace, TEACH_PLACES } from '../Teaching';
 // The Office page
 import { officeScreen } from './officeRoute';
+// The Office's unit places
+import { OfficeUnitsPage } from '../OfficeUnits';
 // The course page, its papers, audio overviews and lesson videos
 import { AudioScreen, CoursePageScreen, LessonVideoScreen, PapersScreen } from '../CoursePage';
 // The Library and the wire
@@ -129,6 +131,8 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'plan', when: (f) => f.signedIn, screen: () => <PlanScreen /> },
     // The course page family
     { kind: 'coursepage', when: (f) => f.signedIn, screen: (f) => coursePageScreen(f.view) },
+    // The Office's unit places
+    { kind: 'officeunits', when: (f) => f.signedIn, screen: (f) => <OfficeUnitsPage place={String(f.view.place ?? 'rooms')} unit={String(f.view.unit ?? '')} /> },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
   ];
 }

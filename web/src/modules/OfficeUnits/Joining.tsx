@@ -1,0 +1,219 @@
+// People › Members and joining: the unit's requests answered by its head or office, and its members.
+import { useCallback, useEffect, useState } from 'react';
+import { translate } from '../../i18n/lang';
+import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
+import { ensureUnitsMe, get, post, refusalText, unitPath, type Invitation, type JoinRequest, type Member } from './api';
+import { daysBetween, INVITE_ROLES, invitationProblem, type Unit, type UnitRole } from './units';
+
+type Tab = 'requests' | 'invitations' | 'members';
+const role = (r: string) => translate(`ofc.role.${r}`);
+const today = () => new Date().toISOString().slice(0, 10);
+
+export function Joining({ unit }: { unit: string }) {
+  const [requests, setRequests] = useState<JoinRequest[] | null>(null);
+  const [members, setMembers] = useState<Member[]>([]);
+  const [invitations, setInvitations] = useState<Invitation[]>([]);
+  const [tab, setTab] = useState<Tab>('requests');
+  const [open, setOpen] = useState<JoinRequest | null>(null);
+  const [error, setError] = useState('');
+
+  const load = useCallback(async () => {
+    try {
+      const [r, m] = await Promise.all([
+        get<{ requests: JoinRequest[] }>(unitPath(unit, '/requests')),
+        // A failed secondary load leaves its list empty.
+        get<{ members: Member[] }>(unitPath(unit, '/members')).catch(() => ({ members: [] })),
+        get<{ invitations: Invitation[] }>(unitPath(unit, '/invitations')).then((a) => setInvitations(a.invitations ?? []), () => setInvitations([])),
+      ]);
+      setRequests(r.requests ?? []);
+      setMembers(m.members ?? []);
+    } catch (e) {
+      setError(refusalText(e));
+      setRequests([]);
+    }
+  }, [unit]);
+  useEffect(() => void load(), [load]);
+
+  if (requests === null) return <Loading />;
+  const waiting = requests.filter((r) => r.state === 'open');
+  const ordered = [...waiting, ...requests.filter((r) => r.state !== 'open')];
+  return (
+    <section className="ou-joining" data-screen="joining">
+      <h1>{translate('ofc.j.title')}</h1>
+      <Tabs
+        label={translate('ofc.j.title')}
+        value={tab}
+        onChange={setTab}
+        tabs={[
+          { id: 'requests', label: translate('ofc.j.requests', { n: waiting.length }) },
+          { id: 'invitations', label: translate('ofc.j.invitations') },
+          { id: 'members', label: translate('ofc.j.members') },
+        ]}
+      />
+      {error && <Said ok={false}>{error}</Said>}
+      {tab === 'requests' &&
+        (ordered.length === 0 ? (
+          <EmptyLine>{translate('ofc.j.none')}</EmptyLine>
+        ) : (
+          <ul className="ou-list">
+            {ordered.map((r) => (
+              <li key={r.id} data-request={r.id} data-state={r.state}>
+                <button type="button" className="ou-row" onClick={() => setOpen(r)}>
+                  <span>{translate('ofc.j.asks', { name: r.name, role: role(r.role) })}</span>
+                  <span className="ou-chip">{translate(`ofc.st.${r.state}`)}</span>
+                </button>
+              </li>
+            ))}
+          </ul>
+        ))}
+      {tab === 'invitations' && <Invitations unit={unit} list={invitations} onSent={() => void load()} />}
+      {tab === 'members' && (
+        <ul className="ou-list">
+          {members.map((m) => (
+            <li key={m.id} data-member={m.id}>
+              {m.name} · {role(m.role)}
+              {m.since ? ` · ${m.since}` : ''}
+            </li>
+          ))}
+        </ul>
+      )}
+      {open && (
+        <RequestDialog
+          unit={unit}
+          request={open}
+          onClose={() => setOpen(null)}
+          onAnswered={(list) => {
+            setOpen(null);
+            if (list) setRequests(list);
+            void load();
+          }}
+        />
+      )}
+    </section>
+  );
+}
+
+function RequestDialog({ unit, request: r, onClose, onAnswered }: { unit: string; request: JoinRequest; onClose: () => void; onAnswered: (list: JoinRequest[] | null) => void }) {
+  const [reason, setReason] = useState('');
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+
+  const answer = async (yes: boolean, asRole: string) => {
+    if (!yes && !reason.trim()) {
+      setError(translate('ofc.j.reasonFirst'));
+      return;
+    }
+    setBusy(true);
+    setError('');
+    try {
+      const a = await post<{ requests?: JoinRequest[] }>(unitPath(unit, `/requests/${encodeURIComponent(r.id)}/answer`), { yes, role: asRole, reason: yes ? '' : reason.trim() });
+      onAnswered(Array.isArray(a?.requests) ? a.requests : null);
+    } catch (e) {
+      setError(refusalText(e));
+      setBusy(false);
+    }
+  };
+
+  const open = r.state === 'open';
+  return (
+    <Dialog title={translate('ofc.j.asks', { name: r.name, role: role(r.role) })} className="ou-request">
+      <p>{r.evidence?.address ? translate('ofc.j.address', { domain: r.evidence.address }) : translate('ofc.j.noAddress')}</p>
+      {r.asked && <p>{translate('ofc.j.asked', { day: r.asked, n: daysBetween(today(), r.lapses ?? today()) })}</p>}
+      {r.note && <p>{translate('ofc.j.note', { note: r.note })}</p>}
+      {!open && <p>{translate('ofc.j.answered', { state: translate(`ofc.st.${r.state}`) })}</p>}
+      {open && r.mine && <Said ok={false}>{translate('ofc.j.notOwn')}</Said>}
+      {open && r.mayAnswer && !r.mine && (
+        <label className="ou-field">
+          {translate('ofc.j.reason')}
+          <input value={reason} onChange={(e) => setReason(e.target.value)} maxLength={600} />
+        </label>
+      )}
+      {error && <Said ok={false}>{error}</Said>}
+      <Buttons>
+        {open && r.mayAnswer && !r.mine && (
+          <>
+            <Button disabled={busy} onClick={() => void answer(false, r.role)}>
+              {translate('ofc.j.no')}
+            </Button>
+            {r.role !== 'student' && (
+              <Button disabled={busy} onClick={() => void answer(true, 'student')}>
+                {translate('ofc.j.yesAs', { role: role('student') })}
+              </Button>
+            )}
+            <Button kind="primary" disabled={busy} onClick={() => void answer(true, r.role)}>
+              {translate('ofc.j.yesAs', { role: role(r.role) })}
+            </Button>
+          </>
+        )}
+        <Button kind="quiet" onClick={onClose}>
+          {translate('ofc.j.close')}
+        </Button>
+      </Buttons>
+    </Dialog>
+  );
+}
+
+function Invitations({ unit, list, onSent }: { unit: string; list: Invitation[]; onSent: () => void }) {
+  const [record, setRecord] = useState<{ unit: Unit; role: UnitRole } | null>(null);
+  const [f, setF] = useState({ email: '', name: '', role: 'student' });
+  const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
+  useEffect(() => {
+    void ensureUnitsMe().then((me) => {
+      const m = me?.memberships.find((x) => x.unit.slug === unit && x.state === 'active');
+      if (m) setRecord({ unit: m.unit, role: m.role });
+    });
+  }, [unit]);
+  const roles = record?.role === 'head' ? INVITE_ROLES : (['student'] as const);
+
+  const send = async () => {
+    if (!record) return;
+    const problem = invitationProblem(f, record.unit, record.role);
+    if (problem) {
+      setSaid({ ok: false, text: translate(problem.key, problem.values) });
+      return;
+    }
+    try {
+      const a = await post<{ mailed?: boolean; mask?: string }>(unitPath(unit, '/invitations'), { email: f.email.trim().toLowerCase(), name: f.name.trim(), role: f.role });
+      setSaid({ ok: true, text: translate(a?.mailed ? 'ofc.v.sent' : 'ofc.v.sentNoMail', { mask: a?.mask ?? '' }) });
+      setF({ email: '', name: '', role: f.role });
+      onSent();
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+    }
+  };
+
+  return (
+    <div className="ou-invite">
+      <label className="ou-field">
+        {translate('ofc.v.email')}
+        <input name="email" value={f.email} onChange={(e) => setF({ ...f, email: e.target.value })} />
+      </label>
+      <label className="ou-field">
+        {translate('ofc.v.name')}
+        <input name="name" value={f.name} maxLength={160} onChange={(e) => setF({ ...f, name: e.target.value })} />
+      </label>
+      <label className="ou-field">
+        {translate('ofc.v.role')}
+        <select value={f.role} onChange={(e) => setF({ ...f, role: e.target.value })}>
+          {roles.map((r) => (
+            <option key={r} value={r}>
+              {role(r)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <Button kind="primary" disabled={!record} onClick={() => void send()}>
+        {translate('ofc.v.invite')}
+      </Button>
+      {said && <Said ok={said.ok}>{said.text}</Said>}
+      <ul className="ou-list">
+        {list.map((i) => (
+          <li key={i.id} data-invitation={i.id}>
+            {translate('ofc.v.row', { name: i.name, domain: i.domain, role: role(i.role) })}
+            <span className="ou-chip">{translate(`ofc.st.${i.state}`)}</span>
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}

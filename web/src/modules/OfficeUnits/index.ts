@@ -1,0 +1,16 @@
+// The Office's unit places (members and joining, rooms and booking), the units model and the booking rules.
+import { go } from '../../frame/nav';
+
+export { OfficeUnitsPage } from './OfficeUnitsPage';
+export * from './units';
+export * from './booking';
+export { loadUnitsMe, ensureUnitsMe, resetUnitsMe, unitsMe, refusalText } from './api';
+
+// Other parts of the page (and the studio's own tests) ask for a unit place by event.
+if (typeof window !== 'undefined') {
+  window.addEventListener('kelm-open-office-units', (e) => {
+    const d = (e as CustomEvent<unknown>).detail as { place?: unknown; unit?: unknown } | null;
+    if (!d || (d.place !== 'joining' && d.place !== 'rooms') || typeof d.unit !== 'string' || !d.unit) return;
+    go({ kind: 'officeunits', place: d.place, unit: d.unit });
+  });
+}
