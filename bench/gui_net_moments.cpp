@@ -1,60 +1,16 @@
 // The Moments page of the real studio page over 10,000 caught moments: the time from opening the page to its first
 // rows drawn, the time to scroll its list to the end and draw the last row, the rows in the page meanwhile, and the
-// memory of the studio's web processes before the moments and with the page shown.
+// memory of the studio's process tree (PSS) before the moments and with the page shown.
 // Usage: tests/netns-run.sh tests/gui-run.sh tests/keyring-run.sh build/bench/bench_gui_net_moments
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/outbox_page.gtk.h"
+#include "support/process_memory.h"
 
 using namespace kelm;
 using namespace std::chrono_literals;
-
-namespace {
-
-struct ProcInfo {
-  std::string name;
-  long ppid = -1;
-  long rss_kib = 0;
-};
-
-ProcInfo proc_info(const std::filesystem::path& dir) {
-  ProcInfo p;
-  std::ifstream status(dir / "status");
-  std::string line;
-  while (std::getline(status, line)) {
-    std::istringstream in(line);
-    std::string key;
-    in >> key;
-    if (key == "Name:") in >> p.name;
-    if (key == "PPid:") in >> p.ppid;
-    if (key == "VmRSS:") in >> p.rss_kib;
-  }
-  return p;
-}
-
-// The resident memory of the WebKit web processes descended from this process (a sandbox may stand between), in KiB.
-long web_process_rss_kib() {
-  long total = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    ProcInfo p = proc_info(entry.path());
-    if (p.name.rfind("WebKitWebProces", 0) != 0) continue;
-    for (long up = p.ppid, hops = 0; up > 1 && hops < 8; up = proc_info("/proc/" + std::to_string(up)).ppid, ++hops)
-      if (up == getpid()) {
-        total += p.rss_kib;
-        break;
-      }
-  }
-  return total;
-}
-
-}  // namespace
 
 int main() {
   if (!CourseServer::available()) {
@@ -65,7 +21,7 @@ int main() {
   if (!studio.ready) return 1;
   auto& run = studio.run;
   run.pump_for(2s);
-  long before_kib = web_process_rss_kib();
+  long before_kib = kelm::testing::tree_pss_kib();
 
   // 10,000 Easel moments in twenty rooms, one a minute back from now, so the page groups them over a week and more.
   auto seeded = run.run_js("shell", testing::batched_calls_script("caught_save", 10000, R"JS((i, now) => {
@@ -110,14 +66,14 @@ int main() {
     return 1;
   }
   run.pump_for(1s);
-  long shown_kib = web_process_rss_kib();
+  long shown_kib = kelm::testing::tree_pss_kib();
   std::fprintf(stderr, "%s\n", timed->dump().c_str());
   std::printf("figure: moments_listed %d rows\n", (*timed)["rows"].get<int>());
   std::printf("figure: open_to_first_rows_drawn %.1f ms\n", (*timed)["firstDraw"].get<double>());
   std::printf("figure: scroll_to_end_drawn %.1f ms\n", (*timed)["toEnd"].get<double>());
   std::printf("figure: entries_in_page %d entries\n", (*timed)["slots"].get<int>());
   std::printf("figure: elements_in_page %d elements\n", (*timed)["nodes"].get<int>());
-  std::printf("figure: web_processes_rss_before %.1f MiB\n", before_kib / 1024.0);
-  std::printf("figure: web_processes_rss_moments_shown %.1f MiB\n", shown_kib / 1024.0);
+  std::printf("figure: studio_pss_before %.1f MiB\n", before_kib / 1024.0);
+  std::printf("figure: studio_pss_moments_shown %.1f MiB\n", shown_kib / 1024.0);
   return (*timed)["reached"].get<bool>() && (*timed)["rows"].get<int>() == 10000 ? 0 : 1;
 }

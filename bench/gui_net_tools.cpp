@@ -16,7 +16,7 @@
 #include "support/studio.gtk.h"
 
 using namespace kelm;
-using kelm::bench::tree_pss_kib;
+using kelm::testing::tree_pss_kib;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "windows/panel_windows.h"
 
 using namespace kelm;
-using kelm::bench::tree_pss_kib;
+using kelm::testing::tree_pss_kib;
 using kelm::testing::StudioRun;
 using Clock = std::chrono::steady_clock;
 

@@ -19,7 +19,7 @@
 #include "support/process_memory.h"
 
 using namespace kelm;
-using kelm::bench::tree_pss_kib;
+using kelm::testing::tree_pss_kib;
 using Clock = std::chrono::steady_clock;
 
 namespace {

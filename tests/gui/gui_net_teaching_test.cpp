@@ -11,6 +11,7 @@
 #include "support/box_studio.gtk.h"
 #include "support/course_server.h"
 #include "support/lesson_page.h"
+#include "support/process_memory.h"
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 #include "support/teaching_routes.h"
@@ -171,6 +172,7 @@ TEST_F(Teaching, CoursesWithThirtyCoursesOfThirtyStudents) {
         course("c" + std::to_string(i), "Course " + std::to_string(i + 1), 30, i < 24 ? "spring-2027" : "autumn-2026"));
   routes->set_courses(many);
   set_clock(2027, 2, 9, 11, 0);
+  long before_kib = kelm::testing::tree_pss_kib();
   auto started = std::chrono::steady_clock::now();
   open_place("t-courses");
   ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-tile]').length === 24;")) << page_text();
@@ -178,8 +180,8 @@ TEST_F(Teaching, CoursesWithThirtyCoursesOfThirtyStudents) {
   RecordProperty("courses_draw_ms", static_cast<int>(took.count()));
   std::printf("Courses with 30 courses and 900 students drawn in %lld ms\n", static_cast<long long>(took.count()));
   EXPECT_TRUE(wait_text("[data-view-line]", "Spring 2027 · 24 courses"));
-  Json heap = js("return performance.memory ? performance.memory.usedJSHeapSize : -1;");
-  std::printf("JS heap after drawing: %s\n", heap.dump().c_str());
+  std::printf("Studio's process tree: %.1f MiB PSS before, %.1f MiB with Courses drawn\n", before_kib / 1024.0,
+              kelm::testing::tree_pss_kib() / 1024.0);
   screenshot("teaching-courses");
 
   started = std::chrono::steady_clock::now();

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace kelm::bench {
+namespace kelm::testing {
 
 inline long pss_kib(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
@@ -57,4 +57,4 @@ inline long tree_pss_kib() {
   return total;
 }
 
-}  // namespace kelm::bench
+}  // namespace kelm::testing
