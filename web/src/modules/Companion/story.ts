@@ -1,6 +1,7 @@
 // The design story of one course room: the markup kept per room (turning points, before-and-after pairs, added Desk
 // snapshots), the timeline rebuilt from the kept moments each time, the edits, and the story file as escaped HTML.
 import type { ReadMoment } from '../../frame/moments';
+import { pagesFileName } from './companion';
 import { MOMENT_ID } from './weekPage';
 
 export const DESK_MAX = 24;
@@ -171,8 +172,4 @@ export function storyHtml(input: StoryFileInput): string {
 }
 
 /** "qovi-story-<room, 40 characters>-YYYY-MM-DD-HHMMSS.html" in local time. */
-export function storyFileName(room: string, now: Date): string {
-  const two = (n: number) => String(n).padStart(2, '0');
-  const stamp = `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
-  return `qovi-story-${room.slice(0, 40)}-${stamp}.html`;
-}
+export const storyFileName = (room: string, now: Date): string => pagesFileName(now, `qovi-story-${room.slice(0, 40)}-`, '.html');
