@@ -1,5 +1,6 @@
 // The decision trail of one brief: its records as stored on this computer, the add form's checks, the comparison
 // matrix's ranges, the term picture, what is sent to the teachers and to the evidence pack, and the class-pattern rule.
+import { dayText, localDay } from './weeks';
 
 export const TOPICS = ['material', 'form', 'making', 'use', 'place', 'finish', 'other'] as const;
 export const OUTCOMES = ['as', 'partly', 'other', 'open'] as const;
@@ -300,24 +301,17 @@ export function companionAsks(decisions: readonly TrailDecision[]): TrailDecisio
 // What leaves this computer.
 
 /** The local calendar date of a time as YYYY-MM-DD. */
-export function localDate(ms: number): string {
-  const d = new Date(ms);
-  const two = (n: number) => String(n).padStart(2, '0');
-  return `${String(d.getFullYear()).padStart(4, '0')}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
-}
+export const localDate = (ms: number): string => dayText(localDay(new Date(ms)));
 
 const optsOut = (opts: readonly TrailOption[]) => opts.map((o) => (o.ai ? { t: o.t, ai: true as const } : { t: o.t }));
 const outOut = (d: TrailDecision) => (d.out ? { o: d.out.o, line: d.out.line } : null);
 
+/** What every copy that leaves the trail carries, in this order. */
+const copyHead = (d: TrailDecision) => ({ id: d.id, date: localDate(d.at), topic: d.topic, q: d.q, opts: optsOut(d.opts), choice: d.choice, why: d.why });
+
 export function sharedDecision(d: TrailDecision, withSure: boolean): Record<string, unknown> {
   return {
-    id: d.id,
-    date: localDate(d.at),
-    topic: d.topic,
-    q: d.q,
-    opts: optsOut(d.opts),
-    choice: d.choice,
-    why: d.why,
+    ...copyHead(d),
     ...(withSure ? { sure: d.sure, ...(d.pct !== null ? { pct: d.pct } : {}) } : {}),
     out: outOut(d),
     links: d.links.filter((l) => l.kind !== 'moment').map((l) => ({ kind: l.kind, label: l.label })),
@@ -327,18 +321,7 @@ export function sharedDecision(d: TrailDecision, withSure: boolean): Record<stri
 }
 
 export function liftedDecision(d: TrailDecision, withSure: boolean, now: number): Record<string, unknown> {
-  return {
-    id: d.id,
-    date: localDate(d.at),
-    topic: d.topic,
-    q: d.q,
-    opts: optsOut(d.opts),
-    choice: d.choice,
-    why: d.why,
-    ...(withSure ? { sure: d.sure } : {}),
-    out: outOut(d),
-    lifted: new Date(now).toISOString(),
-  };
+  return { ...copyHead(d), ...(withSure ? { sure: d.sure } : {}), out: outOut(d), lifted: new Date(now).toISOString() };
 }
 
 /** The draft's decisions with fresh copies replacing earlier ones of the same ids, at the end. */
