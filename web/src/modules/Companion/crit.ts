@@ -226,3 +226,42 @@ export function parseCritQuestions(answer: string, moments: readonly string[], n
   }
   return out;
 }
+
+export interface FoundFeedback {
+  id: string;
+  by: string;
+  kindName: string;
+  body: string;
+}
+
+/** The feedback and jury notes of others in the course inbox from the crit's day, up to 7 days on, newest first. */
+export function feedbackIds(stream: unknown, crit: CritRef): string[] {
+  const [y, mo, d] = crit.date.split('-').map(Number);
+  const from = new Date(y!, mo! - 1, d!).getTime() / 1000;
+  const to = new Date(y!, mo! - 1, d! + 7).getTime() / 1000;
+  const items = (Array.isArray(stream) ? stream : []).flatMap((v) => {
+    const r = rec(v);
+    const thing = rec(r?.thing);
+    if (!r || r.mine === true || !thing || (thing.kind !== 'feedback' && thing.kind !== 'jurynote') || typeof thing.id !== 'string') return [];
+    return typeof r.ts === 'number' && r.ts >= from && r.ts < to ? [{ id: thing.id, ts: r.ts }] : [];
+  });
+  items.sort((a, b) => b.ts - a.ts);
+  return [...new Set(items.map((i) => i.id))].slice(0, 6);
+}
+
+/** Reads the feedback the person got on a crit; a failed item is skipped, a failed listing fails the search. */
+export async function findFeedback(gateway: (path: string) => Promise<unknown>, crit: CritRef): Promise<FoundFeedback[]> {
+  const course = encodeURIComponent(crit.course);
+  const wire = rec(await gateway(`/v1/wire/${course}`));
+  const found: FoundFeedback[] = [];
+  for (const id of feedbackIds(wire?.stream, crit)) {
+    try {
+      const item = rec(await gateway(`/v1/wire/${course}/thing/${encodeURIComponent(id)}`));
+      if (!item || typeof item.body !== 'string' || blank(item.body)) continue;
+      found.push({ id, by: text(item.by), kindName: text(item.kindName), body: item.body.slice(0, ANSWER_MAX) });
+    } catch {
+      // one unreadable item leaves the others
+    }
+  }
+  return found;
+}

@@ -7,6 +7,8 @@ import {
   critPageHasContent,
   critsFromDates,
   critTiming,
+  feedbackIds,
+  findFeedback,
   mergeRememberedCrits,
   newCritPage,
   offeredCrits,
@@ -168,5 +170,31 @@ describe('parsing the crit questions', () => {
   ])('%s', (_, line, text, refs) => {
     const [q] = parseCritQuestions(line, ids, 1);
     expect(q ? [q.text, q.refs] : [null, null]).toEqual([text, refs]);
+  });
+});
+
+describe('finding the feedback the person got', () => {
+  const c = crit('c001', '2026-03-10');
+  const ts = (day: number, hour = 12) => new Date(2026, 2, day, hour).getTime() / 1000;
+  const item = (id: string, at: number, extra: Record<string, unknown> = {}) => ({ ts: at, thing: { id, kind: 'feedback' }, ...extra });
+  it('keeps others’ feedback and jury notes from the crit day for 7 days, newest first, at most 6', () => {
+    const stream = [
+      item('a', ts(10, 0)), item('b', ts(16, 23)), item('c', ts(17, 0)), item('d', ts(9, 23)), item('e', ts(12), { mine: true }),
+      { ts: ts(12), thing: { id: 'f', kind: 'jurynote' } }, { ts: ts(12), thing: { id: 'g', kind: 'notice' } }, item('b', ts(11)),
+      ...['h', 'i', 'j', 'k'].map((id) => item(id, ts(11, 1))),
+    ];
+    expect(feedbackIds(stream, c)).toEqual(['b', 'f', 'h', 'i', 'j', 'k']);
+  });
+  it('skips an item that fails or has no words, and encodes the path segments', async () => {
+    const paths: string[] = [];
+    const gateway = async (path: string) => {
+      paths.push(path);
+      if (path.endsWith('/wire/arch-1')) return { stream: [item('x/../y', ts(11)), item('bad', ts(11)), item('empty', ts(11))] };
+      if (path.endsWith('bad')) throw new Error('gone');
+      if (path.endsWith('empty')) return { body: '  ' };
+      return { body: 'Strong section.', by: 'Meera', kindName: 'Feedback' };
+    };
+    expect(await findFeedback(gateway, c)).toEqual([{ id: 'x/../y', by: 'Meera', kindName: 'Feedback', body: 'Strong section.' }]);
+    expect(paths[1]).toBe('/v1/wire/arch-1/thing/x%2F..%2Fy');
   });
 });
