@@ -2588,4 +2588,14 @@ export const EN: Record<string, string> = {
   'dt13.cmp.keep': "Keep with the decision",
   'dt13.cmp.kept': "Kept with the decision · only you",
   'dt13.cmp.again': "Start the matrix again",
+  // Companion: crit list
+  'crit.ready': "Getting ready for {crit}",
+  'crit.after': "After {crit}",
+  'rg16.critCancelled': "Cancelled: {crit}",
+  'rg16.critCancelledSub': "Taken off the course's key dates",
+  'rg16.critDismiss': "Dismiss",
+  'crit.open': "Open",
+  'qovi.crits': "Feedback pages",
+  'crit.listSub': "A crit in your courses shows here in the week before it, and for four weeks after. Nothing reminds you: it is only here.",
+  'crit.none': "No crit in your courses just now. When a teacher puts a crit in a course's key dates, it shows here in the week before.",
 };
