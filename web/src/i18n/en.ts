@@ -2529,4 +2529,17 @@ export const EN: Record<string, string> = {
   'teach4.r.sendingJury1': "Jury notes go out on 1 hand-in",
   'teach4.r.returningSub': "In a few seconds · the students see it then",
   'teach4.sendJury': "Send all jury notes",
+  // Companion: dictation field and crit offers
+  'speak.done': "Done speaking",
+  'qovi.crits': "Feedback pages",
+  'crit.ready': "Getting ready for {crit}",
+  'crit.after': "After {crit}",
+  'rg16.critCancelled': "Cancelled: {crit}",
+  'rg16.critCancelledSub': "Taken off the course's key dates",
+  'rg16.critDismiss': "Dismiss",
+  'crit.open': "Open",
+  'crit.listSub': "A crit in your courses shows here in the week before it, and for four weeks after. Nothing reminds you: it is only here.",
+  'crit.none': "No crit in your courses just now. When a teacher puts a crit in a course's key dates, it shows here in the week before.",
+  'crit.private': "Your words here stay on this computer. Nothing goes to any teacher or classmate.",
+  'crit.notBuilt': "The feedback page for {crit} is not in this studio yet.",
 };
