@@ -143,6 +143,13 @@ TEST(CompanionPhase, TypeAWeekPage) {
   // The page is saved after its quiet time.
   ASSERT_TRUE(run.pump_until([&] { return file_holds(run.home(), kTyped); }, 15s)) << "the week page never reached the disk";
   EXPECT_TRUE(run.save_screen("companion-typed"));
+  // Each answer takes dictation: Speak shows the system's hint until Done speaking.
+  ASSERT_TRUE(kelm::testing::click_element(run, "[data-answer=surprised] + .dictation-row .dictation-speak"));
+  EXPECT_TRUE(kelm::testing::wait_shell_js(
+      run, "const b = document.querySelector('[data-answer=surprised] + .dictation-row .dictation-speak');"
+           "return b.getAttribute('aria-pressed') === 'true' && b.textContent === 'Done speaking' && "
+           "!!document.querySelector('.dictation-hint');", 5s));
+  EXPECT_TRUE(run.save_screen("companion-dictation"));
 }
 
 TEST(CompanionPhase, FindTheWeekPageAgain) {

@@ -1,5 +1,6 @@
 // The companion screen: a page for each week, built from the moments the person kept, and the end-of-term view.
 import { useEffect, useMemo, useRef, useState } from 'react';
+import '../../frame/kit3/kit3.css';
 import './Companion.css';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
