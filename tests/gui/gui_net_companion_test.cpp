@@ -122,6 +122,18 @@ Json week_page(const std::string& week, const std::string& tried) {
           {"lines", Json::array()}};
 }
 
+// Writes a page with the answer `prefix` + week for this week and the `n` - 1 before it, through the core's command.
+std::vector<std::string> save_weeks_back(StudioRun& run, int n, const std::string& prefix) {
+  auto weeks = weeks_back(run, n);
+  for (const auto& w : weeks) kelm::testing::page_call(run, "qovi_save", {{"week", w}, {"json", week_page(w, prefix + w).dump()}});
+  return weeks;
+}
+
+// A script that answers whether the shown week's first answer reads `text`.
+std::string tried_reads(const std::string& text) {
+  return "return document.querySelector('textarea[data-answer=tried]').value === " + Json(text).dump() + ";";
+}
+
 // Presses a button of the shell page found by its text, with the real pointer.
 bool click_button_named(StudioRun& run, const std::string& scope, const std::string& text) {
   Json found = kelm::testing::shell_js(run, "const b = [...document.querySelectorAll(" + Json(scope + " button").dump() +
@@ -157,8 +169,7 @@ TEST(CompanionPhase, FindTheWeekPageAgain) {
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run, false));
   ASSERT_TRUE(open_companion(run));
-  EXPECT_TRUE(kelm::testing::wait_shell_js(
-      run, "return document.querySelector('textarea[data-answer=tried]').value === " + Json(kTyped).dump() + ";"))
+  EXPECT_TRUE(kelm::testing::wait_shell_js(run, tried_reads(kTyped)))
       << kelm::testing::shell_js(run, "return document.querySelector('textarea[data-answer=tried]').value;").dump();
   EXPECT_TRUE(run.save_screen("companion-after-restart"));
 }
@@ -167,13 +178,11 @@ TEST(CompanionPhase, DeleteAll) {
   if (!phase_home()) GTEST_SKIP() << "a phase of CompanionDeleteAll";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run, true));
-  auto weeks = weeks_back(run, 2);
+  auto weeks = save_weeks_back(run, 2, "Glued ");
   ASSERT_EQ(weeks.size(), 2u);
-  for (const auto& w : weeks) kelm::testing::page_call(run, "qovi_save", {{"week", w}, {"json", week_page(w, "Glued " + w).dump()}});
   ASSERT_TRUE(any_companion_file(run.home()));
   ASSERT_TRUE(open_companion(run));
-  ASSERT_TRUE(kelm::testing::wait_shell_js(
-      run, "return document.querySelector('textarea[data-answer=tried]').value === " + Json("Glued " + weeks[0]).dump() + ";"));
+  ASSERT_TRUE(kelm::testing::wait_shell_js(run, tried_reads("Glued " + weeks[0])));
   ASSERT_TRUE(click_button_named(run, ".qovi-side", "Delete all my pages"));
   ASSERT_TRUE(kelm::testing::wait_shell_js(run, "return !!document.querySelector('.confirm-card .primary');", 5s));
   EXPECT_TRUE(run.save_screen("companion-delete-all-ask"));
@@ -189,10 +198,8 @@ TEST(CompanionPhase, TermOverFourteenWeeks) {
   if (!phase_home()) GTEST_SKIP() << "a phase of CompanionTerm";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run, true));
-  auto weeks = weeks_back(run, 14);
+  auto weeks = save_weeks_back(run, 14, "Tried joints in ");
   ASSERT_EQ(weeks.size(), 14u);
-  for (const auto& w : weeks)
-    kelm::testing::page_call(run, "qovi_save", {{"week", w}, {"json", week_page(w, "Tried joints in " + w).dump()}});
   ASSERT_TRUE(open_companion(run));
   ASSERT_TRUE(click_button_named(run, ".qovi-picker", "End of term"));
   ASSERT_TRUE(kelm::testing::wait_shell_js(run, "return document.querySelectorAll('.qovi-termlines li').length === 14;", 10s))
