@@ -52,13 +52,16 @@ constexpr const char* kOffersCompanion = R"JS((() => {
   }, true);
 })();)JS";
 
-const char* phase_home() { return std::getenv(kHomeVar); }
+const char* phase_home() {
+  return std::getenv(kHomeVar);
+}
 
 bool file_holds(const fs::path& root, const std::string& text) {
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".json" && it->path().string().find("/qovi/") != std::string::npos &&
-        slurp(it->path()).find(text) != std::string::npos)
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json" &&
+        it->path().string().find("/qovi/") != std::string::npos && slurp(it->path()).find(text) != std::string::npos)
       return true;
   return false;
 }
@@ -89,7 +92,8 @@ bool open_companion(StudioRun& run) {
 // Any file left in the person's companion folders.
 bool any_companion_file(const fs::path& root) {
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
     if (it->is_regular_file() && it->path().string().find("/qovi/") != std::string::npos) return true;
   return false;
 }
@@ -125,7 +129,8 @@ Json week_page(const std::string& week, const std::string& tried) {
 // Writes a page with the answer `prefix` + week for this week and the `n` - 1 before it, through the core's command.
 std::vector<std::string> save_weeks_back(StudioRun& run, int n, const std::string& prefix) {
   auto weeks = weeks_back(run, n);
-  for (const auto& w : weeks) kelm::testing::page_call(run, "qovi_save", {{"week", w}, {"json", week_page(w, prefix + w).dump()}});
+  for (const auto& w : weeks)
+    kelm::testing::page_call(run, "qovi_save", {{"week", w}, {"json", week_page(w, prefix + w).dump()}});
   return weeks;
 }
 
@@ -136,9 +141,10 @@ std::string tried_reads(const std::string& text) {
 
 // Presses a button of the shell page found by its text, with the real pointer.
 bool click_button_named(StudioRun& run, const std::string& scope, const std::string& text) {
-  Json found = kelm::testing::shell_js(run, "const b = [...document.querySelectorAll(" + Json(scope + " button").dump() +
-                                                ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
-                                                "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
+  Json found =
+      kelm::testing::shell_js(run, "const b = [...document.querySelectorAll(" + Json(scope + " button").dump() +
+                                       ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
+                                       "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
   if (found != true) return false;
   bool ok = kelm::testing::click_element(run, "[data-pressme]");
   kelm::testing::shell_js(run, "document.querySelector('[data-pressme]')?.removeAttribute('data-pressme'); return 1;");
@@ -153,14 +159,17 @@ TEST(CompanionPhase, TypeAWeekPage) {
   ASSERT_TRUE(kelm::testing::click_element(run, "textarea[data-answer=tried]"));
   kelm::testing::type_text(run, kTyped);
   // The page is saved after its quiet time.
-  ASSERT_TRUE(run.pump_until([&] { return file_holds(run.home(), kTyped); }, 15s)) << "the week page never reached the disk";
+  ASSERT_TRUE(run.pump_until([&] { return file_holds(run.home(), kTyped); }, 15s))
+      << "the week page never reached the disk";
   EXPECT_TRUE(run.save_screen("companion-typed"));
   // Each answer takes dictation: Speak shows the system's hint until Done speaking.
   ASSERT_TRUE(kelm::testing::click_element(run, "[data-answer=surprised] + .dictation-row .dictation-speak"));
   EXPECT_TRUE(kelm::testing::wait_shell_js(
-      run, "const b = document.querySelector('[data-answer=surprised] + .dictation-row .dictation-speak');"
-           "return b.getAttribute('aria-pressed') === 'true' && b.textContent === 'Done speaking' && "
-           "!!document.querySelector('.dictation-hint');", 5s));
+      run,
+      "const b = document.querySelector('[data-answer=surprised] + .dictation-row .dictation-speak');"
+      "return b.getAttribute('aria-pressed') === 'true' && b.textContent === 'Done speaking' && "
+      "!!document.querySelector('.dictation-hint');",
+      5s));
   EXPECT_TRUE(run.save_screen("companion-dictation"));
 }
 
@@ -187,8 +196,10 @@ TEST(CompanionPhase, DeleteAll) {
   ASSERT_TRUE(kelm::testing::wait_shell_js(run, "return !!document.querySelector('.confirm-card .primary');", 5s));
   EXPECT_TRUE(run.save_screen("companion-delete-all-ask"));
   ASSERT_TRUE(kelm::testing::click_element(run, ".confirm-card .primary"));
-  ASSERT_TRUE(kelm::testing::wait_shell_js(
-      run, "return document.querySelector('.qovi-status')?.textContent === 'All your pages are deleted from this computer.';", 10s));
+  ASSERT_TRUE(kelm::testing::wait_shell_js(run,
+                                           "return document.querySelector('.qovi-status')?.textContent === 'All your "
+                                           "pages are deleted from this computer.';",
+                                           10s));
   EXPECT_FALSE(any_companion_file(run.home())) << "a companion file is left on disk";
   EXPECT_EQ(kelm::testing::shell_js(run, "return document.querySelector('textarea[data-answer=tried]').value;"), "");
   EXPECT_TRUE(run.save_screen("companion-deleted-all"));
@@ -202,10 +213,12 @@ TEST(CompanionPhase, TermOverFourteenWeeks) {
   ASSERT_EQ(weeks.size(), 14u);
   ASSERT_TRUE(open_companion(run));
   ASSERT_TRUE(click_button_named(run, ".qovi-picker", "End of term"));
-  ASSERT_TRUE(kelm::testing::wait_shell_js(run, "return document.querySelectorAll('.qovi-termlines li').length === 14;", 10s))
+  ASSERT_TRUE(
+      kelm::testing::wait_shell_js(run, "return document.querySelectorAll('.qovi-termlines li').length === 14;", 10s))
       << kelm::testing::shell_js(run, "return document.querySelector('.qovi-main')?.innerText ?? '';").dump();
   Json texts = kelm::testing::shell_js(
-      run, "return [...document.querySelectorAll('.qovi-termlines li')].map((li) => li.firstChild.textContent.trim());");
+      run,
+      "return [...document.querySelectorAll('.qovi-termlines li')].map((li) => li.firstChild.textContent.trim());");
   for (const auto& w : weeks) EXPECT_NE(texts.dump().find("Tried joints in " + w), std::string::npos) << w;
   EXPECT_TRUE(run.save_screen("companion-term-14-weeks"));
 }
