@@ -2,13 +2,13 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { loadHome } from '../HomeDesk';
-import { critsFromDates, dismissCrit, offeredCrits, readCritMemory, refreshCritMemory, writeCritMemory, type CritMemory, type CritOffer, type CritRef } from './crits';
+import { critsFromDates, dismissCrit, offeredCrits, readCrit, readCritMemory, refreshCritMemory, writeCritMemory, type CritMemory, type CritOffer, type CritRef } from './crits';
 
 // The key dates from today to the last day a crit is ready for.
 const COMING_DAYS = 8;
 
 /** The crits on offer for this person here, and the dismiss action of a cancelled one. */
-export function useCritOffers(env: string, user: string, today: string): { offers: CritOffer[]; dismiss: (key: string) => void } {
+export function useCritOffers(env: string, user: string, today: string, stored: Record<string, unknown>): { offers: CritOffer[]; dismiss: (key: string) => void } {
   const [coming, setComing] = useState<CritRef[] | null>(null);
   const [memory, setMemory] = useState<CritMemory>({ list: [], cancelled: [], dismissed: [] });
   useEffect(() => {
@@ -34,8 +34,16 @@ export function useCritOffers(env: string, user: string, today: string): { offer
   );
   const now = new Date();
   const hhmm = `${String(now.getHours()).padStart(2, '0')}:${String(now.getMinutes()).padStart(2, '0')}`;
-  // Crit pages are not kept by this screen yet, so only the key dates offer crits.
-  return { offers: offeredCrits(memory.list, [], today, hhmm, memory.cancelled), dismiss };
+  return { offers: offeredCrits(memory.list, storedCritPages(stored), today, hhmm, memory.cancelled), dismiss };
+}
+
+/** The stored crit pages whose crit reads and names the page; a page is stored only while it holds words. */
+export function storedCritPages(stored: Record<string, unknown>): { crit: CritRef; hasContent: boolean }[] {
+  return Object.values(stored).flatMap((p) => {
+    const o = p && typeof p === 'object' ? (p as Record<string, unknown>) : {};
+    const crit = readCrit(o.crit);
+    return crit && o.key === crit.key ? [{ crit, hasContent: true }] : [];
+  });
 }
 
 export interface CritListProps {

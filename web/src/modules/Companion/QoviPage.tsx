@@ -45,7 +45,7 @@ export function QoviPage(props: QoviPageProps) {
   const [view, setView] = useState<View>({ kind: 'week', week: current });
   const weekView = useRef<WeekViewHandle>(null);
   const [selected, setSelected] = useState<string | null>(null);
-  const crits = useCritOffers(s.env, s.user, today);
+  const crits = useCritOffers(s.env, s.user, today, s.crits);
   const openCrit = (key: string) => setView({ kind: 'crit', key });
 
   useEffect(() => {

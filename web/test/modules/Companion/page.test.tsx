@@ -7,13 +7,13 @@ import { makeFakeCore } from '../../frame/fakeCore';
 
 afterEach(cleanup);
 
-function core(pages: unknown[] = [], coming: unknown[] = []) {
+function core(pages: unknown[] = [], coming: unknown[] = [], critPages: unknown[] = []) {
   const fake = makeFakeCore((cmd, args) => {
     if (cmd === 'gateway' && String(args.path).startsWith('/v1/home')) return { today: '2026-03-07', coming };
     if (cmd === 'caught_due') return [];
     if (cmd === 'qovi_moments') return { env: 'dev', user: 'ana', moments: [] };
     if (cmd === 'qovi_pages') return pages;
-    if (cmd === 'qovi_items') return [];
+    if (cmd === 'qovi_items') return args.kind === 'crit' ? critPages : [];
     return null;
   });
   setBridge(fake.bridge);
@@ -59,5 +59,15 @@ describe('the companion screen', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Open' }));
     expect(await screen.findByText('The feedback page for Mid crit is not in this studio yet.')).toBeTruthy();
     expect(JSON.parse(localStorage.getItem('kelm-qovi-crits:dev:ana')!)[0].key).toBe('design-101--mid1');
+  });
+
+  it('still offers a crit taken off the key dates while its page holds words', async () => {
+    localStorage.clear();
+    const crit = { key: 'design-101--old1', id: 'old1', course: 'design-101', courseTitle: 'Design', date: '2026-01-20', time: '', title: 'Early crit' };
+    core([], [], [{ key: crit.key, crit, ask: 'Which joint reads best?' }, { key: 'x--abcd', crit }]);
+    render(<QoviPage today="2026-03-07" />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Feedback pages' }));
+    expect(await screen.findByText('After Early crit')).toBeTruthy();
+    expect(screen.getAllByRole('button', { name: 'Open' })).toHaveLength(1);
   });
 });
