@@ -2589,6 +2589,9 @@ export const EN: Record<string, string> = {
   'dt13.cmp.kept': "Kept with the decision · only you",
   'dt13.cmp.again': "Start the matrix again",
   // Companion: crit list
+  // Companion: dictation field and crit offers
+  'speak.done': "Done speaking",
+  'qovi.crits': "Feedback pages",
   'crit.ready': "Getting ready for {crit}",
   'crit.after': "After {crit}",
   'rg16.critCancelled': "Cancelled: {crit}",
@@ -2598,4 +2601,6 @@ export const EN: Record<string, string> = {
   'qovi.crits': "Feedback pages",
   'crit.listSub': "A crit in your courses shows here in the week before it, and for four weeks after. Nothing reminds you: it is only here.",
   'crit.none': "No crit in your courses just now. When a teacher puts a crit in a course's key dates, it shows here in the week before.",
+  'crit.private': "Your words here stay on this computer. Nothing goes to any teacher or classmate.",
+  'crit.notBuilt': "The feedback page for {crit} is not in this studio yet.",
 };

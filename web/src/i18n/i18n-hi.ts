@@ -2472,6 +2472,9 @@ export const HI: Record<string, string> = {
   'dt13.cmp.kept': "निर्णय के साथ रखा · केवल आप",
   'dt13.cmp.again': "तालिका फिर से शुरू करें",
   // Companion: crit list
+  // Companion: dictation field and crit offers
+  'speak.done': "बोलना पूरा",
+  'qovi.crits': "फ़ीडबैक पन्ने",
   'crit.ready': "{crit} की तैयारी",
   'crit.after': "{crit} के बाद",
   'rg16.critCancelled': "रद्द: {crit}",
@@ -2481,4 +2484,6 @@ export const HI: Record<string, string> = {
   'qovi.crits': "फ़ीडबैक पन्ने",
   'crit.listSub': "आपके कोर्स का कोई क्रिट उससे पहले वाले हफ़्ते में और उसके चार हफ़्ते बाद तक यहाँ दिखता है। कुछ भी याद नहीं दिलाता: यह सिर्फ़ यहीं है।",
   'crit.none': "अभी आपके कोर्स में कोई क्रिट नहीं है। जब कोई शिक्षक कोर्स की मुख्य तारीख़ों में क्रिट रखेंगे, वह उससे पहले वाले हफ़्ते में यहाँ दिखेगा।",
+  'crit.private': "यहाँ आपके शब्द इसी कंप्यूटर पर रहते हैं। कुछ भी किसी शिक्षक या सहपाठी को नहीं जाता।",
+  'crit.notBuilt': "{crit} का फ़ीडबैक पन्ना अभी इस स्टूडियो में नहीं है।",
 };

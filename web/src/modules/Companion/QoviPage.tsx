@@ -1,5 +1,6 @@
 // The companion screen: a page for each week, built from the moments the person kept, and the end-of-term view.
 import { useEffect, useMemo, useRef, useState } from 'react';
+import '../../frame/kit3/kit3.css';
 import './Companion.css';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
@@ -11,6 +12,7 @@ import { feelingsIn } from '../../frame/safeguards';
 import { studioBar, type About } from '../StudioBar';
 import { createCompanion, type CompanionState } from './companion';
 import { TermView } from './TermView';
+import { CritList, CritPlaceholder, useCritOffers } from './CritOffers';
 import { dateFormat } from './dates';
 import type { DeskTerm } from './term';
 import { newLineId, newWeekPage, pageHasContent, pageLines } from './weekPage';
@@ -25,7 +27,7 @@ export interface QoviPageProps {
   taught?: readonly string[];
 }
 
-type View = { kind: 'week'; week: string } | { kind: 'term' };
+type View = { kind: 'week'; week: string } | { kind: 'term' } | { kind: 'crits' } | { kind: 'crit'; key: string };
 
 const lowerFirst = (s: string) => s.charAt(0).toLowerCase() + s.slice(1);
 
@@ -43,6 +45,8 @@ export function QoviPage(props: QoviPageProps) {
   const [view, setView] = useState<View>({ kind: 'week', week: current });
   const weekView = useRef<WeekViewHandle>(null);
   const [selected, setSelected] = useState<string | null>(null);
+  const crits = useCritOffers(s.env, s.user, today, s.crits);
+  const openCrit = (key: string) => setView({ kind: 'crit', key });
 
   useEffect(() => {
     void companion.load();
@@ -141,7 +145,8 @@ export function QoviPage(props: QoviPageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [companion, current, week, view.kind, pageHasContent(page), selected]);
 
-  const viewLabel = view.kind === 'term' ? translate('qovi.term') : weekLabel(week);
+  const viewLabel = view.kind === 'term' ? translate('qovi.term') : view.kind === 'week' ? weekLabel(week) : translate('qovi.crits');
+  const openedCrit = view.kind === 'crit' ? (crits.offers.find((o) => o.crit.key === view.key)?.crit ?? null) : null;
   const lines = view.kind === 'week' ? pageLines(page) : [];
   const select = (id: string) => {
     const line = page.lines.find((l) => l.id === id);
@@ -176,6 +181,9 @@ export function QoviPage(props: QoviPageProps) {
         <button type="button" className="pane-btn" aria-pressed={view.kind === 'term'} onClick={() => setView({ kind: 'term' })}>
           {translate('qovi.term')}
         </button>
+        <button type="button" className="pane-btn" aria-pressed={view.kind === 'crits' || view.kind === 'crit'} onClick={() => setView({ kind: 'crits' })}>
+          {translate('qovi.crits')}
+        </button>
       </div>
       {s.error && (
         <p role="alert" className="qovi-error">
@@ -197,8 +205,17 @@ export function QoviPage(props: QoviPageProps) {
       </p>
       <div className="qovi-body">
         <div className="qovi-main">
+          {view.kind === 'week' && view.week === current && <CritList offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />}
           {!s.loaded ? (
             <Loading />
+          ) : view.kind === 'crits' ? (
+            <CritList all offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />
+          ) : view.kind === 'crit' ? (
+            openedCrit ? (
+              <CritPlaceholder crit={openedCrit} back={() => setView({ kind: 'crits' })} />
+            ) : (
+              <CritList all offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />
+            )
           ) : view.kind === 'term' ? (
             <TermView pages={s.pages} moments={s.moments} env={s.env} user={s.user} desk={props.deskTerm ?? null} today={today} online={online} weekLabel={weekLabel} />
           ) : (
@@ -228,6 +245,8 @@ export function QoviPage(props: QoviPageProps) {
             <h2>{translate('qovi.knows')}</h2>
             {view.kind === 'term' ? (
               <p>{translate('qovi.knowsTerm')}</p>
+            ) : view.kind !== 'week' ? (
+              <p>{translate('crit.private')}</p>
             ) : (
               <ul>
                 <li>{translate(ofWeek.moments.length ? 'qovi.knowsMoments' : 'qovi.knowsNoMoments')}</li>

@@ -10,6 +10,7 @@ import { AnswerText } from '../../frame/askAnswer';
 import { useStudio } from '../../frame/kit3';
 import { currentEnvironment } from '../../frame/environment';
 import { QoviCare } from './QoviCare';
+import { DictationField } from '../../frame/DictationField';
 import { clockText, readMoment } from '../../frame/moments';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import type { CompanionMoment } from './companion';
@@ -380,14 +381,14 @@ export function WeekView(props: WeekViewProps) {
           <label key={k} className="qovi-field">
             <span className="qovi-label">{translate(`qovi.p.${k}`)}</span>
             <small>{translate(`qovi.p.${k}Sub`)}</small>
-            <textarea
-              ref={k === 'next' ? nextField : undefined}
+            <DictationField
+              fieldRef={k === 'next' ? nextField : undefined}
               data-answer={k}
               maxLength={4000}
               placeholder={translate('qovi.anyLanguage')}
               value={page.answers[k]}
-              onChange={(e) => {
-                const v = e.target.value.slice(0, 4000);
+              onChange={(text) => {
+                const v = text.slice(0, 4000);
                 change((p) => ({ ...p, answers: { ...p.answers, [k]: v } }), 600);
               }}
             />

@@ -21,7 +21,7 @@ import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { clock, KIND_LABEL } from './find';
 import type { Chip } from './dock';
 import { rowState, rowText } from './outboxRows';
-import { voiceHint, voicePlatform } from './voice';
+import { voiceHint, voicePlatform } from '../../frame/dictation';
 import { shortenToFit } from './fit';
 import { playerMarks, type PlayerMark } from './player';
 import { holdFocusIn } from './inert';

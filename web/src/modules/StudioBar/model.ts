@@ -7,7 +7,7 @@ import { actionRows, rankRows, readLectureTime, type ActionRow, type FindRow } f
 import type { OutboxItem } from '../../frame/outbox';
 import type { ConsentCardWords } from '../../frame/ask';
 import { dockChips, type Dock, type ScreenChip } from './dock';
-import { classifyChange } from './voice';
+import { afterChange } from '../../frame/dictation';
 
 export interface About {
   label: string;
@@ -981,10 +981,8 @@ export function createBar(deps: BarDeps) {
 
   /** A change of the field: typed and pasted changes end listening; dictated ones make the words voiced. */
   function input(text: string, inputType: string): void {
-    const kind = classifyChange(inputType, state.lastKey);
-    const listening = kind === 'voice' && state.listening;
-    const voiced = !state.finding && kind === 'voice' && text.trim() !== '' && (state.voiced || state.listening);
-    state = { ...state, lastKey: null, listening, voiced };
+    const { listening, voiced } = afterChange(state, text, inputType, state.lastKey);
+    state = { ...state, lastKey: null, listening, voiced: voiced && !state.finding };
     setText(text);
   }
 

@@ -7,11 +7,13 @@ import { makeFakeCore } from '../../frame/fakeCore';
 
 afterEach(cleanup);
 
-function core(pages: unknown[] = []) {
-  const fake = makeFakeCore((cmd) => {
+function core(pages: unknown[] = [], coming: unknown[] = [], critPages: unknown[] = []) {
+  const fake = makeFakeCore((cmd, args) => {
+    if (cmd === 'gateway' && String(args.path).startsWith('/v1/home')) return { today: '2026-03-07', coming };
+    if (cmd === 'caught_due') return [];
     if (cmd === 'qovi_moments') return { env: 'dev', user: 'ana', moments: [] };
     if (cmd === 'qovi_pages') return pages;
-    if (cmd === 'qovi_items') return [];
+    if (cmd === 'qovi_items') return args.kind === 'crit' ? critPages : [];
     return null;
   });
   setBridge(fake.bridge);
@@ -24,8 +26,8 @@ describe('the companion screen', () => {
     render(<QoviPage today="2026-03-07" />);
     await screen.findByText("This week's moments");
     const picker = screen.getByRole('group', { name: 'Weeks' });
-    expect([...picker.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['This week', 'End of term']);
-    expect(fake.calls.map(([c]) => c)).toEqual(['qovi_moments', 'qovi_pages', 'qovi_items', 'qovi_items']);
+    expect([...picker.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['This week', 'End of term', 'Feedback pages']);
+    expect(fake.calls.map(([c]) => c).filter((c) => c.startsWith('qovi_'))).toEqual(['qovi_moments', 'qovi_pages', 'qovi_items', 'qovi_items']);
   });
 
   it('shows a stored page under its week and saves an answer after the quiet time', async () => {
@@ -47,5 +49,25 @@ describe('the companion screen', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'End of term' }));
     expect(await screen.findByText('All your pages (no term dates found)')).toBeTruthy();
     expect(screen.getByText('cardboard joints')).toBeTruthy();
+  });
+
+  it('offers a coming crit on this week and opens its place', async () => {
+    localStorage.clear();
+    core([], [{ kind: 'crit', course: 'design-101', courseTitle: 'Design', id: 'mid1', date: '2026-03-10', time: '14:00', title: 'Mid crit' }]);
+    render(<QoviPage today="2026-03-07" />);
+    expect(await screen.findByText('Getting ready for Mid crit')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Open' }));
+    expect(await screen.findByText('The feedback page for Mid crit is not in this studio yet.')).toBeTruthy();
+    expect(JSON.parse(localStorage.getItem('kelm-qovi-crits:dev:ana')!)[0].key).toBe('design-101--mid1');
+  });
+
+  it('still offers a crit taken off the key dates while its page holds words', async () => {
+    localStorage.clear();
+    const crit = { key: 'design-101--old1', id: 'old1', course: 'design-101', courseTitle: 'Design', date: '2026-01-20', time: '', title: 'Early crit' };
+    core([], [], [{ key: crit.key, crit, ask: 'Which joint reads best?' }, { key: 'x--abcd', crit }]);
+    render(<QoviPage today="2026-03-07" />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Feedback pages' }));
+    expect(await screen.findByText('After Early crit')).toBeTruthy();
+    expect(screen.getAllByRole('button', { name: 'Open' })).toHaveLength(1);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { classifyChange, voiceHint, voicePlatform } from '../../../src/modules/StudioBar/voice';
+import { classifyChange, voiceHint, voicePlatform } from '../../../src/frame/dictation';
 import { shortenToFit } from '../../../src/modules/StudioBar/fit';
 import { playerMarks } from '../../../src/modules/StudioBar/player';
 

@@ -1,4 +1,4 @@
-// Voice hints: the bar does no speech work itself; the computer's own dictation types into the field, and the bar
+// Dictation: the studio does no speech work itself; the computer's own dictation types into a field, and the field
 // only tells typed and pasted changes from dictated ones.
 export type ChangeKind = 'paste' | 'keys' | 'voice';
 
@@ -32,4 +32,18 @@ export function voiceHint(
     return `${t(how)} ${t('speak.never')}`;
   }
   return state.voiced ? t('speak.fromVoice') : '';
+}
+
+export interface DictationState {
+  listening: boolean;
+  voiced: boolean;
+}
+
+/** The state after one change of a field: typed and pasted changes end listening; dictated ones make the words voiced. */
+export function afterChange(state: DictationState, text: string, inputType: string, lastKey: string | null): DictationState {
+  const kind = classifyChange(inputType, lastKey);
+  return {
+    listening: kind === 'voice' && state.listening,
+    voiced: kind === 'voice' && text.trim() !== '' && (state.voiced || state.listening),
+  };
 }
