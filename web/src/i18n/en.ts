@@ -2598,7 +2598,6 @@ export const EN: Record<string, string> = {
   'rg16.critCancelledSub': "Taken off the course's key dates",
   'rg16.critDismiss': "Dismiss",
   'crit.open': "Open",
-  'qovi.crits': "Feedback pages",
   'crit.listSub': "A crit in your courses shows here in the week before it, and for four weeks after. Nothing reminds you: it is only here.",
   'crit.none': "No crit in your courses just now. When a teacher puts a crit in a course's key dates, it shows here in the week before.",
   'crit.private': "Your words here stay on this computer. Nothing goes to any teacher or classmate.",

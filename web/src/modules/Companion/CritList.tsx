@@ -9,8 +9,8 @@ function critDate(date: string): string {
   return d ? dateFormat(currentLocale(), { weekday: 'short', day: 'numeric', month: 'short', timeZone: 'UTC' }).format(d) : date;
 }
 
-export function CritList(props: { offers: readonly CritOffer[]; all: boolean; open: (key: string) => void; dismiss?: (key: string) => void }) {
-  const shown = critListShown(props.offers, props.all);
+export function CritList(props: { offers: readonly CritOffer[]; all?: boolean; open: (key: string) => void; dismiss?: (key: string) => void }) {
+  const shown = critListShown(props.offers, props.all === true);
   const list = (
     <ul className="qovi-crits">
       {shown.map(({ crit, after, cancelled }) => (

@@ -2,7 +2,8 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { loadHome } from '../HomeDesk';
-import { critsFromDates, dismissCrit, offeredCrits, readCrit, readCritMemory, refreshCritMemory, writeCritMemory, type CritMemory, type CritOffer, type CritRef } from './crits';
+import { critsFromDates, offeredCrits, readCritPage, type CritOffer, type CritPage, type CritRef } from './crit';
+import { dismissCrit, readCritMemory, refreshCritMemory, writeCritMemory, type CritMemory } from './crits';
 
 // The key dates from today to the last day a crit is ready for.
 const COMING_DAYS = 8;
@@ -37,57 +38,15 @@ export function useCritOffers(env: string, user: string, today: string, stored: 
   return { offers: offeredCrits(memory.list, storedCritPages(stored), today, hhmm, memory.cancelled), dismiss };
 }
 
-/** The stored crit pages whose crit reads and names the page; a page is stored only while it holds words. */
-export function storedCritPages(stored: Record<string, unknown>): { crit: CritRef; hasContent: boolean }[] {
+/** The stored crit pages that read. */
+export function storedCritPages(stored: Record<string, unknown>): CritPage[] {
   return Object.values(stored).flatMap((p) => {
-    const o = p && typeof p === 'object' ? (p as Record<string, unknown>) : {};
-    const crit = readCrit(o.crit);
-    return crit && o.key === crit.key ? [{ crit, hasContent: true }] : [];
+    const page = readCritPage(p);
+    return page ? [page] : [];
   });
 }
 
-export interface CritListProps {
-  offers: readonly CritOffer[];
-  all?: boolean;
-  open: (key: string) => void;
-  dismiss?: (key: string) => void;
-}
-
-/** The crits offered; without "all" only the first three that are not cancelled. */
-export function CritList({ offers, all, open, dismiss }: CritListProps) {
-  const shown = all ? offers : offers.filter((o) => !o.cancelled).slice(0, 3);
-  const list = (
-    <ul className="qovi-crits">
-      {shown.map(({ crit, after, cancelled }) => (
-        <li key={crit.key} className="qovi-crit">
-          <b>{translate(cancelled ? 'rg16.critCancelled' : after ? 'crit.after' : 'crit.ready', { crit: crit.title })}</b>
-          <small>
-            {[crit.courseTitle, crit.time ? `${crit.date} ${crit.time}` : crit.date, ...(cancelled ? [translate('rg16.critCancelledSub')] : [])].join(' · ')}
-          </small>
-          {cancelled && dismiss ? (
-            <button type="button" className="pane-btn" onClick={() => dismiss(crit.key)}>
-              {translate('rg16.critDismiss')}
-            </button>
-          ) : (
-            !cancelled && (
-              <button type="button" className="pane-btn" onClick={() => open(crit.key)}>
-                {translate('crit.open')}
-              </button>
-            )
-          )}
-        </li>
-      ))}
-    </ul>
-  );
-  if (!all) return shown.length ? list : null;
-  return (
-    <section className="qovi-section">
-      <h2>{translate('qovi.crits')}</h2>
-      <p className="set-note">{translate('crit.listSub')}</p>
-      {shown.length ? list : <p>{translate('crit.none')}</p>}
-    </section>
-  );
-}
+export { CritList } from './CritList';
 
 /** Where a crit's own page goes until this studio has it. */
 export function CritPlaceholder({ crit, back }: { crit: CritRef; back: () => void }) {

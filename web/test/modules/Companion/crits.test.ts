@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { cancelledCrits, critsFromDates, critTiming, dismissCrit, mergeRememberedCrits, offeredCrits, readCritMemory, refreshCritMemory, writeCritMemory, type CritRef } from '../../../src/modules/Companion/crits';
+import { cancelledCrits, critsFromDates, critTiming, mergeRememberedCrits, newCritPage, offeredCrits, type CritRef } from '../../../src/modules/Companion/crit';
+import { dismissCrit, readCritMemory, refreshCritMemory, writeCritMemory } from '../../../src/modules/Companion/crits';
 
 const crit = (id: string, date: string, time = '', course = 'design-101'): CritRef => ({ key: `${course}--${id}`, id, course, courseTitle: 'Design', date, time, title: `Crit ${id}` });
 const entry = (o: Record<string, unknown>) => ({ kind: 'crit', course: 'design-101', courseTitle: 'Design', id: 'abcd', date: '2026-03-10', time: '14:00', title: 'Mid crit', ...o });
@@ -54,7 +55,7 @@ describe('the crits offered', () => {
   });
 
   it('still offers a crit whose page holds words, out of its time', () => {
-    const got = offeredCrits([], [{ crit: crit('old1', '2026-01-01'), hasContent: true }, { crit: crit('old2', '2026-01-02'), hasContent: false }], '2026-03-10', '12:00', []);
+    const got = offeredCrits([], [{ ...newCritPage(crit('old1', '2026-01-01')), feedback: 'Tighten the joint' }, newCritPage(crit('old2', '2026-01-02'))], '2026-03-10', '12:00', []);
     expect(got.map((o) => [o.crit.id, o.ready, o.after])).toEqual([['old1', false, true]]);
   });
 });
