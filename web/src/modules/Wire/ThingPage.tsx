@@ -8,6 +8,8 @@ import { confirmDialog, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { translateEventText, translateTitle } from './translate';
+import { MakeForm } from './MakeThing';
+import { formOf, wirePath } from './make';
 import { downloadFile, heldTexts, list, loadThing, paragraphs, rec, returnAllHeld, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
 
 const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
@@ -86,6 +88,7 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
   const [done, setDone] = useState('');
   const [busy, setBusy] = useState('');
   const [saved, setSaved] = useState('');
+  const [editing, setEditing] = useState<Record<string, unknown> | null>(null);
   const langKey = useLanguage();
 
   const load = useCallback(() => {
@@ -130,6 +133,34 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
     }
     setBusy('');
   };
+  // The draft is changed in the making form, which needs the course wire for a jury's jurors and briefs.
+  const edit = async () => {
+    setError('');
+    try {
+      setEditing(rec(await api(wirePath(slug))));
+    } catch (e) {
+      setError(errorText(e, { signedOut: 'ask.signedOut' }));
+    }
+  };
+  if (editing) {
+    return (
+      <article className={`wire-thing${embedded ? ' is-embedded' : ''}`} data-thing={String(thing.id)}>
+        <button type="button" className="page-back" onClick={() => setEditing(null)}>
+          {translateTitle(thing.title)}
+        </button>
+        <MakeForm
+          slug={slug}
+          start={formOf(thing)}
+          changing={thing.id}
+          course={editing}
+          onSaved={() => {
+            setEditing(null);
+            load();
+          }}
+        />
+      </article>
+    );
+  }
   const download = async (n: number, name: string) => {
     setError('');
     try {
@@ -214,8 +245,13 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
           ))}
         </ul>
       )}
-      {actions.length > 0 && (
+      {(actions.length > 0 || thing.can.includes('edit')) && (
         <div className="v3-btns">
+          {thing.can.includes('edit') && (
+            <button type="button" className="pane-btn" data-wire-act="edit" disabled={busy !== ''} onClick={() => void edit()}>
+              {translate('wire.change')}
+            </button>
+          )}
           {actions.map((a) => (
             <button key={a} type="button" className={PRIMARY.has(a) ? 'primary' : 'pane-btn'} disabled={busy !== ''} onClick={() => void act(a)}>
               {busy === a ? translate('wire.working') : translate(ASKS[a]?.[0] ?? `wire.a.${a}`)}
