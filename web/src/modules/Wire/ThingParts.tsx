@@ -28,7 +28,7 @@ export function ReplyBox({ slug, thing }: { slug: string; thing: Thing }) {
     try {
       await putInOutbox(newOutboxItem('reply', to, text, null, replyBody(slug, thing.id, text, null)));
       write('');
-      setSaid(translate('sbar5.r.replied'));
+      setSaid(translate('sbar5.r.replied', { name: to }));
     } catch {
       setSaid(translate('fp2.reply.failed'));
     }

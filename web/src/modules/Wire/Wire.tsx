@@ -84,7 +84,7 @@ function Reading({ item, onClose, onSeen }: { item: InboxItem; onClose: () => vo
           {translate('wire.inbox')}
         </button>
         {item.thing && item.course && (
-          <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug: item.course })}>
+          <button type="button" className="pane-btn" data-wire-act="course" onClick={() => go({ kind: 'wire', slug: item.course })}>
             {translate('mail.inCourse')}
           </button>
         )}

@@ -74,6 +74,7 @@ describe('the thing page', () => {
     fireEvent.keyDown(box, { key: 'Enter', ctrlKey: true });
     await waitFor(() => expect(core.named('outbox_put')).toHaveLength(1));
     const item = JSON.parse(String(core.named('outbox_put')[0]!.json));
+    await screen.findByText('Sent to Ravi, in this conversation');
     expect([item.to, item.body]).toEqual(['reply', { course: 'd1', thing: 8, text: 'Thin sheets, please', about: null }]);
     fireEvent.click(document.querySelector('[data-wire-act="decline"]')!);
     fireEvent.change(screen.getByLabelText('Why do you decline it?'), { target: { value: 'Too thick' } });
