@@ -217,3 +217,26 @@ export async function loadLibrary(call: typeof api = api): Promise<void> {
     else studioStore.set({ libErr: String(err) });
   }
 }
+
+/** The room's tools followed by the new ones, without duplicates; `added` counts the ids the room did not have. */
+export function roomWith(room: string[], add: string[]): { tools: string[]; added: number } {
+  const tools = [...new Set([...room, ...add])];
+  return { tools, added: tools.length - new Set(room).size };
+}
+
+/** How a recipe's part reaches a room: a package is pinned to it, a site is in every room, the rest open from here. */
+export function partFate(part: LibItem | undefined): 'pinned' | 'everyRoom' | 'fromLibrary' {
+  if (part?.version !== null && part?.version !== undefined) return 'pinned';
+  return part?.kind === 'site' ? 'everyRoom' : 'fromLibrary';
+}
+
+/** The room's tool ids from the room answer. */
+export const roomTools = (answer: unknown): string[] => texts(rec(answer).tools);
+
+/** The courses the person teaches, for the room and recipe dialogs. */
+export function taughtCourses(courses: unknown): { slug: string; title: string }[] {
+  return (Array.isArray(courses) ? courses : [])
+    .map(rec)
+    .filter((c) => c.teaching === true && typeof c.slug === 'string' && c.slug !== '')
+    .map((c) => ({ slug: c.slug as string, title: text(c.title) || (c.slug as string) }));
+}
