@@ -1,4 +1,5 @@
 // The Library answer as the screens read it: items, shelves and categories, search, and loading it into the shell.
+import { whenListsRead } from '../../frame/courseLists';
 import { currentLanguage } from '../../i18n/lang';
 import { api, getCachedAnswer, putCachedAnswer, toApiError } from '../../frame/apiCore';
 import { studioStore } from '../../frame/kit3';
@@ -240,3 +241,6 @@ export function taughtCourses(courses: unknown): { slug: string; title: string }
     .filter((c) => c.teaching === true && typeof c.slug === 'string' && c.slug !== '')
     .map((c) => ({ slug: c.slug as string, title: text(c.title) || (c.slug as string) }));
 }
+
+// After sign-in the Library is read once the person's lists are in (or have waited long enough).
+whenListsRead(() => void loadLibrary());
