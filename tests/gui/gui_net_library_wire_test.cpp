@@ -54,6 +54,7 @@ class LibraryAndWire : public ::testing::Test {
       return a;
     };
     wire = new WireRoutes(*server);
+    list_kit();
     setenv("KELM_SERVERS", "on", 1);
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
@@ -90,6 +91,28 @@ class LibraryAndWire : public ::testing::Test {
     press_key(*run, XK_Return);
   }
 
+  // The Library lists a signed tool, Kit, from before sign-in: the page reads the Library as the person signs in.
+  static void list_kit() {
+    std::string bytes =
+        package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
+    std::string url = std::string("https://") + kApiHost + "/packages/kit-1.0.0.kelmtool";
+    PkgRef ref = listing_entry("1.0.0", url, bytes, sign_with_trusted_key(bytes, file_comment("kit", "1.0.0")));
+    library->files["/packages/kit-1.0.0.kelmtool"] = bytes;
+    library->items.push_back(
+        Json{{"id", "kit"},
+             {"name", "Kit"},
+             {"about", "Sketch &amp; annotate with the course AI"},
+             {"glyph", "K"},
+             {"kind", "package"},
+             {"shelf", "tools"},
+             {"level", "verified"},
+             {"ai", true},
+             {"perms", {{{"id", "ai"}, {"text", "Text you type, sent to the course AI"}}}},
+             {"checked", {"Runs only in its locked pane"}},
+             {"package",
+              {{"version", ref.version}, {"url", ref.url}, {"sha256", ref.sha256}, {"signature", ref.signature}}}});
+  }
+
   static inline CourseServer* server = nullptr;
   static inline SignInService* service = nullptr;
   static inline std::shared_ptr<LibraryRoutes> library;
@@ -101,24 +124,6 @@ class LibraryAndWire : public ::testing::Test {
 };
 
 TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
-  std::string bytes =
-      package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
-  std::string url = std::string("https://") + kApiHost + "/packages/kit-1.0.0.kelmtool";
-  PkgRef ref = listing_entry("1.0.0", url, bytes, sign_with_trusted_key(bytes, file_comment("kit", "1.0.0")));
-  library->files["/packages/kit-1.0.0.kelmtool"] = bytes;
-  library->items.push_back(Json{
-      {"id", "kit"},
-      {"name", "Kit"},
-      {"about", "Sketch &amp; annotate with the course AI"},
-      {"glyph", "K"},
-      {"kind", "package"},
-      {"shelf", "tools"},
-      {"level", "verified"},
-      {"ai", true},
-      {"perms", {{{"id", "ai"}, {"text", "Text you type, sent to the course AI"}}}},
-      {"checked", {"Runs only in its locked pane"}},
-      {"package", {{"version", ref.version}, {"url", ref.url}, {"sha256", ref.sha256}, {"signature", ref.signature}}}});
-
   go_by_palette("Library");
   ASSERT_TRUE(wait_for("[data-lib=kit]")) << js("return document.body.innerText.slice(0, 2000);").dump();
   EXPECT_TRUE(run->save_screen("library"));
