@@ -1,7 +1,8 @@
 // The Library and the wire in the real studio window, driven with the real pointer and keys (XTest), signed in
 // through the course-server double: a tool opened from its Library page asks a permission that the person allows in
 // the shell's dialog, and the answer reaches the tool; the wire inbox opens a hand-in whose file is downloaded under
-// a cleaned name, and its held feedback is taken back. Screens are saved under build/screens/.
+// a cleaned name, and its held feedback is taken back; a notice made on a course wire reaches the server and a reply
+// on it leaves through the outbox. Screens are saved under build/screens/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,6 +54,7 @@ class LibraryAndWire : public ::testing::Test {
       return a;
     };
     wire = new WireRoutes(*server);
+    list_kit();
     setenv("KELM_SERVERS", "on", 1);
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
@@ -89,6 +91,28 @@ class LibraryAndWire : public ::testing::Test {
     press_key(*run, XK_Return);
   }
 
+  // The Library lists a signed tool, Kit, from before sign-in: the page reads the Library as the person signs in.
+  static void list_kit() {
+    std::string bytes =
+        package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
+    std::string url = std::string("https://") + kApiHost + "/packages/kit-1.0.0.kelmtool";
+    PkgRef ref = listing_entry("1.0.0", url, bytes, sign_with_trusted_key(bytes, file_comment("kit", "1.0.0")));
+    library->files["/packages/kit-1.0.0.kelmtool"] = bytes;
+    library->items.push_back(
+        Json{{"id", "kit"},
+             {"name", "Kit"},
+             {"about", "Sketch &amp; annotate with the course AI"},
+             {"glyph", "K"},
+             {"kind", "package"},
+             {"shelf", "tools"},
+             {"level", "verified"},
+             {"ai", true},
+             {"perms", {{{"id", "ai"}, {"text", "Text you type, sent to the course AI"}}}},
+             {"checked", {"Runs only in its locked pane"}},
+             {"package",
+              {{"version", ref.version}, {"url", ref.url}, {"sha256", ref.sha256}, {"signature", ref.signature}}}});
+  }
+
   static inline CourseServer* server = nullptr;
   static inline SignInService* service = nullptr;
   static inline std::shared_ptr<LibraryRoutes> library;
@@ -100,24 +124,6 @@ class LibraryAndWire : public ::testing::Test {
 };
 
 TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
-  std::string bytes =
-      package_of("default-src 'self'; script-src 'self' 'unsafe-inline'", {"ai"}, {{"index.html", kAskingPage}});
-  std::string url = std::string("https://") + kApiHost + "/packages/kit-1.0.0.kelmtool";
-  PkgRef ref = listing_entry("1.0.0", url, bytes, sign_with_trusted_key(bytes, file_comment("kit", "1.0.0")));
-  library->files["/packages/kit-1.0.0.kelmtool"] = bytes;
-  library->items.push_back(Json{
-      {"id", "kit"},
-      {"name", "Kit"},
-      {"about", "Sketch &amp; annotate with the course AI"},
-      {"glyph", "K"},
-      {"kind", "package"},
-      {"shelf", "tools"},
-      {"level", "verified"},
-      {"ai", true},
-      {"perms", {{{"id", "ai"}, {"text", "Text you type, sent to the course AI"}}}},
-      {"checked", {"Runs only in its locked pane"}},
-      {"package", {{"version", ref.version}, {"url", ref.url}, {"sha256", ref.sha256}, {"signature", ref.signature}}}});
-
   go_by_palette("Library");
   ASSERT_TRUE(wait_for("[data-lib=kit]")) << js("return document.body.innerText.slice(0, 2000);").dump();
   EXPECT_TRUE(run->save_screen("library"));
@@ -229,6 +235,75 @@ TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
   EXPECT_TRUE(seen_thing);
   EXPECT_TRUE(unheld);
   EXPECT_TRUE(run->save_screen("wire-held-taken-back"));
+}
+
+TEST_F(LibraryAndWire, ANoticeMadeOnTheCourseWireReachesTheServerAndTakesAReply) {
+  wire->set_inbox(
+      {{"items",
+        {inbox_item(1, "published", "Asha Rao published Studio rules",
+                    {{"by", "Asha Rao"},
+                     {"course", "design-101"},
+                     {"courseTitle", "Design 101"},
+                     {"thing", {{"id", 9}, {"kind", "notice"}, {"kindName", "Notice"}, {"title", "Studio rules"}}}})}},
+       {"unseen", 1},
+       {"digest", false},
+       {"guestCourses", Json::array()}});
+  wire->set_thing(
+      "design-101", 9,
+      {{"id", 9}, {"kind", "notice"}, {"kindName", "Notice"}, {"title", "Studio rules"}, {"can", Json::array()}});
+  wire->set_course("design-101", {{"role", "teacher"},
+                                  {"title", "Design 101"},
+                                  {"things", Json::array()},
+                                  {"people", Json::array()},
+                                  {"jurors", Json::array()},
+                                  {"stream", Json::array()}});
+
+  start_at_home();
+  go_by_palette("Inbox");
+  ASSERT_TRUE(wait_for(".wire-row[data-item='1']"));
+  ASSERT_TRUE(click_element(*run, ".wire-row[data-item='1'] button"));
+  ASSERT_TRUE(wait_for("[data-wire-act=course]"));
+  ASSERT_TRUE(click_element(*run, "[data-wire-act=course]"));
+  ASSERT_TRUE(wait_for("[data-make-open=notice]")) << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(click_element(*run, "[data-make-open=notice]"));
+  ASSERT_TRUE(wait_for(".wire-make input[name=title]"));
+  ASSERT_TRUE(click_element(*run, ".wire-make input[name=title]"));
+  // Keys arrive one by one: each field is full before the pointer moves on.
+  auto holds = [&](const std::string& field, const std::string& text) {
+    return run->pump_until(
+        [&] { return js("return document.querySelector('.wire-make [name=" + field + "]').value;") == Json(text); });
+  };
+  type_text(*run, "Studio shut on Friday");
+  ASSERT_TRUE(holds("title", "Studio shut on Friday"));
+  ASSERT_TRUE(click_element(*run, ".wire-make textarea[name=body]"));
+  type_text(*run, "Bring your boards on Monday.");
+  ASSERT_TRUE(holds("body", "Bring your boards on Monday."));
+  EXPECT_TRUE(run->save_screen("wire-course-make"));
+  ASSERT_TRUE(click_element(*run, ".wire-make button[type=submit]"));
+
+  // The saved draft's page opens; a reply on it goes out through the outbox after its grace seconds.
+  ASSERT_TRUE(wait_for("[data-thing='100'] .wire-reply textarea"))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(click_element(*run, ".wire-reply textarea"));
+  type_text(*run, "Noted");
+  ASSERT_TRUE(
+      run->pump_until([&] { return js("return document.querySelector('.wire-reply textarea').value;") == "Noted"; }));
+  press_key(*run, XK_Return, XK_Control_L);
+  auto posted = [&](const std::string& path) {
+    for (const auto& p : wire->posts())
+      if (p.path == path) return p.body;
+    return Json();
+  };
+  ASSERT_TRUE(run->pump_until([&] { return !posted("/v1/wire/design-101/thing/100/reply").is_null(); },
+                              std::chrono::seconds(60)))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  EXPECT_EQ(posted("/v1/wire/design-101/thing/100/reply").value("text", ""), "Noted");
+  Json made = posted("/v1/wire/design-101/things");
+  EXPECT_EQ(made.value("kind", ""), "notice");
+  EXPECT_EQ(made.value("title", ""), "Studio shut on Friday");
+  EXPECT_EQ(made.value("body", ""), "Bring your boards on Monday.");
+  EXPECT_EQ(made.value("due", "x"), "");
+  EXPECT_TRUE(run->save_screen("wire-thing-replied"));
 }
 
 TEST_F(LibraryAndWire, Figures) {

@@ -42,6 +42,11 @@ void WireRoutes::set_thing(const std::string& slug, int id, json thing) {
   things_[slug + "/" + std::to_string(id)] = std::move(thing);
 }
 
+void WireRoutes::set_course(const std::string& slug, json wire) {
+  std::lock_guard l(m_);
+  courses_[slug] = std::move(wire);
+}
+
 void WireRoutes::set_file(const std::string& slug, int id, int n, std::string name, std::string bytes) {
   std::lock_guard l(m_);
   files_[slug + "/" + std::to_string(id) + "/" + std::to_string(n)] = {std::move(name), std::move(bytes)};
@@ -60,8 +65,32 @@ std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& 
   if (s.method == "POST") posts_.push_back({std::string(path), json::parse(s.body, nullptr, false)});
   if (path == "/v1/inbox" && s.method == "GET") return reply(200, inbox_);
   if (path == "/v1/inbox/seen" || path == "/v1/inbox/digest") return reply(200, {{"ok", true}});
-  // /v1/wire/<slug>/thing/<id>[/file/<n> | /hold | /unhold]
   auto seg = segments(path);
+  // /v1/wire/<slug> and /v1/wire/<slug>/things: a thing made there is a draft its maker can reply on.
+  if (seg.size() >= 3 && seg[1] == "wire" && courses_.contains(seg[2])) {
+    json& course = courses_[seg[2]];
+    if (seg.size() == 3 && s.method == "GET") return reply(200, course);
+    if (seg.size() == 4 && seg[3] == "things" && s.method == "POST") {
+      json made = json::parse(s.body, nullptr, false);
+      if (!made.is_object()) return reply(400, {{"error", "invalid-input"}});
+      int id = next_id_++;
+      json thing = {{"id", id},
+                    {"kind", made.value("kind", "notice")},
+                    {"kindName", "Notice"},
+                    {"title", made.value("title", "")},
+                    {"body", made.value("body", "")},
+                    {"state", "draft"},
+                    {"stateName", "Draft"},
+                    {"owner", "Sam"},
+                    {"by", "Asha Rao"},
+                    {"can", {"reply"}},
+                    {"data", made}};
+      things_[seg[2] + "/" + std::to_string(id)] = thing;
+      course["things"].push_back(thing);
+      return reply(200, thing);
+    }
+  }
+  // /v1/wire/<slug>/thing/<id>[/file/<n> | /hold | /unhold | /reply]
   if (seg.size() < 5 || seg[1] != "wire" || seg[3] != "thing") return std::nullopt;
   std::string key = seg[2] + "/" + seg[4];
   auto thing = things_.find(key);
@@ -72,6 +101,7 @@ std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& 
     if (file == files_.end()) return reply(404, {{"error", "not-found"}});
     return reply(200, {{"name", file->second.first}, {"data", kelm::crypto::base64_encode(file->second.second)}});
   }
+  if (seg.size() == 6 && seg[5] == "reply" && s.method == "POST") return reply(200, {{"ok", true}});
   if (seg.size() == 6 && (seg[5] == "hold" || seg[5] == "unhold")) {
     json body = json::parse(s.body, nullptr, false);
     std::string kind = body.value("kind", "feedback");

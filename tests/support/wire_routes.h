@@ -1,7 +1,9 @@
 #pragma once
 // The wire's answers on the HTTPS double: the inbox (GET /v1/inbox and its seen and digest posts), the things of a
 // course (GET /v1/wire/<slug>/thing/<id>), their files (.../file/<n> as {name, data} in base64) and the held texts
-// (.../hold and .../unhold). A test sets the inbox, things and files, and reads back the posts the page made.
+// (.../hold and .../unhold), a course's wire (GET /v1/wire/<slug>) with the things made on it (POST .../things, kept
+// as drafts the page can then open) and replies (.../reply). A test sets the inbox, courses, things and files, and
+// reads back the posts the page made.
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@ class WireRoutes {
 
   void set_inbox(nlohmann::json inbox);
   void set_thing(const std::string& slug, int id, nlohmann::json thing);
+  void set_course(const std::string& slug, nlohmann::json wire);
   // The n-th file of a thing: the name the server gives it, and its bytes.
   void set_file(const std::string& slug, int id, int n, std::string name, std::string bytes);
 
@@ -29,7 +32,9 @@ class WireRoutes {
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
   mutable std::mutex m_;
   nlohmann::json inbox_ = {{"items", nlohmann::json::array()}, {"unseen", 0}, {"digest", false}};
-  std::map<std::string, nlohmann::json> things_;                      // "<slug>/<id>"
+  std::map<std::string, nlohmann::json> things_;   // "<slug>/<id>"
+  std::map<std::string, nlohmann::json> courses_;  // by slug
+  int next_id_ = 100;
   std::map<std::string, std::pair<std::string, std::string>> files_;  // "<slug>/<id>/<n>"
   std::vector<Post> posts_;
 };

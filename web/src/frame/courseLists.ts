@@ -47,6 +47,14 @@ async function readInbox(read: Read, n: number): Promise<void> {
   }
 }
 
+// Reads that wait for the person's lists (the Library) start once the lists are in, or after 4 s at the latest.
+export const LISTS_WAIT_MS = 4_000;
+const afterLists = new Set<() => void>();
+export function whenListsRead(fn: () => void): () => void {
+  afterLists.add(fn);
+  return () => afterLists.delete(fn);
+}
+
 /** Reads the courses and the inbox. A failed course read leaves the list as it was (null while never read). */
 export async function loadCourseLists(read: Read = (p) => api(p)): Promise<void> {
   const n = ++newest;
@@ -59,7 +67,14 @@ export async function loadCourseLists(read: Read = (p) => api(p)): Promise<void>
       // the list stays as it was; the next sign-in or join reads it again
     }
   })();
-  await Promise.all([courses, readInbox(read, n)]);
+  const lists = Promise.all([courses, readInbox(read, n)]);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<void>((resolve) => (timer = setTimeout(resolve, LISTS_WAIT_MS)));
+  void Promise.race([lists, late]).then(() => {
+    clearTimeout(timer);
+    if (still(n)) for (const fn of afterLists) fn();
+  });
+  await lists;
 }
 
 /** Reads the inbox again on "kelm-inbox" while signed in; answers the remover. */

@@ -1,16 +1,16 @@
 // The Library view of the shell page: the shelves with search, and an item's page with what it may see, what the
 // person allowed it, classroom notes, and opening, trying and pinning it.
 import './Library.css';
-import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { invoke } from '../../platform';
-import { currentLocale, translate } from '../../i18n/lang';
+import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
 import { confirmDialog, Loading, SearchField, studioStore, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { openPackage } from '../ToolRoom';
 import { libError } from './errors';
-import { loadLibrary, materialSections, readLibrary, searchItems, tileHue, toolCategories, withLang, type LibItem, type Library as Lib } from './model';
+import { loadLibrary, partFate, roomTools, roomWith, taughtCourses, materialSections, readLibrary, searchItems, tileHue, toolCategories, withLang, type LibItem, type Library as Lib } from './model';
 import { ReviewQueue } from './ReviewQueue';
 
 type Show = 'tools' | 'material' | 'connections' | 'all';
@@ -233,6 +233,9 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const teaches = useStudio((s) => (Array.isArray(s.courses) ? s.courses.some((c) => !!c && typeof c === 'object' && (c as { teaching?: unknown }).teaching === true) : false));
+  const [room, setRoom] = useState<'pin' | 'setup' | null>(null);
+  const courses = useStudio((s) => s.courses);
+  const taught = useMemo(() => taughtCourses(courses), [courses]);
   const pinned = lib.pins.includes(item.id);
   const pkg = item.version !== null;
 
@@ -270,16 +273,25 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
       setStatus(translate(pinned ? 'lib.unpinned' : 'lib.pinned', { name: item.name }));
     } catch (e) {
       setError(translate('lib.cantPin', { e: libError(e) }));
+      setBusy(false);
+      return;
     }
     setBusy(false);
+    // An unpinned tool keeps what it was allowed unless the person withdraws that too.
+    if (pinned && grants?.length) {
+      const ask = `${translate('lib.unpinnedTitle', { name: item.name })}\n${translateCount('lib.withdrawToo', grants.length, { n: grants.length })}`;
+      if (await confirmDialog(ask, translate('lib.withdraw'), translate('lib.keepForNow'))) await withdraw(...grants);
+    }
   };
-  const withdraw = async (g: Grant) => {
+  const withdraw = async (...some: Grant[]) => {
     setBusy(true);
     setError('');
     try {
-      const body: Record<string, unknown> = { tool: g.tool, perm: g.perm, course: g.course };
-      if (g.brief !== undefined && g.brief !== null) body.brief = g.brief;
-      await api(withLang(apiPath('library', 'withdraw')), { method: 'POST', body });
+      for (const g of some) {
+        const body: Record<string, unknown> = { tool: g.tool, perm: g.perm, course: g.course };
+        if (g.brief !== undefined && g.brief !== null) body.brief = g.brief;
+        await api(withLang(apiPath('library', 'withdraw')), { method: 'POST', body });
+      }
       setStatus(translate('lib.withdrawn'));
     } catch (e) {
       setError(translate('lib.cantWithdraw', { e: libError(e) }));
@@ -412,12 +424,83 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
                 {translate('lib.tryFirst')}
               </button>
             )}
+            {pkg && taught.length > 0 && (
+              <button type="button" className="pane-btn" data-lib-act="room" onClick={() => setRoom(room ? null : 'pin')}>
+                {translate('lib.pinRoom')}
+              </button>
+            )}
+            {item.shelf === 'recipes' && taught.length > 0 && (
+              <button type="button" className="pane-btn" data-lib-act="setup" onClick={() => setRoom(room ? null : 'setup')}>
+                {translate('lib.setUp')}
+              </button>
+            )}
           </>
         )}
       </div>
+      {room && <RoomPanel lib={lib} item={item} recipe={room === 'setup'} courses={taught} onDone={(said) => (setRoom(null), setStatus(said))} onCancel={() => setRoom(null)} />}
       {status && <p className="v3-said" role="status">{status}</p>}
       {error && <p className="v3-said is-err" role="alert">{error}</p>}
     </article>
+  );
+}
+
+
+/** Pinning a tool to a course room, or setting a recipe up in a course: its package parts go into the room. */
+function RoomPanel({ lib, item, recipe, courses, onDone, onCancel }: { lib: Lib; item: LibItem; recipe: boolean; courses: { slug: string; title: string }[]; onDone: (said: string) => void; onCancel: () => void }) {
+  const [course, setCourse] = useState(courses.length === 1 ? courses[0]!.slug : '');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const parts = item.parts.map((id) => ({ id, part: lib.items.find((i) => i.id === id) }));
+  const add = recipe ? parts.filter((p) => partFate(p.part) === 'pinned').map((p) => p.id) : [item.id];
+  const title = courses.find((c) => c.slug === course)?.title ?? course;
+  const confirm = async () => {
+    setBusy(true);
+    setError('');
+    try {
+      const now = await api(`${apiPath('library', 'room')}?course=${encodeURIComponent(course)}`);
+      const { tools, added } = roomWith(roomTools(now), add);
+      await api(apiPath('library', 'room'), { method: 'POST', body: { course, tools } });
+      onDone(recipe ? translateCount('lib.setUpDone', added, { course: title, n: added }) : translate('lib.roomPinned', { name: item.name, course: title }));
+    } catch (e) {
+      setError(libError(e));
+    }
+    setBusy(false);
+  };
+  return (
+    <section className="lib-room" data-lib-room={recipe ? 'setup' : 'pin'}>
+      <h2>{translate(recipe ? 'lib.setUpLead' : 'lib.pinRoomLead', { name: item.name })}</h2>
+      <label className="wire-field">
+        <span>{translate('lib.forWhich')}</span>
+        <select value={course} onChange={(e) => setCourse(e.target.value)}>
+          <option value="" disabled>
+            {translate('lib.chooseCourse')}
+          </option>
+          {courses.map((c) => (
+            <option key={c.slug} value={c.slug}>
+              {c.title}
+            </option>
+          ))}
+        </select>
+      </label>
+      {recipe && (
+        <ul>
+          {parts.map((p) => (
+            <li key={p.id}>
+              {p.part?.name ?? p.id} · <span className="v3-sub">{translate(`lib.part.${partFate(p.part)}`)}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+      <div className="v3-btns">
+        <button type="button" className="primary" disabled={!course || busy} onClick={() => void confirm()}>
+          {translate(recipe ? 'lib.setUp' : 'lib.pinRoom')}
+        </button>
+        <button type="button" className="pane-btn" onClick={onCancel}>
+          {translate('lib.cancel')}
+        </button>
+      </div>
+      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+    </section>
   );
 }
 

@@ -1,4 +1,5 @@
 // The Library answer as the screens read it: items, shelves and categories, search, and loading it into the shell.
+import { whenListsRead } from '../../frame/courseLists';
 import { currentLanguage } from '../../i18n/lang';
 import { api, getCachedAnswer, putCachedAnswer, toApiError } from '../../frame/apiCore';
 import { studioStore } from '../../frame/kit3';
@@ -217,3 +218,29 @@ export async function loadLibrary(call: typeof api = api): Promise<void> {
     else studioStore.set({ libErr: String(err) });
   }
 }
+
+/** The room's tools followed by the new ones, without duplicates; `added` counts the ids the room did not have. */
+export function roomWith(room: string[], add: string[]): { tools: string[]; added: number } {
+  const tools = [...new Set([...room, ...add])];
+  return { tools, added: tools.length - new Set(room).size };
+}
+
+/** How a recipe's part reaches a room: a package is pinned to it, a site is in every room, the rest open from here. */
+export function partFate(part: LibItem | undefined): 'pinned' | 'everyRoom' | 'fromLibrary' {
+  if (part?.version !== null && part?.version !== undefined) return 'pinned';
+  return part?.kind === 'site' ? 'everyRoom' : 'fromLibrary';
+}
+
+/** The room's tool ids from the room answer. */
+export const roomTools = (answer: unknown): string[] => texts(rec(answer).tools);
+
+/** The courses the person teaches, for the room and recipe dialogs. */
+export function taughtCourses(courses: unknown): { slug: string; title: string }[] {
+  return (Array.isArray(courses) ? courses : [])
+    .map(rec)
+    .filter((c) => c.teaching === true && typeof c.slug === 'string' && c.slug !== '')
+    .map((c) => ({ slug: c.slug as string, title: text(c.title) || (c.slug as string) }));
+}
+
+// After sign-in the Library is read once the person's lists are in (or have waited long enough).
+whenListsRead(() => void loadLibrary());

@@ -8,7 +8,10 @@ import { confirmDialog, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { translateEventText, translateTitle } from './translate';
-import { downloadFile, heldTexts, list, loadThing, paragraphs, rec, returnAllHeld, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
+import { MakeForm } from './MakeThing';
+import { AssessSection, HandinForm, NotePanel, ReplyBox } from './ThingParts';
+import { formOf, wirePath } from './make';
+import { downloadFile, heldTexts, list, loadThing, NOTE_ACTIONS, paragraphs, rec, returnAllHeld, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
 
 const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
 const ASKS: Record<string, [label: string, ask: string, done: string]> = {
@@ -86,6 +89,8 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
   const [done, setDone] = useState('');
   const [busy, setBusy] = useState('');
   const [saved, setSaved] = useState('');
+  const [noting, setNoting] = useState('');
+  const [editing, setEditing] = useState<Record<string, unknown> | null>(null);
   const langKey = useLanguage();
 
   const load = useCallback(() => {
@@ -112,14 +117,15 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
   if (loadError) return <p className="v3-said is-err" role="alert">{loadError}</p>;
   if (!thing) return <Loading />;
 
-  const act = async (action: string) => {
+  const act = async (action: string, body: Record<string, unknown> = {}) => {
     const asked = ASKS[action];
     if (asked && !(await confirmDialog(translate(asked[1])))) return;
     setBusy(action);
     setError('');
     try {
-      const answer = await api(thingPath(slug, thing.id, action), { method: 'POST', body: {} });
+      const answer = await api(thingPath(slug, thing.id, action), { method: 'POST', body });
       inboxChanged();
+      setNoting('');
       setDone(translate(asked?.[2] ?? 'wire.done'));
       const next = rec(answer);
       if (next.id === undefined) go({ kind: 'wire', slug });
@@ -130,6 +136,34 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
     }
     setBusy('');
   };
+  // The draft is changed in the making form, which needs the course wire for a jury's jurors and briefs.
+  const edit = async () => {
+    setError('');
+    try {
+      setEditing(rec(await api(wirePath(slug))));
+    } catch (e) {
+      setError(errorText(e, { signedOut: 'ask.signedOut' }));
+    }
+  };
+  if (editing) {
+    return (
+      <article className={`wire-thing${embedded ? ' is-embedded' : ''}`} data-thing={String(thing.id)}>
+        <button type="button" className="page-back" onClick={() => setEditing(null)}>
+          {translateTitle(thing.title)}
+        </button>
+        <MakeForm
+          slug={slug}
+          start={formOf(thing)}
+          changing={thing.id}
+          course={editing}
+          onSaved={() => {
+            setEditing(null);
+            load();
+          }}
+        />
+      </article>
+    );
+  }
   const download = async (n: number, name: string) => {
     setError('');
     try {
@@ -143,6 +177,16 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
   const parent = thing.parentThing;
   const files = list(thing.data.files);
   const actions = thing.can.filter((c) => SIMPLE.includes(c) || Object.hasOwn(ASKS, c));
+  const noteActions = thing.can.filter((c) => Object.hasOwn(NOTE_ACTIONS, c));
+  const afterHandin = (answer: unknown) => {
+    inboxChanged();
+    setDone(translate('wire.handedIn'));
+    const next = rec(answer);
+    if (next.id !== undefined && String(next.id) !== String(thing.id)) go({ kind: 'wire', slug, thing: next.id as number });
+    else load();
+  };
+  const readsOnly = thing.role === 'student' && (thing.kind === 'feedback' || thing.kind === 'jurynote');
+  const versions = list(thing.data.versions).reverse();
   return (
     <article className={`wire-thing${embedded ? ' is-embedded' : ''}`} data-thing={String(thing.id)}>
       <p className="v3-sub">
@@ -204,6 +248,20 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
             ))}
         </ul>
       )}
+      {thing.kind === 'handin' && str(thing.data.note) && <p className="wire-body">{str(thing.data.note)}</p>}
+      {versions.length > 0 && (
+        <ul className="wire-receipts">
+          {versions.map((v, i) => (
+            <li key={i} className="v3-sub">
+              {translate('wire.receipt', { receipt: str(v.receipt), at: str(v.at), by: str(v.by) })}
+            </li>
+          ))}
+        </ul>
+      )}
+      {thing.kind === 'brief' && thing.can.includes('handin') && (
+        <HandinForm slug={slug} brief={thing} again={str(thing.raw.myHandin) !== ''} as={str(thing.raw.handinAs)} onDone={afterHandin} />
+      )}
+      {thing.kind === 'handin' && thing.can.includes('assess') && <AssessSection slug={slug} thing={thing} onThing={() => load()} />}
       {thing.kind === 'handin' && (thing.can.includes('feedback') || thing.can.includes('jurynote')) && <HeldSection slug={slug} thing={thing} onChange={load} />}
       {thing.events.length > 0 && (
         <ul className="wire-events">
@@ -214,11 +272,23 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
           ))}
         </ul>
       )}
-      {actions.length > 0 && (
+      {thing.can.includes('reply') ? <ReplyBox slug={slug} thing={thing} /> : readsOnly && <p className="v3-sub">{translate('r3.wire.noReply')}</p>}
+      {noting && <NotePanel action={noting} busy={busy !== ''} onSend={(note) => void act(noting, { note })} onCancel={() => setNoting('')} />}
+      {(actions.length > 0 || noteActions.length > 0 || thing.can.includes('edit')) && (
         <div className="v3-btns">
+          {thing.can.includes('edit') && (
+            <button type="button" className="pane-btn" data-wire-act="edit" disabled={busy !== ''} onClick={() => void edit()}>
+              {translate('wire.change')}
+            </button>
+          )}
           {actions.map((a) => (
-            <button key={a} type="button" className={PRIMARY.has(a) ? 'primary' : 'pane-btn'} disabled={busy !== ''} onClick={() => void act(a)}>
+            <button key={a} type="button" data-wire-act={a} className={PRIMARY.has(a) && !noting ? 'primary' : 'pane-btn'} disabled={busy !== ''} onClick={() => void act(a)}>
               {busy === a ? translate('wire.working') : translate(ASKS[a]?.[0] ?? `wire.a.${a}`)}
+            </button>
+          ))}
+          {noteActions.map((a) => (
+            <button key={a} type="button" className="pane-btn" data-wire-act={a} disabled={busy !== '' || noting === a} onClick={() => setNoting(a)}>
+              {translate(NOTE_ACTIONS[a]?.[0] ?? a)}
             </button>
           ))}
         </div>

@@ -9,8 +9,10 @@ import { Loading, SearchField } from '../../frame/kit3';
 import { go, openLessonsAt } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { ThingPage } from './ThingPage';
+import { InviteForm, MakeForm, PeopleList } from './MakeThing';
+import { makeButtons, newForm, roleChip, splitThings, type MakeKind } from './make';
 import { list, rec, str } from './thing';
-import { translateTitle, translateWord } from './translate';
+import { translateEventText, translateTitle, translateWord } from './translate';
 import {
   authorOf,
   avatar,
@@ -82,7 +84,7 @@ function Reading({ item, onClose, onSeen }: { item: InboxItem; onClose: () => vo
           {translate('wire.inbox')}
         </button>
         {item.thing && item.course && (
-          <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug: item.course })}>
+          <button type="button" className="pane-btn" data-wire-act="course" onClick={() => go({ kind: 'wire', slug: item.course })}>
             {translate('mail.inCourse')}
           </button>
         )}
@@ -258,33 +260,122 @@ export function InboxView() {
   );
 }
 
-/** A course's own wire: its things, each opening its page. */
+const MAKE_LABELS: Record<string, string> = { notice: 'mac20.k.notice', brief: 'mac20.k.brief', jury: 'mac20.k.jury', invite: 'wire.make.invite', labjob: 'wire.make.labjob' };
+
+function ThingRow({ slug, t }: { slug: string; t: Record<string, unknown> }) {
+  const face = avatar(str(t.by));
+  return (
+    <li data-thing={str(t.id)}>
+      <button type="button" onClick={() => go({ kind: 'wire', slug, thing: t.id as number })}>
+        <span className="wire-face" aria-hidden="true" style={{ background: face.color }}>
+          {face.letters}
+        </span>
+        <span className="wire-row-subject">{translateTitle(str(t.title))}</span> <span className="chip">{str(t.stateName)}</span>
+        <span className="v3-sub">
+          {' '}
+          {str(t.kindName)} · {str(t.by)}
+          {str(t.dueText) && <> · {translate('wire.due', { due: str(t.dueText) })}</>} · {str(t.updated)}
+        </span>
+      </button>
+    </li>
+  );
+}
+
+/** A course's own wire: its things going on and closed, the make buttons, invited people and what happened. */
 function CourseWire({ slug }: { slug: string }) {
   const [wire, setWire] = useState<Record<string, unknown> | null>(null);
   const [error, setError] = useState('');
+  const [making, setMaking] = useState('');
+  const lang = useLanguage();
   useEffect(() => {
     api(apiPath('wire', slug)).then(
       (a) => setWire(rec(a)),
       (e) => setError(failText(e)),
     );
-  }, [slug]);
-  if (error) return <p className="v3-said is-err" role="alert">{error}</p>;
+  }, [slug, lang]);
+  const back = (
+    <button type="button" className="page-back" onClick={() => go({ kind: 'wire' })}>
+      {translate('wire.inbox')}
+    </button>
+  );
+  if (error)
+    return (
+      <section className="wire" data-screen="course-wire">
+        {back}
+        <p className="v3-said is-err" role="alert">
+          {error}
+        </p>
+      </section>
+    );
   if (!wire) return <Loading />;
+  const role = str(wire.role);
+  const { going, closed } = splitThings(list(wire.things));
+  const setPeople = (people: unknown) => setWire((w) => ({ ...w, people }));
+  const stream = readInbox({ items: wire.stream }).items.slice(0, 25);
+  const now = new Date();
   return (
     <section className="wire" data-screen="course-wire">
-      <button type="button" className="page-back" onClick={() => go({ kind: 'wire' })}>
-        {translate('wire.inbox')}
-      </button>
-      <h1>{str(wire.title) || slug}</h1>
-      <ul className="wire-things">
-        {list(wire.things).map((t) => (
-          <li key={str(t.id)}>
-            <button type="button" onClick={() => go({ kind: 'wire', slug, thing: t.id as number })}>
-              <span className="chip">{str(t.kindName)}</span> {translateTitle(str(t.title))} <span className="v3-sub">{str(t.stateName)}</span>
-            </button>
-          </li>
+      {back}
+      <header className="wire-head">
+        <h1>
+          {translate('wire.courseInbox')} · {str(wire.title) || slug}
+        </h1>
+        <span className="chip">{roleChip(role, str(wire.team))}</span>
+      </header>
+      <div className="v3-btns" role="group">
+        {makeButtons(role).map((b) => (
+          <button key={b} type="button" className="pane-btn" data-make-open={b} aria-pressed={making === b} onClick={() => setMaking(making === b ? '' : b)}>
+            {translate(MAKE_LABELS[b] ?? b)}
+          </button>
         ))}
-      </ul>
+      </div>
+      {making === 'invite' && <InviteForm slug={slug} onPeople={setPeople} />}
+      {making && making !== 'invite' && (
+        <MakeForm
+          key={making}
+          slug={slug}
+          start={newForm(making as MakeKind)}
+          changing={null}
+          course={wire}
+          onSaved={(a) => {
+            const id = rec(a).id;
+            if (id !== undefined) go({ kind: 'wire', slug, thing: id as number });
+          }}
+        />
+      )}
+      <h2>{translate('wire.goingOn')}</h2>
+      {going.length === 0 ? (
+        <p className="v3-empty">{translate('wire.noneOpen')}</p>
+      ) : (
+        <ul className="wire-things">
+          {going.map((t) => (
+            <ThingRow key={str(t.id)} slug={slug} t={t} />
+          ))}
+        </ul>
+      )}
+      {closed.length > 0 && (
+        <>
+          <h2>{translate('wire.closed')}</h2>
+          <ul className="wire-things">
+            {closed.map((t) => (
+              <ThingRow key={str(t.id)} slug={slug} t={t} />
+            ))}
+          </ul>
+        </>
+      )}
+      {role === 'teacher' && <PeopleList slug={slug} people={list(wire.people)} onPeople={setPeople} />}
+      {stream.length > 0 && (
+        <section className="wire-stream">
+          <h2>{translate('wire.happened')}</h2>
+          <ul>
+            {stream.map((i) => (
+              <li key={i.id}>
+                {translateEventText(i.text, i.verb)} <span className="v3-sub">{timeShown(i, now)}</span>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
     </section>
   );
 }

@@ -21,6 +21,7 @@ export interface Thing {
   owner: string;
   by: string;
   mine: boolean;
+  role: string;
   can: string[];
   data: Rec;
   dueText: string;
@@ -46,6 +47,7 @@ export function readThing(answer: unknown): Thing | null {
     owner: str(a.owner),
     by: str(a.by),
     mine: a.mine === true,
+    role: str(a.role),
     can: Array.isArray(a.can) ? a.can.filter((c): c is string => typeof c === 'string') : [],
     data: rec(a.data),
     dueText: str(a.dueText),
@@ -159,4 +161,42 @@ export async function returnAllHeld(
   }
   await deps.queue({ course, brief, kind, handins: ids });
   return { done: 'queued', text: translateCount(jury ? 'teach4.r.sendingJury' : 'teach4.r.returning', ids.length, { n: ids.length }) };
+}
+
+// --- replies, hand-ins and actions with a text ---
+
+/** Actions that need a text written first, with their prompt; the text goes as {"note"}. */
+export const NOTE_ACTIONS: Record<string, [label: string, prompt: string]> = {
+  decline: ['wire.a.decline', 'wire.a.declineWhy'],
+  'ask-approval': ['wire.a.askApproval', 'wire.a.askApprovalWhat'],
+};
+
+/** The outbox item of a reply to a thing; the outbox sends it to the thing's reply address. */
+export const replyBody = (course: string, thing: number | string, text: string, about: string | null) => ({ course, thing, text, about });
+
+/** The file's bytes as base64, without a data-URL prefix. */
+export function fileBase64(file: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result ?? '');
+      resolve(url.slice(url.indexOf(',') + 1));
+    };
+    reader.onerror = () => reject(new Error(translate('wire.unreadable')));
+    reader.readAsDataURL(file);
+  });
+}
+
+/**
+ * What a hand-in sends: refused as too big (before anything is read) or with an unreadable file, else the files
+ * as {name, data} with the note.
+ */
+export async function handinBody(files: File[], note: string, read: (f: File) => Promise<string> = fileBase64): Promise<{ error: string } | { files: { name: string; data: string }[]; note: string }> {
+  const { files: kept, tooBig } = handinFiles(files);
+  if (tooBig) return { error: translate('wire.tooBig') };
+  try {
+    return { files: await Promise.all(kept.map(async (f) => ({ name: f.name, data: await read(f) }))), note };
+  } catch {
+    return { error: translate('wire.unreadable') };
+  }
 }
