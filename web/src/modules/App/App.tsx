@@ -1,6 +1,6 @@
 // The shell page of the studio window: starts the studio and holds the screens in front.
 import './App.css';
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { lazy, Suspense, useEffect, useState, useSyncExternalStore } from 'react';
 import { currentWindow, invoke } from '../../platform';
 import { confirmLeave } from '../../frame/dirty';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
@@ -19,7 +19,6 @@ import { afterSignIn, listenShell, signOut } from '../../frame/shell';
 import { Frame } from './Frame';
 import { companionOffered, currentEnvironment } from './frameModel';
 import { RoutedScreens, routeTable, type RouteFacts } from './routes';
-import { LibraryAskDialog } from '../Library';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { EaselOutlet } from '../Easel';
@@ -30,6 +29,9 @@ import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
 import { AsidePanel } from './AsidePanel';
 import { ConsentCover } from './askMounts';
+
+// The Library's ask dialog loads with the Library, when a tool first asks.
+const LibraryAskDialog = lazy(() => import('../Library').then((m) => ({ default: m.LibraryAskDialog })));
 
 export { go } from '../../frame/nav';
 
@@ -172,7 +174,11 @@ export function App() {
   return (
     <Frame aside={<AsidePanel />}>
       <Lines />
-      {libraryAsk !== null && <LibraryAskDialog payload={libraryAsk} onClose={libraryAskDone} />}
+      {libraryAsk !== null && (
+        <Suspense fallback={null}>
+          <LibraryAskDialog payload={libraryAsk} onClose={libraryAskDone} />
+        </Suspense>
+      )}
       {/* The update offer: Home draws it below its greeting for a signed-in person; every other screen has it on top. */}
       {!(view.kind === 'home' && facts.signedIn) && <UpdateBanner key={modeEnv ?? ''} />}
       <RoutedScreens table={ROUTES} facts={facts} />

@@ -1,7 +1,12 @@
 // The Office view drawn by the Office page: the view's place (or navigation id) and unit.
 import { go } from '../../frame/nav';
 import type { View } from '../../frame/kit3';
-import { TimetablePage } from '../Office';
+import { chunk, lazyScreen, loadOnEvent } from './lazyScreens';
+
+// The Office loads when its view is first opened, or when a page asks for an Office place by event.
+const office = chunk(() => import('../Office'));
+const TimetablePage = lazyScreen(office, (m) => m.TimetablePage);
+loadOnEvent('kelm-open-office', office);
 
 const SAMPLE_UNIT = 'tavrel';
 const LEGACY: Record<string, string> = { timetable: 'tt-board', today: 'tt-today', calendar: 'tt-calendar', load: 'tt-loads' };

@@ -1,7 +1,7 @@
 // Which screens the content area shows for the current view. Every row whose condition holds is drawn, in table
 // order, each inside a crash boundary that is reset when the view changes. A screen still to come shows a plain
 // placeholder naming it; replacing one is a change of that row's `screen` only.
-import type { ReactNode } from 'react';
+import { Suspense, type ReactNode } from 'react';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { translate } from '../../i18n/lang';
@@ -14,19 +14,29 @@ import { StudioScreen, openMoment } from '../MomentsAndTrash';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
 import { Learn, Live, Make, MyStudio, Noticeboard } from '../Places';
 import { LockGate } from '../lock';
-// Companion
-import { QoviPage } from '../Companion';
 // The teaching area's places
 import { TeachPlace, TEACH_PLACES } from '../Teaching';
 // The Office page
 import { officeScreen } from './officeRoute';
+import { chunk, lazyScreen, loadOnEvent } from './lazyScreens';
+
+// Screens shown only when their view is opened load then.
+const companion = chunk(() => import('../Companion'));
+const QoviPage = lazyScreen(companion, (m) => m.QoviPage);
 // The Office's unit places
-import { OfficeUnitsPage } from '../OfficeUnits';
+const officeUnits = chunk(() => import('../OfficeUnits'));
+const OfficeUnitsPage = lazyScreen(officeUnits, (m) => m.OfficeUnitsPage);
+loadOnEvent('kelm-open-office-units', officeUnits);
 // The course page, its papers, audio overviews and lesson videos
-import { AudioScreen, CoursePageScreen, LessonVideoScreen, PapersScreen } from '../CoursePage';
+const coursePage = chunk(() => import('../CoursePage'));
+const CoursePageScreen = lazyScreen(coursePage, (m) => m.CoursePageScreen);
+const PapersScreen = lazyScreen(coursePage, (m) => m.PapersScreen);
+const AudioScreen = lazyScreen(coursePage, (m) => m.AudioScreen);
+const LessonVideoScreen = lazyScreen(coursePage, (m) => m.LessonVideoScreen);
+loadOnEvent('kelm-open-course-page', coursePage);
 // The Library and the wire
-import { LibraryScreen } from '../Library';
-import { WireView } from '../Wire';
+const LibraryScreen = lazyScreen(chunk(() => import('../Library')), (m) => m.LibraryScreen);
+const WireView = lazyScreen(chunk(() => import('../Wire')), (m) => m.WireView);
 
 export interface RouteFacts {
   view: View;
@@ -165,7 +175,7 @@ export function RoutedScreens({ table, facts }: { table: Route[]; facts: RouteFa
         const i = table.indexOf(r);
         return (
           <CrashBoundary key={i} {...pageBoundaryProps(r.scope ?? 'page', r.showShellOnError)} resetKey={resetKey}>
-            {r.screen(facts)}
+            <Suspense fallback={<Loading />}>{r.screen(facts)}</Suspense>
           </CrashBoundary>
         );
       })}

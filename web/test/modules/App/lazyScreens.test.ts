@@ -1,0 +1,39 @@
+import { describe, expect, it } from 'vitest';
+import { chunk, loadOnEvent } from '../../../src/modules/App/lazyScreens';
+
+// A stand-in module that, like the screen modules, starts answering its event when it is loaded.
+function eventModule(event: string) {
+  const seen: unknown[] = [];
+  let loads = 0;
+  const c = chunk(async () => {
+    loads += 1;
+    window.addEventListener(event, (e) => seen.push((e as CustomEvent<unknown>).detail));
+    return {};
+  });
+  return { c, seen, loads: () => loads };
+}
+
+const settle = () => new Promise((r) => setTimeout(r, 0));
+
+describe('screens loaded on first use', () => {
+  it('an event that comes before its module is loaded loads it and reaches it once', async () => {
+    const m = eventModule('t-open-a');
+    loadOnEvent('t-open-a', m.c);
+    window.dispatchEvent(new CustomEvent('t-open-a', { detail: { place: 'tt-board' } }));
+    await settle();
+    expect(m.loads()).toBe(1);
+    expect(m.seen).toEqual([{ place: 'tt-board' }]);
+    window.dispatchEvent(new CustomEvent('t-open-a', { detail: 2 }));
+    expect(m.seen).toEqual([{ place: 'tt-board' }, 2]);
+  });
+
+  it('a module already loaded by its screen gets the event once, not again', async () => {
+    const m = eventModule('t-open-b');
+    loadOnEvent('t-open-b', m.c);
+    await m.c.load();
+    window.dispatchEvent(new CustomEvent('t-open-b', { detail: 1 }));
+    await settle();
+    expect(m.seen).toEqual([1]);
+    expect(m.loads()).toBe(1);
+  });
+});
