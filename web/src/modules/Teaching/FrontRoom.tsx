@@ -1,6 +1,6 @@
 // The front room's parts for Home: the week line and the two rows of cards. The Home passes in what it gathered;
 // `HomeFrontRoom` reads it from the studio's store so the Home needs only to place it.
-import type { ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { OpenCard } from '../../frame/kit3/cards';
 import { useStudio } from '../../frame/kit3';
@@ -158,6 +158,10 @@ export function HomeFrontRoom({ asked, resume }: { asked?: ReactNode; resume?: R
   const s = useStudio((x) => x);
   const ownDesk = useDesk();
   const ownInbox = useLoaded(async () => (s.inbox === null ? listOf<InboxItem>(await api('/v1/inbox'), 'items') ?? [] : null), [s.inbox === null]);
+  // The inbox the studio read at sign-in may be old by now: Home asks for it again each time it is shown.
+  useEffect(() => {
+    window.dispatchEvent(new Event('kelm-inbox'));
+  }, []);
   const deskValue = s.desk ?? ownDesk.value;
   const deskFailed = s.deskErr || (s.desk === null && ownDesk.failed);
   const desk = deskValue && typeof deskValue === 'object' ? ({ ...(deskValue as object), coming: listOf(deskValue, 'coming') ?? [] } as Desk) : null;
