@@ -1,13 +1,12 @@
 // The front room's parts for Home: the week line and the two rows of cards. The Home passes in what it gathered;
 // `HomeFrontRoom` reads it from the studio's store so the Home needs only to place it.
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { OpenCard } from '../../frame/kit3/cards';
 import { useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { briefKeyLine, comingLines, forYouLine, replyItem, weekLine, type CurrentBrief, type Desk, type InboxItem } from './frontRoom';
-import { useClock, useDesk, useLoaded } from './data';
-import { api } from '../../frame/apiCore';
+import { useClock, useDesk } from './data';
 
 export interface Resume {
   slug: string;
@@ -151,22 +150,22 @@ function currentBrief(v: unknown): CurrentBrief | null {
   return { slug: b.slug, thing: b.thing, title: b.title, courseTitle: typeof b.courseTitle === 'string' ? b.courseTitle : '', due: typeof b.due === 'string' ? b.due : undefined };
 }
 
-/** The front room as Home places it: the desk and inbox the studio holds, else the Home desk's and the inbox's
- * answers read here once. */
+/** The front room as Home places it: the desk the studio holds, else the Home desk's answer read here once; the
+ * inbox the frame reads into the studio. */
 export function HomeFrontRoom({ asked, resume }: { asked?: ReactNode; resume?: Resume | null }) {
   const now = useClock();
   const s = useStudio((x) => x);
   const ownDesk = useDesk();
-  const ownInbox = useLoaded(async () => (s.inbox === null ? listOf<InboxItem>(await api('/v1/inbox'), 'items') ?? [] : null), [s.inbox === null]);
-  // The inbox the studio read at sign-in may be old by now: Home asks for it again each time it is shown.
+  // The frame reads the inbox at sign-in; one it read before Home was shown may be old by now, so Home asks again.
+  const heldInbox = useRef(s.inbox !== null);
   useEffect(() => {
-    window.dispatchEvent(new Event('kelm-inbox'));
+    if (heldInbox.current) window.dispatchEvent(new Event('kelm-inbox'));
   }, []);
   const deskValue = s.desk ?? ownDesk.value;
   const deskFailed = s.deskErr || (s.desk === null && ownDesk.failed);
   const desk = deskValue && typeof deskValue === 'object' ? ({ ...(deskValue as object), coming: listOf(deskValue, 'coming') ?? [] } as Desk) : null;
-  const inbox = listOf<InboxItem>(s.inbox, 'items') ?? ownInbox.value;
-  const inboxFailed = s.inboxErr || (s.inbox === null && ownInbox.failed);
+  const inbox = listOf<InboxItem>(s.inbox, 'items');
+  const inboxFailed = s.inboxErr;
   const consents = listOf<unknown>(s.consent, 'waiting')?.length ?? 0;
   if ((desk === null && !deskFailed) || (inbox === null && !inboxFailed)) return <FrontRoomLoading />;
   return (
