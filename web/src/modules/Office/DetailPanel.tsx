@@ -8,7 +8,7 @@ import { ClashCards, OneClass, SomeoneElse, SwapTeacher } from './Change';
 import { errText } from './controller';
 import { aboutOf } from './bar';
 import { studioBar } from '../StudioBar';
-import { personView, roomView } from './inspect';
+import { personView, roomView } from './details';
 import type { C } from './useOffice';
 
 function OffView({ c, o }: { c: C; o: Offering }) {

@@ -8,7 +8,7 @@ import { useBarContext } from '../StudioBar';
 import { officeBarContext } from './bar';
 import { BoardPlace } from './Board';
 import { moveKey } from './controller';
-import { Inspector } from './Inspector';
+import { Inspector } from './DetailPanel';
 import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
 import { ReviewPlace } from './Review';
 import { useOffice, type C } from './useOffice';

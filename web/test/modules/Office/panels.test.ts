@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { evaluate, whatIfSummary, type DeskItem, type Op, type Person } from '../../../src/modules/units';
-import { personView, roomView } from '../../../src/modules/Office/inspect';
+import { personView, roomView } from '../../../src/modules/Office/details';
 import { deadlineTag, delegationToday, myRequests, todaySummary } from '../../../src/modules/Office/today';
 import { dataOf, off } from '../units/fixture';
 
