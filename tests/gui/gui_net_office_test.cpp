@@ -74,12 +74,14 @@ void drag(std::pair<int, int> from, std::pair<int, int> to) {
   auto move = [&](int x, int y) {
     XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
     XFlush(d);
-    run->pump_for(30ms);
+    run->pump_for(50ms);
   };
   move(from.first, from.second);
   XTestFakeButtonEvent(d, 1, True, CurrentTime);
   XFlush(d);
-  run->pump_for(60ms);
+  // A busy page (the 600-session board) takes the press in hand before the moves count as a drag, as a person's
+  // slower hand gives it time to.
+  run->pump_for(300ms);
   const int steps = 16;
   for (int i = 1; i <= steps; ++i)
     move(from.first + (to.first - from.first) * i / steps, from.second + (to.second - from.second) * i / steps);
