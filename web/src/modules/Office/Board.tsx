@@ -3,9 +3,10 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button, ModeSwitch } from '../../frame/kit3';
-import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, unitKey, type Clash, type Offering, type Op } from '../units';
+import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, poolUse, unitKey, type Clash, type Offering, type Op } from '../units';
 import { moveKey } from './controller';
-import type { C } from './useOffice';
+import type { C, Checks } from './useOffice';
+import { checkText } from './Review';
 import { attrSel } from './parts';
 import { PlaceHead } from './parts';
 
@@ -152,6 +153,8 @@ function Lanes({ c, lanes, exams = false }: { c: C; lanes: string[]; exams?: boo
     return n;
   }, [s.model]);
   const busiest = Math.max(1, ...Object.values(perWeek));
+  const pool = s.data.cx?.pool ?? null;
+  const poolWeeks = useMemo(() => (pool === null ? null : poolUse(s.data, s.model.units)), [s.data, s.model, pool]);
   const hot = new Set(s.model.hard.flatMap((x) => x.ws));
   const propMove = s.prop?.op.t === 'move' ? s.prop : null;
   const propOff = propMove ? String(propMove.op.off) : null;
@@ -251,6 +254,7 @@ function Lanes({ c, lanes, exams = false }: { c: C; lanes: string[]; exams?: boo
             <b>{s.w.wk(wk.n)}</b>
             <span>{wk.start.slice(5)}</span>
             <span>{wk.days !== null ? translate('tt.bd.days', { n: wk.days }) : wk.note || translate('tt.bd.noDays')}</span>
+            {pool !== null && <span className="tt-pool">{poolLine(poolWeeks?.get(wk.n)?.offs.length ?? 0, pool)}</span>}
             <i className="tt-load" style={{ width: `${(100 * (perWeek[wk.n] ?? 0)) / busiest}%` }} />
           </div>
         ))}
@@ -576,6 +580,21 @@ function Narrow({ c, lanes }: { c: C; lanes: string[] }) {
 }
 
 /** Changes kept in the draft after the moment it was sent to the Head. */
+/** The ruler's studio pool line for a week that uses `n` of the pool's `of` studios. */
+export function poolLine(n: number, of: number): string {
+  return n > of ? translate('tt.bd.poolOver', { by: n - of }) : translate('tt.bd.pool', { n, of });
+}
+
+/** Why "Send to the Head" is not offered now, or '' when it is. */
+export function sendBlockedWhy(o: { sent: string | null; head: string; gateWords: string; checks: Checks | null; changes: number }): string {
+  if (o.sent) return translate('tt.o.alreadyWith', { head: o.head });
+  if (o.gateWords) return o.gateWords;
+  if (o.checks?.gated && o.checks.blockers.length)
+    return translate('tt.o.notYet', { list: o.checks.blockers.map((b) => checkText(b).replace(/\.$/, '')).join('; ') });
+  if (o.changes === 0 && o.checks && !o.checks.gated) return translate('tt.o.noChangesYet');
+  return '';
+}
+
 export function changedSince(ops: Op[], sent: string): number {
   const at = parseMoment(sent);
   return ops.filter((op) => parseMoment(op.at) > at).length;
@@ -620,7 +639,15 @@ export function BoardPlace({ c }: { c: C }) {
       ? translate('tt.bd.draftK', { k: s.activeKey })
       : translate('tt.bd.draft');
   const mayPublish = c.can('publish') === true || s.who.role === 'head';
-  const sendWhy = sent ? translate('tt.o.alreadyWith', { head: s.w.head }) : c.can('send') !== true ? s.w.gate(c.can('send')) : '';
+  const sendGate = c.can('send');
+  const sendWhy = sendBlockedWhy({
+    sent,
+    head: s.w.head,
+    gateWords: sendGate === true ? '' : s.w.gate(sendGate),
+    checks: c.checks,
+    changes: (s.activeKey === 'B' ? (s.drafts.B ?? []) : s.drafts.A).length,
+  });
+  const unplaced = s.model.offs.filter((o) => isVisible(o) && isStudio(o) && !isPlaced(o));
   const [layer, setLayer] = useLayer();
   const showOpts = [
     { id: 'pub' as const, label: translate('tt.bd.published') },
@@ -711,6 +738,22 @@ export function BoardPlace({ c }: { c: C }) {
         <ClashSummary c={c} />
         {!c.narrow && c.view !== 'list' && <span className="tt-hint">{translate(s.readOnly ? 'tt.bd.hintRead' : 'tt.bd.hint')}</span>}
       </div>
+      {s.model.offs.length === 0 ? (
+        <p className="tt-unplaced" role="note">
+          {translate('tt.bd.notLaidOut', { term: s.data.sheet.term.name })}
+        </p>
+      ) : (
+        unplaced.length > 0 && (
+          <p className="tt-unplaced" role="note">
+            {translateCount('tt.bd.unplaced', unplaced.length, { n: unplaced.length })} {translate('tt.bd.unplacedHow')}{' '}
+            {unplaced.map((o) => (
+              <button key={o.id} type="button" className="linkish" onClick={() => c.select(o.id)}>
+                {o.code || o.title}
+              </button>
+            ))}
+          </p>
+        )
+      )}
       {!s.readOnly && sent && (
         <p className="tt-sentbar" role="status">
           {translate('tt.o.withSince', { head: s.w.head, at: sent })}{' '}

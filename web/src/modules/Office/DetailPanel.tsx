@@ -3,8 +3,9 @@
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button } from '../../frame/kit3';
-import { $, dateRange, decimalText, isPlaced, isStudio, isVisible, namedOffs, momentText, REASONS, type CommandAnswer, type Offering } from '../units';
+import { $, dateRange, decimalText, isPlaced, isStudio, isVisible, lengthOf, namedOffs, momentText, REASONS, type CommandAnswer, type Offering } from '../units';
 import { ClashCards, OneClass, SomeoneElse, SwapTeacher } from './Change';
+import { ProposalCalendar, ProposalChecks, ProposalKind } from './Proposal';
 import { errText } from './controller';
 import { aboutOf } from './bar';
 import { studioBar } from '../StudioBar';
@@ -14,6 +15,7 @@ import type { C } from './useOffice';
 function OffView({ c, o }: { c: C; o: Offering }) {
   const s = c.snapshot!;
   const why = c.refuseWhy(o);
+  const notPlaced = translate('tt.in.notPlacedYet', { n: lengthOf(o) });
   const move = (d: number) => c.propose({ t: 'move', off: o.id, w: o.w! + d, we: o.we! + d });
   return (
     <>
@@ -78,12 +80,12 @@ function OffView({ c, o }: { c: C; o: Offering }) {
             </p>
           ) : (
             <div className="v3-btns">
-              <span title={!isPlaced(o) ? '' : o.w! <= 1 ? translate('tt.in.firstWeek') : ''}>
+              <span title={!isPlaced(o) ? notPlaced : o.w! <= 1 ? translate('tt.in.firstWeek') : ''}>
                 <Button disabled={!isPlaced(o) || o.w! <= 1} onClick={() => move(-1)}>
                   {translate('tt.in.earlier', { word: s.w.pack.weekWord })}
                 </Button>
               </span>
-              <span title={isPlaced(o) && o.we! >= s.data.last ? translate('tt.in.lastWeek') : ''}>
+              <span title={!isPlaced(o) ? notPlaced : o.we! >= s.data.last ? translate('tt.in.lastWeek') : ''}>
                 <Button disabled={!isPlaced(o) || o.we! >= s.data.last} onClick={() => move(1)}>
                   {translate('tt.in.later', { word: s.w.pack.weekWord })}
                 </Button>
@@ -173,10 +175,13 @@ function PropView({ c }: { c: C }) {
   if (!p) return null;
   const refused = c.opRefuse(p.op);
   const what = s.w.opLabel(p.op, s.model);
+  const focusId = String(p.op.off ?? p.op.keep ?? p.op.a ?? p.op.ra ?? '');
+  const focus = s.model.byId.get(focusId);
   return (
     <>
       <h2>{translate('tt.in.proposed', { what })}</h2>
       <p>{translate('tt.in.notAi', { from: translate(s.readOnly ? 'tt.in.fromPub' : 'tt.in.fromDraft') })}</p>
+      <ProposalKind c={c} op={p.op} r={p.r} />
       <h3>{translate('tt.in.affects')}</h3>
       <p>{[...p.r.teachers, ...p.r.rooms.map(s.w.room), ...p.r.groups.map((g) => s.w.g(g))].join(', ')}</p>
       <h3>{translate('tt.in.clashes')}</h3>
@@ -198,8 +203,9 @@ function PropView({ c }: { c: C }) {
           ))}
         </div>
       )}
-      {!p.r.addedHard.length && !p.r.goneHard.length && <p>{translate('tt.in.noneNew')}</p>}
-      {p.r.mid && <p>{translate('tt.bd.crossesMid')}</p>}
+      <ProposalChecks c={c} r={p.r} />
+      {!p.r.added.length && !p.r.gone.length && <p>{translate('tt.in.noneNew')}</p>}
+      <ProposalCalendar c={c} op={p.op} r={p.r} />
       <h3>{translate('tt.in.reason')}</h3>
       {refused ? (
         <p role="note">{translate('tt.in.cannotKeep')}</p>
@@ -213,6 +219,7 @@ function PropView({ c }: { c: C }) {
           ))}
         </select>
       )}
+      {focus && <Found c={c} off={focus.id} />}
       <p className="tt-foot">
         {translate('tt.in.notYet')} {refused ? refused.why : !p.reason ? translate('tt.in.pickReason') : ''}
       </p>
@@ -220,6 +227,8 @@ function PropView({ c }: { c: C }) {
         <Button kind="primary" disabled={!!refused || !p.reason} onClick={() => void c.keepProp()}>
           {translate('tt.o.keepDraft')}
         </Button>
+        {refused && c.askable() && focus && <Button onClick={() => askAbout(c, focus)}>{translate('tt.o.askOffice')}</Button>}
+        {p.op.t === 'move' && <Button onClick={() => c.findWeek(String(p.op.off))}>{translate('tt.in.findWeek')}</Button>}
         <Button onClick={c.cancelProp}>{translate('common.cancel')}</Button>
       </div>
     </>
@@ -394,6 +403,23 @@ function WeekStrip({ c, busy }: { c: C; busy: number[] }) {
   );
 }
 
+/** Commands to try, with this board's own codes and names; the load example only for those who may see loads. */
+export function exampleCommands(c: C): string[] {
+  const s = c.snapshot!;
+  const last = Math.max(1, s.data.last);
+  const wk = Math.min(6, last);
+  const code = s.model.offs.find((o) => isStudio(o) && isPlaced(o))?.code ?? '';
+  const [a, b] = s.data.names;
+  return [
+    code ? `move ${code} to week ${Math.min(7, last)}` : '',
+    `who is free in week ${wk} afternoons`,
+    a && b ? `swap ${a} and ${b} in week ${Math.min(5, last)}` : '',
+    c.can('loads') === true && a ? `show ${b ?? a}` : '',
+    'clashes',
+    `week ${wk}`,
+  ].filter((x) => x);
+}
+
 function AnswerView({ c, q, res }: { c: C; q: string; res: CommandAnswer }) {
   const s = c.snapshot!;
   const off = (id: string) => s.model.byId.get(id) ?? s.data.offById.get(id);
@@ -545,7 +571,19 @@ function AnswerView({ c, q, res }: { c: C; q: string; res: CommandAnswer }) {
       break;
     }
     default:
-      body = <p>{translate('tt.an.unknown')}</p>;
+      body = (
+        <>
+          <p>{translate('tt.an.unknownTry')}</p>
+          <div className="v3-btns">
+            {exampleCommands(c).map((cmd) => (
+              <Button key={cmd} onClick={() => c.command(cmd)}>
+                {cmd}
+              </Button>
+            ))}
+          </div>
+          <Button onClick={() => studioBar.ops.write({ to: 'me', text: q })}>{translate('tt.an.keepNote')}</Button>
+        </>
+      );
   }
   return (
     <>

@@ -1,8 +1,9 @@
 // Office today, the term calendar, the loads table and the what-if comparison: four readings of the same data.
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button } from '../../frame/kit3';
-import { $, arr, dateRange, isPlaced, isStudio, isVisible, momentText, obj, str, whatIfSummary, type Json } from '../units';
+import { $, arr, dateRange, FOCUS, momentText, obj, str, whatIfSummary, type Json } from '../units';
+import { calendarWeeks, type CalendarLayers } from './calendar';
 import { deadlineTag, todaySummary } from './today';
 import { errText } from './controller';
 import type { C } from './useOffice';
@@ -171,53 +172,102 @@ export function TodayPlace({ c }: { c: C }) {
 export function CalendarPlace({ c }: { c: C }) {
   const s = c.snapshot!;
   const L = c.L!;
-  const model = s.who.role === 'viewer' ? s.pubModel : s.model;
-  const events = L.cal?.events ?? [];
+  const [layers, setLayers] = useState<CalendarLayers>({ institute: true, department: true, starts: true });
+  const [prog, setProg] = useState('All');
+  const teacher = s.who.role === 'viewer';
+  const model = teacher ? s.pubModel : s.model;
+  const rows = useMemo(() => calendarWeeks(L.cal ?? null, s.data, model, { layers, prog }), [L.cal, s.data, model, layers, prog]);
+  const term = L.cal?.terms[0] as { start?: string; end?: string; midsem?: { start: string; end: string }; endsem?: { start: string; end: string }; vacation_after?: unknown } | undefined;
+  const range = (r?: { start?: string; end?: string }) => (r?.start ? (r.end && r.end !== r.start ? `${r.start} – ${r.end}` : r.start) : '');
+  const vacation = term?.vacation_after;
+  const vac = typeof vacation === 'string' ? vacation : vacation && typeof vacation === 'object' ? range(vacation as { start?: string; end?: string }) : '';
+  const figures = [
+    { k: 'tt.cl.lectures', v: range(term) },
+    { k: 'tt.cl.midsem', v: range(term?.midsem) },
+    { k: 'tt.cl.endsem', v: range(term?.endsem) },
+    { k: 'tt.cl.vacation', v: vac },
+  ].filter((f) => f.v);
+  const layerBox = (k: keyof CalendarLayers, label: string) => (
+    <label key={k}>
+      <input type="checkbox" checked={layers[k]} onChange={(e) => setLayers({ ...layers, [k]: e.target.checked })} /> {translate(label)}
+    </label>
+  );
   return (
     <section className="tt-calendar">
-      <PlaceHead c={c} title={translate('tt.p.calendar')} sub={translate('tt.cl.sub', { term: s.data.sheet.term.name, word: s.w.pack.weekWord })} />
+      <PlaceHead
+        c={c}
+        title={translate('tt.p.calendar')}
+        sub={translate(teacher ? 'tt.cl.subMine' : 'tt.cl.sub', { term: s.data.sheet.term.name, word: s.w.pack.weekWord })}
+      />
+      <div className="tt-tools">
+        {layerBox('institute', 'tt.cl.institute')}
+        {layerBox('department', 'tt.cl.department')}
+        {layerBox('starts', teacher ? 'tt.cl.myBlocks' : 'tt.cl.starts')}
+        <select aria-label={translate('tt.bd.focus')} value={prog} onChange={(e) => setProg(e.target.value)}>
+          {FOCUS.map((f) => (
+            <option key={f.prog} value={f.prog}>
+              {f.prog === 'All' ? translate('tt.bd.allProgs') : s.w.P(f.prog)}
+            </option>
+          ))}
+        </select>
+      </div>
+      {figures.length > 0 && (
+        <dl className="tt-figures">
+          {figures.map((f) => (
+            <div key={f.k}>
+              <dt>{translate(f.k)}</dt>
+              <dd>{f.v}</dd>
+            </div>
+          ))}
+        </dl>
+      )}
       <table>
         <tbody>
-          {s.data.sheet.weeks.map((wk) => {
-            // An event longer than a week counts only in the week where it starts.
-            const inst = events.filter((e) => {
-              const long = Date.parse(e.e || e.s) - Date.parse(e.s) > 7 * 86_400_000;
-              return long ? wk.start <= e.s && e.s <= wk.end : e.s <= wk.end && (e.e || e.s) >= wk.start;
-            });
-            const starting = model.offs.filter((o) => isVisible(o) && isStudio(o) && isPlaced(o) && o.w === wk.n);
-            return (
-              <tr key={wk.n}>
-                <th>
-                  {wk.start} – {wk.end}
-                </th>
-                <td>{wk.days !== null ? `${s.w.wk(wk.n)} · ${translate('tt.bd.days', { n: wk.days })}` : wk.note || s.w.wk(wk.n)}</td>
-                <td>
-                  {wk.hol.map((h) => (
-                    <span key={h.d} className="tt-tag">
-                      {translate('tt.cl.holiday')} {h.t}
-                    </span>
-                  ))}
-                  {inst.map((e, i) => (
-                    <span key={i} className="tt-tag">
-                      {translate('tt.cl.institute')} {e.title}
-                    </span>
-                  ))}
-                  {starting.length > 0 && (
-                    <span>
-                      {translate('tt.cl.starting')}{' '}
-                      {starting.map((o) => (
-                        <button key={o.id} type="button" className="linkish" onClick={() => c.select(o.id)}>
-                          {o.code}
-                        </button>
-                      ))}
-                    </span>
-                  )}
-                </td>
-              </tr>
-            );
-          })}
+          {rows.map((r) => (
+            <tr key={r.mon} data-week={r.week?.n ?? ''}>
+              <th>
+                {r.mon} – {r.fri}
+              </th>
+              <td>
+                {r.week
+                  ? r.week.days !== null
+                    ? `${s.w.wk(r.week.n)} · ${translate('tt.cl.studioDays', { n: r.week.days })}`
+                    : r.week.note || s.w.wk(r.week.n)
+                  : translate(r.side === 'before' ? 'tt.cl.before' : 'tt.cl.after')}
+              </td>
+              <td>
+                {r.institute.map((e, i) => (
+                  <span key={`i${i}`} className="tt-tag">
+                    {translate(e.kind === 'holiday' ? 'tt.cl.holiday' : 'tt.cl.institute')} {e.title}
+                  </span>
+                ))}
+                {r.department.map((e) => (
+                  <span key={e.id} className="tt-tag">
+                    {e.title}
+                    {e.type ? ` · ${e.type}` : ''}
+                    {e.groups.length > 3
+                      ? ` · ${translate('tt.cl.nGroups', { n: e.groups.length })}`
+                      : e.groups.length
+                        ? ` · ${e.groups.map((g) => s.w.g(g)).join(', ')}`
+                        : ''}
+                  </span>
+                ))}
+                {r.starting.length > 0 && (
+                  <span>
+                    {translate('tt.cl.starting')}{' '}
+                    {r.starting.map((o) => (
+                      <button key={o.id} type="button" className="linkish" onClick={() => c.select(o.id)}>
+                        {o.code}
+                      </button>
+                    ))}
+                  </span>
+                )}
+              </td>
+            </tr>
+          ))}
         </tbody>
       </table>
+      {L.cal?.source.holidays_gap && <p className="tt-foot">{L.cal.source.holidays_gap}</p>}
     </section>
   );
 }
@@ -232,34 +282,61 @@ interface LoadRow {
   studioDays?: number | null;
   studioWeeks?: number | null;
   hours?: number | null;
+  noCredit?: string[];
+}
+
+interface LoadsAnswer {
+  people: LoadRow[];
+  reference?: string;
+  hoursPerDay?: number;
+  year?: string;
+  scope?: string;
+  columns?: { autumn?: { key?: string; name?: string; source?: string } | null; spring?: { name?: string } | null };
+}
+
+/** The loads table's credit column titles, from the answer's columns where it names them. */
+export function loadColumns(a: LoadsAnswer): { first: string; second: string; year: string } {
+  const au = a.columns?.autumn;
+  const first = au?.name ? translate(au.source === 'published' ? 'tt.ld.colPub' : 'tt.ld.colDraft', { term: au.name }) : translate('tt.ld.colAutumn');
+  const second = a.columns?.spring?.name ? translate('tt.ld.colTerm', { term: a.columns.spring.name }) : translate('tt.ld.colSpring');
+  const year = a.year ? translate('tt.ld.colYear', { year: a.year }) : translate('tt.ld.colThisTerm');
+  return { first, second, year };
 }
 
 export function LoadsPlace({ c }: { c: C }) {
   const s = c.snapshot!;
   const key = s.readOnly ? 'pub' : s.activeKey;
-  const [a, setA] = useState<{ people: LoadRow[] } | null>(null);
+  const [a, setA] = useState<LoadsAnswer | null>(null);
   const [err, setErr] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
     $.loads(key)
-      .then((r) => live && (setA(r as unknown as { people: LoadRow[] }), setErr(null)))
+      .then((r) => live && (setA(r as unknown as LoadsAnswer), setErr(null)))
       .catch((e: unknown) => live && setErr(errText(e)));
     return () => void (live = false);
   }, [key]);
   const n = (v: number | null | undefined) => (typeof v === 'number' ? v.toFixed(1) : '—');
+  const cols = a ? loadColumns(a) : null;
   return (
     <section className="tt-loads">
       <PlaceHead c={c} title={translate('tt.p.loads')} sub={`${s.me.dept.short} · ${s.data.sheet.term.name} · ${key === 'pub' ? translate('tt.bd.published') : translate('tt.bd.draftK', { k: key })}`} />
       <p>{translate('tt.ld.lede', { head: s.w.head })}</p>
+      {a?.reference && (
+        <p className="tt-reference">
+          <b>{a.reference}</b> {translate('tt.ld.refNote')}
+        </p>
+      )}
       {err && <p role="alert">{translate('tt.ld.err', { e: err })}</p>}
       {a && !a.people.length && <p>{translate('tt.ld.none')}</p>}
-      {a && a.people.length > 0 && (
+      {a && cols && a.people.length > 0 && (
         <table>
           <thead>
             <tr>
               <th>{translate('tt.ld.person')}</th>
               <th>{translate('tt.ld.courses', { term: s.data.sheet.term.name })}</th>
-              <th>{translate('tt.ld.credits')}</th>
+              <th>{cols.first}</th>
+              <th>{cols.second}</th>
+              <th>{cols.year}</th>
               <th>{translate('tt.ld.studioDays')}</th>
               <th>{translate('tt.ld.hours')}</th>
             </tr>
@@ -268,14 +345,27 @@ export function LoadsPlace({ c }: { c: C }) {
             {a.people.map((p) => (
               <tr key={p.name}>
                 <td>{p.name}</td>
-                <td>{(p.courses ?? []).join(' · ')}</td>
-                <td>{n(p.autumn ?? p.credits)}</td>
+                <td>
+                  {(p.courses ?? []).join(' · ')}
+                  {p.noCredit?.length ? <span className="tt-foot"> {translate('tt.ld.noCredit', { codes: p.noCredit.join(', ') })}</span> : null}
+                </td>
+                <td>{n(p.autumn)}</td>
+                <td>{n(p.spring ?? p.credits)}</td>
+                <td>{n(p.year ?? p.credits)}</td>
                 <td>{n(p.studioDays ?? p.studioWeeks)}</td>
                 <td>{n(p.hours)}</td>
               </tr>
             ))}
           </tbody>
         </table>
+      )}
+      {a && (
+        <div className="tt-foot">
+          {a.scope && <p>{a.scope}</p>}
+          <p>{translate('tt.ld.shared')}</p>
+          <p>{translate('tt.ld.hoursRule', { h: typeof a.hoursPerDay === 'number' ? a.hoursPerDay : 6 })}</p>
+          <p>{translate('tt.ld.audit')}</p>
+        </div>
       )}
     </section>
   );

@@ -47,6 +47,12 @@ describe('the board', () => {
     await waitFor(() => expect(screen.getByRole('heading', { name: /^Proposed:/ })).toBeTruthy());
     expect(document.querySelector(`[data-propblk="${id}"]`)).not.toBeNull();
     expect(screen.getByText('was here')).toBeTruthy();
+    // The proposal reads the move itself and the calendar it now crosses.
+    expect(screen.getByRole('heading', { name: 'The move' })).toBeTruthy();
+    expect(screen.getByText(/^Studio days: \d+ → \d+$/)).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'Calendar' })).toBeTruthy();
+    expect(screen.getByText(/^(Holidays it now crosses:|No new holidays crossed\.)$/)).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Find a week' })).toBeTruthy();
   }, 30_000);
 
   it('a drag that adds a clash shows it in the proposal; kept, it lands in the draft', async () => {
