@@ -1,6 +1,6 @@
 // Content blocks and small marks: the AI panel, key-value lists, who sees a thing, live dots, round icons, QR codes.
 import { useId, useMemo, type ReactNode } from 'react';
-import qrcode from 'qrcode-generator';
+import { qrSymbol } from '../qr';
 import { translate } from '../../i18n/lang';
 import { hasIcon, Icon } from './parts';
 
@@ -74,32 +74,22 @@ export function RoundIcon({ name, label, size = 16 }: { name: string; label?: st
 }
 
 const QUIET = 4; // modules of white round the code, as readers expect
-const MOST_BYTES = 2331; // the largest code (version 40) at level M
 
 /** The dark modules of `text`'s QR code as one path (runs of a row drawn as one rectangle), or null when it cannot be made. */
 export function qrPath(text: string): { size: number; d: string } | null {
-  const utf8 = new TextEncoder().encode(text);
-  if (!utf8.length || utf8.length > MOST_BYTES) return null;
-  // The library reads one byte per character: hand it the UTF-8 bytes so that any script survives.
-  let bytes = '';
-  for (const b of utf8) bytes += String.fromCharCode(b);
-  const qr = qrcode(0, 'M');
-  try {
-    qr.addData(bytes, 'Byte');
-    qr.make();
-  } catch {
-    return null; // longer than the largest code holds
-  }
-  const n = qr.getModuleCount();
+  if (!text) return null;
+  const sym = qrSymbol(text);
+  if ('error' in sym) return null;
+  const n = sym.size;
   let d = '';
   for (let r = 0; r < n; r++) {
     for (let c = 0; c < n; ) {
-      if (!qr.isDark(r, c)) {
+      if (!sym.dark[r * n + c]) {
         c++;
         continue;
       }
       const start = c;
-      while (c < n && qr.isDark(r, c)) c++;
+      while (c < n && sym.dark[r * n + c]) c++;
       d += `M${start + QUIET} ${r + QUIET}h${c - start}v1h${start - c}z`;
     }
   }
