@@ -1,0 +1,2 @@
+// Class activities and the charrette.
+export * from './rules';
