@@ -411,9 +411,11 @@ function ProposalCard({ p, act, notes }: { p: Proposal; act: (path: string, body
       <div className="cp-field" data-note-box>
         <span>{translate('aud.note')}</span>
         {note ? <blockquote data-note>{note}</blockquote> : <p className="v3-sub">{translate('aud.noNote')}</p>}
-        <button type="button" className="pane-btn" data-write-note onClick={writeNote}>
-          {translate(note ? 'aud.changeNote' : 'aud.writeNote')}
-        </button>
+        <span>
+          <button type="button" className="pane-btn" data-write-note onClick={writeNote}>
+            {translate(note ? 'aud.changeNote' : 'aud.writeNote')}
+          </button>
+        </span>
       </div>
       {leftFlags(lines) > 0 && <p className="cp-error">{translate('aud.leftFlags', { n: leftFlags(lines) })}</p>}
       <button type="button" className="v3-btn" data-merge disabled={!canMerge(lines, note)} onClick={() => void send(`audio/${p.number}/merge`, mergeBody(lines, note), 'aud.mergedNow')}>
