@@ -2175,7 +2175,7 @@ export const EN: Record<string, string> = {
   'vc.lecture': 'Lecture: {who}',
   'vc.video': 'Video: {title}',
   'vc.licence': 'Licence: {label}',
-  'vc.licenceYt': 'Licence: Standard YouTube Licence',
+  'yt.ytLicence': 'Standard YouTube Licence',
   'vc.original': 'Original video on YouTube',
   'vc.onNptel': 'The course on NPTEL',
   'vc.coursePage': 'The course page',

@@ -2058,7 +2058,7 @@ export const HI: Record<string, string> = {
   'vc.lecture': 'व्याख्यान: {who}',
   'vc.video': 'वीडियो: {title}',
   'vc.licence': 'लाइसेंस: {label}',
-  'vc.licenceYt': 'लाइसेंस: मानक YouTube लाइसेंस',
+  'yt.ytLicence': 'मानक YouTube लाइसेंस',
   'vc.original': 'YouTube पर मूल वीडियो',
   'vc.onNptel': 'NPTEL पर कोर्स',
   'vc.coursePage': 'कोर्स पेज',

@@ -2056,7 +2056,7 @@ export const TA: Record<string, string> = {
   'vc.lecture': 'விரிவுரை: {who}',
   'vc.video': 'காணொளி: {title}',
   'vc.licence': 'உரிமம்: {label}',
-  'vc.licenceYt': 'உரிமம்: நிலையான YouTube உரிமம்',
+  'yt.ytLicence': 'நிலையான YouTube உரிமம்',
   'vc.original': 'YouTube இல் மூலக் காணொளி',
   'vc.onNptel': 'NPTEL இல் பாடநெறி',
   'vc.coursePage': 'பாடநெறிப் பக்கம்',

@@ -2056,7 +2056,7 @@ export const TE: Record<string, string> = {
   'vc.lecture': 'లెక్చర్: {who}',
   'vc.video': 'వీడియో: {title}',
   'vc.licence': 'లైసెన్స్: {label}',
-  'vc.licenceYt': 'లైసెన్స్: ప్రామాణిక YouTube లైసెన్స్',
+  'yt.ytLicence': 'ప్రామాణిక YouTube లైసెన్స్',
   'vc.original': 'YouTubeలో అసలు వీడియో',
   'vc.onNptel': 'NPTELలో కోర్సు',
   'vc.coursePage': 'కోర్సు పేజీ',
