@@ -137,7 +137,7 @@ export function AudioScreen({ slug }: { slug: string }) {
             t: translate('aud.noteKept'),
             s: said.length > 80 ? `${said.slice(0, 79)}…` : said,
             colour: 'self',
-            undo: async () => translate(undo() ? 'aud.noteUndone' : 'aud.noteNewer'),
+            undo: async () => translate({ undone: 'aud.noteUndone', newer: 'aud.noteNewer', gone: 'sbar.r.tooLate' }[undo()]),
           };
         },
       },
@@ -362,8 +362,12 @@ function ProposalCard({ p, act, notes }: { p: Proposal; act: (path: string, body
   const about = { label: translate('aud.proposal', { week: p.data.week, title: p.data.title }), kind: 'audio', ref: String(p.number) };
   const writeNote = () => studioBar.ops.write({ to: NOTE_TO.id, about, text: note });
   const send = async (path: string, body: unknown, done: string) => {
-    // The note went with the script: once the server has it, it is no longer waiting here.
-    if ((await act(path, body, done)) !== undefined) notes.drop(p.number);
+    // The note went with the script: once the server has it, it is no longer waiting here, nor is the script the bar's
+    // subject.
+    if ((await act(path, body, done)) === undefined) return;
+    notes.drop(p.number);
+    const sel = studioBar.get().sel;
+    if (sel?.kind === about.kind && sel.ref === about.ref) studioBar.ops.unselect();
   };
   const set = (i: number, change: Partial<ScriptLine>) => setLines(lines.map((l, k) => (k === i ? { ...l, ...change } : l)));
   const lessonTitle = (ref: string) => p.data.lessons.find((l) => l.k === refLesson(ref))?.title ?? '';

@@ -138,18 +138,22 @@ export function createNoteHolder() {
       views.add(fn);
       return () => void views.delete(fn);
     },
-    /** Holds a note; the answer takes it back (true) unless another note has been held since (false). */
-    hold(key: number, text: string): () => boolean {
+    /**
+     * Holds a note; the answer takes it back ("undone") unless another note has been held since ("newer") or the note
+     * has already gone with Approve or Leave it out ("gone").
+     */
+    hold(key: number, text: string): () => 'undone' | 'newer' | 'gone' {
       const before = notes.get(key);
       const held = text.trim();
       notes.set(key, held);
       changed();
       return () => {
-        if (notes.get(key) !== held) return false;
+        if (!notes.has(key)) return 'gone';
+        if (notes.get(key) !== held) return 'newer';
         if (before === undefined) notes.delete(key);
         else notes.set(key, before);
         changed();
-        return true;
+        return 'undone';
       };
     },
     drop(key: number) {

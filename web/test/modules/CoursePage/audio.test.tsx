@@ -40,13 +40,21 @@ describe('notes held for a script', () => {
     const first = notes.hold(7, '  Checked  ');
     expect(notes.get(7)).toBe('Checked');
     const second = notes.hold(7, 'Checked twice');
-    expect(first()).toBe(false);
+    expect(first()).toBe('newer');
     expect(notes.get(7)).toBe('Checked twice');
-    expect(second()).toBe(true);
+    expect(second()).toBe('undone');
     expect(notes.get(7)).toBe('Checked');
-    expect(first()).toBe(true);
+    expect(first()).toBe('undone');
     expect(notes.get(7)).toBe('');
     expect(notes.get(8)).toBe('');
+  });
+
+  it('a note already sent with the script cannot be undone', () => {
+    const notes = createNoteHolder();
+    const undo = notes.hold(7, 'Checked');
+    notes.drop(7);
+    expect(undo()).toBe('gone');
+    expect(notes.get(7)).toBe('');
   });
 });
 
@@ -140,5 +148,9 @@ describe('approving a script with a note from the studio bar', () => {
       note: 'Checked again',
     });
     await screen.findByText('Approved. The audio can be made now.');
+    // The script is no longer the bar's subject, and the note's undo cannot call back what was sent.
+    expect(studioBar.about()).toBeNull();
+    await act(() => studioBar.runUndo());
+    expect(studioBar.get().receipt?.t).toBe('Too late to undo: it has already gone');
   });
 });
