@@ -255,11 +255,40 @@ TEST_F(CoursePage, AnAudioOverviewPlays) {
 
 TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
   routes->set_proposal(true);
+  // A script run under way: the week it writes, of how many, and the weeks written, skipped and failed so far.
+  routes->set_run({{"id", "r1"},
+                   {"job", "audio"},
+                   {"state", "running"},
+                   {"done", Json::array({"1"})},
+                   {"skipped", Json::array()},
+                   {"failed", Json::array({{{"title", "Week 2"}, {"why", "no lecture text"}}})},
+                   {"total", 4},
+                   {"now", "Writing Week 3"}});
   const std::string card = "[data-proposal='7'] ";
   // Away first, so the audio page reads its record again.
   js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: { slug: 'none' } })); return 1;");
   run->pump_for(200ms);
   open({{"slug", kSlug}, {"page", "audio"}}, card + "[data-write-note]");
+  EXPECT_TRUE(wait_for("return document.querySelector('[data-run=running]')?.innerText.includes("
+                       "'Writing script 3 of 4 · 1 written, 0 skipped, 1 failed');"))
+      << page_text();
+  screenshot("course-audio-run");
+  // The run ends: the page's following of it (every 3 s) sees the end and reads the record again.
+  Json ended = {{"id", "r1"},
+           {"job", "audio"},
+           {"state", "done"},
+           {"done", Json::array({"1", "3", "4"})},
+           {"skipped", Json::array()},
+           {"failed", Json::array({{{"title", "Week 2"}, {"why", "no lecture text"}}})},
+           {"total", 4}};
+  routes->set_run(ended);
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-run=done]')?.innerText.includes("
+                       "'3 written, 0 skipped, 1 failed, of 4 weeks.');",
+                       15s))
+      << page_text();
+  EXPECT_NE(page_text().find("Not written: Week 2: no lecture text"), std::string::npos) << page_text();
+  routes->set_run(nullptr);
+
   // The flagged line is checked first; the approval still waits for a note.
   click(card + "input[type=checkbox]");
   ASSERT_TRUE(wait_for("return document.querySelector(\"" + card + "input[type=checkbox]\").checked;"));

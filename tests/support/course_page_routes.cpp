@@ -126,6 +126,11 @@ void CoursePageRoutes::set_proposal(bool offered) {
   audio_posts_ = json::array();
 }
 
+void CoursePageRoutes::set_run(json run) {
+  std::lock_guard l(m_);
+  run_ = std::move(run);
+}
+
 json CoursePageRoutes::audio_posts() const {
   std::lock_guard l(m_);
   return audio_posts_;
@@ -284,6 +289,7 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
     proposal_ = false;
     return reply({{"ok", true}});
   }
+  if (route == "runs" && !post) return reply({{"run", run_}});
   json open = json::array();
   if (proposal_)
     open.push_back(
@@ -309,7 +315,7 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
     return reply({{"project", {{"slug", slug_}}},
                   {"ai", true},
                   {"voice", {{"ready", true}, {"model", "kelm-voice-1"}}},
-                  {"run", nullptr},
+                  {"run", run_},
                   {"jobs", json::array()},
                   {"weeks", json::array({{{"id", "1"}, {"title", "Week 1"}, {"lessons", 3}, {"en", 3}, {"hi", 0}}})},
                   {"open", open},

@@ -32,6 +32,8 @@ class CoursePageRoutes {
   void set_proposal(bool offered);
   // The script calls received ({"route": "audio/7/merge", "body": ...}), in order.
   nlohmann::json audio_posts() const;
+  // The course's latest run, as the audio record and GET runs answer it (null for none).
+  void set_run(nlohmann::json run);
   // The bodies of POST /v1/join, in order; each joins "drawing-201".
   nlohmann::json joins() const;
   static constexpr const char* kJoinedSlug = "drawing-201";
@@ -59,6 +61,7 @@ class CoursePageRoutes {
   std::string episode_type_;
   int episode_seconds_ = 0;
   bool proposal_ = false;
+  nlohmann::json run_ = nullptr;
   nlohmann::json audio_posts_ = nlohmann::json::array();
   nlohmann::json joins_ = nlohmann::json::array();
 };
