@@ -269,22 +269,24 @@ TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
   js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: { slug: 'none' } })); return 1;");
   run->pump_for(200ms);
   open({{"slug", kSlug}, {"page", "audio"}}, card + "[data-write-note]");
-  EXPECT_TRUE(wait_for("return document.querySelector('[data-run=running]')?.innerText.includes("
-                       "'Writing script 3 of 4 · 1 written, 0 skipped, 1 failed');"))
+  EXPECT_TRUE(
+      wait_for("return document.querySelector('[data-run=running]')?.innerText.includes("
+               "'Writing script 3 of 4 · 1 written, 0 skipped, 1 failed');"))
       << page_text();
   screenshot("course-audio-run");
   // The run ends: the page's following of it (every 3 s) sees the end and reads the record again.
   Json ended = {{"id", "r1"},
-           {"job", "audio"},
-           {"state", "done"},
-           {"done", Json::array({"1", "3", "4"})},
-           {"skipped", Json::array()},
-           {"failed", Json::array({{{"title", "Week 2"}, {"why", "no lecture text"}}})},
-           {"total", 4}};
+                {"job", "audio"},
+                {"state", "done"},
+                {"done", Json::array({"1", "3", "4"})},
+                {"skipped", Json::array()},
+                {"failed", Json::array({{{"title", "Week 2"}, {"why", "no lecture text"}}})},
+                {"total", 4}};
   routes->set_run(ended);
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-run=done]')?.innerText.includes("
-                       "'3 written, 0 skipped, 1 failed, of 4 weeks.');",
-                       15s))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-run=done]')?.innerText.includes("
+               "'3 written, 0 skipped, 1 failed, of 4 weeks.');",
+               15s))
       << page_text();
   EXPECT_NE(page_text().find("Not written: Week 2: no lecture text"), std::string::npos) << page_text();
   routes->set_run(nullptr);
@@ -301,19 +303,21 @@ TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
     click(".sbar-field");
     type_text(words);
     click(".sbar-send");
-    ASSERT_TRUE(wait_for("return document.querySelector(\"" + card + "[data-note]\")?.innerText === " + Json(words).dump() +
-                         ";"))
+    ASSERT_TRUE(wait_for("return document.querySelector(\"" + card +
+                         "[data-note]\")?.innerText === " + Json(words).dump() + ";"))
         << page_text();
   };
   write_note("Checked every line");
   EXPECT_EQ(js("return document.querySelector(\"" + card + "[data-merge]\").disabled;"), false);
-  EXPECT_TRUE(wait_for("return document.querySelector('.sbar-receipt')?.innerText.includes('Note kept for the script');"));
+  EXPECT_TRUE(
+      wait_for("return document.querySelector('.sbar-receipt')?.innerText.includes('Note kept for the script');"));
   screenshot("course-audio-note-held");
 
   // The receipt's Undo takes the note back: nothing is sent and the approval waits again.
   click(".sbar-receipt button");
   ASSERT_TRUE(wait_for("return !document.querySelector(\"" + card + "[data-note]\");"));
-  EXPECT_TRUE(wait_for("return document.querySelector('.sbar-receipt')?.innerText.includes('The note is taken back.');"));
+  EXPECT_TRUE(
+      wait_for("return document.querySelector('.sbar-receipt')?.innerText.includes('The note is taken back.');"));
   EXPECT_EQ(js("return document.querySelector(\"" + card + "[data-merge]\").disabled;"), true);
   EXPECT_EQ(routes->audio_posts(), Json::array());
   screenshot("course-audio-note-undone");
@@ -327,7 +331,8 @@ TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
   EXPECT_EQ(sent["body"]["lines"],
             Json::parse(R"([{"text":"A line carries weight.","refs":["p1.1"],"checked":false,"from":0},
                             {"text":"Thick lines always come forward.","refs":["p1.2"],"checked":true,"from":1}])"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.content')?.innerText.includes('Approved. The audio can be made now.');"))
+  ASSERT_TRUE(wait_for(
+      "return document.querySelector('.content')?.innerText.includes('Approved. The audio can be made now.');"))
       << page_text();
   EXPECT_TRUE(wait_for("return !document.querySelector(\"" + card + "\");"));
   screenshot("course-audio-merged");

@@ -305,12 +305,13 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
            {"critic", "kelm-critic-1"},
            {"lessons", json::array({{{"k", 1}, {"title", "Drawing a line"}}})},
            {"passages", {{"p1.1", "A line carries weight by its thickness."}}},
-           {"lines", json::array({{{"text", "A line carries weight."}, {"refs", json::array({"p1.1"})}, {"flag", false}},
-                                  {{"text", "Thick lines always come forward."},
-                                   {"refs", json::array({"p1.2"})},
-                                   {"flag", true},
-                                   {"check", {{"ok", false}, {"why", "The passage does not say always."}}},
-                                   {"critic", {{"supported", "no"}, {"note", "Overstated."}}}}})}}}});
+           {"lines",
+            json::array({{{"text", "A line carries weight."}, {"refs", json::array({"p1.1"})}, {"flag", false}},
+                         {{"text", "Thick lines always come forward."},
+                          {"refs", json::array({"p1.2"})},
+                          {"flag", true},
+                          {"check", {{"ok", false}, {"why", "The passage does not say always."}}},
+                          {"critic", {{"supported", "no"}, {"note", "Overstated."}}}}})}}}});
   if (route == "audio")
     return reply({{"project", {{"slug", slug_}}},
                   {"ai", true},
@@ -319,11 +320,19 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
                   {"jobs", json::array()},
                   {"weeks", json::array({{{"id", "1"}, {"title", "Week 1"}, {"lessons", 3}, {"en", 3}, {"hi", 0}}})},
                   {"open", open},
-                  {"merged", json::array({{{"section", "1"}, {"lang", "en"}, {"week", "Week 1"}, {"title", "Lines and weight"},
-                                          {"lines", json::array({"a", "b"})}, {"approvedBy", "Tara"}, {"approvedOn", 0}}})},
-                  {"episodes", json::array({{{"section", "1"}, {"lang", "en"},
-                                            {"url", "/v1/courses/" + slug_ + "/" + kEpisode},
-                                            {"made", 0}, {"seconds", episode_seconds_}, {"label", "Week 1 overview"},
-                                            {"published", false}}})}});
+                  {"merged", json::array({{{"section", "1"},
+                                           {"lang", "en"},
+                                           {"week", "Week 1"},
+                                           {"title", "Lines and weight"},
+                                           {"lines", json::array({"a", "b"})},
+                                           {"approvedBy", "Tara"},
+                                           {"approvedOn", 0}}})},
+                  {"episodes", json::array({{{"section", "1"},
+                                             {"lang", "en"},
+                                             {"url", "/v1/courses/" + slug_ + "/" + kEpisode},
+                                             {"made", 0},
+                                             {"seconds", episode_seconds_},
+                                             {"label", "Week 1 overview"},
+                                             {"published", false}}})}});
   return std::nullopt;
 }
