@@ -1,8 +1,9 @@
 // The course page family in the real studio window, signed in as a teacher against the course-server double: a
 // section added, moved and published as the double records it; a lesson's video held behind its gate until Play and
 // then played through the relay page to its end; an audio overview episode playing through WebKitGTK's media stack;
-// the editor with a 60-section course timed; and a paper typed, saved by itself, and still there after the studio
-// starts again.
+// a script's note written in the studio bar, taken back with its undo, written again and sent with the approval; a
+// student joining a course through the join box on Learn; the editor with a 60-section course timed; and a paper
+// typed, saved by itself, and still there after the studio starts again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -250,6 +251,110 @@ TEST_F(CoursePage, AnAudioOverviewPlays) {
   Json length = js("return document.querySelector('audio[data-audio]').duration;");
   std::printf("Audio overview: audio/ogg (Opus in Ogg) played to its end, %s s long\n", length.dump().c_str());
 
+}
+
+TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
+  routes->set_proposal(true);
+  // A script run under way: the week it writes, of how many, and the weeks written, skipped and failed so far.
+  routes->set_run({{"id", "r1"},
+                   {"job", "audio"},
+                   {"state", "running"},
+                   {"done", Json::array({"1"})},
+                   {"skipped", Json::array()},
+                   {"failed", Json::array({{{"title", "Week 2"}, {"why", "no lecture text"}}})},
+                   {"total", 4},
+                   {"now", "Writing Week 3"}});
+  const std::string card = "[data-proposal='7'] ";
+  // Away first, so the audio page reads its record again.
+  js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: { slug: 'none' } })); return 1;");
+  run->pump_for(200ms);
+  open({{"slug", kSlug}, {"page", "audio"}}, card + "[data-write-note]");
+  EXPECT_TRUE(
+      wait_for("return document.querySelector('[data-run=running]')?.innerText.includes("
+               "'Writing script 3 of 4 · 1 written, 0 skipped, 1 failed');"))
+      << page_text();
+  screenshot("course-audio-run");
+  // The run ends: the page's following of it (every 3 s) sees the end and reads the record again.
+  Json ended = {{"id", "r1"},
+                {"job", "audio"},
+                {"state", "done"},
+                {"done", Json::array({"1", "3", "4"})},
+                {"skipped", Json::array()},
+                {"failed", Json::array({{{"title", "Week 2"}, {"why", "no lecture text"}}})},
+                {"total", 4}};
+  routes->set_run(ended);
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-run=done]')?.innerText.includes("
+               "'3 written, 0 skipped, 1 failed, of 4 weeks.');",
+               15s))
+      << page_text();
+  EXPECT_NE(page_text().find("Not written: Week 2: no lecture text"), std::string::npos) << page_text();
+  routes->set_run(nullptr);
+
+  // The flagged line is checked first; the approval still waits for a note.
+  click(card + "input[type=checkbox]");
+  ASSERT_TRUE(wait_for("return document.querySelector(\"" + card + "input[type=checkbox]\").checked;"));
+  EXPECT_EQ(js("return document.querySelector(\"" + card + "[data-merge]\").disabled;"), true);
+
+  // "Write the note" opens the studio bar on the script's note; it is typed there and sent to this page.
+  auto write_note = [&](const std::string& words) {
+    click(card + "[data-write-note]");
+    ASSERT_TRUE(wait_for("return document.querySelector('.sbar')?.dataset.open === 'true';")) << page_text();
+    click(".sbar-field");
+    type_text(words);
+    click(".sbar-send");
+    ASSERT_TRUE(wait_for("return document.querySelector(\"" + card +
+                         "[data-note]\")?.innerText === " + Json(words).dump() + ";"))
+        << page_text();
+  };
+  write_note("Checked every line");
+  EXPECT_EQ(js("return document.querySelector(\"" + card + "[data-merge]\").disabled;"), false);
+  EXPECT_TRUE(
+      wait_for("return document.querySelector('.sbar-receipt')?.innerText.includes('Note kept for the script');"));
+  screenshot("course-audio-note-held");
+
+  // The receipt's Undo takes the note back: nothing is sent and the approval waits again.
+  click(".sbar-receipt button");
+  ASSERT_TRUE(wait_for("return !document.querySelector(\"" + card + "[data-note]\");"));
+  EXPECT_TRUE(
+      wait_for("return document.querySelector('.sbar-receipt')?.innerText.includes('The note is taken back.');"));
+  EXPECT_EQ(js("return document.querySelector(\"" + card + "[data-merge]\").disabled;"), true);
+  EXPECT_EQ(routes->audio_posts(), Json::array());
+  screenshot("course-audio-note-undone");
+
+  write_note("Checked again");
+  click(card + "[data-merge]");
+  ASSERT_TRUE(run->pump_until([] { return routes->audio_posts().size() == 1; }, 10s)) << page_text();
+  Json sent = routes->audio_posts()[0];
+  EXPECT_EQ(sent["route"], "audio/7/merge");
+  EXPECT_EQ(sent["body"]["note"], "Checked again");
+  EXPECT_EQ(sent["body"]["lines"],
+            Json::parse(R"([{"text":"A line carries weight.","refs":["p1.1"],"checked":false,"from":0},
+                            {"text":"Thick lines always come forward.","refs":["p1.2"],"checked":true,"from":1}])"));
+  ASSERT_TRUE(wait_for(
+      "return document.querySelector('.content')?.innerText.includes('Approved. The audio can be made now.');"))
+      << page_text();
+  EXPECT_TRUE(wait_for("return !document.querySelector(\"" + card + "\");"));
+  screenshot("course-audio-merged");
+}
+
+TEST_F(CoursePage, AStudentJoinsThroughTheJoinBox) {
+  // Learn, the learner's own courses: "Join a class" shows the join box with its field ready for the code.
+  click("[data-place=learn]");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.pl-learn button.link[aria-expanded]');")) << page_text();
+  click(".pl-learn button.link[aria-expanded]");
+  ASSERT_TRUE(wait_for("return document.activeElement?.matches('form[data-join] input[name=code]') === true;"))
+      << page_text();
+  // Typed as a person might, without the dash and in lower case: the box shows capitals and sends the dashed code.
+  type_text("zev7a3d");
+  EXPECT_TRUE(wait_for("return document.querySelector('form[data-join] input[name=code]').value === 'ZEV7A3D';", 5s))
+      << js("return document.querySelector('form[data-join] input[name=code]').value;").dump();
+  screenshot("course-join-box");
+  click("form[data-join] button[type=submit]");
+  ASSERT_TRUE(run->pump_until([] { return routes->joins().size() == 1; }, 10s)) << page_text();
+  EXPECT_EQ(routes->joins()[0], (Json{{"code", "ZEV-7A3D"}}));
+  // The course joined opens.
+  EXPECT_TRUE(wait_for("return !document.querySelector('form[data-join]');"));
 }
 
 TEST_F(CoursePage, EditorWithSixtySections) {

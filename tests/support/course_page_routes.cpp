@@ -55,6 +55,7 @@ CoursePageRoutes::CoursePageRoutes(CourseServer& server, std::string slug) : slu
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
   server.route(SignInService::kApiHost, std::string(kApi) + "courses/" + slug_ + "/", serve);
   // The player's own embed host stands in for the video's host; the app's pages may frame it.
+  server.route(SignInService::kApiHost, std::string(kApi) + "join", serve);
   server.route(kEmbedHost, "/embed/", serve);
   server.route(kEmbedHost, "/media/", serve);
 }
@@ -117,6 +118,27 @@ void CoursePageRoutes::set_episode(std::string bytes, std::string content_type, 
   episode_ = std::move(bytes);
   episode_type_ = std::move(content_type);
   episode_seconds_ = seconds;
+}
+
+void CoursePageRoutes::set_proposal(bool offered) {
+  std::lock_guard l(m_);
+  proposal_ = offered;
+  audio_posts_ = json::array();
+}
+
+void CoursePageRoutes::set_run(json run) {
+  std::lock_guard l(m_);
+  run_ = std::move(run);
+}
+
+json CoursePageRoutes::audio_posts() const {
+  std::lock_guard l(m_);
+  return audio_posts_;
+}
+
+json CoursePageRoutes::joins() const {
+  std::lock_guard l(m_);
+  return joins_;
 }
 
 std::string CoursePageRoutes::player_page() {
@@ -195,6 +217,11 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
   std::lock_guard l(m_);
   if (s.path.starts_with("/embed/")) return CourseServer::html(player_page());
   if (s.path == "/media/lecture.webm") return bytes(webm_, "video/webm");
+  if (s.path == std::string(kApi) + "join") {
+    if (s.method != "POST") return std::nullopt;
+    joins_.push_back(json::parse(s.body, nullptr, false));
+    return reply({{"slug", kJoinedSlug}, {"title", "Drawing Studio"}, {"already", false}});
+  }
   const std::string base = std::string(kApi) + "courses/" + slug_ + "/";
   const std::string route = s.path.substr(base.size());
   const bool post = s.method == "POST";
@@ -257,19 +284,55 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
   }
   if (route == kEpisode)
     return reply({{"name", "week-1.ogg"}, {"type", episode_type_}, {"data", kelm::crypto::base64_encode(episode_)}});
+  if (post && (route == "audio/7/merge" || route == "audio/7/leave-out")) {
+    audio_posts_.push_back({{"route", route}, {"body", body}});
+    proposal_ = false;
+    return reply({{"ok", true}});
+  }
+  if (route == "runs" && !post) return reply({{"run", run_}});
+  json open = json::array();
+  if (proposal_)
+    open.push_back(
+        {{"number", 7},
+         {"url", "https://lessons.kelmtest.ac.in/proposals/7"},
+         {"section", "1"},
+         {"lang", "en"},
+         {"data",
+          {{"week", "Week 1"},
+           {"title", "Lines and weight"},
+           {"lang", "en"},
+           {"model", "kelm-writer-2"},
+           {"critic", "kelm-critic-1"},
+           {"lessons", json::array({{{"k", 1}, {"title", "Drawing a line"}}})},
+           {"passages", {{"p1.1", "A line carries weight by its thickness."}}},
+           {"lines",
+            json::array({{{"text", "A line carries weight."}, {"refs", json::array({"p1.1"})}, {"flag", false}},
+                         {{"text", "Thick lines always come forward."},
+                          {"refs", json::array({"p1.2"})},
+                          {"flag", true},
+                          {"check", {{"ok", false}, {"why", "The passage does not say always."}}},
+                          {"critic", {{"supported", "no"}, {"note", "Overstated."}}}}})}}}});
   if (route == "audio")
     return reply({{"project", {{"slug", slug_}}},
                   {"ai", true},
                   {"voice", {{"ready", true}, {"model", "kelm-voice-1"}}},
-                  {"run", nullptr},
+                  {"run", run_},
                   {"jobs", json::array()},
                   {"weeks", json::array({{{"id", "1"}, {"title", "Week 1"}, {"lessons", 3}, {"en", 3}, {"hi", 0}}})},
-                  {"open", json::array()},
-                  {"merged", json::array({{{"section", "1"}, {"lang", "en"}, {"week", "Week 1"}, {"title", "Lines and weight"},
-                                          {"lines", json::array({"a", "b"})}, {"approvedBy", "Tara"}, {"approvedOn", 0}}})},
-                  {"episodes", json::array({{{"section", "1"}, {"lang", "en"},
-                                            {"url", "/v1/courses/" + slug_ + "/" + kEpisode},
-                                            {"made", 0}, {"seconds", episode_seconds_}, {"label", "Week 1 overview"},
-                                            {"published", false}}})}});
+                  {"open", open},
+                  {"merged", json::array({{{"section", "1"},
+                                           {"lang", "en"},
+                                           {"week", "Week 1"},
+                                           {"title", "Lines and weight"},
+                                           {"lines", json::array({"a", "b"})},
+                                           {"approvedBy", "Tara"},
+                                           {"approvedOn", 0}}})},
+                  {"episodes", json::array({{{"section", "1"},
+                                             {"lang", "en"},
+                                             {"url", "/v1/courses/" + slug_ + "/" + kEpisode},
+                                             {"made", 0},
+                                             {"seconds", episode_seconds_},
+                                             {"label", "Week 1 overview"},
+                                             {"published", false}}})}});
   return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The course server's answers for the course page family, on the HTTPS double: a course's outline (whose change
 // operations it applies and records), its page, publishing, teachers, class code and video credit, a lesson's video
-// with a stand-in player page on the embed host that plays it, the papers (answers kept across requests) and the audio overviews with an episode.
+// with a stand-in player page on the embed host that plays it, the papers (answers kept across requests), the audio
+// overviews with an episode and a script to check, and joining a course with a class code.
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,16 @@ class CoursePageRoutes {
   void set_video(std::string id, std::string webm);
   void set_episode(std::string bytes, std::string content_type, int seconds);
 
+  // Offers one script proposal (number 7, one of its two lines flagged) until it is approved or left out.
+  void set_proposal(bool offered);
+  // The script calls received ({"route": "audio/7/merge", "body": ...}), in order.
+  nlohmann::json audio_posts() const;
+  // The course's latest run, as the audio record and GET runs answer it (null for none).
+  void set_run(nlohmann::json run);
+  // The bodies of POST /v1/join, in order; each joins "drawing-201".
+  nlohmann::json joins() const;
+  static constexpr const char* kJoinedSlug = "drawing-201";
+
   // The stand-in player page at the embed host's /embed/<id>.
   static std::string player_page();
   static constexpr const char* kEmbedHost = "www.youtube-nocookie.com";
@@ -49,4 +60,8 @@ class CoursePageRoutes {
   std::string episode_;
   std::string episode_type_;
   int episode_seconds_ = 0;
+  bool proposal_ = false;
+  nlohmann::json run_ = nullptr;
+  nlohmann::json audio_posts_ = nlohmann::json::array();
+  nlohmann::json joins_ = nlohmann::json::array();
 };

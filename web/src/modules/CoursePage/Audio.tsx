@@ -1,12 +1,32 @@
 // Weekly audio overviews: scripts the server's AI writes per week, checked and merged by the teacher, then spoken by
 // the server's voice and published to the week's lesson pages.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
+import { isWebAddress, openUrl } from '../../platform';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
+import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../StudioBar';
 import { coursePath } from './changes';
-import { canMerge, isApiPath, leftFlags, mergeBody, minutesSeconds, refLesson, weekState, type ScriptLine, type Week } from './audio';
+import {
+  audioRun,
+  canMerge,
+  createNoteHolder,
+  failuresText,
+  isApiPath,
+  isRunning,
+  leftFlags,
+  mergeBody,
+  minutesSeconds,
+  refLesson,
+  runCounts,
+  runningLine,
+  weekState,
+  type NoteHolder,
+  type Run,
+  type ScriptLine,
+  type Week,
+} from './audio';
 
 interface Proposal {
   number: number;
@@ -37,7 +57,7 @@ interface AudioRecord {
   project: unknown;
   ai: boolean;
   voice: { ready: boolean; model: string };
-  run: { job?: string; state?: string } | null;
+  run: Run | null;
   jobs: { section: string; lang: string; state: string; minutes: number; startedAt: number; error?: string }[];
   weeks: Week[];
   open: Proposal[];
@@ -47,25 +67,45 @@ interface AudioRecord {
 
 const STATE_KEY = { episode: 'aud.s.episode', approved: 'aud.s.approved', proposed: 'aud.s.proposed', none: 'aud.s.none', noText: 'aud.s.noText' } as const;
 
+/** The studio bar's destination for a script's note: kept on this screen until Approve or Leave it out sends it. */
+const NOTE_TO: BarDestination = { id: 'aud-note', audience: 'self', label: 'aud.noteTo', sub: 'aud.noteToSub', placeholder: 'aud.notePh', private: true, needs: [] };
+
+interface Plan {
+  weeks: number;
+  cap: number;
+  tokens: number;
+  critic?: string;
+  lang?: string;
+  limit: number;
+}
+
 export function AudioScreen({ slug }: { slug: string }) {
   const [record, setRecord] = useState<AudioRecord | null>(null);
   const [failure, setFailure] = useState('');
   const [message, setMessage] = useState('');
   const [lang, setLang] = useState<'en' | 'hi'>('en');
-  const [plan, setPlan] = useState<{ weeks: number; cap: number; tokens: number } | null>(null);
+  const [plan, setPlan] = useState<Plan | null>(null);
+  const [run, setRun] = useState<Run | null>(null);
   const load = useCallback(() => {
-    api<AudioRecord>(coursePath(slug, 'audio')).then(setRecord, (e) => setFailure(errorText(e)));
+    api<AudioRecord>(coursePath(slug, 'audio')).then(
+      (r) => {
+        setRecord(r);
+        setRun(audioRun(r?.run));
+      },
+      (e) => setFailure(errorText(e)),
+    );
   }, [slug]);
   useEffect(load, [load]);
-  const running = record?.run?.job === 'audio' && record.run.state === 'running';
+  const running = isRunning(run);
   const making = record?.jobs?.some((j) => j.state === 'making') ?? false;
   useEffect(() => {
     if (!running) return;
     const t = setInterval(() => {
-      api<{ job?: string; state?: string } | null>(coursePath(slug, 'runs')).then(
-        (r) => r?.job === 'audio' && r.state !== 'running' && load(),
-        () => {},
-      );
+      api(coursePath(slug, 'runs')).then((answer) => {
+        const now = audioRun(answer);
+        if (now) setRun(now);
+        if (!isRunning(now)) load();
+      }, () => {});
     }, 3000);
     return () => clearInterval(t);
   }, [running, slug, load]);
@@ -75,6 +115,36 @@ export function AudioScreen({ slug }: { slug: string }) {
     return () => clearInterval(t);
   }, [making, load]);
 
+  // The notes for the scripts come from the studio bar, addressed to this screen, and wait here with an undo.
+  const holder = useRef<NoteHolder | null>(null);
+  holder.current ??= createNoteHolder();
+  const notes = holder.current;
+  const openNumbers = (record?.open ?? []).map((p) => p.number).join(',');
+  const bar = useMemo<ScreenContext>(() => {
+    const open = openNumbers ? openNumbers.split(',').map(Number) : [];
+    if (!open.length) return { course: slug };
+    return {
+      course: slug,
+      to: [NOTE_TO, 'me', 'ask'],
+      toDefault: NOTE_TO.id,
+      send: {
+        [NOTE_TO.id]: async (words, _to, about) => {
+          const asked = about?.kind === 'audio' ? Number(about.ref) : NaN;
+          const key = open.includes(asked) ? asked : open[0]!;
+          const undo = notes.hold(key, words);
+          const said = words.trim();
+          return {
+            t: translate('aud.noteKept'),
+            s: said.length > 80 ? `${said.slice(0, 79)}…` : said,
+            colour: 'self',
+            undo: async () => translate({ undone: 'aud.noteUndone', newer: 'aud.noteNewer', gone: 'sbar.r.tooLate' }[undo()]),
+          };
+        },
+      },
+    };
+  }, [slug, openNumbers, notes]);
+  useBarContext(bar);
+
   if (failure) return <Page title={translate('aud.title')}><p role="alert">{failure}</p></Page>;
   if (!record) return <Page title={translate('aud.title')}><p className="v3-sub">{translate('csx.loading')}</p></Page>;
   const act = async (path: string, body: unknown, done?: string) => {
@@ -83,16 +153,31 @@ export function AudioScreen({ slug }: { slug: string }) {
       const v = await api(coursePath(slug, ...path.split('/')), { method: 'POST', body });
       if (done) setMessage(translate(done));
       load();
-      return v;
+      return v ?? null;
     } catch (e) {
       setMessage(errorText(e));
       return undefined;
     }
   };
   const askPlan = async (limit: number) => {
-    const r = (await act('runs', { job: 'audio', lang, limit })) as { plan?: { weeks: number; cap: number; tokens: number } } | undefined;
-    setPlan(r?.plan ?? null);
+    const r = (await act('runs', { job: 'audio', lang, limit })) as { plan?: Omit<Plan, 'limit'> } | undefined;
+    setPlan(r?.plan ? { ...r.plan, limit } : null);
   };
+  const start = async (p: Plan) => {
+    const r = await act('runs', { job: 'audio', lang: p.lang ?? lang, limit: p.limit, start: true, cap: p.cap });
+    setPlan(null);
+    const began = audioRun(r);
+    if (began) setRun(began);
+  };
+  const stop = () =>
+    api(coursePath(slug, 'runs', 'stop'), { method: 'POST', body: {} }).then(
+      (r) => {
+        const now = audioRun(r);
+        if (now) setRun(now);
+        if (!isRunning(now)) load();
+      },
+      () => {},
+    );
   const r = record;
   return (
     <Page title={translate('aud.title')} sub={slug} teaching>
@@ -115,26 +200,20 @@ export function AudioScreen({ slug }: { slug: string }) {
             {translate('aud.planAll')}
           </button>
           {plan && (
-            <p>
-              {plan.weeks > 0 ? translate('aud.plan', { n: plan.weeks, cap: plan.cap }) : translate('aud.nothing')}{' '}
+            <div data-plan>
+              <p>{plan.weeks > 0 ? translate('aud.plan', { n: plan.weeks, cap: plan.cap }) : translate('aud.nothing')}</p>
+              {plan.weeks > 0 && <p className="v3-sub">{(plan.lang ?? lang) === 'hi' ? translate('aud.planHi') : translate('aud.planCritic', { model: plan.critic ?? '' })}</p>}
               {plan.weeks > 0 && (
-                <button type="button" className="v3-btn" onClick={() => void act('runs', { job: 'audio', lang, limit: 20, start: true, cap: plan.cap }).then(() => setPlan(null))}>
+                <button type="button" className="v3-btn" onClick={() => void start(plan)}>
                   {translate('aud.start')}
                 </button>
               )}
               <button type="button" className="pane-btn" onClick={() => setPlan(null)}>
                 {translate('csx.cancel')}
               </button>
-            </p>
+            </div>
           )}
-          {running && (
-            <p>
-              {translate('aud.running')}{' '}
-              <button type="button" className="pane-btn" onClick={() => void api(coursePath(slug, 'runs', 'stop'), { method: 'POST', body: {} }).catch(() => {})}>
-                {translate('aud.stop')}
-              </button>
-            </p>
-          )}
+          {run && <RunLine run={run} stop={() => void stop()} />}
         </section>
         <table className="cp-weeks">
           <thead>
@@ -159,7 +238,7 @@ export function AudioScreen({ slug }: { slug: string }) {
           </tbody>
         </table>
         {(r.open ?? []).map((p) => (
-          <ProposalCard key={p.number} p={p} act={act} />
+          <ProposalCard key={p.number} p={p} act={act} notes={notes} />
         ))}
         <section data-approved>
           <h2 className="set-label">{translate('aud.approved')}</h2>
@@ -234,12 +313,62 @@ function EpisodePlayer({ url, name }: { url: string; name: string }) {
   );
 }
 
-function ProposalCard({ p, act }: { p: Proposal; act: (path: string, body: unknown, done?: string) => Promise<unknown> }) {
+/** The audio run: while it runs, which week of how many and what it is doing, with Stop; when it has ended, how. */
+function RunLine({ run, stop }: { run: Run; stop: () => void }) {
+  if (isRunning(run)) {
+    const at = runningLine(run);
+    return (
+      <div data-run="running">
+        <p>{translate('aud.running', at)}</p>
+        {run.now && <p className="v3-sub">{run.now}</p>}
+        <progress max={Math.max(at.total, 1)} value={at.done + at.skipped + at.failed} />
+        <button type="button" className="pane-btn" onClick={stop}>
+          {translate('aud.stop')}
+        </button>
+      </div>
+    );
+  }
+  const failures = failuresText(run);
+  const record = run.record ?? '';
+  return (
+    <div data-run={run.state ?? ''}>
+      <p className={run.state === 'failed' ? 'cp-error' : undefined}>{translate(`aud.end.${['done', 'stopped', 'capped', 'failed'].includes(run.state ?? '') ? run.state : 'done'}`)}</p>
+      <p>{translate('aud.result', runCounts(run))}</p>
+      {failures && <p className="v3-sub">{translate('aud.failedWhy', { list: failures })}</p>}
+      {record ? (
+        isWebAddress(record) ? (
+          <button type="button" className="link" onClick={() => void openUrl(record).catch(() => {})}>
+            {translate('aud.record')}
+          </button>
+        ) : (
+          <p className="v3-sub">
+            {translate('aud.record')}: {record}
+          </p>
+        )
+      ) : (
+        run.recordError && <p className="v3-sub">{run.recordError}</p>
+      )}
+    </div>
+  );
+}
+
+function ProposalCard({ p, act, notes }: { p: Proposal; act: (path: string, body: unknown, done?: string) => Promise<unknown>; notes: NoteHolder }) {
   const [lines, setLines] = useState<ScriptLine[]>(() => p.data.lines.map((l, i) => ({ text: l.text, refs: l.refs ?? [], flag: l.flag, checked: false, edited: false, from: i })));
-  const [note, setNote] = useState('');
+  useSyncExternalStore(notes.subscribe, notes.version);
+  const note = notes.get(p.number);
   const [passage, setPassage] = useState<string | null>(null);
   const edited = lines.some((l) => l.edited) || lines.length !== p.data.lines.length;
-  useDirty(edited);
+  useDirty(edited || note !== '');
+  const about = { label: translate('aud.proposal', { week: p.data.week, title: p.data.title }), kind: 'audio', ref: String(p.number) };
+  const writeNote = () => studioBar.ops.write({ to: NOTE_TO.id, about, text: note });
+  const send = async (path: string, body: unknown, done: string) => {
+    // The note went with the script: once the server has it, it is no longer waiting here, nor is the script the bar's
+    // subject.
+    if ((await act(path, body, done)) === undefined) return;
+    notes.drop(p.number);
+    const sel = studioBar.get().sel;
+    if (sel?.kind === about.kind && sel.ref === about.ref) studioBar.ops.unselect();
+  };
   const set = (i: number, change: Partial<ScriptLine>) => setLines(lines.map((l, k) => (k === i ? { ...l, ...change } : l)));
   const lessonTitle = (ref: string) => p.data.lessons.find((l) => l.k === refLesson(ref))?.title ?? '';
   return (
@@ -283,17 +412,23 @@ function ProposalCard({ p, act }: { p: Proposal; act: (path: string, body: unkno
           );
         })}
       </ol>
-      <label className="cp-field">
-        {translate('aud.note')}
-        <input value={note} onChange={(e) => setNote(e.target.value)} />
-      </label>
+      <div className="cp-field" data-note-box>
+        <span>{translate('aud.note')}</span>
+        {note ? <blockquote data-note>{note}</blockquote> : <p className="v3-sub">{translate('aud.noNote')}</p>}
+        <span>
+          <button type="button" className="pane-btn" data-write-note onClick={writeNote}>
+            {translate(note ? 'aud.changeNote' : 'aud.writeNote')}
+          </button>
+        </span>
+      </div>
       {leftFlags(lines) > 0 && <p className="cp-error">{translate('aud.leftFlags', { n: leftFlags(lines) })}</p>}
-      <button type="button" className="v3-btn" disabled={!canMerge(lines, note)} onClick={() => void act(`audio/${p.number}/merge`, mergeBody(lines, note), 'aud.mergedNow')}>
+      <button type="button" className="v3-btn" data-merge disabled={!canMerge(lines, note)} onClick={() => void send(`audio/${p.number}/merge`, mergeBody(lines, note), 'aud.mergedNow')}>
         {translate('aud.merge')}
       </button>
-      <button type="button" className="pane-btn" onClick={() => void act(`audio/${p.number}/leave-out`, { note: note.trim() }, 'aud.leftOut')}>
+      <button type="button" className="pane-btn" data-leave-out onClick={() => void send(`audio/${p.number}/leave-out`, { note: note.trim() }, 'aud.leftOut')}>
         {translate('aud.leaveOut')}
       </button>
+      <p className="v3-sub">{translate('aud.whyOut')}</p>
     </article>
   );
 }

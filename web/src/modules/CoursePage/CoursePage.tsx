@@ -1,7 +1,7 @@
 // The course page screen for a course's teachers: what students read before they join, the licence, the checks and
 // rights before publishing, the changes waiting for a check, the outline, the video credit, publishing, the
 // teachers and the class code.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import './CoursePage.css';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
@@ -11,7 +11,8 @@ import { Page } from '../../frame/Page';
 import { go } from '../../frame/nav';
 import { currentLanguage } from '../../i18n/lang';
 import { canSavePage, coursePath, groupChanges, publishState, SUMMARY_MAX, type ChangeGroup } from './changes';
-import { boxView, canJoin, readClassCode, serverAction, typedCode, type BoxAction, type ClassCode } from './classCode';
+import { boxView, canJoin, codeToSend, readClassCode, serverAction, typedCode, type BoxAction, type ClassCode } from './classCode';
+import { studioBar } from '../StudioBar';
 import { OutlineEditor, type Seen } from './Outline';
 import { CreditEditor } from './Video';
 
@@ -397,36 +398,87 @@ export function ClassCodeBox({ slug }: { slug: string }) {
   );
 }
 
-/** The students' join box; tells the host which course was joined. */
-export function JoinBox({ onJoined }: { onJoined: (slug: string) => void }) {
+/**
+ * The students' join box; tells the host which course was joined. The host may frame it with its own heading, name
+ * its field, offer a way to cancel and have the field take the focus when shown. Joining goes through the shell's own
+ * join, so the person's courses are read again after it.
+ */
+export function JoinBox({
+  onJoined,
+  label = translate('code.joinTitle'),
+  intro,
+  onCancel,
+  className,
+  focus = false,
+}: {
+  onJoined: (slug: string) => void;
+  label?: string;
+  intro?: ReactNode;
+  onCancel?: () => void;
+  className?: string;
+  focus?: boolean;
+}) {
   const [code, setCode] = useState('');
-  const { busy, message, run } = useCall();
+  const [busy, setBusy] = useState(false);
+  const [said, setSaid] = useState<{ text: string; alert: boolean } | null>(null);
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (focus) field.current?.focus();
+  }, [focus]);
   useEffect(() => {
     const onJoin = () => {
-      const field = document.querySelector<HTMLInputElement>('[data-join-field]');
-      field?.scrollIntoView({ block: 'center' });
-      field?.focus();
+      field.current?.scrollIntoView({ block: 'center' });
+      field.current?.focus();
     };
     window.addEventListener('kelm-join', onJoin);
     return () => window.removeEventListener('kelm-join', onJoin);
   }, []);
-  const join = () =>
-    run(
-      () => api<{ slug: string; title: string; already?: boolean }>('/v1/join', { method: 'POST', body: { code: code.trim() } }),
-      (r) => {
-        setCode('');
-        onJoined(r.slug);
-        return translate(r.already ? 'code.already' : 'code.joined', { course: r.title });
-      },
-    );
+  const join = async (e: FormEvent) => {
+    e.preventDefault();
+    if (!canJoin(code, busy)) return;
+    const sent = codeToSend(code);
+    if (!sent) return setSaid({ text: translate('sbar5.code.notCode', { typed: code.trim().slice(0, 24) }), alert: true });
+    setBusy(true);
+    setSaid(null);
+    try {
+      const shell = studioBar.get().app?.join;
+      const r = shell ? await shell(sent, false) : await api<{ slug: string; title: string; already?: boolean }>('/v1/join', { method: 'POST', body: { code: sent } });
+      setCode('');
+      setSaid({ text: translate(r.already ? 'code.already' : 'code.joined', { course: r.title }), alert: false });
+      onJoined(r.slug);
+    } catch (err) {
+      setSaid({ text: errorText(err), alert: true });
+    } finally {
+      setBusy(false);
+    }
+  };
   return (
-    <section data-join>
-      <h2 className="set-label">{translate('code.joinTitle')}</h2>
-      <input data-join-field aria-label={translate('code.joinTitle')} value={code} placeholder={translate('fp.join.eg')} onChange={(e) => setCode(typedCode(e.target.value))} />
-      <button type="button" className="v3-btn" disabled={!canJoin(code, busy)} onClick={() => void join()}>
-        {translate('code.join')}
-      </button>
-      {message && <p role="status">{message}</p>}
-    </section>
+    <form className={className} data-join aria-label={label} onSubmit={(e) => void join(e)}>
+      {intro ?? <h2 className="set-label">{label}</h2>}
+      <input
+        ref={field}
+        data-join-field
+        type="text"
+        name="code"
+        autoComplete="off"
+        spellCheck={false}
+        aria-label={label}
+        value={code}
+        placeholder={translate('fp.join.eg')}
+        onChange={(e) => setCode(typedCode(e.target.value))}
+      />
+      {said?.alert && <p role="alert">{said.text}</p>}
+      <div className="v3-btns">
+        <button type="submit" className="primary" disabled={!canJoin(code, busy)}>
+          {translate('code.join')}
+        </button>
+        {onCancel && (
+          <button type="button" className="pane-btn" onClick={onCancel}>
+            {translate('common.cancel')}
+          </button>
+        )}
+      </div>
+      {said && !said.alert && <p role="status">{said.text}</p>}
+    </form>
   );
 }

@@ -68,3 +68,98 @@ export function audioSummaryOf(r: { weeks?: { id: string }[]; merged?: { section
   const weeks = r.weeks ?? [];
   return { weeks: weeks.length, done: weeks.filter((w) => has(r.merged ?? [], w.id, 'en')).length };
 }
+
+/** An audio run as the server reports it; `done` and `skipped` are lists (or counts), `failed` lists {title, why}. */
+export interface Run {
+  id?: string;
+  job?: string;
+  state?: string;
+  done?: unknown;
+  skipped?: unknown;
+  failed?: unknown;
+  total?: number;
+  now?: string;
+  record?: string;
+  recordError?: string;
+  result?: string;
+}
+
+const count = (v: unknown) => (Array.isArray(v) ? v.length : typeof v === 'number' && Number.isFinite(v) ? Math.max(0, v) : 0);
+
+/** What a run has got through: written, skipped and failed weeks, and the weeks in all. */
+export function runCounts(run: Run): { done: number; skipped: number; failed: number; total: number } {
+  const done = count(run.done);
+  const skipped = count(run.skipped);
+  const failed = count(run.failed);
+  return { done, skipped, failed, total: Math.max(count(run.total), done + skipped + failed) };
+}
+
+/** The running line's numbers: the week being written is the one after all those already through (never past the last). */
+export function runningLine(run: Run): { n: number; total: number; done: number; skipped: number; failed: number } {
+  const c = runCounts(run);
+  return { ...c, n: Math.min(c.done + c.skipped + c.failed + 1, Math.max(c.total, 1)) };
+}
+
+/** The weeks that failed, as "{title}: {why}" joined by "; ". */
+export function failuresText(run: Run): string {
+  const list = Array.isArray(run.failed) ? (run.failed as { title?: unknown; why?: unknown }[]) : [];
+  return list
+    .filter((f) => f && typeof f === 'object')
+    .map((f) => `${String(f.title ?? '')}: ${String(f.why ?? '')}`)
+    .join('; ');
+}
+
+/** Only a run of the audio job counts here; GET runs answers {run}, the POST answers carry the run itself or {run}. */
+export function audioRun(answer: unknown): Run | null {
+  const a = (answer && typeof answer === 'object' ? answer : null) as (Run & { run?: Run }) | null;
+  const run = a && 'run' in a ? a.run : a;
+  return run && typeof run === 'object' && run.job === 'audio' ? run : null;
+}
+
+export const isRunning = (run: Run | null) => run?.state === 'running';
+
+/**
+ * The notes a teacher writes for the scripts (why a script is approved or left out), typed in the studio bar and
+ * held here per proposal until Approve or Leave it out sends one. Every hold gives back its own undo, which puts the
+ * earlier note back while the note is still the one it held (a later note is not thrown away by an older undo).
+ */
+export function createNoteHolder() {
+  const notes = new Map<number, string>();
+  const views = new Set<() => void>();
+  let version = 0;
+  const changed = () => {
+    version++;
+    for (const fn of [...views]) fn();
+  };
+  return {
+    get: (key: number) => notes.get(key) ?? '',
+    version: () => version,
+    subscribe(fn: () => void) {
+      views.add(fn);
+      return () => void views.delete(fn);
+    },
+    /**
+     * Holds a note; the answer takes it back ("undone") unless another note has been held since ("newer") or the note
+     * has already gone with Approve or Leave it out ("gone").
+     */
+    hold(key: number, text: string): () => 'undone' | 'newer' | 'gone' {
+      const before = notes.get(key);
+      const held = text.trim();
+      notes.set(key, held);
+      changed();
+      return () => {
+        if (!notes.has(key)) return 'gone';
+        if (notes.get(key) !== held) return 'newer';
+        if (before === undefined) notes.delete(key);
+        else notes.set(key, before);
+        changed();
+        return 'undone';
+      };
+    },
+    drop(key: number) {
+      if (notes.delete(key)) changed();
+    },
+  };
+}
+
+export type NoteHolder = ReturnType<typeof createNoteHolder>;

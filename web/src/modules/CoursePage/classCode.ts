@@ -1,4 +1,5 @@
 // Class codes: what the join box takes, and what the teacher's box shows for a class-code record.
+import { joinCode } from '../StudioBar';
 
 export const CODE_MAX = 20;
 
@@ -48,3 +49,7 @@ export function boxView(r: ClassCode): BoxView {
 export const serverAction = (a: BoxAction): 'new' | 'off' | null => (a === 'make' || a === 'new' ? 'new' : a === 'off' ? 'off' : null);
 
 export const canJoin = (typed: string, busy: boolean) => typed.trim() !== '' && !busy;
+
+/** What the join box sends for what was typed: a class code as the studio bar reads one (a missing dash put back), or
+ * else any code of the form; null for what is no code at all. */
+export const codeToSend = (typed: string): string | null => joinCode(typed) ?? (isCodeForm(typed) ? typed.trim() : null);

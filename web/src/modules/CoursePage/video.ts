@@ -52,11 +52,8 @@ export function creditParts(c: Credit, title: string, original = true): CreditPa
   if (c.source.trim()) parts.push({ text: c.source.trim() });
   if (c.licence.id || c.licence.label) {
     const link = isLinkable(c.licence.url) ? c.licence.url : undefined;
-    parts.push(
-      c.licence.id === 'youtube-standard'
-        ? { text: '', key: 'vc.licenceYt', href: link }
-        : { text: '', key: 'vc.licence', values: { label: c.licence.label }, href: link },
-    );
+    const label = c.licence.id === 'youtube-standard' ? translate('yt.ytLicence') : c.licence.label;
+    parts.push({ text: '', key: 'vc.licence', values: { label }, href: link });
   }
   if (original && isLinkable(c.original)) parts.push({ text: '', key: 'vc.original', href: c.original });
   if (isLinkable(c.course)) parts.push({ text: '', key: c.source.trim() === 'NPTEL' ? 'vc.onNptel' : 'vc.coursePage', href: c.course });
@@ -91,6 +88,7 @@ export function importNoteKey(c: Credit, nptel: boolean): string | null {
 
 export { acceptsOrigin, isAwake, readPlayerMessage, YOUTUBE_ORIGINS, type PlayerNews } from '../../frame/playerMessages';
 import { isAwake, readPlayerMessage, type PlayerNews } from '../../frame/playerMessages';
+import { translate } from '../../i18n/lang';
 
 export const LISTENING_EVERY_MS = 500;
 export const LISTENING_TIMES = 24;

@@ -1,11 +1,9 @@
 // Learn: the person's courses by semester, and the briefs and notices of each.
-import { useEffect, useState, type FormEvent } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Empty, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { errorText } from '../../frame/apiCore';
-import { joinCode, studioBar } from '../StudioBar';
 import { courseColour, CourseTiles } from '../HomeDesk';
 import { bySemester, libraryShelves, readCourses, readInbox, readLibrary, thingTitles, type LibItem, type PlaceCourse } from './courses';
 
@@ -28,54 +26,25 @@ function LibRows({ items }: { items: LibItem[] }) {
   );
 }
 
+// The join form is the course page module's join box, loaded when the person asks to join.
+const JoinBox = lazy(() => import('../CoursePage').then((m) => ({ default: m.JoinBox })));
+
 /** The join form: a class code, joined at once; the course then opens. */
 function JoinForm({ close }: { close: () => void }) {
-  const [typed, setTyped] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
-  const submit = async (e: FormEvent) => {
-    e.preventDefault();
-    const code = joinCode(typed);
-    if (!code) return setError(translate('sbar5.code.notCode', { typed: typed.trim().slice(0, 24) }));
-    const join = studioBar.get().app?.join;
-    if (!join) return;
-    setBusy(true);
-    setError('');
-    try {
-      // The shell's own join, so the person's courses are read again after it.
-      const joined = await join(code, false);
-      close();
-      if (joined.slug) go({ kind: 'course', slug: joined.slug });
-    } catch (err) {
-      setError(errorText(err));
-      setBusy(false);
-    }
-  };
-  return (
-    <form className="pl-join" aria-label={translate('fp.join.h')} onSubmit={(e) => void submit(e)}>
+  const intro = (
+    <>
       <h3>{translate('fp.join.h')}</h3>
       <p className="v3-sub">{translate('fp.join.how')}</p>
-      <input
-        type="text"
-        name="code"
-        aria-label={translate('fp.join.h')}
-        autoComplete="off"
-        spellCheck={false}
-        maxLength={24}
-        autoFocus
-        value={typed}
-        onChange={(e) => setTyped(e.target.value)}
-      />
-      {error && <p role="alert">{error}</p>}
-      <div className="v3-btns">
-        <button type="submit" className="primary" disabled={busy || !typed.trim()}>
-          {translate('code.join')}
-        </button>
-        <button type="button" className="pane-btn" onClick={close}>
-          {translate('common.cancel')}
-        </button>
-      </div>
-    </form>
+    </>
+  );
+  const joined = (slug: string) => {
+    close();
+    if (slug) go({ kind: 'course', slug });
+  };
+  return (
+    <Suspense fallback={<Loading />}>
+      <JoinBox className="pl-join" label={translate('fp.join.h')} intro={intro} onCancel={close} onJoined={joined} focus />
+    </Suspense>
   );
 }
 

@@ -70,7 +70,8 @@ describe("Learn's join form", () => {
     studioStore.set({ courses: [] });
     render(<Learn />);
     window.dispatchEvent(new Event('kelm-join'));
-    const field = await screen.findByRole('textbox', { name: 'Join a class' });
+    // The join box comes with the course page's module, loaded when the form is first shown.
+    const field = await screen.findByRole('textbox', { name: 'Join a class' }, { timeout: 10_000 });
     fireEvent.change(field, { target: { value: 'hello' } });
     fireEvent.click(screen.getByRole('button', { name: 'Join' }));
     expect((await screen.findByRole('alert')).textContent).toContain('does not look like a class code');
