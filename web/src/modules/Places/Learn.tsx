@@ -59,13 +59,29 @@ function Fold({ title, sub, courses }: { title: string; sub?: string; courses: P
   );
 }
 
+// A join asked for before Learn was shown: its form opens when Learn first draws.
+let joinWished = false;
+
+/** Asks Learn to open its join form, now if it is shown, else when it next draws. */
+export function wishJoin(): void {
+  joinWished = true;
+  window.dispatchEvent(new Event('kelm-join'));
+}
+
 export function Learn() {
   const raw = useStudio((s) => s.courses);
   const inbox = useStudio((s) => s.inbox);
-  const [joining, setJoining] = useState(false);
+  const [joining, setJoining] = useState(() => {
+    const wished = joinWished;
+    joinWished = false;
+    return wished;
+  });
   // Elsewhere in the studio, "join a class" brings the person here with the form open.
   useEffect(() => {
-    const open = () => setJoining(true);
+    const open = () => {
+      joinWished = false;
+      setJoining(true);
+    };
     window.addEventListener('kelm-join', open);
     return () => window.removeEventListener('kelm-join', open);
   }, []);

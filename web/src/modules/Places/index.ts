@@ -4,7 +4,7 @@ export { MyStudio, latelyCaught } from './MyStudio';
 export { eventState, pinPath, LIVE_KINDS, type EventState } from './live';
 export { Noticeboard, NoticeStrip } from './Noticeboard';
 export { loadNotices, cachedNotices, type Notice } from './notices';
-export { Learn } from './Learn';
+export { Learn, wishJoin } from './Learn';
 export { Live } from './Live';
 export { Make } from './Make';
 export { NoticeSheet } from './NoticeSheet';

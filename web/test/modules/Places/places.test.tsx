@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { dayKey } from '../../../src/frame/day';
-import { Learn, Live, Make, NoticeSheet } from '../../../src/modules/Places';
+import { Learn, Live, Make, NoticeSheet, wishJoin } from '../../../src/modules/Places';
 import { studioBar } from '../../../src/modules/StudioBar';
 import { navStore } from '../../../src/frame/kit3';
 import { focusGroups, readPins } from '../../../src/modules/Places/pins';
@@ -80,6 +80,15 @@ describe("Learn's join form", () => {
     await waitFor(() => expect(navStore.get().view).toMatchObject({ kind: 'course', slug: 'form' }));
     expect(joined).toEqual([['IBD-7K3Q', false]]);
     expect(screen.queryByRole('textbox', { name: 'Join a class' })).toBeNull();
+  });
+});
+
+describe('joining from elsewhere', () => {
+  it('"kelm-want-join" before Learn is shown opens Learn with its join form', async () => {
+    studioStore.set({ courses: [] });
+    wishJoin(); // what the frame does on "kelm-want-join", before it goes to Learn
+    render(<Learn />);
+    expect(await screen.findByRole('textbox', { name: 'Join a class' }, { timeout: 10_000 })).toBeTruthy();
   });
 });
 
