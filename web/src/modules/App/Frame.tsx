@@ -16,6 +16,9 @@ import { AppMenuButton, WindowButtons, useAppMenu } from '../../frame/menu';
 import { useShellPanels } from '../OwnApp';
 import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
+// The Office's sidebar
+import { Suspense } from 'react';
+import { OfficeSidebar } from './routes';
 
 // The learner's sidebar after Home.
 const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
@@ -396,6 +399,11 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
                 {translate(`pl.${id}`)}
               </button>
             ))}
+          {signedIn && currentMode() === 'office' && (
+            <Suspense fallback={null}>
+              <OfficeSidebar view={view} choose={choose} />
+            </Suspense>
+          )}
           {signedIn && companionOffered(env) && (
             <button type="button" data-side="qovi" className={`side-item${view.kind === 'qovi' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'qovi' })}>
               {translate('qovi.title')}
