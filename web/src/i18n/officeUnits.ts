@@ -359,6 +359,8 @@ export const OU_EN: Record<string, string> = {
   "ofc.e.grace-over": "The 30 days to undo this have passed: the person asks to join again.",
   "ofc.e.handover-closed": "This pack has been accepted or set aside.",
   "ofc.e.bad-successor": "A successor is someone else who works in the unit now.",
+  "onav.mode": "Office",
+  "onav.modeSub": "Your units: rooms, people, the timetable and more",
 };
 
 export const OU_HI: Record<string, string> = {
@@ -721,6 +723,8 @@ export const OU_HI: Record<string, string> = {
   "ofc.e.grace-over": "इसे वापस करने के 30 दिन बीत गए: व्यक्ति फिर से जुड़ने को कहे।",
   "ofc.e.handover-closed": "यह पैक स्वीकार कर लिया गया है या अलग रखा गया है।",
   "ofc.e.bad-successor": "उत्तराधिकारी कोई और होता है जो अभी इकाई में काम करता है।",
+  "onav.mode": "दफ़्तर",
+  "onav.modeSub": "आपकी इकाइयाँ: कमरे, लोग, समय-सारणी और बहुत कुछ",
 };
 
 export const OU_TA: Record<string, string> = {
@@ -1083,6 +1087,8 @@ export const OU_TA: Record<string, string> = {
   "ofc.e.grace-over": "இதை மீளமைக்கும் 30 நாட்கள் கடந்துவிட்டன: அந்த நபர் மீண்டும் சேரக் கேட்க வேண்டும்.",
   "ofc.e.handover-closed": "இந்தத் தொகுப்பு ஏற்கப்பட்டது அல்லது ஒதுக்கி வைக்கப்பட்டது.",
   "ofc.e.bad-successor": "வாரிசு என்பது இப்போது அலகில் பணிபுரியும் வேறொருவர்.",
+  "onav.mode": "அலுவலகம்",
+  "onav.modeSub": "உங்கள் அலகுகள்: அறைகள், நபர்கள், கால அட்டவணை மற்றும் பல",
 };
 
 export const OU_TE: Record<string, string> = {
@@ -1445,4 +1451,6 @@ export const OU_TE: Record<string, string> = {
   "ofc.e.grace-over": "దీన్ని రద్దు చేసే 30 రోజులు గడిచాయి: ఆ వ్యక్తి మళ్లీ చేరమని అడగాలి.",
   "ofc.e.handover-closed": "ఈ ప్యాక్‌ను స్వీకరించారు లేదా పక్కన పెట్టారు.",
   "ofc.e.bad-successor": "వారసులు అంటే ఇప్పుడు యూనిట్‌లో పనిచేసే మరొకరు.",
+  "onav.mode": "కార్యాలయం",
+  "onav.modeSub": "మీ యూనిట్లు: గదులు, వ్యక్తులు, టైమ్‌టేబుల్ మరియు మరిన్ని",
 };

@@ -106,6 +106,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   const tools = openableTools(env);
   const recents = useRecents(view);
   useContentRect(view.kind);
+  // The sidebar follows a change of mode at once.
+  const [, setModeTick] = useState(0);
+  useEffect(() => {
+    const on = () => setModeTick((n) => n + 1);
+    window.addEventListener('kelm-mode', on);
+    return () => window.removeEventListener('kelm-mode', on);
+  }, []);
   useNativeFront(view);
   useLastView();
   useAppMenu();

@@ -2,7 +2,7 @@
 // platform lead's heads page.
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
-import { Button, Buttons, Dialog, EmptyLine, Loading, Said, onPersonReset } from '../../frame/kit3';
+import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, onPersonReset } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
 import { go, setMode } from '../../frame/nav';
 import { get, loadUnitsMe, post, refusalText, unitPath, withLanguageQuery } from './api';
@@ -75,22 +75,6 @@ export function AccountsScreen({ page }: { page: string }) {
   return <AccountsPage />;
 }
 
-function Confirm({ text, yes, onYes, onNo }: { text: string; yes: string; onYes: () => void; onNo: () => void }) {
-  return (
-    <Dialog title={text} className="ou-confirm">
-      <p>{text}</p>
-      <Buttons>
-        <Button kind="primary" onClick={onYes}>
-          {yes}
-        </Button>
-        <Button kind="quiet" onClick={onNo}>
-          {translate('ofc.j.close')}
-        </Button>
-      </Buttons>
-    </Dialog>
-  );
-}
-
 /** A change the person makes for themselves: the call, a receipt or the refusal, then the record again. */
 function useChange(): { said: { ok: boolean; text: string } | null; run: (call: () => Promise<unknown>, receipt: string) => Promise<boolean> } {
   const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
@@ -111,7 +95,6 @@ function useChange(): { said: { ok: boolean; text: string } | null; run: (call: 
 function AccountsPage() {
   const { me, loaded } = useUnitsMe();
   const [packs, setPacks] = useState<Pack[]>([]);
-  const [ask, setAsk] = useState<{ text: string; yes: string; run: () => void } | null>(null);
   const [accepting, setAccepting] = useState<OpenInvitation | null>(null);
   const { said, run } = useChange();
   const loadPacks = useCallback(() => get<{ handovers?: Pack[] }>('/v1/units/handovers/mine').then((a) => setPacks(a?.handovers ?? []), () => setPacks([])), []);
@@ -142,7 +125,9 @@ function AccountsPage() {
               </Button>
               <Button
                 onClick={() =>
-                  setAsk({ text: translate('ofc.mv.noAsk'), yes: translate('ofc.j.no'), run: () => void run(() => post(`/v1/units/moves/${encodeURIComponent(mv.id)}/answer`, { yes: false }), translate('ofc.mv.noDone')) })
+                  void confirmDialog(translate('ofc.mv.noAsk'), translate('ofc.j.no')).then(
+                    (ok) => ok && run(() => post(`/v1/units/moves/${encodeURIComponent(mv.id)}/answer`, { yes: false }), translate('ofc.mv.noDone')),
+                  )
                 }
               >
                 {translate('ofc.j.no')}
@@ -174,7 +159,13 @@ function AccountsPage() {
                 {m.state === 'paused' ? ` · ${translate('ofc.a.paused', { why: m.paused === 'recheck' ? translate('ofc.a.byRecheck') : (m.paused ?? '') })}` : ''}
               </span>
               {m.role !== 'head' && (
-                <Button onClick={() => setAsk({ text: translate('ofc.a.leaveAsk', { unit: unitName(m.unit) }), yes: translate('ofc.a.leave'), run: () => void run(() => post(unitPath(m.unit.slug, '/leave')), translate('ofc.a.left')) })}>
+                <Button
+                  onClick={() =>
+                    void confirmDialog(translate('ofc.a.leaveAsk', { unit: unitName(m.unit) }), translate('ofc.a.leave')).then(
+                      (ok) => ok && run(() => post(unitPath(m.unit.slug, '/leave')), translate('ofc.a.left')),
+                    )
+                  }
+                >
                   {translate('ofc.a.leave')}
                 </Button>
               )}
@@ -233,17 +224,6 @@ function AccountsPage() {
         </Buttons>
         <p className="ou-note">{translate('ofc.a.whatSeen')}</p>
       </section>
-      {ask && (
-        <Confirm
-          text={ask.text}
-          yes={ask.yes}
-          onNo={() => setAsk(null)}
-          onYes={() => {
-            ask.run();
-            setAsk(null);
-          }}
-        />
-      )}
       {accepting && <AcceptDialog invitation={accepting} onClose={() => setAccepting(null)} run={run} />}
     </Page>
   );
