@@ -234,8 +234,12 @@ TEST_F(OfficeUnits, SidebarSwitchesUnits) {
 
   press("summary", "Other offices", ".ou-side");
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-switch=\"varo-craft\"]"));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-office-side=\"varo-craft\"]') && "
-                       "document.querySelector('[data-screen=\"rooms\"]')?.textContent.includes('Workshop A');"))
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-office-side=\"varo-craft\"] [data-office-place=\"rooms\"]') "
+                       "&& !!document.querySelector('[data-screen=\"rooms\"]');"))
+      << page_text();
+  press("[role=tablist] button", "Calendar", "[data-screen=\"rooms\"]");
+  ASSERT_TRUE(wait_for("return [...(document.querySelector('.ou-cal > select')?.options ?? [])].map((o) => o.text).join() "
+                       "=== 'Workshop A';"))
       << page_text();
   EXPECT_EQ(js("return document.querySelector('.ou-side .side-head').textContent;"), "Craft office");
   // A faculty member has no People place in the Craft office, and no members page there.
@@ -272,8 +276,11 @@ TEST_F(OfficeUnits, MemberPausedFromTheDialog) {
   Json m2 = units->members()[1];
   EXPECT_EQ(m2["state"], "paused");
   EXPECT_EQ(m2["paused"]["reason"], "Research leave");
-  for (const auto& c : units->calls())
-    if (c.path == "units/varo-design/members/m2/pause") EXPECT_EQ(c.body, Json({{"reason", "Research leave"}}));
+  for (const auto& c : units->calls()) {
+    if (c.path == "units/varo-design/members/m2/pause") {
+      EXPECT_EQ(c.body, Json({{"reason", "Research leave"}}));
+    }
+  }
   screenshot("office-units-member-paused");
 }
 
@@ -363,7 +370,8 @@ TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
 // View as the head of the sample unit: the Office sidebar, the members page and the bookings to answer come from the
 // sample answers, and nothing the head does there reaches the server.
 TEST_F(OfficeUnits, ViewAsHeadOfTheSampleUnit) {
-  press(".side-item", "You", "nav.side");
+  ASSERT_TRUE(mark(".side-item", "You", "nav.side"));
+  js("document.querySelector('[data-t]').click(); return 1;");
   press(".v3-modeseg button", "HoD", "main");
   ASSERT_TRUE(wait_for("return document.documentElement.classList.contains('view-as') && "
                        "!!document.querySelector('[data-office-side=\"sample-school\"] [data-office-place=\"people\"]');",

@@ -65,6 +65,7 @@ export function Rooms({ unit }: { unit: string }) {
       {tab === 'mine' && (
         <Mine
           mine={mine}
+          places={view.places}
           onItem={setItem}
           onCalendar={(place) => {
             setCalPlace(place);
@@ -334,7 +335,7 @@ function Calendar({ unit, places, today, place, onPlace, onItem }: { unit: strin
   );
 }
 
-function Mine({ mine, onItem, onCalendar }: { mine: RoomsMine | null; onItem: (b: Booking) => void; onCalendar: (place: string) => void }) {
+function Mine({ mine, places, onItem, onCalendar }: { mine: RoomsMine | null; places: Place[]; onItem: (b: Booking) => void; onCalendar: (place: string) => void }) {
   if (!mine) return <Loading />;
   const now = mine.now || localNow();
   const coming = mine.mine.filter((b) => (b.state === 'asked' || b.state === 'confirmed') && b.to > now).sort((a, b) => a.from.localeCompare(b.from));
@@ -343,7 +344,7 @@ function Mine({ mine, onItem, onCalendar }: { mine: RoomsMine | null; onItem: (b
     <li key={b.id} data-booking={b.id} data-state={b.state} className="ou-row">
       <button type="button" className="ou-member" onClick={() => onItem(b)}>
         {asks && b.who ? `${translate('rms.asks', { who: b.who })} · ` : ''}
-        {b.placeName ?? b.place} · {b.from}–{b.to.slice(11)} · {b.title} · {translate(`rms.st.${b.state}`)}
+        {b.placeName ?? places.find((p) => p.slug === b.place)?.name ?? b.place} · {b.from}–{b.to.slice(11)} · {b.title} · {translate(`rms.st.${b.state}`)}
       </button>
       <Button onClick={() => onCalendar(b.place)}>{translate('rms.tab.calendar')}</Button>
     </li>
