@@ -9,6 +9,7 @@ import { get, loadUnitsMe, post, refusalText, unitPath, withLanguageQuery } from
 import { useUnitsMe } from './officeAccess';
 import { codeDigits, inviteProblemForHead, maskedAddress, proofMinutes } from './members';
 import { daysBetween, inGrace, needsAddress, readAddress, toRecheck, unitName, type Membership, type Unit, type UnitsMe } from './units';
+import { CloseButton, SaidText, sayAfter, UnitSelect } from './parts';
 
 const role = (r: string) => translate(`ofc.role.${r}`);
 const today = () => new Date().toISOString().slice(0, 10);
@@ -108,7 +109,7 @@ function AccountsPage() {
   return (
     <Page title={translate('ofc.a.title')} sub={translate('ofc.a.sub')}>
       <section className="ou-accounts" data-screen="accounts">
-        {said && <Said ok={said.ok}>{said.text}</Said>}
+        <SaidText said={said} />
         {toRecheck(me).map((m) => (
           <RecheckCard key={`r-${m.unit.slug}`} m={m} run={run} />
         ))}
@@ -327,9 +328,7 @@ function AcceptDialog({ invitation: i, onClose, run }: { invitation: OpenInvitat
         <Button kind="primary" disabled={!words} onClick={() => void accept()}>
           {translate('ofc.a.accept')}
         </Button>
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -439,18 +438,7 @@ function JoinPage() {
           <EmptyLine>{translate('ofc.r.noUnits')}</EmptyLine>
         ) : (
           <div className="ou-card ou-ask">
-            {units.length > 1 && (
-              <label className="ou-field">
-                {translate('ofc.r.unit')}
-                <select value={ask.unit || units[0]?.slug} onChange={(e) => setAsk({ ...ask, unit: e.target.value })}>
-                  {units.map((u) => (
-                    <option key={u.slug} value={u.slug}>
-                      {unitName(u)}
-                    </option>
-                  ))}
-                </select>
-              </label>
-            )}
+            {units.length > 1 && <UnitSelect label={translate('ofc.r.unit')} name="unit" units={units} value={ask.unit || units[0]?.slug || ''} onChange={(unit) => setAsk({ ...ask, unit })} />}
             <label className="ou-field">
               {translate('ofc.v.role')}
               <select value={ask.role} onChange={(e) => setAsk({ ...ask, role: e.target.value })}>
@@ -551,13 +539,12 @@ function HeadInvite({ row, onClose, onSent }: { row: HeadRow; onClose: () => voi
   const send = async () => {
     const problem = inviteProblemForHead(f, row.unit);
     if (problem) return setSaid({ ok: false, text: translate(problem.key, problem.values) });
-    try {
-      const a = await post<{ mailed?: boolean; mask?: string; days?: number }>(`/v1/units/lead/heads/${encodeURIComponent(row.unit.slug)}/invite`, { email: readAddress(f.email), name: f.name.trim() });
-      setSaid({ ok: true, text: translate(a?.mailed === false ? 'ofc.h.sentNoMail' : 'ofc.h.sent', { mask: a?.mask ?? '', n: a?.days ?? 30 }) });
-      onSent();
-    } catch (e) {
-      setSaid({ ok: false, text: refusalText(e) });
-    }
+    const sent = await sayAfter(
+      () => post<{ mailed?: boolean; mask?: string; days?: number }>(`/v1/units/lead/heads/${encodeURIComponent(row.unit.slug)}/invite`, { email: readAddress(f.email), name: f.name.trim() }),
+      (a) => translate(a?.mailed === false ? 'ofc.h.sentNoMail' : 'ofc.h.sent', { mask: a?.mask ?? '', n: a?.days ?? 30 }),
+      setSaid,
+    );
+    if (sent) onSent();
   };
   return (
     <Dialog title={translate('ofc.h.inviteFor', { unit: unitName(row.unit) })} className="ou-head-invite">
@@ -567,14 +554,12 @@ function HeadInvite({ row, onClose, onSent }: { row: HeadRow; onClose: () => voi
         {translate('ofc.v.name')}
         <input name="name" value={f.name} maxLength={160} onChange={(e) => setF({ ...f, name: e.target.value })} />
       </label>
-      {said && <Said ok={said.ok}>{said.text}</Said>}
+      <SaidText said={said} />
       <Buttons>
         <Button kind="primary" onClick={() => void send()}>
           {translate('ofc.v.invite')}
         </Button>
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );

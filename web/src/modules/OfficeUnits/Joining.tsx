@@ -6,6 +6,7 @@ import { ensureUnitsMe, get, post, refusalText, unitPath, type Invitation, type 
 import { daysBetween, INVITE_ROLES, invitationProblem, type Unit, type UnitRole } from './units';
 import { ClassList, Members, type MembersAnswer } from './MemberDialogs';
 import { invitationChip, inviteList } from './members';
+import { CloseButton, ListFileField, SaidText, sayAfter } from './parts';
 
 type Tab = 'requests' | 'invitations' | 'members' | 'classlist';
 const role = (r: string) => translate(`ofc.role.${r}`);
@@ -148,9 +149,7 @@ function RequestDialog({ unit, request: r, onClose, onAnswered }: { unit: string
             </Button>
           </>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -175,14 +174,14 @@ function Invitations({ unit, list, onSent }: { unit: string; list: Invitation[];
       setSaid({ ok: false, text: translate(problem.key, problem.values) });
       return;
     }
-    try {
-      const a = await post<{ mailed?: boolean; mask?: string }>(unitPath(unit, '/invitations'), { email: f.email.trim().toLowerCase(), name: f.name.trim(), role: f.role });
-      setSaid({ ok: true, text: translate(a?.mailed ? 'ofc.v.sent' : 'ofc.v.sentNoMail', { mask: a?.mask ?? '' }) });
-      setF({ email: '', name: '', role: f.role });
-      onSent();
-    } catch (e) {
-      setSaid({ ok: false, text: refusalText(e) });
-    }
+    const sent = await sayAfter(
+      () => post<{ mailed?: boolean; mask?: string }>(unitPath(unit, '/invitations'), { email: f.email.trim().toLowerCase(), name: f.name.trim(), role: f.role }),
+      (a) => translate(a?.mailed ? 'ofc.v.sent' : 'ofc.v.sentNoMail', { mask: a?.mask ?? '' }),
+      setSaid,
+    );
+    if (!sent) return;
+    setF({ email: '', name: '', role: f.role });
+    onSent();
   };
 
   return (
@@ -208,7 +207,7 @@ function Invitations({ unit, list, onSent }: { unit: string; list: Invitation[];
       <Button kind="primary" disabled={!record} onClick={() => void send()}>
         {translate('ofc.v.invite')}
       </Button>
-      {said && <Said ok={said.ok}>{said.text}</Said>}
+      <SaidText said={said} />
       <InviteFromFile unit={unit} roles={roles} onSent={onSent} />
       <ul className="ou-list">
         {list.map((i) => {
@@ -244,17 +243,15 @@ function readRequest(r: JoinRequest & { askedOn?: string; lapsesOn?: string }): 
 function InviteFromFile({ unit, roles, onSent }: { unit: string; roles: readonly string[]; onSent: () => void }) {
   const [roleFor, setRoleFor] = useState<string>(roles[0] ?? 'student');
   const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
-  const read = async (file: File | undefined) => {
-    if (!file) return;
-    const list = inviteList(await file.text());
+  const read = async (text: string) => {
+    const list = inviteList(text);
     if (!list.rows.length) return setSaid({ ok: false, text: translate('ofc.e.list-size') });
-    try {
-      const a = await post<{ invited?: number; skipped?: number }>(unitPath(unit, '/invitations/list'), { rows: list.rows, role: roleFor });
-      setSaid({ ok: true, text: translate('ofc.v.listDone', { n: a?.invited ?? 0, skipped: (a?.skipped ?? 0) + list.skipped }) });
-      onSent();
-    } catch (e) {
-      setSaid({ ok: false, text: refusalText(e) });
-    }
+    const sent = await sayAfter(
+      () => post<{ invited?: number; skipped?: number }>(unitPath(unit, '/invitations/list'), { rows: list.rows, role: roleFor }),
+      (a) => translate('ofc.v.listDone', { n: a?.invited ?? 0, skipped: (a?.skipped ?? 0) + list.skipped }),
+      setSaid,
+    );
+    if (sent) onSent();
   };
   return (
     <div className="ou-invite-file">
@@ -268,11 +265,8 @@ function InviteFromFile({ unit, roles, onSent }: { unit: string; roles: readonly
           ))}
         </select>
       </label>
-      <label className="ou-field">
-        {translate('ofc.v.fromFile')}
-        <input type="file" accept=".csv,.txt,text/csv,text/plain" onChange={(e) => void read(e.target.files?.[0])} />
-      </label>
-      {said && <Said ok={said.ok}>{said.text}</Said>}
+      <ListFileField onText={(t) => void read(t)} />
+      <SaidText said={said} />
     </div>
   );
 }

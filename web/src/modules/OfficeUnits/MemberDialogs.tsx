@@ -6,8 +6,9 @@ import { Button, Buttons, Dialog, EmptyLine, Said } from '../../frame/kit3';
 import { push } from '../../frame/undo';
 import { ensureUnitsMe, post, refusalText, unitPath } from './api';
 import { classList, memberActBody, memberActs, membersInOrder, roleChoices, type EndedMember, type MemberAct, type MemberRow } from './members';
-import { unitName, type Unit } from './units';
+import type { Unit } from './units';
 import type { InvitationsAnswer } from './Joining';
+import { CloseButton, ListFileField, SaidText, sayAfter, UnitSelect } from './parts';
 
 const role = (r: string) => translate(`ofc.role.${r}`);
 const today = () => new Date().toISOString().slice(0, 10);
@@ -128,18 +129,7 @@ function MemberDialog({ unit, member: m, units, onClose, onDone }: { unit: strin
           <input type="date" name="until" value={f.until} min={today()} onChange={(e) => setF({ ...f, until: e.target.value })} />
         </label>
       )}
-      {acts.includes('move') && units.length > 0 && (
-        <label className="ou-field">
-          {translate('ofc.m.moveTo')}
-          <select name="to" value={f.to} onChange={(e) => setF({ ...f, to: e.target.value })}>
-            {units.map((u) => (
-              <option key={u.slug} value={u.slug}>
-                {unitName(u)}
-              </option>
-            ))}
-          </select>
-        </label>
-      )}
+      {acts.includes('move') && units.length > 0 && <UnitSelect label={translate('ofc.m.moveTo')} name="to" units={units} value={f.to} onChange={(to) => setF({ ...f, to })} />}
       {acts.length === 0 && <EmptyLine>{translate('ofc.m.nothingToDo')}</EmptyLine>}
       {error && <Said ok={false}>{error}</Said>}
       <Buttons>
@@ -148,9 +138,7 @@ function MemberDialog({ unit, member: m, units, onClose, onDone }: { unit: strin
             {translate(`ofc.m.${a}`)}
           </Button>
         ))}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -159,19 +147,17 @@ function MemberDialog({ unit, member: m, units, onClose, onDone }: { unit: strin
 export function ClassList({ unit, terms, onLoaded }: { unit: string; terms: InvitationsAnswer; onLoaded: () => void }) {
   const [term, setTerm] = useState(terms.terms?.[0]?.key ?? '');
   const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
-  const read = async (file: File | undefined) => {
-    if (!file) return;
+  const read = async (text: string) => {
     const me = await ensureUnitsMe();
     const record = me?.memberships.find((m) => m.unit.slug === unit)?.unit ?? { domains: [] };
-    const list = classList(await file.text(), record);
+    const list = classList(text, record);
     if (!list.emails.length) return setSaid({ ok: false, text: translate('ofc.e.list-size') });
-    try {
-      const a = await post<{ added?: number; listed?: number; leftOut?: number; joined?: number }>(unitPath(unit, '/roster'), { term: term || terms.terms?.[0]?.key || '', emails: list.emails });
-      setSaid({ ok: true, text: translate('ofc.c.done', { added: a?.added ?? 0, listed: a?.listed ?? 0, left: (a?.leftOut ?? 0) + list.leftOut, joined: a?.joined ?? 0 }) });
-      onLoaded();
-    } catch (e) {
-      setSaid({ ok: false, text: refusalText(e) });
-    }
+    const sent = await sayAfter(
+      () => post<{ added?: number; listed?: number; leftOut?: number; joined?: number }>(unitPath(unit, '/roster'), { term: term || terms.terms?.[0]?.key || '', emails: list.emails }),
+      (a) => translate('ofc.c.done', { added: a?.added ?? 0, listed: a?.listed ?? 0, left: (a?.leftOut ?? 0) + list.leftOut, joined: a?.joined ?? 0 }),
+      setSaid,
+    );
+    if (sent) onLoaded();
   };
   return (
     <div className="ou-classlist">
@@ -186,11 +172,8 @@ export function ClassList({ unit, terms, onLoaded }: { unit: string; terms: Invi
           ))}
         </select>
       </label>
-      <label className="ou-field">
-        {translate('ofc.v.fromFile')}
-        <input type="file" accept=".csv,.txt,text/csv,text/plain" onChange={(e) => void read(e.target.files?.[0])} />
-      </label>
-      {said && <Said ok={said.ok}>{said.text}</Said>}
+      <ListFileField onText={(t) => void read(t)} />
+      <SaidText said={said} />
       <ul className="ou-list">
         {(terms.rosters ?? []).map((r) => (
           <li key={r.term}>{translate('ofc.c.row', { term: terms.terms?.find((t) => t.key === r.term)?.name ?? r.term, listed: r.listed, joined: r.joined })}</li>

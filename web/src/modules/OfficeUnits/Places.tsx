@@ -5,6 +5,7 @@ import { translate } from '../../i18n/lang';
 import { Button, Buttons, Dialog, Loading, Said } from '../../frame/kit3';
 import { get, post, refusalText, roomsPath, type RoomsOverview } from './api';
 import { defaultTerm, PLACE_KINDS, placeBody, readPlace, readTimetable, timeText, venueSummary, type Place, type PlaceForm, type TimetableRow } from './booking';
+import { CloseButton, SaidText } from './parts';
 
 type FullPlace = Place & { approver?: string; inCharge?: string; inChargeMember?: string; bookable?: string[]; lab?: string; labName?: string; notes?: string };
 type Overview = RoomsOverview & { workers?: { member: string; name: string }[]; labs?: { id: string; name: string }[] };
@@ -204,9 +205,7 @@ function PlaceDialog({ unit, place, view, onClose, onSaved }: { unit: string; pl
         <Button kind="primary" disabled={busy} onClick={() => void save()}>
           {translate('rms.p.save')}
         </Button>
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -275,7 +274,7 @@ function TimetableLoad({ unit, places }: { unit: string; places: Place[] }) {
           </Button>
         </>
       )}
-      {said && <Said ok={said.ok}>{said.text}</Said>}
+      <SaidText said={said} />
     </div>
   );
 }

@@ -4,6 +4,7 @@ import { translate } from '../../i18n/lang';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
 import { get, post, query, refusalText, roomsPath, type CalendarAnswer, type FreeAnswer, type RoomsMine, type RoomsOverview } from './api';
 import { addDays, BOOK_KINDS, bookingProblem, gridHours, layDay, readBooking, readPlace, timeText, weekOf, type Booking, type Place } from './booking';
+import { CloseButton } from './parts';
 
 type Tab = 'find' | 'calendar' | 'mine';
 const pad = (n: number) => String(n).padStart(2, '0');
@@ -236,9 +237,7 @@ function BookDialog({ unit, places, start, onClose, onBooked }: { unit: string; 
             {place?.needsYes ? translate('rms.ask') : translate('rms.book')}
           </Button>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -396,9 +395,7 @@ function ItemDialog({ unit, item, places, onClose, onChanged }: { unit: string; 
         {item.term && <p>{item.term}</p>}
         <p>{translate('rms.i.fixed')}</p>
         <Buttons>
-          <Button kind="quiet" onClick={onClose}>
-            {translate('ofc.j.close')}
-          </Button>
+          <CloseButton onClose={onClose} />
         </Buttons>
       </Dialog>
     );
@@ -433,9 +430,7 @@ function ItemDialog({ unit, item, places, onClose, onChanged }: { unit: string; 
             {translate('rms.cancel')}
           </Button>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
