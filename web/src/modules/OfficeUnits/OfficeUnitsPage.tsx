@@ -2,7 +2,7 @@
 import { Joining } from './Joining';
 import { Rooms } from './Rooms';
 import { Places } from './Places';
-import { OfficeGuard } from './Sidebar';
+import { OfficeGuard, PageToCome } from './Sidebar';
 import './officeUnits.css';
 
 export function OfficeUnitsPage({ place, unit }: { place: string; unit: string }) {
@@ -12,5 +12,6 @@ export function OfficeUnitsPage({ place, unit }: { place: string; unit: string }
 function unitPlace(place: string, unit: string) {
   if (place === 'joining') return <Joining key={unit} unit={unit} />;
   if (place === 'places') return <Places key={unit} unit={unit} />;
-  return <Rooms key={unit} unit={unit} />;
+  if (place === 'rooms') return <Rooms key={unit} unit={unit} />;
+  return <PageToCome page={place} />;
 }

@@ -6,7 +6,7 @@ import { Icon, Loading, type View } from '../../frame/kit3';
 import { get, unitPath, type JoinRequest } from './api';
 import { useOfficeAccess, useUnitsMe } from './officeAccess';
 import { chosenUnit, officeMenu, pageView, roleIn, routeAllowed } from './officeNav';
-import { officeUnits, unitName } from './units';
+import { officeUnits, placeOfPage, unitName } from './units';
 
 const PLACE_ICONS: Record<string, string> = {
   today: 'home', agency: 'team', batch: 'folder', timetable: 'calendar', calendar: 'calendar', rooms: 'panel',
@@ -119,3 +119,15 @@ export function OfficeGuard({ unit, place, children }: { unit: string; place: st
   return <>{children(chosen)}</>;
 }
 
+
+/** A place of the Office whose screen is still to come: it names itself. */
+export function PageToCome({ page }: { page: string }) {
+  const at = placeOfPage(page);
+  const name = at ? translate(at.tab ? `onav.t.${at.place}.${at.tab}` : `onav.p.${at.place}`) : page;
+  return (
+    <section className="placeholder" data-screen={page}>
+      <h1>{name}</h1>
+      <p>{translate('fr.soon')}</p>
+    </section>
+  );
+}
