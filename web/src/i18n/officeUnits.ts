@@ -361,6 +361,7 @@ export const OU_EN: Record<string, string> = {
   "ofc.e.bad-successor": "A successor is someone else who works in the unit now.",
   "onav.mode": "Office",
   "onav.modeSub": "Your units: rooms, people, the timetable and more",
+  "onav.choose": "Which unit's office?",
 };
 
 export const OU_HI: Record<string, string> = {
@@ -725,6 +726,7 @@ export const OU_HI: Record<string, string> = {
   "ofc.e.bad-successor": "उत्तराधिकारी कोई और होता है जो अभी इकाई में काम करता है।",
   "onav.mode": "दफ़्तर",
   "onav.modeSub": "आपकी इकाइयाँ: कमरे, लोग, समय-सारणी और बहुत कुछ",
+  "onav.choose": "किस इकाई का दफ़्तर?",
 };
 
 export const OU_TA: Record<string, string> = {
@@ -1089,6 +1091,7 @@ export const OU_TA: Record<string, string> = {
   "ofc.e.bad-successor": "வாரிசு என்பது இப்போது அலகில் பணிபுரியும் வேறொருவர்.",
   "onav.mode": "அலுவலகம்",
   "onav.modeSub": "உங்கள் அலகுகள்: அறைகள், நபர்கள், கால அட்டவணை மற்றும் பல",
+  "onav.choose": "எந்த அலகின் அலுவலகம்?",
 };
 
 export const OU_TE: Record<string, string> = {
@@ -1453,4 +1456,5 @@ export const OU_TE: Record<string, string> = {
   "ofc.e.bad-successor": "వారసులు అంటే ఇప్పుడు యూనిట్‌లో పనిచేసే మరొకరు.",
   "onav.mode": "కార్యాలయం",
   "onav.modeSub": "మీ యూనిట్లు: గదులు, వ్యక్తులు, టైమ్‌టేబుల్ మరియు మరిన్ని",
+  "onav.choose": "ఏ యూనిట్ కార్యాలయం?",
 };

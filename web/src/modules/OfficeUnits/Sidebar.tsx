@@ -3,6 +3,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { Icon, Loading, type View } from '../../frame/kit3';
+import { go } from '../../frame/nav';
 import { get, unitPath, type JoinRequest } from './api';
 import { useOfficeAccess, useUnitsMe } from './officeAccess';
 import { chosenUnit, officeMenu, pageView, roleIn, routeAllowed } from './officeNav';
@@ -104,6 +105,23 @@ export function OfficeGuard({ unit, place, children }: { unit: string; place: st
   const { me, loaded } = useUnitsMe();
   const access = useOfficeAccess(me, loaded);
   if (!loaded) return <Loading />;
+  const all = officeUnits(me);
+  // Without a unit in the route, someone with several Office units chooses one.
+  if (!unit && all.length > 1)
+    return (
+      <section className="ou-choose" data-screen="office-choose-unit">
+        <h1>{translate('onav.choose')}</h1>
+        <ul className="ou-list">
+          {all.map((u) => (
+            <li key={u.slug}>
+              <button type="button" className="ou-member" data-choose={u.slug} onClick={() => go({ kind: 'officeunits', place, unit: u.slug })}>
+                {translate('onav.open', { short: unitName(u) })}
+              </button>
+            </li>
+          ))}
+        </ul>
+      </section>
+    );
   const chosen = unit || chosenUnit(me, undefined)?.slug || '';
   const known = officeUnits(me).find((u) => u.slug === chosen);
   if (known && !access) return <Loading />;

@@ -84,6 +84,13 @@ describe('the route guard', () => {
     expect(c.named('gateway').some((a) => String(a.path).startsWith('/v1/units/craft/'))).toBe(false);
   });
 
+  it('lets someone with several Office units choose one when the route names none', async () => {
+    core();
+    render(<OfficeUnitsPage place="rooms" unit="" />);
+    expect(await screen.findByText('Open Design office')).toBeTruthy();
+    expect(screen.getByText('Open Craft office')).toBeTruthy();
+  });
+
   it('names a place whose screen is still to come', async () => {
     core();
     render(<OfficeUnitsPage place="names" unit="design" />);
