@@ -194,16 +194,7 @@ function Invitations({ unit, list, onSent }: { unit: string; list: Invitation[];
         {translate('ofc.v.name')}
         <input name="name" value={f.name} maxLength={160} onChange={(e) => setF({ ...f, name: e.target.value })} />
       </label>
-      <label className="ou-field">
-        {translate('ofc.v.role')}
-        <select value={f.role} onChange={(e) => setF({ ...f, role: e.target.value })}>
-          {roles.map((r) => (
-            <option key={r} value={r}>
-              {role(r)}
-            </option>
-          ))}
-        </select>
-      </label>
+      <RoleSelect label={translate('ofc.v.role')} roles={roles} value={f.role} onChange={(r) => setF({ ...f, role: r })} />
       <Button kind="primary" disabled={!record} onClick={() => void send()}>
         {translate('ofc.v.invite')}
       </Button>
@@ -255,18 +246,24 @@ function InviteFromFile({ unit, roles, onSent }: { unit: string; roles: readonly
   };
   return (
     <div className="ou-invite-file">
-      <label className="ou-field">
-        {translate('ofc.v.listRole')}
-        <select value={roleFor} onChange={(e) => setRoleFor(e.target.value)}>
-          {roles.map((r) => (
-            <option key={r} value={r}>
-              {role(r)}
-            </option>
-          ))}
-        </select>
-      </label>
+      <RoleSelect label={translate('ofc.v.listRole')} roles={roles} value={roleFor} onChange={setRoleFor} />
       <ListFileField onText={(t) => void read(t)} />
       <SaidText said={said} />
     </div>
+  );
+}
+
+function RoleSelect({ label, roles, value, onChange }: { label: string; roles: readonly string[]; value: string; onChange: (r: string) => void }) {
+  return (
+    <label className="ou-field">
+      {label}
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        {roles.map((r) => (
+          <option key={r} value={r}>
+            {role(r)}
+          </option>
+        ))}
+      </select>
+    </label>
   );
 }
