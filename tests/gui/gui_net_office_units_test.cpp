@@ -9,6 +9,7 @@
 
 #include "support/office_units_routes.h"
 #include "support/outbox_page.gtk.h"
+#include "support/page_pointer.gtk.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
@@ -49,9 +50,13 @@ void screenshot(const std::string& name) {
   EXPECT_TRUE(run->save_screen(name));
 }
 
-void open_place(const std::string& place) {
+void open_place_in(const std::string& place, const std::string& unit) {
   js("window.dispatchEvent(new CustomEvent('kelm-open-office-units', { detail: { place: " + Json(place).dump() +
-     ", unit: 'varo-design' } })); return 1;");
+     ", unit: " + Json(unit).dump() + " } })); return 1;");
+}
+
+void open_place(const std::string& place) {
+  open_place_in(place, OfficeUnitsRoutes::kUnit);
 }
 
 // Clicks the first enabled button whose text is exactly `text` inside the element `scope` selects.
@@ -78,6 +83,29 @@ bool fill_booking(const std::string& place, const std::string& day, const std::s
          set_field(".ou-book label:nth-of-type(4) select", to) && set_field(".ou-book input[name=title]", title);
 }
 
+// Marks the first element under `scope` matching `selector` whose text begins with `text`, so the real pointer can
+// click it; false when there is none.
+bool mark(const std::string& selector, const std::string& text, const std::string& scope = "body") {
+  return js("document.querySelectorAll('[data-t]').forEach((e) => e.removeAttribute('data-t')); const s = "
+            "document.querySelector(" + Json(scope).dump() + "); const e = s && [...s.querySelectorAll(" +
+            Json(selector).dump() + ")].find((x) => x.textContent.trim().startsWith(" + Json(text).dump() +
+            ") && !x.disabled); if (!e) return false; e.setAttribute('data-t', '1'); return true;") == true;
+}
+
+// Clicks, with the real pointer, the element `mark` finds.
+void press(const std::string& selector, const std::string& text, const std::string& scope = "body") {
+  ASSERT_TRUE(wait_for("return !!document.querySelector(" + Json(scope).dump() + ");")) << scope << "\n" << page_text();
+  ASSERT_TRUE(mark(selector, text, scope)) << text << "\n" << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-t]")) << text;
+  run->pump_for(200ms);
+}
+
+// Clicks a field with the real pointer and types into it with the real keyboard.
+void type_into(const std::string& selector, const std::string& text) {
+  ASSERT_TRUE(kelm::testing::click_element(*run, selector)) << selector << "\n" << page_text();
+  kelm::testing::type_text(*run, text);
+}
+
 class OfficeUnits : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -88,7 +116,13 @@ class OfficeUnits : public ::testing::Test {
     units = new OfficeUnitsRoutes(*server, day_from_now(0));
     server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
       CourseServer::Answer a;
-      a.body = R"({"username":"meena","name":"Meena Shah","staff":true})";
+      a.body = R"({"username":"meena","name":"Meena Shah","staff":true,"admin":true})";
+      return std::optional<CourseServer::Answer>(a);
+    });
+    // View as logs each switch with the server.
+    server->route(SignInService::kApiHost, "/kelm-api/v1/viewas/log", [](const CourseServer::Seen&) {
+      CourseServer::Answer a;
+      a.body = "{}";
       return std::optional<CourseServer::Answer>(a);
     });
     run = new StudioRun();
@@ -183,6 +217,122 @@ TEST_F(OfficeUnits, RoomBookedWhenFreeAndRefusedOnAClash) {
   screenshot("office-units-calendar");
 }
 
+// Office mode chosen on the You page: the sidebar shows the home unit's places, the switcher opens the other Office
+// unit, and a place that is not the person's there says so.
+TEST_F(OfficeUnits, SidebarSwitchesUnits) {
+  press(".side-item", "You", "nav.side");
+  press(".v3-rcard", "Office", "main");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-office-side=\"varo-design\"] [data-office-place=\"rooms\"]');",
+                       60s))
+      << page_text();
+  EXPECT_EQ(js("return document.querySelector('.ou-side .side-head').textContent;"), "Varo office");
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-office-place=\"rooms\"]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"rooms\"]') && "
+                       "!!document.querySelector('[data-office-tab=\"unit\"]');"))
+      << page_text();
+  screenshot("office-units-sidebar");
+
+  press("summary", "Other offices", ".ou-side");
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-switch=\"varo-craft\"]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-office-side=\"varo-craft\"] [data-office-place=\"rooms\"]') "
+                       "&& !!document.querySelector('[data-screen=\"rooms\"]');"))
+      << page_text();
+  press("[role=tablist] button", "Calendar", "[data-screen=\"rooms\"]");
+  ASSERT_TRUE(wait_for("return [...(document.querySelector('.ou-cal > select')?.options ?? [])].map((o) => o.text).join() "
+                       "=== 'Workshop A';"))
+      << page_text();
+  EXPECT_EQ(js("return document.querySelector('.ou-side .side-head').textContent;"), "Craft office");
+  // A faculty member has no People place in the Craft office, and no members page there.
+  EXPECT_EQ(js("return !!document.querySelector('[data-office-place=\"people\"]');"), false);
+  screenshot("office-units-switched");
+  open_place_in("joining", "varo-craft");
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-screen=\"office-not-yours\"]')?.textContent === 'This part "
+                       "of the Office is not part of your role in Craft.';"))
+      << page_text();
+  EXPECT_EQ(units->count("GET", "units/varo-craft/requests"), 0);
+  screenshot("office-units-not-yours");
+}
+
+// A member paused from the member's dialog, the reason typed with the real keyboard: the double keeps the pause.
+TEST_F(OfficeUnits, MemberPausedFromTheDialog) {
+  open_place("joining");
+  press("[role=tablist] button", "Members", "[data-screen=\"joining\"]");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-member=\"m2\"] .ou-member');")) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-member=\"m2\"] .ou-member"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-member-dialog');")) << page_text();
+  // Without a reason nothing is sent.
+  press("button", "Pause", ".ou-member-dialog");
+  ASSERT_TRUE(wait_for("return document.querySelector('.ou-member-dialog [role=alert]')?.textContent === 'Write the "
+                       "reason first: they will read it.';"))
+      << page_text();
+  EXPECT_EQ(units->count("POST", "units/varo-design/members/m2/pause"), 0);
+  type_into(".ou-member-dialog input[name=reason]", "Research leave");
+  screenshot("office-units-member-dialog");
+  press("button", "Pause", ".ou-member-dialog");
+  ASSERT_TRUE(wait_for("return !document.querySelector('.ou-member-dialog') && "
+                       "document.querySelector('[data-member=\"m2\"]')?.textContent.includes('paused');"))
+      << page_text();
+  ASSERT_EQ(units->count("POST", "units/varo-design/members/m2/pause"), 1);
+  Json m2 = units->members()[1];
+  EXPECT_EQ(m2["state"], "paused");
+  EXPECT_EQ(m2["paused"]["reason"], "Research leave");
+  for (const auto& c : units->calls()) {
+    if (c.path == "units/varo-design/members/m2/pause") {
+      EXPECT_EQ(c.body, Json({{"reason", "Research leave"}}));
+    }
+  }
+  screenshot("office-units-member-paused");
+}
+
+// Two bookings wait for the head: one answered yes, the other cancelled with a reason for its booker.
+TEST_F(OfficeUnits, BookingAnsweredAndOneCancelled) {
+  const std::string day = day_from_now(3);
+  units->ask("studio-1", day + " 09:00", day + " 10:00", "Thesis meeting");
+  units->ask("room-5", day + " 15:00", day + " 16:00", "Jury prep");
+  const Json held = units->bookings();
+  const std::string first = held[held.size() - 2]["id"], second = held[held.size() - 1]["id"];
+  open_place("joining");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"joining\"]');"));
+  open_place("rooms");
+  press("[role=tablist] button", "Mine (2)", "[data-screen=\"rooms\"]");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-to-answer [data-booking]').length === 2;")) << page_text();
+  screenshot("office-units-to-answer");
+
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-booking=\"" + first + "\"] .ou-member"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-item');")) << page_text();
+  press("button", "Yes", ".ou-item");
+  ASSERT_TRUE(wait_for("return !document.querySelector('.ou-item') && "
+                       "document.querySelectorAll('.ou-to-answer [data-booking]').length === 1;"))
+      << page_text();
+  EXPECT_EQ(units->count("POST", "rooms/varo-design/bookings/" + first + "/answer"), 1);
+
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-booking=\"" + second + "\"] .ou-member"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-item');")) << page_text();
+  // Cancelling someone else's booking needs the reason first.
+  press("button", "Cancel", ".ou-item");
+  ASSERT_TRUE(wait_for("return document.querySelector('.ou-item [role=alert]')?.textContent === 'Write the reason in "
+                       "the studio bar first.';"))
+      << page_text();
+  EXPECT_EQ(units->count("POST", "rooms/varo-design/bookings/" + second + "/cancel"), 0);
+  type_into(".ou-item input[name=reason]", "The room is closed that day");
+  screenshot("office-units-cancel");
+  press("button", "Cancel", ".ou-item");
+  ASSERT_TRUE(wait_for("return !document.querySelector('.ou-item') && "
+                       "document.querySelectorAll('.ou-to-answer [data-booking]').length === 0;"))
+      << page_text();
+  EXPECT_EQ(units->count("POST", "rooms/varo-design/bookings/" + second + "/cancel"), 1);
+  for (const auto& b : units->bookings()) {
+    if (b["id"] == first) {
+      EXPECT_EQ(b["state"], "confirmed");
+    }
+    if (b["id"] == second) {
+      EXPECT_EQ(b["state"], "cancelled");
+      EXPECT_EQ(b["reason"], "The room is closed that day");
+    }
+  }
+  screenshot("office-units-answered");
+}
+
 // 40 rooms over a fifteen-week term: the time from opening the calendar to its blocks drawn, and of a week switch.
 TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
   const std::string monday = js("const d = new Date(); d.setUTCDate(d.getUTCDate() - ((d.getUTCDay() + 6) % 7)); "
@@ -215,6 +365,38 @@ TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
   std::printf("figure: rooms calendar week switch: %lld ms\n", static_cast<long long>(next.count()));
   EXPECT_EQ(js("return document.querySelector('.ou-cal > select').options.length;"), 40);
   screenshot("office-units-calendar-term");
+}
+
+// View as the head of the sample unit: the Office sidebar, the members page and the bookings to answer come from the
+// sample answers, and nothing the head does there reaches the server.
+TEST_F(OfficeUnits, ViewAsHeadOfTheSampleUnit) {
+  ASSERT_TRUE(mark(".side-item", "You", "nav.side"));
+  js("document.querySelector('[data-t]').click(); return 1;");
+  press(".v3-modeseg button", "HoD", "main");
+  ASSERT_TRUE(wait_for("return document.documentElement.classList.contains('view-as') && "
+                       "!!document.querySelector('[data-office-side=\"sample-school\"] [data-office-place=\"people\"]');",
+                       60s))
+      << page_text();
+  EXPECT_EQ(js("return document.querySelector('.ou-side .side-head').textContent;"), "SSD (sample) office");
+  const int calls = static_cast<int>(units->calls().size());
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-office-place=\"people\"]"));
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-screen=\"joining\"] [data-request]').length === 2;"))
+      << page_text();
+  EXPECT_TRUE(page_text().find("Kiri Walsh (sample) asks to join as student") != std::string::npos) << page_text();
+  // Two requests wait: the People place carries its dot.
+  EXPECT_EQ(js("return !!document.querySelector('[data-office-place=\"people\"] .ou-dot');"), true);
+  screenshot("office-units-view-as-members");
+
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-office-place=\"rooms\"]"));
+  press("[role=tablist] button", "Mine (1)", "[data-screen=\"rooms\"]");
+  ASSERT_TRUE(wait_for("return document.querySelector('.ou-to-answer')?.textContent.includes('Thesis meeting (sample)') "
+                       "?? false;"))
+      << page_text();
+  screenshot("office-units-view-as-rooms");
+  // The sample unit's answers came from the page: the double heard nothing of the units or rooms.
+  EXPECT_EQ(static_cast<int>(units->calls().size()), calls);
+  js("document.querySelector('.view-as-band .pane-btn').click(); return 1;");
+  ASSERT_TRUE(wait_for("return !document.documentElement.classList.contains('view-as');")) << page_text();
 }
 
 }  // namespace

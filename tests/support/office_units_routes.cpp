@@ -36,6 +36,21 @@ json unit_record() {
           {"words", {{"head", "Dean"}}}};
 }
 
+json other_unit_record() {
+  json u = unit_record();
+  u["slug"] = OfficeUnitsRoutes::kOtherUnit;
+  u["name"] = "Varo Craft Centre";
+  u["short"] = "Craft";
+  u["kind"] = "centre";
+  return u;
+}
+
+json member(const std::string& id, const std::string& name, const std::string& role, bool me) {
+  return {{"id", id},           {"name", name},        {"role", role},        {"state", "active"},
+          {"since", "2024-06-01"}, {"me", me},         {"maySet", !me},       {"mayPause", !me},
+          {"mayMove", !me},     {"mayEnd", !me},       {"mayResume", !me}};
+}
+
 json place(const std::string& slug, const std::string& name, const std::string& kind, int capacity, bool needs_yes) {
   return {{"slug", slug},          {"name", name},        {"kind", kind},          {"building", "North block"},
           {"capacity", capacity},  {"features", json::array({"projector"})}, {"hours", "08:00-21:00"},
@@ -60,6 +75,8 @@ OfficeUnitsRoutes::OfficeUnitsRoutes(CourseServer& server, std::string today) : 
                             {"mayAnswer", true},
                             {"mine", false}}});
   places_ = json::array({place("studio-1", "Studio 1", "studio", 40, false), place("room-5", "Room 5", "room", 24, false)});
+  members_ = json::array({member("m1", "Meena Shah", "head", true), member("m2", "Ravi Menon", "faculty", false),
+                          member("m3", "Lata Iyer", "student", false)});
   server.route(SignInService::kApiHost, "/kelm-api/v1/units/", [this](const CourseServer::Seen& s) { return serve(s); });
   server.route(SignInService::kApiHost, "/kelm-api/v1/rooms/", [this](const CourseServer::Seen& s) { return serve(s); });
 }
@@ -84,6 +101,19 @@ json OfficeUnitsRoutes::requests() const {
 json OfficeUnitsRoutes::bookings() const {
   std::lock_guard l(m_);
   return bookings_;
+}
+
+json OfficeUnitsRoutes::members() const {
+  std::lock_guard l(m_);
+  return members_;
+}
+
+void OfficeUnitsRoutes::ask(const std::string& place, const std::string& from, const std::string& to,
+                            const std::string& title) {
+  std::lock_guard l(m_);
+  bookings_.push_back({{"id", "b" + std::to_string(next_++)}, {"place", place}, {"from", from}, {"to", to},
+                       {"title", title}, {"kind", "meeting"}, {"who", "Ravi Menon"}, {"state", "asked"},
+                       {"mine", false}, {"mayCancel", true}, {"mayAnswer", true}});
 }
 
 void OfficeUnitsRoutes::hold(const std::string& place, const std::string& from, const std::string& to,
@@ -121,10 +151,12 @@ void OfficeUnitsRoutes::set_term(int places, const std::string& first_monday, in
 }
 
 json OfficeUnitsRoutes::mine() const {
-  json out = json::array();
-  for (const auto& b : bookings_)
+  json out = json::array(), to_answer = json::array();
+  for (const auto& b : bookings_) {
     if (b.value("mine", false)) out.push_back(b);
-  return {{"mine", out}, {"toAnswer", json::array()}, {"units", json::array({unit_record()})}, {"today", today_},
+    if (b.value("mayAnswer", false) && b["state"] == "asked") to_answer.push_back(b);
+  }
+  return {{"mine", out}, {"toAnswer", to_answer}, {"units", json::array({unit_record()})}, {"today", today_},
           {"now", today_ + " 00:00"}};
 }
 
@@ -143,14 +175,41 @@ std::optional<CourseServer::Answer> OfficeUnitsRoutes::serve(const CourseServer:
                                                        {"role", "head"},
                                                        {"state", "active"},
                                                        {"home", true},
+                                                       {"address", {{"email", "dean@varo.edu"}}}},
+                                                      {{"unit", other_unit_record()},
+                                                       {"role", "faculty"},
+                                                       {"state", "active"},
+                                                       {"home", false},
                                                        {"address", {{"email", "dean@varo.edu"}}}}})},
-                         {"units", json::array({unit_record()})},
+                         {"units", json::array({unit_record(), other_unit_record()})},
                          {"addresses", json::array({{{"domain", "varo.edu"}, {"institution", "Varo Institute"}}})}});
     if (unit != kUnit) return refuse(404, "unit-none", "That is not there (or not yours to see).");
     if (s.method == "GET" && p.size() == 3 && p[2] == "requests") return reply(200, {{"requests", requests_}});
     if (s.method == "GET" && p.size() == 3 && p[2] == "members")
-      return reply(200, {{"members", json::array({{{"id", "m1"}, {"name", "Meena Shah"}, {"role", "head"},
-                                                   {"state", "active"}, {"since", "2024-06-01"}, {"me", true}}})}});
+      return reply(200, {{"members", members_}, {"ended", json::array()}, {"units", json::array({other_unit_record()})}});
+    // A member's role, pause, move, end and resume: the member's state and marks change as the server's would.
+    if (s.method == "POST" && p.size() == 5 && p[2] == "members") {
+      for (auto& m : members_) {
+        if (m["id"] != p[3]) continue;
+        if (m.value("me", false)) return refuse(403, "unit-not-own", "Nobody answers their own request or changes their own role.");
+        const std::string act = p[4];
+        const std::string reason = body.value("reason", std::string());
+        if (act != "resume" && act != "role" && reason.empty())
+          return refuse(400, "unit-reason-needed", "Say why: the person reads the reason.");
+        if (act == "role") m["role"] = body.value("role", m["role"].get<std::string>());
+        else if (act == "pause") {
+          m["state"] = "paused";
+          m["paused"] = {{"reason", reason}, {"until", body.value("until", std::string())}};
+        } else if (act == "resume") {
+          m["state"] = "active";
+          m.erase("paused");
+        } else if (act == "move") m["moving"] = "Craft";
+        else if (act == "end") m["state"] = "ended";
+        else return refuse(404, "unit-none", "That is not there (or not yours to see).");
+        return reply(200, {{"members", members_}});
+      }
+      return refuse(404, "unit-none", "That is not there (or not yours to see).");
+    }
     if (s.method == "POST" && p.size() == 5 && p[2] == "requests" && p[4] == "answer") {
       for (auto& r : requests_) {
         if (r["id"] != p[3]) continue;
@@ -171,6 +230,14 @@ std::optional<CourseServer::Answer> OfficeUnitsRoutes::serve(const CourseServer:
 
   // Rooms.
   if (path == "rooms/mine") return reply(200, mine());
+  if (unit == kOtherUnit && s.method == "GET" && p.size() == 2)
+    return reply(200, {{"unit", {{"slug", kOtherUnit}, {"name", "Varo Craft Centre"}}},
+                       {"places", json::array({place("workshop-a", "Workshop A", "workshop", 12, true)})},
+                       {"today", today_},
+                       {"features", json::array({"projector"})},
+                       {"manage", false},
+                       {"workers", json::array()},
+                       {"labs", json::array()}});
   if (unit != kUnit) return refuse(404, "room-unit-none", "No such unit.");
   if (s.method == "GET" && p.size() == 2)
     return reply(200, {{"unit", {{"slug", kUnit}, {"name", "School of Varo Design"}}},
@@ -247,6 +314,28 @@ std::optional<CourseServer::Answer> OfficeUnitsRoutes::serve(const CourseServer:
     json answer = mine();
     answer["booking"] = b;
     return reply(200, answer);
+  }
+  // Answering and cancelling a booking; both answer the person's bookings again.
+  if (s.method == "POST" && p.size() == 5 && p[2] == "bookings" && (p[4] == "answer" || p[4] == "cancel")) {
+    for (auto& b : bookings_) {
+      if (b["id"] != p[3]) continue;
+      const std::string reason = body.value("reason", std::string());
+      if (p[4] == "answer") {
+        if (b["state"] != "asked") return refuse(409, "room-answered", "This booking has been answered.");
+        const bool yes = body.value("yes", false);
+        if (!yes && reason.empty()) return refuse(400, "room-reason-needed", "Say why.");
+        b["state"] = yes ? "confirmed" : "declined";
+        b["answeredBy"] = "Meena Shah";
+        b["mayAnswer"] = false;
+      } else {
+        if (!b.value("mine", false) && reason.empty()) return refuse(400, "room-reason-needed", "Say why.");
+        b["state"] = "cancelled";
+        b["mayCancel"] = false;
+      }
+      b["reason"] = reason;
+      return reply(200, mine());
+    }
+    return refuse(404, "room-booking-none", "No such booking.");
   }
   return refuse(404, "room-place-none", "No such place.");
 }

@@ -12,6 +12,8 @@
 class OfficeUnitsRoutes {
  public:
   static constexpr const char* kUnit = "varo-design";
+  // A second unit of the same institution where the head also teaches, for switching between Office units.
+  static constexpr const char* kOtherUnit = "varo-craft";
 
   // `today` is the rooms service's day (YYYY-MM-DD); bookings on it and later are taken.
   OfficeUnitsRoutes(CourseServer& server, std::string today);
@@ -25,6 +27,9 @@ class OfficeUnitsRoutes {
   int count(const std::string& method, const std::string& path) const;
   nlohmann::json requests() const;
   nlohmann::json bookings() const;
+  nlohmann::json members() const;
+  // A booking asked by someone else in a place whose approver the head is: it waits for the head's yes.
+  void ask(const std::string& place, const std::string& from, const std::string& to, const std::string& title);
   // A booking already held in a place ("studio-1" or "room-5"), from and to as "YYYY-MM-DD HH:MM".
   void hold(const std::string& place, const std::string& from, const std::string& to, const std::string& title);
   // Replaces the places with `places` made-up rooms, each held three times every weekday for `weeks` weeks from
@@ -39,6 +44,7 @@ class OfficeUnitsRoutes {
   std::string today_;
   nlohmann::json requests_;
   nlohmann::json places_;
+  nlohmann::json members_;
   nlohmann::json bookings_ = nlohmann::json::array();
   int next_ = 100;
   std::vector<Call> calls_;

@@ -17,6 +17,9 @@ import { AppMenuButton, WindowButtons, useAppMenu } from '../../frame/menu';
 import { useShellPanels } from '../OwnApp';
 import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
+// The Office's sidebar
+import { Suspense } from 'react';
+import { OfficeSidebar } from './routes';
 
 // The learner's sidebar after Home.
 const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
@@ -104,6 +107,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   const tools = openableTools(env);
   const recents = useRecents(view);
   useContentRect(view.kind);
+  // The sidebar follows a change of mode at once.
+  const [, setModeTick] = useState(0);
+  useEffect(() => {
+    const on = () => setModeTick((n) => n + 1);
+    window.addEventListener('kelm-mode', on);
+    return () => window.removeEventListener('kelm-mode', on);
+  }, []);
   useNativeFront(view);
   useLastView();
   useAppMenu();
@@ -407,6 +417,11 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
                 {translate(`pl.${id}`)}
               </button>
             ))}
+          {signedIn && currentMode() === 'office' && (
+            <Suspense fallback={null}>
+              <OfficeSidebar view={view} choose={choose} />
+            </Suspense>
+          )}
           {signedIn && companionOffered(env) && (
             <button type="button" data-side="qovi" className={`side-item${view.kind === 'qovi' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'qovi' })}>
               {translate('qovi.title')}

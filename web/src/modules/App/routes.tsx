@@ -27,6 +27,8 @@ const QoviPage = lazyScreen(companion, (m) => m.QoviPage);
 const officeUnits = chunk(() => import('../OfficeUnits'));
 const OfficeUnitsPage = lazyScreen(officeUnits, (m) => m.OfficeUnitsPage);
 loadOnEvent('kelm-open-office-units', officeUnits);
+export const OfficeSidebar = lazyScreen(officeUnits, (m) => m.OfficeSidebar);
+const AccountsScreen = lazyScreen(officeUnits, (m) => m.AccountsScreen);
 // The course page, its papers, audio overviews and lesson videos
 const coursePage = chunk(() => import('../CoursePage'));
 const CoursePageScreen = lazyScreen(coursePage, (m) => m.CoursePageScreen);
@@ -109,7 +111,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'home', when: (f) => !(f.signedIn && f.teaching && !f.coursesLoaded), screen: own.home },
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => officeScreen(f.view) },
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === null, screen: () => <Loading /> },
-    { kind: 'you', when: (f) => YOU_ACCOUNTS.has(String(f.view.page)), screen: p('accounts') },
+    { kind: 'you', when: (f) => YOU_ACCOUNTS.has(String(f.view.page)), screen: (f) => (f.signedIn ? <AccountsScreen page={String(f.view.page)} /> : <Placeholder name="accounts" />) },
     { kind: 'you', when: (f) => f.view.page === 'signups' && f.signedIn, screen: p('signups') },
     { kind: 'you', when: (f) => !YOU_ACCOUNTS.has(String(f.view.page)) && f.view.page !== 'signups', screen: (f) => own.you(String(f.view.page ?? 'you')) },
     { kind: 'page', screen: p('page') },

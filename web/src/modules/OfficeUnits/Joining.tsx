@@ -2,17 +2,21 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
-import { ensureUnitsMe, get, post, refusalText, unitPath, type Invitation, type JoinRequest, type Member } from './api';
+import { ensureUnitsMe, get, post, refusalText, unitPath, type Invitation, type JoinRequest } from './api';
 import { daysBetween, INVITE_ROLES, invitationProblem, type Unit, type UnitRole } from './units';
+import { ClassList, Members, type MembersAnswer } from './MemberDialogs';
+import { invitationChip, inviteList } from './members';
+import { CloseButton, ListFileField, SaidText, sayAfter } from './parts';
 
-type Tab = 'requests' | 'invitations' | 'members';
+type Tab = 'requests' | 'invitations' | 'members' | 'classlist';
 const role = (r: string) => translate(`ofc.role.${r}`);
 const today = () => new Date().toISOString().slice(0, 10);
 
 export function Joining({ unit }: { unit: string }) {
   const [requests, setRequests] = useState<JoinRequest[] | null>(null);
-  const [members, setMembers] = useState<Member[]>([]);
+  const [members, setMembers] = useState<MembersAnswer>({ members: [] });
   const [invitations, setInvitations] = useState<Invitation[]>([]);
+  const [terms, setTerms] = useState<InvitationsAnswer>({});
   const [tab, setTab] = useState<Tab>('requests');
   const [open, setOpen] = useState<JoinRequest | null>(null);
   const [error, setError] = useState('');
@@ -22,11 +26,17 @@ export function Joining({ unit }: { unit: string }) {
       const [r, m] = await Promise.all([
         get<{ requests: JoinRequest[] }>(unitPath(unit, '/requests')),
         // A failed secondary load leaves its list empty.
-        get<{ members: Member[] }>(unitPath(unit, '/members')).catch(() => ({ members: [] })),
-        get<{ invitations: Invitation[] }>(unitPath(unit, '/invitations')).then((a) => setInvitations(a.invitations ?? []), () => setInvitations([])),
+        get<MembersAnswer>(unitPath(unit, '/members')).catch(() => ({ members: [] })),
+        get<{ invitations: Invitation[] } & InvitationsAnswer>(unitPath(unit, '/invitations')).then(
+          (a) => {
+            setInvitations(a.invitations ?? []);
+            setTerms(a);
+          },
+          () => setInvitations([]),
+        ),
       ]);
-      setRequests(r.requests ?? []);
-      setMembers(m.members ?? []);
+      setRequests((r.requests ?? []).map(readRequest));
+      setMembers({ ...m, members: (m.members ?? []).map((x, i) => ({ ...x, id: String(x.id ?? `${x.name}-${i}`) })) });
     } catch (e) {
       setError(refusalText(e));
       setRequests([]);
@@ -48,6 +58,7 @@ export function Joining({ unit }: { unit: string }) {
           { id: 'requests', label: translate('ofc.j.requests', { n: waiting.length }) },
           { id: 'invitations', label: translate('ofc.j.invitations') },
           { id: 'members', label: translate('ofc.j.members') },
+          { id: 'classlist', label: translate('ofc.c.title') },
         ]}
       />
       {error && <Said ok={false}>{error}</Said>}
@@ -67,16 +78,8 @@ export function Joining({ unit }: { unit: string }) {
           </ul>
         ))}
       {tab === 'invitations' && <Invitations unit={unit} list={invitations} onSent={() => void load()} />}
-      {tab === 'members' && (
-        <ul className="ou-list">
-          {members.map((m) => (
-            <li key={m.id} data-member={m.id}>
-              {m.name} · {role(m.role)}
-              {m.since ? ` · ${m.since}` : ''}
-            </li>
-          ))}
-        </ul>
-      )}
+      {tab === 'members' && <Members unit={unit} answer={members} onChanged={() => void load()} />}
+      {tab === 'classlist' && <ClassList unit={unit} terms={terms} onLoaded={() => void load()} />}
       {open && (
         <RequestDialog
           unit={unit}
@@ -84,7 +87,8 @@ export function Joining({ unit }: { unit: string }) {
           onClose={() => setOpen(null)}
           onAnswered={(list) => {
             setOpen(null);
-            if (list) setRequests(list);
+            if (list) setRequests(list.map(readRequest));
+            window.dispatchEvent(new Event('kelm-units-requests'));
             void load();
           }}
         />
@@ -145,9 +149,7 @@ function RequestDialog({ unit, request: r, onClose, onAnswered }: { unit: string
             </Button>
           </>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -172,14 +174,14 @@ function Invitations({ unit, list, onSent }: { unit: string; list: Invitation[];
       setSaid({ ok: false, text: translate(problem.key, problem.values) });
       return;
     }
-    try {
-      const a = await post<{ mailed?: boolean; mask?: string }>(unitPath(unit, '/invitations'), { email: f.email.trim().toLowerCase(), name: f.name.trim(), role: f.role });
-      setSaid({ ok: true, text: translate(a?.mailed ? 'ofc.v.sent' : 'ofc.v.sentNoMail', { mask: a?.mask ?? '' }) });
-      setF({ email: '', name: '', role: f.role });
-      onSent();
-    } catch (e) {
-      setSaid({ ok: false, text: refusalText(e) });
-    }
+    const sent = await sayAfter(
+      () => post<{ mailed?: boolean; mask?: string }>(unitPath(unit, '/invitations'), { email: f.email.trim().toLowerCase(), name: f.name.trim(), role: f.role }),
+      (a) => translate(a?.mailed ? 'ofc.v.sent' : 'ofc.v.sentNoMail', { mask: a?.mask ?? '' }),
+      setSaid,
+    );
+    if (!sent) return;
+    setF({ email: '', name: '', role: f.role });
+    onSent();
   };
 
   return (
@@ -192,28 +194,76 @@ function Invitations({ unit, list, onSent }: { unit: string; list: Invitation[];
         {translate('ofc.v.name')}
         <input name="name" value={f.name} maxLength={160} onChange={(e) => setF({ ...f, name: e.target.value })} />
       </label>
-      <label className="ou-field">
-        {translate('ofc.v.role')}
-        <select value={f.role} onChange={(e) => setF({ ...f, role: e.target.value })}>
-          {roles.map((r) => (
-            <option key={r} value={r}>
-              {role(r)}
-            </option>
-          ))}
-        </select>
-      </label>
+      <RoleSelect label={translate('ofc.v.role')} roles={roles} value={f.role} onChange={(r) => setF({ ...f, role: r })} />
       <Button kind="primary" disabled={!record} onClick={() => void send()}>
         {translate('ofc.v.invite')}
       </Button>
-      {said && <Said ok={said.ok}>{said.text}</Said>}
+      <SaidText said={said} />
+      <InviteFromFile unit={unit} roles={roles} onSent={onSent} />
       <ul className="ou-list">
-        {list.map((i) => (
-          <li key={i.id} data-invitation={i.id}>
-            {translate('ofc.v.row', { name: i.name, domain: i.domain, role: role(i.role) })}
-            <span className="ou-chip">{translate(`ofc.st.${i.state}`)}</span>
-          </li>
-        ))}
+        {list.map((i) => {
+          const chip = invitationChip(i, today());
+          return (
+            <li key={i.id} data-invitation={i.id} className="ou-row">
+              <span>{translate('ofc.v.row', { name: i.name, domain: i.domain, role: role(i.role) })}{i.by ? ` · ${i.by}` : ''}</span>
+              <span className="ou-chip">{translate(chip.key, chip.values)}</span>
+              {i.mayWithdraw && i.state === 'open' && (
+                <Button onClick={() => void post(unitPath(unit, `/invitations/${encodeURIComponent(i.id)}/withdraw`)).then(onSent, (e) => setSaid({ ok: false, text: refusalText(e) }))}>
+                  {translate('ofc.v.withdraw')}
+                </Button>
+              )}
+            </li>
+          );
+        })}
       </ul>
     </div>
+  );
+}
+
+export interface InvitationsAnswer {
+  terms?: { key: string; name?: string }[];
+  rosters?: { term: string; listed: number; joined: number }[];
+}
+
+/** A request as the screens read it, whatever names its dates come under. */
+function readRequest(r: JoinRequest & { askedOn?: string; lapsesOn?: string }): JoinRequest {
+  return { ...r, id: String(r.id), state: r.state ?? 'open', asked: r.asked ?? r.askedOn, lapses: r.lapses ?? r.lapsesOn };
+}
+
+/** Invitations from a CSV or text file of names and addresses, all with one role. */
+function InviteFromFile({ unit, roles, onSent }: { unit: string; roles: readonly string[]; onSent: () => void }) {
+  const [roleFor, setRoleFor] = useState<string>(roles[0] ?? 'student');
+  const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
+  const read = async (text: string) => {
+    const list = inviteList(text);
+    if (!list.rows.length) return setSaid({ ok: false, text: translate('ofc.e.list-size') });
+    const sent = await sayAfter(
+      () => post<{ invited?: number; skipped?: number }>(unitPath(unit, '/invitations/list'), { rows: list.rows, role: roleFor }),
+      (a) => translate('ofc.v.listDone', { n: a?.invited ?? 0, skipped: (a?.skipped ?? 0) + list.skipped }),
+      setSaid,
+    );
+    if (sent) onSent();
+  };
+  return (
+    <div className="ou-invite-file">
+      <RoleSelect label={translate('ofc.v.listRole')} roles={roles} value={roleFor} onChange={setRoleFor} />
+      <ListFileField onText={(t) => void read(t)} />
+      <SaidText said={said} />
+    </div>
+  );
+}
+
+function RoleSelect({ label, roles, value, onChange }: { label: string; roles: readonly string[]; value: string; onChange: (r: string) => void }) {
+  return (
+    <label className="ou-field">
+      {label}
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        {roles.map((r) => (
+          <option key={r} value={r}>
+            {role(r)}
+          </option>
+        ))}
+      </select>
+    </label>
   );
 }

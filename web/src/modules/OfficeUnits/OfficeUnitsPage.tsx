@@ -1,9 +1,17 @@
 // The Office's unit places drawn for one unit: members and joining, and rooms.
 import { Joining } from './Joining';
 import { Rooms } from './Rooms';
+import { Places } from './Places';
+import { OfficeGuard, PageToCome } from './Sidebar';
 import './officeUnits.css';
 
 export function OfficeUnitsPage({ place, unit }: { place: string; unit: string }) {
+  return <OfficeGuard key={`${unit}|${place}`} unit={unit} place={place}>{(u) => unitPlace(place, u)}</OfficeGuard>;
+}
+
+function unitPlace(place: string, unit: string) {
   if (place === 'joining') return <Joining key={unit} unit={unit} />;
-  return <Rooms key={unit} unit={unit} />;
+  if (place === 'places') return <Places key={unit} unit={unit} />;
+  if (place === 'rooms') return <Rooms key={unit} unit={unit} />;
+  return <PageToCome page={place} />;
 }

@@ -3,7 +3,8 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
 import { get, post, query, refusalText, roomsPath, type CalendarAnswer, type FreeAnswer, type RoomsMine, type RoomsOverview } from './api';
-import { addDays, BOOK_KINDS, bookingProblem, gridHours, layDay, timeText, weekOf, type Booking, type Place } from './booking';
+import { addDays, BOOK_KINDS, bookingProblem, gridHours, layDay, readBooking, readPlace, timeText, weekOf, type Booking, type Place } from './booking';
+import { CloseButton } from './parts';
 
 type Tab = 'find' | 'calendar' | 'mine';
 const pad = (n: number) => String(n).padStart(2, '0');
@@ -24,9 +25,14 @@ export function Rooms({ unit }: { unit: string }) {
   const [stamp, setStamp] = useState(0);
 
   useEffect(() => {
-    get<RoomsOverview>(roomsPath(unit)).then(setView, (e) => setError(refusalText(e)));
-    get<RoomsMine>('/v1/rooms/mine').then(setMine, () => setMine({ mine: [], toAnswer: [], today: localNow().slice(0, 10), now: localNow() }));
+    get<RoomsOverview>(roomsPath(unit)).then((a) => setView({ ...a, places: (a?.places ?? []).map(readPlace) }), (e) => setError(refusalText(e)));
+    get<unknown>('/v1/rooms/mine').then((a) => setMine(readMine(a)), () => setMine(readMine(null)));
   }, [unit]);
+  const changed = (m: RoomsMine) => {
+    setMine(readMine(m));
+    setStamp((s) => s + 1);
+  };
+  const [item, setItem] = useState<(Booking & { type?: string }) | null>(null);
 
   if (error && !view) return <Said ok={false}>{error}</Said>;
   if (!view) return <Loading />;
@@ -55,19 +61,38 @@ export function Rooms({ unit }: { unit: string }) {
           </Button>
         </Buttons>
       )}
-      {tab === 'find' && <Find unit={unit} today={today} onBook={(p, d, f, t) => startBooking(p, d, f, t)} />}
-      {tab === 'calendar' && <Calendar key={stamp} unit={unit} places={view.places} today={today} place={calPlace || view.places[0]?.slug || ''} onPlace={setCalPlace} />}
-      {tab === 'mine' && <Mine mine={mine} />}
+      {tab === 'find' && <Find unit={unit} today={today} places={view.places} onBook={(p, d, f, t) => startBooking(p, d, f, t)} />}
+      {tab === 'calendar' && <Calendar key={stamp} unit={unit} places={view.places} today={today} place={calPlace || view.places[0]?.slug || ''} onPlace={setCalPlace} onItem={setItem} />}
+      {tab === 'mine' && (
+        <Mine
+          mine={mine}
+          places={view.places}
+          onItem={setItem}
+          onCalendar={(place) => {
+            setCalPlace(place);
+            setTab('calendar');
+          }}
+        />
+      )}
+      {item && (
+        <ItemDialog
+          unit={unit}
+          item={item}
+          places={view.places}
+          onClose={() => setItem(null)}
+          onChanged={(m) => {
+            changed(m);
+            setItem(null);
+          }}
+        />
+      )}
       {booking && (
         <BookDialog
           unit={unit}
           places={bookable}
           start={booking}
           onClose={() => setBooking(null)}
-          onBooked={(m) => {
-            setMine(m);
-            setStamp((s) => s + 1);
-          }}
+          onBooked={changed}
         />
       )}
     </section>
@@ -87,7 +112,7 @@ function TimeField({ label, value, onChange }: { label: string; value: string; o
   );
 }
 
-function Find({ unit, today, onBook }: { unit: string; today: string; onBook: (place: string, day: string, from: string, to: string) => void }) {
+function Find({ unit, today, places, onBook }: { unit: string; today: string; places: Place[]; onBook: (place: string, day: string, from: string, to: string) => void }) {
   const [day, setDay] = useState(today);
   const [from, setFrom] = useState('10:00');
   const [to, setTo] = useState('11:00');
@@ -101,7 +126,10 @@ function Find({ unit, today, onBook }: { unit: string; today: string; onBook: (p
       return;
     }
     try {
-      setAnswer(await get<FreeAnswer>(roomsPath(unit, `/free${query({ date: day, from, to })}`)));
+      const a = await get<FreeAnswer>(roomsPath(unit, `/free${query({ date: day, from, to })}`));
+      // A free place may come as its slug alone.
+      const place = (p: unknown) => (typeof p === 'string' ? (places.find((x) => x.slug === p) ?? readPlace({ slug: p })) : readPlace(p));
+      setAnswer({ ...a, free: (a?.free ?? []).map(place), taken: (a?.taken ?? []).map((t) => ({ ...place(t), clashes: t.clashes ?? [] })) });
     } catch (e) {
       setError(refusalText(e));
     }
@@ -209,15 +237,13 @@ function BookDialog({ unit, places, start, onClose, onBooked }: { unit: string; 
             {place?.needsYes ? translate('rms.ask') : translate('rms.book')}
           </Button>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ofc.j.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
 }
 
-function Calendar({ unit, places, today, place, onPlace }: { unit: string; places: Place[]; today: string; place: string; onPlace: (p: string) => void }) {
+function Calendar({ unit, places, today, place, onPlace, onItem }: { unit: string; places: Place[]; today: string; place: string; onPlace: (p: string) => void; onItem: (b: Booking & { type?: string }) => void }) {
   const [day, setDay] = useState(today);
   const [week, setWeek] = useState(false);
   const [cal, setCal] = useState<CalendarAnswer | null>(null);
@@ -229,7 +255,8 @@ function Calendar({ unit, places, today, place, onPlace }: { unit: string; place
   const load = useCallback(async () => {
     if (!place) return;
     try {
-      setCal(await get<CalendarAnswer>(roomsPath(unit, `/places/${encodeURIComponent(place)}/calendar${query({ from: days[0], to: days[days.length - 1] })}`)));
+      const a = await get<CalendarAnswer>(roomsPath(unit, `/places/${encodeURIComponent(place)}/calendar${query({ from: days[0], to: days[days.length - 1] })}`));
+      setCal({ ...a, items: (a?.items ?? []).map((i) => readBooking(i)), holidays: a?.holidays ?? {}, notes: a?.notes ?? [] });
       setError('');
     } catch (e) {
       setError(refusalText(e));
@@ -271,6 +298,12 @@ function Calendar({ unit, places, today, place, onPlace }: { unit: string; place
               <div
                 key={l.item.id}
                 data-block={l.item.id}
+                role="button"
+                tabIndex={0}
+                onClick={() => onItem(l.item)}
+                onKeyDown={(e) => {
+                  if (e.key === 'Enter') onItem(l.item);
+                }}
                 className={`ou-blk is-${l.item.type === 'class' ? 'class' : l.item.state}`}
                 title={l.item.title}
                 style={{
@@ -292,29 +325,113 @@ function Calendar({ unit, places, today, place, onPlace }: { unit: string; place
         ))}
       </div>
       {days.map((d) => (cal?.holidays?.[d] ? <p key={d}>{translate('rms.holiday', { name: cal.holidays[d] })}</p> : null))}
+      {(cal?.notes ?? []).map((n) => (
+        <p key={`${n.date}-${n.a}-${n.b}`} className="ou-note">
+          {translate('rms.doubled', { day: n.date, a: n.a, b: n.b })}
+        </p>
+      ))}
     </div>
   );
 }
 
-function Mine({ mine }: { mine: RoomsMine | null }) {
+function Mine({ mine, places, onItem, onCalendar }: { mine: RoomsMine | null; places: Place[]; onItem: (b: Booking) => void; onCalendar: (place: string) => void }) {
   if (!mine) return <Loading />;
   const now = mine.now || localNow();
   const coming = mine.mine.filter((b) => (b.state === 'asked' || b.state === 'confirmed') && b.to > now).sort((a, b) => a.from.localeCompare(b.from));
   const earlier = mine.mine.filter((b) => !coming.includes(b)).sort((a, b) => b.from.localeCompare(a.from));
-  const row = (b: Booking) => (
-    <li key={b.id} data-booking={b.id}>
-      {b.placeName ?? b.place} · {b.from}–{b.to.slice(11)} · {b.title} · {translate(`rms.st.${b.state}`)}
+  const row = (b: Booking, asks = false) => (
+    <li key={b.id} data-booking={b.id} data-state={b.state} className="ou-row">
+      <button type="button" className="ou-member" onClick={() => onItem(b)}>
+        {asks && b.who ? `${translate('rms.asks', { who: b.who })} · ` : ''}
+        {b.placeName ?? places.find((p) => p.slug === b.place)?.name ?? b.place} · {b.from}–{b.to.slice(11)} · {b.title} · {translate(`rms.st.${b.state}`)}
+      </button>
+      <Button onClick={() => onCalendar(b.place)}>{translate('rms.tab.calendar')}</Button>
     </li>
   );
   if (!mine.mine.length && !mine.toAnswer.length) return <EmptyLine>{translate('rms.nothing')}</EmptyLine>;
   return (
     <div className="ou-mine">
       {mine.toAnswer.length > 0 && <h2>{translate('rms.waiting')}</h2>}
-      <ul className="ou-list">{mine.toAnswer.map(row)}</ul>
+      <ul className="ou-list ou-to-answer">{mine.toAnswer.map((b) => row(b, true))}</ul>
       <h2>{translate('rms.coming')}</h2>
-      <ul className="ou-list">{coming.map(row)}</ul>
+      <ul className="ou-list ou-coming">{coming.map((b) => row(b))}</ul>
       <h2>{translate('rms.earlier')}</h2>
-      <ul className="ou-list">{earlier.map(row)}</ul>
+      <ul className="ou-list ou-earlier">{earlier.map((b) => row(b))}</ul>
     </div>
+  );
+}
+
+/** The person's bookings as the screens use them; a failed read gives empty lists with today and the local time. */
+function readMine(v: unknown): RoomsMine {
+  const a = (v && typeof v === 'object' ? v : {}) as Record<string, unknown>;
+  const list = (x: unknown) => (Array.isArray(x) ? x.map((b) => readBooking(b)) : []);
+  const today = typeof a.today === 'string' && a.today ? a.today : localNow().slice(0, 10);
+  const now = typeof a.now === 'string' && a.now ? (a.now.length <= 5 ? `${today} ${a.now}` : a.now) : localNow();
+  return { mine: list(a.mine ?? a.bookings), toAnswer: list(a.toAnswer), today, now };
+}
+
+/** A class or a booking: what it is, and for a booking the answer or the cancelling the person may give. */
+function ItemDialog({ unit, item, places, onClose, onChanged }: { unit: string; item: Booking & { type?: string; term?: string }; places: Place[]; onClose: () => void; onChanged: (m: RoomsMine) => void }) {
+  const [reason, setReason] = useState('');
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+  const when = `${item.from}–${item.to.slice(11)}`;
+  const placeName = item.placeName ?? places.find((p) => p.slug === item.place)?.name ?? item.place;
+  const call = async (path: string, body: Record<string, unknown>, needsReason: string | null) => {
+    if (needsReason && !reason.trim()) return setError(translate(needsReason));
+    setBusy(true);
+    setError('');
+    try {
+      onChanged(await post<RoomsMine>(roomsPath(unit, `/bookings/${encodeURIComponent(item.id)}/${path}`), { ...body, reason: reason.trim() }));
+    } catch (e) {
+      setError(refusalText(e));
+      setBusy(false);
+    }
+  };
+  if (item.type === 'class')
+    return (
+      <Dialog title={item.title} className="ou-item">
+        <p>{when}</p>
+        {item.term && <p>{item.term}</p>}
+        <p>{translate('rms.i.fixed')}</p>
+        <Buttons>
+          <CloseButton onClose={onClose} />
+        </Buttons>
+      </Dialog>
+    );
+  const ask = item.mayAnswer && item.state === 'asked';
+  const cancel = item.mayCancel && (item.state === 'asked' || item.state === 'confirmed');
+  return (
+    <Dialog title={item.title} className="ou-item">
+      <p>{when} · {placeName}</p>
+      {item.who && <p>{translate('rms.i.who', { who: item.who })}</p>}
+      <p>{translate(`rms.st.${item.state}`)}{item.answeredBy ? ` · ${translate('rms.i.answeredBy', { who: item.answeredBy })}` : ''}</p>
+      {item.reason && <p>{translate('ofc.j.note', { note: item.reason })}</p>}
+      {(ask || (cancel && !item.mine)) && (
+        <label className="ou-field">
+          {translate('ofc.j.reason')}
+          <input name="reason" value={reason} maxLength={600} onChange={(e) => setReason(e.target.value)} />
+        </label>
+      )}
+      {error && <Said ok={false}>{error}</Said>}
+      <Buttons>
+        {ask && (
+          <>
+            <Button disabled={busy} onClick={() => void call('answer', { yes: false }, 'ofc.j.reasonFirst')}>
+              {translate('ofc.j.no')}
+            </Button>
+            <Button kind="primary" disabled={busy} onClick={() => void call('answer', { yes: true }, null)}>
+              {translate('rms.i.yes')}
+            </Button>
+          </>
+        )}
+        {cancel && (
+          <Button disabled={busy} onClick={() => void call('cancel', {}, item.mine ? null : 'rms.i.reasonFirst')}>
+            {translate('rms.cancel')}
+          </Button>
+        )}
+        <CloseButton onClose={onClose} />
+      </Buttons>
+    </Dialog>
   );
 }

@@ -4,6 +4,7 @@ import { studioStore } from '../../frame/kit3';
 import { currentLanguage, translate } from '../../i18n/lang';
 import type { Booking, Place } from './booking';
 import { refusalKey, type Unit, type UnitsMe } from './units';
+import { readUnitsMe } from './officeNav';
 
 const seg = (v: string) => encodeURIComponent(v);
 export const unitPath = (unit: string, rest = '') => `/v1/units/${seg(unit)}${rest}`;
@@ -50,8 +51,8 @@ export function unitsMe(): { me: UnitsMe | null; loaded: boolean } {
 
 /** Loads the record (again); a failed load leaves it null. Every listener hears "kelm-units-me". */
 export function loadUnitsMe(): Promise<UnitsMe | null> {
-  loading = get<UnitsMe>('/v1/units/me')
-    .then((r) => r, () => null)
+  loading = get<unknown>('/v1/units/me')
+    .then(readUnitsMe, () => null)
     .then((r) => {
       me = r;
       loaded = true;
@@ -76,8 +77,15 @@ export function resetUnitsMe(): void {
 }
 
 // The record is the signed-in person's only: it goes when they sign out.
+// View as swaps the person's units for the sample unit's, and back.
+let viewAsSeen: string | null = null;
 studioStore.subscribe(() => {
-  if (!studioStore.get().signedIn && loaded) resetUnitsMe();
+  const s = studioStore.get();
+  if (!s.signedIn && loaded) resetUnitsMe();
+  if (s.viewAs !== viewAsSeen) {
+    viewAsSeen = s.viewAs;
+    if (loaded && s.signedIn) void loadUnitsMe();
+  }
 });
 
 // --- the answers the screens read ---
@@ -104,6 +112,9 @@ export interface Invitation {
   state: 'open' | 'taken' | 'withdrawn' | 'lapsed';
   until?: string;
   mayWithdraw?: boolean;
+  by?: string;
+  taken?: string;
+  on?: string;
 }
 
 export interface Member {

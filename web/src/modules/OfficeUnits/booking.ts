@@ -248,3 +248,107 @@ export function defaultTerm(terms: { key: string; start: string; end: string }[]
   const fits = first ? terms.filter((t) => addDays(t.start, -14) <= first && addDays(t.end, 60) >= first) : [];
   return (fits[fits.length - 1] ?? terms[0])?.key ?? null;
 }
+
+// --- answers read defensively ---
+
+const rec = (v: unknown): Record<string, unknown> => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
+const at = (day: string, time: unknown): string => {
+  const t = s(time);
+  return /^\d{2}:\d{2}$/.test(t) && day ? `${day} ${t}` : t;
+};
+
+/** A place as the screens use it: hours also from `opens` and `closes`, open unless it says closed. */
+export function readPlace(v: unknown): Place {
+  const p = rec(v);
+  const hours = s(p.hours) || (s(p.opens) && s(p.closes) ? `${s(p.opens)}-${s(p.closes)}` : '');
+  return {
+    ...(p as object),
+    slug: s(p.slug),
+    name: s(p.name) || s(p.slug),
+    kind: (PLACE_KINDS.includes(p.kind as PlaceKind) ? p.kind : 'room') as PlaceKind,
+    capacity: typeof p.capacity === 'number' ? p.capacity : null,
+    features: Array.isArray(p.features) ? p.features.map(s).filter(Boolean) : [],
+    hours,
+    state: p.state === 'closed' ? 'closed' : 'open',
+  } as Place;
+}
+
+/** A booking or class with its times as "YYYY-MM-DD HH:MM", also when the answer gives a day and bare times. */
+export function readBooking<T extends Booking>(v: unknown): T & { type?: string } {
+  const b = rec(v);
+  const day = s(b.date);
+  return {
+    ...(b as object),
+    id: s(b.id),
+    place: s(b.place),
+    from: at(day, b.from),
+    to: at(day, b.to),
+    title: s(b.title),
+    kind: s(b.kind),
+    state: (s(b.state) || 'confirmed') as Booking['state'],
+    ...(b.type === 'class' || b.kind === 'class' ? { type: 'class' } : {}),
+  } as T & { type?: string };
+}
+
+// --- the places tab ---
+
+export interface PlaceForm {
+  name: string;
+  kind: PlaceKind;
+  building: string;
+  capacity: string;
+  features: string;
+  notes: string;
+  approver: string;
+  inChargeMember: string;
+  lab: string;
+  aliases: string;
+  opens: string;
+  closes: string;
+  bookable: string[];
+  closed: boolean;
+}
+
+/** The place fields to send, or the catalogue key of the first field that is not right. */
+export function placeBody(f: PlaceForm): { body: Record<string, unknown> } | { key: string } {
+  const name = f.name.trim();
+  if (name.length < 2 || name.length > 120) return { key: 'rms.p.nameNeeded' };
+  const cap = f.capacity.trim();
+  if (cap && !/^\d{1,4}$/.test(cap)) return { key: 'rms.x.place-fields' };
+  if (f.notes.length > 600 || f.bookable.length === 0) return { key: 'rms.x.place-fields' };
+  const a = minutes(f.opens);
+  const z = minutes(f.closes);
+  if (a === null || z === null || z <= a) return { key: 'rms.b.endAfter' };
+  return {
+    body: {
+      name,
+      kind: f.kind,
+      building: f.building.trim(),
+      capacity: cap ? Number(cap) : null,
+      features: listField(f.features),
+      notes: f.notes.trim(),
+      ...(f.approver ? { approver: f.approver } : {}),
+      inChargeMember: f.inChargeMember || null,
+      lab: f.lab || null,
+      aliases: listField(f.aliases, 8),
+      hours: `${f.opens}-${f.closes}`,
+      bookable: f.bookable,
+      state: f.closed ? 'closed' : 'open',
+    },
+  };
+}
+
+/** How the timetable's venues fall on the places: the rows of known venues, in how many places, and the unknown. */
+export function venueSummary(rows: TimetableRow[], places: Pick<Place, 'slug' | 'name' | 'aliases'>[]): { rows: TimetableRow[]; places: number; unknown: { venue: string; n: number }[] } {
+  const known: TimetableRow[] = [];
+  const used = new Set<string>();
+  const unknown = new Map<string, number>();
+  for (const r of rows) {
+    const p = venuePlace(r.venue, places);
+    if (p) {
+      known.push(r);
+      used.add(p);
+    } else unknown.set(r.venue, (unknown.get(r.venue) ?? 0) + 1);
+  }
+  return { rows: known, places: used.size, unknown: [...unknown].map(([venue, n]) => ({ venue, n })).sort((x, y) => y.n - x.n || x.venue.localeCompare(y.venue)) };
+}

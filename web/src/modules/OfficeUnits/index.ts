@@ -10,7 +10,12 @@ export { loadUnitsMe, ensureUnitsMe, resetUnitsMe, unitsMe, refusalText } from '
 if (typeof window !== 'undefined') {
   window.addEventListener('kelm-open-office-units', (e) => {
     const d = (e as CustomEvent<unknown>).detail as { place?: unknown; unit?: unknown } | null;
-    if (!d || (d.place !== 'joining' && d.place !== 'rooms') || typeof d.unit !== 'string' || !d.unit) return;
+    if (!d || typeof d.place !== 'string' || !d.place || typeof d.unit !== 'string' || !d.unit) return;
     go({ kind: 'officeunits', place: d.place, unit: d.unit });
   });
 }
+
+// The Office's sidebar and route guard, and the accounts, join and heads pages of the You menu
+export { OfficeSidebar, OfficeGuard } from './Sidebar';
+export { AccountsScreen } from './Accounts';
+export { readUnitsMe, officeMenu, routeAllowed, chosenUnit, pageView } from './officeNav';

@@ -5,7 +5,7 @@ import { languageOptions, translate, translateCount, type LanguageId } from '../
 import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../../boot/reporter';
 import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
-import { currentMode, go, setMode } from '../../frame/nav';
+import { currentMode, go, setMode, type Mode } from '../../frame/nav';
 import { canTeach } from '../../frame/menu';
 import { raisePending } from '../../frame/pending';
 import { viewAs } from '../../frame/shell';
@@ -120,7 +120,7 @@ function useModeNow(): string {
   return mode;
 }
 
-function ModeChoice() {
+function ModeChoice({ office }: { office: boolean }) {
   const mode = useModeNow();
   return (
     <div className="set-row">
@@ -128,14 +128,33 @@ function ModeChoice() {
         label={translate('yp.mode')}
         hint={translate('pl.modeNote')}
         options={[
-          { id: 'learn', label: translate('pl.learning'), hint: translate('yp.learnSub') },
-          { id: 'teach', label: translate('pl.teaching'), hint: translate('yp.teachSub') },
+          { id: 'learn' as Mode, label: translate('pl.learning'), hint: translate('yp.learnSub') },
+          { id: 'teach' as Mode, label: translate('pl.teaching'), hint: translate('yp.teachSub') },
+          ...(office ? [{ id: 'office' as Mode, label: translate('onav.mode'), hint: translate('onav.modeSub') }] : []),
         ]}
-        value={mode === 'teach' ? 'teach' : 'learn'}
+        value={mode as Mode}
         onChange={(m) => setMode(m)}
       />
     </div>
   );
+}
+
+// The Office mode is offered only when the Office is available to the person.
+function useOfficeAvailable(signedIn: boolean): boolean {
+  const [on, setOn] = useState(false);
+  useEffect(() => {
+    if (!signedIn) return setOn(false);
+    let live = true;
+    const read = () =>
+      void import('../OfficeUnits').then((m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))), () => live && setOn(false));
+    read();
+    window.addEventListener('kelm-units-me', read);
+    return () => {
+      live = false;
+      window.removeEventListener('kelm-units-me', read);
+    };
+  }, [signedIn]);
+  return on;
 }
 
 function YouHome() {
@@ -146,11 +165,12 @@ function YouHome() {
   const team = useViewAsAllowed() && !s.viewAs;
   const account = env?.tools.find((t) => t.id === 'account');
   const beta = betaShown();
+  const office = useOfficeAvailable(s.signedIn);
   return (
     <Page title={translate('you.title')} sub={translate('yp.sub')}>
       {s.signedIn && me && <WhoAmI me={me} envName={env?.name ?? ''} />}
       {s.signedIn && <ViewAsChoice />}
-      {s.signedIn && canTeach(s.courses) && <ModeChoice />}
+      {s.signedIn && (canTeach(s.courses) || office) && <ModeChoice office={office} />}
       {s.signedIn && (
         <Group title={translate('yp.account')}>
           <Row label={translate('you.signin')}>
@@ -165,6 +185,9 @@ function YouHome() {
               <OpenRow page="signups" label={translate('su.title')} />
             </ul>
           )}
+          <ul className="set-list">
+            <OpenRow page="accounts" label={translate('ofc.a.title')} />
+          </ul>
         </Group>
       )}
       {s.signedIn && team && (

@@ -1,0 +1,99 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { setBridge } from '../../../src/platform';
+import { studioStore } from '../../../src/frame/kit3';
+import { AccountsScreen, OfficeUnitsPage, resetUnitsMe } from '../../../src/modules/OfficeUnits';
+import { makeFakeCore } from '../../frame/fakeCore';
+
+const unit = (slug: string, short: string) => ({ slug, name: short, short, institution: { slug: 'varo', name: 'Varo Institute' }, domains: [{ domain: 'varo.edu' }] });
+const ME = {
+  on: true,
+  memberships: [
+    { unit: unit('design', 'Design'), role: 'head', state: 'active', home: true, address: { email: 'dean@varo.edu' } },
+    { unit: unit('craft', 'Craft'), role: 'faculty', state: 'active', address: { email: 'dean@varo.edu', waiting: true } },
+  ],
+  units: [],
+  addresses: [{ domain: 'varo.edu', institution: 'Varo Institute' }],
+};
+
+function core() {
+  const c = makeFakeCore((cmd, args) => {
+    if (cmd !== 'gateway') return null;
+    const path = String(args.path);
+    if (path === '/v1/units/me') return ME;
+    if (path === '/v1/units/handovers/mine') return { handovers: [] };
+    throw { kind: 'http', status: 404, code: 'not-here', message: 'Not here.' };
+  });
+  setBridge(c.bridge);
+  return c;
+}
+const posts = (c: ReturnType<typeof core>) => c.named('gateway').filter((a) => a.method === 'POST');
+
+beforeEach(() => {
+  resetUnitsMe();
+  studioStore.set({ signedIn: true, myUser: 'meena', myName: 'Meena Shah' });
+});
+afterEach(cleanup);
+
+describe('the accounts page', () => {
+  it('offers Leave in every membership but the head\'s own', async () => {
+    core();
+    render(<AccountsScreen page="accounts" />);
+    await screen.findByText(/Design · head/);
+    expect(document.querySelector('[data-unit="design"]')!.textContent).not.toContain('Leave');
+    expect(document.querySelector('[data-unit="craft"]')!.textContent).toContain('Leave');
+  });
+
+  it('keeps only six digits in the recheck code and confirms only then', async () => {
+    const c = core();
+    render(<AccountsScreen page="accounts" />);
+    const card = await waitFor(() => {
+      const e = document.querySelector<HTMLElement>('[data-recheck="craft"]');
+      if (!e) throw new Error('no recheck card yet');
+      return e;
+    });
+    const field = card.querySelector('input[name=code]') as HTMLInputElement;
+    const confirm = [...card.querySelectorAll('button')].find((b) => b.textContent === 'Confirm')!;
+    fireEvent.change(field, { target: { value: '12a 34' } });
+    expect(field.value).toBe('1234');
+    expect(confirm.disabled).toBe(true);
+    fireEvent.change(field, { target: { value: '1234567' } });
+    expect(field.value).toBe('123456');
+    expect(confirm.disabled).toBe(false);
+    fireEvent.click(confirm);
+    await waitFor(() => expect(posts(c).map((a) => [a.path, a.body])).toEqual([['/v1/units/craft/recheck', { code: '123456' }]]));
+  });
+});
+
+describe('joining an institution', () => {
+  it('refuses a line that is not an address before any call', async () => {
+    const c = core();
+    render(<AccountsScreen page="join" />);
+    fireEvent.change(document.querySelector('input[name=address]')!, { target: { value: 'asha@' } });
+    fireEvent.click(screen.getByText('Send a code'));
+    expect(await screen.findByText('That is not an e-mail address.')).toBeTruthy();
+    expect(posts(c)).toEqual([]);
+  });
+});
+
+describe('the route guard', () => {
+  it('says a place of another role is not the person\'s, and calls nothing of it', async () => {
+    const c = core();
+    render(<OfficeUnitsPage place="joining" unit="craft" />);
+    expect(await screen.findByText('This part of the Office is not part of your role in Craft.')).toBeTruthy();
+    expect(c.named('gateway').some((a) => String(a.path).startsWith('/v1/units/craft/'))).toBe(false);
+  });
+
+  it('lets someone with several Office units choose one when the route names none', async () => {
+    core();
+    render(<OfficeUnitsPage place="rooms" unit="" />);
+    expect(await screen.findByText('Open Design office')).toBeTruthy();
+    expect(screen.getByText('Open Craft office')).toBeTruthy();
+  });
+
+  it('names a place whose screen is still to come', async () => {
+    core();
+    render(<OfficeUnitsPage place="names" unit="design" />);
+    expect(await screen.findByText('Name and words')).toBeTruthy();
+  });
+});
