@@ -255,7 +255,7 @@ export function QoviPage(props: QoviPageProps) {
               onSelectLine={select}
             />
           )}
-          {s.loaded && view.kind === 'week' && <AiWeekBlock key={week} briefs={briefs} {...weekWindow(weekRange(week).from)} openMap={() => setView({ kind: 'aimap' })} />}
+          {s.loaded && view.kind === 'week' && <AiWeekBlock key={`ai-${week}`} briefs={briefs} {...weekWindow(weekRange(week).from)} openMap={() => setView({ kind: 'aimap' })} />}
         </div>
         <aside className="qovi-side" aria-label={translate('qovi.knows')}>
           <div className="qovi-box">
