@@ -270,6 +270,7 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
                        Json(kMapLine).dump() + ");",
                        20s))
       << main_text();
+  js("document.querySelector('.aimap-rows').scrollIntoView(); return 1;");
   EXPECT_TRUE(run->save_screen("aimap-page"));
 }
 
@@ -310,6 +311,7 @@ TEST_F(CompanionTrail, ThreeHundredDecisionsDrawnAndCompared) {
   ASSERT_TRUE(wait_for("const m = /(\\d+) decisions this term/.exec(document.querySelector('.trail-term')?.textContent ?? '');"
                        "return !!m && Number(m[1]) >= 300;"))
       << main_text();
+  js("document.querySelector('.trail-term').scrollIntoView(); return 1;");
   EXPECT_TRUE(run->save_screen("trail-term-300"));
   ASSERT_TRUE(press(".trail-back", "‹ Decision trail"));
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.trail-card').length >= 60;"));
@@ -322,6 +324,7 @@ TEST_F(CompanionTrail, ThreeHundredDecisionsDrawnAndCompared) {
     drawn();
   });)JS");
   ASSERT_TRUE(compare.is_number()) << compare.dump();
+  js("document.querySelector('.trail-result').scrollIntoView({ block: 'center' }); return 1;");
   EXPECT_TRUE(run->save_screen("trail-compare-8x10"));
   std::printf("figure: trail_first_draw_300_window %.1f ms\nfigure: trail_compare_drawn_8x10_window %.1f ms\n",
               first.get<double>(), compare.get<double>());

@@ -34,7 +34,8 @@ export interface QoviPageProps {
 
 type View = { kind: 'week'; week: string } | { kind: 'term' } | { kind: 'crits' } | { kind: 'crit'; key: string } | { kind: BriefsKind };
 
-const lowerFirst = (s: string) => s.charAt(0).toLowerCase() + s.slice(1);
+// A name that starts with capitals ("AI map") keeps them.
+const lowerFirst = (s: string) => (/^\p{Lu}{2}/u.test(s) ? s : s.charAt(0).toLowerCase() + s.slice(1));
 
 export function QoviPage(props: QoviPageProps) {
   const [state, setState] = useState<CompanionState | null>(null);

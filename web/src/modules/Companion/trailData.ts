@@ -179,7 +179,10 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
         }
       }
       const page = pages.find((p) => p.brief === deps.brief) ?? fresh;
-      set({ page, pages, prefs, last: { trail: page.share.trail, pool: prefs.pool, term: prefs.shareTerm }, view: await viewRead, loaded: true });
+      // The trail is drawn from this computer at once; the server's view joins it when it comes.
+      set({ page, pages, prefs, last: { trail: page.share.trail, pool: prefs.pool, term: prefs.shareTerm }, loaded: !deps.teacher });
+      const view = await viewRead;
+      set({ view: state.view ?? view, loaded: true });
     },
     async savePage(page) {
       const next = deps.title.trim() ? { ...page, title: deps.title.trim().slice(0, 200) } : page;
