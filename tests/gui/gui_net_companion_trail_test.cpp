@@ -258,9 +258,33 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-aimap=line]');"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-aimap=line]"));
   EXPECT_TRUE(run->save_screen("aimap-close-up"));
-  kelm::testing::type_text(*run, kMapLine);
-  // Straight away to another view of the companion: the map's screen goes before its wait has ended.
-  ASSERT_TRUE(press(".qovi-picker button", "This week"));
+  // The page notes when the last key changed the line and when the map's screen went.
+  js("const f = document.querySelector('[data-aimap=line]'); f.addEventListener('input', () => { window.kelmLastKey = performance.now(); });"
+     "document.addEventListener('kelm:invoke', (e) => { if (String(e.detail).includes('aihelp_map_save') && !window.kelmSavedAt)"
+     " window.kelmSavedAt = performance.now(); }, true);"
+     "new MutationObserver((_, o) => { if (!document.querySelector('.aimap')) { window.kelmMapGone = performance.now(); o.disconnect(); } })"
+     ".observe(document.body, { childList: true, subtree: true }); return 1;");
+  // Out of the companion with the last key: the map's screen goes before its wait for more typing has ended.
+  js("[...document.querySelectorAll('.side-item')].find((e) => e.textContent.trim() === 'Home')"
+     ".setAttribute('data-home', '1'); return 1;");
+  auto home = kelm::testing::page_point(*run, "[data-home]");
+  ASSERT_GE(home.first, 0);
+  const std::string line = kMapLine;
+  kelm::testing::type_text(*run, line.substr(0, line.size() - 1));
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-aimap=line]')?.value === " +
+                           Json(line.substr(0, line.size() - 1)).dump() + ";",
+                       10s));
+  kelm::testing::type_text(*run, line.substr(line.size() - 1));
+  kelm::testing::click_at(*run, home);
+  ASSERT_TRUE(wait_for("return !!window.kelmMapGone;"));
+  ASSERT_TRUE(wait_for("return !!window.kelmSavedAt;"));
+  Json t = js("return [window.kelmLastKey, window.kelmMapGone, window.kelmSavedAt];");
+  ASSERT_TRUE(t.is_array() && t.size() == 3) << t.dump();
+  const double last_key = t[0].get<double>(), gone = t[1].get<double>(), saved = t[2].get<double>();
+  std::printf("after the last key: the map's screen went at %.0f ms, its save was sent at %.0f ms\n", gone - last_key,
+              saved - last_key);
+  // The save went with the screen, not when the wait for more typing ended (350 ms after the last key).
+  EXPECT_TRUE(saved >= gone || saved - last_key < 350.0) << "the map was saved by its wait, before the screen went";
   ASSERT_TRUE(run->pump_until([] { return file_holds("/aihelp/", kMapLine); }, 10s))
       << "the line typed last was not saved";
   EXPECT_TRUE(run->save_screen("aimap-left"));
