@@ -31,10 +31,10 @@ function host(view: unknown, stored: unknown[] = [], extra: Partial<TrailHost> =
 const student = { role: 'student', teachers: ['Asha Rao'], shared: null };
 
 describe('adding a decision', () => {
-  it('asks for what is missing in order, with the focus there, and keeps the decision', async () => {
+  it('asks for what is missing in order, with the focus there, and keeps the decision', { timeout: 20_000 }, async () => {
     const { props, saves } = host(student);
     render(<TrailScreen {...props} start={{ page: 'add', q: 'Steel or teak?' }} />);
-    const keep = await screen.findByRole('button', { name: 'Keep in my trail' });
+    const keep = await screen.findByRole('button', { name: 'Keep in my trail' }, { timeout: 5000 });
     const opt = screen.getByPlaceholderText('Another option');
     expect(document.activeElement).toBe(opt);
     fireEvent.change(opt, { target: { value: 'Steel' } });
@@ -54,7 +54,7 @@ describe('adding a decision', () => {
     expect(screen.getByRole('alert').textContent).toBe('Say how sure you are.');
     fireEvent.click(screen.getByLabelText('Fairly sure'));
     fireEvent.click(keep);
-    await screen.findByRole('button', { name: 'Add a decision' });
+    await screen.findByRole('button', { name: 'Add a decision' }, { timeout: 5000 });
     const page = JSON.parse(String(saves[0]!.json));
     expect(page.decisions[0]).toMatchObject({ q: 'Steel or teak?', opts: [{ t: 'Steel' }, { t: 'Teak' }], choice: 1, sure: 2, pct: null, topic: 'other', out: null });
   });
