@@ -265,7 +265,8 @@ function BriefMap(props: { brief: MapBrief; link: ReturnType<typeof useHelpStore
   );
 }
 
-function BriefChooser({ briefs, value, set }: { briefs: readonly MapBrief[]; value: number; set: (i: number) => void }) {
+/** The chooser of one of the person's briefs, shown when there is more than one. */
+export function BriefChooser({ briefs, value, set }: { briefs: readonly MapBrief[]; value: number; set: (i: number) => void }) {
   if (briefs.length < 2) return null;
   return (
     <label className="trail-field">

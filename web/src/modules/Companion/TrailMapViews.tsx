@@ -2,7 +2,7 @@
 import { useEffect, useState } from 'react';
 import { loadProof } from '../LessonRoom';
 import { translate } from '../../i18n/lang';
-import { AiMapPage, type MapBrief } from './AiMap';
+import { AiMapPage, BriefChooser, type MapBrief } from './AiMap';
 import { TrailScreen } from './TrailPages';
 
 export type BriefsKind = 'trail' | 'aimap';
@@ -22,18 +22,7 @@ export function BriefsView({ kind, briefs, user }: { kind: BriefsKind; briefs: r
   if (!brief) return <p>{translate('map13.noBrief')}</p>;
   return (
     <div className="trail-host">
-      {briefs.length > 1 && (
-        <label className="trail-field">
-          <span>{translate('map13.whichBrief')}</span>
-          <select value={chosen} onChange={(e) => setChosen(Number(e.target.value))}>
-            {briefs.map((b, i) => (
-              <option key={`${b.course}--${b.brief}`} value={i}>
-                {b.title}
-              </option>
-            ))}
-          </select>
-        </label>
-      )}
+      <BriefChooser briefs={briefs} value={chosen} set={setChosen} />
       <h2 className="trail-brief">{brief.title}</h2>
       <TrailScreen key={`${brief.course}--${brief.brief}`} course={brief.course} courseTitle={brief.courseTitle} brief={brief.brief} title={brief.title} teacher={false} user={user} usesPack={proof[brief.course] ?? false} companionOn />
     </div>

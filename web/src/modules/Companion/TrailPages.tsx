@@ -38,7 +38,7 @@ import {
 import { askProposal, optionPrompt, realAsk, type AskDeps, type Proposal } from './trailAsk';
 import { createTrailSession, type Api, type TrailSession } from './trailData';
 import { packDecisions, writePackDecisions } from './trailPack';
-import { TrailCompare, TrailDecisions, trailDate } from './TrailView';
+import { TrailCompare, TrailDecisions, trailDate, TrailOptions } from './TrailView';
 
 export interface LinkCandidate {
   kind: TrailLink['kind'];
@@ -865,14 +865,7 @@ function TrailTeachers({ session }: { session: TrailSession }) {
                     <p className="set-note">
                       {translate(`dt13.topic.${d.topic}`)} · {trailDate(d.at)}
                     </p>
-                    <ul className="trail-opts">
-                      {d.opts.map((o, i) => (
-                        <li key={i} className={i === d.choice ? 'is-chosen' : undefined}>
-                          {i === d.choice ? translate('dt13.chosen', { opt: o.t }) : o.t}
-                          {o.ai ? <span className="chip"> {translate('dt13.ai')}</span> : null}
-                        </li>
-                      ))}
-                    </ul>
+                    <TrailOptions d={d} />
                     {d.why && <p>{d.why}</p>}
                     <p className="set-note">{one.sure ? `${translate(`dt13.sure.${d.sure}`)}${d.pct !== null ? ` ${translate('dt13.pct', { n: d.pct })}` : ''}` : translate('dt13.t.hidden')}</p>
                     <p>{d.out ? `${translate(`dt13.oc.${d.out.o}`)}${d.out.line ? ` · ${d.out.line}` : ''}` : translate('dt13.oc.none')}</p>

@@ -33,6 +33,20 @@ function SureBars({ sure, pct }: { sure: Sure; pct: number | null }) {
   );
 }
 
+/** A decision's options, the chosen one named and the AI's marked. */
+export function TrailOptions({ d }: { d: TrailDecision }) {
+  return (
+    <ul className="trail-opts">
+      {d.opts.map((o, i) => (
+        <li key={i} className={i === d.choice ? 'is-chosen' : undefined}>
+          {i === d.choice ? translate('dt13.chosen', { opt: o.t }) : o.t}
+          {o.ai ? <span className="chip"> {translate('dt13.ai')}</span> : null}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
 function DecisionCard({ d, onOpen }: { d: TrailDecision; onOpen: (id: string) => void }) {
   return (
     <li className="trail-card">
@@ -43,14 +57,7 @@ function DecisionCard({ d, onOpen }: { d: TrailDecision; onOpen: (id: string) =>
         {translate(`dt13.topic.${d.topic}`)} · {trailDate(d.at)} · {translateCount('dt13.optsN', d.opts.length, { n: d.opts.length })}
       </p>
       {d.prompt ? <p className="set-note">{translate('dt13.promptedBy', { note: d.prompt.label })}</p> : null}
-      <ul className="trail-opts">
-        {d.opts.map((o, i) => (
-          <li key={i} className={i === d.choice ? 'is-chosen' : undefined}>
-            {i === d.choice ? translate('dt13.chosen', { opt: o.t }) : o.t}
-            {o.ai ? <span className="chip"> {translate('dt13.ai')}</span> : null}
-          </li>
-        ))}
-      </ul>
+      <TrailOptions d={d} />
       {d.why ? <p>{d.why}</p> : null}
       <SureBars sure={d.sure} pct={d.pct} />
       <p className="trail-out">
