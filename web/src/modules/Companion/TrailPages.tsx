@@ -114,7 +114,7 @@ export function TrailScreen(props: TrailHost) {
       return (
         <div className="trail-page">
           {back}
-          <TrailCompare decision={d} onKeep={(next) => void save({ ...s.page, decisions: s.page.decisions.map((x) => (x.id === next.id ? next : x)) })} />
+          <TrailCompare decision={d} ask={{ course: props.course, deps: props.deps?.ask ?? realAsk }} onKeep={(next) => void save({ ...s.page, decisions: s.page.decisions.map((x) => (x.id === next.id ? next : x)) })} />
         </div>
       );
     }

@@ -174,4 +174,21 @@ describe('the AI\'s proposals', () => {
     expect(JSON.parse((sent[0] as [string, { json: string }])[1].json)).toMatchObject({ stage: 'C', kind: 'suggest', course: 'form-101' });
     expect(screen.queryByRole('button', { name: 'Ask (AI) for an option I may have missed' })).toBeNull();
   });
+  it('adds a criterion the AI raised as a row to score, with its fact', async () => {
+    const sent: unknown[] = [];
+    setHelpDeps({ send: async (name, args) => void sent.push([name, args]) });
+    const d = { id: 'd1', at: 1, topic: 'use', q: 'Which rail?', opts: [{ t: 'a' }, { t: 'b' }], choice: 0, why: '', sure: 2, pct: null, crit: ['cost'], mx: null, out: null, links: [], prompt: null, aiq: null, qovi: null };
+    const page = { v: 1, key: 'form-101--3', course: 'form-101', brief: 3, title: 'Stool', decisions: [d], share: { trail: false, sure: false } };
+    const { props } = host(student, [page]);
+    props.deps!.ask = deps({ text: 'Grip in the rain' });
+    render(<TrailScreen {...props} />);
+    fireEvent.click(await screen.findByRole('button', { name: /^Which rail\?/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'Compare options' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Ask (AI) to question my criteria' }));
+    expect(await screen.findByText('Nothing here asks about “Grip in the rain”. Add it? You would score it yourself.')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Add it' }));
+    expect(screen.getByText('Added. Score it yourself.')).toBeTruthy();
+    expect(document.querySelectorAll('.trail-matrix tbody tr')).toHaveLength(2);
+    expect(sent).toHaveLength(1);
+  });
 });
