@@ -58,8 +58,9 @@ std::string main_text() {
 
 // Presses, with the real pointer, the first element under `scope` whose text is `text`.
 bool press(const std::string& scope, const std::string& text) {
-  Json found = js("const b = [...document.querySelectorAll(" + Json(scope).dump() + ")].find((e) => e.textContent.trim() === " +
-                  Json(text).dump() + "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
+  Json found = js("const b = [...document.querySelectorAll(" + Json(scope).dump() +
+                  ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
+                  "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
   if (found != true) return false;
   bool ok = kelm::testing::click_element(*run, "[data-pressme]");
   js("document.querySelector('[data-pressme]')?.removeAttribute('data-pressme'); return 1;");
@@ -156,19 +157,20 @@ class CompanionTrail : public ::testing::Test {
     for (int n = 4; n <= 8; ++n) items.push_back(brief_item(n, "Bench brief " + std::to_string(n)));
     wire->set_inbox({{"items", items}, {"unseen", 0}, {"digest", false}, {"guestCourses", Json::array()}});
     const Json view = {{"role", "student"}, {"teachers", {"Asha Rao"}}, {"shared", nullptr}};
-    server->route(SignInService::kApiHost, std::string("/kelm-api/v1/courses/") + kCourse + "/dtrail",
-                  [view](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
-                    CourseServer::Answer a;
-                    a.status = 200;
-                    a.body = view.dump();
-                    if (s.method == "GET") {
-                      ++view_reads;
-                      return a;
-                    }
-                    std::lock_guard l(posts_lock);
-                    posts.push_back({s.path, Json::parse(s.body, nullptr, false), s.header("idempotency-key").value_or("")});
-                    return a;
-                  });
+    server->route(
+        SignInService::kApiHost, std::string("/kelm-api/v1/courses/") + kCourse + "/dtrail",
+        [view](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
+          CourseServer::Answer a;
+          a.status = 200;
+          a.body = view.dump();
+          if (s.method == "GET") {
+            ++view_reads;
+            return a;
+          }
+          std::lock_guard l(posts_lock);
+          posts.push_back({s.path, Json::parse(s.body, nullptr, false), s.header("idempotency-key").value_or("")});
+          return a;
+        });
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
@@ -197,13 +199,15 @@ TEST_F(CompanionTrail, ADecisionNotedThroughTheFormIsStoredAndShared) {
   kelm::testing::press_key(*run, XK_Return);
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.trail-optrow').length === 1;"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-trail=keep]"));
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-trail=need]')?.textContent === 'Add at least two options.';"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-trail=need]')?.textContent === 'Add at least two options.';"));
   EXPECT_EQ(js("return document.activeElement?.getAttribute('data-trail');"), "opt");
   kelm::testing::type_text(*run, "Teak");
   kelm::testing::press_key(*run, XK_Return);
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.trail-optrow').length === 2;"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-trail=keep]"));
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-trail=need]')?.textContent === 'Press the option you chose.';"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-trail=need]')?.textContent === 'Press the option you chose.';"));
   ASSERT_TRUE(press(".trail-optlist button", "Teak"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-trail=keep]"));
   ASSERT_TRUE(wait_for("return document.querySelector('[data-trail=need]')?.textContent === 'Say how sure you are.';"));
@@ -245,8 +249,9 @@ TEST_F(CompanionTrail, ADecisionNotedThroughTheFormIsStoredAndShared) {
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.trail-matrix tbody tr').length === 1;"));
   js("const s = document.querySelectorAll('.trail-matrix tbody select')[2]; s.value = '3';"
      "s.dispatchEvent(new Event('change', { bubbles: true })); return 1;");
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('.trail-result li').length === 2 && "
-                       "document.querySelector('.trail-result li:last-child').textContent === 'Teak6';"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelectorAll('.trail-result li').length === 2 && "
+               "document.querySelector('.trail-result li:last-child').textContent === 'Teak6';"))
       << main_text();
   EXPECT_TRUE(run->save_screen("trail-compare"));
 }
@@ -259,10 +264,13 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-aimap=line]"));
   EXPECT_TRUE(run->save_screen("aimap-close-up"));
   // The page notes when the last key changed the line and when the map's screen went.
-  js("const f = document.querySelector('[data-aimap=line]'); f.addEventListener('input', () => { window.kelmLastKey = performance.now(); });"
-     "document.addEventListener('kelm:invoke', (e) => { if (String(e.detail).includes('aihelp_map_save') && !window.kelmSavedAt)"
+  js("const f = document.querySelector('[data-aimap=line]'); f.addEventListener('input', () => { window.kelmLastKey = "
+     "performance.now(); });"
+     "document.addEventListener('kelm:invoke', (e) => { if (String(e.detail).includes('aihelp_map_save') && "
+     "!window.kelmSavedAt)"
      " window.kelmSavedAt = performance.now(); }, true);"
-     "new MutationObserver((_, o) => { if (!document.querySelector('.aimap')) { window.kelmMapGone = performance.now(); o.disconnect(); } })"
+     "new MutationObserver((_, o) => { if (!document.querySelector('.aimap')) { window.kelmMapGone = "
+     "performance.now(); o.disconnect(); } })"
      ".observe(document.body, { childList: true, subtree: true }); return 1;");
   // Out of the companion with the last key: the map's screen goes before its wait for more typing has ended.
   js("[...document.querySelectorAll('.side-item')].find((e) => e.textContent.trim() === 'Home')"
@@ -291,7 +299,7 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
   // Back on the map, the line is there.
   open_view("aimap");
   ASSERT_TRUE(wait_for("return (document.querySelector('.aimap-rows [data-stage=I]')?.textContent ?? '').includes(" +
-                       Json(kMapLine).dump() + ");",
+                           Json(kMapLine).dump() + ");",
                        20s))
       << main_text();
   js("document.querySelector('.aimap-rows').scrollIntoView(); return 1;");
@@ -310,8 +318,7 @@ TEST_F(CompanionTrail, ThreeHundredDecisionsDrawnAndCompared) {
                  {"title", "Bench brief " + std::to_string(brief)},
                  {"decisions", decisions},
                  {"share", {{"trail", false}, {"sure", false}}}};
-    kelm::testing::page_call(*run, "qovi_item_save",
-                             {{"kind", "trail"}, {"key", page["key"]}, {"json", page.dump()}});
+    kelm::testing::page_call(*run, "qovi_item_save", {{"kind", "trail"}, {"key", page["key"]}, {"json", page.dump()}});
   }
   open_view("aimap");
   ASSERT_TRUE(wait_for("return !!document.querySelector('.aimap');"));
@@ -332,8 +339,9 @@ TEST_F(CompanionTrail, ThreeHundredDecisionsDrawnAndCompared) {
   ASSERT_TRUE(first.is_number()) << first.dump();
   EXPECT_EQ(js("return document.querySelectorAll('.trail-card').length;"), 60);
   ASSERT_TRUE(press(".trail-head button", "Say what happened"));
-  ASSERT_TRUE(wait_for("const m = /(\\d+) decisions this term/.exec(document.querySelector('.trail-term')?.textContent ?? '');"
-                       "return !!m && Number(m[1]) >= 300;"))
+  ASSERT_TRUE(
+      wait_for("const m = /(\\d+) decisions this term/.exec(document.querySelector('.trail-term')?.textContent ?? '');"
+               "return !!m && Number(m[1]) >= 300;"))
       << main_text();
   js("document.querySelector('.trail-term').scrollIntoView(); return 1;");
   EXPECT_TRUE(run->save_screen("trail-term-300"));
