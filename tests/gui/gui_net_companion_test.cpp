@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/box_studio.gtk.h"
+#include "support/companion_page.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 
@@ -24,33 +25,6 @@ namespace {
 constexpr const char* kHomeVar = "KELM_COMPANION_HOME";
 constexpr const char* kRefreshVar = "KELM_COMPANION_REFRESH";
 constexpr const char* kTyped = "Cut the hinge from birch ply and tried three widths.";
-
-// Only the environment "dev" offers the companion, and no course server of the double can be it (server ids come from
-// their domains), so the studio's state answers reach the page with the current environment named "dev".
-constexpr const char* kOffersCompanion = R"JS((() => {
-  const cmds = new Map();
-  const mine = new WeakSet();
-  document.addEventListener('kelm:invoke', (e) => {
-    try {
-      const d = String(e.detail);
-      const cut = d.indexOf('\n');
-      const r = JSON.parse(cut < 0 ? d : d.slice(0, cut));
-      cmds.set(r.id, r.cmd);
-    } catch (_) {}
-  }, true);
-  document.addEventListener('kelm:reply', (e) => {
-    if (mine.has(e)) return;
-    let r;
-    try { r = JSON.parse(e.detail); } catch (_) { return; }
-    if (cmds.get(r.id) !== 'studio_state' || !r.ok || !r.value || !Array.isArray(r.value.environments)) return;
-    for (const env of r.value.environments) if (env.id === r.value.environment) env.id = 'dev';
-    r.value.environment = 'dev';
-    e.stopImmediatePropagation();
-    const again = new CustomEvent('kelm:reply', { detail: JSON.stringify(r) });
-    mine.add(again);
-    document.dispatchEvent(again);
-  }, true);
-})();)JS";
 
 const char* phase_home() {
   return std::getenv(kHomeVar);
@@ -74,7 +48,7 @@ void open_signed_in(StudioRun& run, bool first) {
     ASSERT_FALSE(env.empty());
     ASSERT_TRUE(kelm::testing::keep_refresh(env, std::getenv(kRefreshVar)));
   }
-  ASSERT_TRUE(run.add_page_start_script("shell", kOffersCompanion));
+  ASSERT_TRUE(run.add_page_start_script("shell", kelm::testing::kCompanionInDev));
   kelm::testing::shell_js(run, "setTimeout(() => location.reload(), 0); return 1;");
   run.pump_for(500ms);
   ASSERT_TRUE(run.wait_loaded("shell"));

@@ -27,8 +27,14 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
   run.run_js(label, "document.querySelector(" + Json(selector).dump() +
                         ")?.scrollIntoView({ block: 'center' }); return 1;");
   run.pump_for(std::chrono::milliseconds(150));
-  auto [x, y] = page_point(run, selector, label);
-  if (x < 0) return false;
+  auto point = page_point(run, selector, label);
+  if (point.first < 0) return false;
+  click_at(run, point);
+  return true;
+}
+
+void click_at(StudioRun& run, std::pair<int, int> point) {
+  auto [x, y] = point;
   Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
   XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
   XFlush(d);
@@ -39,7 +45,6 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
   XTestFakeButtonEvent(d, 1, False, CurrentTime);
   XFlush(d);
   run.pump_for(std::chrono::milliseconds(120));
-  return true;
 }
 
 namespace {

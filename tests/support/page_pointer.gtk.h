@@ -14,6 +14,8 @@ std::pair<int, int> page_point(StudioRun& run, const std::string& selector, cons
 
 // Scrolls the element into view and clicks its middle with the real pointer; false when there is no such element.
 bool click_element(StudioRun& run, const std::string& selector, const std::string& label = "shell");
+// Clicks with the real pointer at a desktop point found before with page_point, without scrolling first.
+void click_at(StudioRun& run, std::pair<int, int> point);
 // Presses and lets go of a key (an X keysym such as XK_Return), with an optional modifier held.
 void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier = 0);
 // Types ASCII letters, digits and spaces one key at a time.

@@ -3,5 +3,7 @@ import { S5_TE } from '../s5';
 import { JURY_TE } from '../jury';
 import { TIMETABLE_TE } from '../tt';
 import { OU_TE } from '../officeUnits';
+// Decision trail and AI map
+import { TRAIL_MAP_TE } from '../trailMap/te';
 
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE };
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...TRAIL_MAP_TE };

@@ -18,6 +18,11 @@ import type { DeskTerm } from './term';
 import { newLineId, newWeekPage, pageHasContent, pageLines } from './weekPage';
 import { WeekView, type WeekViewHandle } from './WeekView';
 import { broughtBack, dayText, localDay, readDay, weekMoments, weekNameOf, weekRange, weeksOffered } from './weeks';
+// Decision trail and AI map
+import { useStudio } from '../../frame/kit3';
+import { BriefsView, type BriefsKind } from './TrailMapViews';
+import { AiWeekBlock } from './AiMap';
+import { inboxBriefs, weekWindow } from './briefs';
 
 export interface QoviPageProps {
   open?: (room: string, id: string) => void;
@@ -27,9 +32,10 @@ export interface QoviPageProps {
   taught?: readonly string[];
 }
 
-type View = { kind: 'week'; week: string } | { kind: 'term' } | { kind: 'crits' } | { kind: 'crit'; key: string };
+type View = { kind: 'week'; week: string } | { kind: 'term' } | { kind: 'crits' } | { kind: 'crit'; key: string } | { kind: BriefsKind };
 
-const lowerFirst = (s: string) => s.charAt(0).toLowerCase() + s.slice(1);
+// A name that starts with capitals ("AI map") keeps them.
+const lowerFirst = (s: string) => (/^\p{Lu}{2}/u.test(s) ? s : s.charAt(0).toLowerCase() + s.slice(1));
 
 export function QoviPage(props: QoviPageProps) {
   const [state, setState] = useState<CompanionState | null>(null);
@@ -47,6 +53,9 @@ export function QoviPage(props: QoviPageProps) {
   const [selected, setSelected] = useState<string | null>(null);
   const crits = useCritOffers(s.env, s.user, today, s.crits);
   const openCrit = (key: string) => setView({ kind: 'crit', key });
+  const inbox = useStudio((st) => st.inbox);
+  const courseNames = useStudio((st) => st.courseNames);
+  const briefs = useMemo(() => inboxBriefs(inbox, courseNames), [inbox, courseNames]);
 
   useEffect(() => {
     void companion.load();
@@ -145,7 +154,8 @@ export function QoviPage(props: QoviPageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [companion, current, week, view.kind, pageHasContent(page), selected]);
 
-  const viewLabel = view.kind === 'term' ? translate('qovi.term') : view.kind === 'week' ? weekLabel(week) : translate('qovi.crits');
+  const viewLabel =
+    view.kind === 'term' ? translate('qovi.term') : view.kind === 'week' ? weekLabel(week) : view.kind === 'trail' ? translate('dt13.title') : view.kind === 'aimap' ? translate('map13.title') : translate('qovi.crits');
   const openedCrit = view.kind === 'crit' ? (crits.offers.find((o) => o.crit.key === view.key)?.crit ?? null) : null;
   const lines = view.kind === 'week' ? pageLines(page) : [];
   const select = (id: string) => {
@@ -184,6 +194,11 @@ export function QoviPage(props: QoviPageProps) {
         <button type="button" className="pane-btn" aria-pressed={view.kind === 'crits' || view.kind === 'crit'} onClick={() => setView({ kind: 'crits' })}>
           {translate('qovi.crits')}
         </button>
+        {(['trail', 'aimap'] as const).map((k) => (
+          <button key={k} type="button" className="pane-btn" data-qovi-view={k} aria-pressed={view.kind === k} onClick={() => setView({ kind: k })}>
+            {translate(k === 'trail' ? 'dt13.title' : 'map13.title')}
+          </button>
+        ))}
       </div>
       {s.error && (
         <p role="alert" className="qovi-error">
@@ -208,6 +223,8 @@ export function QoviPage(props: QoviPageProps) {
           {view.kind === 'week' && view.week === current && <CritList offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />}
           {!s.loaded ? (
             <Loading />
+          ) : view.kind === 'trail' || view.kind === 'aimap' ? (
+            <BriefsView kind={view.kind} briefs={briefs} user={s.user} />
           ) : view.kind === 'crits' ? (
             <CritList all offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />
           ) : view.kind === 'crit' ? (
@@ -239,6 +256,7 @@ export function QoviPage(props: QoviPageProps) {
               onSelectLine={select}
             />
           )}
+          {s.loaded && view.kind === 'week' && <AiWeekBlock key={`ai-${week}`} briefs={briefs} {...weekWindow(weekRange(week).from)} openMap={() => setView({ kind: 'aimap' })} />}
         </div>
         <aside className="qovi-side" aria-label={translate('qovi.knows')}>
           <div className="qovi-box">

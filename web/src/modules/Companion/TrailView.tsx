@@ -1,6 +1,8 @@
 // The decision trail's list of decisions (grouped by day) and the page that compares a decision's options.
 import { useMemo, useState } from 'react';
-import { currentLocale, translate, translateCount } from '../../i18n/lang';
+import { currentLanguage, currentLocale, translate, translateCount } from '../../i18n/lang';
+import { record_help_fact } from '../../frame/aihelp';
+import { askProposal, criterionPrompt, type AskDeps, type Proposal } from './trailAsk';
 import { dateFormat } from './dates';
 import './trail.css';
 import {
@@ -33,6 +35,20 @@ function SureBars({ sure, pct }: { sure: Sure; pct: number | null }) {
   );
 }
 
+/** A decision's options, the chosen one named and the AI's marked. */
+export function TrailOptions({ d }: { d: TrailDecision }) {
+  return (
+    <ul className="trail-opts">
+      {d.opts.map((o, i) => (
+        <li key={i} className={i === d.choice ? 'is-chosen' : undefined}>
+          {i === d.choice ? translate('dt13.chosen', { opt: o.t }) : o.t}
+          {o.ai ? <span className="chip"> {translate('dt13.ai')}</span> : null}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
 function DecisionCard({ d, onOpen }: { d: TrailDecision; onOpen: (id: string) => void }) {
   return (
     <li className="trail-card">
@@ -43,14 +59,7 @@ function DecisionCard({ d, onOpen }: { d: TrailDecision; onOpen: (id: string) =>
         {translate(`dt13.topic.${d.topic}`)} · {trailDate(d.at)} · {translateCount('dt13.optsN', d.opts.length, { n: d.opts.length })}
       </p>
       {d.prompt ? <p className="set-note">{translate('dt13.promptedBy', { note: d.prompt.label })}</p> : null}
-      <ul className="trail-opts">
-        {d.opts.map((o, i) => (
-          <li key={i} className={i === d.choice ? 'is-chosen' : undefined}>
-            {i === d.choice ? translate('dt13.chosen', { opt: o.t }) : o.t}
-            {o.ai ? <span className="chip"> {translate('dt13.ai')}</span> : null}
-          </li>
-        ))}
-      </ul>
+      <TrailOptions d={d} />
       {d.why ? <p>{d.why}</p> : null}
       <SureBars sure={d.sure} pct={d.pct} />
       <p className="trail-out">
@@ -106,12 +115,26 @@ export function TrailDecisions(props: { decisions: readonly TrailDecision[]; onO
 const SCORE_ORDER = [3, 2, 1, 0] as const;
 
 /** Compares the options of one decision: weighted criteria, scores with "not sure", and the ranges they give. */
-export function TrailCompare(props: { decision: TrailDecision | null; onKeep: (d: TrailDecision) => void }) {
+export function TrailCompare(props: { decision: TrailDecision | null; onKeep: (d: TrailDecision) => void; ask?: { course: string; deps: AskDeps } }) {
   const d = props.decision;
   const [rows, setRows] = useState<TrailCriterion[]>(() => (d ? startMatrix(d) : []));
   const [kept, setKept] = useState(false);
   const [typed, setTyped] = useState('');
+  const [ai, setAi] = useState<{ asking?: boolean; proposal?: Proposal; said?: string }>({});
   if (!d) return <p>{translate('dt13.cmp.gone')}</p>;
+  const askAi = async (ask: { course: string; deps: AskDeps }) => {
+    setAi({ asking: true });
+    const names = rows.map((r) => r.name);
+    setAi({ proposal: await askProposal(ask.deps, ask.course, [d.q, ...names].join(' '), criterionPrompt(d.q, d.opts.map((o) => o.t), names, currentLanguage())) });
+  };
+  const answerAi = (course: string, text: string, take: boolean) => {
+    if (take) {
+      const next = addRow(rows, text, d.opts.length, true);
+      if (next) change(next);
+    }
+    record_help_fact('C', 'suggest', course);
+    setAi({ said: take ? translate('dt13.cmp.aiAdded') : '' });
+  };
   const change = (next: TrailCriterion[]) => {
     setRows(next);
     setKept(false);
@@ -225,6 +248,44 @@ export function TrailCompare(props: { decision: TrailDecision | null; onKeep: (d
         </button>
         {kept ? <span role="status">{translate('dt13.cmp.kept')}</span> : null}
       </div>
+      {props.ask && <CriteriaAsk ask={props.ask} ai={ai} askAi={askAi} answerAi={answerAi} />}
     </section>
+  );
+}
+
+/** Asking the course AI for a criterion the student may have missed; the student scores it, the AI never does. */
+function CriteriaAsk(props: {
+  ask: { course: string; deps: AskDeps };
+  ai: { asking?: boolean; proposal?: Proposal; said?: string };
+  askAi: (ask: { course: string; deps: AskDeps }) => Promise<void>;
+  answerAi: (course: string, text: string, take: boolean) => void;
+}) {
+  const { ai, ask } = props;
+  const p = ai.proposal;
+  return (
+    <div className="qovi-box trail-ai">
+      {!p && ai.said === undefined && (
+        <button type="button" className="link-btn" disabled={ai.asking} onClick={() => void props.askAi(ask)}>
+          {translate(ai.asking ? 'dt13.asking' : 'dt13.cmp.aiAsk')}
+        </button>
+      )}
+      {p?.kind === 'refused' && <p role="alert">{translate(p.key)}</p>}
+      {p?.kind === 'failed' && <p role="alert">{p.text}</p>}
+      {p?.kind === 'none' && <p role="status">{translate('dt13.ai.none')}</p>}
+      {p?.kind === 'got' && (
+        <>
+          <h3>{translate('dt13.cmp.aiHead')}</h3>
+          <p>{translate('dt13.cmp.aiLine', { c: p.text })}</p>
+          <button type="button" className="pane-btn" onClick={() => props.answerAi(ask.course, p.text, true)}>
+            {translate('dt13.cmp.aiAdd')}
+          </button>
+          <button type="button" className="link-btn" onClick={() => props.answerAi(ask.course, p.text, false)}>
+            {translate('dt13.aiNo')}
+          </button>
+          <p className="set-note">{translate('dt13.cmp.aiNever')}</p>
+        </>
+      )}
+      {ai.said ? <p role="status">{ai.said}</p> : null}
+    </div>
   );
 }

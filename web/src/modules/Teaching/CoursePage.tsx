@@ -1,6 +1,6 @@
 // One course of the Courses place: how ready it is, the steps of building it, what is around it, and its step pages
 // (the course-preparation screens, with the lessons tab drawn here).
-import { useEffect, useMemo, useRef } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef } from 'react';
 import { translate } from '../../i18n/lang';
 import { currentLocale } from '../../i18n/lang';
 import { EmptyLine, Loading, Tabs } from '../../frame/kit3';
@@ -15,6 +15,9 @@ import { classView, courseView } from './ClassPage';
 
 export const stepView = (slug: string, step: StepId, lesson?: string) => ({ kind: 'place', id: 't-courses', page: 'step', course: slug, step, ...(lesson ? { lesson } : {}) });
 const termsetView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'termset', course: slug });
+
+// The AI map of the course design lives with the companion's screens, loaded when a course page first shows it.
+const AiCourseDesignMap = lazy(() => import('../Companion').then((m) => ({ default: m.AiCourseDesignMap })));
 
 const BUILD: readonly Exclude<StepId, 'growing'>[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page'];
 
@@ -139,6 +142,11 @@ export function CoursePage({ slug }: { slug: string }) {
             </button>
           </li>
         </ul>
+      </section>
+      <section className="tch-sec" data-aimap-design>
+        <Suspense fallback={<Loading />}>
+          <AiCourseDesignMap course={slug} title={courseTitle(course)} />
+        </Suspense>
       </section>
       <p className="tch-note" data-foot>
         {[details.value ? details.value.teachers.map((t) => t.name).join(', ') || translate('t3.you') : '…', details.value?.licence, details.value?.licenceNote].filter(Boolean).join(' · ')}

@@ -26,7 +26,7 @@ describe('the companion screen', () => {
     render(<QoviPage today="2026-03-07" />);
     await screen.findByText("This week's moments");
     const picker = screen.getByRole('group', { name: 'Weeks' });
-    expect([...picker.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['This week', 'End of term', 'Feedback pages']);
+    expect([...picker.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['This week', 'End of term', 'Feedback pages', 'Decision trail', 'AI map']);
     expect(fake.calls.map(([c]) => c).filter((c) => c.startsWith('qovi_'))).toEqual(['qovi_moments', 'qovi_pages', 'qovi_items', 'qovi_items']);
   });
 
