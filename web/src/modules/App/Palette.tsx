@@ -9,6 +9,8 @@ import { api } from '../../frame/apiCore';
 import { asksToLeaveCall, currentRoomActions, leavesNativeView, onRoomActions, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
 import type { Recent } from '../../frame/recents';
 import type { EnvTool } from './frameModel';
+// The Library's own entries
+import { libraryEntries } from '../Library/palette';
 
 const moves = {
   course: (slug: string) => go({ kind: 'room', slug }),
@@ -39,17 +41,19 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
   const briefs = useStudio((s) => s.briefNames);
   const projects = useProjects(signedIn);
   const room = useSyncExternalStore(onRoomActions, currentRoomActions);
+  const lib = useStudio((s) => s.lib);
+  const libOff = useStudio((s) => s.libOff);
   return useMemo(() => {
     const list: PaletteEntry[] = [
       ...room,
       { kind: 'place', label: translate('side.home'), run: () => go({ kind: 'home' }) },
       { kind: 'place', label: translate('you.title'), run: () => go({ kind: 'you', page: 'you' }) },
-      { kind: 'place', label: translate('lib.title'), run: () => go({ kind: 'library' }) },
       { kind: 'place', label: translate('wire.inbox'), run: () => go({ kind: 'wire' }) },
       { kind: 'place', label: translate('keys.title'), run: () => go({ kind: 'you', page: 'keys' }) },
       ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
       ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => go(r.view) })),
     ];
+    list.push(...libraryEntries(lib, !!libOff, signedIn, courses));
     if (signedIn) list.push(...sourceEntries({ courses, briefs, projects }, moves, (course) => translate('pal.teaches', { course })));
     if (signedIn)
       list.push({
@@ -61,7 +65,7 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
         },
       });
     return list;
-  }, [room, tools, recents, openTool, signedIn, courses, briefs, projects]);
+  }, [room, tools, recents, openTool, signedIn, courses, briefs, projects, lib, libOff]);
 }
 
 /** Runs a chosen entry; leaving the place while a live crit call is open asks first, and leaves the call. */
