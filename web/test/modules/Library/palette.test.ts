@@ -1,0 +1,39 @@
+import { describe, expect, it } from 'vitest';
+import { libraryEntries, paletteOpens } from '../../../src/modules/Library/palette';
+import { readLibrary } from '../../../src/modules/Library/model';
+
+const item = (id: string, more: Record<string, unknown> = {}) => ({ id, name: id.toUpperCase(), shelf: 'tools', kind: 'package', ...more });
+const answer = {
+  items: [
+    item('kit', { package: { version: '1.0.0' } }),
+    item('sketch', { kind: 'site', app: 'sketch' }),
+    item('guide', { shelf: 'material' }),
+    item('nameless', { name: ' ' }),
+  ],
+};
+const teacher = [{ slug: 'd', teaching: true }];
+
+describe('the Library in the palette', () => {
+  it('lists the Library and every named tool of the tools shelf while signed in and not off', () => {
+    const e = libraryEntries(answer, false, true, []);
+    expect(e.map((x) => [x.kind, x.label, x.sub])).toEqual([
+      ['place', 'Kelm Library', 'Tools for your classes, and what each may see'],
+      ['tool', 'KIT', 'Kelm Library'],
+      ['tool', 'SKETCH', 'Kelm Library'],
+    ]);
+    expect(libraryEntries(answer, true, true, [])).toEqual([]);
+    expect(libraryEntries(answer, false, false, [])).toEqual([]);
+  });
+
+  it.each<[string, Record<string, unknown>, unknown[], string]>([
+    ['a package', { package: { version: '1.0.0' } }, [], 'package'],
+    ['a service', { app: 'sketch' }, [], 'app'],
+    ['neither', {}, [], 'page'],
+    ['a tool not available yet', { soon: 3, package: { version: '1.0.0' } }, teacher, 'page'],
+    ['a teachers’ tool for someone who teaches nothing', { for: 'teacher', app: 'jury' }, [], 'page'],
+    ['a teachers’ tool for a teacher', { for: 'teacher', app: 'jury' }, teacher, 'app'],
+  ])('%s opens as %s', (_n, more, courses, how) => {
+    const lib = readLibrary({ items: [item('x', more)] })!;
+    expect(paletteOpens(lib.items[0]!, courses.length > 0)).toBe(how);
+  });
+});
