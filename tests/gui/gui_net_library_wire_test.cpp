@@ -140,7 +140,8 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
   ASSERT_TRUE(click_element(*run, "[data-lib-act=open]"));
 
   // The tool's question comes up in the shell's own dialog, in front of the tool.
-  ASSERT_TRUE(wait_for(".library-ask [data-perm=ai]:not(:disabled)", std::chrono::seconds(60)));
+  ASSERT_TRUE(wait_for(".library-ask [data-perm=ai]:not(:disabled)", std::chrono::seconds(60)))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
   std::string tool = "tool-" + env + "-pkg-kit";
   EXPECT_EQ(js("return document.querySelector('.library-ask [role=dialog]').getAttribute('aria-label');"), "Kit asks");
   EXPECT_EQ(js("return document.querySelector('.library-ask [data-ask=allow]').disabled;"), true);

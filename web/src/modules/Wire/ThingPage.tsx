@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
-import { apiPath } from '../../frame/outbox';
+import { apiPath, outboxItems, takeFromOutbox, watchOutbox } from '../../frame/outbox';
 import { confirmDialog, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
@@ -13,7 +13,7 @@ import { AssessSection, HandinForm, NotePanel, ReplyBox } from './ThingParts';
 import { formOf, wirePath } from './make';
 import { studioBar, useBarContext } from '../StudioBar';
 import { heldContext, returnAllFromPage } from './heldBar';
-import { downloadFile, heldTexts, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
+import { bodyExtras, ownerLine, downloadFile, heldTexts, waitingReplies, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
 
 const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
 const ASKS: Record<string, [label: string, ask: string, done: string]> = {
@@ -38,8 +38,8 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
   const heldNow = useRef(held);
   heldNow.current = held;
   const handin = Number(thing.id);
-  // While a blind brief hides names the server gives no owner, and the bar names the hand-in's number instead.
-  const maker = thing.owner;
+  // While a blind brief hides names, the bar names the hand-in's number instead of its maker.
+  const maker = thing.raw.masked === true ? '' : thing.owner;
   const bar = useMemo(() => heldContext(slug, handin, kind, maker, () => heldNow.current), [slug, handin, kind, maker]);
   useBarContext(bar);
   const write = (text?: string) => studioBar.ops.write({ to: kind, ...(text !== undefined ? { text } : {}) });
@@ -107,6 +107,28 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
       {said && <p className="v3-said" role="status">{said}</p>}
       {error && <p className="v3-said is-err look-error" role="alert">{error}</p>}
     </section>
+  );
+}
+
+/** Replies to this thing that have not left yet: leaving, sending or failed, and taken back while not sending. */
+function WaitingReplies({ slug, id }: { slug: string; id: number | string }) {
+  const [items, setItems] = useState(() => waitingReplies(outboxItems(), slug, id));
+  useEffect(() => watchOutbox(() => setItems(waitingReplies(outboxItems(), slug, id))), [slug, id]);
+  if (!items.length) return null;
+  return (
+    <ul className="wire-children" data-waiting-replies>
+      {items.map((r) => (
+        <li key={r.id}>
+          <strong>{translate('wire.yourReply')}</strong> {r.text}{' '}
+          <span className="v3-sub">{r.state === 'sending' ? translate('sbar.out.sending') : r.state === 'error' ? translate('sbar.out.error', { e: r.error }) : translate('inbox5.leaving')}</span>{' '}
+          {r.state !== 'sending' && (
+            <button type="button" className="pane-btn" onClick={() => void takeFromOutbox(r.id)}>
+              {translate('sbar.out.takeBack')}
+            </button>
+          )}
+        </li>
+      ))}
+    </ul>
   );
 }
 
@@ -240,16 +262,32 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
       <h1>{translateTitle(thing.title)}</h1>
       {from && <p className="v3-sub">{from}</p>}
       <p className="wire-meta">
-        {thing.stateName && <span className="chip">{thing.stateName}</span>} {thing.owner}
+        {thing.stateName && <span className="chip">{thing.stateName}</span>} {ownerLine(thing)}
         {thing.by && thing.by !== thing.owner && <> · {thing.by}</>}
         {thing.dueText && <> · {translate('wire.due', { due: thing.dueText })}</>}
         {thing.updated && <> · {thing.updated}</>}
+        {thing.kind === 'notice' && thing.data.ai === true && (
+          <>
+            {' '}
+            <span className="chip">{translate('wire.aiBadge')}</span> {translate('wire.aiChecked')}
+          </>
+        )}
       </p>
       {paragraphs(thing.body).map((p, i) => (
         <p key={i} className="wire-body">
           {p}
         </p>
       ))}
+      {bodyExtras(thing).map((line, i) => (
+        <p key={`x${i}`} className="v3-sub">
+          {line}
+        </p>
+      ))}
+      {thing.kind === 'brief' && embedded && thing.role === 'student' && (
+        <button type="button" className="page-link" onClick={() => go({ kind: 'album', thing: String(thing.id) })}>
+          {translate('h3.openAlbum')}
+        </button>
+      )}
       {files.length > 0 && (
         <ul className="wire-files">
           {files.map((f, n) => (
@@ -308,6 +346,7 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
           ))}
         </ul>
       )}
+      <WaitingReplies slug={slug} id={thing.id} />
       {thing.can.includes('reply') ? <ReplyBox slug={slug} thing={thing} /> : readsOnly && <p className="v3-sub">{translate('r3.wire.noReply')}</p>}
       {noting && <NotePanel action={noting} busy={busy !== ''} onSend={(note) => void act(noting, { note })} onCancel={() => setNoting('')} />}
       {(actions.length > 0 || noteActions.length > 0 || thing.can.includes('edit')) && (

@@ -5,7 +5,7 @@ import { api, errorText } from '../../frame/apiCore';
 import { hasOutboxRoute, newOutboxItem, putInOutbox } from '../../frame/outbox';
 import { feelingsIn } from '../../frame/safeguards';
 import { useDirty } from '../../frame/dirty';
-import { handinBody, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from './thing';
+import { handinBody, takeOfferedHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from './thing';
 import { aiReadingOn, canCopy, LEVEL_NAMES, readingRows, rubricOf, sameLevels, savedAssessment, sheetLines, type Level, type Levels } from './assess';
 
 const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' });
@@ -77,8 +77,10 @@ export function NotePanel({ action, busy, onSend, onCancel }: { action: string; 
 }
 
 export function HandinForm({ slug, brief, again, as, onDone }: { slug: string; brief: Thing; again: boolean; as: string; onDone: (answer: unknown) => void }) {
-  const [files, setFiles] = useState<File[]>([]);
-  const [note, setNote] = useState('');
+  // Files and a note another screen left for this brief are taken once, as the form opens.
+  const [offer] = useState(() => takeOfferedHandin(slug, brief.id));
+  const [files, setFiles] = useState<File[]>(offer?.files ?? []);
+  const [note, setNote] = useState(offer?.note ?? '');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
   useDirty(files.length > 0 || note.trim() !== '');

@@ -38,7 +38,7 @@ export function reviewBrief(course: string, courseTitle: string, brief: Thing): 
 }
 
 /** Names are hidden while the brief is blind and some hand-in has no owner to show yet. */
-export const namesHidden = (b: ReviewBrief): boolean => b.blind && b.handins.some((h) => str(h.owner) === '');
+export const namesHidden = (b: ReviewBrief): boolean => b.blind && (b.brief.raw.masked === true || b.handins.some((h) => h.masked === true || str(h.owner) === ''));
 
 export const unreturned = (b: ReviewBrief): number => b.handins.filter((h) => h.state !== 'returned').length;
 export const keptCount = (b: ReviewBrief): number => b.handins.filter((h) => feedbackState(h, b.held) === 'kept').length;

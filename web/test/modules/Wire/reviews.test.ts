@@ -112,7 +112,7 @@ describe('feedback held from the studio bar', () => {
 
 describe('returning all feedback from a page', () => {
   const deps = (yes: boolean, took = true) => {
-    const put = vi.fn(async () => {});
+    const put = vi.fn(async (_item: unknown) => {});
     const receipt = vi.fn();
     const d: ReturnDeps = { confirm: async () => yes, put, take: async () => took, receipt, outbox: () => {} };
     return { d, put, receipt };
