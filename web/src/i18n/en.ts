@@ -2800,4 +2800,8 @@ export const EN: Record<string, string> = {
   'wire.pickCourse': "Choose a course",
   'wire.labJobs': "Lab jobs",
   'wire.neededBy': "needed by {when}",
+  // Wire: a form's longer texts written in the studio bar
+  'wire.bar.formSub': "Kept in the form on this page",
+  'wire.bar.kept': "In the form: {what}",
+  'wire.bar.write': "Write it in the studio bar",
 };

@@ -2683,4 +2683,8 @@ export const HI: Record<string, string> = {
   'wire.pickCourse': "कोर्स चुनें",
   'wire.labJobs': "लैब के काम",
   'wire.neededBy': "{when} तक चाहिए",
+  // Wire: a form's longer texts written in the studio bar
+  'wire.bar.formSub': "इस पेज के फ़ॉर्म में रखा जाता है",
+  'wire.bar.kept': "फ़ॉर्म में: {what}",
+  'wire.bar.write': "इसे स्टूडियो बार में लिखें",
 };

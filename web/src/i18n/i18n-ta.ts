@@ -2681,4 +2681,8 @@ export const TA: Record<string, string> = {
   'wire.pickCourse': "ஒரு பாடத்தைத் தேர்ந்தெடு",
   'wire.labJobs': "ஆய்வக வேலைகள்",
   'wire.neededBy': "{when} க்குள் தேவை",
+  // Wire: a form's longer texts written in the studio bar
+  'wire.bar.formSub': "இந்தப் பக்கத்தின் படிவத்தில் வைக்கப்படும்",
+  'wire.bar.kept': "படிவத்தில்: {what}",
+  'wire.bar.write': "இதை ஸ்டுடியோ பட்டியில் எழுது",
 };

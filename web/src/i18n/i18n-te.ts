@@ -2681,4 +2681,8 @@ export const TE: Record<string, string> = {
   'wire.pickCourse': "ఒక కోర్సు ఎంచుకోండి",
   'wire.labJobs': "ల్యాబ్ పనులు",
   'wire.neededBy': "{when} లోగా కావాలి",
+  // Wire: a form's longer texts written in the studio bar
+  'wire.bar.formSub': "ఈ పేజీలోని ఫారమ్‌లో ఉంచబడుతుంది",
+  'wire.bar.kept': "ఫారమ్‌లో: {what}",
+  'wire.bar.write': "దీన్ని స్టూడియో బార్‌లో రాయండి",
 };

@@ -62,3 +62,15 @@ describe('the inbox’s more view', () => {
     expect(jobs.map((j) => [j.id, j.machine, j.needed])).toEqual([[1, 'Laser', 'Fri 18 Dec']]);
   });
 });
+
+describe('a form’s text written in the studio bar', () => {
+  it('is handed to the form trimmed and cut to the field’s limit, with a receipt naming the field', async () => {
+    const { formContext } = await import('../../../src/modules/Wire/formBar');
+    let got = '';
+    const ctx = formContext('invite-note', 'wire.i.note', (w) => (got = w), 5);
+    expect(ctx.toDefault).toBe('invite-note');
+    const r = await ctx.send!['invite-note']!('  abcdefgh ', ctx.to![0] as never, null);
+    expect(got).toBe('abcde');
+    expect(r!.t).toMatch(/^In the form: /);
+  });
+});
