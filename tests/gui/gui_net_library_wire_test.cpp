@@ -407,7 +407,12 @@ TEST_F(LibraryAndWire, ATeacherAddsAClassroomNoteOnAToolsLibraryPage) {
   ASSERT_TRUE(click_element(*run, "[data-lib=kit]"));
   ASSERT_TRUE(wait_for("[data-lib-act=add-note]"));
   ASSERT_TRUE(click_element(*run, "[data-lib-act=add-note]"));
-  ASSERT_TRUE(wait_for("[data-lib-note] textarea"));
+  ASSERT_TRUE(wait_for("[data-lib-note] textarea"))
+      << js(R"(const b = document.querySelector('[data-lib-act=add-note]')?.getBoundingClientRect();
+               const at = b && document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+               return [b && [b.top, b.bottom], at && at.outerHTML.slice(0, 200), innerHeight,
+                       getComputedStyle(document.documentElement).getPropertyValue('--sbar-h')];)")
+             .dump();
   // One taught course: the note is from it, with no choice to make.
   EXPECT_NE(js("return document.querySelector('[data-lib-note]').innerText;").get<std::string>().find(
                 "A note from Design 101"),

@@ -458,6 +458,25 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
   );
 }
 
+/** A choice of one of the courses the person teaches, none chosen at first. */
+function CourseChoice({ label, courses, value, onChange }: { label: string; courses: { slug: string; title: string }[]; value: string; onChange: (slug: string) => void }) {
+  return (
+    <label className="wire-field">
+      <span>{label}</span>
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        <option value="" disabled>
+          {translate('lib.chooseCourse')}
+        </option>
+        {courses.map((c) => (
+          <option key={c.slug} value={c.slug}>
+            {c.title}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 /** A classroom note from one of the courses the person teaches: the one course, or the one they choose. */
 function NoteForm({ tool, courses, onDone, onCancel }: { tool: string; courses: { slug: string; title: string }[]; onDone: (said: string) => void; onCancel: () => void }) {
   const [course, setCourse] = useState(courses.length === 1 ? courses[0]!.slug : '');
@@ -479,19 +498,7 @@ function NoteForm({ tool, courses, onDone, onCancel }: { tool: string; courses: 
   return (
     <form className="lib-note-form" data-lib-note onSubmit={(e) => (e.preventDefault(), void add())}>
       {courses.length > 1 ? (
-        <label className="wire-field">
-          <span>{translate('lib.noteWhich')}</span>
-          <select value={course} onChange={(e) => setCourse(e.target.value)}>
-            <option value="" disabled>
-              {translate('lib.chooseCourse')}
-            </option>
-            {courses.map((c) => (
-              <option key={c.slug} value={c.slug}>
-                {c.title}
-              </option>
-            ))}
-          </select>
-        </label>
+        <CourseChoice label={translate('lib.noteWhich')} courses={courses} value={course} onChange={setCourse} />
       ) : (
         <p className="v3-sub">{translate('lib.noteFrom', { course: title ?? '' })}</p>
       )}
@@ -536,19 +543,7 @@ function RoomPanel({ lib, item, recipe, courses, onDone, onCancel }: { lib: Lib;
   return (
     <section className="lib-room" data-lib-room={recipe ? 'setup' : 'pin'}>
       <h2>{translate(recipe ? 'lib.setUpLead' : 'lib.pinRoomLead', { name: item.name })}</h2>
-      <label className="wire-field">
-        <span>{translate('lib.forWhich')}</span>
-        <select value={course} onChange={(e) => setCourse(e.target.value)}>
-          <option value="" disabled>
-            {translate('lib.chooseCourse')}
-          </option>
-          {courses.map((c) => (
-            <option key={c.slug} value={c.slug}>
-              {c.title}
-            </option>
-          ))}
-        </select>
-      </label>
+      <CourseChoice label={translate('lib.forWhich')} courses={courses} value={course} onChange={setCourse} />
       {recipe && (
         <ul>
           {parts.map((p) => (
