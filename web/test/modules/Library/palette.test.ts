@@ -37,3 +37,22 @@ describe('the Library in the palette', () => {
     expect(paletteOpens(lib.items[0]!, courses.length > 0)).toBe(how);
   });
 });
+
+describe('reading the Library again', () => {
+  it('follows a change of environment or View-as role while signed in, and nothing else', async () => {
+    const { studioStore } = await import('../../../src/frame/kit3');
+    const { reloadOnChange } = await import('../../../src/modules/Library/model');
+    studioStore.set({ signedIn: true, state: { environment: 'a' }, viewAs: null } as never);
+    let loads = 0;
+    const stop = reloadOnChange(() => void loads++);
+    studioStore.set({ courses: [] } as never);
+    expect(loads).toBe(0);
+    studioStore.set({ viewAs: 'student' } as never);
+    studioStore.set({ state: { environment: 'b' } } as never);
+    expect(loads).toBe(2);
+    studioStore.set({ signedIn: false } as never);
+    studioStore.set({ signedIn: true, state: { environment: 'c' } } as never);
+    expect(loads).toBe(2);
+    stop();
+  });
+});
