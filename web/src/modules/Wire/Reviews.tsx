@@ -5,8 +5,8 @@ import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { useBarContext, type ScreenContext } from '../StudioBar';
-import { openPanelWindow, windowRequests } from '../OwnApp';
+import { studioBar, useBarContext, type ScreenContext } from '../StudioBar';
+import { openPanelWindow, windowRequests, type OwnScreenProps } from '../OwnApp';
 import { classView } from '../Teaching/ClassPage';
 import { pulse } from '../Teaching';
 import { waitingOf } from '../Teaching/today';
@@ -218,7 +218,13 @@ function HandinsPage({ slug, brief }: { slug: string; brief: number }) {
           {rows.map((r) => {
             const menu: MenuItem[] = [
               { label: translate('teach4.openAssess'), action: () => go({ kind: 'wire', slug, thing: r.id }) },
-              { label: translate(r.held !== null ? 'teach4.changeFb' : 'teach4.giveFeedback'), action: () => setOpen(r.id) },
+              {
+                label: translate(r.held !== null ? 'teach4.changeFb' : 'teach4.giveFeedback'),
+                action: () => {
+                  setOpen(r.id);
+                  studioBar.ops.write({ to: 'feedback', ...(r.held !== null ? { text: r.held } : {}) });
+                },
+              },
               ...(r.held !== null ? [{ label: translate('teach4.takeBack'), action: () => void takeBack(r.id) }] : []),
             ];
             return (
@@ -266,3 +272,15 @@ function HandinsPage({ slug, brief }: { slug: string; brief: number }) {
   );
 }
 
+
+/** A hand-in carried out of the Reviews screen into a panel window of its own. */
+export function HandinWindow({ q }: OwnScreenProps) {
+  const slug = q('slug');
+  const thing = Number(q('thing'));
+  if (!slug || !Number.isFinite(thing) || thing <= 0) return null;
+  return (
+    <section className="rv-window">
+      <ThingPage slug={slug} id={thing} embedded />
+    </section>
+  );
+}

@@ -8,7 +8,7 @@ export { ThingPage } from './ThingPage';
 export { isTodo, readInbox, type InboxItem } from './inbox';
 export { translateEventText, translateTitle, translateWord, translateCalendarName } from './translate';
 export { handinsToReturn, heldTexts, holdText, offerHandin, unholdText } from './thing';
-export { ReviewsScreen, handinsView } from './Reviews';
+export { ReviewsScreen, HandinWindow, handinsView } from './Reviews';
 
 // Other screens ask for the Reviews screen, or one brief's hand-ins in it, by the in-page event "kelm-teach-at".
 if (typeof window !== 'undefined') {
