@@ -397,6 +397,8 @@ TEST_F(LibraryAndWire, AHandInOnTheReviewsScreenTakesFeedbackFromTheBarThatIsRet
   EXPECT_EQ(posted("/v1/wire/design-101/thing/20/return-all"), (Json{{"kind", "feedback"}, {"handins", {21}}}));
   ASSERT_TRUE(wait_for("[data-handin='21'] [data-fb=returned]", std::chrono::seconds(30)))
       << js("return document.body.innerText.slice(0, 1500);").dump();
+  // The hand-in's own page beside the list reads it again too: nothing is kept for it now.
+  ASSERT_TRUE(wait_for(".rv-panel [data-held=none]")) << js("return document.body.innerText.slice(0, 1500);").dump();
   EXPECT_TRUE(run->save_screen("reviews-returned"));
 }
 

@@ -162,7 +162,8 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
     };
     const onHeld = (e: Event) => {
       const d = rec((e as CustomEvent).detail);
-      if (d.slug === slug && String(d.handin) === String(id)) load();
+      // A change to this hand-in, or to its whole brief (all returned), shows here.
+      if (d.slug === slug && (d.handin === undefined || String(d.handin) === String(id))) load();
     };
     window.addEventListener('kelm-bar-sent', onSent);
     window.addEventListener('kelm-held', onHeld);
