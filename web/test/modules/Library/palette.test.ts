@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { libraryEntries, paletteOpens } from '../../../src/modules/Library/palette';
-import { readLibrary } from '../../../src/modules/Library/model';
+import { readLibrary, reloadOnChange } from '../../../src/modules/Library/model';
+import { studioStore } from '../../../src/frame/kit3';
 
 const item = (id: string, more: Record<string, unknown> = {}) => ({ id, name: id.toUpperCase(), shelf: 'tools', kind: 'package', ...more });
 const answer = {
@@ -39,9 +40,7 @@ describe('the Library in the palette', () => {
 });
 
 describe('reading the Library again', () => {
-  it('follows a change of environment or View-as role while signed in, and nothing else', async () => {
-    const { studioStore } = await import('../../../src/frame/kit3');
-    const { reloadOnChange } = await import('../../../src/modules/Library/model');
+  it('follows a change of environment or View-as role while signed in, and nothing else', () => {
     studioStore.set({ signedIn: true, state: { environment: 'a' }, viewAs: null } as never);
     let loads = 0;
     const stop = reloadOnChange(() => void loads++);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { bodyExtras, offerHandin, ownerLine, readThing, takeOfferedHandin, waitingReplies } from '../../../src/modules/Wire/thing';
 import { inboxCourses, labJobs, readInbox } from '../../../src/modules/Wire/inbox';
+import { formContext } from '../../../src/modules/Wire/formBar';
 
 const thing = (r: Record<string, unknown>) => readThing({ id: 5, title: 'T', ...r })!;
 
@@ -65,7 +66,6 @@ describe('the inbox’s more view', () => {
 
 describe('a form’s text written in the studio bar', () => {
   it('is handed to the form trimmed and cut to the field’s limit, with a receipt naming the field', async () => {
-    const { formContext } = await import('../../../src/modules/Wire/formBar');
     let got = '';
     const ctx = formContext('invite-note', 'wire.i.note', (w) => (got = w), 5);
     expect(ctx.toDefault).toBe('invite-note');
