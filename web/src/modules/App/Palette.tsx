@@ -2,15 +2,13 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
-import { confirmDialog, navStore, useNav, useStudio } from '../../frame/kit3';
+import { confirmDialog, navStore, studioStore, useNav, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { raisePending } from '../../frame/pending';
 import { api } from '../../frame/apiCore';
 import { asksToLeaveCall, currentRoomActions, leavesNativeView, onRoomActions, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
 import type { Recent } from '../../frame/recents';
 import type { EnvTool } from './frameModel';
-// The Library's own entries
-import { libraryEntries } from '../Library/palette';
 
 const moves = {
   course: (slug: string) => go({ kind: 'room', slug }),
@@ -43,6 +41,20 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
   const room = useSyncExternalStore(onRoomActions, currentRoomActions);
   const lib = useStudio((s) => s.lib);
   const libOff = useStudio((s) => s.libOff);
+  // The Library's tools come from its module, loaded when the palette first opens (and the Library read if not yet).
+  const [library, setLibrary] = useState<typeof import('../Library') | null>(null);
+  useEffect(() => {
+    let alive = true;
+    void import('../Library').then((m) => {
+      if (!alive) return;
+      setLibrary(m);
+      const s = studioStore.get();
+      if (s.signedIn && s.lib === null && !s.libOff) void m.loadLibrary();
+    });
+    return () => {
+      alive = false;
+    };
+  }, []);
   return useMemo(() => {
     const list: PaletteEntry[] = [
       ...room,
@@ -53,7 +65,10 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
       ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
       ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => go(r.view) })),
     ];
-    list.push(...libraryEntries(lib, !!libOff, signedIn, courses));
+    if (signedIn && !libOff) {
+      list.push({ kind: 'place', label: translate('ft14.libTitle'), sub: translate('lib.sub'), words: [translate('lib.title')], run: () => go({ kind: 'library' }) });
+      if (library) list.push(...library.libraryToolEntries(lib, false, signedIn, courses));
+    }
     if (signedIn) list.push(...sourceEntries({ courses, briefs, projects }, moves, (course) => translate('pal.teaches', { course })));
     if (signedIn)
       list.push({
@@ -65,7 +80,7 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
         },
       });
     return list;
-  }, [room, tools, recents, openTool, signedIn, courses, briefs, projects, lib, libOff]);
+  }, [room, tools, recents, openTool, signedIn, courses, briefs, projects, lib, libOff, library]);
 }
 
 /** Runs a chosen entry; leaving the place while a live crit call is open asks first, and leaves the call. */

@@ -458,6 +458,23 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
   );
 }
 
+/** The foot of an item page's small panel: its action, Cancel, and the error line. */
+function PanelFoot({ label, disabled, submit, onDo, onCancel, error }: { label: string; disabled: boolean; submit?: boolean; onDo?: () => void; onCancel: () => void; error: string }) {
+  return (
+    <>
+      <div className="v3-btns">
+        <button type={submit ? 'submit' : 'button'} className="primary" disabled={disabled} onClick={onDo}>
+          {label}
+        </button>
+        <button type="button" className="pane-btn" onClick={onCancel}>
+          {translate('lib.cancel')}
+        </button>
+      </div>
+      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+    </>
+  );
+}
+
 /** A choice of one of the courses the person teaches, none chosen at first. */
 function CourseChoice({ label, courses, value, onChange }: { label: string; courses: { slug: string; title: string }[]; value: string; onChange: (slug: string) => void }) {
   return (
@@ -506,15 +523,7 @@ function NoteForm({ tool, courses, onDone, onCancel }: { tool: string; courses: 
         <span>{translate('lib.noteWhat')}</span>
         <textarea name="note" value={text} onChange={(e) => setText(e.target.value)} />
       </label>
-      <div className="v3-btns">
-        <button type="submit" className="primary" disabled={!course || !text.trim() || busy}>
-          {translate('lib.noteAdd')}
-        </button>
-        <button type="button" className="pane-btn" onClick={onCancel}>
-          {translate('lib.cancel')}
-        </button>
-      </div>
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      <PanelFoot label={translate('lib.noteAdd')} disabled={!course || !text.trim() || busy} submit onCancel={onCancel} error={error} />
     </form>
   );
 }
@@ -553,15 +562,7 @@ function RoomPanel({ lib, item, recipe, courses, onDone, onCancel }: { lib: Lib;
           ))}
         </ul>
       )}
-      <div className="v3-btns">
-        <button type="button" className="primary" disabled={!course || busy} onClick={() => void confirm()}>
-          {translate(recipe ? 'lib.setUp' : 'lib.pinRoom')}
-        </button>
-        <button type="button" className="pane-btn" onClick={onCancel}>
-          {translate('lib.cancel')}
-        </button>
-      </div>
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      <PanelFoot label={translate(recipe ? 'lib.setUp' : 'lib.pinRoom')} disabled={!course || busy} onDo={() => void confirm()} onCancel={onCancel} error={error} />
     </section>
   );
 }

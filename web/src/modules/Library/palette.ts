@@ -1,5 +1,5 @@
-// The Library's entries in the studio's palette: the Library itself and every named tool on its tools shelf. A tool
-// opens as its item says, unless it is not available yet or is meant for teachers and the person teaches nothing:
+// The Library's tools in the studio's palette (the palette lists the Library itself): every named tool on its tools
+// shelf. A tool opens as its item says, unless it is not available yet or is meant for teachers and the person teaches nothing:
 // then its Library page opens.
 import { translate } from '../../i18n/lang';
 import type { PaletteEntry } from '../../frame/palette';
@@ -21,14 +21,11 @@ function open(item: LibItem, teaches: boolean): void {
   else go({ kind: 'library', item: item.id });
 }
 
-/** Listed while the person is signed in and the Library is not off. */
-export function libraryEntries(raw: unknown, off: boolean, signedIn: boolean, courses: unknown): PaletteEntry[] {
+/** Every named tool of the tools shelf, listed while the person is signed in and the Library is not off. */
+export function libraryToolEntries(raw: unknown, off: boolean, signedIn: boolean, courses: unknown): PaletteEntry[] {
   if (!signedIn || off) return [];
   const teaches = taughtCourses(courses).length > 0;
-  const lib = readLibrary(raw);
-  const home: PaletteEntry = { kind: 'place', label: translate('ft14.libTitle'), sub: translate('lib.sub'), words: [translate('lib.title')], run: () => go({ kind: 'library' }) };
-  const tools = (lib?.items ?? [])
+  return (readLibrary(raw)?.items ?? [])
     .filter((i) => i.shelf === 'tools' && i.name.trim() !== '')
     .map((i): PaletteEntry => ({ kind: 'tool', label: i.name, sub: translate('ft14.libTitle'), run: () => open(i, teaches) }));
-  return [home, ...tools];
 }

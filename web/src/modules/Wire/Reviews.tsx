@@ -7,15 +7,12 @@ import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View } fro
 import { go } from '../../frame/nav';
 import { studioBar, useBarContext, type ScreenContext } from '../StudioBar';
 import { openPanelWindow, windowRequests, type OwnScreenProps } from '../OwnApp';
-import { classView } from '../Teaching/ClassPage';
-import { pulse } from '../Teaching';
-import { waitingOf } from '../Teaching/today';
+import { classView, pulse, waitingOf } from '../Teaching';
 import { ThingPage } from './ThingPage';
 import { translateTitle } from './translate';
 import { returnAllFromPage } from './heldBar';
 import { dueLead, handinRows, juriesOf, namesHidden, queueSub, reviewBrief, reviewsFor, waits, type ReviewBrief } from './reviews';
 import { loadThing, str, unholdText } from './thing';
-import { taughtCourses } from '../Library/model';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -24,7 +21,12 @@ const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' }).re
 export const handinsView = (course: string, brief: number): View => ({ kind: 'place', id: 't-reviews', page: 'handins', course, brief });
 
 /** The courses the person teaches, seeds left out. */
-export const taughtForReview = (courses: unknown) => taughtCourses((Array.isArray(courses) ? courses : []).filter((c) => rec(c).seed !== true));
+export function taughtForReview(courses: unknown): { slug: string; title: string }[] {
+  return (Array.isArray(courses) ? courses : [])
+    .map(rec)
+    .filter((c) => c.teaching === true && c.seed !== true && typeof c.slug === 'string' && c.slug !== '')
+    .map((c) => ({ slug: c.slug as string, title: str(c.title) || (c.slug as string) }));
+}
 
 /** A number that moves on each of the page events given, so screens read again. */
 function useEventTick(events: string[], accept: (e: Event) => boolean = () => true): number {

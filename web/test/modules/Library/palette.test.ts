@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { libraryEntries, paletteOpens } from '../../../src/modules/Library/palette';
+import { libraryToolEntries, paletteOpens } from '../../../src/modules/Library/palette';
 import { readLibrary, reloadOnChange } from '../../../src/modules/Library/model';
 import { studioStore } from '../../../src/frame/kit3';
 
@@ -15,15 +15,14 @@ const answer = {
 const teacher = [{ slug: 'd', teaching: true }];
 
 describe('the Library in the palette', () => {
-  it('lists the Library and every named tool of the tools shelf while signed in and not off', () => {
-    const e = libraryEntries(answer, false, true, []);
+  it('lists every named tool of the tools shelf while signed in and not off', () => {
+    const e = libraryToolEntries(answer, false, true, []);
     expect(e.map((x) => [x.kind, x.label, x.sub])).toEqual([
-      ['place', 'Kelm Library', 'Tools for your classes, and what each may see'],
       ['tool', 'KIT', 'Kelm Library'],
       ['tool', 'SKETCH', 'Kelm Library'],
     ]);
-    expect(libraryEntries(answer, true, true, [])).toEqual([]);
-    expect(libraryEntries(answer, false, false, [])).toEqual([]);
+    expect(libraryToolEntries(answer, true, true, [])).toEqual([]);
+    expect(libraryToolEntries(answer, false, false, [])).toEqual([]);
   });
 
   it.each<[string, Record<string, unknown>, unknown[], string]>([
