@@ -2,7 +2,9 @@
 // through the course-server double: a tool opened from its Library page asks a permission that the person allows in
 // the shell's dialog, and the answer reaches the tool; the wire inbox opens a hand-in whose file is downloaded under
 // a cleaned name, and its held feedback is taken back; a notice made on a course wire reaches the server and a reply
-// on it leaves through the outbox. Screens are saved under build/screens/.
+// on it leaves through the outbox; the Reviews screen lists a brief's hand-in, whose feedback is written in the studio
+// bar, kept on the server and returned through the outbox; a classroom note is added on a tool's Library page.
+// Screens are saved under build/screens/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,6 +56,10 @@ class LibraryAndWire : public ::testing::Test {
       return a;
     };
     wire = new WireRoutes(*server);
+    // Sam teaches one course: the Reviews screen gathers its briefs, and a classroom note is from it.
+    CourseServer::Answer courses;
+    courses.body = Json{{"courses", {{{"slug", "design-101"}, {"title", "Design 101"}, {"teaching", true}}}}}.dump();
+    server->answer(kApiHost, "/kelm-api/v1/courses", courses);
     list_kit();
     setenv("KELM_SERVERS", "on", 1);
     run = new StudioRun();
@@ -134,7 +140,8 @@ TEST_F(LibraryAndWire, AToolOpenedFromItsLibraryPageAsksAndTheAnswerReachesIt) {
   ASSERT_TRUE(click_element(*run, "[data-lib-act=open]"));
 
   // The tool's question comes up in the shell's own dialog, in front of the tool.
-  ASSERT_TRUE(wait_for(".library-ask [data-perm=ai]:not(:disabled)", std::chrono::seconds(60)));
+  ASSERT_TRUE(wait_for(".library-ask [data-perm=ai]:not(:disabled)", std::chrono::seconds(60)))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
   std::string tool = "tool-" + env + "-pkg-kit";
   EXPECT_EQ(js("return document.querySelector('.library-ask [role=dialog]').getAttribute('aria-label');"), "Kit asks");
   EXPECT_EQ(js("return document.querySelector('.library-ask [data-ask=allow]').disabled;"), true);
@@ -304,6 +311,128 @@ TEST_F(LibraryAndWire, ANoticeMadeOnTheCourseWireReachesTheServerAndTakesAReply)
   EXPECT_EQ(made.value("body", ""), "Bring your boards on Monday.");
   EXPECT_EQ(made.value("due", "x"), "");
   EXPECT_TRUE(run->save_screen("wire-thing-replied"));
+}
+
+TEST_F(LibraryAndWire, AHandInOnTheReviewsScreenTakesFeedbackFromTheBarThatIsReturnedToTheServer) {
+  const Json handin_row = {{"id", 21}, {"kind", "handin"}, {"kindName", "Hand-in"}, {"title", "Ravi Kumar"},
+                           {"owner", "Ravi Kumar"}, {"state", "open"}};
+  wire->set_course("design-101",
+                   {{"role", "teacher"},
+                    {"title", "Design 101"},
+                    {"things",
+                     {{{"id", 20}, {"kind", "brief"}, {"title", "Stool in bent plywood"}, {"state", "open"}},
+                      {{"id", 30}, {"kind", "brief"}, {"title", "Draft brief"}, {"state", "draft"}}}},
+                    {"people", Json::array()},
+                    {"jurors", Json::array()},
+                    {"stream", Json::array()}});
+  wire->set_thing("design-101", 20,
+                  {{"id", 20},
+                   {"kind", "brief"},
+                   {"kindName", "Brief"},
+                   {"title", "Stool in bent plywood"},
+                   {"state", "open"},
+                   {"due", "2026-12-18 17:00"},
+                   {"can", Json::array()},
+                   {"children", {handin_row}}});
+  wire->set_thing("design-101", 21,
+                  {{"id", 21},
+                   {"kind", "handin"},
+                   {"kindName", "Hand-in"},
+                   {"title", "Ravi Kumar"},
+                   {"owner", "Ravi Kumar"},
+                   {"state", "open"},
+                   {"can", {"feedback"}},
+                   {"parentThing", {{"id", 20}, {"title", "Stool in bent plywood"}}},
+                   {"data", {{"files", Json::array()}}}});
+
+  start_at_home();
+  // Teaching screens ask for the Reviews screen by the page event, as Today's "Waiting for you" does.
+  js("window.dispatchEvent(new CustomEvent('kelm-teach-at', { detail: { screen: 't-reviews' } })); return 1;");
+  ASSERT_TRUE(wait_for("[data-review='design-101/20'] button")) << js("return document.body.innerText.slice(0, 1500);").dump();
+  EXPECT_FALSE(js("return !!document.querySelector(\"[data-review='design-101/30']\");").get<bool>());
+  std::string sub = js("return document.querySelector(\"[data-review='design-101/20']\").innerText;").get<std::string>();
+  EXPECT_NE(sub.find("Hand-ins of Stool in bent plywood"), std::string::npos) << sub;
+  EXPECT_NE(sub.find("1 hand-in not returned"), std::string::npos) << sub;
+  EXPECT_TRUE(run->save_screen("reviews"));
+
+  // Read: the brief's hand-ins, lettered; opening one shows its page beside the list.
+  ASSERT_TRUE(click_element(*run, "[data-review='design-101/20'] button"));
+  ASSERT_TRUE(wait_for("[data-handin-open='21']"));
+  EXPECT_EQ(js("return document.querySelector(\"[data-handin='21'] .rv-lead\").textContent;"), "A");
+  EXPECT_EQ(js("return document.querySelector('[data-act=return-all]').disabled;"), true);
+  ASSERT_TRUE(click_element(*run, "[data-handin-open='21']"));
+  ASSERT_TRUE(wait_for(".rv-panel [data-wire-act=write-held]"));
+
+  // "Give feedback" opens the studio bar addressed to the maker; what is sent there is held on the server.
+  ASSERT_TRUE(click_element(*run, ".rv-panel [data-wire-act=write-held]"));
+  ASSERT_TRUE(wait_for(".sbar-field"));
+  ASSERT_TRUE(click_element(*run, ".sbar-field"));
+  type_text(*run, "Label the joints");
+  ASSERT_TRUE(run->pump_until(
+      [&] { return js("return document.querySelector('.sbar-field').value;") == "Label the joints"; }));
+  press_key(*run, XK_Return);
+  auto posted = [&](const std::string& path) {
+    for (const auto& p : wire->posts())
+      if (p.path == path) return p.body;
+    return Json();
+  };
+  ASSERT_TRUE(run->pump_until([&] { return !posted("/v1/wire/design-101/thing/21/hold").is_null(); }))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  EXPECT_EQ(posted("/v1/wire/design-101/thing/21/hold"),
+            (Json{{"kind", "feedback"}, {"body", "Label the joints"}}));
+  // The list reads the brief again: the row says feedback waits, with the text quoted.
+  ASSERT_TRUE(wait_for("[data-handin='21'] [data-fb=kept]")) << js("return document.body.innerText.slice(0, 1500);").dump();
+  EXPECT_NE(js("return document.querySelector(\"[data-handin='21']\").innerText;").get<std::string>().find(
+                "“Label the joints”"),
+            std::string::npos);
+  EXPECT_TRUE(run->save_screen("reviews-handins"));
+
+  // Return all, confirmed: the item leaves through the outbox after its grace seconds and the server returns it.
+  ASSERT_TRUE(click_element(*run, "[data-act=return-all]"));
+  ASSERT_TRUE(wait_for(".confirm-card .primary"));
+  ASSERT_TRUE(click_element(*run, ".confirm-card .primary"));
+  ASSERT_TRUE(run->pump_until([&] { return !posted("/v1/wire/design-101/thing/20/return-all").is_null(); },
+                              std::chrono::seconds(60)))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  EXPECT_EQ(posted("/v1/wire/design-101/thing/20/return-all"), (Json{{"kind", "feedback"}, {"handins", {21}}}));
+  ASSERT_TRUE(wait_for("[data-handin='21'] [data-fb=returned]", std::chrono::seconds(30)))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  // The hand-in's own page beside the list reads it again too: nothing is kept for it now.
+  ASSERT_TRUE(wait_for(".rv-panel [data-held=none]")) << js("return document.body.innerText.slice(0, 1500);").dump();
+  EXPECT_TRUE(run->save_screen("reviews-returned"));
+}
+
+TEST_F(LibraryAndWire, ATeacherAddsAClassroomNoteOnAToolsLibraryPage) {
+  start_at_home();
+  go_by_palette("Library");
+  ASSERT_TRUE(wait_for("[data-lib=kit]"));
+  ASSERT_TRUE(click_element(*run, "[data-lib=kit]"));
+  ASSERT_TRUE(wait_for("[data-lib-act=add-note]"));
+  ASSERT_TRUE(click_element(*run, "[data-lib-act=add-note]"));
+  ASSERT_TRUE(wait_for("[data-lib-note] textarea"))
+      << js(R"(const b = document.querySelector('[data-lib-act=add-note]')?.getBoundingClientRect();
+               const at = b && document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+               return [b && [b.top, b.bottom], at && at.outerHTML.slice(0, 200), innerHeight,
+                       getComputedStyle(document.documentElement).getPropertyValue('--sbar-h')];)")
+             .dump();
+  // One taught course: the note is from it, with no choice to make.
+  EXPECT_NE(js("return document.querySelector('[data-lib-note]').innerText;").get<std::string>().find(
+                "A note from Design 101"),
+            std::string::npos);
+  ASSERT_TRUE(click_element(*run, "[data-lib-note] textarea"));
+  type_text(*run, "Worked well in pairs");
+  ASSERT_TRUE(run->pump_until(
+      [&] { return js("return document.querySelector('[data-lib-note] textarea').value;") == "Worked well in pairs"; }));
+  ASSERT_TRUE(click_element(*run, "[data-lib-note] button[type=submit]"));
+  ASSERT_TRUE(run->pump_until([&] { return questions->notes().size() == 1; }));
+  EXPECT_EQ(questions->notes()[0].value("tool", ""), "kit");
+  EXPECT_EQ(questions->notes()[0].value("course", ""), "design-101");
+  EXPECT_EQ(questions->notes()[0].value("text", ""), "Worked well in pairs");
+  // The page lists it again, as the person's own, which they may take down.
+  ASSERT_TRUE(wait_for(".lib-notes li"));
+  EXPECT_NE(js("return document.querySelector('.lib-notes').innerText;").get<std::string>().find("Worked well in pairs"),
+            std::string::npos);
+  EXPECT_TRUE(run->save_screen("library-note-added"));
 }
 
 TEST_F(LibraryAndWire, Figures) {

@@ -34,10 +34,36 @@ LibraryQuestionRoutes::LibraryQuestionRoutes(CourseServer& server, const std::st
                  std::lock_guard l(m_);
                  return reply({{"grants", grants_}});
                });
-  server.route(api_host, "/kelm-api/v1/library/notes",
-               [](const CourseServer::Seen&) -> std::optional<CourseServer::Answer> {
-                 return reply({{"notes", json::array()}});
+  // Registered before the list, whose longer path also begins with it: the later route answers that one.
+  server.route(api_host, "/kelm-api/v1/library/note",
+               [this](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
+                 if (s.method != "POST" || s.path != "/kelm-api/v1/library/note") return std::nullopt;
+                 json body = json::parse(s.body, nullptr, false);
+                 if (!body.is_object()) return std::nullopt;
+                 std::lock_guard l(m_);
+                 std::string id = "n" + std::to_string(notes_.size() + 1);
+                 notes_.push_back({{"id", id},
+                                   {"tool", body.value("tool", "")},
+                                   {"course", body.value("course", "")},
+                                   {"text", body.value("text", "")},
+                                   {"by", "Sam"},
+                                   {"at", "today"},
+                                   {"mine", true}});
+                 return reply({{"id", id}});
                });
+  server.route(api_host, "/kelm-api/v1/library/notes",
+               [this](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
+                 std::lock_guard l(m_);
+                 json out = json::array();
+                 for (const json& n : notes_)
+                   if (n.value("tool", "") == query_value(s, "tool")) out.push_back(n);
+                 return reply({{"notes", out}});
+               });
+}
+
+json LibraryQuestionRoutes::notes() const {
+  std::lock_guard l(m_);
+  return notes_;
 }
 
 json LibraryQuestionRoutes::grants() const {

@@ -95,7 +95,34 @@ std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& 
   std::string key = seg[2] + "/" + seg[4];
   auto thing = things_.find(key);
   if (thing == things_.end()) return reply(404, {{"error", "not-found"}});
-  if (seg.size() == 5 && s.method == "GET") return reply(200, thing->second);
+  if (seg.size() == 5 && s.method == "GET") {
+    // A brief carries the held texts of its hand-ins as a list, as the server gives them.
+    json answer = thing->second;
+    if (answer.value("kind", "") == "brief") {
+      json held = json::array();
+      for (const json& child : answer.value("children", json::array())) {
+        auto h = things_.find(seg[2] + "/" + std::to_string(child.value("id", 0)));
+        if (h == things_.end() || !h->second.contains("held")) continue;
+        for (const auto& [kind, entry] : h->second["held"].items()) held.push_back(entry);
+      }
+      answer["held"] = held;
+    }
+    return reply(200, answer);
+  }
+  // Returning all feedback on a brief: the hand-ins named are returned and their held texts of that kind go.
+  if (seg.size() == 6 && seg[5] == "return-all" && s.method == "POST") {
+    json body = json::parse(s.body, nullptr, false);
+    std::string kind = body.is_object() ? body.value("kind", "feedback") : "feedback";
+    for (const json& id : body.is_object() ? body.value("handins", json::array()) : json::array()) {
+      auto h = things_.find(seg[2] + "/" + std::to_string(id.get<int>()));
+      if (h == things_.end()) continue;
+      if (h->second.contains("held")) h->second["held"].erase(kind);
+      h->second["state"] = "returned";
+      for (json& child : thing->second["children"])
+        if (child.value("id", 0) == id.get<int>()) child["state"] = "returned";
+    }
+    return reply(200, {{"ok", true}});
+  }
   if (seg.size() == 7 && seg[5] == "file") {
     auto file = files_.find(key + "/" + seg[6]);
     if (file == files_.end()) return reply(404, {{"error", "not-found"}});

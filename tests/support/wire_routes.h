@@ -1,7 +1,7 @@
 #pragma once
 // The wire's answers on the HTTPS double: the inbox (GET /v1/inbox and its seen and digest posts), the things of a
 // course (GET /v1/wire/<slug>/thing/<id>), their files (.../file/<n> as {name, data} in base64) and the held texts
-// (.../hold and .../unhold), a course's wire (GET /v1/wire/<slug>) with the things made on it (POST .../things, kept
+// (.../hold and .../unhold; a brief lists its hand-ins' held texts and .../return-all returns them), a course's wire (GET /v1/wire/<slug>) with the things made on it (POST .../things, kept
 // as drafts the page can then open) and replies (.../reply). A test sets the inbox, courses, things and files, and
 // reads back the posts the page made.
 #include <map>

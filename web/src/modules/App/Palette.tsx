@@ -2,7 +2,7 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
-import { confirmDialog, navStore, useNav, useStudio } from '../../frame/kit3';
+import { confirmDialog, navStore, studioStore, useNav, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { raisePending } from '../../frame/pending';
 import { api } from '../../frame/apiCore';
@@ -39,17 +39,36 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
   const briefs = useStudio((s) => s.briefNames);
   const projects = useProjects(signedIn);
   const room = useSyncExternalStore(onRoomActions, currentRoomActions);
+  const lib = useStudio((s) => s.lib);
+  const libOff = useStudio((s) => s.libOff);
+  // The Library's tools come from its module, loaded when the palette first opens (and the Library read if not yet).
+  const [library, setLibrary] = useState<typeof import('../Library') | null>(null);
+  useEffect(() => {
+    let alive = true;
+    void import('../Library').then((m) => {
+      if (!alive) return;
+      setLibrary(m);
+      const s = studioStore.get();
+      if (s.signedIn && s.lib === null && !s.libOff) void m.loadLibrary();
+    });
+    return () => {
+      alive = false;
+    };
+  }, []);
   return useMemo(() => {
     const list: PaletteEntry[] = [
       ...room,
       { kind: 'place', label: translate('side.home'), run: () => go({ kind: 'home' }) },
       { kind: 'place', label: translate('you.title'), run: () => go({ kind: 'you', page: 'you' }) },
-      { kind: 'place', label: translate('lib.title'), run: () => go({ kind: 'library' }) },
       { kind: 'place', label: translate('wire.inbox'), run: () => go({ kind: 'wire' }) },
       { kind: 'place', label: translate('keys.title'), run: () => go({ kind: 'you', page: 'keys' }) },
       ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
       ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => go(r.view) })),
     ];
+    if (signedIn && !libOff) {
+      list.push({ kind: 'place', label: translate('ft14.libTitle'), sub: translate('lib.sub'), words: [translate('lib.title')], run: () => go({ kind: 'library' }) });
+      if (library) list.push(...library.libraryToolEntries(lib, false, signedIn, courses));
+    }
     if (signedIn) list.push(...sourceEntries({ courses, briefs, projects }, moves, (course) => translate('pal.teaches', { course })));
     if (signedIn)
       list.push({
@@ -61,7 +80,7 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
         },
       });
     return list;
-  }, [room, tools, recents, openTool, signedIn, courses, briefs, projects]);
+  }, [room, tools, recents, openTool, signedIn, courses, briefs, projects, lib, libOff, library]);
 }
 
 /** Runs a chosen entry; leaving the place while a live crit call is open asks first, and leaves the call. */

@@ -38,7 +38,11 @@ const LessonVideoScreen = lazyScreen(coursePage, (m) => m.LessonVideoScreen);
 loadOnEvent('kelm-open-course-page', coursePage);
 // The Library and the wire
 const LibraryScreen = lazyScreen(chunk(() => import('../Library')), (m) => m.LibraryScreen);
-const WireView = lazyScreen(chunk(() => import('../Wire')), (m) => m.WireView);
+const wire = chunk(() => import('../Wire'));
+const WireView = lazyScreen(wire, (m) => m.WireView);
+// The teaching Reviews screen and a brief's hand-ins live with the wire
+const ReviewsScreen = lazyScreen(wire, (m) => m.ReviewsScreen);
+loadOnEvent('kelm-teach-at', wire);
 
 export interface RouteFacts {
   view: View;
@@ -117,9 +121,10 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'page', screen: p('page') },
     { kind: '*', when: (f) => f.roomFile, screen: p('roomFile') },
     { kind: 'wire', screen: (f) => <WireView slug={typeof f.view.slug === 'string' ? f.view.slug : undefined} thing={typeof f.view.thing === 'number' || typeof f.view.thing === 'string' ? f.view.thing : undefined} /> },
-    { kind: 'library', screen: (f) => <LibraryScreen item={typeof f.view.item === 'string' ? f.view.item : undefined} /> },
+    { kind: 'library', screen: (f) => <LibraryScreen item={typeof f.view.item === 'string' ? f.view.item : undefined} queue={f.view.queue === true} /> },
     { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviPage open={openMoment} back={{ label: translate('pl.studio'), to: { kind: 'place', id: 'studio' } }} /></LockGate> },
-    { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-'), screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
+    { kind: 'place', when: (f) => f.signedIn && id(f.view) === 't-reviews', screen: (f) => <ReviewsScreen view={f.view} /> },
+    { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-') && id(f.view) !== 't-reviews', screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching) },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
     { kind: 'aimap', when: (f) => f.signedIn, screen: p('aimap') },

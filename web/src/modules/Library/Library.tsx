@@ -6,7 +6,7 @@ import { invoke } from '../../platform';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { confirmDialog, Loading, SearchField, studioStore, useStudio } from '../../frame/kit3';
+import { confirmDialog, Loading, navStore, SearchField, studioStore, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { openPackage } from '../ToolRoom';
 import { libError } from './errors';
@@ -207,6 +207,11 @@ function sinceText(v: unknown): string {
 /** Opens an item as its kind says: a package as a Library tool, an app as its service, an address in a tool view. */
 export async function openItem(item: LibItem, trial = false): Promise<string | null> {
   if (item.version) {
+    // A tool takes the place of a live crit call only when the person chooses to leave it.
+    if (navStore.get().critOpen) {
+      if (!(await confirmDialog(translate('ft14.leaveCallAsk', { tool: item.name }), translate('lib.leaveAndOpen'), translate('lib.stayInCall')))) return null;
+      navStore.set({ critOpen: null });
+    }
     go({ kind: 'pkg', id: item.id, opening: true, trial, lang: null });
     try {
       await openPackage(item.id, trial, null);
@@ -232,10 +237,11 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
   const [status, setStatus] = useState('');
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
-  const teaches = useStudio((s) => (Array.isArray(s.courses) ? s.courses.some((c) => !!c && typeof c === 'object' && (c as { teaching?: unknown }).teaching === true) : false));
   const [room, setRoom] = useState<'pin' | 'setup' | null>(null);
+  const [noting, setNoting] = useState(false);
   const courses = useStudio((s) => s.courses);
   const taught = useMemo(() => taughtCourses(courses), [courses]);
+  const teaches = taught.length > 0;
   const pinned = lib.pins.includes(item.id);
   const pkg = item.version !== null;
 
@@ -399,6 +405,14 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
           ) : (
             <p className="v3-empty">{translate('lib.noNotes')}</p>
           )}
+          {taught.length > 0 &&
+            (noting ? (
+              <NoteForm tool={item.id} courses={taught} onDone={(said) => (setNoting(false), setStatus(said), readNotes())} onCancel={() => setNoting(false)} />
+            ) : (
+              <button type="button" className="pane-btn" data-lib-act="add-note" onClick={() => setNoting(true)}>
+                {translate('lib.addNote')}
+              </button>
+            ))}
         </Section>
       )}
       {item.shelf !== 'material' && item.licence && <p className="v3-sub">{item.licence}</p>}
@@ -444,6 +458,75 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
   );
 }
 
+/** The foot of an item page's small panel: its action, Cancel, and the error line. */
+function PanelFoot({ label, disabled, submit, onDo, onCancel, error }: { label: string; disabled: boolean; submit?: boolean; onDo?: () => void; onCancel: () => void; error: string }) {
+  return (
+    <>
+      <div className="v3-btns">
+        <button type={submit ? 'submit' : 'button'} className="primary" disabled={disabled} onClick={onDo}>
+          {label}
+        </button>
+        <button type="button" className="pane-btn" onClick={onCancel}>
+          {translate('lib.cancel')}
+        </button>
+      </div>
+      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+    </>
+  );
+}
+
+/** A choice of one of the courses the person teaches, none chosen at first. */
+function CourseChoice({ label, courses, value, onChange }: { label: string; courses: { slug: string; title: string }[]; value: string; onChange: (slug: string) => void }) {
+  return (
+    <label className="wire-field">
+      <span>{label}</span>
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        <option value="" disabled>
+          {translate('lib.chooseCourse')}
+        </option>
+        {courses.map((c) => (
+          <option key={c.slug} value={c.slug}>
+            {c.title}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+/** A classroom note from one of the courses the person teaches: the one course, or the one they choose. */
+function NoteForm({ tool, courses, onDone, onCancel }: { tool: string; courses: { slug: string; title: string }[]; onDone: (said: string) => void; onCancel: () => void }) {
+  const [course, setCourse] = useState(courses.length === 1 ? courses[0]!.slug : '');
+  const [text, setText] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const add = async () => {
+    setBusy(true);
+    setError('');
+    try {
+      await api(apiPath('library', 'note'), { method: 'POST', body: { tool, course, text: text.trim() } });
+      onDone(translate('lib.noteAdded'));
+    } catch (e) {
+      setError(libError(e));
+    }
+    setBusy(false);
+  };
+  const title = courses.find((c) => c.slug === course)?.title;
+  return (
+    <form className="lib-note-form" data-lib-note onSubmit={(e) => (e.preventDefault(), void add())}>
+      {courses.length > 1 ? (
+        <CourseChoice label={translate('lib.noteWhich')} courses={courses} value={course} onChange={setCourse} />
+      ) : (
+        <p className="v3-sub">{translate('lib.noteFrom', { course: title ?? '' })}</p>
+      )}
+      <label className="wire-field">
+        <span>{translate('lib.noteWhat')}</span>
+        <textarea name="note" value={text} onChange={(e) => setText(e.target.value)} />
+      </label>
+      <PanelFoot label={translate('lib.noteAdd')} disabled={!course || !text.trim() || busy} submit onCancel={onCancel} error={error} />
+    </form>
+  );
+}
 
 /** Pinning a tool to a course room, or setting a recipe up in a course: its package parts go into the room. */
 function RoomPanel({ lib, item, recipe, courses, onDone, onCancel }: { lib: Lib; item: LibItem; recipe: boolean; courses: { slug: string; title: string }[]; onDone: (said: string) => void; onCancel: () => void }) {
@@ -469,19 +552,7 @@ function RoomPanel({ lib, item, recipe, courses, onDone, onCancel }: { lib: Lib;
   return (
     <section className="lib-room" data-lib-room={recipe ? 'setup' : 'pin'}>
       <h2>{translate(recipe ? 'lib.setUpLead' : 'lib.pinRoomLead', { name: item.name })}</h2>
-      <label className="wire-field">
-        <span>{translate('lib.forWhich')}</span>
-        <select value={course} onChange={(e) => setCourse(e.target.value)}>
-          <option value="" disabled>
-            {translate('lib.chooseCourse')}
-          </option>
-          {courses.map((c) => (
-            <option key={c.slug} value={c.slug}>
-              {c.title}
-            </option>
-          ))}
-        </select>
-      </label>
+      <CourseChoice label={translate('lib.forWhich')} courses={courses} value={course} onChange={setCourse} />
       {recipe && (
         <ul>
           {parts.map((p) => (
@@ -491,25 +562,17 @@ function RoomPanel({ lib, item, recipe, courses, onDone, onCancel }: { lib: Lib;
           ))}
         </ul>
       )}
-      <div className="v3-btns">
-        <button type="button" className="primary" disabled={!course || busy} onClick={() => void confirm()}>
-          {translate(recipe ? 'lib.setUp' : 'lib.pinRoom')}
-        </button>
-        <button type="button" className="pane-btn" onClick={onCancel}>
-          {translate('lib.cancel')}
-        </button>
-      </div>
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      <PanelFoot label={translate(recipe ? 'lib.setUp' : 'lib.pinRoom')} disabled={!course || busy} onDo={() => void confirm()} onCancel={onCancel} error={error} />
     </section>
   );
 }
 
-export function LibraryScreen({ item }: { item?: string }) {
+export function LibraryScreen({ item, queue: toQueue = false }: { item?: string; queue?: boolean }) {
   const raw = useStudio((s) => s.lib);
   const off = useStudio((s) => s.libOff);
   const loadError = useStudio((s) => s.libErr);
   const signedIn = useStudio((s) => s.signedIn);
-  const [queue, setQueue] = useState(false);
+  const [queue, setQueue] = useState(toQueue);
   useEffect(() => {
     if (signedIn && raw === null && !off) void loadLibrary();
   }, [signedIn, raw, off]);

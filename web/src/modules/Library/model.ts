@@ -244,3 +244,15 @@ export function taughtCourses(courses: unknown): { slug: string; title: string }
 
 // After sign-in the Library is read once the person's lists are in (or have waited long enough).
 whenListsRead(() => void loadLibrary());
+
+/** Reads the Library again when, signed in throughout, the environment or the View-as role changes. */
+export function reloadOnChange(load: () => void = () => void loadLibrary()): () => void {
+  const now = () => ({ signedIn: studioStore.get().signedIn, env: environmentOf(), viewAs: studioStore.get().viewAs });
+  let was = now();
+  return studioStore.subscribe(() => {
+    const is = now();
+    if (was.signedIn && is.signedIn && was.env !== '' && (is.env !== was.env || is.viewAs !== was.viewAs)) load();
+    was = is;
+  });
+}
+reloadOnChange();

@@ -14,6 +14,9 @@ export { pulse, PULSE_EVENT, type LivePulse, type PulseKind } from './pulse';
 export { forgetTerms, termList, termOf, termsNow, weekOf, weeksIn, type Term } from './terms';
 export { greeting, weekLine, briefKeyLine, replyItem, forYouLine, comingLines } from './frontRoom';
 export { readArrangement, writeArrangement, paneAvailable, setSketchSwitchFromMe, resetSketchSwitch, firstPane, linkSurface, type Arrangement } from './arrangement';
+// The Reviews screen (with the wire) reads the waiting counts and opens class pages
+export { waitingOf } from './today';
+export { classView } from './ClassPage';
 export { parseDayText, daysUntil, critTakeMode, numberTakes, takeNumberInText, groupNotesByTake, pickTake, dateLine, timeOfDay, whenLine, briefOf } from './takes';
 
 export const TEACH_PLACES = ['t-today', 't-classes', 't-courses'];

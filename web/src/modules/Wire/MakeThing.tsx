@@ -1,6 +1,7 @@
 // The forms of a course wire: making or changing a notice, brief, jury or lab job, inviting someone, and the list
 // of invited people with their withdrawal.
 import { useState } from 'react';
+import { useFormBar } from './formBar';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { confirmDialog } from '../../frame/kit3';
@@ -46,6 +47,7 @@ function Field({ label, children }: { label: string; children: React.ReactNode }
 export function MakeForm({ slug, start, changing, course, onSaved }: { slug: string; start: ThingForm; changing: number | string | null; course: Rec; onSaved: (answer: unknown) => void }) {
   const [form, setForm] = useState(start);
   const [words, setWords] = useState('');
+  const wordsInBar = useFormBar('ai-words', 'wire.aiWords', setWords, LIMITS.words);
   const [saving, setSaving] = useState(false);
   const [drafting, setDrafting] = useState(false);
   const [said, setSaid] = useState('');
@@ -89,6 +91,9 @@ export function MakeForm({ slug, start, changing, course, onSaved }: { slug: str
           <Field label={translate('wire.aiWords')}>
             <textarea value={words} maxLength={LIMITS.words} onChange={(e) => setWords(e.target.value)} />
           </Field>
+          <button type="button" className="page-link" onClick={wordsInBar}>
+            {translate('wire.bar.write')}
+          </button>
           <button type="button" className="pane-btn" disabled={!canDraft(words) || drafting} onClick={() => void draft()}>
             {translate(drafting ? 'wire.working' : 'wire.draftIt')}
           </button>
@@ -210,6 +215,7 @@ export function InviteForm({ slug, onPeople }: { slug: string; onPeople: (people
   const [said, setSaid] = useState('');
   const [error, setError] = useState('');
   const set = (part: Partial<Invitation>) => setInv((i) => ({ ...i, ...part }));
+  const noteInBar = useFormBar('invite-note', 'wire.i.note', (note) => set({ note }), LIMITS.note);
   const send = async () => {
     setSending(true);
     setError('');
@@ -244,6 +250,9 @@ export function InviteForm({ slug, onPeople }: { slug: string; onPeople: (people
       </Field>
       <Field label={translate('wire.i.note')}>
         <textarea value={inv.note} maxLength={LIMITS.note} onChange={(e) => set({ note: e.target.value })} />
+        <button type="button" className="page-link" onClick={noteInBar}>
+          {translate('wire.bar.write')}
+        </button>
       </Field>
       <div className="v3-btns">
         <button type="submit" className="primary" disabled={!emailLooksRight(inv.email) || sending}>

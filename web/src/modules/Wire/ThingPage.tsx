@@ -1,9 +1,9 @@
 // The page of one wire thing: header and meta line, its text, files to download, what hangs on it, the held
 // feedback or jury notes of a hand-in, and the actions the server allows the person.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
-import { apiPath, newOutboxItem, putInOutbox } from '../../frame/outbox';
+import { apiPath, outboxItems, takeFromOutbox, watchOutbox } from '../../frame/outbox';
 import { confirmDialog, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
@@ -11,7 +11,9 @@ import { translateEventText, translateTitle } from './translate';
 import { MakeForm } from './MakeThing';
 import { AssessSection, HandinForm, NotePanel, ReplyBox } from './ThingParts';
 import { formOf, wirePath } from './make';
-import { downloadFile, heldTexts, list, loadThing, NOTE_ACTIONS, paragraphs, rec, returnAllHeld, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
+import { studioBar, useBarContext } from '../StudioBar';
+import { heldContext, returnAllFromPage } from './heldBar';
+import { bodyExtras, ownerLine, downloadFile, heldTexts, waitingReplies, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
 
 const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
 const ASKS: Record<string, [label: string, ask: string, done: string]> = {
@@ -23,12 +25,24 @@ const ASKS: Record<string, [label: string, ask: string, done: string]> = {
 };
 const PRIMARY = new Set(['publish', 'send', 'ready', 'approve', 'accept']);
 const inboxChanged = () => window.dispatchEvent(new Event('kelm-inbox'));
+/** A brief's hand-ins list on the teaching side, where feedback is written and returned. */
+const openHandins = (slug: string, brief: number) =>
+  window.dispatchEvent(new CustomEvent('kelm-teach-at', { detail: { screen: 't-reviews', page: 'handins', course: slug, brief } }));
 
 function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; onChange: () => void }) {
   const kind: HeldKind = thing.can.includes('feedback') ? 'feedback' : 'jurynote';
   const held = heldTexts(thing.held).find((h) => h.kind === kind) ?? null;
   const [error, setError] = useState('');
   const [said, setSaid] = useState('');
+  // The text is written in the studio bar, addressed to the hand-in's maker; sending it there holds it.
+  const heldNow = useRef(held);
+  heldNow.current = held;
+  const handin = Number(thing.id);
+  // While a blind brief hides names, the bar names the hand-in's number instead of its maker.
+  const maker = thing.raw.masked === true ? '' : thing.owner;
+  const bar = useMemo(() => heldContext(slug, handin, kind, maker, () => heldNow.current), [slug, handin, kind, maker]);
+  useBarContext(bar);
+  const write = (text?: string) => studioBar.ops.write({ to: kind, ...(text !== undefined ? { text } : {}) });
   const takeBack = async () => {
     setError('');
     try {
@@ -47,11 +61,8 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
       const parent = thing.parentThing;
       const brief = parent ? await loadThing(slug, parent.id as number) : null;
       if (!brief) return;
-      const done = await returnAllHeld(slug, Number(brief.id), brief.children.filter((c) => c.kind === 'handin'), heldTexts(brief.held), kind, {
-        confirm: (q) => confirmDialog(q),
-        queue: (body) => putInOutbox(newOutboxItem('returnall', brief.title, translate('teach4.sendJury'), null, body)),
-      });
-      if (done.text) setSaid(done.done === 'queued' ? `${done.text} · ${translate('teach4.r.returningSub')}` : done.text);
+      const text = await returnAllFromPage(slug, Number(brief.id), brief.title, brief.children.filter((c) => c.kind === 'handin'), heldTexts(brief.held), kind);
+      if (text) setSaid(text);
     } catch (e) {
       setError(errorText(e, { signedOut: 'ask.signedOut' }));
     }
@@ -63,6 +74,9 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
           <h3>{translate(kind === 'feedback' ? 'teach4.yourFeedback' : 'teach4.yourJuryNotes')}</h3>
           <p className="wire-held-text">{held.body}</p>
           <p className="v3-note">{translate('teach4.waitsReturn')}</p>
+          <button type="button" className="pane-btn" data-wire-act="change-held" onClick={() => write(held.body)}>
+            {translate('teach4.changeIt')}
+          </button>
           <button type="button" className="pane-btn" data-wire-act="take-back-held" onClick={() => void takeBack()}>
             {translate('teach4.takeBack')}
           </button>
@@ -73,12 +87,48 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
           )}
         </>
       ) : (
-        <p>{translate(kind === 'feedback' ? 'teach4.fbNone' : 'teach4.jnNone')}</p>
+        <>
+          <p>{translate(kind === 'feedback' ? 'teach4.fbNone' : 'teach4.jnNone')}</p>
+          <button type="button" className="primary" data-wire-act="write-held" onClick={() => write()}>
+            {translate(kind === 'feedback' ? 'teach4.giveFeedback' : 'teach4.writeJury')}
+          </button>
+        </>
       )}
-      {kind === 'feedback' && <p className="v3-note">{translate('teach4.waitsRule')}</p>}
+      {kind === 'feedback' && (
+        <p className="v3-note">
+          {translate('teach4.waitsRule')}{' '}
+          {thing.parentThing && (
+            <button type="button" className="page-link" data-wire-act="reviews" onClick={() => openHandins(slug, Number(thing.parentThing!.id))}>
+              {translate('teach4.reviewsLink')}
+            </button>
+          )}
+        </p>
+      )}
       {said && <p className="v3-said" role="status">{said}</p>}
       {error && <p className="v3-said is-err look-error" role="alert">{error}</p>}
     </section>
+  );
+}
+
+/** Replies to this thing that have not left yet: leaving, sending or failed, and taken back while not sending. */
+function WaitingReplies({ slug, id }: { slug: string; id: number | string }) {
+  const [items, setItems] = useState(() => waitingReplies(outboxItems(), slug, id));
+  useEffect(() => watchOutbox(() => setItems(waitingReplies(outboxItems(), slug, id))), [slug, id]);
+  if (!items.length) return null;
+  return (
+    <ul className="wire-children" data-waiting-replies>
+      {items.map((r) => (
+        <li key={r.id}>
+          <strong>{translate('wire.yourReply')}</strong> {r.text}{' '}
+          <span className="v3-sub">{r.state === 'sending' ? translate('sbar.out.sending') : r.state === 'error' ? translate('sbar.out.error', { e: r.error }) : translate('inbox5.leaving')}</span>{' '}
+          {r.state !== 'sending' && (
+            <button type="button" className="pane-btn" onClick={() => void takeFromOutbox(r.id)}>
+              {translate('sbar.out.takeBack')}
+            </button>
+          )}
+        </li>
+      ))}
+    </ul>
   );
 }
 
@@ -110,8 +160,17 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
       const d = rec((e as CustomEvent).detail);
       if (d.course === slug && String(d.thing) === String(id)) load();
     };
+    const onHeld = (e: Event) => {
+      const d = rec((e as CustomEvent).detail);
+      // A change to this hand-in, or to its whole brief (all returned), shows here.
+      if (d.slug === slug && (d.handin === undefined || String(d.handin) === String(id))) load();
+    };
     window.addEventListener('kelm-bar-sent', onSent);
-    return () => window.removeEventListener('kelm-bar-sent', onSent);
+    window.addEventListener('kelm-held', onHeld);
+    return () => {
+      window.removeEventListener('kelm-bar-sent', onSent);
+      window.removeEventListener('kelm-held', onHeld);
+    };
   }, [load, slug, id]);
 
   if (loadError) return <p className="v3-said is-err" role="alert">{loadError}</p>;
@@ -204,16 +263,32 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
       <h1>{translateTitle(thing.title)}</h1>
       {from && <p className="v3-sub">{from}</p>}
       <p className="wire-meta">
-        {thing.stateName && <span className="chip">{thing.stateName}</span>} {thing.owner}
+        {thing.stateName && <span className="chip">{thing.stateName}</span>} {ownerLine(thing)}
         {thing.by && thing.by !== thing.owner && <> · {thing.by}</>}
         {thing.dueText && <> · {translate('wire.due', { due: thing.dueText })}</>}
         {thing.updated && <> · {thing.updated}</>}
+        {thing.kind === 'notice' && thing.data.ai === true && (
+          <>
+            {' '}
+            <span className="chip">{translate('wire.aiBadge')}</span> {translate('wire.aiChecked')}
+          </>
+        )}
       </p>
       {paragraphs(thing.body).map((p, i) => (
         <p key={i} className="wire-body">
           {p}
         </p>
       ))}
+      {bodyExtras(thing).map((line, i) => (
+        <p key={`x${i}`} className="v3-sub">
+          {line}
+        </p>
+      ))}
+      {thing.kind === 'brief' && embedded && thing.role === 'student' && (
+        <button type="button" className="page-link" onClick={() => go({ kind: 'album', thing: String(thing.id) })}>
+          {translate('h3.openAlbum')}
+        </button>
+      )}
       {files.length > 0 && (
         <ul className="wire-files">
           {files.map((f, n) => (
@@ -272,6 +347,7 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
           ))}
         </ul>
       )}
+      <WaitingReplies slug={slug} id={thing.id} />
       {thing.can.includes('reply') ? <ReplyBox slug={slug} thing={thing} /> : readsOnly && <p className="v3-sub">{translate('r3.wire.noReply')}</p>}
       {noting && <NotePanel action={noting} busy={busy !== ''} onSend={(note) => void act(noting, { note })} onCancel={() => setNoting('')} />}
       {(actions.length > 0 || noteActions.length > 0 || thing.can.includes('edit')) && (

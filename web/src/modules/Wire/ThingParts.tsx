@@ -5,7 +5,8 @@ import { api, errorText } from '../../frame/apiCore';
 import { hasOutboxRoute, newOutboxItem, putInOutbox } from '../../frame/outbox';
 import { feelingsIn } from '../../frame/safeguards';
 import { useDirty } from '../../frame/dirty';
-import { handinBody, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from './thing';
+import { handinBody, takeOfferedHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from './thing';
+import { useFormBar } from './formBar';
 import { aiReadingOn, canCopy, LEVEL_NAMES, readingRows, rubricOf, sameLevels, savedAssessment, sheetLines, type Level, type Levels } from './assess';
 
 const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' });
@@ -58,6 +59,7 @@ export function NotePanel({ action, busy, onSend, onCancel }: { action: string; 
   const [note, setNote] = useState('');
   const [label, prompt] = NOTE_ACTIONS[action] ?? ['', ''];
   useDirty(note.trim() !== '');
+  const inBar = useFormBar(`note-${action}`, prompt, setNote);
   return (
     <div className="wire-note-panel" data-note-for={action}>
       <label className="wire-field">
@@ -68,6 +70,9 @@ export function NotePanel({ action, busy, onSend, onCancel }: { action: string; 
         <button type="button" className="primary" disabled={!note.trim() || busy} onClick={() => onSend(note.trim())}>
           {translate(busy ? 'wire.working' : label)}
         </button>
+        <button type="button" className="pane-btn" onClick={inBar}>
+          {translate('wire.bar.write')}
+        </button>
         <button type="button" className="pane-btn" onClick={onCancel}>
           {translate('common.cancel')}
         </button>
@@ -77,11 +82,14 @@ export function NotePanel({ action, busy, onSend, onCancel }: { action: string; 
 }
 
 export function HandinForm({ slug, brief, again, as, onDone }: { slug: string; brief: Thing; again: boolean; as: string; onDone: (answer: unknown) => void }) {
-  const [files, setFiles] = useState<File[]>([]);
-  const [note, setNote] = useState('');
+  // Files and a note another screen left for this brief are taken once, as the form opens.
+  const [offer] = useState(() => takeOfferedHandin(slug, brief.id));
+  const [files, setFiles] = useState<File[]>(offer?.files ?? []);
+  const [note, setNote] = useState(offer?.note ?? '');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
   useDirty(files.length > 0 || note.trim() !== '');
+  const inBar = useFormBar('handin-note', 'wire.handinNote', setNote);
   const send = async () => {
     setError('');
     const body = await handinBody(files, note);
@@ -112,6 +120,9 @@ export function HandinForm({ slug, brief, again, as, onDone }: { slug: string; b
         <span>{translate('wire.handinNote')}</span>
         <textarea value={note} onChange={(e) => setNote(e.target.value)} />
       </label>
+      <button type="button" className="page-link" onClick={inBar}>
+        {translate('wire.bar.write')}
+      </button>
       {as && <p className="v3-sub">{translate('wire.handinAs', { who: as })}</p>}
       <button type="submit" className="primary" disabled={files.length === 0 || busy}>
         {translate(busy ? 'wire.working' : 'wire.handin')}

@@ -5,13 +5,17 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardE
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { Loading, SearchField } from '../../frame/kit3';
+import { Loading, MoreMenu, SearchField, useStudio, type MenuItem } from '../../frame/kit3';
+import { dayKey } from '../../frame/day';
+import { dayLabel } from '../../frame/plan';
+import { PlanDialog } from '../HomeDesk';
 import { go, openLessonsAt } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { ThingPage } from './ThingPage';
 import { InviteForm, MakeForm, PeopleList } from './MakeThing';
 import { makeButtons, newForm, roleChip, splitThings, type MakeKind } from './make';
 import { list, rec, str } from './thing';
+import { inboxCourses, labJobs, type LabJob } from './inbox';
 import { translateEventText, translateTitle, translateWord } from './translate';
 import {
   authorOf,
@@ -77,6 +81,15 @@ function Reading({ item, onClose, onSeen }: { item: InboxItem; onClose: () => vo
     else openLessonsAt(item.url);
   };
   const button = item.verb === 'consent-ask' ? 'mail.consentOpen' : isProof(item) ? 'mail.openProof' : item.url === '/app' || item.url.startsWith('/app/') ? 'wire.open' : 'mail.openSite';
+  const [planning, setPlanning] = useState(false);
+  const [said, setSaid] = useState('');
+  const thing = item.thing;
+  const menu: MenuItem[] = [
+    thing && item.course
+      ? { label: translate('wire.openOwn'), action: () => go({ kind: 'wire', slug: item.course, thing: thing.id }) }
+      : { label: translate(button), action: open },
+    { label: translate('h3.planFor', { what: subjectOf(item) }), action: () => setPlanning(true) },
+  ];
   return (
     <div className="wire-reading">
       <div className="wire-bar">
@@ -91,7 +104,23 @@ function Reading({ item, onClose, onSeen }: { item: InboxItem; onClose: () => vo
         <button type="button" className="pane-btn" data-wire-act="seen" onClick={() => onSeen(!item.seen)}>
           {translate(item.seen ? 'mail.keepUnseen' : 'mail.markSeen')}
         </button>
+        <MoreMenu label={translate('wire.more')} title={subjectOf(item)} items={menu} />
       </div>
+      {planning && (
+        <PlanDialog
+          draft={{ text: subjectOf(item), day: dayKey(new Date(Date.now() + 86_400_000)), time: '16:00' }}
+          close={() => setPlanning(false)}
+          saved={(_id, plan) => {
+            setPlanning(false);
+            setSaid(translate('hd.added', { when: dayLabel(plan.day, plan.time, new Date()) }));
+          }}
+        />
+      )}
+      {said && (
+        <p className="v3-said" role="status">
+          {said}
+        </p>
+      )}
       {item.thing && item.course ? (
         <ThingPage slug={item.course} id={item.thing.id} embedded from={from} />
       ) : (
@@ -111,6 +140,28 @@ function Reading({ item, onClose, onSeen }: { item: InboxItem; onClose: () => vo
   );
 }
 
+function LabJobs({ jobs }: { jobs: LabJob[] }) {
+  return (
+    <section className="wire-lab">
+      <h2>{translate('wire.labJobs')}</h2>
+      <ul>
+        {jobs.map((j) => (
+          <li key={`${j.course}/${String(j.id)}`}>
+            <button type="button" className="page-link" onClick={() => go({ kind: 'wire', slug: j.course, thing: j.id })}>
+              {translateTitle(j.title)}
+            </button>{' '}
+            <span className="chip">{j.stateName}</span>
+            <small className="v3-sub">
+              {' '}
+              {[j.courseTitle, j.owner, j.machine, j.material, j.quantity, j.needed ? translate('wire.neededBy', { when: j.needed }) : ''].filter(Boolean).join(' · ')}
+            </small>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
 export function InboxView() {
   const [inbox, setInbox] = useState<Inbox | null>(null);
   const [error, setError] = useState('');
@@ -119,6 +170,16 @@ export function InboxView() {
   const [selected, setSelected] = useState<string | null>(null);
   const lang = useLanguage();
   const box = useRef<HTMLDivElement>(null);
+  const myCourses = useStudio((st) => st.courses);
+  const hover = typeof matchMedia === 'function' && matchMedia('(hover: hover) and (pointer: fine)').matches;
+  const courses = useMemo(() => inboxCourses(inbox?.items ?? [], inbox?.guestCourses ?? [], myCourses), [inbox, myCourses]);
+  // The lab's open jobs, only for lab staff somewhere; a failed read shows none.
+  const labStaff = (inbox?.guestCourses ?? []).some((c) => c.role === 'lab');
+  const [lab, setLab] = useState<LabJob[] | null>(null);
+  useEffect(() => {
+    if (!labStaff) return;
+    api(apiPath('wire-lab')).then((a) => setLab(labJobs(a)), () => setLab(null));
+  }, [labStaff]);
 
   const load = useCallback(() => {
     api(apiPath('inbox')).then(
@@ -234,6 +295,9 @@ export function InboxView() {
                 </section>
               ))
             )}
+            <button type="button" className="page-link" data-wire-act="more" onClick={() => setSelected(null)}>
+              {translate('mail.more')}
+            </button>
           </div>
           <div className="wire-read">
             {item ? (
@@ -241,12 +305,29 @@ export function InboxView() {
             ) : (
               <div className="wire-more">
                 {items.length > 0 && <p>{translate('mail.pickShort')}</p>}
+                {items.length > 0 && hover && <p className="v3-sub">{translate('mail.pickKeys')}</p>}
                 <p>{translate('wire.lead')}</p>
-                {inbox.guestCourses.map((c) => (
-                  <button key={c.slug} type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug: c.slug })}>
-                    {c.title} · {translateWord(c.role)}
-                  </button>
-                ))}
+                {lab && lab.length > 0 && <LabJobs jobs={lab} />}
+                <div className="v3-btns">
+                  {courses.buttons.map((c) => (
+                    <button key={c.slug} type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug: c.slug })}>
+                      {c.title}
+                    </button>
+                  ))}
+                </div>
+                {courses.all.length > 0 && (
+                  <label className="wire-field">
+                    <span>{translate('wire.allCourses')}</span>
+                    <select value="" onChange={(e) => e.target.value && go({ kind: 'wire', slug: e.target.value })}>
+                      <option value="">{translate('wire.pickCourse')}</option>
+                      {courses.all.map((c) => (
+                        <option key={c.slug} value={c.slug}>
+                          {c.title} · {c.role === 'teacher' ? translate('wire.youTeach') : translateWord(c.roleName)}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                )}
                 <label className="wire-digest">
                   <input type="checkbox" checked={inbox.digest} onChange={(e) => void digest(e.target.checked)} /> {translate('wire.digest')}
                 </label>

@@ -210,3 +210,60 @@ export function stepSelection(shown: InboxItem[], selected: string | null, key: 
   if (key === 'k' || key === 'K' || key === 'ArrowUp') return shown[at < 0 ? 0 : Math.max(0, at - 1)]?.id ?? null;
   return null;
 }
+
+export interface InboxCourse {
+  slug: string;
+  title: string;
+  /** "teacher" for a taught course, a guest role, or empty for a course the person learns in. */
+  role: string;
+  roleName: string;
+}
+
+const roleName = (role: string) => (['ta', 'juror', 'alumni', 'lab', 'guest'].includes(role) ? translate(`wire.role.${role}`) : role);
+
+/**
+ * The course buttons of the more view (at most 8: courses of the items, then guest courses) and the picker's list of
+ * all the person's courses with the guest ones.
+ */
+export function inboxCourses(items: InboxItem[], guest: Inbox['guestCourses'], mine: unknown): { buttons: InboxCourse[]; all: InboxCourse[] } {
+  const all = new Map<string, InboxCourse>();
+  for (const c of (Array.isArray(mine) ? mine : []).map(rec)) {
+    const slug = s(c.slug);
+    if (slug) all.set(slug, { slug, title: s(c.title) || slug, role: c.teaching === true ? 'teacher' : '', roleName: '' });
+  }
+  for (const g of guest) if (g.slug && !all.has(g.slug)) all.set(g.slug, { slug: g.slug, title: g.title || g.slug, role: g.role, roleName: roleName(g.role) });
+  const buttons = new Map<string, InboxCourse>();
+  for (const i of items) {
+    if (!i.course || buttons.has(i.course)) continue;
+    buttons.set(i.course, all.get(i.course) ?? { slug: i.course, title: i.courseTitle || i.course, role: '', roleName: '' });
+  }
+  for (const g of guest) if (g.slug && !buttons.has(g.slug)) buttons.set(g.slug, all.get(g.slug)!);
+  return { buttons: [...buttons.values()].slice(0, 8), all: [...all.values()] };
+}
+
+export interface LabJob {
+  id: number | string;
+  course: string;
+  courseTitle: string;
+  title: string;
+  stateName: string;
+  owner: string;
+  machine: string;
+  material: string;
+  quantity: string;
+  needed: string;
+}
+
+/** The lab's open jobs from GET /v1/wire-lab: a list, or {jobs | items: [...]}; closed and collected jobs are left out. */
+export function labJobs(answer: unknown): LabJob[] {
+  const a = rec(answer);
+  const rows = Array.isArray(answer) ? answer : Array.isArray(a.jobs) ? a.jobs : Array.isArray(a.items) ? a.items : [];
+  return rows
+    .map(rec)
+    .filter((j) => (typeof j.id === 'number' || typeof j.id === 'string') && s(j.course) !== '' && !['closed', 'collected'].includes(s(j.state)))
+    .map((j) => {
+      const d = rec(j.data);
+      const f = (k: string) => s(j[k]) || s(d[k]);
+      return { id: j.id as number | string, course: s(j.course), courseTitle: s(j.courseTitle), title: s(j.title), stateName: s(j.stateName) || s(j.state), owner: s(j.owner) || s(j.by), machine: f('machine'), material: f('material'), quantity: f('quantity'), needed: s(j.dueText) || f('due') };
+    });
+}

@@ -200,3 +200,56 @@ export async function handinBody(files: File[], note: string, read: (f: File) =>
     return { error: translate('wire.unreadable') };
   }
 }
+
+// --- what a page adds to the body, and the person's replies still waiting ---
+
+/** Lines a kind adds under the body: a lab job's machine, material and quantity; a jury's place, jurors and
+ * community seat; a blind brief; the reason of a declined thing; a message's recipients and subject. */
+export function bodyExtras(t: Thing): string[] {
+  const d = t.data;
+  const out: string[] = [];
+  if (t.kind === 'labjob') {
+    const line = [str(d.machine), str(d.material), str(d.quantity)].filter(Boolean).join(' · ');
+    if (line) out.push(line);
+  }
+  if (t.kind === 'jury') {
+    if (str(d.place)) out.push(str(d.place));
+    const names = Array.isArray(d.jurorNames) ? d.jurorNames.map(str).filter(Boolean).join(', ') : str(d.jurorNames);
+    if (names) out.push(translate('wire.jurorsAre', { names }));
+    if (str(d.communityName)) out.push(translate('wire.communitySeat', { name: str(d.communityName) }));
+  }
+  if (t.kind === 'brief' && d.blind === true) out.push(translate('wire.blindOn'));
+  if (str(d.declined)) out.push(translate('wire.declinedWhy', { why: str(d.declined) }));
+  if (t.kind === 'message') {
+    if (str(d.toNames)) out.push(translate('inbox5.to', { who: str(d.toNames) }));
+    if (str(d.about)) out.push(translate('inbox5.about', { what: str(d.about) }));
+  }
+  return out;
+}
+
+/** The person's replies to this thing still in the outbox, with what each is doing. */
+export function waitingReplies(items: readonly { id: string; to: string; body?: unknown; text?: string; state?: string; error?: string }[], slug: string, id: number | string) {
+  return items
+    .filter((i) => i.to === 'reply' && rec(i.body).course === slug && String(rec(i.body).thing) === String(id))
+    .map((i) => ({ id: i.id, text: i.text ?? str(rec(i.body).text), state: i.state === 'sending' ? ('sending' as const) : i.error ? ('error' as const) : ('leaving' as const), error: i.error ?? '' }));
+}
+
+// Files and a note another screen leaves for one brief's hand-in form, taken once when the form next opens.
+const offered = new Map<string, { files: File[]; note: string }>();
+
+export function offerHandin(course: string, brief: number | string, files: File[], note: string): void {
+  offered.set(`${course}/${String(brief)}`, { files: files.slice(0, MAX_FILES), note });
+}
+
+export function takeOfferedHandin(course: string, brief: number | string): { files: File[]; note: string } | null {
+  const key = `${course}/${String(brief)}`;
+  const o = offered.get(key) ?? null;
+  offered.delete(key);
+  return o;
+}
+
+/** Who the meta line names: a returned hand-in says to whom it went back. */
+export function ownerLine(t: Thing): string {
+  if (t.kind === 'handin' && t.state === 'returned') return t.mine ? translate('fp24.returnedToYou') : translate('fp24.returnedTo', { who: t.owner });
+  return t.owner;
+}

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { studioStore } from '../../../src/frame/kit3';
-import { LibraryScreen } from '../../../src/modules/Library';
+import { navStore, studioStore } from '../../../src/frame/kit3';
+import { LibraryScreen, openItem, readLibrary } from '../../../src/modules/Library';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 let core: ReturnType<typeof makeFakeCore>;
@@ -16,7 +16,8 @@ beforeEach(() => {
     if (cmd !== 'gateway') return null;
     const path = String(args.path);
     if (path.startsWith('/v1/library/grants')) return { grants };
-    if (path.startsWith('/v1/library/notes')) return { notes: [] };
+    if (path.startsWith('/v1/library/notes')) return { notes: notesPosted().map((b, i) => ({ id: `n${i}`, ...(b as object), by: 'Sam', mine: true })) };
+    if (path === '/v1/library/note') return { id: 'n0' };
     if (path === '/v1/library/pins') return { pins: (args.body as { pins: string[] }).pins };
     if (path === '/v1/library/room?course=d1') return { tools: ['sketch', 'kit'] };
     return null;
@@ -39,6 +40,7 @@ beforeEach(() => {
 });
 afterEach(cleanup);
 
+const notesPosted = () => core.named('gateway').filter((a) => a.path === '/v1/library/note').map((a) => a.body);
 const posted = (path: string) => core.named('gateway').filter((a) => String(a.path).startsWith(path)).map((a) => a.body);
 
 describe('a Library item page', () => {
@@ -59,5 +61,31 @@ describe('a Library item page', () => {
     fireEvent.click(screen.getByText('Set up in my course', { selector: '.lib-room button' }));
     await screen.findByText('Set up in Design 1: 1 tool pinned to its room.');
     expect(posted('/v1/library/room').at(-1)).toEqual({ course: 'd1', tools: ['sketch', 'kit', 'ink'] });
+  });
+
+  it('adds a classroom note from the one taught course and lists it', async () => {
+    render(<LibraryScreen item="kit" />);
+    fireEvent.click(await screen.findByText('Add a note from my class'));
+    expect(screen.getByText('A note from Design 1')).toBeTruthy();
+    const add = screen.getByText('Add the note') as HTMLButtonElement;
+    expect(add.disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText('What did your class notice using it?'), { target: { value: ' Worked in pairs ' } });
+    fireEvent.click(add);
+    await screen.findByText('Your note is in the Library.');
+    expect(notesPosted()).toEqual([{ tool: 'kit', course: 'd1', text: 'Worked in pairs' }]);
+    await screen.findByText('Worked in pairs');
+  });
+
+  it('asks to leave a live crit call before opening a tool, and staying opens nothing', async () => {
+    navStore.set({ critOpen: { slug: 'd1' } } as never);
+    const kit = readLibrary(studioStore.get().lib)!.items[0]!;
+    const opened = openItem(kit);
+    const ask = await screen.findByRole('alertdialog');
+    expect(ask.textContent).toContain('Leave the call to open Kit?');
+    fireEvent.click(screen.getByText('Stay in the call'));
+    expect(await opened).toBeNull();
+    expect(core.named('open_package')).toHaveLength(0);
+    expect(navStore.get().critOpen).toBeTruthy();
+    navStore.set({ critOpen: null } as never);
   });
 });

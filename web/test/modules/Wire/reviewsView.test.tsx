@@ -1,0 +1,50 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { setBridge } from '../../../src/platform';
+import { studioStore } from '../../../src/frame/kit3';
+import { ReviewsScreen } from '../../../src/modules/Wire';
+import { forgetReviews } from '../../../src/modules/Wire/reviews';
+import { makeFakeCore } from '../../frame/fakeCore';
+
+let core: ReturnType<typeof makeFakeCore>;
+const handin = (id: number, state = 'open') => ({ id, kind: 'handin', title: `Work ${id}`, owner: `Maker ${id}`, state });
+const answers: Record<string, unknown> = {
+  '/v1/wire/d1': { title: 'Design 1', things: [{ id: 20, kind: 'brief', state: 'open' }, { id: 30, kind: 'brief', state: 'open' }] },
+  '/v1/wire/d1/thing/20': { id: 20, kind: 'brief', title: 'Stool', due: '2030-01-02 17:00', children: [handin(21), handin(22)], held: [{ handin: 22, kind: 'feedback', body: 'Label the joints' }] },
+  '/v1/wire/d1/thing/30': { id: 30, kind: 'brief', title: 'Chair', children: [handin(31, 'returned')], held: [] },
+};
+
+beforeEach(() => {
+  forgetReviews();
+  core = makeFakeCore((cmd, args) => {
+    if (cmd !== 'gateway') return null;
+    const path = String(args.path);
+    if (path.endsWith('/unhold')) return {};
+    return answers[path] ?? null;
+  });
+  setBridge(core.bridge);
+  studioStore.set({ signedIn: true, courses: [{ slug: 'd1', title: 'Design 1', teaching: true }, { slug: 's1', title: 'Seed', teaching: true, seed: true }], inbox: { items: [] } });
+});
+afterEach(cleanup);
+
+describe('the Reviews screen', () => {
+  it('queues the briefs that wait, with what waits on them, and leaves seeds and finished briefs out', async () => {
+    render(<ReviewsScreen view={{ kind: 'place', id: 't-reviews' }} />);
+    await screen.findByText('Hand-ins of Stool');
+    expect(screen.getByText('2 hand-ins not returned · Design 1 · feedback kept on 1')).toBeTruthy();
+    expect(screen.queryByText('Hand-ins of Chair')).toBeNull();
+    expect(core.named('gateway').some((a) => String(a.path).startsWith('/v1/wire/s1'))).toBe(false);
+    expect((screen.getByText('Read') as HTMLButtonElement).className).toBe('primary');
+  });
+
+  it('letters a brief’s hand-ins, says whose feedback waits, and takes a held text back', async () => {
+    render(<ReviewsScreen view={{ kind: 'place', id: 't-reviews', page: 'handins', course: 'd1', brief: 20 }} />);
+    await screen.findByText('“Label the joints”');
+    expect(screen.getAllByText(/^[AB]$/).map((e) => e.textContent)).toEqual(['A', 'B']);
+    expect(screen.getByText('Feedback waits')).toBeTruthy();
+    expect((screen.getByText('Return all') as HTMLButtonElement).disabled).toBe(false);
+    fireEvent.click(screen.getByTitle(/Work 22/));
+    fireEvent.click(await screen.findByText('Take it back'));
+    await waitFor(() => expect(core.named('gateway').some((a) => a.path === '/v1/wire/d1/thing/22/unhold')).toBe(true));
+  });
+});
