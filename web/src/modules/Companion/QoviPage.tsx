@@ -5,14 +5,22 @@ import './Companion.css';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Loading, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Loading, navFlags, useStudio, type BackOffer } from '../../frame/kit3';
+import { go } from '../../frame/nav';
+// The teacher's companion
+import { TeachingPages } from './TeachingPages';
 import { useOnline } from '../../frame/apiCore';
 import { QoviCare } from './QoviCare';
 import { feelingsIn } from '../../frame/safeguards';
 import { studioBar, type About } from '../StudioBar';
 import { createCompanion, type CompanionState } from './companion';
 import { TermView } from './TermView';
-import { CritList, CritPlaceholder, useCritOffers } from './CritOffers';
+import { CritList, useCritOffers } from './CritOffers';
+// The crit page and the design story
+import { CritPageView } from './CritPage';
+import { newCritPage as newCritPageOf, readCritPage } from './crit';
+import { StoryView } from './StoryView';
+import { newStoryPage, readStoryPage, storyRooms } from './story';
 import { dateFormat } from './dates';
 import type { DeskTerm } from './term';
 import { newLineId, newWeekPage, pageHasContent, pageLines } from './weekPage';
@@ -27,11 +35,24 @@ export interface QoviPageProps {
   taught?: readonly string[];
 }
 
-type View = { kind: 'week'; week: string } | { kind: 'term' } | { kind: 'crits' } | { kind: 'crit'; key: string };
+type View = { kind: 'week'; week: string } | { kind: 'term' } | { kind: 'crits' } | { kind: 'crit'; key: string } | { kind: 'story' };
 
 const lowerFirst = (s: string) => s.charAt(0).toLowerCase() + s.slice(1);
 
+/** The companion: a teacher in teaching mode gets the teaching pages, everyone else the week pages. */
 export function QoviPage(props: QoviPageProps) {
+  const courses = useStudio((st) => st.courses);
+  const taught = useMemo(() => props.taught ?? readCourses(courses).filter((c) => c.teaching === true && !c.seed).map((c) => c.slug), [props.taught, courses]);
+  if (navFlags.teachMode && taught.length)
+    return <TeachingPages courses={taught} open={props.open} back={props.back} openGrowing={(course) => go({ kind: 'place', id: 't-courses', page: 'step', course, step: 'growing' })} />;
+  return <WeekPages {...props} taught={taught} />;
+}
+
+// The courses the person teaches, as the teaching places count them (not the sample ones).
+const readCourses = (v: unknown): { slug: string; teaching?: boolean; seed?: boolean }[] =>
+  (Array.isArray(v) ? v : []).filter((c): c is { slug: string } => !!c && typeof c === 'object' && typeof (c as Record<string, unknown>).slug === 'string');
+
+function WeekPages(props: QoviPageProps) {
   const [state, setState] = useState<CompanionState | null>(null);
   const companion = useMemo(
     () => createCompanion({ invoke: (name, args) => invoke(name, args), set: setState, confirm: (text, ok) => confirmDialog(text, ok), t: translate, taught: props.taught }),
@@ -75,9 +96,11 @@ export function QoviPage(props: QoviPageProps) {
   const live = useRef({ week, view, page });
   live.current = { week, view, page };
   useEffect(() => {
-    const me = async (words: string) => {
+    const me = async (words: string, _dest: unknown, about: About | null) => {
       const text = words.trim().slice(0, 4000);
       if (!text) return null;
+      const pasted = about?.ref?.startsWith('feedback:') ? pastedFeedback(about.ref.slice('feedback:'.length), text) : null;
+      if (pasted) return pasted;
       const w = live.current.view.kind === 'week' ? live.current.week : current;
       if (live.current.view.kind !== 'week') setView({ kind: 'week', week: current });
       const line = { id: newLineId(), text, at: Date.now(), lifted: null };
@@ -145,8 +168,29 @@ export function QoviPage(props: QoviPageProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [companion, current, week, view.kind, pageHasContent(page), selected]);
 
-  const viewLabel = view.kind === 'term' ? translate('qovi.term') : view.kind === 'week' ? weekLabel(week) : translate('qovi.crits');
-  const openedCrit = view.kind === 'crit' ? (crits.offers.find((o) => o.crit.key === view.key)?.crit ?? null) : null;
+  const viewLabel = view.kind === 'term' ? translate('qovi.term') : view.kind === 'week' ? weekLabel(week) : view.kind === 'story' ? translate('story.title') : translate('qovi.crits');
+  const openedCrit = view.kind === 'crit' ? (crits.offers.find((o) => o.crit.key === view.key)?.crit ?? readCritPage(s.crits[view.key])?.crit ?? null) : null;
+  const rooms = storyRooms(s.moments);
+  const [storyRoom, setStoryRoom] = useState<string | null>(null);
+  const room = rooms.find((r) => r.room === storyRoom)?.room ?? rooms[0]?.room ?? null;
+
+  /** Feedback written in the bar for a crit page goes onto that page, not onto the week. */
+  function pastedFeedback(key: string, text: string) {
+    const crit = crits.offers.find((o) => o.crit.key === key)?.crit ?? readCritPage(companion.state.crits[key])?.crit;
+    if (!crit) return null;
+    const old = readCritPage(companion.state.crits[key])?.feedback ?? '';
+    companion.changeCrit(crit, (p) => ({ ...p, feedback: (p.feedback.trim() ? `${p.feedback}\n\n${text}` : text).slice(0, 4000) }), 0);
+    studioBar.ops.unselect();
+    return {
+      t: translate('clean9.r.pasted'),
+      s: translate('clean9.r.pastedSub'),
+      colour: 'self',
+      undo: async () => {
+        companion.changeCrit(crit, (p) => ({ ...p, feedback: old }), 0);
+        return translate('clean9.r.pastedUndone');
+      },
+    };
+  }
   const lines = view.kind === 'week' ? pageLines(page) : [];
   const select = (id: string) => {
     const line = page.lines.find((l) => l.id === id);
@@ -184,6 +228,9 @@ export function QoviPage(props: QoviPageProps) {
         <button type="button" className="pane-btn" aria-pressed={view.kind === 'crits' || view.kind === 'crit'} onClick={() => setView({ kind: 'crits' })}>
           {translate('qovi.crits')}
         </button>
+        <button type="button" className="pane-btn" aria-pressed={view.kind === 'story'} onClick={() => setView({ kind: 'story' })}>
+          {translate('story.title')}
+        </button>
       </div>
       {s.error && (
         <p role="alert" className="qovi-error">
@@ -212,9 +259,47 @@ export function QoviPage(props: QoviPageProps) {
             <CritList all offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />
           ) : view.kind === 'crit' ? (
             openedCrit ? (
-              <CritPlaceholder crit={openedCrit} back={() => setView({ kind: 'crits' })} />
+              <>
+                <button type="button" className="link-btn" onClick={() => setView({ kind: 'crits' })}>
+                  {translate('qovi.crits')}
+                </button>
+                <CritPageView
+                  key={openedCrit.key}
+                  page={readCritPage(s.crits[openedCrit.key]) ?? newCritPageOf(openedCrit)}
+                  moments={s.moments}
+                  user={s.user}
+                  online={online}
+                  change={(edit, now) => companion.changeCrit(openedCrit, edit, now ? 0 : undefined)}
+                  stamp={() => companion.stamp(`crit:${openedCrit.key}`)}
+                  open={props.open}
+                  forget={() => void companion.forgetItem('crit', openedCrit.key)}
+                  today={today}
+                />
+              </>
             ) : (
               <CritList all offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />
+            )
+          ) : view.kind === 'story' ? (
+            room ? (
+              <StoryView
+                key={room}
+                room={room}
+                rooms={rooms}
+                choose={setStoryRoom}
+                moments={s.moments}
+                user={s.user}
+                page={readStoryPage(s.stories[room]) ?? newStoryPage(room)}
+                change={(edit) => companion.changeStory(room, edit)}
+                open={props.open}
+                forget={() => void companion.forgetItem('story', room)}
+                saveFile={(html, r) => companion.saveStoryFile(html, r)}
+                status=""
+              />
+            ) : (
+              <section className="qovi-section">
+                <h2>{translate('story.title')}</h2>
+                <p>{translate('story.none')}</p>
+              </section>
             )
           ) : view.kind === 'term' ? (
             <TermView pages={s.pages} moments={s.moments} env={s.env} user={s.user} desk={props.deskTerm ?? null} today={today} online={online} weekLabel={weekLabel} />
@@ -245,8 +330,10 @@ export function QoviPage(props: QoviPageProps) {
             <h2>{translate('qovi.knows')}</h2>
             {view.kind === 'term' ? (
               <p>{translate('qovi.knowsTerm')}</p>
+            ) : view.kind === 'story' ? (
+              <p>{translate('story.knows')}</p>
             ) : view.kind !== 'week' ? (
-              <p>{translate('crit.private')}</p>
+              <p>{translate('crit.knows')}</p>
             ) : (
               <ul>
                 <li>{translate(ofWeek.moments.length ? 'qovi.knowsMoments' : 'qovi.knowsNoMoments')}</li>

@@ -59,7 +59,7 @@ const ANSWERS: AnswerKey[] = ['tried', 'surprised', 'next'];
 const language = () => (currentLanguage() === 'en' ? null : englishLanguageName(currentLanguage()));
 
 /** Texts about feelings left out of what the AI is sent. */
-function screened(moments: CompanionMoment[]): { moments: CompanionMoment[]; care: Feelings | null } {
+export function screened<M extends CompanionMoment>(moments: readonly M[]): { moments: M[]; care: Feelings | null } {
   let care: Feelings | null = null;
   const clean = (text: string) => {
     const f = text.trim() ? feelingsIn(text) : null;
@@ -72,10 +72,10 @@ function screened(moments: CompanionMoment[]): { moments: CompanionMoment[]; car
 const openSite = (url: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: url }));
 
 /** One request to the course's assistant under the companion's purpose; answers the whole text. */
-async function askQovi(room: string, assistant: string, prompt: string, image?: string): Promise<string> {
+export async function askQovi(room: string, assistant: string, prompt: string, image?: string, purpose = 'qovi'): Promise<string> {
   let answer = '';
   let streamError: string | null = null;
-  const question = { assistant, messages: [{ role: 'user', content: prompt }], ...(image ? { image } : {}), purpose: 'qovi' };
+  const question = { assistant, messages: [{ role: 'user', content: prompt }], ...(image ? { image } : {}), purpose };
   await askCourse(room, question, (e) => {
     if (e.type === 'delta') answer += e.text;
     if (e.type === 'error') streamError = e.error;
