@@ -1,13 +1,11 @@
 // One crit's feedback page: getting ready (moments chosen, what to ask the class) and after (the feedback found or
 // typed, what to change and keep), Qovi's questions, and the Ask that sends the person's words once.
-import { useEffect, useRef, useState } from 'react';
-import { invoke } from '../../platform';
+import { useRef, useState } from 'react';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
-import { askConsentGate, askErrorWords, courseAssistants, englishLanguageName, rememberAskAnswer, shortName, type Assistant, type ConsentCardWords } from '../../frame/ask';
-import { AskConsentCard } from '../../frame/askParts/ConsentCard';
+import { askErrorWords, englishLanguageName } from '../../frame/ask';
+import { AssistantNotes, MomentItem, useAskConsent, useCourseAssistant, useMomentPictures } from './askParts';
 import { DictationField } from '../../frame/DictationField';
-import { clockText } from '../../frame/moments';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import { studioBar, type About } from '../StudioBar';
 import type { CompanionMoment } from './companion';
@@ -71,44 +69,22 @@ export function CritPageView(props: CritPageViewProps) {
   const [side, setSide] = useState<'ready' | 'after'>(sides.opensAfter ? 'after' : 'ready');
   const after = side === 'after';
   const moments = critMoments(props.moments, crit);
-  const [pictures, setPictures] = useState<Record<string, string>>({});
   const [found, setFound] = useState<FoundFeedback[] | null>(null);
   const [finding, setFinding] = useState<'idle' | 'reading' | 'failed'>('idle');
   const [tick, setTick] = useState(false);
   const [withFeedback, setWithFeedback] = useState(false);
-  const [assistant, setAssistant] = useState<Assistant | null | undefined>(undefined);
-  const [aiError, setAiError] = useState('');
   const [busy, setBusy] = useState(false);
   const [noQuestions, setNoQuestions] = useState(false);
   const [askLeft, setAskLeft] = useState(false);
   const [care, setCare] = useState<{ f: Feelings; leftOut: boolean } | null>(null);
-  const [consent, setConsent] = useState<(ConsentCardWords & { again: () => void }) | null>(null);
   const pageRef = useRef(page);
   pageRef.current = page;
 
-  const pictureKey = moments.map((m) => `${m.room}/${m.id}`).join(',');
-  useEffect(() => {
-    let live = true;
-    for (const m of moments)
-      invoke<string | null>('caught_picture', { user: props.user, room: m.room, id: m.id }).then(
-        (p) => live && p && setPictures((all) => ({ ...all, [m.id]: p })),
-        () => undefined,
-      );
-    return () => void (live = false);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [pictureKey, props.user]);
-
-  useEffect(() => {
-    setAssistant(undefined);
-    setAiError('');
-    if (!props.online) return;
-    let live = true;
-    courseAssistants(crit.course).then(
-      (a) => live && setAssistant(a.assistants[0] ?? null),
-      (e) => live && (setAssistant(null), setAiError(askErrorWords(e))),
-    );
-    return () => void (live = false);
-  }, [crit.course, props.online]);
+  const pictures = useMomentPictures(moments, props.user);
+  const { assistant, error: assistantError } = useCourseAssistant(crit.course, props.online);
+  const [askError, setAiError] = useState('');
+  const aiError = askError || assistantError;
+  const { gate, card: consentCard } = useAskConsent();
 
   async function find(): Promise<void> {
     setFinding('reading');
@@ -127,13 +103,7 @@ export function CritPageView(props: CritPageViewProps) {
     setNoQuestions(false);
     setAskLeft(false);
     setCare(null);
-    if (!checked) {
-      const card = await askConsentGate();
-      if (card) {
-        setConsent({ ...card, again: () => void ask(true) });
-        return;
-      }
-    }
+    if (!checked && !(await gate(() => void ask(true)))) return;
     setBusy(true);
     const stamp = props.stamp();
     let sent = false;
@@ -198,35 +168,19 @@ export function CritPageView(props: CritPageViewProps) {
   const momentRow = (m: CompanionMoment, toggle: boolean) => {
     const chosen = page.chosen.includes(m.id);
     return (
-      <li key={m.id} className="qovi-moment">
-        {pictures[m.id] ? <img src={pictures[m.id]} alt={translate('qovi.pictureAlt', { where: m.place.title || m.courseTitle })} width={120} /> : <span className="qovi-frame" />}
-        <div>
-          <div>
-            {dateFormat(currentLocale(), { weekday: 'short', day: 'numeric', month: 'short' }).format(m.at)} · {kindLabel(m)}
-          </div>
-          <div>
-            {m.place.title}
-            {m.place.t !== null ? ` · ${clockText(m.place.t)}` : ''}
-          </div>
-          <p>{m.words.trim() || translate('qovi.noWords')}</p>
-          {toggle && (
-            <button
-              type="button"
-              className="pane-btn"
-              aria-pressed={chosen}
-              disabled={!chosen && page.chosen.length >= CHOSEN_MAX}
-              onClick={() => change((x) => ({ ...x, chosen: toggleChosen(x.chosen, m.id) }), true)}
-            >
-              {translate(chosen ? 'crit.chosen' : 'crit.choose')}
-            </button>
-          )}
-          {props.open && (
-            <button type="button" className="pane-btn" title={translate('qovi.openTitle')} onClick={() => props.open!(m.room, m.id)}>
-              {translate('qovi.open')}
-            </button>
-          )}
-        </div>
-      </li>
+      <MomentItem key={m.id} m={m} head={`${dateFormat(currentLocale(), { weekday: 'short', day: 'numeric', month: 'short' }).format(m.at)} · ${kindLabel(m)}`} picture={pictures[m.id] ?? null} open={props.open}>
+        {toggle && (
+          <button
+            type="button"
+            className="pane-btn"
+            aria-pressed={chosen}
+            disabled={!chosen && page.chosen.length >= CHOSEN_MAX}
+            onClick={() => change((x) => ({ ...x, chosen: toggleChosen(x.chosen, m.id) }), true)}
+          >
+            {translate(chosen ? 'crit.chosen' : 'crit.choose')}
+          </button>
+        )}
+      </MomentItem>
     );
   };
 
@@ -335,10 +289,7 @@ export function CritPageView(props: CritPageViewProps) {
         <div className="qovi-optin">
           <h3>{translate('crit.optinTitle')}</h3>
           <p className="set-note">{translate(after ? 'crit.optinAfter' : 'crit.optinReady')}</p>
-          {assistant && <p>{translate('qovi.assistant', { name: shortName(assistant.name) })}</p>}
-          {!props.online && <p>{translate('qovi.offline')}</p>}
-          {props.online && assistant === null && !aiError && <p>{translate('qovi.noAssistant')}</p>}
-          {aiError && <p role="alert">{aiError}</p>}
+          <AssistantNotes assistant={assistant} online={props.online} error={aiError} />
           <label>
             <input type="checkbox" checked={tick} onChange={(e) => setTick(e.target.checked)} /> {translate('crit.yesThisCrit')}
           </label>
@@ -348,15 +299,7 @@ export function CritPageView(props: CritPageViewProps) {
             </label>
           )}
           <p className="set-note">{translate('qovi.yesThisTime')}</p>
-          <AskConsentCard
-            card={consent}
-            onYes={() => {
-              const again = consent?.again;
-              rememberAskAnswer('yes');
-              setConsent(null);
-              again?.();
-            }}
-          />
+          {consentCard}
           <button type="button" className="pane-btn" disabled={!tick || !props.online || !assistant || busy} onClick={() => void ask()}>
             {translate(busy ? 'qovi.reading' : 'qovi.ask')}
           </button>

@@ -15,6 +15,7 @@ import { feelingsIn } from '../../frame/safeguards';
 import { studioBar, type About } from '../StudioBar';
 import { createCompanion, type CompanionState } from './companion';
 import { TermView } from './TermView';
+import { LockChips, useLineSelection } from './askParts';
 import { CritList, useCritOffers } from './CritOffers';
 // The crit page and the design story
 import { CritPageView } from './CritPage';
@@ -65,7 +66,6 @@ function WeekPages(props: QoviPageProps) {
   const current = weekNameOf(new Date(`${today}T12:00:00`));
   const [view, setView] = useState<View>({ kind: 'week', week: current });
   const weekView = useRef<WeekViewHandle>(null);
-  const [selected, setSelected] = useState<string | null>(null);
   const crits = useCritOffers(s.env, s.user, today, s.crits);
   const openCrit = (key: string) => setView({ kind: 'crit', key });
 
@@ -91,6 +91,7 @@ function WeekPages(props: QoviPageProps) {
   const ofWeek = useMemo(() => ({ moments: weekMoments(kept, week), back: broughtBack(kept, week) }), [kept, week]);
   const page = s.pages[week] ?? newWeekPage(week);
   const talk = s.talks[week] ?? [];
+  const { selected, select } = useLineSelection(page.lines);
 
   // The studio bar: a line on this page, or talk with Qovi.
   const live = useRef({ week, view, page });
@@ -192,30 +193,12 @@ function WeekPages(props: QoviPageProps) {
     };
   }
   const lines = view.kind === 'week' ? pageLines(page) : [];
-  const select = (id: string) => {
-    const line = page.lines.find((l) => l.id === id);
-    if (!line) return;
-    if (selected === id) {
-      setSelected(null);
-      studioBar.ops.unselect();
-      return;
-    }
-    setSelected(id);
-    const text = line.text.length > 36 ? `${line.text.slice(0, 35)}…` : line.text;
-    studioBar.ops.select({ label: translate('studio7.lineAbout', { line: text }), kind: 'line', ref: id } as About);
-  };
 
   return (
     <Page title={translate('qovi.title')} sub={`${translate('side.onlyYou')} · ${lowerFirst(viewLabel)}`} back={props.back}>
       <p className="qovi-lede">{translate('qovi.sub')}</p>
       <p className="set-note">{translate('studio7.devLine')}</p>
-      <ul className="qovi-lock" aria-label={translate('qovi.lockLabel')}>
-        {['side.onlyYou', 'qovi.lock1', 'qovi.lock2', 'qovi.lock3'].map((k) => (
-          <li key={k} className="chip">
-            {translate(k)}
-          </li>
-        ))}
-      </ul>
+      <LockChips keys={['side.onlyYou', 'qovi.lock1', 'qovi.lock2', 'qovi.lock3']} />
       <div role="group" aria-label={translate('qovi.weeks')} className="qovi-picker">
         {weeks.map((w) => (
           <button key={w} type="button" className="pane-btn" aria-pressed={view.kind === 'week' && view.week === w} onClick={() => setView({ kind: 'week', week: w })}>

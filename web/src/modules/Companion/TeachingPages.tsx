@@ -9,12 +9,11 @@ import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { confirmDialog, Loading, type BackOffer } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
-import { askConsentGate, askErrorWords, courseAssistants, englishLanguageName, rememberAskAnswer, shortName, type Assistant, type ConsentCardWords } from '../../frame/ask';
-import { AskConsentCard } from '../../frame/askParts/ConsentCard';
+import { askErrorWords, englishLanguageName } from '../../frame/ask';
+import { AssistantNotes, LineList, LockChips, MomentItem, useAskConsent, useCourseAssistant, useLineSelection } from './askParts';
 import { AnswerText } from '../../frame/askAnswer';
-import { clockText } from '../../frame/moments';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
-import { studioBar, type About, type BarDestination } from '../StudioBar';
+import { studioBar, type BarDestination } from '../StudioBar';
 import { errorWords, pagesFileName, readCompanionMoments, savePagesFileWith, type CompanionMoment } from './companion';
 import { dateFormat } from './dates';
 import { emptyGrowing, liftLine, readGrowingLines, storeGrowing, takeLineOut, GROWING_KIND, type GrowingLines } from './growing';
@@ -78,12 +77,8 @@ export function TeachingPages(props: TeachingPagesProps) {
   const [tick, setTick] = useState(false);
   const [dismissed, setDismissed] = useState<string[]>([]);
   const [shownQ, setShownQ] = useState(0);
-  const [assistant, setAssistant] = useState<Assistant | null | undefined>(undefined);
-  const [aiError, setAiError] = useState('');
   const [busy, setBusy] = useState<'idle' | 'asking' | 'talking'>('idle');
   const [care, setCare] = useState<Feelings | null>(null);
-  const [consent, setConsent] = useState<(ConsentCardWords & { again: () => void }) | null>(null);
-  const [selected, setSelected] = useState<string | null>(null);
   const [draft, setDraft] = useState<string | null>(null);
 
   // Memory the async steps read: the pages and growing lines as changed so far, and which weeks this visit changed.
@@ -160,17 +155,11 @@ export function TeachingPages(props: TeachingPagesProps) {
   const weekLabel = (w: string) =>
     w === current ? translate('qovi.thisWeek') : translate('qovi.weekOf', { date: dateFormat(currentLocale(), { day: 'numeric', month: 'short' }).format(new Date(`${weekRange(w).from}T12:00:00`)) });
 
-  useEffect(() => {
-    setAssistant(undefined);
-    setAiError('');
-    if (!assistantCourse || !online) return;
-    let live = true;
-    courseAssistants(assistantCourse).then(
-      (a) => live && setAssistant(a.assistants[0] ?? null),
-      (e) => live && (setAssistant(null), setAiError(askErrorWords(e))),
-    );
-    return () => void (live = false);
-  }, [assistantCourse, online]);
+  const { assistant, error: assistantError } = useCourseAssistant(assistantCourse, online);
+  const [askError, setAiError] = useState('');
+  const aiError = askError || assistantError;
+  const { gate: withConsent, card: consentCard } = useAskConsent();
+  const { selected, select } = useLineSelection(page.lines);
 
   // The tick is for one week only.
   useEffect(() => {
@@ -202,13 +191,6 @@ export function TeachingPages(props: TeachingPagesProps) {
     mem.current.touched.add('growing');
     putGrowing(next);
     return queue.run('growing', () => storeGrowing((n, a) => invoke(n, a), mem.current.growing));
-  }
-
-  async function withConsent(again: () => void): Promise<boolean> {
-    const card = await askConsentGate();
-    if (!card) return true;
-    setConsent({ ...card, again });
-    return false;
   }
 
   async function ask(checked = false): Promise<void> {
@@ -433,19 +415,6 @@ export function TeachingPages(props: TeachingPagesProps) {
     };
   }, [user]);
 
-  const select = (id: string) => {
-    const line = page.lines.find((l) => l.id === id);
-    if (!line) return;
-    if (selected === id) {
-      setSelected(null);
-      studioBar.ops.unselect();
-      return;
-    }
-    setSelected(id);
-    const text = line.text.length > 36 ? `${line.text.slice(0, 35)}…` : line.text;
-    studioBar.ops.select({ label: translate('studio7.lineAbout', { line: text }), kind: 'line', ref: id } as About);
-  };
-
   // The question shown: the AI's for this week, else the fixed ones not dismissed in this visit.
   const questions = page.questions.length ? page.questions.map((q) => ({ id: q.id, text: q.text, refs: q.refs, ai: true })) : FIXED.filter((k) => !dismissed.includes(k)).map((k) => ({ id: k, text: translate(k), refs: [] as string[], ai: false }));
   const question = questions.length ? questions[shownQ % questions.length]! : null;
@@ -455,13 +424,7 @@ export function TeachingPages(props: TeachingPagesProps) {
 
   return (
     <Page title={translate('qovi.title')} sub={[translate('side.onlyYou'), translate('studio7.yourTeaching'), lowerFirst(viewLabel)].join(' · ')} back={props.back}>
-      <ul className="qovi-lock" aria-label={translate('qovi.lockLabel')}>
-        {['side.onlyYou', 'qovi.lock1', 'studio7.lockAppraisal', 'studio7.lockNames'].map((k) => (
-          <li key={k} className="chip">
-            {translate(k)}
-          </li>
-        ))}
-      </ul>
+      <LockChips keys={['side.onlyYou', 'qovi.lock1', 'studio7.lockAppraisal', 'studio7.lockNames']} />
       <p className="set-note">{translate('studio7.devLine')}</p>
       <div role="group" aria-label={translate('qovi.weeks')} className="qovi-picker">
         {weeks.map((w) => (
@@ -529,40 +492,13 @@ export function TeachingPages(props: TeachingPagesProps) {
                 {ofWeek.length === 0 && <p>{translate('studio7.momentsNone')}</p>}
                 <ol className="qovi-moments">
                   {ofWeek.map((m, i) => (
-                    <li key={m.id} className="qovi-moment">
-                      <div>
-                        <div>
-                          {i + 1} · {day(m.at)} · {m.courseTitle}
-                        </div>
-                        <div>
-                          {m.place.title}
-                          {m.place.t !== null ? ` · ${clockText(m.place.t)}` : ''}
-                        </div>
-                        <p>{m.words.trim() || translate('qovi.noWords')}</p>
-                        {props.open && (
-                          <button type="button" className="pane-btn" onClick={() => props.open!(m.room, m.id)}>
-                            {translate('qovi.open')}
-                          </button>
-                        )}
-                      </div>
-                    </li>
+                    <MomentItem key={m.id} m={m} head={`${i + 1} · ${day(m.at)} · ${m.courseTitle}`} open={props.open} />
                   ))}
                 </ol>
               </section>
               <section className="qovi-section">
                 <h2>{translate('studio7.yourWords')}</h2>
-                {page.lines.length === 0 && <p className="set-note">{translate('studio7.wordsEmpty')}</p>}
-                <ul className="qovi-lines">
-                  {page.lines.map((l) => (
-                    <li key={l.id} className={selected === l.id ? 'is-selected' : undefined}>
-                      <button type="button" className="link-btn" aria-pressed={selected === l.id} onClick={() => select(l.id)}>
-                        {l.text}
-                      </button>{' '}
-                      <small>{[day(l.at), ...(l.lifted !== null ? [translate('studio7.inGrowing')] : []), ...(feelingsIn(l.text) ? [translate('studio7.lineStays')] : [])].join(' · ')}</small>
-                    </li>
-                  ))}
-                </ul>
-                {page.lines.some((l) => feelingsIn(l.text)) && <QoviCare text="studio7.peopleTeach" acute={page.lines.some((l) => feelingsIn(l.text) === 'acute')} />}
+                <LineList lines={page.lines} selected={selected} onSelect={select} liftedLabel="studio7.inGrowing" care="studio7.peopleTeach" />
               </section>
               <section className="qovi-section">
                 <h2>{translate('studio7.margin')}</h2>
@@ -614,23 +550,13 @@ export function TeachingPages(props: TeachingPagesProps) {
                       </ul>
                     </details>
                   )}
-                  {assistant && <p>{translate('qovi.assistant', { name: shortName(assistant.name) })}</p>}
-                  {!online && <p>{translate('qovi.offline')}</p>}
-                  {online && !names.ready && <p>{translate('studio7.namesNotReady')}</p>}
-                  {online && assistant === null && !aiError && <p>{translate('qovi.noAssistant')}</p>}
-                  {aiError && <p role="alert">{aiError}</p>}
+                  <AssistantNotes assistant={assistant} online={online} error={aiError}>
+                    {online && !names.ready && <p>{translate('studio7.namesNotReady')}</p>}
+                  </AssistantNotes>
                   <label>
                     <input type="checkbox" checked={tick} onChange={(e) => setTick(e.target.checked)} /> {translate('qovi.yesThisWeek')}
                   </label>
-                  <AskConsentCard
-                    card={consent}
-                    onYes={() => {
-                      const again = consent?.again;
-                      rememberAskAnswer('yes');
-                      setConsent(null);
-                      again?.();
-                    }}
-                  />
+                  {consentCard}
                   {ofWeek.length > 0 && (
                     <button type="button" className="pane-btn" disabled={!tick || !online || !assistant || !names.ready || busy !== 'idle'} onClick={() => void ask()}>
                       {translate(busy === 'asking' ? 'qovi.reading' : 'qovi.ask')}
