@@ -199,6 +199,18 @@ TEST(CompanionPagesPhase, TeachingDeleteAllAfterAFailedLoad) {
   EXPECT_TRUE(companion_files(run.home(), "/teach/").empty()) << "a teaching page is left on disk";
   EXPECT_EQ(companion_files(run.home(), "/growing/").size(), 1u) << "the growing lines went too";
   EXPECT_TRUE(run.save_screen("companion-teaching-deleted-all"));
+
+  // A line written in the studio bar goes on this week's teaching page, not into the teaching notes.
+  ASSERT_TRUE(kelm::testing::click_element(run, ".sbar-field"));
+  kelm::testing::type_text(run, "Started the crit with the quiet table");
+  kelm::testing::press_key(run, 0xff0d);  // Return
+  ASSERT_TRUE(wait_js(run, "return [...document.querySelectorAll('.qovi-lines button')].some((b) => "
+                           "b.textContent === 'Started the crit with the quiet table');"))
+      << js(run, "return document.querySelector('.content')?.innerText ?? '';").dump();
+  ASSERT_TRUE(run.pump_until([&] { return companion_files(run.home(), "/teach/").size() == 1; }, 10s));
+  EXPECT_NE(slurp(companion_files(run.home(), "/teach/")[0]).find("Started the crit with the quiet table"),
+            std::string::npos);
+  EXPECT_TRUE(run.save_screen("companion-teaching-line"));
 }
 
 // Runs one phase in a studio of its own, signed in to the double as `user` on a fresh home.

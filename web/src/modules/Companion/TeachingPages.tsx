@@ -383,14 +383,15 @@ export function TeachingPages(props: TeachingPagesProps) {
       };
     };
     const to: BarDestination[] = [
-      { id: 'me', audience: 'self', label: 'sbar.d.me', sub: 'studio7.d.lineTeachSub', needs: [], private: true, placeholder: 'studio7.d.lineTeachPh' } as BarDestination,
+      // In teaching mode the bar turns "me" into a teaching note; the page's own line goes under an id of its own.
+      { id: 'myline', audience: 'self', label: 'sbar.d.me', sub: 'studio7.d.lineTeachSub', needs: [], private: true, placeholder: 'studio7.d.lineTeachPh' } as BarDestination,
       { id: 'qovi', audience: 'ai', label: 'sbar.d.qovi', sub: 'sbar.d.qoviTeachSub', needs: [], private: true, placeholder: 'sbar.d.qoviTeachPh' } as BarDestination,
     ];
     const decl = studioBar.declare({
       to,
-      toDefault: 'me',
+      toDefault: 'myline',
       placeholder: translate('studio7.d.lineTeachPh'),
-      send: { me, qovi: (words: string) => talkTo(words) },
+      send: { myline: me, qovi: (words: string) => talkTo(words) },
       hint: (words: string, dest: BarDestination) => (dest.id === 'qovi' && holdNames(words, live.current.names).replaced ? translate('studio7.hintNames') : null),
       actions: [
         { cmd: 'lift', label: translate('studio7.a.liftTeach'), sub: translate(selected ? 'studio7.a.liftSel' : 'studio7.a.liftPick'), run: () => void lift() },
