@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "support/box_studio.gtk.h"
-#include "support/companion_page.h"
+#include "support/companion_page.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 
 using namespace kelm;
+using kelm::testing::click_button_named;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -42,18 +43,7 @@ bool file_holds(const fs::path& root, const std::string& text) {
 
 // The studio on the phase's home, switched to the double's server when asked, signed in and on Home.
 void open_signed_in(StudioRun& run, bool first) {
-  ASSERT_TRUE(run.wait_loaded("shell"));
-  if (first) {
-    std::string env = kelm::testing::switch_to_box(run);
-    ASSERT_FALSE(env.empty());
-    ASSERT_TRUE(kelm::testing::keep_refresh(env, std::getenv(kRefreshVar)));
-  }
-  ASSERT_TRUE(run.add_page_start_script("shell", kelm::testing::kCompanionInDev));
-  kelm::testing::shell_js(run, "setTimeout(() => location.reload(), 0); return 1;");
-  run.pump_for(500ms);
-  ASSERT_TRUE(run.wait_loaded("shell"));
-  ASSERT_TRUE(kelm::testing::wait_shell_js(run, "return !!document.querySelector('[data-greeting]');", 30s))
-      << "not signed in";
+  kelm::testing::open_companion_studio(run, first ? std::getenv(kRefreshVar) : nullptr);
 }
 
 // Opens the companion from its sidebar entry with the real pointer and waits for this week's page.
@@ -111,18 +101,6 @@ std::vector<std::string> save_weeks_back(StudioRun& run, int n, const std::strin
 // A script that answers whether the shown week's first answer reads `text`.
 std::string tried_reads(const std::string& text) {
   return "return document.querySelector('textarea[data-answer=tried]').value === " + Json(text).dump() + ";";
-}
-
-// Presses a button of the shell page found by its text, with the real pointer.
-bool click_button_named(StudioRun& run, const std::string& scope, const std::string& text) {
-  Json found =
-      kelm::testing::shell_js(run, "const b = [...document.querySelectorAll(" + Json(scope + " button").dump() +
-                                       ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
-                                       "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
-  if (found != true) return false;
-  bool ok = kelm::testing::click_element(run, "[data-pressme]");
-  kelm::testing::shell_js(run, "document.querySelector('[data-pressme]')?.removeAttribute('data-pressme'); return 1;");
-  return ok;
 }
 
 TEST(CompanionPhase, TypeAWeekPage) {

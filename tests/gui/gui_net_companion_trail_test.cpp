@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/box_studio.gtk.h"
-#include "support/companion_page.h"
+#include "support/companion_page.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 #include "support/wire_routes.h"
@@ -174,7 +174,7 @@ class CompanionTrail : public ::testing::Test {
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    ASSERT_TRUE(run->add_page_start_script("shell", kelm::testing::kCompanionInDev));
+    ASSERT_TRUE(run->add_page_start_script("shell", kelm::testing::companion_start_script()));
     ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "sam"));
     ASSERT_TRUE(wait_for("return !!document.querySelector('[data-greeting]');", 30s)) << "not signed in";
   }

@@ -1,9 +1,7 @@
 // The crits the companion offers, kept in step with the course key dates, and the list that opens them.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
 import { loadHome } from '../HomeDesk';
-import { critsFromDates, offeredCrits, readCritPage, type CritOffer, type CritPage, type CritRef } from './crit';
-import { dismissCrit, readCritMemory, refreshCritMemory, writeCritMemory, type CritMemory } from './crits';
+import { critsFromDates, dismissCrit, offeredCrits, readCritMemory, readCritPage, refreshCritMemory, writeCritMemory, type CritMemory, type CritOffer, type CritPage, type CritRef } from './crit';
 
 // The key dates from today to the last day a crit is ready for.
 const COMING_DAYS = 8;
@@ -47,16 +45,3 @@ export function storedCritPages(stored: Record<string, unknown>): CritPage[] {
 }
 
 export { CritList } from './CritList';
-
-/** Where a crit's own page goes until this studio has it. */
-export function CritPlaceholder({ crit, back }: { crit: CritRef; back: () => void }) {
-  return (
-    <section className="qovi-section">
-      <button type="button" className="link-btn" onClick={back}>
-        {translate('qovi.crits')}
-      </button>
-      <h2>{crit.title}</h2>
-      <p className="set-note">{translate('crit.notBuilt', { crit: crit.title })}</p>
-    </section>
-  );
-}

@@ -5,21 +5,29 @@ import './Companion.css';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Loading, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Loading, navFlags, useStudio, type BackOffer } from '../../frame/kit3';
+import { go } from '../../frame/nav';
+// The teacher's companion
+import { TeachingPages } from './TeachingPages';
 import { useOnline } from '../../frame/apiCore';
 import { QoviCare } from './QoviCare';
 import { feelingsIn } from '../../frame/safeguards';
 import { studioBar, type About } from '../StudioBar';
 import { createCompanion, type CompanionState } from './companion';
 import { TermView } from './TermView';
-import { CritList, CritPlaceholder, useCritOffers } from './CritOffers';
+import { LockChips, useLineSelection } from './askParts';
+import { CritList, useCritOffers } from './CritOffers';
+// The crit page and the design story
+import { CritPageView } from './CritPage';
+import { newCritPage as newCritPageOf, readCritPage } from './crit';
+import { StoryView } from './StoryView';
+import { newStoryPage, readStoryPage, storyRooms } from './story';
 import { dateFormat } from './dates';
 import type { DeskTerm } from './term';
 import { newLineId, newWeekPage, pageHasContent, pageLines } from './weekPage';
 import { WeekView, type WeekViewHandle } from './WeekView';
 import { broughtBack, dayText, localDay, readDay, weekMoments, weekNameOf, weekRange, weeksOffered } from './weeks';
 // Decision trail and AI map
-import { useStudio } from '../../frame/kit3';
 import { BriefsView, type BriefsKind } from './TrailMapViews';
 import { AiWeekBlock } from './AiMap';
 import { inboxBriefs, weekWindow } from './briefs';
@@ -32,12 +40,25 @@ export interface QoviPageProps {
   taught?: readonly string[];
 }
 
-type View = { kind: 'week'; week: string } | { kind: 'term' } | { kind: 'crits' } | { kind: 'crit'; key: string } | { kind: BriefsKind };
+type View = { kind: 'week'; week: string } | { kind: 'term' } | { kind: 'crits' } | { kind: 'crit'; key: string } | { kind: 'story' } | { kind: BriefsKind };
 
 // A name that starts with capitals ("AI map") keeps them.
 const lowerFirst = (s: string) => (/^\p{Lu}{2}/u.test(s) ? s : s.charAt(0).toLowerCase() + s.slice(1));
 
+/** The companion: a teacher in teaching mode gets the teaching pages, everyone else the week pages. */
 export function QoviPage(props: QoviPageProps) {
+  const courses = useStudio((st) => st.courses);
+  const taught = useMemo(() => props.taught ?? readCourses(courses).filter((c) => c.teaching === true && !c.seed).map((c) => c.slug), [props.taught, courses]);
+  if (navFlags.teachMode && taught.length)
+    return <TeachingPages courses={taught} open={props.open} back={props.back} openGrowing={(course) => go({ kind: 'place', id: 't-courses', page: 'step', course, step: 'growing' })} />;
+  return <WeekPages {...props} taught={taught} />;
+}
+
+// The courses the person teaches, as the teaching places count them (not the sample ones).
+const readCourses = (v: unknown): { slug: string; teaching?: boolean; seed?: boolean }[] =>
+  (Array.isArray(v) ? v : []).filter((c): c is { slug: string } => !!c && typeof c === 'object' && typeof (c as Record<string, unknown>).slug === 'string');
+
+function WeekPages(props: QoviPageProps) {
   const [state, setState] = useState<CompanionState | null>(null);
   const companion = useMemo(
     () => createCompanion({ invoke: (name, args) => invoke(name, args), set: setState, confirm: (text, ok) => confirmDialog(text, ok), t: translate, taught: props.taught }),
@@ -50,7 +71,6 @@ export function QoviPage(props: QoviPageProps) {
   const current = weekNameOf(new Date(`${today}T12:00:00`));
   const [view, setView] = useState<View>({ kind: 'week', week: current });
   const weekView = useRef<WeekViewHandle>(null);
-  const [selected, setSelected] = useState<string | null>(null);
   const crits = useCritOffers(s.env, s.user, today, s.crits);
   const openCrit = (key: string) => setView({ kind: 'crit', key });
   const inbox = useStudio((st) => st.inbox);
@@ -79,14 +99,17 @@ export function QoviPage(props: QoviPageProps) {
   const ofWeek = useMemo(() => ({ moments: weekMoments(kept, week), back: broughtBack(kept, week) }), [kept, week]);
   const page = s.pages[week] ?? newWeekPage(week);
   const talk = s.talks[week] ?? [];
+  const { selected, select } = useLineSelection(page.lines);
 
   // The studio bar: a line on this page, or talk with Qovi.
   const live = useRef({ week, view, page });
   live.current = { week, view, page };
   useEffect(() => {
-    const me = async (words: string) => {
+    const me = async (words: string, _dest: unknown, about: About | null) => {
       const text = words.trim().slice(0, 4000);
       if (!text) return null;
+      const pasted = about?.ref?.startsWith('feedback:') ? pastedFeedback(about.ref.slice('feedback:'.length), text) : null;
+      if (pasted) return pasted;
       const w = live.current.view.kind === 'week' ? live.current.week : current;
       if (live.current.view.kind !== 'week') setView({ kind: 'week', week: current });
       const line = { id: newLineId(), text, at: Date.now(), lifted: null };
@@ -155,33 +178,46 @@ export function QoviPage(props: QoviPageProps) {
   }, [companion, current, week, view.kind, pageHasContent(page), selected]);
 
   const viewLabel =
-    view.kind === 'term' ? translate('qovi.term') : view.kind === 'week' ? weekLabel(week) : view.kind === 'trail' ? translate('dt13.title') : view.kind === 'aimap' ? translate('map13.title') : translate('qovi.crits');
-  const openedCrit = view.kind === 'crit' ? (crits.offers.find((o) => o.crit.key === view.key)?.crit ?? null) : null;
+    view.kind === 'term'
+      ? translate('qovi.term')
+      : view.kind === 'week'
+        ? weekLabel(week)
+        : view.kind === 'story'
+          ? translate('story.title')
+          : view.kind === 'trail'
+            ? translate('dt13.title')
+            : view.kind === 'aimap'
+              ? translate('map13.title')
+              : translate('qovi.crits');
+  const openedCrit = view.kind === 'crit' ? (crits.offers.find((o) => o.crit.key === view.key)?.crit ?? readCritPage(s.crits[view.key])?.crit ?? null) : null;
+  const rooms = storyRooms(s.moments);
+  const [storyRoom, setStoryRoom] = useState<string | null>(null);
+  const room = rooms.find((r) => r.room === storyRoom)?.room ?? rooms[0]?.room ?? null;
+
+  /** Feedback written in the bar for a crit page goes onto that page, not onto the week. */
+  function pastedFeedback(key: string, text: string) {
+    const crit = crits.offers.find((o) => o.crit.key === key)?.crit ?? readCritPage(companion.state.crits[key])?.crit;
+    if (!crit) return null;
+    const old = readCritPage(companion.state.crits[key])?.feedback ?? '';
+    companion.changeCrit(crit, (p) => ({ ...p, feedback: (p.feedback.trim() ? `${p.feedback}\n\n${text}` : text).slice(0, 4000) }), 0);
+    studioBar.ops.unselect();
+    return {
+      t: translate('clean9.r.pasted'),
+      s: translate('clean9.r.pastedSub'),
+      colour: 'self',
+      undo: async () => {
+        companion.changeCrit(crit, (p) => ({ ...p, feedback: old }), 0);
+        return translate('clean9.r.pastedUndone');
+      },
+    };
+  }
   const lines = view.kind === 'week' ? pageLines(page) : [];
-  const select = (id: string) => {
-    const line = page.lines.find((l) => l.id === id);
-    if (!line) return;
-    if (selected === id) {
-      setSelected(null);
-      studioBar.ops.unselect();
-      return;
-    }
-    setSelected(id);
-    const text = line.text.length > 36 ? `${line.text.slice(0, 35)}…` : line.text;
-    studioBar.ops.select({ label: translate('studio7.lineAbout', { line: text }), kind: 'line', ref: id } as About);
-  };
 
   return (
     <Page title={translate('qovi.title')} sub={`${translate('side.onlyYou')} · ${lowerFirst(viewLabel)}`} back={props.back}>
       <p className="qovi-lede">{translate('qovi.sub')}</p>
       <p className="set-note">{translate('studio7.devLine')}</p>
-      <ul className="qovi-lock" aria-label={translate('qovi.lockLabel')}>
-        {['side.onlyYou', 'qovi.lock1', 'qovi.lock2', 'qovi.lock3'].map((k) => (
-          <li key={k} className="chip">
-            {translate(k)}
-          </li>
-        ))}
-      </ul>
+      <LockChips keys={['side.onlyYou', 'qovi.lock1', 'qovi.lock2', 'qovi.lock3']} />
       <div role="group" aria-label={translate('qovi.weeks')} className="qovi-picker">
         {weeks.map((w) => (
           <button key={w} type="button" className="pane-btn" aria-pressed={view.kind === 'week' && view.week === w} onClick={() => setView({ kind: 'week', week: w })}>
@@ -193,6 +229,9 @@ export function QoviPage(props: QoviPageProps) {
         </button>
         <button type="button" className="pane-btn" aria-pressed={view.kind === 'crits' || view.kind === 'crit'} onClick={() => setView({ kind: 'crits' })}>
           {translate('qovi.crits')}
+        </button>
+        <button type="button" className="pane-btn" aria-pressed={view.kind === 'story'} onClick={() => setView({ kind: 'story' })}>
+          {translate('story.title')}
         </button>
         {(['trail', 'aimap'] as const).map((k) => (
           <button key={k} type="button" className="pane-btn" data-qovi-view={k} aria-pressed={view.kind === k} onClick={() => setView({ kind: k })}>
@@ -229,9 +268,47 @@ export function QoviPage(props: QoviPageProps) {
             <CritList all offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />
           ) : view.kind === 'crit' ? (
             openedCrit ? (
-              <CritPlaceholder crit={openedCrit} back={() => setView({ kind: 'crits' })} />
+              <>
+                <button type="button" className="link-btn" onClick={() => setView({ kind: 'crits' })}>
+                  {translate('qovi.crits')}
+                </button>
+                <CritPageView
+                  key={openedCrit.key}
+                  page={readCritPage(s.crits[openedCrit.key]) ?? newCritPageOf(openedCrit)}
+                  moments={s.moments}
+                  user={s.user}
+                  online={online}
+                  change={(edit, now) => companion.changeCrit(openedCrit, edit, now ? 0 : undefined)}
+                  stamp={() => companion.stamp(`crit:${openedCrit.key}`)}
+                  open={props.open}
+                  forget={() => void companion.forgetItem('crit', openedCrit.key)}
+                  today={today}
+                />
+              </>
             ) : (
               <CritList all offers={crits.offers} open={openCrit} dismiss={crits.dismiss} />
+            )
+          ) : view.kind === 'story' ? (
+            room ? (
+              <StoryView
+                key={room}
+                room={room}
+                rooms={rooms}
+                choose={setStoryRoom}
+                moments={s.moments}
+                user={s.user}
+                page={readStoryPage(s.stories[room]) ?? newStoryPage(room)}
+                change={(edit) => companion.changeStory(room, edit)}
+                open={props.open}
+                forget={() => void companion.forgetItem('story', room)}
+                saveFile={(html, r) => companion.saveStoryFile(html, r)}
+                status=""
+              />
+            ) : (
+              <section className="qovi-section">
+                <h2>{translate('story.title')}</h2>
+                <p>{translate('story.none')}</p>
+              </section>
             )
           ) : view.kind === 'term' ? (
             <TermView pages={s.pages} moments={s.moments} env={s.env} user={s.user} desk={props.deskTerm ?? null} today={today} online={online} weekLabel={weekLabel} />
@@ -263,8 +340,10 @@ export function QoviPage(props: QoviPageProps) {
             <h2>{translate('qovi.knows')}</h2>
             {view.kind === 'term' ? (
               <p>{translate('qovi.knowsTerm')}</p>
+            ) : view.kind === 'story' ? (
+              <p>{translate('story.knows')}</p>
             ) : view.kind !== 'week' ? (
-              <p>{translate('crit.private')}</p>
+              <p>{translate('crit.knows')}</p>
             ) : (
               <ul>
                 <li>{translate(ofWeek.moments.length ? 'qovi.knowsMoments' : 'qovi.knowsNoMoments')}</li>

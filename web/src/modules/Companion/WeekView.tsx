@@ -4,14 +4,14 @@ import { useEffect, useImperativeHandle, useRef, useState, type Ref } from 'reac
 import { invoke } from '../../platform';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
-import { askConsentGate, askCourse, askErrorWords, courseAssistants, englishLanguageName, rememberAskAnswer, shortName, type Assistant, type ConsentCardWords } from '../../frame/ask';
-import { AskConsentCard } from '../../frame/askParts/ConsentCard';
+import { askCourse, askErrorWords, englishLanguageName } from '../../frame/ask';
+import { AssistantNotes, LineList, MomentItem, useAskConsent, useCourseAssistant, useMomentPictures } from './askParts';
 import { AnswerText } from '../../frame/askAnswer';
 import { useStudio } from '../../frame/kit3';
 import { currentEnvironment } from '../../frame/environment';
 import { QoviCare } from './QoviCare';
 import { DictationField } from '../../frame/DictationField';
-import { clockText, readMoment } from '../../frame/moments';
+import { readMoment } from '../../frame/moments';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import type { CompanionMoment } from './companion';
 import { dateFormat } from './dates';
@@ -59,7 +59,7 @@ const ANSWERS: AnswerKey[] = ['tried', 'surprised', 'next'];
 const language = () => (currentLanguage() === 'en' ? null : englishLanguageName(currentLanguage()));
 
 /** Texts about feelings left out of what the AI is sent. */
-function screened(moments: CompanionMoment[]): { moments: CompanionMoment[]; care: Feelings | null } {
+export function screened<M extends CompanionMoment>(moments: readonly M[]): { moments: M[]; care: Feelings | null } {
   let care: Feelings | null = null;
   const clean = (text: string) => {
     const f = text.trim() ? feelingsIn(text) : null;
@@ -72,10 +72,10 @@ function screened(moments: CompanionMoment[]): { moments: CompanionMoment[]; car
 const openSite = (url: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: url }));
 
 /** One request to the course's assistant under the companion's purpose; answers the whole text. */
-async function askQovi(room: string, assistant: string, prompt: string, image?: string): Promise<string> {
+export async function askQovi(room: string, assistant: string, prompt: string, image?: string, purpose = 'qovi'): Promise<string> {
   let answer = '';
   let streamError: string | null = null;
-  const question = { assistant, messages: [{ role: 'user', content: prompt }], ...(image ? { image } : {}), purpose: 'qovi' };
+  const question = { assistant, messages: [{ role: 'user', content: prompt }], ...(image ? { image } : {}), purpose };
   await askCourse(room, question, (e) => {
     if (e.type === 'delta') answer += e.text;
     if (e.type === 'error') streamError = e.error;
@@ -86,18 +86,14 @@ async function askQovi(room: string, assistant: string, prompt: string, image?: 
 
 export function WeekView(props: WeekViewProps) {
   const { week, page, moments, change, user } = props;
-  const [pictures, setPictures] = useState<Record<string, string>>({});
   const [tick, setTick] = useState(false);
   const rooms = [...new Map(moments.map((m) => [m.room, m.courseTitle || m.room])).entries()];
   const [picked, setPicked] = useState<string | null>(null);
   const room = picked ?? moments[moments.length - 1]?.room ?? null;
-  const [assistant, setAssistant] = useState<Assistant | null | undefined>(undefined);
-  const [aiError, setAiError] = useState('');
   const [busy, setBusy] = useState<'idle' | 'asking' | 'talking'>('idle');
   const [noQuestions, setNoQuestions] = useState(false);
   const [leftOut, setLeftOut] = useState(false);
   const [care, setCare] = useState<Feelings | null>(null);
-  const [consent, setConsent] = useState<(ConsentCardWords & { again: () => void }) | null>(null);
   const [trimmed, setTrimmed] = useState(0);
   const [proof, setProof] = useState<Record<string, 'pending' | 'yes' | 'no' | 'unknown'>>({});
   const [packError, setPackError] = useState('');
@@ -109,29 +105,11 @@ export function WeekView(props: WeekViewProps) {
 
   // Pictures: when the view starts and whenever its moments are loaded anew.
   const shown = [...moments, ...props.back];
-  const pictureKey = shown.map((m) => `${m.room}/${m.id}`).join(',');
-  useEffect(() => {
-    let live = true;
-    for (const m of shown)
-      invoke<string | null>('caught_picture', { user, room: m.room, id: m.id }).then(
-        (p) => live && p && setPictures((all) => ({ ...all, [m.id]: p })),
-        () => undefined,
-      );
-    return () => void (live = false);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [pictureKey, user]);
-
-  useEffect(() => {
-    setAssistant(undefined);
-    setAiError('');
-    if (!room || !props.online) return;
-    let live = true;
-    courseAssistants(room).then(
-      (a) => live && setAssistant(a.assistants[0] ?? null),
-      (e) => live && (setAssistant(null), setAiError(askErrorWords(e))),
-    );
-    return () => void (live = false);
-  }, [room, props.online]);
+  const pictures = useMomentPictures(shown, user);
+  const { assistant, error: assistantError } = useCourseAssistant(room, props.online);
+  const [askError, setAiError] = useState('');
+  const aiError = askError || assistantError;
+  const { gate: withConsent, card: consentCard } = useAskConsent();
 
   // The pack: Easel moments only; the one named by the page, else the latest.
   const candidates = moments.filter((m) => m.origin === 'easel');
@@ -147,13 +125,6 @@ export function WeekView(props: WeekViewProps) {
   }, [candidate, proof]);
 
   const ready = !!room && !!assistant && props.online;
-
-  async function withConsent(again: () => void): Promise<boolean> {
-    const card = await askConsentGate();
-    if (!card) return true;
-    setConsent({ ...card, again });
-    return false;
-  }
 
   async function ask(checked = false): Promise<void> {
     if (!room || !assistant || !tick || busy !== 'idle') return;
@@ -338,42 +309,14 @@ export function WeekView(props: WeekViewProps) {
         {moments.length === 0 && <p>{translate('qovi.momentsNone')}</p>}
         <ul className="qovi-moments">
           {moments.map((m) => (
-            <li key={m.id} className="qovi-moment">
-              {pictures[m.id] ? <img src={pictures[m.id]} alt={translate('qovi.pictureAlt', { where: m.place.title || m.courseTitle })} width={120} /> : <span className="qovi-frame" />}
-              <div>
-                <div>
-                  {day(m.at)} · {m.courseTitle}
-                </div>
-                <div>
-                  {m.place.title}
-                  {m.place.t !== null ? ` · ${clockText(m.place.t)}` : ''}
-                </div>
-                <p>{m.words.trim() || translate('qovi.noWords')}</p>
-                {props.open && (
-                  <button type="button" className="pane-btn" title={translate('qovi.openTitle')} onClick={() => props.open!(m.room, m.id)}>
-                    {translate('qovi.open')}
-                  </button>
-                )}
-              </div>
-            </li>
+            <MomentItem key={m.id} m={m} head={`${day(m.at)} · ${m.courseTitle}`} picture={pictures[m.id] ?? null} open={props.open} />
           ))}
         </ul>
       </section>
 
       <section className="qovi-section">
         <h2>{translate('studio7.yourWords')}</h2>
-        {page.lines.length === 0 && <p className="set-note">{translate('studio7.wordsEmpty')}</p>}
-        <ul className="qovi-lines">
-          {page.lines.map((l) => (
-            <li key={l.id} className={props.selected === l.id ? 'is-selected' : undefined}>
-              <button type="button" className="link-btn" aria-pressed={props.selected === l.id} onClick={() => props.onSelectLine?.(l.id)}>
-                {l.text}
-              </button>{' '}
-              <small>{[day(l.at), ...(l.lifted !== null ? [translate('studio7.inPack')] : []), ...(feelingsIn(l.text) ? [translate('studio7.lineStays')] : [])].join(' · ')}</small>
-            </li>
-          ))}
-        </ul>
-        {page.lines.some((l) => feelingsIn(l.text)) && <QoviCare acute={page.lines.some((l) => feelingsIn(l.text) === 'acute')} />}
+        <LineList lines={page.lines} selected={props.selected} onSelect={props.onSelectLine} liftedLabel="studio7.inPack" />
       </section>
 
       <section className="qovi-section qovi-answers">
@@ -438,23 +381,12 @@ export function WeekView(props: WeekViewProps) {
                 ))}
               </div>
             )}
-            {assistant && <p>{translate('qovi.assistant', { name: shortName(assistant.name) })}</p>}
-            {!props.online && <p>{translate('qovi.offline')}</p>}
-            {props.online && assistant === null && !aiError && <p>{translate('qovi.noAssistant')}</p>}
-            {aiError && <p role="alert">{aiError}</p>}
+            <AssistantNotes assistant={assistant} online={props.online} error={aiError} />
             <label>
               <input type="checkbox" checked={tick} onChange={(e) => setTick(e.target.checked)} /> {translate('qovi.yesThisWeek')}
             </label>
             <p className="set-note">{translate('qovi.yesThisTime')}</p>
-            <AskConsentCard
-              card={consent}
-              onYes={() => {
-                const again = consent?.again;
-                rememberAskAnswer('yes');
-                setConsent(null);
-                again?.();
-              }}
-            />
+            {consentCard}
             <button type="button" className="pane-btn" disabled={!tick || !ready || busy !== 'idle'} onClick={() => void ask()}>
               {busy === 'asking' ? translate('qovi.reading') : translate('qovi.ask')}
             </button>

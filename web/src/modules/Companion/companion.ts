@@ -3,6 +3,8 @@
 import { readMoment, type ReadMoment } from '../../frame/moments';
 import { track_save } from '../../frame/saves';
 import { createPageQueue } from './pageQueue';
+import { critPageHasContent, newCritPage, readCritPage, type CritPage, type CritRef } from './crit';
+import { newStoryPage, readStoryPage, storyFileName, storyHasContent, type StoryPage } from './story';
 import { fitWeekPage, newWeekPage, pageHasContent, pageLines, readWeekPage, type LineKind, type TalkTurn, type WeekPage } from './weekPage';
 
 export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
@@ -93,6 +95,20 @@ export function pagesText(pages: Record<string, WeekPage>, t: (key: string) => s
   return lines.join('\r\n');
 }
 
+/** Writes a text into the person's Documents; asks first unless the computer is known not to be shared. */
+export async function savePagesFileWith(deps: Pick<CompanionDeps, 'invoke' | 'confirm' | 't'>, name: string, text: string): Promise<string | null> {
+  const { invoke, t } = deps;
+  const shared = await invoke<Record<string, unknown>>('studio_state').then(
+    (st) => st?.shared,
+    () => null,
+  );
+  if (shared !== false && !(await deps.confirm(t('qovi.sharedAsk'), t('qovi.sharedSave')))) return null;
+  const dir = t('qovi.fileDir');
+  const path = await invoke<string>('export_file', { dir, name, data: text, base64: false });
+  await invoke('export_show', { dir }).catch(() => undefined);
+  return path;
+}
+
 export interface CompanionDeps {
   invoke: Invoke;
   set: (s: CompanionState) => void;
@@ -132,7 +148,27 @@ export function createCompanion(deps: CompanionDeps) {
     }
   }
 
+  // Crit pages and stories are queued and timed under "crit:<key>" and "story:<key>".
+  const itemOf = (queueKey: string): { kind: 'crit' | 'story'; key: string } | null => {
+    const m = /^(crit|story):(.+)$/.exec(queueKey);
+    return m ? { kind: m[1] as 'crit' | 'story', key: m[2]! } : null;
+  };
+
+  async function saveItem(kind: 'crit' | 'story', key: string): Promise<void> {
+    const page = kind === 'crit' ? readCritPage(state.crits[key]) : readStoryPage(state.stories[key]);
+    if (!page) return;
+    const content = kind === 'crit' ? critPageHasContent(page as CritPage) : storyHasContent(page as StoryPage);
+    try {
+      if (content) await invoke('qovi_item_save', { kind, key, json: JSON.stringify(page) });
+      else await invoke('qovi_item_forget', { kind, key });
+    } catch (e) {
+      fail('qovi.saveFail', e);
+    }
+  }
+
   async function save(week: string): Promise<void> {
+    const item = itemOf(week);
+    if (item) return saveItem(item.kind, item.key);
     const page = state.pages[week];
     if (!page) return;
     try {
@@ -168,6 +204,62 @@ export function createCompanion(deps: CompanionDeps) {
       week,
       setTimeout(() => void fire(week), delay),
     );
+  }
+
+  /** Changes a crit page in memory at once (a missing one starts new); it is saved after `delay` ms of quiet. */
+  function changeCrit(crit: CritRef, edit: (p: CritPage) => CritPage, delay = TYPING_MS): void {
+    const page = edit(readCritPage(state.crits[crit.key]) ?? newCritPage(crit));
+    put({ crits: { ...state.crits, [crit.key]: page } });
+    schedule(`crit:${crit.key}`, delay);
+  }
+
+  /** Changes a room's story markup in memory; it is saved at once. */
+  function changeStory(room: string, edit: (p: StoryPage) => StoryPage): void {
+    const page = edit(readStoryPage(state.stories[room]) ?? newStoryPage(room));
+    put({ stories: { ...state.stories, [room]: page } });
+    schedule(`story:${room}`, 0);
+  }
+
+  function schedule(queueKey: string, delay: number): void {
+    const timer = timers.get(queueKey);
+    if (timer !== undefined) clearTimeout(timer);
+    timers.set(
+      queueKey,
+      setTimeout(() => void fire(queueKey), delay),
+    );
+  }
+
+  /** Forgets a crit page or a story after the person confirms; its queued saves are skipped. */
+  async function forgetItem(kind: 'crit' | 'story', key: string): Promise<boolean> {
+    const [ask, ok, done] = kind === 'crit' ? ['crit.forgetAsk', 'crit.forget', 'crit.forgot'] : ['story.forgetAsk', 'story.forget', 'story.forgot'];
+    if (!(await deps.confirm(t(ask!), t(ok!)))) return false;
+    const queueKey = `${kind}:${key}`;
+    const timer = timers.get(queueKey);
+    if (timer !== undefined) clearTimeout(timer);
+    timers.delete(queueKey);
+    queue.forget(queueKey);
+    const field = kind === 'crit' ? 'crits' : 'stories';
+    const rest = { ...state[field] };
+    delete rest[key];
+    put({ [field]: rest });
+    try {
+      await queue.run(queueKey, () => invoke('qovi_item_forget', { kind, key }));
+      put({ status: t(done!) });
+    } catch (e) {
+      fail('qovi.saveFail', e);
+    }
+    return true;
+  }
+
+  /** Saves a story file; answers the status text for the story view, or null when declined or failed. */
+  async function saveStoryFile(html: string, room: string, now = new Date()): Promise<string | null> {
+    try {
+      const path = await savePagesFile(storyFileName(room, now), html);
+      return path === null ? null : t('qovi.fileSaved', { where: path });
+    } catch (e) {
+      fail('qovi.fileFail', e);
+      return null;
+    }
   }
 
   /** Starts every pending save now (leaving, or the window closing). */
@@ -215,18 +307,7 @@ export function createCompanion(deps: CompanionDeps) {
     return true;
   }
 
-  /** Writes a text into the person's Documents; asks first unless the computer is known not to be shared. */
-  async function savePagesFile(name: string, text: string): Promise<string | null> {
-    const shared = await invoke<Record<string, unknown>>('studio_state').then(
-      (st) => st?.shared,
-      () => null,
-    );
-    if (shared !== false && !(await deps.confirm(t('qovi.sharedAsk'), t('qovi.sharedSave')))) return null;
-    const dir = t('qovi.fileDir');
-    const path = await invoke<string>('export_file', { dir, name, data: text, base64: false });
-    await invoke('export_show', { dir }).catch(() => undefined);
-    return path;
-  }
+  const savePagesFile = (name: string, text: string) => savePagesFileWith(deps, name, text);
 
   async function saveFile(weekLabel: (week: string) => string, now = new Date()): Promise<void> {
     put({ status: '' });
@@ -249,6 +330,10 @@ export function createCompanion(deps: CompanionDeps) {
     forgetWeek,
     deleteAll,
     saveFile,
+    changeCrit,
+    changeStory,
+    forgetItem,
+    saveStoryFile,
     stamp: (week: string) => queue.stamp(week),
     clearError: () => put({ error: null }),
     setStatus: (status: string) => put({ status }),

@@ -1,7 +1,8 @@
-// Feedback (crit) pages: the crits read from the course key dates, the crits remembered and cancelled, when a crit is
-// offered, the crit page record, and the questions read back from the course AI about a crit.
+// Feedback (crit) pages: the crits read from the course key dates, the crits remembered (per person, in local
+// storage) and cancelled, when a crit is offered, the crit page record, and the questions read back from the course AI about a crit.
 import type { ReadMoment } from '../../frame/moments';
-import { aboutThePerson } from '../../frame/safeguards';
+import { aboutThePerson, SAFEGUARDS } from '../../frame/safeguards';
+import { dataBlock, momentLines } from './questions';
 import { ANSWER_MAX, MOMENT_ID, type Question } from './weekPage';
 import { addDays, dayText, readDay } from './weeks';
 
@@ -181,6 +182,62 @@ export function offeredCrits(crits: readonly CritRef[], pages: readonly CritPage
   return [...coming, ...past, ...gone];
 }
 
+// The crits remembered per person, so a crit taken off the key dates still shows (as cancelled) until it is dismissed.
+export interface CritMemory {
+  list: CritRef[];
+  cancelled: string[];
+  dismissed: string[];
+}
+
+const memoryKey = (env: string, user: string) => `kelm-qovi-crits:${env}:${user}`;
+const strings = (v: unknown) => (Array.isArray(v) ? v.filter((s): s is string => typeof s === 'string') : []);
+
+/** The remembered crits and the cancelled and dismissed keys of this person here. */
+export function readCritMemory(storage: Storage, env: string, user: string): CritMemory {
+  const parse = (s: string | null): unknown => {
+    try {
+      return s === null ? null : JSON.parse(s);
+    } catch {
+      return null;
+    }
+  };
+  const list = parse(storage.getItem(memoryKey(env, user)));
+  const off = parse(storage.getItem(`${memoryKey(env, user)}:off`));
+  const offObj = off && typeof off === 'object' && !Array.isArray(off) ? (off as Record<string, unknown>) : {};
+  return {
+    list: Array.isArray(list) ? list.map(readCritRef).filter((c): c is CritRef => c !== null) : [],
+    cancelled: strings(offObj.cancelled),
+    dismissed: strings(offObj.dismissed),
+  };
+}
+
+export function writeCritMemory(storage: Storage, env: string, user: string, m: CritMemory): void {
+  try {
+    storage.setItem(memoryKey(env, user), JSON.stringify(m.list));
+    storage.setItem(`${memoryKey(env, user)}:off`, JSON.stringify({ cancelled: m.cancelled, dismissed: m.dismissed }));
+  } catch {
+    // A full or closed storage only costs the memory of crits that left the key dates.
+  }
+}
+
+/** One refresh of the memory against the crits now coming. */
+export function refreshCritMemory(m: CritMemory, coming: readonly CritRef[], today: string, loaded: boolean): CritMemory {
+  const now = new Set(coming.map((c) => c.key));
+  const dismissed = m.dismissed.filter((k) => !now.has(k)).slice(-80);
+  const gone = new Set(dismissed);
+  const list = mergeRememberedCrits(m.list, coming, today).filter((c) => !gone.has(c.key));
+  return { list, cancelled: cancelledCrits(list, coming, today, loaded, m.cancelled), dismissed };
+}
+
+/** Dismissing a cancelled crit drops it for good. */
+export function dismissCrit(m: CritMemory, key: string): CritMemory {
+  return {
+    list: m.list.filter((c) => c.key !== key),
+    cancelled: m.cancelled.filter((k) => k !== key),
+    dismissed: [...m.dismissed.filter((k) => k !== key), key],
+  };
+}
+
 /** The shortlist the crit list shows without "all": the first three crits that still stand. */
 export const critListShown = (offers: readonly CritOffer[], all: boolean): CritOffer[] => (all ? [...offers] : offers.filter((o) => !o.cancelled).slice(0, 3));
 
@@ -265,3 +322,55 @@ export async function findFeedback(gateway: (path: string) => Promise<unknown>, 
   }
   return found;
 }
+
+export interface CritPromptInput {
+  crit: CritRef;
+  after: boolean;
+  moments: readonly ReadMoment[];
+  onSheet: readonly string[];
+  ask: string;
+  feedback: string;
+  change: string;
+  keep: string;
+  language: string | null;
+}
+
+const data = (s: string) => dataBlock([s]);
+
+/** What goes to the course AI about a crit, from the person's own words in data blocks. */
+export function critPrompt(p: CritPromptInput): string {
+  const title = data(p.crit.title);
+  const lines = [p.after ? `I took part in a crit of my design work: ${title}, on ${p.crit.date}.` : `I have a crit of my design work coming: ${title}, on ${p.crit.date}.`];
+  if (p.moments.length) lines.push('Moments I kept from my own work in this course, numbered:', ...momentLines(p.moments, p.onSheet));
+  if (!blank(p.ask)) lines.push(`What I will ask the class: ${data(p.ask.slice(0, 1500))}`);
+  if (p.after) {
+    if (!blank(p.feedback)) lines.push(`Feedback I received in the crit: ${data(p.feedback.slice(0, 2000))}`);
+    if (!blank(p.change)) lines.push(`What I will change: ${data(p.change.slice(0, 1500))}`);
+    if (!blank(p.keep)) lines.push(`What I will keep, despite the feedback, and why: ${data(p.keep.slice(0, 1500))}`);
+  }
+  lines.push(SAFEGUARDS.prompts.dataRule);
+  if (p.onSheet.length) lines.push('The picture is a sheet of the moments I made myself, each numbered as above.');
+  lines.push(
+    p.after
+      ? 'Ask me up to three short questions that help me think about my WORK after this crit: what the feedback points at in the work, and what I could test to decide what to change or keep.'
+      : 'Ask me up to three short questions that help me get my WORK ready for this crit: what these moments show of my thinking, and what I most need to learn from the class.',
+    'Write each question on its own line, starting with "Q:". If it comes from numbered moments, end it with their numbers in square brackets, like [1, 2].',
+    'Never judge the work or me, never praise or criticise, never say how I seem or feel, never count, score or compare me with anyone.',
+    'Never write my reflections or answers for me, and never make design decisions for me.',
+    'Never agree or disagree with the feedback, and never say what I should change or keep: those are my decisions.',
+    'Only the questions: nothing before or after them.',
+  );
+  if (p.language) lines.push(`Ask in ${p.language}.`);
+  return lines.join('\n');
+}
+
+/** The side a crit page opens on: after once the crit has begun and is no longer only coming. */
+export function critSides(crit: CritRef, today: string, now: string): { switchable: boolean; opensAfter: boolean } {
+  const { ready, after } = critTiming(crit, today, now);
+  const switchable = crit.date < today || after;
+  return { switchable, opensAfter: switchable && (after || !ready) };
+}
+
+/** The text the Ask may send as feedback: the bodies found, then the page's own, the non-blank ones. */
+export const feedbackText = (found: readonly FoundFeedback[], typed: string): string =>
+  [...found.map((f) => f.body), typed].filter((s) => !blank(s)).join('\n\n');

@@ -1,7 +1,7 @@
 // A teacher's growing lines: the lines lifted from the teaching pages, kept on this computer in one page.
 import { feelingsIn } from '../../frame/safeguards';
 import type { Invoke } from './companion';
-import { ANSWER_MAX, LINE_ID } from './weekPage';
+import { ANSWER_MAX, LINE_ID, readWeekPage } from './weekPage';
 
 export const GROWING_MAX = 300;
 export const GROWING_KIND = 'growing';
@@ -50,4 +50,28 @@ export const takeLineOut = (page: GrowingLines, id: string): GrowingLines => ({ 
 export async function storeGrowing(invoke: Invoke, page: GrowingLines): Promise<void> {
   if (page.lines.length) await invoke('qovi_item_save', { kind: GROWING_KIND, key: GROWING_KEY, json: JSON.stringify(page) });
   else await invoke('qovi_item_forget', { kind: GROWING_KIND, key: GROWING_KEY });
+}
+
+/**
+ * Takes a lifted line back out: the growing page is saved (or forgotten when it empties) first, then the mark on the
+ * teaching page of the line's week is cleared when that page exists.
+ */
+export async function takeBackOut(invoke: Invoke, page: GrowingLines, id: string): Promise<GrowingLines> {
+  const line = page.lines.find((l) => l.id === id);
+  const next = takeLineOut(page, id);
+  await storeGrowing(invoke, next);
+  if (!line) return next;
+  const listed = await invoke<unknown>('qovi_items', { kind: 'teach' }).catch(() => []);
+  const teach = (Array.isArray(listed) ? listed : []).map(readWeekPage).find((p) => p?.week === line.week);
+  if (teach) {
+    const cleared = { ...teach, key: teach.week, lines: teach.lines.map((l) => (l.id === id ? { ...l, lifted: null } : l)) };
+    await invoke('qovi_item_save', { kind: 'teach', key: teach.week, json: JSON.stringify(cleared) });
+  }
+  return next;
+}
+
+/** The growing lines as stored: the first page of the kind, or none. */
+export async function loadGrowing(invoke: Invoke): Promise<GrowingLines> {
+  const listed = await invoke<unknown>('qovi_items', { kind: GROWING_KIND });
+  return readGrowingLines(Array.isArray(listed) ? listed[0] : null);
 }

@@ -2,3 +2,6 @@
 export { QoviPage, type QoviPageProps } from './QoviPage';
 // The AI map of a course design, drawn on the teachers' course pages.
 export { AiCourseDesignMap } from './AiMap';
+// The teacher's companion, and the lifted lines panel of the growing page
+export { TeachingPages, type TeachingPagesProps } from './TeachingPages';
+export { LiftedLinesPanel } from './GrowingPanel';

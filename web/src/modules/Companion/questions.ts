@@ -26,7 +26,8 @@ function clock(t: number): string {
   return s >= 3600 ? `${Math.floor(s / 3600)}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}` : `${Math.floor(s / 60)}:${two(s % 60)}`;
 }
 
-export function momentData(m: ReadMoment): string {
+/** The moment's facts in a data block; `fix` rewrites each fact first (names held back from the AI). */
+export function momentData(m: ReadMoment, fix: (s: string) => string = (s) => s): string {
   const parts: string[] = [];
   const place = m.place.title || m.place.tool;
   parts.push(`place: ${place}${m.place.t !== null ? ` at ${clock(m.place.t)}` : ''}`);
@@ -35,17 +36,17 @@ export function momentData(m: ReadMoment): string {
   if (words) parts.push(`my words: ${words}`);
   const pins = m.pins.filter((p) => p.text.trim()).slice(0, 6);
   if (pins.length) parts.push(`my pins: ${pins.map((p) => p.text).join(' / ')}`);
-  return dataBlock(parts);
+  return dataBlock(parts.map(fix));
 }
 
 const WHAT: Record<string, string> = { easel: 'my own sketch', lesson: 'a lesson' };
 
 /** "[n] date, what. <data>…</data>" per moment, with the picture remark for those on the sheet. */
-export function momentLines(moments: readonly ReadMoment[], onSheet: readonly string[] = []): string[] {
+export function momentLines(moments: readonly ReadMoment[], onSheet: readonly string[] = [], fix?: (s: string) => string): string[] {
   return moments.map((m, i) => {
     const date = dateFormat('en-IN', { weekday: 'short', day: 'numeric', month: 'short' }).format(m.at);
     const pic = onSheet.indexOf(m.id);
-    return `[${i + 1}] ${date}, ${WHAT[m.origin] ?? 'a page in another tool'}. ${momentData(m)}${pic >= 0 ? ` (Picture ${i + 1} on the sheet.)` : ''}`;
+    return `[${i + 1}] ${date}, ${WHAT[m.origin] ?? 'a page in another tool'}. ${momentData(m, fix)}${pic >= 0 ? ` (Picture ${i + 1} on the sheet.)` : ''}`;
   });
 }
 

@@ -45,13 +45,8 @@ export function readStoryPage(v: unknown): StoryPage | null {
   const r = rec(v);
   if (!r || !isRoomKey(r.key)) return null;
   const picks = new Map<string, DeskPick>();
-  for (const d of Array.isArray(r.desk) ? r.desk : []) {
-    const o = rec(d);
-    if (!o || typeof o.tool !== 'string' || !TOOL.test(o.tool) || !Number.isSafeInteger(o.at) || (o.at as number) <= 0) continue;
-    const pick = { tool: o.tool, at: o.at as number };
-    // Two picks of one key are the same tool and time, so keeping either is keeping the last.
-    picks.set(deskKey(pick), pick);
-  }
+  // Two picks of one key are the same tool and time, so keeping either is keeping the last.
+  for (const pick of readDeskPicks(r.desk)) picks.set(deskKey(pick), pick);
   const turning = [...new Set((Array.isArray(r.turning) ? r.turning : []).filter(isEntryKey))].slice(0, TURNING_MAX);
   const pairs: StoryPair[] = [];
   for (const p of Array.isArray(r.pairs) ? r.pairs : []) {
@@ -79,6 +74,13 @@ export function storyTimeline(moments: readonly StoryMoment[], room: string, pag
   // A stable sort keeps the moments before desk picks of the same time.
   return entries.sort((a, b) => a.at - b.at);
 }
+
+/** The Desk's snapshot list as picks: entries of a tool name the story takes and a positive whole second. */
+export const readDeskPicks = (v: unknown): DeskPick[] =>
+  (Array.isArray(v) ? v : []).flatMap((d): DeskPick[] => {
+    const o = rec(d);
+    return o && typeof o.tool === 'string' && TOOL.test(o.tool) && Number.isSafeInteger(o.at) && (o.at as number) > 0 ? [{ tool: o.tool, at: o.at as number }] : [];
+  });
 
 export function toggleTurning(page: StoryPage, key: string): StoryPage {
   const turning = page.turning.includes(key) ? page.turning.filter((k) => k !== key) : [...page.turning, key].slice(0, TURNING_MAX);

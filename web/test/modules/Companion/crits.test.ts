@@ -1,6 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { cancelledCrits, critsFromDates, critTiming, mergeRememberedCrits, newCritPage, offeredCrits, type CritRef } from '../../../src/modules/Companion/crit';
-import { dismissCrit, readCritMemory, refreshCritMemory, writeCritMemory } from '../../../src/modules/Companion/crits';
+import {
+  cancelledCrits,
+  critsFromDates,
+  critTiming,
+  dismissCrit,
+  mergeRememberedCrits,
+  newCritPage,
+  offeredCrits,
+  readCritMemory,
+  refreshCritMemory,
+  writeCritMemory,
+  type CritRef,
+} from '../../../src/modules/Companion/crit';
 
 const crit = (id: string, date: string, time = '', course = 'design-101'): CritRef => ({ key: `${course}--${id}`, id, course, courseTitle: 'Design', date, time, title: `Crit ${id}` });
 const entry = (o: Record<string, unknown>) => ({ kind: 'crit', course: 'design-101', courseTitle: 'Design', id: 'abcd', date: '2026-03-10', time: '14:00', title: 'Mid crit', ...o });

@@ -26,7 +26,7 @@ describe('the companion screen', () => {
     render(<QoviPage today="2026-03-07" />);
     await screen.findByText("This week's moments");
     const picker = screen.getByRole('group', { name: 'Weeks' });
-    expect([...picker.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['This week', 'End of term', 'Feedback pages', 'Decision trail', 'AI map']);
+    expect([...picker.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['This week', 'End of term', 'Feedback pages', 'Your design story', 'Decision trail', 'AI map']);
     expect(fake.calls.map(([c]) => c).filter((c) => c.startsWith('qovi_'))).toEqual(['qovi_moments', 'qovi_pages', 'qovi_items', 'qovi_items']);
   });
 
@@ -51,13 +51,14 @@ describe('the companion screen', () => {
     expect(screen.getByText('cardboard joints')).toBeTruthy();
   });
 
-  it('offers a coming crit on this week and opens its place', async () => {
+  it('offers a coming crit on this week and opens its page', async () => {
     localStorage.clear();
     core([], [{ kind: 'crit', course: 'design-101', courseTitle: 'Design', id: 'mid1', date: '2026-03-10', time: '14:00', title: 'Mid crit' }]);
     render(<QoviPage today="2026-03-07" />);
     expect(await screen.findByText('Getting ready for Mid crit')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Open' }));
-    expect(await screen.findByText('The feedback page for Mid crit is not in this studio yet.')).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'Getting ready for Mid crit' })).toBeTruthy();
+    expect(screen.getByText('No kept moments from this course yet. Keep moments in its room, and they come here.')).toBeTruthy();
     expect(JSON.parse(localStorage.getItem('kelm-qovi-crits:dev:ana')!)[0].key).toBe('design-101--mid1');
   });
 
