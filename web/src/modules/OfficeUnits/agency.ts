@@ -253,14 +253,36 @@ export function readJob(v: unknown): Omit<Job, 'name'> & { name: string } {
   };
 }
 
-const HIDDEN = /[\u0000-\u001f\u007f-\u009f\u200b-\u200f\u2028-\u202e\u2066-\u2069]/;
+const HIDDEN_RANGES: [number, number][] = [
+  [0x00, 0x1f],
+  [0x7f, 0x9f],
+  [0x200b, 0x200f],
+  [0x2028, 0x202e],
+  [0x2066, 0x2069],
+];
+// Letters and digits of the Latin, Latin-1 and Latin Extended, combining-mark, Devanagari, Tamil and Telugu ranges.
+const NAME_RANGES: [number, number][] = [
+  [0x30, 0x39],
+  [0x41, 0x5a],
+  [0x61, 0x7a],
+  [0xc0, 0x24f],
+  [0x300, 0x36f],
+  [0x900, 0x97f],
+  [0xb80, 0xbff],
+  [0xc00, 0xc7f],
+];
+const inRanges = (ranges: [number, number][]) => (ch: string) => {
+  const cp = ch.codePointAt(0) ?? 0;
+  return ranges.some(([a, b]) => cp >= a && cp <= b);
+};
+const hidden = (text: string) => [...text].some(inRanges(HIDDEN_RANGES));
+const nameChars = (text: string) => [...text].every((ch) => " .,&()'/-".includes(ch) || inRanges(NAME_RANGES)(ch));
 const tidy = (text: string) => text.normalize('NFC').replace(/\s+/g, ' ').trim();
 /** Decomposed, without marks, lower-cased: how names are compared with the words they may not hold. */
 const bare = (text: string) => text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
 // The companion's name, its variant spelling and its Devanagari, Telugu and Tamil spellings.
 const COMPANION = ['qovi', 'qovee', 'कोवी', 'కోవి', 'கோவி'].map(bare);
 const PERSONA = bare('wrenna');
-const NAME_CHARS = /^[A-Za-z0-9\u00c0-\u024f\u0300-\u036f\u0900-\u097f\u0b80-\u0bff\u0c00-\u0c7f .,&()'/-]*$/;
 const NAME_SHAPE = /^[\p{L}\p{N}][\p{L}\p{M}\p{N} .,&()'/-]*$/u;
 const STAFF_WORD = /\b(?:employee|hire|hired|hires|hiring|ceo|bots?|chatbots?|autonomous)\d*\b|\bboard of directors\b/i;
 const HONORIFIC = /(?:^|[^\p{L}\p{N}])(?:prof|professor|dr|mr|mrs|ms|miss|shri|smt|sri|kumari|sir|madam)\.?(?=$|[^\p{L}\p{N}.])/iu;
@@ -269,9 +291,9 @@ const hasCompanion = (text: string) => COMPANION.some((n) => bare(text).includes
 
 /** Why an assistant's name is refused, as the server's code, or null. */
 export function nameProblem(name: string): string | null {
-  if (HIDDEN.test(name)) return 'name';
+  if (hidden(name)) return 'name';
   const n = tidy(name);
-  if ([...n].length < 2 || [...n].length > 60 || !NAME_SHAPE.test(n) || !NAME_CHARS.test(n)) return 'name';
+  if ([...n].length < 2 || [...n].length > 60 || !NAME_SHAPE.test(n) || !nameChars(n)) return 'name';
   if (hasCompanion(n)) return 'name-qovi';
   if (bare(n).includes(PERSONA)) return 'name-wrenna';
   if (STAFF_WORD.test(n)) return 'name-word';
@@ -281,7 +303,7 @@ export function nameProblem(name: string): string | null {
 
 /** Why a job's purpose is refused, as the server's code, or null. Line breaks and tabs count as blanks. */
 export function purposeProblem(purpose: string): string | null {
-  if (HIDDEN.test(purpose.replace(/[\t\n\r]/g, ' '))) return 'purpose';
+  if (hidden(purpose.replace(/[\t\n\r]/g, ' '))) return 'purpose';
   const p = tidy(purpose);
   const length = [...p].length;
   if (length < 10 || length > 400) return 'purpose';
@@ -500,17 +522,3 @@ export function boardByDesk(items: Draft[], order: string[]): { desk: string; it
 
 /** A request to the agency as sent to route: blanks collapsed, at most 200 characters. */
 export const routeText = (text: string): string => text.replace(/\s+/g, ' ').trim().slice(0, 200);
-
-/** Why "Run now" is not offered, as a catalogue key, or null when it is. */
-export function runNowBlock(p: { viewAs: boolean; head: boolean; runner: { on: boolean; why: string } | null; agency: string; state: string }): string | null {
-  if (p.viewAs) return 'ag.ask.no.viewAs';
-  if (!p.head) return 'ag.ask.no.head';
-  if (!p.runner) return 'ag.ask.no.unknown';
-  if (!p.runner.on) return `ag.work.why.${p.runner.why || 'switch'}`;
-  if (p.agency !== 'on') return 'ag.ask.no.agencyOff';
-  if (p.state !== 'active') return 'ag.ask.no.paused';
-  return null;
-}
-
-const RUN_WHYS = ['idle', 'busy', 'budget', 'no-meeting', 'minutes-held', 'minutes-masked', 'minutes-nothing', 'reads', 'read', 'guard', 'link', 'unreadable', 'timeout', 'model-error', 'not-connected', 'allowance', 'agency-off', 'assistant-paused', 'approver-desk', 'stopped', 'sealed', 'no-yes', 'action'];
-export const runWhyKey = (why: string): string => `ag.run.${RUN_WHYS.includes(why) ? why : 'other'}`;

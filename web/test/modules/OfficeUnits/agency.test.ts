@@ -13,8 +13,6 @@ import {
   readDraft,
   readRegistry,
   routeText,
-  runNowBlock,
-  runWhyKey,
   stepProblem,
   yesEnabled,
   type Job,
@@ -217,22 +215,5 @@ describe('drafts', () => {
   it('collapses and cuts a request to the agency', () => {
     expect(routeText('  draft   the\nagenda ')).toBe('draft the agenda');
     expect(routeText('x'.repeat(300))).toHaveLength(200);
-  });
-
-  it.each([
-    [{ viewAs: true, head: true, runner: { on: true, why: '' }, agency: 'on', state: 'active' }, 'ag.ask.no.viewAs'],
-    [{ viewAs: false, head: false, runner: { on: true, why: '' }, agency: 'on', state: 'active' }, 'ag.ask.no.head'],
-    [{ viewAs: false, head: true, runner: null, agency: 'on', state: 'active' }, 'ag.ask.no.unknown'],
-    [{ viewAs: false, head: true, runner: { on: false, why: 'no-model' }, agency: 'on', state: 'active' }, 'ag.work.why.no-model'],
-    [{ viewAs: false, head: true, runner: { on: true, why: '' }, agency: 'paused', state: 'active' }, 'ag.ask.no.agencyOff'],
-    [{ viewAs: false, head: true, runner: { on: true, why: '' }, agency: 'on', state: 'paused' }, 'ag.ask.no.paused'],
-    [{ viewAs: false, head: true, runner: { on: true, why: '' }, agency: 'on', state: 'active' }, null],
-  ])('run now %#', (p, want) => {
-    expect(runNowBlock(p)).toBe(want);
-  });
-
-  it('names run results by their why code', () => {
-    expect(runWhyKey('minutes-held')).toBe('ag.run.minutes-held');
-    expect(runWhyKey('weird')).toBe('ag.run.other');
   });
 });
