@@ -30,6 +30,7 @@ import {
   type Registry,
   type WizardStep,
 } from './agency';
+import { CloseButton } from './dayParts';
 import './officeDay.css';
 
 const agencyPath = (unit: string, rest: string) => `/v1/agency/${encodeURIComponent(unit)}/${rest}`;
@@ -602,9 +603,7 @@ function DraftDialog({ unit, id, onClose }: { unit: string; id: string; onClose:
         {d?.may.back && <Button onClick={() => void answer('back')}>{translate('ag.p.back')}</Button>}
         {d?.may.drop && <Button onClick={() => void answer('drop')}>{translate('ag.p.drop')}</Button>}
         {d?.may.undo && d.send.state === 'held' && <Button onClick={() => void answer('undo')}>{translate('ag.p.undo', { left: holdLeft(d.send.holdUntil, now) })}</Button>}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ag.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );

@@ -5,6 +5,7 @@ import { translate, translateCount } from '../../i18n/lang';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
 import { get, post, refusalText, unitPath, type Member } from './api';
 import { needsSuccessor, nothingOpen, successors, type HandoverPack } from './rulesLibrary';
+import { CloseButton } from './dayParts';
 import './officeDay.css';
 
 interface PacksAnswer {
@@ -150,9 +151,7 @@ function PackDialog({ unit, pack: p, members, onClose, onChanged }: { unit: stri
             </Button>
           </>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ag.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );

@@ -6,6 +6,7 @@ import { errorText } from '../../frame/apiCore';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said } from '../../frame/kit3';
 import { get, post } from './api';
 import { DEFAULT_GROUP, domainLine, emptySchoolForm, GROUPS, mayAddSchool, schoolBody, type Application, type NewJoining, type Review, type School, type SchoolForm } from './newAccounts';
+import { CloseButton, TextField } from './dayParts';
 import './officeDay.css';
 
 const groupLabel = (g: string) => ((GROUPS as readonly string[]).includes(g) ? translate(`su.g.${g}`) : g);
@@ -140,9 +141,7 @@ function ApplicationDialog({ a, groups, onClose, onDone }: { a: Application; gro
             </Button>
           </>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ag.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -194,9 +193,7 @@ function JoiningDialog({ j, onClose, onDone }: { j: NewJoining; onClose: () => v
             </Button>
           </>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ag.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -206,10 +203,7 @@ function Schools({ schools, mayAdd, onAdded }: { schools: School[]; mayAdd: bool
   const [f, setF] = useState<SchoolForm>(emptySchoolForm());
   const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
   const field = (name: Exclude<keyof SchoolForm, 'subdomains'>, max: number) => (
-    <label className="ou-field">
-      {translate(`su.s.f.${name}`)}
-      <input name={`school-${name}`} value={f[name]} maxLength={max} onChange={(e) => setF({ ...f, [name]: e.target.value })} />
-    </label>
+    <TextField label={translate(`su.s.f.${name}`)} name={`school-${name}`} value={f[name]} max={max} onChange={(v) => setF({ ...f, [name]: v })} />
   );
   const add = async () => {
     try {

@@ -6,6 +6,7 @@ import { openUrl } from '../../platform';
 import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, SearchField, Tabs } from '../../frame/kit3';
 import { get, post, query, refusalText, unitPath } from './api';
 import { emptyRuleForm, MAX_RULE_DATES, needsLook, ruleBody, ruleForm, ruleFormProblem, RULE_AUDIENCES, RULE_LICENCES, rulesQuery, type Rule, type RuleForm, type RulesAnswer } from './rulesLibrary';
+import { CloseButton, TextField } from './dayParts';
 import './officeDay.css';
 
 const hostOf = (url: string) => {
@@ -178,9 +179,7 @@ function RuleDialog({ unit, rule: r, curate, onClose, onEdit, onChanged }: { uni
             </Button>
           </>
         )}
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ag.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
@@ -189,11 +188,8 @@ function RuleDialog({ unit, rule: r, curate, onClose, onEdit, onChanged }: { uni
 function RuleFormDialog({ unit, rule, onClose, onSaved }: { unit: string; rule: Rule | null; onClose: () => void; onSaved: (a: RulesAnswer) => void }) {
   const [f, setF] = useState<RuleForm>(rule ? ruleForm(rule) : emptyRuleForm());
   const [error, setError] = useState('');
-  const field = (name: keyof RuleForm, max: number, type = 'text') => (
-    <label className="ou-field">
-      {translate(`ofc.r.f.${name}`)}
-      <input name={name} type={type} value={f[name] as string} maxLength={max} onChange={(e) => setF({ ...f, [name]: e.target.value })} />
-    </label>
+  const field = (name: Exclude<keyof RuleForm, 'dates'>, max: number, type = 'text') => (
+    <TextField label={translate(`ofc.r.f.${name}`)} name={name} type={type} value={f[name]} max={max} onChange={(v) => setF({ ...f, [name]: v })} />
   );
   const choice = (name: 'audience' | 'licence' | 'scope', values: readonly string[], prefix: string) => (
     <label className="ou-field">
@@ -242,9 +238,7 @@ function RuleFormDialog({ unit, rule, onClose, onSaved }: { unit: string; rule: 
         <Button kind="primary" onClick={() => void save()}>
           {translate('ofc.r.save')}
         </Button>
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ag.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );

@@ -38,6 +38,7 @@ import {
   type RadarWindow,
   type Term,
 } from './today';
+import { CloseButton, TextField } from './dayParts';
 import './officeDay.css';
 
 const localDay = () => {
@@ -310,9 +311,7 @@ export function Deadlines({ unit }: { unit: string }) {
           {open.note && <p>{open.note}</p>}
           <Buttons>
             {open.source && radar?.sources[open.source]?.url && <Button onClick={() => void openUrl(radar.sources[open.source as string]?.url as string)}>{translate('ofc.r.open')}</Button>}
-            <Button kind="quiet" onClick={() => setOpen(null)}>
-              {translate('ag.close')}
-            </Button>
+            <CloseButton onClose={() => setOpen(null)} />
           </Buttons>
         </Dialog>
       )}
@@ -384,10 +383,7 @@ function ProjectDialog({ onClose, onAdded }: { onClose: () => void; onAdded: () 
   const [f, setF] = useState<ProjectForm>(emptyProject());
   const [error, setError] = useState('');
   const field = (name: keyof ProjectForm, max: number, type = 'text') => (
-    <label className="ou-field">
-      {translate(`ofc.pj.f.${name}`)}
-      <input name={name} type={type} value={f[name]} maxLength={max} onChange={(e) => setF({ ...f, [name]: e.target.value })} />
-    </label>
+    <TextField label={translate(`ofc.pj.f.${name}`)} name={name} type={type} value={f[name]} max={max} onChange={(v) => setF({ ...f, [name]: v })} />
   );
   const save = async () => {
     const problem = projectFormProblem(f);
@@ -421,9 +417,7 @@ function ProjectDialog({ onClose, onAdded }: { onClose: () => void; onAdded: () 
         <Button kind="primary" onClick={() => void save()}>
           {translate('ofc.pj.save')}
         </Button>
-        <Button kind="quiet" onClick={onClose}>
-          {translate('ag.close')}
-        </Button>
+        <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
   );
