@@ -4,8 +4,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { openUrl } from '../../platform';
 import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, SearchField, Tabs } from '../../frame/kit3';
-import { get, post, query, refusalText, unitPath } from './api';
-import { emptyRuleForm, MAX_RULE_DATES, needsLook, ruleBody, ruleForm, ruleFormProblem, RULE_AUDIENCES, RULE_LICENCES, rulesQuery, type Rule, type RuleForm, type RulesAnswer } from './rulesLibrary';
+import { get, post, query, refusalText, unitPath, type Member } from './api';
+import { curatorChoices, emptyRuleForm, MAX_RULE_DATES, needsLook, ruleBody, ruleForm, ruleFormProblem, RULE_AUDIENCES, RULE_LICENCES, rulesQuery, type Rule, type RuleForm, type RulesAnswer } from './rulesLibrary';
 import { CloseButton, TextField } from './dayParts';
 import './officeDay.css';
 
@@ -94,6 +94,7 @@ export function RulesLibrary({ unit }: { unit: string }) {
           </li>
         ))}
       </ul>
+      {answer.head && <Curators unit={unit} curators={answer.curators} onChanged={take} />}
       {open && (
         <RuleDialog
           unit={unit}
@@ -241,5 +242,54 @@ function RuleFormDialog({ unit, rule, onClose, onSaved }: { unit: string; rule: 
         <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
+  );
+}
+
+function Curators({ unit, curators, onChanged }: { unit: string; curators: RulesAnswer['curators']; onChanged: (a: RulesAnswer) => void }) {
+  const [members, setMembers] = useState<Member[]>([]);
+  const [chosen, setChosen] = useState('');
+  const [error, setError] = useState('');
+  useEffect(() => {
+    get<{ members: Member[] }>(unitPath(unit, '/members')).then((m) => setMembers(m.members ?? []), () => setMembers([]));
+  }, [unit]);
+  const set = (member: string, on: boolean) =>
+    post<RulesAnswer>(unitPath(unit, '/curators'), { member, on }).then(
+      (a) => {
+        onChanged(a);
+        setChosen('');
+        setError('');
+      },
+      (e) => setError(refusalText(e)),
+    );
+  const choices = curatorChoices(members, curators);
+  return (
+    <div className="od-block" data-block="curators">
+      <h2>{translate('ofc.r.curators')}</h2>
+      {curators.length === 0 && <EmptyLine>{translate('ofc.r.noCurators')}</EmptyLine>}
+      <ul className="ou-list">
+        {curators.map((c) => (
+          <li key={c.member} data-curator={c.member} className="ou-row">
+            <span>{c.name}</span>
+            <Button onClick={() => void set(c.member, false)}>{translate('ofc.r.curatorOff')}</Button>
+          </li>
+        ))}
+      </ul>
+      {choices.length > 0 && (
+        <>
+          <select name="curator" aria-label={translate('ofc.r.curators')} value={chosen} onChange={(e) => setChosen(e.target.value)}>
+            <option value="">—</option>
+            {choices.map((m) => (
+              <option key={m.id} value={m.id}>
+                {m.name}
+              </option>
+            ))}
+          </select>
+          <Button disabled={!chosen} onClick={() => void set(chosen, true)}>
+            {translate('ofc.r.makeCurator')}
+          </Button>
+        </>
+      )}
+      {error && <Said ok={false}>{error}</Said>}
+    </div>
   );
 }

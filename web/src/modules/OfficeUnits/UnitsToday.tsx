@@ -8,12 +8,14 @@ import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, use
 import { comingFor, useDeskRecord } from '../HomeDesk';
 import { translateCalendarName } from '../Wire';
 import { ensureUnitsMe, get, post, query, refusalText, unitPath, withLanguageQuery, type JoinRequest } from './api';
-import { institutionOf, needsAddress, officeUnits, toRecheck, unitName, type UnitsMe } from './units';
+import { daysBetween, institutionOf, needsAddress, officeUnits, refusalKey, toRecheck, unitName, type UnitsMe } from './units';
 import {
   addLink,
   alertChip,
   amountText,
   arrangeRadar,
+  copiNameOk,
+  documentProblem,
   dayDistance,
   groupCounts,
   instituteSystems,
@@ -21,6 +23,7 @@ import {
   MAX_LINKS,
   moneyLeft,
   needsYou,
+  usedShare,
   opensOutside,
   projectBody,
   projectFormProblem,
@@ -29,6 +32,7 @@ import {
   readLinks,
   teachingDays,
   type Alert,
+  type Budget,
   type CampusLink,
   type NeedItem,
   type PersonalLink,
@@ -326,6 +330,7 @@ const emptyProject = (): ProjectForm => ({ title: '', sponsor: '', kind: 'sponso
 export function Projects() {
   const [list, setList] = useState<ProjectRow[] | null>(null);
   const [adding, setAdding] = useState(false);
+  const [openRepo, setOpenRepo] = useState<string | null>(null);
   const [error, setError] = useState('');
   const locale = currentLocale();
   const load = useCallback(() => {
@@ -339,6 +344,16 @@ export function Projects() {
   }, []);
   useEffect(load, [load]);
   if (!list) return <Loading />;
+  if (openRepo)
+    return (
+      <ProjectPage
+        repo={openRepo}
+        onBack={() => {
+          setOpenRepo(null);
+          load();
+        }}
+      />
+    );
   return (
     <section className="od-projects" data-screen="projects">
       <h1>{translate('ofc.pj.title')}</h1>
@@ -353,7 +368,8 @@ export function Projects() {
         {list.map((p) => {
           const chip = alertChip(p.alerts ?? []);
           return (
-            <li key={p.repo} data-project={p.repo} className="ou-row">
+            <li key={p.repo} data-project={p.repo}>
+              <button type="button" className="ou-row" onClick={() => setOpenRepo(p.repo)}>
               <span>
                 <strong>{p.title}</strong>
                 <br />
@@ -362,6 +378,7 @@ export function Projects() {
                   .join(' · ')}
               </span>
               {chip && <span className="ou-chip">{translateCount(chip.key, chip.n, { n: chip.n })}</span>}
+              </button>
             </li>
           );
         })}
@@ -369,9 +386,10 @@ export function Projects() {
       {adding && (
         <ProjectDialog
           onClose={() => setAdding(false)}
-          onAdded={() => {
+          onAdded={(repo) => {
             setAdding(false);
-            load();
+            if (repo) setOpenRepo(repo);
+            else load();
           }}
         />
       )}
@@ -379,7 +397,7 @@ export function Projects() {
   );
 }
 
-function ProjectDialog({ onClose, onAdded }: { onClose: () => void; onAdded: () => void }) {
+function ProjectDialog({ onClose, onAdded }: { onClose: () => void; onAdded: (repo: string | null) => void }) {
   const [f, setF] = useState<ProjectForm>(emptyProject());
   const [error, setError] = useState('');
   const field = (name: keyof ProjectForm, max: number, type = 'text') => (
@@ -389,8 +407,8 @@ function ProjectDialog({ onClose, onAdded }: { onClose: () => void; onAdded: () 
     const problem = projectFormProblem(f);
     if (problem) return setError(translate(problem));
     try {
-      await post('/v1/office/projects', { project: projectBody(f) });
-      onAdded();
+      const a = await post<{ repo?: string }>('/v1/office/projects', { project: projectBody(f) });
+      onAdded(typeof a?.repo === 'string' ? a.repo : null);
     } catch (e) {
       setError(refusalText(e));
     }
@@ -420,6 +438,191 @@ function ProjectDialog({ onClose, onAdded }: { onClose: () => void; onAdded: () 
         <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
+  );
+}
+
+interface ProjectDetail {
+  name?: string;
+  url?: string;
+  mayManage?: boolean;
+  mayEdit?: boolean;
+  docs?: { name: string; size: number; url: string }[];
+  listed?: string[];
+  project: {
+    title: string;
+    sponsor?: string;
+    kind?: string;
+    number?: string;
+    start?: string | null;
+    end?: string | null;
+    pi?: { name: string };
+    copis?: { user: string; name?: string }[];
+    budget?: ({ head: string } & Budget)[];
+    reports?: { id: string; title: string; due: string; done?: boolean }[];
+    people?: { id: string; name: string; role?: string; ends?: string | null }[];
+    currency?: string;
+  } | null;
+}
+
+const projectPath = (repo: string, rest = '') => `/v1/office/projects/${repo.split('/').map(encodeURIComponent).join('/')}${rest}`;
+
+function ProjectPage({ repo, onBack }: { repo: string; onBack: () => void }) {
+  const [d, setD] = useState<ProjectDetail | null>(null);
+  const [me, setMe] = useState<UnitsMe | null>(null);
+  const [copi, setCopi] = useState('');
+  const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
+  const locale = currentLocale();
+  const today = localDay();
+  const load = useCallback(() => {
+    get<ProjectDetail>(projectPath(repo)).then(setD, (e) => setSaid({ ok: false, text: refusalText(e) }));
+  }, [repo]);
+  useEffect(load, [load]);
+  useEffect(() => void ensureUnitsMe().then(setMe), []);
+  const act = async (rest: string, body: unknown) => {
+    try {
+      await post(projectPath(repo, rest), body);
+      setSaid(null);
+      load();
+      return true;
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+      return false;
+    }
+  };
+  const addCopi = async (name: string) => {
+    if (!copiNameOk(name)) return setSaid({ ok: false, text: translate('ofc.pj.copiBad') });
+    if (await act('/copis', { add: name })) setCopi('');
+  };
+  const upload = (file: File) => {
+    const problem = documentProblem(file.name, file.size);
+    if (problem) return setSaid({ ok: false, text: translate(refusalKey(problem) ?? problem) });
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result);
+      void act('/documents', { name: file.name, b64: url.slice(url.indexOf(',') + 1) });
+    };
+    reader.readAsDataURL(file);
+  };
+
+  if (!d) return said ? <Said ok={false}>{said.text}</Said> : <Loading />;
+  const p = d.project;
+  const currency = p?.currency ?? 'INR';
+  return (
+    <section className="od-project" data-screen="project">
+      <Buttons>
+        <Button kind="quiet" onClick={onBack}>
+          {translate('ofc.pj.back')}
+        </Button>
+        {d.url && <Button onClick={() => void openUrl(d.url as string)}>{translate('ofc.pj.repoPage')}</Button>}
+      </Buttons>
+      <h1>{p?.title ?? d.name ?? repo}</h1>
+      {!p ? (
+        <Said ok={false}>{translate('ofc.pj.unreadable')}</Said>
+      ) : (
+        <>
+          <p>{[p.sponsor, p.kind ? translate(`ofc.pj.kind.${p.kind}`) : '', p.number, [p.start, p.end].filter(Boolean).join(' – '), p.pi ? translate('ofc.pj.piIs', { name: p.pi.name }) : ''].filter(Boolean).join(' · ')}</p>
+          <h2>{translate('ofc.pj.money')}</h2>
+          <ul className="ou-list">
+            {(p.budget ?? []).map((b) => (
+              <li key={b.head} className="ou-row">
+                <span>
+                  {b.head} · {translate('ofc.pj.left', { amount: amountText(currency, moneyLeft(b), locale) })}
+                </span>
+                <meter min={0} max={1} value={usedShare(b)} />
+              </li>
+            ))}
+          </ul>
+          <h2>{translate('ofc.pj.reports')}</h2>
+          <ul className="ou-list">
+            {(p.reports ?? []).map((r) => {
+              const days = daysBetween(today, r.due) - daysBetween(r.due, today);
+              return (
+                <li key={r.id}>
+                  {r.title} · {r.due}
+                  {!r.done && days < 0 && <span className="ou-chip">{translateCount('ofc.pj.lateBy', -days, { n: -days })}</span>}
+                  {!r.done && days >= 0 && days <= 14 && <span className="ou-chip">{translateCount('ofc.pj.reportIn', days, { n: days })}</span>}
+                </li>
+              );
+            })}
+          </ul>
+          <h2>{translate('ofc.pj.people')}</h2>
+          <ul className="ou-list">
+            {(p.people ?? []).map((x) => {
+              const days = x.ends ? daysBetween(today, x.ends) : null;
+              return (
+                <li key={x.id}>
+                  {x.name} {x.role ? `· ${x.role}` : ''}
+                  {days !== null && x.ends && x.ends >= today && days <= 60 && <span className="ou-chip">{translateCount('ofc.pj.contractIn', days, { n: days })}</span>}
+                </li>
+              );
+            })}
+          </ul>
+          <h2>{translate('ofc.pj.copis')}</h2>
+          <ul className="ou-list">
+            {(p.copis ?? []).map((c) => (
+              <li key={c.user} data-copi={c.user} className="ou-row">
+                <span>{c.name ?? c.user}</span>
+                {d.mayManage && (
+                  <Button
+                    onClick={() =>
+                      void act('/copis', { remove: c.user }).then((ok) => {
+                        if (ok) push(translate('ofc.pj.copiRemoved', { name: c.name ?? c.user }), () => act('/copis', { add: c.user }));
+                      })
+                    }
+                  >
+                    {translate('ofc.r.remove')}
+                  </Button>
+                )}
+              </li>
+            ))}
+          </ul>
+          {d.mayManage && (p.copis ?? []).length < 10 && (
+            <div className="od-daterow">
+              <TextField label={translate('ofc.pj.copiName')} name="copi" value={copi} max={40} onChange={setCopi} />
+              <Button onClick={() => void addCopi(copi.trim())}>{translate('ofc.pj.addCopi')}</Button>
+            </div>
+          )}
+          {d.mayManage && officeUnits(me).length > 0 && (
+            <>
+              <h2>{translate('ofc.pj.listing')}</h2>
+              {officeUnits(me).map((u) => (
+                <label key={u.slug} className="ou-field">
+                  <span>
+                    <input type="checkbox" checked={(d.listed ?? []).includes(u.slug)} onChange={(e) => void act('/list', { unit: u.slug, on: e.target.checked })} /> {translate('ofc.pj.listedWith', { unit: unitName(u) })}
+                  </span>
+                </label>
+              ))}
+            </>
+          )}
+          <p className="od-note">{translate(d.mayManage ? 'ofc.pj.footPi' : 'ofc.pj.footCopi')}</p>
+        </>
+      )}
+      <h2>{translate('ofc.pj.docs')}</h2>
+      <ul className="ou-list">
+        {(d.docs ?? []).map((doc) => (
+          <li key={doc.name}>
+            <button type="button" className="od-linkbtn" onClick={() => void openUrl(doc.url)}>
+              {doc.name}
+            </button>
+          </li>
+        ))}
+      </ul>
+      {d.mayEdit && p && (
+        <label className="ou-field">
+          {translate('ofc.pj.upload')}
+          <input
+            type="file"
+            name="document"
+            onChange={(e) => {
+              const file = e.target.files?.[0];
+              if (file) upload(file);
+              e.target.value = '';
+            }}
+          />
+        </label>
+      )}
+      {said && <Said ok={said.ok}>{said.text}</Said>}
+    </section>
   );
 }
 
