@@ -928,6 +928,17 @@ const OD_EN: Record<string, string> = {
   "ofc.pj.footCopi": "You are a co-PI: the PI changes its co-PIs and where it is listed.",
   "ofc.pj.docs": "Documents",
   "ofc.pj.upload": "Add a document (at most 10 MB)",
+  "ofc.pj.editTables": "Edit money, reports and staff",
+  "ofc.pj.addRow": "Add a row",
+  "ofc.pj.col.head": "Budget head",
+  "ofc.pj.col.sanctioned": "Sanctioned",
+  "ofc.pj.col.spent": "Spent",
+  "ofc.pj.col.committed": "Committed",
+  "ofc.pj.col.title": "Report",
+  "ofc.pj.col.due": "Due",
+  "ofc.pj.col.name": "Name",
+  "ofc.pj.col.role": "Role",
+  "ofc.pj.col.ends": "Contract ends",
 };
 Object.assign(OU_EN, OD_EN);
 const OD_HI: Record<string, string> = {
@@ -1422,6 +1433,17 @@ const OD_HI: Record<string, string> = {
   "ofc.pj.footCopi": "आप सह-PI हैं: इसके सह-PI और सूची PI बदलते हैं।",
   "ofc.pj.docs": "दस्तावेज़",
   "ofc.pj.upload": "दस्तावेज़ जोड़ें (अधिकतम 10 MB)",
+  "ofc.pj.editTables": "धन, रिपोर्टें और कर्मचारी संपादित करें",
+  "ofc.pj.addRow": "पंक्ति जोड़ें",
+  "ofc.pj.col.head": "बजट मद",
+  "ofc.pj.col.sanctioned": "स्वीकृत",
+  "ofc.pj.col.spent": "खर्च",
+  "ofc.pj.col.committed": "प्रतिबद्ध",
+  "ofc.pj.col.title": "रिपोर्ट",
+  "ofc.pj.col.due": "देय तिथि",
+  "ofc.pj.col.name": "नाम",
+  "ofc.pj.col.role": "भूमिका",
+  "ofc.pj.col.ends": "अनुबंध समाप्ति",
 };
 Object.assign(OU_HI, OD_HI);
 const OD_TA: Record<string, string> = {
@@ -1916,6 +1938,17 @@ const OD_TA: Record<string, string> = {
   "ofc.pj.footCopi": "நீங்கள் இணை-PI: அதன் இணை-PI களையும் பட்டியலையும் PI மாற்றுவார்.",
   "ofc.pj.docs": "ஆவணங்கள்",
   "ofc.pj.upload": "ஆவணத்தைச் சேர் (அதிகபட்சம் 10 MB)",
+  "ofc.pj.editTables": "நிதி, அறிக்கைகள், பணியாளர்களைத் திருத்து",
+  "ofc.pj.addRow": "வரிசையைச் சேர்",
+  "ofc.pj.col.head": "வரவு செலவுத் தலைப்பு",
+  "ofc.pj.col.sanctioned": "அனுமதிக்கப்பட்டது",
+  "ofc.pj.col.spent": "செலவிட்டது",
+  "ofc.pj.col.committed": "ஒதுக்கப்பட்டது",
+  "ofc.pj.col.title": "அறிக்கை",
+  "ofc.pj.col.due": "செலுத்தும் நாள்",
+  "ofc.pj.col.name": "பெயர்",
+  "ofc.pj.col.role": "பாத்திரம்",
+  "ofc.pj.col.ends": "ஒப்பந்த முடிவு",
 };
 Object.assign(OU_TA, OD_TA);
 const OD_TE: Record<string, string> = {
@@ -2410,5 +2443,16 @@ const OD_TE: Record<string, string> = {
   "ofc.pj.footCopi": "మీరు సహ-PI: దాని సహ-PIలను, జాబితాను PI మారుస్తారు.",
   "ofc.pj.docs": "పత్రాలు",
   "ofc.pj.upload": "పత్రాన్ని చేర్చు (గరిష్ఠంగా 10 MB)",
+  "ofc.pj.editTables": "నిధులు, నివేదికలు, సిబ్బందిని సవరించు",
+  "ofc.pj.addRow": "వరుసను చేర్చు",
+  "ofc.pj.col.head": "బడ్జెట్ శీర్షిక",
+  "ofc.pj.col.sanctioned": "మంజూరైనది",
+  "ofc.pj.col.spent": "ఖర్చైనది",
+  "ofc.pj.col.committed": "కేటాయించినది",
+  "ofc.pj.col.title": "నివేదిక",
+  "ofc.pj.col.due": "గడువు",
+  "ofc.pj.col.name": "పేరు",
+  "ofc.pj.col.role": "పాత్ర",
+  "ofc.pj.col.ends": "ఒప్పంద ముగింపు",
 };
 Object.assign(OU_TE, OD_TE);

@@ -30,6 +30,7 @@ import {
   radarWindow,
   RADAR_GROUPS,
   readLinks,
+  readTables,
   teachingDays,
   type Alert,
   type Budget,
@@ -37,6 +38,7 @@ import {
   type NeedItem,
   type PersonalLink,
   type ProjectForm,
+  type ProjectTables,
   type Radar,
   type RadarItem,
   type RadarWindow,
@@ -443,6 +445,7 @@ function ProjectDialog({ onClose, onAdded }: { onClose: () => void; onAdded: (re
 
 interface ProjectDetail {
   name?: string;
+  sha?: string;
   url?: string;
   mayManage?: boolean;
   mayEdit?: boolean;
@@ -470,6 +473,7 @@ function ProjectPage({ repo, onBack }: { repo: string; onBack: () => void }) {
   const [d, setD] = useState<ProjectDetail | null>(null);
   const [me, setMe] = useState<UnitsMe | null>(null);
   const [copi, setCopi] = useState('');
+  const [tables, setTables] = useState<ProjectTables | null>(null);
   const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
   const locale = currentLocale();
   const today = localDay();
@@ -504,6 +508,20 @@ function ProjectPage({ repo, onBack }: { repo: string; onBack: () => void }) {
     reader.readAsDataURL(file);
   };
 
+  const saveTables = async () => {
+    if (!tables || !d?.project) return;
+    const read = readTables(tables);
+    if ('problem' in read) return setSaid({ ok: false, text: translate(read.problem) });
+    try {
+      await post(projectPath(repo), { project: { ...d.project, ...read }, sha: d.sha });
+      setTables(null);
+      setSaid(null);
+      load();
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+    }
+  };
+
   if (!d) return said ? <Said ok={false}>{said.text}</Said> : <Loading />;
   const p = d.project;
   const currency = p?.currency ?? 'INR';
@@ -521,6 +539,22 @@ function ProjectPage({ repo, onBack }: { repo: string; onBack: () => void }) {
       ) : (
         <>
           <p>{[p.sponsor, p.kind ? translate(`ofc.pj.kind.${p.kind}`) : '', p.number, [p.start, p.end].filter(Boolean).join(' – '), p.pi ? translate('ofc.pj.piIs', { name: p.pi.name }) : ''].filter(Boolean).join(' · ')}</p>
+          {d.mayEdit && !tables && (
+            <Buttons>
+              <Button
+                onClick={() =>
+                  setTables({
+                    budget: (p.budget ?? []).map((b) => ({ head: b.head, sanctioned: String(b.sanctioned), spent: String(b.spent), committed: String(b.committed) })),
+                    reports: (p.reports ?? []).map((r) => ({ id: r.id, title: r.title, due: r.due ?? '', done: !!r.done })),
+                    people: (p.people ?? []).map((x) => ({ id: x.id, name: x.name, role: x.role ?? '', ends: x.ends ?? '' })),
+                  })
+                }
+              >
+                {translate('ofc.pj.editTables')}
+              </Button>
+            </Buttons>
+          )}
+          {tables && <TablesEditor tables={tables} onChange={setTables} onSave={() => void saveTables()} onCancel={() => setTables(null)} />}
           <h2>{translate('ofc.pj.money')}</h2>
           <ul className="ou-list">
             {(p.budget ?? []).map((b) => (
@@ -623,6 +657,61 @@ function ProjectPage({ repo, onBack }: { repo: string; onBack: () => void }) {
       )}
       {said && <Said ok={said.ok}>{said.text}</Said>}
     </section>
+  );
+}
+
+function TablesEditor({ tables: t, onChange, onSave, onCancel }: { tables: ProjectTables; onChange: (t: ProjectTables) => void; onSave: () => void; onCancel: () => void }) {
+  const cell = <K extends keyof ProjectTables>(table: K, i: number, field: string, max: number, type = 'text') => {
+    const row = t[table][i] as unknown as Record<string, string>;
+    return (
+      <input
+        aria-label={translate(`ofc.pj.col.${field}`)}
+        type={type}
+        value={row[field] ?? ''}
+        maxLength={max}
+        onChange={(e) => onChange({ ...t, [table]: t[table].map((r, j) => (j === i ? { ...r, [field]: e.target.value } : r)) })}
+      />
+    );
+  };
+  const newId = () => `new-${Date.now().toString(36)}`;
+  return (
+    <div className="od-tables">
+      <h3>{translate('ofc.pj.money')}</h3>
+      {t.budget.map((_, i) => (
+        <div key={i} className="od-daterow" data-budget-row={i}>
+          {cell('budget', i, 'head', 80)}
+          {cell('budget', i, 'sanctioned', 20)}
+          {cell('budget', i, 'spent', 20)}
+          {cell('budget', i, 'committed', 20)}
+        </div>
+      ))}
+      <Button onClick={() => onChange({ ...t, budget: [...t.budget, { head: '', sanctioned: '', spent: '', committed: '' }] })}>{translate('ofc.pj.addRow')}</Button>
+      <h3>{translate('ofc.pj.reports')}</h3>
+      {t.reports.map((_, i) => (
+        <div key={i} className="od-daterow">
+          {cell('reports', i, 'title', 160)}
+          {cell('reports', i, 'due', 10, 'date')}
+        </div>
+      ))}
+      <Button onClick={() => onChange({ ...t, reports: [...t.reports, { id: newId(), title: '', due: '', done: false }] })}>{translate('ofc.pj.addRow')}</Button>
+      <h3>{translate('ofc.pj.people')}</h3>
+      {t.people.map((_, i) => (
+        <div key={i} className="od-daterow">
+          {cell('people', i, 'name', 120)}
+          {cell('people', i, 'role', 60)}
+          {cell('people', i, 'ends', 10, 'date')}
+        </div>
+      ))}
+      <Button onClick={() => onChange({ ...t, people: [...t.people, { id: newId(), name: '', role: '', ends: '' }] })}>{translate('ofc.pj.addRow')}</Button>
+      <Buttons>
+        <Button kind="primary" onClick={onSave}>
+          {translate('ofc.r.save')}
+        </Button>
+        <Button kind="quiet" onClick={onCancel}>
+          {translate('ag.w.cancel')}
+        </Button>
+      </Buttons>
+    </div>
   );
 }
 

@@ -285,3 +285,33 @@ export function addLink(links: PersonalLink[], name: string, url: string): Perso
   while (links.some((l) => l.id === `mine-${k}`)) k++;
   return [...links, { id: `mine-${k}`, url: href, name: n }];
 }
+
+// --- the project's tables as edited ---
+
+export interface ProjectTables {
+  budget: { head: string; sanctioned: string; spent: string; committed: string }[];
+  reports: { id: string; title: string; due: string; done: boolean }[];
+  people: { id: string; name: string; role: string; ends: string }[];
+}
+
+/**
+ * The tables as sent: rows whose first field is empty are dropped, amounts read with their grouping commas, days
+ * empty or real days, and fields cut to their limits; or the message key of the first thing that is not right.
+ */
+export function readTables(t: ProjectTables): { budget: ({ head: string } & Budget)[]; reports: { id: string; title: string; due: string | null; done: boolean }[]; people: { id: string; name: string; role: string; ends: string | null }[] } | { problem: string } {
+  const budget = [];
+  for (const row of t.budget.filter((r) => r.head.trim())) {
+    const [sanctioned, spent, committed] = [row.sanctioned, row.spent, row.committed].map(readAmount);
+    if (sanctioned === null || spent === null || committed === null) return { problem: 'ofc.pj.amount' };
+    budget.push({ head: row.head.trim().slice(0, 80), sanctioned: sanctioned as number, spent: spent as number, committed: committed as number });
+  }
+  const dayOk = (d: string) => !d || isDay(d);
+  const reports = t.reports.filter((r) => r.title.trim());
+  const people = t.people.filter((r) => r.name.trim());
+  if (!reports.every((r) => dayOk(r.due)) || !people.every((p) => dayOk(p.ends))) return { problem: 'ofc.pj.dates' };
+  return {
+    budget,
+    reports: reports.map((r) => ({ id: r.id, title: r.title.trim().slice(0, 160), due: r.due || null, done: r.done })),
+    people: people.map((p) => ({ id: p.id, name: p.name.trim().slice(0, 120), role: p.role.trim().slice(0, 60), ends: p.ends || null })),
+  };
+}

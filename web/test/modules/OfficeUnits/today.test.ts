@@ -17,6 +17,7 @@ import {
   radarWindow,
   readAmount,
   readLinks,
+  readTables,
   teachingDays,
   usedShare,
   type RadarItem,
@@ -161,5 +162,33 @@ describe('institute systems and own links', () => {
     expect(addLink(full, 'one more', 'a.b')).toEqual({ problem: 'ofc.in.full' });
     expect(readLinks('not json')).toEqual([]);
     expect(readLinks(JSON.stringify([...full, ...full]))).toHaveLength(20);
+  });
+});
+
+describe('the project tables', () => {
+  const tables = (over: Partial<import('../../../src/modules/OfficeUnits/today').ProjectTables> = {}) => ({ budget: [], reports: [], people: [], ...over });
+  it('drops rows without their first field and reads Indian grouping', () => {
+    const r = readTables(
+      tables({
+        budget: [
+          { head: ' Equipment ', sanctioned: '1,25,000', spent: '', committed: '2 500.50' },
+          { head: '  ', sanctioned: 'not read', spent: '', committed: '' },
+        ],
+        reports: [{ id: 'r1', title: 'Annual', due: '', done: false }, { id: 'r2', title: ' ', due: 'bad', done: false }],
+        people: [{ id: 'p1', name: 'Lata Iyer', role: 'JRF', ends: '2027-03-31' }],
+      }),
+    );
+    expect(r).toEqual({
+      budget: [{ head: 'Equipment', sanctioned: 125000, spent: 0, committed: 2500.5 }],
+      reports: [{ id: 'r1', title: 'Annual', due: null, done: false }],
+      people: [{ id: 'p1', name: 'Lata Iyer', role: 'JRF', ends: '2027-03-31' }],
+    });
+  });
+  it.each([
+    [tables({ budget: [{ head: 'Travel', sanctioned: '10.123', spent: '', committed: '' }] }), 'ofc.pj.amount'],
+    [tables({ reports: [{ id: 'r', title: 'Mid-term', due: '2027-02-30', done: false }] }), 'ofc.pj.dates'],
+    [tables({ people: [{ id: 'p', name: 'Om', role: '', ends: '31-03-2027' }] }), 'ofc.pj.dates'],
+  ])('refuses %j with %s', (t, problem) => {
+    expect(readTables(t)).toEqual({ problem });
   });
 });
