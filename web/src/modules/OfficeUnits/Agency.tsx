@@ -20,6 +20,7 @@ import {
   readChart,
   readDraft,
   readRegistry,
+  routeText,
   versionMark,
   WIZARD_STEPS,
   yesEnabled,
@@ -135,6 +136,7 @@ export function Agency({ unit }: { unit: string }) {
             )}
           </Buttons>
           {!mayCreate && <p className="od-note">{translate(viewAs ? 'ag.createViewAs' : 'ag.createOffice')}</p>}
+          <Work unit={unit} head={chart.me.role === 'head' && !viewAs} assistants={chartDesks(chart).filter((d) => d.assistant.id).map((d) => ({ id: d.assistant.id as string, name: d.assistant.name }))} />
           <div className="od-chart">
             {chart.groups.map((g) => (
               <div key={g.key} className="od-group">
@@ -606,5 +608,116 @@ function DraftDialog({ unit, id, onClose }: { unit: string; id: string; onClose:
         <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
+  );
+}
+
+// --- work and asking the agency ---
+
+interface WorkAnswer {
+  runner?: { on?: boolean; why?: string };
+  agency?: string;
+  month?: { usedMin?: number; capMin?: number };
+  tasks?: { id: string; title: string; state: string }[];
+}
+
+function Work({ unit, head, assistants }: { unit: string; head: boolean; assistants: { id: string; name: string }[] }) {
+  const [work, setWork] = useState<WorkAnswer | null>(null);
+  const [text, setText] = useState('');
+  const [routed, setRouted] = useState<{ assistant?: string; name?: string; action?: string; why?: string[]; sure?: boolean } | null>(null);
+  const [other, setOther] = useState('');
+  const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
+  const load = useCallback(() => {
+    get<WorkAnswer>(agencyPath(unit, 'work')).then(setWork, () => setWork(null));
+  }, [unit]);
+  useEffect(load, [load]);
+  const runnerOn = work?.runner?.on === true;
+  const ask = async () => {
+    const request = routeText(text);
+    if (!request) return;
+    try {
+      setRouted(await post<typeof routed>(agencyPath(unit, 'route'), { text: request }));
+      setSaid(null);
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+    }
+  };
+  const make = async (agent: string, action: string | undefined, isRouted: boolean) => {
+    try {
+      await post(agencyPath(unit, 'tasks'), { agent, title: routeText(text), ...(action ? { action } : {}), routed: isRouted });
+      setSaid({ ok: true, text: translate('ag.ask.made') });
+      setRouted(null);
+      setText('');
+      load();
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+    }
+  };
+  const switchAgency = (on: boolean) => void post(agencyPath(unit, 'switch'), { on }).then(load, (e) => setSaid({ ok: false, text: refusalText(e) }));
+  return (
+    <div className="od-block" data-block="work">
+      <h2>{translate('ag.work.title')}</h2>
+      {!work ? (
+        <p className="od-note">{translate('ag.ask.no.unknown')}</p>
+      ) : (
+        <p>
+          {runnerOn ? translate('ag.work.on') : translate(`ag.work.why.${work.runner?.why ?? 'switch'}`)} · {translate('ag.work.month', { used: work.month?.usedMin ?? 0, cap: work.month?.capMin ?? 1200 })} ·{' '}
+          {translate(work.agency === 'on' ? 'ag.work.agencyOn' : 'ag.work.agencyOff')}
+          {head && (
+            <>
+              {' '}
+              <Button onClick={() => switchAgency(work.agency !== 'on')}>{translate(work.agency === 'on' ? 'ag.a.pause' : 'ag.a.on')}</Button>
+            </>
+          )}
+        </p>
+      )}
+      {!!work?.tasks?.length && (
+        <ul className="ou-list">
+          {work.tasks.map((t) => (
+            <li key={t.id}>
+              {t.title} · {t.state}
+            </li>
+          ))}
+        </ul>
+      )}
+      {head && runnerOn && (
+        <div className="od-ask">
+          <label className="ou-field od-wide">
+            {translate('ag.ask.label')}
+            <textarea name="ask" value={text} maxLength={400} onChange={(e) => setText(e.target.value)} />
+          </label>
+          <Button onClick={() => void ask()}>{translate('ag.ask.send')}</Button>
+          {routed && (
+            <div className="od-routed">
+              <p>
+                {routed.name ? translate(routed.sure ? 'ag.ask.sure' : 'ag.ask.unsure', { name: routed.name }) : translate('ag.ask.nobody')}
+                {routed.action ? ` · ${routed.action}` : ''}
+                {routed.why?.length ? ` · ${translate('ag.ask.why', { words: routed.why.slice(0, 5).join(', ') })}` : ''}
+              </p>
+              <Buttons>
+                {routed.assistant && (
+                  <Button kind="primary" onClick={() => void make(routed.assistant as string, routed.action, true)}>
+                    {translate('ag.ask.make')}
+                  </Button>
+                )}
+                <select aria-label={translate('ag.ask.other')} value={other} onChange={(e) => setOther(e.target.value)}>
+                  <option value="">{translate('ag.ask.other')}</option>
+                  {assistants
+                    .filter((a) => a.id !== routed.assistant)
+                    .map((a) => (
+                      <option key={a.id} value={a.id}>
+                        {a.name}
+                      </option>
+                    ))}
+                </select>
+                <Button disabled={!other} onClick={() => void make(other, undefined, false)}>
+                  {translate('ag.ask.makeOther')}
+                </Button>
+              </Buttons>
+            </div>
+          )}
+        </div>
+      )}
+      {said && <Said ok={said.ok}>{said.text}</Said>}
+    </div>
   );
 }
