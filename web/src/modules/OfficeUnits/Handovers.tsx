@@ -5,7 +5,7 @@ import { translate, translateCount } from '../../i18n/lang';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
 import { get, post, refusalText, unitPath, type Member } from './api';
 import { needsSuccessor, nothingOpen, successors, type HandoverPack } from './rulesLibrary';
-import { CloseButton } from './dayParts';
+import { CloseButton, MemberSelect } from './dayParts';
 import './officeDay.css';
 
 interface PacksAnswer {
@@ -122,14 +122,7 @@ function PackDialog({ unit, pack: p, members, onClose, onChanged }: { unit: stri
         <>
           <label className="ou-field">
             {translate('ofc.h.successor')}
-            <select name="successor" value={to} onChange={(e) => setTo(e.target.value)}>
-              <option value="">—</option>
-              {choices.map((m) => (
-                <option key={m.id} value={m.id}>
-                  {m.name}
-                </option>
-              ))}
-            </select>
+            <MemberSelect name="successor" label={translate('ofc.h.successor')} members={choices} value={to} onChange={setTo} />
           </label>
           <label className="ou-field od-wide">
             {translate('ofc.h.note')}

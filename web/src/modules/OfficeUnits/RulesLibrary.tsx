@@ -6,7 +6,7 @@ import { openUrl } from '../../platform';
 import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, SearchField, Tabs } from '../../frame/kit3';
 import { get, post, query, refusalText, unitPath, type Member } from './api';
 import { curatorChoices, emptyRuleForm, MAX_RULE_DATES, needsLook, ruleBody, ruleForm, ruleFormProblem, RULE_AUDIENCES, RULE_LICENCES, rulesQuery, type Rule, type RuleForm, type RulesAnswer } from './rulesLibrary';
-import { CloseButton, TextField } from './dayParts';
+import { CloseButton, MemberSelect, TextField } from './dayParts';
 import './officeDay.css';
 
 const hostOf = (url: string) => {
@@ -276,14 +276,7 @@ function Curators({ unit, curators, onChanged }: { unit: string; curators: Rules
       </ul>
       {choices.length > 0 && (
         <>
-          <select name="curator" aria-label={translate('ofc.r.curators')} value={chosen} onChange={(e) => setChosen(e.target.value)}>
-            <option value="">—</option>
-            {choices.map((m) => (
-              <option key={m.id} value={m.id}>
-                {m.name}
-              </option>
-            ))}
-          </select>
+          <MemberSelect name="curator" label={translate('ofc.r.curators')} members={choices} value={chosen} onChange={setChosen} />
           <Button disabled={!chosen} onClick={() => void set(chosen, true)}>
             {translate('ofc.r.makeCurator')}
           </Button>

@@ -19,3 +19,17 @@ export function TextField({ label, name, value, max, type = 'text', onChange }: 
     </label>
   );
 }
+
+/** A choice of one member by id, empty until chosen. */
+export function MemberSelect({ name, label, members, value, onChange }: { name: string; label: string; members: { id: string; name: string }[]; value: string; onChange: (id: string) => void }) {
+  return (
+    <select name={name} aria-label={label} value={value} onChange={(e) => onChange(e.target.value)}>
+      <option value="">—</option>
+      {members.map((m) => (
+        <option key={m.id} value={m.id}>
+          {m.name}
+        </option>
+      ))}
+    </select>
+  );
+}
