@@ -3,8 +3,8 @@
 // assistant written through the wizard and said yes to, a library entry checked and one added, a successor named
 // for a handover pack, the deadlines of the next two weeks drawn, and a recognised school added. Every call goes
 // through the core's gateway.
-#include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
@@ -63,9 +63,10 @@ bool click_button(const std::string& text, const std::string& scope = "body") {
   const bool marked =
       js("document.querySelectorAll('[data-test-click]').forEach((e) => e.removeAttribute('data-test-click')); "
          "const s = document.querySelector(" +
-         Json(scope).dump() + "); const b = s && [...s.querySelectorAll('button')].find((x) => x.textContent.trim() === " +
-         Json(text).dump() + " && !x.disabled); if (!b) return false; b.setAttribute('data-test-click', '1'); return true;") ==
-      true;
+         Json(scope).dump() +
+         "); const b = s && [...s.querySelectorAll('button')].find((x) => x.textContent.trim() === " +
+         Json(text).dump() +
+         " && !x.disabled); if (!b) return false; b.setAttribute('data-test-click', '1'); return true;") == true;
   if (!marked) return false;
   const bool clicked = kelm::testing::click_element(*run, "[data-test-click]");
   run->pump_for(150ms);
@@ -79,7 +80,8 @@ bool type_into(const std::string& selector, const std::string& text) {
   kelm::testing::press_key(*run, XK_a, XK_Control_L);
   kelm::testing::press_key(*run, XK_BackSpace);
   kelm::testing::type_text(*run, text);
-  if (wait_for("return document.querySelector(" + Json(selector).dump() + ")?.value === " + Json(text).dump() + ";", 20s))
+  if (wait_for("return document.querySelector(" + Json(selector).dump() + ")?.value === " + Json(text).dump() + ";",
+               20s))
     return true;
   ADD_FAILURE() << selector << " holds " << js("return document.querySelector(" + Json(selector).dump() + ")?.value;")
                 << ", focus on " << js("return document.activeElement?.outerHTML.slice(0, 120);");
@@ -89,7 +91,8 @@ bool type_into(const std::string& selector, const std::string& text) {
 // Chooses an option of a select as the page hears a choice (select lists are drawn by the toolkit outside the page).
 bool choose(const std::string& selector, const std::string& value) {
   return js("const e = document.querySelector(" + Json(selector).dump() +
-            "); if (!e) return false; Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(e, " +
+            "); if (!e) return false; Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "
+            "'value').set.call(e, " +
             Json(value).dump() + "); e.dispatchEvent(new Event('change', { bubbles: true })); return e.value === " +
             Json(value).dump() + ";") == true;
 }
@@ -142,8 +145,9 @@ TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
   ASSERT_TRUE(type_into(".od-wizard input[name=name]", "Dr Agenda"));
   ASSERT_TRUE(type_into(".od-wizard textarea[name=purpose]", "Drafts the committee agendas"));
   ASSERT_TRUE(click_button("Next", ".od-wizard"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.od-wizard [role=alert]')?.textContent === 'An assistant is not "
-                       "a person: leave out titles like Dr or Prof.';"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.od-wizard [role=alert]')?.textContent === 'An assistant is not "
+               "a person: leave out titles like Dr or Prof.';"))
       << text_of(".od-wizard");
   EXPECT_EQ(js("return document.querySelector('.od-wizard').dataset.step;"), "job");
   screenshot("office-agency-wizard-refused");
@@ -157,15 +161,17 @@ TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
       // 25 minutes is refused on the page; 40 passes.
       ASSERT_TRUE(type_into(".od-wizard input[name=budget]", "25"));
       ASSERT_TRUE(click_button("Next", ".od-wizard"));
-      ASSERT_TRUE(wait_for("return document.querySelector('.od-wizard [role=alert]')?.textContent === 'Campus minutes "
-                           "a month: 10 to 600, in tens.';"));
+      ASSERT_TRUE(
+          wait_for("return document.querySelector('.od-wizard [role=alert]')?.textContent === 'Campus minutes "
+                   "a month: 10 to 600, in tens.';"));
       ASSERT_TRUE(type_into(".od-wizard input[name=budget]", "40"));
     }
   }
   EXPECT_EQ(office->count("POST", "agency/varo-design/assistants"), 0);
   screenshot("office-agency-wizard-review");
   ASSERT_TRUE(click_button("Keep as a proposal", ".od-wizard"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.od-assistant [data-mark=\"waits\"]') !== null;")) << text_of("body");
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-assistant [data-mark=\"waits\"]') !== null;"))
+      << text_of("body");
 
   auto made = office->last("POST", "agency/varo-design/assistants");
   EXPECT_EQ(made.body["desk"], "dpc");
@@ -179,8 +185,9 @@ TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
   screenshot("office-agency-proposal");
 
   ASSERT_TRUE(click_button("Say yes", ".od-assistant"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.od-assistant')?.dataset.state === 'paused' && "
-                       "!!document.querySelector('.od-assistant [data-mark=\"inUse\"]');"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.od-assistant')?.dataset.state === 'paused' && "
+               "!!document.querySelector('.od-assistant [data-mark=\"inUse\"]');"))
       << text_of("body");
   EXPECT_EQ(office->count("POST", "agency/varo-design/assistants/100/versions/1/yes"), 1);
   EXPECT_EQ(office->assistants()[0]["state"], "paused");
@@ -194,14 +201,16 @@ TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
 TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {
   open_place("rules");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-rule=\"r2\"]');", 60s)) << text_of("body");
-  EXPECT_NE(text_of("[data-rule=\"r2\"]").find("changed at source"), std::string::npos) << text_of("[data-rule=\"r2\"]");
+  EXPECT_NE(text_of("[data-rule=\"r2\"]").find("changed at source"), std::string::npos)
+      << text_of("[data-rule=\"r2\"]");
   EXPECT_NE(text_of("[data-screen=\"rules\"] [role=tablist]").find("Needs a look (1)"), std::string::npos);
 
   // Searching sends the typed words.
   ASSERT_TRUE(type_into("[data-screen=\"rules\"] input[type=search]", "safety"));
   kelm::testing::press_key(*run, XK_Return);
-  ASSERT_TRUE(wait_for("return !document.querySelector('[data-rule=\"r1\"]') && "
-                       "!!document.querySelector('[data-rule=\"r2\"]');"))
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('[data-rule=\"r1\"]') && "
+               "!!document.querySelector('[data-rule=\"r2\"]');"))
       << text_of("body");
   EXPECT_EQ(query_value(office->last("GET", "units/varo-design/rules"), "q"), "safety");
 
@@ -209,7 +218,8 @@ TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.od-rule-dialog');")) << text_of("body");
   screenshot("office-rules-entry");
   ASSERT_TRUE(click_button("Checked today", ".od-rule-dialog"));
-  ASSERT_TRUE(wait_for("return !document.querySelector('[data-rule=\"r2\"]')?.innerText.includes('changed at source');"))
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('[data-rule=\"r2\"]')?.innerText.includes('changed at source');"))
       << text_of("body");
   EXPECT_EQ(office->count("POST", "units/varo-design/rules/r2/checked"), 1);
   EXPECT_EQ(office->rules()[1]["checked"], day_from_now(0));
@@ -234,7 +244,8 @@ TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {
 TEST_F(OfficeAgency, SuccessorNamedForAHandoverPack) {
   open_place("handovers");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-pack=\"h1\"]');", 60s)) << text_of("body");
-  EXPECT_NE(text_of("[data-pack=\"h1\"]").find("needs a successor"), std::string::npos) << text_of("[data-pack=\"h1\"]");
+  EXPECT_NE(text_of("[data-pack=\"h1\"]").find("needs a successor"), std::string::npos)
+      << text_of("[data-pack=\"h1\"]");
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-pack=\"h1\"] button"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.od-pack select[name=successor] option[value=\"m3\"]');"))
       << text_of("body");
@@ -251,7 +262,8 @@ TEST_F(OfficeAgency, SuccessorNamedForAHandoverPack) {
   EXPECT_EQ(office->packs()[0]["to"], "Asha Kiran");
   screenshot("office-handover");
   ASSERT_TRUE(click_button("Close", ".od-pack"));
-  ASSERT_TRUE(wait_for("return !document.querySelector('[data-pack=\"h1\"]').innerText.includes('needs a successor');"));
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('[data-pack=\"h1\"]').innerText.includes('needs a successor');"));
 }
 
 TEST_F(OfficeAgency, DeadlinesOfTheNextTwoWeeksDrawn) {
@@ -277,7 +289,8 @@ TEST_F(OfficeAgency, DeadlinesOfTheNextTwoWeeksDrawn) {
   ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-screen=\"deadlines\"] [data-item]').length === 1;"));
 
   open_place("today");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"today\"] [data-need]');", 60s)) << text_of("body");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"today\"] [data-need]');", 60s))
+      << text_of("body");
   EXPECT_NE(text_of("[data-screen=\"today\"]").find("1 person wants to join Varo"), std::string::npos)
       << text_of("[data-screen=\"today\"]");
   screenshot("office-today");
@@ -297,8 +310,9 @@ TEST_F(OfficeAgency, RecognisedSchoolAdded) {
                  "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, '@Kaveri.Example'); "
                  "e.dispatchEvent(new Event('input', { bubbles: true })); return true;") == true);
   ASSERT_TRUE(click_button("Add the school", "[data-block=\"schools\"]"));
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-block=\"schools\"]')?.innerText.includes('Added. Addresses "
-                       "at kaveri.example are recognised now.');"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-block=\"schools\"]')?.innerText.includes('Added. Addresses "
+               "at kaveri.example are recognised now.');"))
       << text_of("[data-block=\"schools\"]");
   auto sent = office->last("POST", "signup/schools");
   EXPECT_EQ(sent.body, Json({{"name", "Kaveri School of Design"},

@@ -20,26 +20,33 @@ std::string lower(std::string s) {
 // The desks the double's chart holds: two committees and the office, with a sealed desk the page shows but never
 // offers.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kGroups = {{"committees", {"dpc", "dfm"}},
-                                                                                {"office", {"office", "classreps"}}};
+                                                                               {"office", {"office", "classreps"}}};
 
 json registry() {
   return {{"me", {{"role", "head"}}},
-          {"reads", json::array({{{"key", "minutes"}, {"area", "meetings"}, {"cls", "A"}, {"roles", {"head", "chair"}}},
-                                 {{"key", "calendar"}, {"area", "calendar"}, {"cls", "A"},
-                                  {"roles", {"head", "chair", "office"}}}})},
-          {"actions", json::array({{{"key", "draft-agenda"}, {"cls", "A"}, {"kind", "agenda"}, {"roles", {"chair", "head"}}},
-                                   {{"key", "draft-minutes"}, {"cls", "A"}, {"kind", "minutes"}, {"hold", 10},
-                                    {"roles", {"chair"}}}})},
+          {"reads",
+           json::array(
+               {{{"key", "minutes"}, {"area", "meetings"}, {"cls", "A"}, {"roles", {"head", "chair"}}},
+                {{"key", "calendar"}, {"area", "calendar"}, {"cls", "A"}, {"roles", {"head", "chair", "office"}}}})},
+          {"actions",
+           json::array(
+               {{{"key", "draft-agenda"}, {"cls", "A"}, {"kind", "agenda"}, {"roles", {"chair", "head"}}},
+                {{"key", "draft-minutes"}, {"cls", "A"}, {"kind", "minutes"}, {"hold", 10}, {"roles", {"chair"}}}})},
           {"checkins", {"work"}},
           {"never", {"send without a yes"}},
           {"phase", {{"campusMin", 10}, {"campusMax", 600}, {"campusStep", 10}, {"agencyCap", 1200}}},
           {"desks",
-           {{"head", {{"role", "head"}, {"reads", {"calendar"}},
-                      {"actions", json::array({{{"action", "draft-agenda"}, {"approver", "head"}, {"second", "none"}}})}}},
-            {"dpc", {{"role", "chair"}, {"reads", {"minutes"}},
-                     {"actions", json::array({{{"action", "draft-agenda"}, {"approver", "chair"}, {"second", "none"}}})},
-                     {"approvers", {{"draft-agenda", {"chair", "head"}}, {"draft-minutes", {"chair"}}}},
-                     {"checkins", "work"}, {"budget", 30}}},
+           {{"head",
+             {{"role", "head"},
+              {"reads", {"calendar"}},
+              {"actions", json::array({{{"action", "draft-agenda"}, {"approver", "head"}, {"second", "none"}}})}}},
+            {"dpc",
+             {{"role", "chair"},
+              {"reads", {"minutes"}},
+              {"actions", json::array({{{"action", "draft-agenda"}, {"approver", "chair"}, {"second", "none"}}})},
+              {"approvers", {{"draft-agenda", {"chair", "head"}}, {"draft-minutes", {"chair"}}}},
+              {"checkins", "work"},
+              {"budget", 30}}},
             {"dfm", {{"role", "convener"}, {"reads", {"calendar"}}, {"actions", json::array()}}},
             {"office", {{"role", "office"}, {"reads", {"calendar"}}, {"actions", json::array()}}}}},
           {"notCreatable", {{"classreps", "sealed"}}}};
@@ -47,31 +54,68 @@ json registry() {
 }  // namespace
 
 OfficeAgencyRoutes::OfficeAgencyRoutes(CourseServer& server, std::string today) : today_(std::move(today)) {
-  rules_ = json::array(
-      {{{"id", "r1"}, {"title", "Academic regulations 2026"}, {"issuer", "Varo Institute senate"},
-        {"url", "https://senate.varo.edu/regulations-2026.pdf"}, {"version", "2026"}, {"versionDate", "2026-06-01"},
-        {"audience", "everyone"}, {"licence", "public"}, {"scope", "institution"}, {"checked", day(-30)},
-        {"checkedBy", "Meena Shah"}, {"age", "fresh"}, {"source", {{"state", "same"}, {"looked", day(-3)}}},
-        {"mayCurate", true}},
-       {{"id", "r2"}, {"title", "Studio safety rules"}, {"issuer", "Varo workshop committee"},
-        {"url", "https://workshop.varo.edu/safety"}, {"audience", "everyone"}, {"licence", "internal"},
-        {"scope", "unit"}, {"unit", {{"slug", OfficeUnitsRoutes::kUnit}, {"short", "Varo"}}}, {"checked", "2025-12-01"},
-        {"checkedBy", "Om Pai"}, {"age", "stale"}, {"source", {{"state", "changed"}, {"changed", day(-2)}}},
-        {"mayCurate", true}}});
+  rules_ = json::array({{{"id", "r1"},
+                         {"title", "Academic regulations 2026"},
+                         {"issuer", "Varo Institute senate"},
+                         {"url", "https://senate.varo.edu/regulations-2026.pdf"},
+                         {"version", "2026"},
+                         {"versionDate", "2026-06-01"},
+                         {"audience", "everyone"},
+                         {"licence", "public"},
+                         {"scope", "institution"},
+                         {"checked", day(-30)},
+                         {"checkedBy", "Meena Shah"},
+                         {"age", "fresh"},
+                         {"source", {{"state", "same"}, {"looked", day(-3)}}},
+                         {"mayCurate", true}},
+                        {{"id", "r2"},
+                         {"title", "Studio safety rules"},
+                         {"issuer", "Varo workshop committee"},
+                         {"url", "https://workshop.varo.edu/safety"},
+                         {"audience", "everyone"},
+                         {"licence", "internal"},
+                         {"scope", "unit"},
+                         {"unit", {{"slug", OfficeUnitsRoutes::kUnit}, {"short", "Varo"}}},
+                         {"checked", "2025-12-01"},
+                         {"checkedBy", "Om Pai"},
+                         {"age", "stale"},
+                         {"source", {{"state", "changed"}, {"changed", day(-2)}}},
+                         {"mayCurate", true}}});
   members_ = json::array({{{"id", "m1"}, {"name", "Meena Shah"}, {"role", "head"}, {"state", "active"}, {"me", true}},
                           {{"id", "m2"}, {"name", "Ravi Menon"}, {"role", "faculty"}, {"state", "ended"}},
                           {{"id", "m3"}, {"name", "Asha Kiran"}, {"role", "faculty"}, {"state", "active"}},
                           {{"id", "m4"}, {"name", "Om Pai"}, {"role", "office"}, {"state", "active"}},
                           {{"id", "m5"}, {"name", "Lata Iyer"}, {"role", "student"}, {"state", "active"}}});
-  packs_ = json::array({{{"id", "h1"}, {"from", "Ravi Menon"}, {"fromId", "m2"}, {"event", "end"}, {"made", today_},
-                         {"to", nullptr}, {"state", "open"}, {"mayWrite", true}, {"unit", OfficeUnitsRoutes::kUnit},
-                         {"items", {{"courses", json::array({{{"title", "Form Studio"}}})}, {"requests", 1},
-                                    {"invitations", 0}, {"projects", json::array()}, {"curator", true}}}}});
-  applications_ = json::array({{{"id", "a1"}, {"name", "Kiran Rao"}, {"email", "kiran@example.org"},
-                                {"institution", "Freelance designer"}, {"asked", today_}, {"state", "waiting"},
+  packs_ = json::array({{{"id", "h1"},
+                         {"from", "Ravi Menon"},
+                         {"fromId", "m2"},
+                         {"event", "end"},
+                         {"made", today_},
+                         {"to", nullptr},
+                         {"state", "open"},
+                         {"mayWrite", true},
+                         {"unit", OfficeUnitsRoutes::kUnit},
+                         {"items",
+                          {{"courses", json::array({{{"title", "Form Studio"}}})},
+                           {"requests", 1},
+                           {"invitations", 0},
+                           {"projects", json::array()},
+                           {"curator", true}}}}});
+  applications_ = json::array({{{"id", "a1"},
+                                {"name", "Kiran Rao"},
+                                {"email", "kiran@example.org"},
+                                {"institution", "Freelance designer"},
+                                {"asked", today_},
+                                {"state", "waiting"},
                                 {"reason", "To follow the open studio courses."}}});
-  joining_ = json::array({{{"id", "j1"}, {"name", "Nila Bose"}, {"email", "nila@varo.edu"}, {"role", "faculty"},
-                           {"unit", "Varo"}, {"state", "open"}, {"asked", today_}, {"mayAnswer", true}}});
+  joining_ = json::array({{{"id", "j1"},
+                           {"name", "Nila Bose"},
+                           {"email", "nila@varo.edu"},
+                           {"role", "faculty"},
+                           {"unit", "Varo"},
+                           {"state", "open"},
+                           {"asked", today_},
+                           {"mayAnswer", true}}});
   schools_ = json::array({{{"name", "Varo Institute"},
                            {"domains", json::array({{{"domain", "varo.edu"}, {"subdomains", true}}})},
                            {"units", json::array({{{"short", "Varo"}, {"name", "School of Varo Design"}}})}}});
@@ -150,14 +194,14 @@ json OfficeAgencyRoutes::chart() const {
   for (const auto& [group, desks] : kGroups) {
     json list = json::array();
     for (const auto& key : desks) {
-      json desk = {{"key", key}, {"kind", group == "committees" ? "committee" : "role"}, {"phase", "P1"},
-                   {"source", group == "committees" ? "committees" : "roles"}, {"held", true},
-                   {"assistant", {{"key", key}, {"state", "none"}}}};
+      json desk = {{"key", key},    {"kind", group == "committees" ? "committee" : "role"},
+                   {"phase", "P1"}, {"source", group == "committees" ? "committees" : "roles"},
+                   {"held", true},  {"assistant", {{"key", key}, {"state", "none"}}}};
       if (key == "classreps") desk["sealed"] = "classreps";
       for (const auto& a : assistants_)
         if (a["desk"] == key && a["state"] != "retired")
-          desk["assistant"] = {{"key", key}, {"state", a["state"]}, {"id", a["id"]}, {"name", a["name"]},
-                               {"version", a["version"]}, {"proposal", a["proposal"]}};
+          desk["assistant"] = {{"key", key},        {"state", a["state"]},     {"id", a["id"]},
+                               {"name", a["name"]}, {"version", a["version"]}, {"proposal", a["proposal"]}};
       list.push_back(desk);
     }
     groups.push_back({{"key", group}, {"desks", list}});
@@ -181,8 +225,11 @@ CourseServer::Answer OfficeAgencyRoutes::agency(const std::string& method, const
     if (what == "registry") return reply(200, registry());
     if (what == "assistants") return reply(200, {{"assistants", assistants_}});
     if (what == "work")
-      return reply(200, {{"runner", {{"on", true}}}, {"agency", "on"}, {"month", {{"usedMin", 0}, {"capMin", 1200}}},
-                         {"tasks", json::array()}, {"runs", json::array()}});
+      return reply(200, {{"runner", {{"on", true}}},
+                         {"agency", "on"},
+                         {"month", {{"usedMin", 0}, {"capMin", 1200}}},
+                         {"tasks", json::array()},
+                         {"runs", json::array()}});
     if (what == "needs" || what == "board" || what == "mine") {
       json proposals = json::array();
       for (const auto& a : assistants_)
@@ -210,8 +257,9 @@ CourseServer::Answer OfficeAgencyRoutes::agency(const std::string& method, const
               {"version", nullptr},
               {"proposal", 1},
               {"at", today_},
-              {"versions", json::array({{{"version", 1}, {"job", job}, {"hash", std::string(64, 'a')},
-                                         {"at", today_}, {"yes", false}}})}};
+              {"versions",
+               json::array(
+                   {{{"version", 1}, {"job", job}, {"hash", std::string(64, 'a')}, {"at", today_}, {"yes", false}}})}};
     assistants_.push_back(a);
     return reply(200, a);
   }
@@ -254,10 +302,14 @@ CourseServer::Answer OfficeAgencyRoutes::units(const std::string& method, const 
   const std::string what = p.size() > 2 ? p[2] : "";
   if (what == "members") return reply(200, {{"members", members_}});
   if (what == "projects")
-    return reply(200, {{"projects", json::array({{{"title", "Clay printing"}, {"pi", "Meena Shah"}, {"since", day(-60)}}})}});
+    return reply(
+        200, {{"projects", json::array({{{"title", "Clay printing"}, {"pi", "Meena Shah"}, {"since", day(-60)}}})}});
   if (what == "audit")
-    return reply(200, {{"entries", json::array({{{"who", "Meena Shah"}, {"action", "ended"}, {"about", "Ravi Menon"},
-                                                 {"at", today_ + "T09:30:00Z"}, {"detail", ""}}})}});
+    return reply(200, {{"entries", json::array({{{"who", "Meena Shah"},
+                                                 {"action", "ended"},
+                                                 {"about", "Ravi Menon"},
+                                                 {"at", today_ + "T09:30:00Z"},
+                                                 {"detail", ""}}})}});
   if (what == "rules") {
     if (method == "GET") {
       auto it = s.query.find("q");
@@ -310,33 +362,55 @@ CourseServer::Answer OfficeAgencyRoutes::units(const std::string& method, const 
 CourseServer::Answer OfficeAgencyRoutes::office(const std::vector<std::string>& p) {
   if (p.size() == 2 && p[1] == "radar")
     return reply(
-        200,
-        {{"from", today_},
-         {"to", day(14)},
-         {"items",
-          json::array({{{"id", "i1"}, {"date", today_}, {"title", "Fee payment closes"}, {"group", "calendar"},
-                        {"kind", "deadline"}, {"source", "cal"}},
-                       {{"id", "i2"}, {"date", day(3)}, {"time", "10:00"}, {"title", "Form Studio jury"},
-                        {"group", "course"}, {"kind", "jury"}, {"courseTitle", "Form Studio"}, {"source", "form"}},
-                       {{"id", "i3"}, {"date", day(-20)}, {"end", day(5)}, {"title", "Mid-semester exams"},
-                        {"group", "exam"}, {"kind", "exam"}, {"source", "cal"}},
-                       {{"id", "i4"}, {"date", day(7)}, {"title", "Annual report"}, {"group", "project"},
-                        {"kind", "report"}, {"projectTitle", "Clay printing"}, {"source", "clay"}}})},
-         {"sources",
-          {{"cal", {{"kind", "calendar"}, {"label", "Academic calendar 2026-27"}, {"checked", day(-10)}}},
-           {"form", {{"kind", "course"}, {"label", "Form Studio"}, {"checked", today_}}},
-           {"clay", {{"kind", "project"}, {"label", "Clay printing"}, {"checked", today_}, {"sample", true}}}}},
-         {"unknown", json::array({{{"what", "holidays"}, {"institution", "Varo Institute"}}})}});
+        200, {{"from", today_},
+              {"to", day(14)},
+              {"items", json::array({{{"id", "i1"},
+                                      {"date", today_},
+                                      {"title", "Fee payment closes"},
+                                      {"group", "calendar"},
+                                      {"kind", "deadline"},
+                                      {"source", "cal"}},
+                                     {{"id", "i2"},
+                                      {"date", day(3)},
+                                      {"time", "10:00"},
+                                      {"title", "Form Studio jury"},
+                                      {"group", "course"},
+                                      {"kind", "jury"},
+                                      {"courseTitle", "Form Studio"},
+                                      {"source", "form"}},
+                                     {{"id", "i3"},
+                                      {"date", day(-20)},
+                                      {"end", day(5)},
+                                      {"title", "Mid-semester exams"},
+                                      {"group", "exam"},
+                                      {"kind", "exam"},
+                                      {"source", "cal"}},
+                                     {{"id", "i4"},
+                                      {"date", day(7)},
+                                      {"title", "Annual report"},
+                                      {"group", "project"},
+                                      {"kind", "report"},
+                                      {"projectTitle", "Clay printing"},
+                                      {"source", "clay"}}})},
+              {"sources",
+               {{"cal", {{"kind", "calendar"}, {"label", "Academic calendar 2026-27"}, {"checked", day(-10)}}},
+                {"form", {{"kind", "course"}, {"label", "Form Studio"}, {"checked", today_}}},
+                {"clay", {{"kind", "project"}, {"label", "Clay printing"}, {"checked", today_}, {"sample", true}}}}},
+              {"unknown", json::array({{{"what", "holidays"}, {"institution", "Varo Institute"}}})}});
   if (p.size() == 2 && p[1] == "projects")
-    return reply(200, {{"projects", json::array({{{"repo", "meena/clay-printing"},
-                                                  {"title", "Clay printing"},
-                                                  {"sponsor", "Design council"},
-                                                  {"role", "pi"},
-                                                  {"nextReport", {{"due", day(7)}}},
-                                                  {"budget", {{"sanctioned", 500000}, {"spent", 125000}, {"committed", 25000}}},
-                                                  {"currency", "INR"},
-                                                  {"alerts", json::array({{{"kind", "report"}, {"date", day(7)},
-                                                                           {"days", 7}, {"title", "Annual report"}}})}}})}});
+    return reply(
+        200,
+        {{"projects",
+          json::array(
+              {{{"repo", "meena/clay-printing"},
+                {"title", "Clay printing"},
+                {"sponsor", "Design council"},
+                {"role", "pi"},
+                {"nextReport", {{"due", day(7)}}},
+                {"budget", {{"sanctioned", 500000}, {"spent", 125000}, {"committed", 25000}}},
+                {"currency", "INR"},
+                {"alerts",
+                 json::array({{{"kind", "report"}, {"date", day(7)}, {"days", 7}, {"title", "Annual report"}}})}}})}});
   if (p.size() >= 3 && p[2] == "calendar")
     return reply(200, {{"terms", json::array({{{"name", "This term"}, {"start", day(-60)}, {"end", day(40)}}})}});
   return refuse(404, "office-none", "No such route.");
@@ -357,10 +431,12 @@ CourseServer::Answer OfficeAgencyRoutes::signup(const std::string& method, const
     if (domain == "gmail.com" || domain.find('.') == std::string::npos)
       return refuse(400, "signup-domain", "That domain cannot prove an institution.");
     json units = json::array();
-    if (body.contains("unitName")) units.push_back({{"short", body.value("unitSlug", std::string())}, {"name", body["unitName"]}});
-    schools_.push_back({{"name", body.value("name", std::string())},
-                        {"domains", json::array({{{"domain", domain}, {"subdomains", body.value("subdomains", false)}}})},
-                        {"units", units}});
+    if (body.contains("unitName"))
+      units.push_back({{"short", body.value("unitSlug", std::string())}, {"name", body["unitName"]}});
+    schools_.push_back(
+        {{"name", body.value("name", std::string())},
+         {"domains", json::array({{{"domain", domain}, {"subdomains", body.value("subdomains", false)}}})},
+         {"units", units}});
     return reply(200, {{"schools", schools_}});
   }
   if (method == "POST" && p.size() == 3 && p[1] == "review") {
