@@ -7,7 +7,7 @@
 
 using nlohmann::json;
 
-namespace {
+namespace office_double {
 CourseServer::Answer reply(int status, const json& body) {
   CourseServer::Answer a;
   a.status = status;
@@ -35,6 +35,11 @@ json unit_record() {
           {"domains", json::array({{{"domain", "varo.edu"}, {"subdomains", true}}})},
           {"words", {{"head", "Dean"}}}};
 }
+}  // namespace office_double
+
+using namespace office_double;
+
+namespace {
 
 json other_unit_record() {
   json u = unit_record();

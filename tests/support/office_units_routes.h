@@ -9,6 +9,17 @@
 
 #include "support/course_server.h"
 
+// The answers and path reading shared by the Office doubles.
+namespace office_double {
+CourseServer::Answer reply(int status, const nlohmann::json& body);
+// A refusal with the server's error code and message.
+CourseServer::Answer refuse(int status, const std::string& code, const std::string& message);
+// The non-empty segments of a path.
+std::vector<std::string> split(const std::string& text);
+// The made-up unit's full record.
+nlohmann::json unit_record();
+}  // namespace office_double
+
 class OfficeUnitsRoutes {
  public:
   static constexpr const char* kUnit = "varo-design";

@@ -116,7 +116,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => officeScreen(f.view) },
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === null, screen: () => <Loading /> },
     { kind: 'you', when: (f) => YOU_ACCOUNTS.has(String(f.view.page)), screen: (f) => (f.signedIn ? <AccountsScreen page={String(f.view.page)} /> : <Placeholder name="accounts" />) },
-    { kind: 'you', when: (f) => f.view.page === 'signups' && f.signedIn, screen: p('signups') },
+    { kind: 'you', when: (f) => f.view.page === 'signups' && f.signedIn, screen: () => <OfficeUnitsPage place="newaccounts" unit="" /> },
     { kind: 'you', when: (f) => !YOU_ACCOUNTS.has(String(f.view.page)) && f.view.page !== 'signups', screen: (f) => own.you(String(f.view.page ?? 'you')) },
     { kind: 'page', screen: p('page') },
     { kind: '*', when: (f) => f.roomFile, screen: p('roomFile') },

@@ -19,3 +19,14 @@ if (typeof window !== 'undefined') {
 export { OfficeSidebar, OfficeGuard } from './Sidebar';
 export { AccountsScreen } from './Accounts';
 export { readUnitsMe, officeMenu, routeAllowed, chosenUnit, pageView } from './officeNav';
+// Agency, rules library, handovers, the person's own day and New accounts (a unit is optional for the last four).
+import { DAY_PLACES } from './officeDayPlaces';
+export { officeDayScreen, DAY_PLACES } from './officeDayPlaces';
+export { signupReview, knownReview, mayReview, waitingApplications, resetSignupReview, joinAddress } from './newAccounts';
+if (typeof window !== 'undefined') {
+  window.addEventListener('kelm-open-office-units', (e) => {
+    const d = (e as CustomEvent<unknown>).detail as { place?: unknown; unit?: unknown } | null;
+    if (!d || !(DAY_PLACES as readonly unknown[]).includes(d.place) || (d.unit !== undefined && typeof d.unit !== 'string')) return;
+    go({ kind: 'officeunits', place: d.place as string, unit: (d.unit as string | undefined) ?? '' });
+  });
+}

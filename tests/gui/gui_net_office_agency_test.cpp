@@ -1,0 +1,328 @@
+// The Office's agency, rules library, handovers, the person's own day and New accounts in the real studio window,
+// signed in as a unit's head against the course-server double, driven with the real pointer and keyboard: an
+// assistant written through the wizard and said yes to, a library entry checked and one added, a successor named
+// for a handover pack, the deadlines of the next two weeks drawn, and a recognised school added. Every call goes
+// through the core's gateway.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "support/office_agency_routes.h"
+#include "support/outbox_page.gtk.h"
+#include "support/page_pointer.gtk.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+using namespace std::chrono_literals;
+
+namespace {
+
+StudioRun* run = nullptr;
+CourseServer* server = nullptr;
+SignInService* service = nullptr;
+OfficeUnitsRoutes* units = nullptr;
+OfficeAgencyRoutes* office = nullptr;
+
+// A UTC day `offset` days from now, as YYYY-MM-DD.
+std::string day_from_now(int offset) {
+  std::time_t t = std::time(nullptr) + offset * 86400;
+  std::tm u{};
+  gmtime_r(&t, &u);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &u);
+  return buf;
+}
+
+Json js(const std::string& body) {
+  return kelm::testing::shell_js(*run, body);
+}
+
+bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
+  return kelm::testing::wait_shell_js(*run, test_js, limit);
+}
+
+std::string text_of(const std::string& selector) {
+  Json t = js("return document.querySelector(" + Json(selector).dump() + ")?.innerText ?? '';");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
+void screenshot(const std::string& name) {
+  run->pump_for(400ms);
+  EXPECT_TRUE(run->save_screen(name));
+}
+
+void open_place(const std::string& place) {
+  js("window.dispatchEvent(new CustomEvent('kelm-open-office-units', { detail: { place: " + Json(place).dump() +
+     ", unit: 'varo-design' } })); return 1;");
+}
+
+// Clicks, with the real pointer, the first enabled button inside `scope` whose text is exactly `text`.
+bool click_button(const std::string& text, const std::string& scope = "body") {
+  const bool marked =
+      js("document.querySelectorAll('[data-test-click]').forEach((e) => e.removeAttribute('data-test-click')); "
+         "const s = document.querySelector(" +
+         Json(scope).dump() +
+         "); const b = s && [...s.querySelectorAll('button')].find((x) => x.textContent.trim() === " +
+         Json(text).dump() +
+         " && !x.disabled); if (!b) return false; b.setAttribute('data-test-click', '1'); return true;") == true;
+  if (!marked) return false;
+  const bool clicked = kelm::testing::click_element(*run, "[data-test-click]");
+  run->pump_for(150ms);
+  return clicked;
+}
+
+// Clicks a field with the real pointer, empties it and types `text` with the real keyboard.
+bool type_into(const std::string& selector, const std::string& text) {
+  if (!kelm::testing::click_element(*run, selector)) return false;
+  run->pump_for(100ms);
+  kelm::testing::press_key(*run, XK_a, XK_Control_L);
+  kelm::testing::press_key(*run, XK_BackSpace);
+  kelm::testing::type_text(*run, text);
+  if (wait_for("return document.querySelector(" + Json(selector).dump() + ")?.value === " + Json(text).dump() + ";",
+               20s))
+    return true;
+  ADD_FAILURE() << selector << " holds " << js("return document.querySelector(" + Json(selector).dump() + ")?.value;")
+                << ", focus on " << js("return document.activeElement?.outerHTML.slice(0, 120);");
+  return false;
+}
+
+// Chooses an option of a select as the page hears a choice (select lists are drawn by the toolkit outside the page).
+bool choose(const std::string& selector, const std::string& value) {
+  return js("const e = document.querySelector(" + Json(selector).dump() +
+            "); if (!e) return false; Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "
+            "'value').set.call(e, " +
+            Json(value).dump() + "); e.dispatchEvent(new Event('change', { bubbles: true })); return e.value === " +
+            Json(value).dump() + ";") == true;
+}
+
+std::string query_value(const OfficeAgencyRoutes::Call& c, const std::string& key) {
+  auto it = c.query.find(key);
+  return it == c.query.end() ? "" : it->second;
+}
+
+class OfficeAgency : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    setenv("KELM_SERVERS", "on", 1);
+    server = new CourseServer();
+    service = new SignInService(*server);
+    units = new OfficeUnitsRoutes(*server, day_from_now(0));
+    office = new OfficeAgencyRoutes(*server, day_from_now(0));
+    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
+      CourseServer::Answer a;
+      a.body = R"({"username":"meena","name":"Meena Shah","staff":true})";
+      return std::optional<CourseServer::Answer>(a);
+    });
+    run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    gtk_window_resize(run->shell().window("studio"), 1360, 860);
+    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "meena"));
+    ASSERT_TRUE(run->wait_shell_started());
+    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+  }
+};
+
+TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
+  open_place("agency");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.od-deskcard[data-desk=\"dpc\"]');", 60s)) << text_of("body");
+  EXPECT_EQ(js("return document.querySelector('.od-deskcard[data-desk=\"classreps\"]').dataset.state;"), "sealed");
+  screenshot("office-agency-chart");
+
+  ASSERT_TRUE(click_button("New assistant", "[data-screen=\"agency\"]"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-wizard')?.dataset.step === 'desk';")) << text_of("body");
+  // The sealed desk is offered with its reason but cannot be chosen.
+  EXPECT_EQ(js("return [...document.querySelectorAll('.od-wizard select[name=desk] option')].find((o) => o.value === "
+               "'classreps')?.disabled ?? 'missing';"),
+            true);
+  ASSERT_TRUE(choose(".od-wizard select[name=desk]", "dpc"));
+  ASSERT_TRUE(click_button("Next", ".od-wizard"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-wizard')?.dataset.step === 'job';"));
+
+  // A name with an honorific is refused on the page, at the job step, before any call.
+  ASSERT_TRUE(type_into(".od-wizard input[name=name]", "Dr Agenda"));
+  ASSERT_TRUE(type_into(".od-wizard textarea[name=purpose]", "Drafts the committee agendas"));
+  ASSERT_TRUE(click_button("Next", ".od-wizard"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.od-wizard [role=alert]')?.textContent === 'An assistant is not "
+               "a person: leave out titles like Dr or Prof.';"))
+      << text_of(".od-wizard");
+  EXPECT_EQ(js("return document.querySelector('.od-wizard').dataset.step;"), "job");
+  screenshot("office-agency-wizard-refused");
+
+  ASSERT_TRUE(type_into(".od-wizard input[name=name]", "Agenda desk"));
+  for (const char* step : {"reads", "skills", "yes", "budget", "review"}) {
+    ASSERT_TRUE(click_button("Next", ".od-wizard")) << step;
+    ASSERT_TRUE(wait_for("return document.querySelector('.od-wizard')?.dataset.step === '" + std::string(step) + "';"))
+        << step << ": " << text_of(".od-wizard");
+    if (std::string(step) == "budget") {
+      // 25 minutes is refused on the page; 40 passes.
+      ASSERT_TRUE(type_into(".od-wizard input[name=budget]", "25"));
+      ASSERT_TRUE(click_button("Next", ".od-wizard"));
+      ASSERT_TRUE(
+          wait_for("return document.querySelector('.od-wizard [role=alert]')?.textContent === 'Campus minutes "
+                   "a month: 10 to 600, in tens.';"));
+      ASSERT_TRUE(type_into(".od-wizard input[name=budget]", "40"));
+    }
+  }
+  EXPECT_EQ(office->count("POST", "agency/varo-design/assistants"), 0);
+  screenshot("office-agency-wizard-review");
+  ASSERT_TRUE(click_button("Keep as a proposal", ".od-wizard"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-assistant [data-mark=\"waits\"]') !== null;"))
+      << text_of("body");
+
+  auto made = office->last("POST", "agency/varo-design/assistants");
+  EXPECT_EQ(made.body["desk"], "dpc");
+  EXPECT_EQ(made.body["name"], "Agenda desk");
+  EXPECT_EQ(made.body["purpose"], "Drafts the committee agendas");
+  EXPECT_EQ(made.body["reads"], Json::array({"minutes"}));
+  EXPECT_EQ(made.body["actions"][0]["action"], "draft-agenda");
+  EXPECT_EQ(made.body["actions"][0]["approver"], "chair");
+  EXPECT_EQ(made.body["checkins"], "work");
+  EXPECT_EQ(made.body["budget"]["campus_min"], 40);
+  screenshot("office-agency-proposal");
+
+  ASSERT_TRUE(click_button("Say yes", ".od-assistant"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.od-assistant')?.dataset.state === 'paused' && "
+               "!!document.querySelector('.od-assistant [data-mark=\"inUse\"]');"))
+      << text_of("body");
+  EXPECT_EQ(office->count("POST", "agency/varo-design/assistants/100/versions/1/yes"), 1);
+  EXPECT_EQ(office->assistants()[0]["state"], "paused");
+  screenshot("office-agency-said-yes");
+
+  ASSERT_TRUE(click_button("Back to the chart", ".od-assistant"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-deskcard[data-desk=\"dpc\"]')?.dataset.state === 'paused';"))
+      << text_of("body");
+}
+
+TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {
+  open_place("rules");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-rule=\"r2\"]');", 60s)) << text_of("body");
+  EXPECT_NE(text_of("[data-rule=\"r2\"]").find("changed at source"), std::string::npos)
+      << text_of("[data-rule=\"r2\"]");
+  EXPECT_NE(text_of("[data-screen=\"rules\"] [role=tablist]").find("Needs a look (1)"), std::string::npos);
+
+  // Searching sends the typed words.
+  ASSERT_TRUE(type_into("[data-screen=\"rules\"] input[type=search]", "safety"));
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('[data-rule=\"r1\"]') && "
+               "!!document.querySelector('[data-rule=\"r2\"]');"))
+      << text_of("body");
+  EXPECT_EQ(query_value(office->last("GET", "units/varo-design/rules"), "q"), "safety");
+
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-rule=\"r2\"] button"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.od-rule-dialog');")) << text_of("body");
+  screenshot("office-rules-entry");
+  ASSERT_TRUE(click_button("Checked today", ".od-rule-dialog"));
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('[data-rule=\"r2\"]')?.innerText.includes('changed at source');"))
+      << text_of("body");
+  EXPECT_EQ(office->count("POST", "units/varo-design/rules/r2/checked"), 1);
+  EXPECT_EQ(office->rules()[1]["checked"], day_from_now(0));
+  ASSERT_TRUE(click_button("Close", ".od-rule-dialog"));
+
+  // A new entry typed as a bare host is sent as an https address.
+  ASSERT_TRUE(click_button("Add an entry", "[data-screen=\"rules\"]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.od-rule-form');"));
+  ASSERT_TRUE(type_into(".od-rule-form input[name=title]", "Leave rules for faculty"));
+  ASSERT_TRUE(type_into(".od-rule-form input[name=url]", "hr.varo.edu/leave"));
+  ASSERT_TRUE(choose(".od-rule-form select[name=audience]", "faculty"));
+  ASSERT_TRUE(click_button("Save", ".od-rule-form"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('.od-rule-form');")) << text_of("body");
+  auto added = office->last("POST", "units/varo-design/rules");
+  EXPECT_EQ(added.body["url"], "https://hr.varo.edu/leave");
+  EXPECT_EQ(added.body["title"], "Leave rules for faculty");
+  EXPECT_EQ(added.body["audience"], "faculty");
+  ASSERT_TRUE(wait_for("return document.body.innerText.includes('Leave rules for faculty');"));
+  screenshot("office-rules-library");
+}
+
+TEST_F(OfficeAgency, SuccessorNamedForAHandoverPack) {
+  open_place("handovers");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-pack=\"h1\"]');", 60s)) << text_of("body");
+  EXPECT_NE(text_of("[data-pack=\"h1\"]").find("needs a successor"), std::string::npos)
+      << text_of("[data-pack=\"h1\"]");
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-pack=\"h1\"] button"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.od-pack select[name=successor] option[value=\"m3\"]');"))
+      << text_of("body");
+  // Only active members who work in the unit, never the one who left or a student.
+  EXPECT_EQ(js("return [...document.querySelectorAll('.od-pack select[name=successor] option')].map((o) => "
+               "o.value).join(',');"),
+            ",m1,m3,m4");
+  EXPECT_NE(text_of(".od-pack").find("Teaches Form Studio"), std::string::npos);
+  ASSERT_TRUE(choose(".od-pack select[name=successor]", "m3"));
+  ASSERT_TRUE(click_button("Name the successor", ".od-pack"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-pack')?.innerText.includes('The successor is named.');"))
+      << text_of(".od-pack");
+  EXPECT_EQ(office->last("POST", "units/varo-design/handovers/h1").body, Json({{"to", "m3"}}));
+  EXPECT_EQ(office->packs()[0]["to"], "Asha Kiran");
+  screenshot("office-handover");
+  ASSERT_TRUE(click_button("Close", ".od-pack"));
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('[data-pack=\"h1\"]').innerText.includes('needs a successor');"));
+}
+
+TEST_F(OfficeAgency, DeadlinesOfTheNextTwoWeeksDrawn) {
+  open_place("deadlines");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"deadlines\"] [data-item=\"i2\"]');", 60s))
+      << text_of("body");
+  auto asked = office->last("GET", "office/radar");
+  EXPECT_EQ(query_value(asked, "from"), day_from_now(0));
+  EXPECT_EQ(query_value(asked, "to"), day_from_now(14));
+  EXPECT_EQ(query_value(asked, "today"), day_from_now(0));
+  // The exams that began 20 days ago are listed once, as going on; today's deadline under today; the jury in 3 days.
+  EXPECT_EQ(js("return [...document.querySelectorAll('[data-day=\"ongoing\"] [data-item]')].map((e) => "
+               "e.dataset.item).join(',');"),
+            "i3");
+  EXPECT_EQ(js("return [...document.querySelectorAll('[data-day=\"" + day_from_now(0) +
+               "\"] [data-item]')].map((e) => e.dataset.item).join(',');"),
+            "i1");
+  EXPECT_NE(text_of("[data-day=\"" + day_from_now(3) + "\"]").find("in 3 days"), std::string::npos);
+  EXPECT_NE(text_of("[data-day=\"unknown\"]").find("not known"), std::string::npos);
+  screenshot("office-deadlines");
+
+  ASSERT_TRUE(click_button("Exams (1)", "[data-screen=\"deadlines\"]"));
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-screen=\"deadlines\"] [data-item]').length === 1;"));
+
+  open_place("today");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"today\"] [data-need]');", 60s))
+      << text_of("body");
+  EXPECT_NE(text_of("[data-screen=\"today\"]").find("1 person wants to join Varo"), std::string::npos)
+      << text_of("[data-screen=\"today\"]");
+  screenshot("office-today");
+}
+
+TEST_F(OfficeAgency, RecognisedSchoolAdded) {
+  open_place("newaccounts");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-block=\"schools\"] input[name=school-domain]');", 60s))
+      << text_of("body");
+  EXPECT_NE(text_of("[data-school=\"Varo Institute\"]").find("@varo.edu and its subdomains"), std::string::npos);
+  EXPECT_EQ(js("return document.querySelector('[data-block=\"schools\"] .primary').disabled;"), true);
+  ASSERT_TRUE(type_into("input[name=school-name]", "Kaveri School of Design"));
+  ASSERT_TRUE(type_into("input[name=school-short]", "Kaveri"));
+  ASSERT_TRUE(type_into("input[name=school-slug]", "kaveri"));
+  // The domain is given with an @ and capitals, as pasted (the keyboard helper types letters, digits and spaces only).
+  ASSERT_TRUE(js("const e = document.querySelector('input[name=school-domain]'); "
+                 "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, '@Kaveri.Example'); "
+                 "e.dispatchEvent(new Event('input', { bubbles: true })); return true;") == true);
+  ASSERT_TRUE(click_button("Add the school", "[data-block=\"schools\"]"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-block=\"schools\"]')?.innerText.includes('Added. Addresses "
+               "at kaveri.example are recognised now.');"))
+      << text_of("[data-block=\"schools\"]");
+  auto sent = office->last("POST", "signup/schools");
+  EXPECT_EQ(sent.body, Json({{"name", "Kaveri School of Design"},
+                             {"short", "Kaveri"},
+                             {"slug", "kaveri"},
+                             {"domain", "kaveri.example"},
+                             {"subdomains", true}}));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-school=\"Kaveri School of Design\"]');"));
+  EXPECT_EQ(js("return document.querySelector('input[name=school-name]').value;"), "");
+  screenshot("office-new-accounts-school");
+}
+
+}  // namespace
