@@ -23,6 +23,7 @@ import { chunk, lazyScreen, loadOnEvent } from './lazyScreens';
 // Screens shown only when their view is opened load then.
 const companion = chunk(() => import('../Companion'));
 const QoviPage = lazyScreen(companion, (m) => m.QoviPage);
+const AiMapScreen = lazyScreen(companion, (m) => m.AiMapScreen);
 // The Office's unit places
 const officeUnits = chunk(() => import('../OfficeUnits'));
 const OfficeUnitsPage = lazyScreen(officeUnits, (m) => m.OfficeUnitsPage);
@@ -127,7 +128,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-') && id(f.view) !== 't-reviews', screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching) },
     { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
-    { kind: 'aimap', when: (f) => f.signedIn, screen: p('aimap') },
+    { kind: 'aimap', when: (f) => f.signedIn, screen: () => <AiMapScreen /> },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
     { kind: 'course', when: (f) => f.signedIn, screen: p('course') },
     { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: p('proof') },

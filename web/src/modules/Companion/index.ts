@@ -5,3 +5,4 @@ export { AiCourseDesignMap } from './AiMap';
 // The teacher's companion, and the lifted lines panel of the growing page
 export { TeachingPages, type TeachingPagesProps } from './TeachingPages';
 export { LiftedLinesPanel } from './GrowingPanel';
+export { AiMapScreen } from './TrailMapViews';

@@ -59,6 +59,10 @@ export function MyStudio() {
           <b>{translate('pl.moments')}</b>
           <small>{translate('pl.s.momentsSub')}</small>
         </button>
+        <button type="button" className="pl-tile" data-go="aimap" onClick={() => go({ kind: 'aimap' })}>
+          <b>{translate('map13.title')}</b>
+          <small>{translate('map13.hubSub')}</small>
+        </button>
       </div>
       <section className="pl-lately">
         <h2 className="set-label">{translate('pl.lately')}</h2>

@@ -52,6 +52,7 @@ describe('the routing table', () => {
     ['the crit room instead of the lesson room', { kind: 'room', slug: 'c' }, { critOpen: true }, ['crit']],
     ['the studio bar last, not with a crit open', { kind: 'kelmhub' }, { studioBar: true }, ['kelmhub', 'own']],
     ['the Library and the wire draw their own screens', { kind: 'library' }, {}, ['own']],
+    ['the AI map, a place of its own', { kind: 'aimap' }, {}, ['own']],
   ])('%s', (_n, view, more, want) => {
     const got = shownRoutes(table, facts(view, more)).map((r) => {
       const el = r.screen(facts(view, more)) as { props?: { name?: string }; type?: unknown };
