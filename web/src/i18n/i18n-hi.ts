@@ -1,4 +1,6 @@
 // Hindi catalogue of the frame. Keys missing here fall back to English.
+// Course preparation
+import { CPREP_HI } from './coursePrep';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2597,4 +2599,6 @@ export const HI: Record<string, string> = {
   'lib.roomPinned': "{name} अब {course} के रूम में है।",
   'lib.setUpDone': "{course} में लगाया गया: {n} टूल उसके रूम में पिन हुए।",
   'lib.setUpDone1': "{course} में लगाया गया: 1 टूल उसके रूम में पिन हुआ।",
+  // Course preparation
+  ...CPREP_HI,
 };

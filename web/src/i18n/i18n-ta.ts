@@ -1,4 +1,6 @@
 // Tamil catalogue of the frame (a preview language). Keys missing here fall back to English.
+// Course preparation
+import { CPREP_TA } from './coursePrep';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2595,4 +2597,6 @@ export const TA: Record<string, string> = {
   'lib.roomPinned': "{name} இப்போது {course} அறையில் உள்ளது.",
   'lib.setUpDone': "{course} இல் அமைக்கப்பட்டது: {n} கருவிகள் அதன் அறையில் பின் செய்யப்பட்டன.",
   'lib.setUpDone1': "{course} இல் அமைக்கப்பட்டது: 1 கருவி அதன் அறையில் பின் செய்யப்பட்டது.",
+  // Course preparation
+  ...CPREP_TA,
 };

@@ -1,4 +1,6 @@
 // Telugu catalogue of the frame (a preview language). Keys missing here fall back to English.
+// Course preparation
+import { CPREP_TE } from './coursePrep';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2595,4 +2597,6 @@ export const TE: Record<string, string> = {
   'lib.roomPinned': "{name} ఇప్పుడు {course} గదిలో ఉంది.",
   'lib.setUpDone': "{course}లో ఏర్పాటు చేయబడింది: {n} సాధనాలు దాని గదికి పిన్ అయ్యాయి.",
   'lib.setUpDone1': "{course}లో ఏర్పాటు చేయబడింది: 1 సాధనం దాని గదికి పిన్ అయింది.",
+  // Course preparation
+  ...CPREP_TE,
 };
