@@ -1,6 +1,7 @@
 // Course preparation and creation: Prepare, proposals, lecture text and sources, draft lessons, the Moodle import,
 // backward design, the course review and its why lines, the course project and the new-course wizard.
 export const CPREP_EN: Record<string, string> = {
+  "nc.flagOut1": "1 outcome is left out: {list}",
   "nc.steps": "Steps",
   "nc.step.start": "1 Start",
   "nc.step.shape": "2 Shape",
@@ -527,6 +528,7 @@ export const CPREP_EN: Record<string, string> = {
 };
 
 export const CPREP_HI: Record<string, string> = {
+  "nc.flagOut1": "1 परिणाम छूट जाता है: {list}",
   "nc.steps": "चरण",
   "nc.step.start": "1 शुरुआत",
   "nc.step.shape": "2 स्वरूप",
@@ -1053,6 +1055,7 @@ export const CPREP_HI: Record<string, string> = {
 };
 
 export const CPREP_TA: Record<string, string> = {
+  "nc.flagOut1": "1 விளைவு விடப்படுகிறது: {list}",
   "nc.steps": "படிகள்",
   "nc.step.start": "1 தொடக்கம்",
   "nc.step.shape": "2 வடிவம்",
@@ -1579,6 +1582,7 @@ export const CPREP_TA: Record<string, string> = {
 };
 
 export const CPREP_TE: Record<string, string> = {
+  "nc.flagOut1": "1 ఫలితం వదిలివేయబడుతుంది: {list}",
   "nc.steps": "దశలు",
   "nc.step.start": "1 ప్రారంభం",
   "nc.step.shape": "2 రూపం",

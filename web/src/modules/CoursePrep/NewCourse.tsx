@@ -1,5 +1,6 @@
 // The new-course wizard: a starting point, how the course is offered (the weeks that fit), and the name.
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
 import { ErrorLine, Warn, t } from './parts';
@@ -313,7 +314,7 @@ function ShapeStep(p: {
         </Warn>
       ))}
       {blank && <p className="tch-note">{t('nc.blankShape', { n: source.weeks.length })}</p>}
-      {fate && fate.out.length > 0 && <Warn>{t('nc.flagOut', { n: fate.out.length, list: fate.out.join(', ') })}</Warn>}
+      {fate && fate.out.length > 0 && <Warn>{translateCount('nc.flagOut', fate.out.length, { n: fate.out.length, list: fate.out.join(', ') })}</Warn>}
       {!blank && (
         <button type="button" className="pane-btn" onClick={() => void p.suggest()}>
           {t('nc.suggest')}
