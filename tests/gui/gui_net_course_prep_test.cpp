@@ -45,8 +45,8 @@ bool wait_for(const std::string& test_js, std::chrono::milliseconds limit = 30s)
 }
 
 bool wait_text(const std::string& selector, const std::string& text, std::chrono::milliseconds limit = 30s) {
-  return wait_for("const e = document.querySelector(" + Json(selector).dump() + "); return !!e && e.textContent.includes(" +
-                      Json(text).dump() + ");",
+  return wait_for("const e = document.querySelector(" + Json(selector).dump() +
+                      "); return !!e && e.textContent.includes(" + Json(text).dump() + ");",
                   limit);
 }
 
@@ -60,15 +60,34 @@ void screenshot(const std::string& name) {
   EXPECT_TRUE(run->save_screen(name));
 }
 
+// What a real click in the middle of the element would land on, for failure messages.
+std::string hit(const std::string& selector) {
+  Json t = js("const e = document.querySelector(" + Json(selector).dump() +
+              "); if (!e) return 'none'; const r = e.getBoundingClientRect();"
+              "const h = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);"
+              "return `at ${Math.round(r.x)},${Math.round(r.y)} of ${innerWidth}x${innerHeight}: ${h ? "
+              "h.outerHTML.slice(0, 120) : 'nothing'}`;");
+  return t.is_string() ? t.get<std::string>() : t.dump();
+}
+
 void click(const std::string& selector) {
-  ASSERT_TRUE(kelm::testing::click_element(*run, selector)) << selector << "\n" << page_text();
+  // The content area scrolls on its own, and keeps a focused field in view: let go of the field, then bring the
+  // element to the middle.
+  js("const e = document.querySelector(" + Json(selector).dump() +
+     "); document.activeElement?.blur?.(); const c = e?.closest('.content');"
+     " if (e && c) { const r = e.getBoundingClientRect(), b = c.getBoundingClientRect();"
+     " c.scrollTop += r.top + r.height / 2 - (b.top + c.clientHeight / 2); } return 1;");
+  run->pump_for(100ms);
+  ASSERT_TRUE(kelm::testing::click_element(*run, selector)) << selector << " (" << hit(selector) << ")\n"
+                                                            << page_text();
   run->pump_for(100ms);
 }
 
 // Clicks the button of a group whose text is `text` (the view switch's options have no other name).
 void click_text(const std::string& selector, const std::string& text) {
-  Json ok = js("const e = [...document.querySelectorAll(" + Json(selector).dump() + ")].find((x) => x.textContent.trim() === " +
-               Json(text).dump() + "); if (!e) return false; e.setAttribute('data-picked', '1'); return true;");
+  Json ok = js("const e = [...document.querySelectorAll(" + Json(selector).dump() +
+               ")].find((x) => x.textContent.trim() === " + Json(text).dump() +
+               "); if (!e) return false; e.setAttribute('data-picked', '1'); return true;");
   ASSERT_EQ(ok, true) << text << "\n" << page_text();
   click("[data-picked='1']");
   js("document.querySelectorAll('[data-picked]').forEach((e) => e.removeAttribute('data-picked')); return 1;");
@@ -108,13 +127,15 @@ void open_step(const std::string& step) {
 Json seed_source() {
   Json weeks = Json::array();
   for (int n = 1; n <= 16; ++n)
-    weeks.push_back({{"n", n}, {"title", n == 1 ? "Looking at chairs" : "Making, week " + std::to_string(n)}, {"lessons", 2}});
+    weeks.push_back(
+        {{"n", n}, {"title", n == 1 ? "Looking at chairs" : "Making, week " + std::to_string(n)}, {"lessons", 2}});
   return {{"id", "seed-chairs"},
           {"slug", "chairs"},
           {"title", "Chairs and sitting"},
           {"hoursPerWeek", 6},
           {"weeks", weeks},
-          {"outcomes", Json::array({{{"id", "CO1"}, {"text", "Sketch a chair"}}, {{"id", "CO2"}, {"text", "Critique a seat"}}})}};
+          {"outcomes",
+           Json::array({{{"id", "CO1"}, {"text", "Sketch a chair"}}, {{"id", "CO2"}, {"text", "Critique a seat"}}})}};
 }
 
 class CoursePrep : public ::testing::Test {
@@ -157,11 +178,14 @@ TEST_F(CoursePrep, ACourseMadeFromTheNewCourseScreenReachesTheServer) {
   routes->set_seeds({{"seeds", Json::array({seed_source()})}, {"mine", Json::array()}, {"nptel", Json::array()}});
   Json details = Json::array();
   for (int n = 1; n <= 16; ++n)
-    details.push_back({{"n", n}, {"outcomes", n == 16 ? Json::array({"CO2"}) : Json::array({"CO1"})}, {"main", n == 16 ? Json::array({"CO2"}) : Json::array()}});
+    details.push_back({{"n", n},
+                       {"outcomes", n == 16 ? Json::array({"CO2"}) : Json::array({"CO1"})},
+                       {"main", n == 16 ? Json::array({"CO2"}) : Json::array()}});
   routes->set_week_details("seed-chairs", details);
 
   menu("new-course");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=newcourse] [data-item=seed-chairs]');")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=newcourse] [data-item=seed-chairs]');"))
+      << page_text();
   click("[data-item=seed-chairs]");
   click("[data-act=to-shape]");
   // The default semester of 2-0-2: 6 credits, 14 weeks of 6 h; the sixteenth week (CO2's main week) is left out.
@@ -173,26 +197,27 @@ TEST_F(CoursePrep, ACourseMadeFromTheNewCourseScreenReachesTheServer) {
   click("[data-act=to-make]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-field=title]');"));
   type_into("[data-field=title]", "Chairs Studio");
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-field=title]').value === 'Chairs Studio';"))
+      << page_text();
   ASSERT_TRUE(wait_for("return !document.querySelector('[data-act=make]').disabled;")) << page_text();
   click("[data-act=make]");
   ASSERT_TRUE(run->pump_until([] { return !routes->new_course_body().is_null(); }, 20s)) << page_text();
   Json weeks = Json::array();
   for (int n = 1; n <= 14; ++n) weeks.push_back(n);
-  EXPECT_EQ(routes->new_course_body(),
-            (Json{{"source", "seed-chairs"},
-                  {"title", "Chairs Studio"},
-                  {"weeks", weeks},
-                  {"shape",
-                   {{"kind", "sem"},
-                    {"L", 2},
-                    {"T", 0},
-                    {"P", 2},
-                    {"credits", 6},
-                    {"weeks", 14},
-                    {"hours", 84},
-                    {"label", "Semester, 6 credits"},
-                    {"roles", Json::object()},
-                    {"outcomesLeftOut", Json::array({"CO2"})}}}}));
+  EXPECT_EQ(routes->new_course_body(), (Json{{"source", "seed-chairs"},
+                                             {"title", "Chairs Studio"},
+                                             {"weeks", weeks},
+                                             {"shape",
+                                              {{"kind", "sem"},
+                                               {"L", 2},
+                                               {"T", 0},
+                                               {"P", 2},
+                                               {"credits", 6},
+                                               {"weeks", 14},
+                                               {"hours", 84},
+                                               {"label", "Semester, 6 credits"},
+                                               {"roles", Json::object()},
+                                               {"outcomesLeftOut", Json::array({"CO2"})}}}}));
   ASSERT_TRUE(wait_text("[data-made]", "Chairs Studio is made")) << page_text();
   EXPECT_TRUE(wait_text("[data-made]", "Its Kelmhub project: courses/form-new"));
   screenshot("course-prep-new-made");
@@ -254,10 +279,11 @@ TEST_F(CoursePrep, OneProposalMergedAndOneLeftOut) {
           {"prompt", "key-ideas-v3"},
           {"items", Json::array({"A plane has two dimensions", "A volume encloses space"})},
           {"claims",
-           Json::array({{{"text", "A plane has two dimensions"},
-                         {"quote", "two dimensions"},
-                         {"found", true},
-                         {"refs", Json::array({{{"n", 1}, {"t", 75}, {"text", "A plane has only two dimensions."}}})}}})}}}},
+           Json::array(
+               {{{"text", "A plane has two dimensions"},
+                 {"quote", "two dimensions"},
+                 {"found", true},
+                 {"refs", Json::array({{{"n", 1}, {"t", 75}, {"text", "A plane has only two dimensions."}}})}}})}}}},
        {{"number", 12},
         {"data",
          {{"kind", "quiz"},
@@ -299,12 +325,14 @@ TEST_F(CoursePrep, OneProposalMergedAndOneLeftOut) {
 }
 
 TEST_F(CoursePrep, AnImportOfABadArchiveShowsItsError) {
-  routes->script_import(400, {{"error", "bad-backup"}, {"message", "This file is not a Moodle backup (no moodle_backup.xml)."}});
+  routes->script_import(
+      400, {{"code", "bad-backup"}, {"error", "This file is not a Moodle backup (no moodle_backup.xml)."}});
   // Another view first, so the wizard starts afresh.
   js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
   run->pump_for(300ms);
   menu("new-course");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=newcourse] input[value=moodle]');")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=newcourse] input[value=moodle]');"))
+      << page_text();
   click("[data-screen=newcourse] input[value=moodle]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=moodle] [data-field=mbz]');")) << page_text();
   // A chosen file, as the file chooser would hand it to the page.
@@ -313,16 +341,19 @@ TEST_F(CoursePrep, AnImportOfABadArchiveShowsItsError) {
      "i.files = dt.files; i.dispatchEvent(new Event('change', { bubbles: true })); return 1;");
   ASSERT_TRUE(wait_text("[data-file]", "old-course.mbz · 3 KB")) << page_text();
   click("[data-act=check]");
-  ASSERT_TRUE(wait_text("[data-screen=moodle] [data-error]", "This file is not a Moodle backup (no moodle_backup.xml).")) << page_text();
+  ASSERT_TRUE(
+      wait_text("[data-screen=moodle] [data-error]", "This file is not a Moodle backup (no moodle_backup.xml)."))
+      << page_text();
   ASSERT_EQ(routes->import_bodies().size(), 1u);
-  EXPECT_EQ(routes->import_bodies()[0], (Json{{"name", "old-course.mbz"}, {"data", 3000}, {"title", ""}, {"dry", true}}));
+  EXPECT_EQ(routes->import_bodies()[0],
+            (Json{{"name", "old-course.mbz"}, {"data", 3000}, {"title", ""}, {"dry", true}}));
   EXPECT_FALSE(js("return !!document.querySelector('[data-people]');") == true);
   // The chosen file stays for another try.
   EXPECT_TRUE(wait_text("[data-file]", "old-course.mbz"));
   screenshot("course-prep-moodle-bad");
 
   // A backup holding people's data: the warning with the four steps again.
-  routes->script_import(422, {{"error", "people-data"}, {"message", "This backup holds enrolled users."}});
+  routes->script_import(422, {{"code", "people-data"}, {"error", "This backup holds enrolled users."}});
   click("[data-act=import]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-people]');")) << page_text();
   EXPECT_TRUE(wait_text("[data-screen=moodle] [data-error]", "This backup holds enrolled users."));
@@ -342,7 +373,8 @@ TEST_F(CoursePrep, PrepareWithAFortyLessonCourse) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-step=prepare]');")) << page_text();
   auto started = std::chrono::steady_clock::now();
   click("[data-step=prepare]");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=prepare] [data-lessons=\"40\"] table');")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=prepare] [data-lessons=\"40\"] table');"))
+      << page_text();
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   RecordProperty("prepare_40_draw_ms", static_cast<int>(took.count()));
   std::printf("Prepare with a 40-lesson course drawn in %lld ms (press to first draw of the lesson table)\n",
@@ -350,12 +382,13 @@ TEST_F(CoursePrep, PrepareWithAFortyLessonCourse) {
   EXPECT_EQ(js("return document.querySelectorAll('[data-screen=prepare] [data-group]').length;"), 10);
   EXPECT_TRUE(wait_text("[data-group='0']", "Week 1"));
   // Open every week: all 40 rows drawn.
-  js("document.querySelectorAll('[data-screen=prepare] .prep-group[aria-expanded=false]').forEach((b) => b.click()); return 1;");
+  js("document.querySelectorAll('[data-screen=prepare] .prep-group[aria-expanded=false]').forEach((b) => b.click()); "
+     "return 1;");
   EXPECT_TRUE(wait_for("return document.querySelectorAll('[data-screen=prepare] tr[data-lesson]').length === 40;"));
   long after_kib = kelm::testing::tree_pss_kib();
   RecordProperty("prepare_40_pss_kib", static_cast<int>(after_kib));
-  std::printf("Studio's process tree: %.1f MiB PSS before, %.1f MiB with Prepare of 40 lessons drawn\n", before_kib / 1024.0,
-              after_kib / 1024.0);
+  std::printf("Studio's process tree: %.1f MiB PSS before, %.1f MiB with Prepare of 40 lessons drawn\n",
+              before_kib / 1024.0, after_kib / 1024.0);
   screenshot("course-prep-prepare-40");
 }
 

@@ -41,9 +41,9 @@ json done_list(int n) {
 
 CoursePrepRoutes::CoursePrepRoutes(CourseServer& server, std::string slug) : slug_(std::move(slug)) {
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
-  for (const std::string prefix : {"courses/" + slug_ + "/", std::string("courses/new"), std::string("courses/import-moodle"),
-                                   std::string("seeds"), std::string("forkable")})
-    server.route(SignInService::kApiHost, kApi + prefix, serve);
+  const std::string prefixes[] = {"courses/" + slug_ + "/", "courses/new", "courses/import-moodle", "seeds",
+                                  "forkable"};
+  for (const auto& prefix : prefixes) server.route(SignInService::kApiHost, kApi + prefix, serve);
 }
 
 void CoursePrepRoutes::set_lessons(int n, int per_section) {
@@ -152,7 +152,8 @@ json CoursePrepRoutes::run_now() {
   run_["now"] = "";
   if (script_.end == "failed") {
     run_["done"] = done_list(total - 1);
-    run_["failed"] = json::array({{{"title", "Lesson " + std::to_string(total)}, {"why", "the lecture text is empty"}}});
+    run_["failed"] =
+        json::array({{{"title", "Lesson " + std::to_string(total)}, {"why", "the lecture text is empty"}}});
   } else {
     run_["done"] = done_list(total);
     run_["record"] = std::string("https://git.kelmtest.ac.in/courses/") + slug_ + "/runs/" + run_["id"].dump();
@@ -161,14 +162,18 @@ json CoursePrepRoutes::run_now() {
 }
 
 json CoursePrepRoutes::prepare() const {
-  json rec = {{"lessons", lessons_},
-              {"project", project_},
-              {"jobs", {{"materials", json::object()}, {"key-ideas", {{"lessons", waiting_}, {"open", proposals_.size()}}}, {"web", true}}},
-              {"ask", {{"on", true}, {"assistants", 1}}},
-              {"lecturer", "Tara"},
-              {"licences", json::array({{{"id", "own"}, {"label", "My own work"}}, {{"id", "cc-by"}, {"label", "CC BY 4.0"}}})},
-              {"sources", json::array()},
-              {"shape", {{"hours", 84}, {"kind", "sem"}, {"label", "Semester, 6 credits"}}}};
+  json rec = {
+      {"lessons", lessons_},
+      {"project", project_},
+      {"jobs",
+       {{"materials", json::object()},
+        {"key-ideas", {{"lessons", waiting_}, {"open", proposals_.size()}}},
+        {"web", true}}},
+      {"ask", {{"on", true}, {"assistants", 1}}},
+      {"lecturer", "Tara"},
+      {"licences", json::array({{{"id", "own"}, {"label", "My own work"}}, {{"id", "cc-by"}, {"label", "CC BY 4.0"}}})},
+      {"sources", json::array()},
+      {"shape", {{"hours", 84}, {"kind", "sem"}, {"label", "Semester, 6 credits"}}}};
   if (!run_.is_null()) rec["run"] = run_;
   return rec;
 }
@@ -190,23 +195,33 @@ std::optional<CourseServer::Answer> CoursePrepRoutes::course(const CourseServer:
     run_posts_.push_back(b);
     if (!b.value("start", false)) {
       const int lessons = b.contains("limit") ? b["limit"].get<int>() : waiting_;
-      json plan = {{"lessons", lessons}, {"tokens", 5200 * lessons}, {"cap", 40}, {"model", "campus-large"}, {"critic", "campus-critic"}};
+      json plan = {{"lessons", lessons},
+                   {"tokens", 5200 * lessons},
+                   {"cap", 40},
+                   {"model", "campus-large"},
+                   {"critic", "campus-critic"}};
       if (!b.contains("limit")) plan["room"] = 20;
       return reply(200, {{"plan", plan}}, script_.slow);
     }
     polls_ = 0;
-    run_ = {{"id", next_run_++},       {"job", b.value("job", "materials") == "materials" ? "key-ideas" : b.value("job", "")},
-            {"state", "running"},      {"done", json::array()},
-            {"skipped", json::array()}, {"failed", json::array()},
-            {"total", script_.running}, {"now", "Waiting for the course's turn"},
-            {"used", 0},                {"cap", b.value("cap", 0)}};
+    run_ = {{"id", next_run_++},
+            {"job", b.value("job", "materials") == "materials" ? "key-ideas" : b.value("job", "")},
+            {"state", "running"},
+            {"done", json::array()},
+            {"skipped", json::array()},
+            {"failed", json::array()},
+            {"total", script_.running},
+            {"now", "Waiting for the course's turn"},
+            {"used", 0},
+            {"cap", b.value("cap", 0)}};
     return reply(200, {{"run", run_}}, script_.slow);
   }
   if (parts[0] == "runs" && parts.size() == 2 && parts[1] == "stop" && post) {
     if (!run_.is_null() && run_["state"] == "running") run_["state"] = "stopped";
     return reply(200, {{"run", run_}});
   }
-  if (parts[0] == "proposals" && parts.size() == 1 && !post) return reply(200, {{"proposals", proposals_}, {"critic", critic_}});
+  if (parts[0] == "proposals" && parts.size() == 1 && !post)
+    return reply(200, {{"proposals", proposals_}, {"critic", critic_}});
   if (parts[0] == "proposals" && parts.size() == 3 && post) {
     const int number = std::stoi(parts[1]);
     actions_.push_back({{"number", number}, {"action", parts[2]}, {"body", body_of(s)}});
@@ -220,7 +235,11 @@ std::optional<CourseServer::Answer> CoursePrepRoutes::course(const CourseServer:
     project_ = true;
     return reply(200, {{"changed", 3}});
   }
-  if (parts[0] == "lineage") return reply(200, {{"project", std::string("https://git.kelmtest.ac.in/courses/") + slug_}, {"adapted", 2}, {"merged", 1}, {"open", 0}});
+  if (parts[0] == "lineage")
+    return reply(200, {{"project", std::string("https://git.kelmtest.ac.in/courses/") + slug_},
+                       {"adapted", 2},
+                       {"merged", 1},
+                       {"open", 0}});
   if (parts[0] == "fork" && !post) return reply(200, {{"policy", "instructors"}, {"invited", json::array()}});
   if (parts[0] == "seed") return reply(200, {{"sections", json::array()}});
   return std::nullopt;
@@ -235,7 +254,8 @@ std::optional<CourseServer::Answer> CoursePrepRoutes::serve(const CourseServer::
   if (parts == std::vector<std::string>{"seeds"}) return reply(200, seeds_);
   if (parts.size() == 2 && parts[0] == "seeds") {
     auto it = details_.find(parts[1]);
-    return it == details_.end() ? reply(404, {{"error", "not-found"}, {"message", "No such seed."}}) : reply(200, {{"weeks", *it}});
+    return it == details_.end() ? reply(404, {{"code", "not-found"}, {"error", "No such seed."}})
+                                : reply(200, {{"weeks", *it}});
   }
   if (parts.size() == 3 && parts[0] == "seeds" && parts[2] == "roles")
     return reply(200, {{"model", "campus-large"}, {"weeks", json::array()}, {"notCore", json::array()}});

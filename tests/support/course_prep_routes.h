@@ -32,17 +32,17 @@ class CoursePrepRoutes {
     std::chrono::milliseconds slow{0};
   };
   void script_run(RunScript s);
-  int run_reads() const;       // GET /runs answered
-  int prepare_reads() const;   // GET /prepare answered
+  int run_reads() const;             // GET /runs answered
+  int prepare_reads() const;         // GET /prepare answered
   nlohmann::json run_posts() const;  // every body posted to /runs, in order
 
   void set_proposals(nlohmann::json proposals, bool critic = true);
   // Every action on a proposal: {number, action, body}.
   nlohmann::json actions() const;
 
-  void set_seeds(nlohmann::json answer);                    // {seeds, mine, nptel}
+  void set_seeds(nlohmann::json answer);  // {seeds, mine, nptel}
   void set_week_details(const std::string& id, nlohmann::json weeks);
-  nlohmann::json new_course_body() const;                   // null until a course was made
+  nlohmann::json new_course_body() const;  // null until a course was made
 
   // The import's next answer: its status and body.
   void script_import(int status, nlohmann::json body);

@@ -1,6 +1,13 @@
 // Course preparation and creation: Prepare, proposals, lecture text and sources, draft lessons, the Moodle import,
 // backward design, the course review and its why lines, the course project and the new-course wizard.
 export const CPREP_EN: Record<string, string> = {
+  "rev.aiRunning": "The campus AI is reading the course.",
+  "rev.aiPlan": "{standards} standards, about {tokens} tokens, at most {cap} AI units, with {model}.",
+  "rev.aiStart": "Start (at most {cap} AI units)",
+  "rev.aiIntro": "The campus AI can read the course once and add findings, each with a quote from the course.",
+  "rev.aiGot": "New findings from {model}.",
+  "rev.aiUnquoted": "{n} findings were dropped: their quote is not in the course.",
+  "rev.aiAdd": "Add its {n} findings to the review",
   "nc.flagOut1": "1 outcome is left out: {list}",
   "nc.steps": "Steps",
   "nc.step.start": "1 Start",
@@ -528,6 +535,13 @@ export const CPREP_EN: Record<string, string> = {
 };
 
 export const CPREP_HI: Record<string, string> = {
+  "rev.aiRunning": "कैंपस AI कोर्स पढ़ रहा है।",
+  "rev.aiPlan": "{standards} मानक, लगभग {tokens} टोकन, अधिकतम {cap} AI इकाइयाँ, {model} के साथ।",
+  "rev.aiStart": "शुरू करें (अधिकतम {cap} AI इकाइयाँ)",
+  "rev.aiIntro": "कैंपस AI कोर्स को एक बार पढ़कर खोजें जोड़ सकता है, हर एक कोर्स के उद्धरण के साथ।",
+  "rev.aiGot": "{model} से नई खोजें।",
+  "rev.aiUnquoted": "{n} खोजें हटाई गईं: उनका उद्धरण कोर्स में नहीं है।",
+  "rev.aiAdd": "इसकी {n} खोजें समीक्षा में जोड़ें",
   "nc.flagOut1": "1 परिणाम छूट जाता है: {list}",
   "nc.steps": "चरण",
   "nc.step.start": "1 शुरुआत",
@@ -1055,6 +1069,13 @@ export const CPREP_HI: Record<string, string> = {
 };
 
 export const CPREP_TA: Record<string, string> = {
+  "rev.aiRunning": "வளாக AI பாடநெறியைப் படிக்கிறது.",
+  "rev.aiPlan": "{standards} தரநிலைகள், சுமார் {tokens} டோக்கன்கள், அதிகபட்சம் {cap} AI அலகுகள், {model} உடன்.",
+  "rev.aiStart": "தொடங்கு (அதிகபட்சம் {cap} AI அலகுகள்)",
+  "rev.aiIntro": "வளாக AI பாடநெறியை ஒருமுறை படித்து, ஒவ்வொன்றும் பாடநெறி மேற்கோளுடன் கண்டுபிடிப்புகளைச் சேர்க்கலாம்.",
+  "rev.aiGot": "{model} இலிருந்து புதிய கண்டுபிடிப்புகள்.",
+  "rev.aiUnquoted": "{n} கண்டுபிடிப்புகள் நீக்கப்பட்டன: அவற்றின் மேற்கோள் பாடநெறியில் இல்லை.",
+  "rev.aiAdd": "அதன் {n} கண்டுபிடிப்புகளை மதிப்பாய்வில் சேர்",
   "nc.flagOut1": "1 விளைவு விடப்படுகிறது: {list}",
   "nc.steps": "படிகள்",
   "nc.step.start": "1 தொடக்கம்",
@@ -1582,6 +1603,13 @@ export const CPREP_TA: Record<string, string> = {
 };
 
 export const CPREP_TE: Record<string, string> = {
+  "rev.aiRunning": "క్యాంపస్ AI కోర్సు చదువుతోంది.",
+  "rev.aiPlan": "{standards} ప్రమాణాలు, సుమారు {tokens} టోకెన్లు, గరిష్ఠం {cap} AI యూనిట్లు, {model}తో.",
+  "rev.aiStart": "ప్రారంభించండి (గరిష్ఠం {cap} AI యూనిట్లు)",
+  "rev.aiIntro": "క్యాంపస్ AI కోర్సును ఒకసారి చదివి, ప్రతిదానికి కోర్సు ఉల్లేఖనంతో అంశాలు జోడించగలదు.",
+  "rev.aiGot": "{model} నుండి కొత్త అంశాలు.",
+  "rev.aiUnquoted": "{n} అంశాలు తొలగించారు: వాటి ఉల్లేఖనం కోర్సులో లేదు.",
+  "rev.aiAdd": "దాని {n} అంశాలను సమీక్షలో చేర్చండి",
   "nc.flagOut1": "1 ఫలితం వదిలివేయబడుతుంది: {list}",
   "nc.steps": "దశలు",
   "nc.step.start": "1 ప్రారంభం",

@@ -6,6 +6,7 @@ import { apiPath } from '../../frame/outbox';
 import { ErrorLine, Warn, t } from './parts';
 import { shownError } from './prep';
 import { MoodleImport } from './MoodleImport';
+import { Adaptable } from './Project';
 import {
   DEFAULT_SHAPE, ROLES, SEM_PATTERNS, TITLE_FORM_LIMIT, TITLE_MAX, blankSource, canContinue, canMake, defaultStartKind, fitWeeks, itemHours, makeBody, meter, nextRole, outcomeFate, shapeFlags, shapeValues, sourceHours, startList,
   type Role, type Shape, type ShapeKind, type Source, type StartKind, type WeekDetail,
@@ -171,6 +172,7 @@ export function NewCourse({ start = '', onCancel, onMade }: { start?: string; on
           <button type="button" className="pane-btn primary" data-act="to-shape" disabled={!source} onClick={() => setStep('shape')}>
             {t('nc.toShape')}
           </button>
+          <Adaptable />
         </section>
       ) : step === 'shape' && source && fit ? (
         <ShapeStep {...{ shape, setShape, values, fit, source, blank, label, roles, setRoles, fate, details, ai, aiError, suggest }} onNext={() => setStep('make')} onDismissAi={() => setAi(null)} />

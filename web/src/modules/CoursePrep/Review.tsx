@@ -3,13 +3,17 @@ import { useEffect, useState } from 'react';
 import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { openLessonsAt } from '../../frame/nav';
-import { ErrorLine, Why, openInApp, t, useLoad } from './parts';
-import { coursePath, shownError } from './prep';
+import { ErrorLine, Why, openInApp, t, useLoad, useRunFollower } from './parts';
+import { coursePath, failedWhy, isRunning, postRun, readRun, shownError, stopRun, type Run } from './prep';
 import { MakeProject } from './Project';
-import { EFFORTS, canSignOff, keepDecisions, mergeReview, needsWork, nextRound, sortFindings, standardLabel, tally, type Effort, type Finding, type Review } from './review';
+import { EFFORTS, addAiFindings, canSignOff, keepDecisions, mergeReview, needsWork, nextRound, sortFindings, standardLabel, tally, type Effort, type Finding, type Review } from './review';
 import { standardPrinciple } from './why';
 
+export const REVIEW_POLL_MS = 3000;
+
 interface Server {
+  aiOn?: boolean;
+  ai?: { run?: string | number; model?: string; findings?: Finding[]; unquoted?: number };
   fresh?: Finding[];
   review?: Review;
   sha?: string;
@@ -25,6 +29,18 @@ export function CourseReview({ slug }: { slug: string }) {
   const [said, setSaid] = useState('');
   const [error, setError] = useState('');
   useDirty(dirty);
+  const [run, setRun] = useState<Run | null>(null);
+  const [plan, setPlan] = useState<Record<string, unknown> | null>(null);
+  useEffect(() => {
+    readRun(slug).then(
+      (r) => r?.job === 'review' && setRun(r),
+      () => {},
+    );
+  }, [slug]);
+  useRunFollower(slug, run, REVIEW_POLL_MS, setRun, (r) => {
+    setRun(r);
+    rec.reload();
+  });
   useEffect(() => {
     if (!rec.value) return;
     const merged = mergeReview(Array.isArray(rec.value.fresh) ? rec.value.fresh : [], rec.value.review);
@@ -62,6 +78,28 @@ export function CourseReview({ slug }: { slug: string }) {
     <section className="cprep rev" data-screen="review" data-course={slug}>
       <p>{t('rev.intro')}</p>
       {!rec.value.design && <p className="tch-note">{t('rev.noDesign')}</p>}
+      <AiBox
+        server={rec.value}
+        review={review}
+        run={run}
+        plan={plan}
+        onLook={() => postRun(slug, { job: 'review' }).then((a) => setPlan(a.plan ?? null), (e: unknown) => setError(shownError(e)))}
+        onStart={() =>
+          postRun(slug, { job: 'review', start: true, cap: plan?.cap }).then(
+            (a) => {
+              setPlan(null);
+              setRun(a.run ?? null);
+            },
+            (e: unknown) => setError(shownError(e)),
+          )
+        }
+        onCancel={() => setPlan(null)}
+        onStop={() => void stopRun(slug).then(setRun, () => {})}
+        onAdd={(ai) => {
+          setReview(addAiFindings(review, ai));
+          setDirty(true);
+        }}
+      />
       <p data-tally>{t('rev.tally', { work: c.work, open: c.open, present: c.present, yours: c.yours, platform: c.platform })}</p>
       <ul>
         {sorted.map((f) => (
@@ -162,5 +200,62 @@ function FindingCard({ f, roundOpen, onChange }: { f: Finding; roundOpen: boolea
         )
       )}
     </li>
+  );
+}
+
+function AiBox(p: { server: Server; review: Review; run: Run | null; plan: Record<string, unknown> | null; onLook: () => void; onStart: () => void; onCancel: () => void; onStop: () => void; onAdd: (ai: Finding[]) => void }) {
+  const { server, review, run, plan } = p;
+  const ai = server.ai;
+  const fresh = ai?.findings?.length && !review.findings.some((f) => f.key.includes(`:ai-${String(ai.run)}-`)) ? ai.findings : null;
+  return (
+    <section className="cprep-box" data-ai-box>
+      {isRunning(run) ? (
+        <>
+          <p>{t('rev.aiRunning')}</p>
+          <button type="button" className="pane-btn" onClick={p.onStop}>
+            {t('prep.stop')}
+          </button>
+        </>
+      ) : plan ? (
+        <>
+          <p>{t('rev.aiPlan', { standards: Number(plan.standards ?? 0), tokens: Number(plan.tokens ?? 0), cap: Number(plan.cap ?? 0), model: String(plan.model ?? '') })}</p>
+          <button type="button" className="pane-btn primary" onClick={p.onStart}>
+            {t('rev.aiStart', { cap: Number(plan.cap ?? 0) })}
+          </button>
+          <button type="button" className="pane-btn" onClick={p.onCancel}>
+            {t('prep.cancel')}
+          </button>
+        </>
+      ) : (
+        server.aiOn &&
+        !review.signedOff && (
+          <>
+            <p>{t('rev.aiIntro')}</p>
+            <button type="button" className="pane-btn" onClick={p.onLook}>
+              {t('prep.look')}
+            </button>
+          </>
+        )
+      )}
+      {run && run.state !== 'running' && run.state !== 'done' && (
+        <p className="cprep-warn">
+          {t(`prep.end.${run.state}`)} {failedWhy(run)}
+        </p>
+      )}
+      {fresh && (
+        <>
+          <p>{t('rev.aiGot', { model: ai?.model ?? '' })}</p>
+          {!!ai?.unquoted && <p className="tch-note">{t('rev.aiUnquoted', { n: ai.unquoted })}</p>}
+          <button type="button" className="pane-btn primary" onClick={() => p.onAdd(fresh)}>
+            {t('rev.aiAdd', { n: fresh.length })}
+          </button>
+        </>
+      )}
+      {run?.record && (
+        <button type="button" className="pane-btn" onClick={() => openInApp(run.record)}>
+          {t('prep.runRecord')}
+        </button>
+      )}
+    </section>
   );
 }

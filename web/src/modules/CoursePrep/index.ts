@@ -12,5 +12,5 @@ export { NewCourse } from './NewCourse';
 export { MoodleImport } from './MoodleImport';
 export { preparationSummary, summarise, type PrepSummary } from './prep';
 export { draftLessonsSummary, loadSeed } from './drafts';
-export { designSummaryOf } from './design';
+export { designSummary, reviewSummary } from './summaries';
 export { setWhyMode, whyMode, whyLine, useWhyMode } from './why';

@@ -97,3 +97,10 @@ export function addAiFindings(r: Review, ai: readonly Finding[]): Review {
   const keys = new Set(kept.map((f) => f.key));
   return { ...r, findings: [...kept, ...ai.filter((f) => !keys.has(f.key))] };
 }
+
+/** What other screens show of a course's review, or null when it cannot be read. */
+export function reviewSummaryOf(rec: { fresh?: Finding[]; review?: Review; project?: boolean } | null) {
+  if (!rec) return null;
+  const r = mergeReview(Array.isArray(rec.fresh) ? rec.fresh : [], rec.review);
+  return { open: r.findings.filter(undecided).length, work: r.findings.filter(needsWork).length, project: !!rec.project, signedOff: !!r.signedOff };
+}
