@@ -154,11 +154,7 @@ export function BackwardDesign({ slug }: { slug: string }) {
               <label>
                 <input type="checkbox" checked={e.internal} onChange={(x) => edit({ ...design, evidence: design.evidence.map((y, j) => (j === i ? { ...y, internal: x.target.checked } : y)) })} /> {t('des.internal')}
               </label>
-              {design.outcomes.map((o) => (
-                <label key={o.id}>
-                  <input type="checkbox" checked={e.outcomes.includes(o.id)} onChange={(x) => edit({ ...design, evidence: design.evidence.map((y, j) => (j === i ? { ...y, outcomes: x.target.checked ? [...y.outcomes, o.id] : y.outcomes.filter((z) => z !== o.id) } : y)) })} /> {o.id}
-                </label>
-              ))}
+              <OutcomeTicks outcomes={design.outcomes} chosen={e.outcomes} onChange={(outcomes) => edit({ ...design, evidence: design.evidence.map((y, j) => (j === i ? { ...y, outcomes } : y)) })} />
             </div>
           ))}
           <button type="button" className="pane-btn" onClick={() => edit({ ...design, evidence: [...design.evidence, { id: nextId('A', design.evidence.map((e) => e.id)), title: '', kind: 'studio project', weight: 0, internal: false, process: '', outcomes: [], criteria: '' }] })}>
@@ -172,11 +168,7 @@ export function BackwardDesign({ slug }: { slug: string }) {
             <div key={a.id} className="cprep-box" data-activity={a.id}>
               <strong>{a.id}</strong> <input aria-label={t('des.title')} value={a.title} onChange={(x) => edit({ ...design, activities: design.activities.map((y, j) => (j === i ? { ...y, title: x.target.value } : y)) })} />
               <input type="number" aria-label={t('des.minutes')} min={0} max={6000} value={a.minutes} onChange={(x) => edit({ ...design, activities: design.activities.map((y, j) => (j === i ? { ...y, minutes: Math.max(0, Math.min(6000, Number(x.target.value) || 0)) } : y)) })} />
-              {design.outcomes.map((o) => (
-                <label key={o.id}>
-                  <input type="checkbox" checked={a.outcomes.includes(o.id)} onChange={(x) => edit({ ...design, activities: design.activities.map((y, j) => (j === i ? { ...y, outcomes: x.target.checked ? [...y.outcomes, o.id] : y.outcomes.filter((z) => z !== o.id) } : y)) })} /> {o.id}
-                </label>
-              ))}
+              <OutcomeTicks outcomes={design.outcomes} chosen={a.outcomes} onChange={(outcomes) => edit({ ...design, activities: design.activities.map((y, k) => (k === i ? { ...y, outcomes } : y)) })} />
             </div>
           ))}
           <button type="button" className="pane-btn" onClick={() => edit({ ...design, activities: [...design.activities, { id: nextId('T', design.activities.map((a) => a.id)), title: '', minutes: 0, lessons: [], outcomes: [], methods: [] }] })}>
@@ -245,5 +237,17 @@ export function BackwardDesign({ slug }: { slug: string }) {
       {said && <p role="status">{said}</p>}
       <ErrorLine text={error} />
     </section>
+  );
+}
+
+function OutcomeTicks({ outcomes, chosen, onChange }: { outcomes: Outcome[]; chosen: string[]; onChange: (ids: string[]) => void }) {
+  return (
+    <>
+      {outcomes.map((o) => (
+        <label key={o.id}>
+          <input type="checkbox" checked={chosen.includes(o.id)} onChange={(x) => onChange(x.target.checked ? [...chosen, o.id] : chosen.filter((z) => z !== o.id))} /> {o.id}
+        </label>
+      ))}
+    </>
   );
 }

@@ -2,9 +2,9 @@
 import { useState } from 'react';
 import { api, toApiError } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { ErrorLine, Warn, t } from './parts';
+import { ErrorLine, Head, Warn, pickedFile, projectLine, t } from './parts';
 import { fileBase64, shownError, sizeText } from './prep';
-import { MOODLE_ACCEPT, MOODLE_MAX_BYTES, countedKind, fitsLimit, kindKey, reasonKey, reportParts, splitBox, type Report, type ReportItem } from './moodle';
+import { MOODLE_ACCEPT, MOODLE_MAX_BYTES, countedKind, kindKey, reasonKey, reportParts, splitBox, type Report, type ReportItem } from './moodle';
 
 interface Answer {
   title?: string;
@@ -55,7 +55,7 @@ export function MoodleImport({ onBack, onOpen }: { onBack: () => void; onOpen: (
         <p>{t('mi.madeNote', { sections: made.sections ?? 0, lessons: made.lessons ?? 0, quizzes: made.quizzes ?? 0, questions: made.questions ?? 0 })}</p>
         <p>{t('mi.madeDraft')}</p>
         <p>
-          {made.project?.repo ? t('nc.madeProject', { repo: made.project.repo }) : t('nc.madeNoProject', { why: made.project?.error ?? '' })}
+          {projectLine(made.project)}
           {made.project?.shared ? ` ${t('ft14.projShared')}` : ''}
         </p>
         <button type="button" className="pane-btn primary" disabled={!made.slug} onClick={() => made.slug && onOpen(made.slug)}>
@@ -69,12 +69,7 @@ export function MoodleImport({ onBack, onOpen }: { onBack: () => void; onOpen: (
   const size = file ? sizeText(file.size) : null;
   return (
     <section className="cprep mi" data-screen="moodle">
-      <header className="tch-head">
-        <button type="button" className="page-back" onClick={onBack}>
-          ‹ {t('mi.back')}
-        </button>
-        <h1>{t('mi.title')}</h1>
-      </header>
+      <Head back={t('mi.back')} onBack={onBack} title={t('mi.title')} />
       <p>{t('mi.promise')}</p>
       <div className="mi-boxes">
         {['mi.well', 'mi.partly', 'mi.notIn'].map((k) => {
@@ -99,17 +94,7 @@ export function MoodleImport({ onBack, onOpen }: { onBack: () => void; onOpen: (
           type="file"
           data-field="mbz"
           accept={MOODLE_ACCEPT}
-          onChange={(e) => {
-            const f = e.target.files?.[0] ?? null;
-            if (f && !fitsLimit(f.size, MOODLE_MAX_BYTES)) {
-              setError(t('mi.tooBig', { n: 100 }));
-              setFile(null);
-              e.target.value = '';
-              return;
-            }
-            setError('');
-            setFile(f);
-          }}
+          onChange={(e) => setFile(pickedFile(e, MOODLE_MAX_BYTES, t('mi.tooBig', { n: 100 }), setError))}
         />
         <small data-file>{file && size ? `${file.name} · ${t(size.key, { n: size.n })}` : t('mi.limit')}</small>
       </label>

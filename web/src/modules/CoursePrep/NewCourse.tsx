@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { ErrorLine, Warn, t } from './parts';
+import { ErrorLine, Head, Warn, projectLine, t } from './parts';
 import { shownError } from './prep';
 import { MoodleImport } from './MoodleImport';
 import { Adaptable } from './Project';
@@ -118,12 +118,7 @@ export function NewCourse({ start = '', onCancel, onMade }: { start?: string; on
 
   return (
     <section className="cprep nc" data-screen="newcourse">
-      <header className="tch-head">
-        <button type="button" className="page-back" onClick={onCancel}>
-          ‹ {t('pl.courses')}
-        </button>
-        <h1>{t('nc.title')}</h1>
-      </header>
+      <Head back={t('pl.courses')} onBack={onCancel} title={t('nc.title')} />
       <ol className="nc-steps" aria-label={t('nc.steps')}>
         {(['start', 'shape', 'make'] as Step[]).map((s) => (
           <li key={s}>
@@ -137,7 +132,7 @@ export function NewCourse({ start = '', onCancel, onMade }: { start?: string; on
         <section className="tch-sec" data-made>
           <h2>{t('nc.madeH', { title: made.title ?? title.trim() })}</h2>
           <p>{blank ? t(session ? 'nc.madeEmptyS' : 'nc.madeEmpty', { n: made.sections ?? fit?.kept.length ?? 0 }) : t('nc.madeLessons', { n: made.lessons ?? 0 })}</p>
-          <p>{made.project?.repo ? t('nc.madeProject', { repo: made.project.repo }) : t('nc.madeNoProject', { why: made.project?.error ?? '' })}</p>
+          <p>{projectLine(made.project)}</p>
           <button type="button" className="pane-btn primary" disabled={!made.slug} onClick={() => made.slug && onMade(made.slug)}>
             {t('nc.openTeaching')}
           </button>
@@ -219,6 +214,18 @@ export function NewCourse({ start = '', onCancel, onMade }: { start?: string; on
   );
 }
 
+function Choice({ field, value, options, word, onChange }: { field: string; value: number; options: number[]; word: string; onChange: (n: number) => void }) {
+  return (
+    <select data-field={field} value={value} onChange={(e) => onChange(Number(e.target.value))}>
+      {options.map((n) => (
+        <option key={n} value={n}>
+          {t(word, { n })}
+        </option>
+      ))}
+    </select>
+  );
+}
+
 const spanText = (span: unknown) => (typeof span === 'number' ? (span === 1 ? t('nc.span1') : t('nc.span', { n: span })) : '');
 
 function ShapeStep(p: {
@@ -270,33 +277,9 @@ function ShapeStep(p: {
             ))}
         </div>
       )}
-      {shape.kind === 'tavrel' && (
-        <select data-field="credits" value={shape.credits} onChange={(e) => setShape({ ...shape, credits: Number(e.target.value) as Shape['credits'] })}>
-          {[2, 4, 6].map((c) => (
-            <option key={c} value={c}>
-              {t('nc.credits', { n: c })}
-            </option>
-          ))}
-        </select>
-      )}
-      {shape.kind === 'nptel' && (
-        <select data-field="weeks" value={shape.weeks} onChange={(e) => setShape({ ...shape, weeks: Number(e.target.value) as Shape['weeks'] })}>
-          {[4, 8, 12].map((w) => (
-            <option key={w} value={w}>
-              {t('nc.nWeeks', { n: w })}
-            </option>
-          ))}
-        </select>
-      )}
-      {shape.kind === 'ws' && (
-        <select data-field="days" value={shape.days} onChange={(e) => setShape({ ...shape, days: Number(e.target.value) as Shape['days'] })}>
-          {[1, 3].map((d) => (
-            <option key={d} value={d}>
-              {t('nc.nDays', { n: d })}
-            </option>
-          ))}
-        </select>
-      )}
+      {shape.kind === 'tavrel' && <Choice field="credits" value={shape.credits} options={[2, 4, 6]} word="nc.credits" onChange={(n) => setShape({ ...shape, credits: n as Shape['credits'] })} />}
+      {shape.kind === 'nptel' && <Choice field="weeks" value={shape.weeks} options={[4, 8, 12]} word="nc.nWeeks" onChange={(n) => setShape({ ...shape, weeks: n as Shape['weeks'] })} />}
+      {shape.kind === 'ws' && <Choice field="days" value={shape.days} options={[1, 3]} word="nc.nDays" onChange={(n) => setShape({ ...shape, days: n as Shape['days'] })} />}
       <p data-label>{label}</p>
       <p className="tch-note" data-formula>
         {t(values.formulaKey, { ...values.formula, span: spanText(values.formula.span) })}

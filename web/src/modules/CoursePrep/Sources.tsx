@@ -4,8 +4,8 @@ import { useState } from 'react';
 import { api } from '../../frame/apiCore';
 import { record_help_fact } from '../../frame/aihelp/record';
 import { Dialog, confirmDialog } from '../../frame/kit3';
-import { SLIDES_MAX_BYTES, fitsLimit } from './moodle';
-import { ErrorLine, Progress, Warn, openInApp, t, units, useRunFollower } from './parts';
+import { SLIDES_MAX_BYTES } from './moodle';
+import { ErrorLine, Progress, Warn, openInApp, pickedFile, t, units, useRunFollower } from './parts';
 import { POLL_MS, clock, coursePath, fileBase64, isRunning, postRun, runDone, shownError, sizeText, stopRun, type PrepLesson, type PrepRecord, type Run } from './prep';
 
 interface ReadResult {
@@ -130,14 +130,7 @@ export function SlidesDialog({ slug, lesson, rec, onClose }: { slug: string; les
             type="file"
             accept="application/pdf,.pdf"
             onChange={(e) => {
-              const f = e.target.files?.[0] ?? null;
-              if (f && !fitsLimit(f.size, SLIDES_MAX_BYTES)) {
-                setError(t('prep.tooBig', { n: 30 }));
-                setFile(null);
-                e.target.value = '';
-                return;
-              }
-              setError('');
+              const f = pickedFile(e, SLIDES_MAX_BYTES, t('prep.tooBig', { n: 30 }), setError);
               setFile(f);
               if (f && !title) setTitle(titleFromFile(f.name));
             }}

@@ -1,10 +1,11 @@
 // Small pieces the course-preparation screens share: the error line, the why line, opening an address in the app,
 // a run's progress, and the follower that polls a running run.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { currentLocale } from '../../i18n/lang';
 import { invoke } from '../../platform';
 import { go } from '../../frame/nav';
+import { fitsLimit } from './moodle';
 import { isRunning, readRun, runDone, shownError, type Run } from './prep';
 import { useWhyMode, whyLine } from './why';
 
@@ -98,3 +99,30 @@ export function useLoad<T>(load: () => Promise<T>, keys: unknown[]): { value: T 
 }
 
 export const t = translate;
+
+/** A screen's heading with its way back. */
+export function Head({ back, onBack, title }: { back: string; onBack: () => void; title: string }) {
+  return (
+    <header className="tch-head">
+      <button type="button" className="page-back" onClick={onBack}>
+        ‹ {back}
+      </button>
+      <h1>{title}</h1>
+    </header>
+  );
+}
+
+/** Where a newly made course's Kelmhub project is, or why none was made. */
+export const projectLine = (project: { repo?: string; error?: string } | undefined) => (project?.repo ? t('nc.madeProject', { repo: project.repo }) : t('nc.madeNoProject', { why: project?.error ?? '' }));
+
+/** The file a chooser gave, or null with `tooBig` said and the choice cleared when it is over `max` bytes. */
+export function pickedFile(e: ChangeEvent<HTMLInputElement>, max: number, tooBig: string, say: (text: string) => void): File | null {
+  const f = e.target.files?.[0] ?? null;
+  if (f && !fitsLimit(f.size, max)) {
+    say(tooBig);
+    e.target.value = '';
+    return null;
+  }
+  say('');
+  return f;
+}
