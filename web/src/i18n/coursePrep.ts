@@ -1,6 +1,12 @@
 // Course preparation and creation: Prepare, proposals, lecture text and sources, draft lessons, the Moodle import,
 // backward design, the course review and its why lines, the course project and the new-course wizard.
 export const CPREP_EN: Record<string, string> = {
+  "des.suggest": "Suggest outcomes",
+  "des.optionsNote": "Options from {model}: a start, never written into the design by the AI.",
+  "des.builtBy": "Built by:",
+  "des.notInOutline": "not in the outline",
+  "des.useStart": "Use as a start",
+  "des.optionAdded": "Added to the outcomes.",
   "rev.aiRunning": "The campus AI is reading the course.",
   "rev.aiPlan": "{standards} standards, about {tokens} tokens, at most {cap} AI units, with {model}.",
   "rev.aiStart": "Start (at most {cap} AI units)",
@@ -535,6 +541,12 @@ export const CPREP_EN: Record<string, string> = {
 };
 
 export const CPREP_HI: Record<string, string> = {
+  "des.suggest": "परिणाम सुझाएँ",
+  "des.optionsNote": "{model} के विकल्प: एक शुरुआत, AI इन्हें रूपरेखा में कभी नहीं लिखता।",
+  "des.builtBy": "इनसे बनता है:",
+  "des.notInOutline": "रूपरेखा में नहीं",
+  "des.useStart": "शुरुआत के रूप में लें",
+  "des.optionAdded": "परिणामों में जोड़ा गया।",
   "rev.aiRunning": "कैंपस AI कोर्स पढ़ रहा है।",
   "rev.aiPlan": "{standards} मानक, लगभग {tokens} टोकन, अधिकतम {cap} AI इकाइयाँ, {model} के साथ।",
   "rev.aiStart": "शुरू करें (अधिकतम {cap} AI इकाइयाँ)",
@@ -1069,6 +1081,12 @@ export const CPREP_HI: Record<string, string> = {
 };
 
 export const CPREP_TA: Record<string, string> = {
+  "des.suggest": "விளைவுகளைப் பரிந்துரை",
+  "des.optionsNote": "{model} இன் விருப்பங்கள்: ஒரு தொடக்கம், AI அவற்றை வடிவமைப்பில் ஒருபோதும் எழுதாது.",
+  "des.builtBy": "இவற்றால் உருவாகிறது:",
+  "des.notInOutline": "வரைவுத் திட்டத்தில் இல்லை",
+  "des.useStart": "தொடக்கமாகப் பயன்படுத்து",
+  "des.optionAdded": "விளைவுகளில் சேர்க்கப்பட்டது.",
   "rev.aiRunning": "வளாக AI பாடநெறியைப் படிக்கிறது.",
   "rev.aiPlan": "{standards} தரநிலைகள், சுமார் {tokens} டோக்கன்கள், அதிகபட்சம் {cap} AI அலகுகள், {model} உடன்.",
   "rev.aiStart": "தொடங்கு (அதிகபட்சம் {cap} AI அலகுகள்)",
@@ -1603,6 +1621,12 @@ export const CPREP_TA: Record<string, string> = {
 };
 
 export const CPREP_TE: Record<string, string> = {
+  "des.suggest": "ఫలితాలు సూచించండి",
+  "des.optionsNote": "{model} ఎంపికలు: ఒక ప్రారంభం, AI వాటిని రూపకల్పనలో ఎప్పుడూ రాయదు.",
+  "des.builtBy": "వీటితో నిర్మితం:",
+  "des.notInOutline": "రూపరేఖలో లేదు",
+  "des.useStart": "ప్రారంభంగా వాడండి",
+  "des.optionAdded": "ఫలితాలలో చేర్చారు.",
   "rev.aiRunning": "క్యాంపస్ AI కోర్సు చదువుతోంది.",
   "rev.aiPlan": "{standards} ప్రమాణాలు, సుమారు {tokens} టోకెన్లు, గరిష్ఠం {cap} AI యూనిట్లు, {model}తో.",
   "rev.aiStart": "ప్రారంభించండి (గరిష్ఠం {cap} AI యూనిట్లు)",

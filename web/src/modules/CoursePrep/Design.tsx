@@ -2,6 +2,7 @@
 // the course project with the revision read. The AI only offers outcomes and asks questions.
 import { useEffect, useState } from 'react';
 import { api } from '../../frame/apiCore';
+import { keep_help_draft, measure_help_draft, record_help_fact } from '../../frame/aihelp/record';
 import { useDirty } from '../../frame/dirty';
 import { ModeSwitch } from '../../frame/kit3';
 import { ErrorLine, Why, t, useLoad } from './parts';
@@ -10,6 +11,14 @@ import { MakeProject } from './Project';
 import { EVIDENCE_KINDS, KNOWLEDGE, LEVELS, designChecks, nextId, readDesign, removeOutcome, verbHint, type Design as DesignRecord, type Outcome } from './design';
 
 type Tab = 'learners' | 'outcomes' | 'evidence' | 'activities' | 'alignment' | 'brief';
+
+interface OutcomeOption {
+  text: string;
+  process?: string;
+  knowledge?: string;
+  why?: string;
+  lessons?: { title: string; found?: boolean }[];
+}
 
 interface ServerRecord {
   design?: unknown;
@@ -28,6 +37,9 @@ export function BackwardDesign({ slug }: { slug: string }) {
   const [note, setNote] = useState('');
   const [said, setSaid] = useState('');
   const [error, setError] = useState('');
+  const [options, setOptions] = useState<{ model?: string; options?: OutcomeOption[] } | null>(null);
+  // AI drafts of outcomes taken as a start, by outcome id, measured against the words saved.
+  const [drafts, setDrafts] = useState<Record<string, string>>({});
   const [questions, setQuestions] = useState<{ model?: string; questions?: { about: string; question: string }[] } | null>(null);
   useDirty(dirty);
   useEffect(() => {
@@ -53,6 +65,9 @@ export function BackwardDesign({ slug }: { slug: string }) {
       setNote('');
       setDirty(false);
       setSaid(t('des.saved'));
+      const saved = readDesign(a?.design ?? design).outcomes;
+      for (const o of saved) if (drafts[o.id]) measure_help_draft(drafts[o.id], o.text);
+      setDrafts((d) => Object.fromEntries(Object.entries(d).filter(([id]) => !saved.some((o) => o.id === id))));
     } catch (e) {
       setError(shownError(e));
     }
@@ -64,6 +79,21 @@ export function BackwardDesign({ slug }: { slug: string }) {
     } catch (e) {
       setError(shownError(e));
     }
+  };
+  const suggest = async () => {
+    setError('');
+    try {
+      setOptions(await api(coursePath(slug, 'design', 'suggest-outcomes'), { method: 'POST', body: { design } }));
+    } catch (e) {
+      setError(shownError(e));
+    }
+  };
+  const takeOption = (o: OutcomeOption) => {
+    if (design.outcomes.some((x) => x.text === o.text)) return;
+    const id = nextId('CO', design.outcomes.map((x) => x.id));
+    edit({ ...design, outcomes: [...design.outcomes, { id, text: o.text, process: (LEVELS as readonly string[]).includes(o.process ?? '') ? (o.process as Outcome['process']) : '', knowledge: o.knowledge ?? '', aiHelped: true }] });
+    record_help_fact('O', 'start', slug);
+    setDrafts((d) => ({ ...d, [id]: keep_help_draft('O', `${slug}/${id}`, o.text) }));
   };
   const checks = designChecks(design);
   const tabs: { id: Tab; label: string }[] = [
@@ -133,6 +163,35 @@ export function BackwardDesign({ slug }: { slug: string }) {
               </div>
             );
           })}
+          {rec.value.ai?.on && (
+            <button type="button" className="pane-btn" onClick={() => void suggest()}>
+              {t('des.suggest')}
+            </button>
+          )}
+          {options && (
+            <div className="cprep-box" data-options>
+              <p className="tch-note">{t('des.optionsNote', { model: options.model ?? '' })}</p>
+              {(options.options ?? []).map((o, i) => {
+                const added = design.outcomes.some((x) => x.text === o.text);
+                const all = (o.lessons ?? []).every((l) => l.found);
+                return (
+                  <div key={i} data-option={i}>
+                    <p>{[o.text, o.process, o.knowledge, o.why].filter(Boolean).join(' · ')}</p>
+                    <p className={all ? 'tch-note' : 'cprep-warn'}>
+                      {t('des.builtBy')} {(o.lessons ?? []).map((l) => (l.found ? l.title : `${l.title} (${t('des.notInOutline')})`)).join(', ')}
+                    </p>
+                    {added ? (
+                      <small>{t('des.optionAdded')}</small>
+                    ) : (
+                      <button type="button" className="chip" onClick={() => takeOption(o)}>
+                        {t('des.useStart')}
+                      </button>
+                    )}
+                  </div>
+                );
+              })}
+            </div>
+          )}
           <button type="button" className="pane-btn" onClick={() => edit({ ...design, outcomes: [...design.outcomes, { id: nextId('CO', design.outcomes.map((o) => o.id)), text: '', process: '', knowledge: '' }] })}>
             {t('des.addOutcome')}
           </button>
