@@ -361,6 +361,88 @@ TEST_F(CoursePrep, AnImportOfABadArchiveShowsItsError) {
   screenshot("course-prep-moodle-people");
 }
 
+TEST_F(CoursePrep, DesignReviewAndDraftLessons) {
+  auto outcome = [](const char* id, const char* text, const char* level) {
+    return Json{{"id", id}, {"text", text}, {"process", level}, {"knowledge", "procedural"}};
+  };
+  auto evidence = [](const char* id, int weight, bool internal, Json outcomes) {
+    return Json{
+        {"id", id},           {"title", id},          {"kind", "crit"}, {"weight", weight}, {"internal", internal},
+        {"process", "apply"}, {"outcomes", outcomes}, {"criteria", ""}};
+  };
+  routes->set_design({{"project", true},
+                      {"sha", "rev-1"},
+                      {"outline", Json::array()},
+                      {"ai", {{"on", false}}},
+                      {"design",
+                       {{"learners", "Second-year B.Des students"},
+                        {"credits", 4},
+                        {"hoursPerCredit", 15},
+                        {"weeks", 14},
+                        {"outcomes", Json::array({outcome("CO1", "Students will be able to sketch a chair", "apply"),
+                                                  outcome("CO2", "Critique a seat", "evaluate")})},
+                        {"evidence", Json::array({evidence("A1", 40, true, {"CO1"}), evidence("A2", 40, false, {"CO2"}),
+                                                  evidence("A3", 30, false, Json::array())})},
+                        {"activities", Json::array({{{"id", "T1"},
+                                                     {"title", "Studio"},
+                                                     {"minutes", 90},
+                                                     {"lessons", Json::array()},
+                                                     {"outcomes", {"CO1"}},
+                                                     {"methods", Json::array()}},
+                                                    {{"id", "T2"},
+                                                     {"title", "Crit"},
+                                                     {"minutes", 100},
+                                                     {"lessons", Json::array()},
+                                                     {"outcomes", {"CO2"}},
+                                                     {"methods", Json::array()}}})}}}});
+  open_step("design");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=design] [data-outcome=CO1]');")) << page_text();
+  EXPECT_EQ(js("return document.querySelector('[data-outcome=CO1] [data-hint]')?.dataset.hint;"), "apply");
+  click_text("[data-screen=design] [role=radiogroup] button", "5 Alignment");
+  ASSERT_TRUE(wait_text("[data-check='des.c.weights']", "110 %")) << page_text();
+  EXPECT_TRUE(wait_text("[data-check='des.c.internal']", "40 %"));
+  EXPECT_TRUE(wait_text("[data-check='des.c.hours']", "4 credits call for 60 hours; the activities plan 3."));
+  EXPECT_TRUE(wait_text("[data-check='des.c.evidenceAlone']", "A3 shows no outcome."));
+  screenshot("course-prep-design-alignment");
+
+  routes->set_review({{"project", true},
+                      {"design", true},
+                      {"sha", "r1"},
+                      {"fresh", Json::array({{{"key", "m9"},
+                                              {"std", "oscqr-9"},
+                                              {"who", "machine"},
+                                              {"effort", "major"},
+                                              {"says", "No course outcomes are stated."}},
+                                             {{"key", "m10"},
+                                              {"std", "oscqr-10"},
+                                              {"who", "machine"},
+                                              {"effort", "present"},
+                                              {"says", "The schedule is there."}}})}});
+  open_step("review");
+  ASSERT_TRUE(wait_text("[data-tally]", "1 need work (1 undecided)")) << page_text();
+  screenshot("course-prep-review");
+
+  routes->set_seed(
+      {{"waiting", 2},
+       {"seeded", 2},
+       {"courseStatus", "draft"},
+       {"sections",
+        Json::array(
+            {{{"title", "Week 1"},
+              {"lessons",
+               Json::array(
+                   {{{"id", 31}, {"title", "Looking at chairs"}, {"status", "draft"}, {"quiz", {{"questions", 5}}}},
+                    {{"id", 32}, {"title", "Sitting and standing"}, {"status", "draft"}}})}}})}});
+  open_step("lessons");
+  ASSERT_TRUE(wait_text("[data-drafts]", "2 drafts wait for a teacher's check.")) << page_text();
+  screenshot("course-prep-drafts");
+  click("[data-seed-lesson='31'] .chip:last-child");
+  ASSERT_TRUE(run->pump_until([] { return routes->posts("seed/publish").size() == 1; }, 10s)) << page_text();
+  EXPECT_EQ(routes->posts("seed/publish")[0], (Json{{"lessons", {31}}, {"whole", false}}));
+  EXPECT_TRUE(
+      wait_text("[data-drafts] [role=status]", "Published. Students see it once the course itself is published."));
+}
+
 TEST_F(CoursePrep, PrepareWithAFortyLessonCourse) {
   routes->set_lessons(40, 4);
   routes->set_project(true);

@@ -106,6 +106,26 @@ json CoursePrepRoutes::actions() const {
   return actions_;
 }
 
+void CoursePrepRoutes::set_design(json record) {
+  std::lock_guard l(m_);
+  design_ = std::move(record);
+}
+
+void CoursePrepRoutes::set_review(json record) {
+  std::lock_guard l(m_);
+  review_ = std::move(record);
+}
+
+void CoursePrepRoutes::set_seed(json record) {
+  std::lock_guard l(m_);
+  seed_ = std::move(record);
+}
+
+json CoursePrepRoutes::posts(const std::string& route) const {
+  std::lock_guard l(m_);
+  return posted_.value(route, json::array());
+}
+
 void CoursePrepRoutes::set_seeds(json answer) {
   std::lock_guard l(m_);
   seeds_ = std::move(answer);
@@ -241,7 +261,24 @@ std::optional<CourseServer::Answer> CoursePrepRoutes::course(const CourseServer:
                        {"merged", 1},
                        {"open", 0}});
   if (parts[0] == "fork" && !post) return reply(200, {{"policy", "instructors"}, {"invited", json::array()}});
-  if (parts[0] == "seed") return reply(200, {{"sections", json::array()}});
+  if ((parts[0] == "design" || parts[0] == "review" || parts[0] == "seed") && post) {
+    const std::string route = parts[0] == "seed" ? "seed/" + (parts.size() > 1 ? parts[1] : std::string()) : parts[0];
+    json b = body_of(s);
+    posted_[route].push_back(b);
+    if (parts[0] == "design") return reply(200, {{"design", b["design"]}, {"sha", "rev-2"}});
+    if (parts[0] == "review") return reply(200, {{"review", b["review"]}, {"sha", "rev-2"}});
+    // Publishing marks the lessons sent as published, as the server would.
+    for (auto& sec : seed_["sections"])
+      for (auto& lesson : sec["lessons"])
+        for (const auto& id : b["lessons"])
+          if (lesson["id"] == id) lesson["status"] = parts.size() > 1 && parts[1] == "unpublish" ? "draft" : "publish";
+    json answer = seed_;
+    answer["changed"] = b["lessons"].size();
+    return reply(200, answer);
+  }
+  if (parts[0] == "design") return reply(200, design_);
+  if (parts[0] == "review") return reply(200, review_);
+  if (parts[0] == "seed") return reply(200, seed_);
   return std::nullopt;
 }
 

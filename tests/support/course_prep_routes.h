@@ -40,6 +40,12 @@ class CoursePrepRoutes {
   // Every action on a proposal: {number, action, body}.
   nlohmann::json actions() const;
 
+  // The design, review and draft-lesson records of the course, answered as set; posts to them are kept.
+  void set_design(nlohmann::json record);
+  void set_review(nlohmann::json record);
+  void set_seed(nlohmann::json record);
+  nlohmann::json posts(const std::string& route) const;  // bodies posted to design, review or seed/publish
+
   void set_seeds(nlohmann::json answer);  // {seeds, mine, nptel}
   void set_week_details(const std::string& id, nlohmann::json weeks);
   nlohmann::json new_course_body() const;  // null until a course was made
@@ -69,6 +75,10 @@ class CoursePrepRoutes {
   nlohmann::json proposals_ = nlohmann::json::array();
   bool critic_ = true;
   nlohmann::json actions_ = nlohmann::json::array();
+  nlohmann::json design_ = {{"project", true}};
+  nlohmann::json review_ = {{"project", true}, {"fresh", nlohmann::json::array()}};
+  nlohmann::json seed_ = {{"sections", nlohmann::json::array()}};
+  nlohmann::json posted_ = nlohmann::json::object();
   nlohmann::json seeds_ = nlohmann::json::object();
   nlohmann::json details_ = nlohmann::json::object();
   nlohmann::json made_ = nullptr;

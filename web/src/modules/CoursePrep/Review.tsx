@@ -175,7 +175,7 @@ function FindingCard({ f, roundOpen, onChange }: { f: Finding; roundOpen: boolea
         </p>
       ) : (
         roundOpen &&
-        (machine || f.who === 'you') && (
+        (needsWork(f) || f.who === 'you') && (
           <div className="v3-btns">
             <select aria-label={t('rev.changeEffort')} value="" onChange={(e) => e.target.value && onChange({ decision: { state: 'changed', effort: e.target.value as Effort, note } })}>
               <option value="">{t(machine ? 'rev.changeEffort' : 'rev.whatYouFind')}</option>
@@ -207,6 +207,7 @@ function AiBox(p: { server: Server; review: Review; run: Run | null; plan: Recor
   const { server, review, run, plan } = p;
   const ai = server.ai;
   const fresh = ai?.findings?.length && !review.findings.some((f) => f.key.includes(`:ai-${String(ai.run)}-`)) ? ai.findings : null;
+  if (!run && !plan && !fresh && !(server.aiOn && !review.signedOff)) return null;
   return (
     <section className="cprep-box" data-ai-box>
       {isRunning(run) ? (
