@@ -1,4 +1,6 @@
 // Hindi catalogue of the frame. Keys missing here fall back to English.
+// Course preparation
+import { CPREP_HI } from './coursePrep';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2866,4 +2868,6 @@ export const HI: Record<string, string> = {
   "clean9.r.pastedUndone": "इस पेज से हटाया गया",
   "studio7.deleteLeft": "पढ़ाई के कुछ पेज मिटाए नहीं जा सके और अभी भी इस कंप्यूटर पर हैं: {weeks}",
   "studio7.deleteUnlisted": "मेमोरी के पेज मिटा दिए गए, पर पढ़ाई के आपके पेजों की सूची पढ़ी नहीं जा सकी: जो पेज लोड नहीं हुए वे अभी भी इस कंप्यूटर पर हो सकते हैं।",
+  // Course preparation
+  ...CPREP_HI,
 };

@@ -1,4 +1,6 @@
 // Tamil catalogue of the frame (a preview language). Keys missing here fall back to English.
+// Course preparation
+import { CPREP_TA } from './coursePrep';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2864,4 +2866,6 @@ export const TA: Record<string, string> = {
   "clean9.r.pastedUndone": "இந்தப் பக்கத்திலிருந்து எடுக்கப்பட்டது",
   "studio7.deleteLeft": "சில கற்பித்தல் பக்கங்களை நீக்க முடியவில்லை, அவை இன்னும் இந்தக் கணினியில் உள்ளன: {weeks}",
   "studio7.deleteUnlisted": "நினைவில் இருந்த பக்கங்கள் நீக்கப்பட்டன, ஆனால் உங்கள் கற்பித்தல் பக்கங்களின் பட்டியலைப் படிக்க முடியவில்லை: ஏறாத பக்கங்கள் இன்னும் இந்தக் கணினியில் இருக்கலாம்.",
+  // Course preparation
+  ...CPREP_TA,
 };

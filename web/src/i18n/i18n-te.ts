@@ -1,4 +1,6 @@
 // Telugu catalogue of the frame (a preview language). Keys missing here fall back to English.
+// Course preparation
+import { CPREP_TE } from './coursePrep';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2864,4 +2866,6 @@ export const TE: Record<string, string> = {
   "clean9.r.pastedUndone": "ఈ పేజీ నుంచి తీసేయబడింది",
   "studio7.deleteLeft": "కొన్ని బోధన పేజీలను తొలగించలేకపోయాం, అవి ఇంకా ఈ కంప్యూటర్‌లో ఉన్నాయి: {weeks}",
   "studio7.deleteUnlisted": "మెమరీలోని పేజీలు తొలగించబడ్డాయి, కానీ మీ బోధన పేజీల జాబితా చదవలేకపోయాం: లోడ్ కాని పేజీలు ఇంకా ఈ కంప్యూటర్‌లో ఉండవచ్చు.",
+  // Course preparation
+  ...CPREP_TE,
 };

@@ -8,6 +8,8 @@ import { TIMETABLE_EN } from './tt';
 import { OU_EN } from './officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_EN } from './trailMap';
+// Course preparation
+import { CPREP_EN } from './coursePrep';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -28,7 +30,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN, ...CPREP_EN },
   hi: {},
   ta: {},
   te: {},

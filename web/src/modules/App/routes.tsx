@@ -44,6 +44,9 @@ const WireView = lazyScreen(wire, (m) => m.WireView);
 // The teaching Reviews screen and a brief's hand-ins live with the wire
 const ReviewsScreen = lazyScreen(wire, (m) => m.ReviewsScreen);
 loadOnEvent('kelm-teach-at', wire);
+// The new-course wizard (course preparation)
+const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => m.NewCourse);
+const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ? v.from : '');
 
 export interface RouteFacts {
   view: View;
@@ -135,7 +138,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'defences', screen: p('defences') },
     { kind: '*', when: (f) => f.proofCall, screen: p('proofCall') },
     { kind: '*', when: (f) => f.sheet, screen: p('sheet') },
-    { kind: 'newcourse', screen: p('newcourse') },
+    { kind: 'newcourse', when: (f) => f.signedIn, screen: (f) => <NewCourseScreen start={newCourseStart(f.view)} onCancel={() => go({ kind: 'place', id: 't-courses' })} onMade={(slug) => go({ kind: 'place', id: 't-courses', page: 'course', course: slug })} /> },
     { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: p('look') },
     { kind: '*', when: (f) => f.playing, screen: p('playing') },
     { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: p('crit') },

@@ -1,6 +1,6 @@
 // One course of the Courses place: how ready it is, the steps of building it, what is around it, and its step pages
 // (the course-preparation screens, with the lessons tab drawn here).
-import { lazy, Suspense, useEffect, useMemo, useRef } from 'react';
+import { Suspense, lazy, useEffect, useMemo, useRef, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { currentLocale } from '../../i18n/lang';
 import { EmptyLine, Loading, Tabs } from '../../frame/kit3';
@@ -191,6 +191,38 @@ function LessonsTab({ slug, named }: { slug: string; named: unknown }) {
   );
 }
 
+// Course preparation's screens load with their first step page.
+const coursePrep = () => import('../CoursePrep');
+const PrepareTab = lazy(() => coursePrep().then((m) => ({ default: m.Prepare })));
+const ProjectTab = lazy(() => coursePrep().then((m) => ({ default: m.ProjectCard })));
+const DesignTab = lazy(() => coursePrep().then((m) => ({ default: m.BackwardDesign })));
+const ReviewTab = lazy(() => coursePrep().then((m) => ({ default: m.CourseReview })));
+const DraftsPart = lazy(() => coursePrep().then((m) => ({ default: m.DraftLessons })));
+
+// The course page family's screens and the companion's lifted lines, loaded when their step is first shown.
+const coursePage = () => import('../CoursePage');
+const AudioTab = lazy(() => coursePage().then((m) => ({ default: m.AudioScreen })));
+const PapersTab = lazy(() => coursePage().then((m) => ({ default: m.PapersScreen })));
+const PageTab = lazy(() => coursePage().then((m) => ({ default: m.CoursePageScreen })));
+const GrowingTab = lazy(() => import('../Companion').then((m) => ({ default: m.LiftedLinesPanel })));
+
+function prepStep(id: StepId, slug: string): ReactNode {
+  if (id === 'audio') return <AudioTab slug={slug} />;
+  if (id === 'papers') return <PapersTab slug={slug} />;
+  if (id === 'page') return <PageTab slug={slug} />;
+  if (id === 'growing') return <GrowingTab />;
+  if (id === 'prepare')
+    return (
+      <>
+        <PrepareTab slug={slug} />
+        <ProjectTab slug={slug} />
+      </>
+    );
+  if (id === 'design') return <DesignTab slug={slug} />;
+  if (id === 'review') return <ReviewTab slug={slug} />;
+  return null;
+}
+
 const ASK_STEPS: readonly StepId[] = ['prepare', 'design', 'review', 'audio'];
 
 /** A step page: one tab per step, each made on its first visit and kept while the page is open. */
@@ -214,7 +246,16 @@ export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; 
       {[...seen.current].map((id) => (
         <div key={id} hidden={id !== chosen}>
           {id === 'lessons' ? (
-            <LessonsTab slug={slug} named={lesson} />
+            <>
+              <Suspense fallback={null}>
+                <DraftsPart slug={slug} />
+              </Suspense>
+              <LessonsTab slug={slug} named={lesson} />
+            </>
+          ) : prepStep(id, slug) ? (
+            <div className="tch-tab" data-tab-body={id}>
+              <Suspense fallback={<Loading />}>{prepStep(id, slug)}</Suspense>
+            </div>
           ) : (
             <div className="tch-tab" data-tab-body={id}>
               <h2>{translate(`t3.step.${id}`)}</h2>

@@ -1,0 +1,16 @@
+// Course preparation and creation: Prepare with its agent runs, proposals, sources and lecture text, draft lessons,
+// backward design, the course review with its why lines, the course project, the new-course wizard and the Moodle
+// import.
+import './coursePrep.css';
+
+export { Prepare } from './Prepare';
+export { DraftLessons } from './DraftLessons';
+export { BackwardDesign } from './Design';
+export { CourseReview } from './Review';
+export { ProjectCard, Adaptable, MakeProject } from './Project';
+export { NewCourse } from './NewCourse';
+export { MoodleImport } from './MoodleImport';
+export { preparationSummary, summarise, type PrepSummary } from './prep';
+export { draftLessonsSummary, loadSeed } from './drafts';
+export { designSummary, reviewSummary } from './summaries';
+export { setWhyMode, whyMode, whyLine, useWhyMode } from './why';
