@@ -6,6 +6,8 @@ import { JURY_EN } from './jury';
 import { TIMETABLE_EN } from './tt';
 // Office units
 import { OU_EN } from './officeUnits';
+// Office screens around the board
+import { OM_EN } from './officeMore';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -26,7 +28,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OM_EN },
   hi: {},
   ta: {},
   te: {},

@@ -3,5 +3,6 @@ import { S5_HI } from '../s5';
 import { JURY_HI } from '../jury';
 import { TIMETABLE_HI } from '../tt';
 import { OU_HI } from '../officeUnits';
+import { OM_HI } from '../officeMore';
 
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI };
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OM_HI };

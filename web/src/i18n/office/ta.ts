@@ -3,5 +3,6 @@ import { S5_TA } from '../s5';
 import { JURY_TA } from '../jury';
 import { TIMETABLE_TA } from '../tt';
 import { OU_TA } from '../officeUnits';
+import { OM_TA } from '../officeMore';
 
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA };
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OM_TA };

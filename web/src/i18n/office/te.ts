@@ -3,5 +3,6 @@ import { S5_TE } from '../s5';
 import { JURY_TE } from '../jury';
 import { TIMETABLE_TE } from '../tt';
 import { OU_TE } from '../officeUnits';
+import { OM_TE } from '../officeMore';
 
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE };
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OM_TE };
