@@ -6,3 +6,5 @@ export { MyTimetable, MyCourses } from './MyTimetable';
 export { SetupPlace, TermDataImport } from './Setup';
 export { RolesPlace, ClaimPanel } from './Roles';
 export { weeksFromText, weeksInWords, weekListText } from './weeks';
+export { ExamPanel } from './ExamPanel';
+export { NewCourseMark } from './NewCourseMark';
