@@ -202,6 +202,24 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
   EXPECT_EQ(asks[0]["name"], "Teacher Two");
   ASSERT_TRUE(wait_for("return document.querySelector('[data-course=\"o3\"]')?.dataset.state === 'asked';"));
   screenshot("office-more-my-timetable-asked");
+
+  // The Head finds it among the asks to answer on Office today's status panel, and answers it.
+  become("Teacher One", Json::array({"head"}));
+  open_office("tt-today");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-status-panel] [data-ask]');", 60s)) << page_text();
+  EXPECT_TRUE(page_has("Teacher Two · DE 611")) << page_text();
+  EXPECT_TRUE(page_has("“weeks 3 to 4 would suit me better”")) << page_text();
+  const std::string ask = "[data-ask=\"" + asks[0]["id"].get<std::string>() + "\"]";
+  ASSERT_TRUE(kelm::testing::click_element(*run, ask + " textarea"));
+  kelm::testing::type_text(*run, "Weeks 3 to 4 are yours");
+  ASSERT_TRUE(wait_for("return document.querySelector('" + ask + " textarea')?.value === 'Weeks 3 to 4 are yours';"));
+  ASSERT_TRUE(press("Mark answered", "document.querySelector('" + ask + "')"));
+  ASSERT_TRUE(page_has("Answered. Teacher Two is told in the Inbox.")) << page_text();
+  EXPECT_EQ(more->asks()[0]["state"], "answered");
+  EXPECT_EQ(more->asks()[0]["reply"], "Weeks 3 to 4 are yours");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-status-panel] [data-step=\"confirm\"]');"));
+  js("document.querySelector('[data-status-panel]').scrollIntoView(); return 1;");
+  screenshot("office-more-status-panel");
 }
 
 TEST_F(OfficeMore, RoleClaimedAndGranted) {

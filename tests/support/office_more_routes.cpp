@@ -101,7 +101,7 @@ OfficeMoreRoutes::OfficeMoreRoutes(CourseServer& server) {
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
   for (const std::string& p : {kUnitPath + "/me", kUnitPath + "/import", kUnitPath + "/asks", kUnitPath + "/undo/",
                               kUnitPath + "/claims", kUnitPath + "/roles",
-                              kTermPath + "/mine/"})
+                              kTermPath + "/mine/", kTermPath + "/steps"})
     server.route(SignInService::kApiHost, p, route);
 }
 
@@ -147,6 +147,16 @@ std::optional<CourseServer::Answer> OfficeMoreRoutes::serve(const CourseServer::
   if (parts[0] == "me" && parts.size() == 1) return me();
   if (parts[0] == "import" && s.method == "POST") return import(body);
   if (parts[0] == "asks" && s.method == "GET") return reply(200, {{"asks", asks_}});
+  if (parts[0] == "asks" && parts.size() == 2 && s.method == "POST") {
+    for (auto& a : asks_)
+      if (a["id"] == parts[1]) {
+        json undo = undoable("answer");
+        a["state"] = "answered";
+        a["reply"] = body.value("reply", "");
+        return reply(200, undo);
+      }
+    return refuse(404, "No such ask.");
+  }
   if (parts[0] == "undo" && parts.size() == 2 && s.method == "POST") {
     auto it = std::find_if(undos_.begin(), undos_.end(), [&](const Undo& u) { return u.id == parts[1]; });
     if (it == undos_.end()) return refuse(409, "Too late to undo that.");
@@ -163,7 +173,14 @@ std::optional<CourseServer::Answer> OfficeMoreRoutes::serve(const CourseServer::
 CourseServer::Answer OfficeMoreRoutes::me() const {
   const bool head = holds(roles_, "head");
   json can = {{"office", head}, {"pubView", true}, {"export", true}};
-  if (head) can.update({{"drafts", true}, {"publish", true}, {"import", true}, {"roles", true}, {"perms", true}});
+  if (head)
+    can.update({{"drafts", true},
+                {"publish", true},
+                {"import", true},
+                {"roles", true},
+                {"perms", true},
+                {"asks", true},
+                {"confirmSend", true}});
   json claim = json::object();
   if (!head) claim = {{"coord", true}, {"office", true}, {"head", "The department has a Head."}};
   return reply(200, {{"off", false},
@@ -231,6 +248,25 @@ json OfficeMoreRoutes::undoable(const std::string& what) {
 
 CourseServer::Answer OfficeMoreRoutes::mine(const std::string& method, const std::vector<std::string>& rest,
                                             const json& body) {
+  if (method == "GET" && rest.size() == 1 && rest[0] == "steps") {
+    int open = 0;
+    for (const auto& a : asks_) open += a["state"] == "asked";
+    return reply(200, {{"today", "2026-08-20"},
+                       {"term", {{"name", "Autumn 2026"}, {"start", "2026-08-03"}}},
+                       {"steps", json::array({{{"key", "lists"}, {"n", 1}, {"state", "done"}, {"agreed", 1}, {"of", 3}},
+                                              {{"key", "confirm"}, {"n", 2}, {"state", "now"}, {"due", "2026-08-28"},
+                                               {"asked", 1}, {"of", 3}, {"confirmed", 1}, {"teachers", 2},
+                                               {"changes", static_cast<int>(asks_.size())}, {"silent", 0}},
+                                              {{"key", "asks"}, {"n", 3}, {"state", "now"}, {"asks", open}, {"clashes", 0}},
+                                              {{"key", "publish"}, {"n", 4}, {"state", "notyet"}}})},
+                       {"batches", json::array({{{"group", "BDes 1st Sem"},
+                                                 {"label", "BDes 1st Sem"},
+                                                 {"agreed", {{"by", "Teacher Three"}, {"at", "2026-08-12 10:00:00"}}},
+                                                 {"courses", 2},
+                                                 {"sent", {{"at", "2026-08-18 09:00:00"}, {"due", "2026-08-28"}}},
+                                                 {"confirmed", 1},
+                                                 {"teachers", 2}}})}});
+  }
   if (rest.size() < 2 || rest[0] != "mine") return refuse(404, "No such route.");
   const std::string& what = rest[1];
   if (method == "GET" && what == "courses") {
@@ -264,7 +300,8 @@ CourseServer::Answer OfficeMoreRoutes::mine(const std::string& method, const std
                      {"code", (*c)["code"]},
                      {"weeks", body.value("weeks", json::array())},
                      {"text", text},
-                     {"state", "open"}});
+                     {"at", "2026-08-20 11:00:00"},
+                     {"state", "asked"}});
     return reply(200, undo);
   }
   if (method == "DELETE" && what == "ask" && rest.size() == 3) {

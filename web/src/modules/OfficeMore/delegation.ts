@@ -2,6 +2,7 @@
 // role table; the office's does not, so a delegation to the office lets it publish only where the server's own
 // answer (`can.publish`) allows it, and the words must not promise more.
 import { CAPS_TABLE, type Delegation, type OfficeMe } from '../units';
+import { daysAfter } from './dates';
 
 export const inForce = (d: Delegation, today: string): boolean => d.from <= today && today <= d.until;
 
@@ -15,8 +16,4 @@ export function delegationKey(d: Delegation, me: Pick<OfficeMe, 'role' | 'can'>)
 }
 
 /** The default form: from the server's today to seven days after it. */
-export function defaultDates(today: string): { from: string; until: string } {
-  const t = Date.parse(`${today}T00:00:00Z`);
-  if (!Number.isFinite(t)) return { from: today, until: today };
-  return { from: today, until: new Date(t + 7 * 86_400_000).toISOString().slice(0, 10) };
-}
+export const defaultDates = (today: string): { from: string; until: string } => ({ from: today, until: daysAfter(today, 7) });

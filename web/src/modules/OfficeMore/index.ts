@@ -8,3 +8,4 @@ export { RolesPlace, ClaimPanel } from './Roles';
 export { weeksFromText, weeksInWords, weekListText } from './weeks';
 export { ExamPanel } from './ExamPanel';
 export { NewCourseMark } from './NewCourseMark';
+export { StatusPanel } from './StatusPanel';
