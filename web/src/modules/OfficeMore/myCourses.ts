@@ -33,6 +33,9 @@ export interface Mine {
   away: number[];
 }
 
+/** A server id as text: ids come as numbers or strings. */
+export const idOf = (v: unknown): string => (typeof v === 'string' || typeof v === 'number' ? String(v) : '');
+
 const STATES = ['notyet', 'confirm', 'confirmed', 'asked', 'answered', 'away'] as const;
 const nums = (v: unknown) => arr(v).map(num).filter((n): n is number => n !== null);
 const texts = (v: unknown) => arr(v).map((x) => str(x)).filter(Boolean);
@@ -47,7 +50,7 @@ export function readMine(answer: unknown): Mine {
       const answerRec = obj(c.answer);
       const ask = obj(c.ask);
       return {
-        id: str(c.id),
+        id: idOf(c.id),
         code: str(c.code),
         title: str(c.title),
         batches: texts(c.batches),

@@ -1,6 +1,7 @@
 // The Office status panel's readings: which term it shows, each step's count line and the asks to answer.
 import { arr, num, obj, str, type Json } from '../units';
 import { daysAfter } from './dates';
+import { idOf } from './myCourses';
 
 export const STEP_STATES = ['done', 'now', 'notyet', 'coming'] as const;
 
@@ -66,7 +67,7 @@ export function readAsks(answer: unknown): Ask[] {
     .map(obj)
     .filter((a): a is Json => a !== null)
     .map((a) => ({
-      id: str(a.id),
+      id: idOf(a.id),
       who: str(a.who) || str(a.name),
       code: str(a.code),
       title: str(a.title),
