@@ -78,7 +78,7 @@ function Place({ c }: { c: C }) {
     case 'loads':
       return <LoadsPlace c={c} />;
     case 'setup':
-      return <SetupPlace me={c.snapshot.me} reload={() => void c.load()} />;
+      return <SetupPlace me={c.snapshot.me} reload={() => void c.load()} say={c.say} />;
     case 'roles':
       return <RolesPlace me={c.snapshot.me} />;
     default:

@@ -8,6 +8,7 @@ import { $, dateRange, gate, obj, num, whoOf, type Delegation, type OfficeMe } f
 import { canBringIn, canCheck, checkWords, chooseFile, dryDone, dryOfFile, dryWords, EMPTY_IMPORT, parsedFile, type ImportState } from './termImport';
 import { defaultDates, delegationKey, inForce } from './delegation';
 import { roleName } from './Roles';
+import { WrennaSwitch, type WaysOutReceipt } from './WaysOut';
 
 type Said = { ok: boolean; t: string; s?: string; undo?: () => void } | null;
 
@@ -187,8 +188,9 @@ function DelegationTab({ me }: { me: OfficeMe }) {
   );
 }
 
-export function SetupPlace({ me, reload }: { me: OfficeMe; reload: () => void }) {
-  const [tab, setTab] = useState<'file' | 'deleg'>('file');
+export function SetupPlace({ me, reload, say }: { me: OfficeMe; reload: () => void; say: (r: WaysOutReceipt) => void }) {
+  const [tab, setTab] = useState<'file' | 'deleg' | 'ai'>('file');
+  const seesSetup = gate(whoOf(me), 'setupRead') === true;
   return (
     <section className="om-page" data-place="setup">
       <h1>{translate('om.su.title')}</h1>
@@ -200,6 +202,11 @@ export function SetupPlace({ me, reload }: { me: OfficeMe; reload: () => void })
         <button type="button" role="tab" aria-selected={tab === 'deleg'} onClick={() => setTab('deleg')}>
           {translate('om.su.tabDeleg')}
         </button>
+        {seesSetup && (
+          <button type="button" role="tab" aria-selected={tab === 'ai'} onClick={() => setTab('ai')}>
+            {translate('tt.su.wrenna')}
+          </button>
+        )}
       </div>
       {tab === 'file' ? (
         <TermDataImport
@@ -209,8 +216,10 @@ export function SetupPlace({ me, reload }: { me: OfficeMe; reload: () => void })
             reload();
           }}
         />
-      ) : (
+      ) : tab === 'deleg' ? (
         <DelegationTab me={me} />
+      ) : (
+        <WrennaSwitch say={say} />
       )}
     </section>
   );
