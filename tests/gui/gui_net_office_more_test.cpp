@@ -4,9 +4,11 @@
 // the Head grants it. Buttons are pressed and words typed with XTest; every call goes through the core's gateway.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "support/office_more_routes.h"
@@ -267,6 +269,33 @@ TEST_F(OfficeMore, RoleClaimedAndGranted) {
   ASSERT_TRUE(press("Who can do what"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-cell-panel]');")) << page_text();
   screenshot("office-more-roles");
+}
+
+// The office exports August's sheet twice: the name the server gave is cleaned, and the second file is numbered
+// instead of replacing the first.
+TEST_F(OfficeMore, VisitingSheetKeepsEachExport) {
+  become("Office Person", Json::array({"office"}));
+  open_office("tt-visit");
+  ASSERT_TRUE(page_has("Guest Teacher", 60s)) << page_text();
+  ASSERT_TRUE(press("Export the sheet"));
+  ASSERT_TRUE(page_has("The sheet for accounts: 1 visiting teachers")) << page_text();
+  Json first = js("return document.querySelector('[data-said]').innerText;");
+  ASSERT_TRUE(press("Export the sheet"));
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-said]')?.innerText !== " + first.dump() + ";"))
+      << page_text();
+  EXPECT_TRUE(page_has("The sheet for accounts: 1 visiting teachers")) << page_text();
+  screenshot("office-more-visiting");
+
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(std::getenv("HOME")) / "Documents" / "Kelm Studio" / "Office exports";
+  std::vector<std::string> names;
+  if (fs::exists(folder))
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 2u) << folder;
+  for (const auto& n : names) EXPECT_EQ(n.find('/'), std::string::npos) << n;
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_FALSE(fs::exists(fs::path(std::getenv("HOME")) / "Documents" / "Kelm Studio" / "accounts"));
 }
 
 }  // namespace

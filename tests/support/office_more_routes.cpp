@@ -101,7 +101,7 @@ OfficeMoreRoutes::OfficeMoreRoutes(CourseServer& server) {
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
   for (const std::string& p : {kUnitPath + "/me", kUnitPath + "/import", kUnitPath + "/asks", kUnitPath + "/undo/",
                               kUnitPath + "/claims", kUnitPath + "/roles",
-                              kTermPath + "/mine/", kTermPath + "/steps"})
+                              kTermPath + "/mine/", kTermPath + "/steps", kTermPath + "/visiting"})
     server.route(SignInService::kApiHost, p, route);
 }
 
@@ -267,6 +267,7 @@ CourseServer::Answer OfficeMoreRoutes::mine(const std::string& method, const std
                                                  {"confirmed", 1},
                                                  {"teachers", 2}}})}});
   }
+  if (method == "GET" && !rest.empty() && rest[0] == "visiting") return visiting(rest);
   if (rest.size() < 2 || rest[0] != "mine") return refuse(404, "No such route.");
   const std::string& what = rest[1];
   if (method == "GET" && what == "courses") {
@@ -404,4 +405,26 @@ CourseServer::Answer OfficeMoreRoutes::claim(const std::string& method, const st
     return refuse(404, "No such claim.");
   }
   return refuse(404, "No such route.");
+}
+
+// August's visiting days, already sent; its sheet carries a name the server chose, with a folder part and blanks.
+CourseServer::Answer OfficeMoreRoutes::visiting(const std::vector<std::string>& rest) {
+  if (rest.size() == 3 && rest[2] == "sheet")
+    return reply(200, {{"filename", "../accounts/visiting days " + rest[1] + ".csv"},
+                       {"csv", "Name,Days\nGuest Teacher,6\n"},
+                       {"rows", 1}});
+  const json line = {{"kind", "course"}, {"code", "DE 601"}, {"title", "Form and Space"}, {"days", 6}};
+  return reply(200, {{"term", {{"name", "Autumn 2026"}}},
+                     {"month", "2026-08"},
+                     {"monthName", "August 2026"},
+                     {"months", json::array({{{"month", "2026-08"}, {"state", "sent"}}})},
+                     {"rows", json::array({{{"name", "Guest Teacher"},
+                                            {"contract", {{"kind", "months"}, {"perMonth", 8}, {"text", "visiting"}}},
+                                            {"lines", json::array({line})},
+                                            {"paid", 6},
+                                            {"batches", json::array({{{"id", "B1"}, {"name", "BDes 1st Sem"}, {"state", "sent"}}})}}})},
+                     {"batches", json::array({{{"id", "B1"}, {"name", "BDes 1st Sem"}, {"state", "sent"}}})},
+                     {"sent", {{"by", "Office Person"}, {"at", "2026-09-01 10:00:00"}, {"without", json::array()}}},
+                     {"canSend", "August 2026 is sent already."},
+                     {"queries", json::array()}});
 }

@@ -36,6 +36,7 @@ class OfficeMoreRoutes {
   CourseServer::Answer me() const;
   CourseServer::Answer import(const nlohmann::json& body);
   CourseServer::Answer mine(const std::string& method, const std::vector<std::string>& rest, const nlohmann::json& body);
+  CourseServer::Answer visiting(const std::vector<std::string>& rest);
   CourseServer::Answer claim(const std::string& method, const std::vector<std::string>& rest, const nlohmann::json& body);
   nlohmann::json undoable(const std::string& what);
 

@@ -12,7 +12,7 @@ import { Inspector } from './DetailPanel';
 import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
 import { ReviewPlace } from './Review';
 import { useOffice, type C } from './useOffice';
-import { MyTimetable, RolesPlace, SetupPlace } from '../OfficeMore';
+import { MyTimetable, RolesPlace, SetupPlace, VisitingPlace } from '../OfficeMore';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -81,6 +81,8 @@ function Place({ c }: { c: C }) {
       return <SetupPlace me={c.snapshot.me} reload={() => void c.load()} say={c.say} />;
     case 'roles':
       return <RolesPlace me={c.snapshot.me} />;
+    case 'visit':
+      return <VisitingPlace me={c.snapshot.me} />;
     default:
       return (
         <section>

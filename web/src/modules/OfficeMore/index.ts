@@ -21,3 +21,5 @@ studioStore.subscribe(() => {
   if (wasSignedIn && !now) forgetWrenna();
   wasSignedIn = now;
 });
+export { VisitingPlace } from './Visiting';
+export { saveServerNamed } from './files';
