@@ -1,4 +1,4 @@
-// The Office's calls for new courses and exams, through the same send step as the board's calls.
+// The Office's calls for new courses, exams and people records, through the same send step as the board's calls.
 import { officeCall, seg, termOf, withUndo } from '../units';
 
 const t = (term?: string) => seg(term || termOf());
@@ -10,4 +10,8 @@ export const courseCalls = {
   exams: (draft: string, term?: string) => officeCall('GET', `/terms/${t(term)}/exams?draft=${seg(draft)}`),
   setExam: (body: { off: string; kind: string | null; week?: number; draft: string }, term?: string) =>
     withUndo(() => officeCall<{ undo?: unknown }>('PUT', `/terms/${t(term)}/exams`, body)),
+  records: () => officeCall('GET', '/people'),
+  setRecord: (id: unknown, record: Record<string, unknown>) => withUndo(() => officeCall<{ undo?: unknown }>('PUT', `/people/${seg(id)}/record`, record)),
+  unavailableAnswer: (id: unknown, ok: boolean) => withUndo(() => officeCall<{ undo?: unknown }>('POST', `/unavailable/${seg(id)}`, { ok })),
+  unavailableRemove: (id: unknown) => withUndo(() => officeCall<{ undo?: unknown }>('DELETE', `/unavailable/${seg(id)}`)),
 };

@@ -23,3 +23,4 @@ studioStore.subscribe(() => {
 });
 export { VisitingPlace } from './Visiting';
 export { saveServerNamed } from './files';
+export { RecordsPlace } from './Records';
