@@ -12,7 +12,7 @@ import { Inspector } from './DetailPanel';
 import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
 import { ReviewPlace } from './Review';
 import { useOffice, type C } from './useOffice';
-import { MyTimetable, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace } from '../OfficeMore';
+import { MyTimetable, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../OfficeMore';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -98,8 +98,15 @@ function Place({ c }: { c: C }) {
 function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: string) => void }) {
   const c = useOffice(me, place, (p) => go(navIdOf(p)));
   const s = c.snapshot;
+  // The bar offers the drafting assistant once its state is known.
+  const [assistant, setAssistant] = useState(0);
+  useEffect(() => {
+    const un = wrennaState.sub(() => setAssistant((n) => n + 1));
+    void wrennaState.refresh();
+    return un;
+  }, []);
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the bar follows what it shows, not every new controller
-  const bar = useMemo(() => officeBarContext(c), [s?.model, s?.sel, s?.insp, s?.prop, s?.readOnly, s?.drafts, c.clashOnly, c.narrow]);
+  const bar = useMemo(() => officeBarContext(c), [s?.model, s?.sel, s?.insp, s?.prop, s?.readOnly, s?.drafts, c.clashOnly, c.narrow, assistant]);
   useBarContext(bar);
   // While a keyboard move runs, its keys come first, except while typing.
   useEffect(() => {

@@ -5,26 +5,34 @@ import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
 import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units';
-import { batchStateKey, contractText, daysText, unchecked } from './visiting';
+import { batchStateKey, contractText, daysText, unchecked, visitTerms } from './visiting';
 import { saveServerNamed } from './files';
 
 export function VisitingPlace({ me }: { me: OfficeMe }) {
   const [month, setMonth] = useState<string | null>(null);
+  const [terms, setTerms] = useState<Json[]>([]);
+  const [term, setTerm] = useState(me.term.id);
   const [data, setData] = useState<Json | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [said, setSaid] = useState<{ ok: boolean; t: string; s?: string; undo?: string | null } | null>(null);
   const office = me.roles.includes('office') || me.role === 'office';
 
+  useEffect(() => {
+    void $.termsList().then(
+      (a) => setTerms(visitTerms(arr<Json>(obj(a)?.terms), me.today)),
+      () => setTerms([]),
+    );
+  }, [me.today]);
   const read = useCallback(async () => {
     try {
-      const d = obj(await $.visitMonth(month)) ?? {};
+      const d = obj(await $.visitMonth(month, term)) ?? {};
       setData(d);
       setErr(null);
     } catch (e) {
       setErr(errorText(e));
     }
-  }, [month]);
+  }, [month, term]);
   useEffect(() => void read(), [read]);
 
   const act = async (call: () => Promise<unknown>, t: string, s?: string) => {
@@ -41,7 +49,7 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
   };
   const exportSheet = async (m: string) => {
     try {
-      const sheet = obj(await $.visitSheet(m)) ?? {};
+      const sheet = obj(await $.visitSheet(m, term)) ?? {};
       const path = await saveServerNamed(str(sheet.filename) || `visiting-days-${m}.csv`, str(sheet.csv));
       setSaid({ ok: true, t: translate('om.vd.sheetSaved', { n: arr(sheet.rows).length || Number(sheet.rows ?? 0) }), s: path });
     } catch (e) {
@@ -59,6 +67,24 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
   return (
     <section className="om-page" data-place="visit">
       <h1>{translate('om.vd.title')}</h1>
+      {terms.length > 1 && (
+        <label className="om-field">
+          {translate('om.my.term')}
+          <select
+            value={term}
+            onChange={(e) => {
+              setTerm(e.target.value);
+              setMonth(null);
+            }}
+          >
+            {terms.map((x) => (
+              <option key={str(x.key)} value={str(x.key)}>
+                {str(x.name)}
+              </option>
+            ))}
+          </select>
+        </label>
+      )}
       <label className="om-field">
         {translate('om.vd.month')}
         <select value={m} onChange={(e) => setMonth(e.target.value)}>
@@ -124,12 +150,12 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
         </>
       ) : office ? (
         <>
-          <Button kind="primary" disabled={busy || data.canSend !== true} onClick={() => void act(() => $.visitSent(m, false), translate('om.vd.marked', { month: name }), translate('om.vd.markedLine'))}>
+          <Button kind="primary" disabled={busy || data.canSend !== true} onClick={() => void act(() => $.visitSent(m, false, term), translate('om.vd.marked', { month: name }), translate('om.vd.markedLine'))}>
             {translate('om.vd.markSent', { month: name })}
           </Button>
           <p className="om-note">{data.canSend === true ? translate('om.vd.allChecked', { month: name }) : str(data.canSend)}</p>
           {waiting.map((b) => (
-            <Button key={str(b.id)} disabled={busy || !!b.remindedAt} onClick={() => void act(() => $.visitRemind(m, str(b.id)), translate('om.vd.reminded', { batch: str(b.name) }))}>
+            <Button key={str(b.id)} disabled={busy || !!b.remindedAt} onClick={() => void act(() => $.visitRemind(m, str(b.id), term), translate('om.vd.reminded', { batch: str(b.name) }))}>
               {b.remindedAt ? translate('om.vd.remindedAt', { batch: str(b.name), when: momentText(str(b.remindedAt)) }) : translate('om.vd.remind', { batch: str(b.name) })}
             </Button>
           ))}
