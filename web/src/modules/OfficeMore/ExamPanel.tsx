@@ -6,6 +6,7 @@ import { errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
 import { $, dateText, type OfficeMe } from '../units';
 import { courseCalls } from './calls';
+import { undoIdOf } from './parts';
 import { batchOrder, checkCount, examWords, juryStart, kindKey, readExams, type ExamEntry, type ExamsAnswer } from './exams';
 
 export interface ExamPanelProps {
@@ -52,7 +53,7 @@ export function ExamPanel({ me, draft, lanes, readOnly, narrow, wk, reload }: Ex
     try {
       const a = await courseCalls.setExam({ off: e.off, kind, ...(kind === 'jury' ? { week: week ?? juryStart(e) } : {}), draft: d });
       const what = kindKey({ kind: kind as ExamEntry['kind'], week: kind === 'jury' ? (week ?? juryStart(e)) : null });
-      setSaid({ ok: true, t: `${e.code}: ${translate(what.key, what.vars)}`, undo: a.undo === undefined || a.undo === null ? null : String(a.undo) });
+      setSaid({ ok: true, t: `${e.code}: ${translate(what.key, what.vars)}`, undo: undoIdOf(a) });
       await read();
       reload();
     } catch (x) {

@@ -4,15 +4,14 @@ import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button, Loading } from '../../frame/kit3';
-import { $, arr, dateRange, dateText, obj, str, type Json, type OfficeMe } from '../units';
-import { actionsOf, firstTerm, ledeOf, liveReceipts, readMine, tagOf, termsOffered, toggledAway, type Mine, type MyCourse, type Receipt } from './myCourses';
+import { $, dateRange, dateText, obj, type OfficeMe } from '../units';
+import { actionsOf, firstTerm, ledeOf, liveReceipts, readMine, tagOf, toggledAway, type Mine, type MyCourse, type Receipt } from './myCourses';
 import { weeksFromText, weeksInWords } from './weeks';
 import { ClaimPanel } from './Roles';
+import { TermChoice, undoIdOf } from './parts';
+import { useOfferedTerms } from './useTerms';
 
-const undoOf = (a: unknown) => {
-  const o = obj(a) ?? {};
-  return { undo: o.undo === undefined || o.undo === null ? null : String(o.undo), until: Number(o.until) || 0 };
-};
+const undoOf = (a: unknown) => ({ undo: undoIdOf(a), until: Number(obj(a)?.until) || 0 });
 
 function Strip({ mine, c }: { mine: Mine; c: MyCourse }) {
   return (
@@ -32,8 +31,11 @@ function Strip({ mine, c }: { mine: Mine; c: MyCourse }) {
 }
 
 export function MyCourses({ me }: { me: OfficeMe }) {
-  const [terms, setTerms] = useState<Json[] | null>(null);
-  const [term, setTerm] = useState<string>('');
+  const { terms, term, setTerm } = useOfferedTerms(
+    me.today,
+    (key) => $.mineCourses(key).then(readMine),
+    (read) => firstTerm(read.map((r) => ({ key: r.key, mine: r.value })), me.term.id),
+  );
   const [mine, setMine] = useState<Mine | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [receipts, setReceipts] = useState<Record<string, Receipt>>({});
@@ -41,18 +43,6 @@ export function MyCourses({ me }: { me: OfficeMe }) {
   const [failed, setFailed] = useState<string | null>(null);
   const [writing, setWriting] = useState<{ id: string; text: string } | null>(null);
 
-  useEffect(() => {
-    let live = true;
-    void (async () => {
-      const all = arr<Json>(obj(await $.termsList().catch(() => null))?.terms);
-      const offered = termsOffered(all, me.today);
-      const read = await Promise.all(offered.map((t) => $.mineCourses(str(t.key)).then(readMine, () => null)));
-      if (!live) return;
-      setTerms(offered);
-      setTerm(firstTerm(offered.map((t, i) => ({ key: str(t.key), mine: read[i] ?? null })), me.term.id));
-    })();
-    return () => void (live = false);
-  }, [me.today, me.term.id]);
 
   const reread = useCallback(async () => {
     if (!term) return;
@@ -101,19 +91,7 @@ export function MyCourses({ me }: { me: OfficeMe }) {
   };
 
   if (!terms || (!mine && !err)) return <Loading />;
-  const termChoice =
-    terms.length >= 2 ? (
-      <label className="om-field">
-        {translate('om.my.term')}
-        <select value={term} onChange={(e) => setTerm(e.target.value)}>
-          {terms.map((t) => (
-            <option key={str(t.key)} value={str(t.key)}>
-              {str(t.name)}
-            </option>
-          ))}
-        </select>
-      </label>
-    ) : null;
+  const termChoice = <TermChoice terms={terms} value={term} onChange={setTerm} />;
   if (err) return <p role="alert">{translate('om.my.readErr', { e: err })}</p>;
   if (!mine!.linked) return <p role="note">{translate('om.my.notLinked')}</p>;
   const m = mine!;

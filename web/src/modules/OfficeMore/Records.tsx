@@ -8,10 +8,10 @@ import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from
 import { courseCalls } from './calls';
 import { contractText, contractWords, KINDS, readContract, recordRefusal, shownBy, type ContractKind, type Filter } from './records';
 import { weeksInWords } from './weeks';
+import { SaidLine, undoIdOf, type Said } from './parts';
 
-type Said = { ok: boolean; t: string; s?: string; undo?: string | null } | null;
 
-function RecordForm({ person, done, cancel }: { person: Json; done: (said: Said) => void; cancel: () => void }) {
+function RecordForm({ person, done, cancel }: { person: Json; done: (text: string, undo: string | null) => void; cancel: () => void }) {
   const rec = obj(person.record) ?? {};
   const c = readContract(str(rec.contract));
   const [f, setF] = useState({ kind: str(rec.kind), tenureFrom: str(rec.tenureFrom), tenureUntil: str(rec.tenureUntil), home: str(rec.home), contractKind: c.kind as ContractKind, contractN: c.n });
@@ -27,7 +27,7 @@ function RecordForm({ person, done, cancel }: { person: Json; done: (said: Said)
         home: f.home.trim(),
         contract: contractText(f.contractKind, f.contractN) ?? '',
       });
-      done({ ok: true, t: translate('om.rec.changed', { name: str(person.name) }), undo: a.undo === undefined || a.undo === null ? null : String(a.undo) });
+      done(translate('om.rec.changed', { name: str(person.name) }), undoIdOf(a));
     } catch (e) {
       setWhy(errorText(e));
     }
@@ -82,7 +82,7 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
   const [err, setErr] = useState<string | null>(null);
   const [filter, setFilter] = useState<Filter>('all');
   const [editing, setEditing] = useState<Json | null>(null);
-  const [said, setSaid] = useState<Said>(null);
+  const [saidNow, setSaid] = useState<Said>(null);
   const [busy, setBusy] = useState(false);
   const head = me.words.head;
   const read = useCallback(async () => {
@@ -96,12 +96,14 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
   useEffect(() => void read(), [read]);
   if (err) return <p role="alert">{translate('om.rec.readErr', { e: err })}</p>;
   if (!data) return null;
+  const said = (t: string, id: string | null) =>
+    setSaid({ ok: true, t, ...(id ? { undo: () => void $.undo(id).then(read, read).then(() => setSaid({ ok: true, t: translate('om.rec.undone') })) } : {}) });
   const mayEdit = data.mayEdit === true && !narrow;
   const act = async (call: () => Promise<{ undo?: unknown }>, t: string) => {
     setBusy(true);
     try {
       const a = await call();
-      setSaid({ ok: true, t, undo: a.undo === undefined || a.undo === null ? null : String(a.undo) });
+      said(t, undoIdOf(a));
       reload();
     } catch (e) {
       setSaid({ ok: false, t: translate('om.notDone'), s: errorText(e) });
@@ -125,19 +127,14 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
           <option value="faculty">{translate('om.rec.k.faculty')}</option>
         </select>
       </label>
-      {said && (
-        <p role={said.ok ? 'status' : 'alert'} data-said>
-          <strong>{said.t}</strong> {said.s}{' '}
-          {said.undo && <Button onClick={() => void $.undo(said.undo!).then(read, read).then(() => setSaid({ ok: true, t: translate('om.rec.undone') }))}>{translate('om.undo')}</Button>}
-        </p>
-      )}
+      <SaidLine said={saidNow} />
       {editing && (
         <RecordForm
           person={editing}
           cancel={() => setEditing(null)}
-          done={(s) => {
+          done={(t, id) => {
             setEditing(null);
-            setSaid(s);
+            said(t, id);
             reload();
             void read();
           }}

@@ -5,6 +5,7 @@ import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button, Loading } from '../../frame/kit3';
 import { $, arr, dateText, momentText, str, type Json, type OfficeMe } from '../units';
+import { SaidLine, type Said } from './parts';
 import { cellKey, cellWordKey, claimGroup, claimRefusal, CLAIM_ROLES, firstClaimable, flipOf, matrixChanges, mayAnswer, readMatrix, REASON_LIMIT, type Matrix } from './roles';
 
 type RolesAnswer = Awaited<ReturnType<typeof $.roles>>;
@@ -15,15 +16,6 @@ export function roleName(me: Pick<OfficeMe, 'words'>, role: string): string {
   return role === 'head' ? me.words.head || translate('tt.role.head') : translate(`tt.role.${role}`);
 }
 
-type Said = { ok: boolean; t: string; s?: string } | null;
-function SaidLine({ said }: { said: Said }) {
-  if (!said) return null;
-  return (
-    <p role={said.ok ? 'status' : 'alert'} data-said>
-      <strong>{said.t}</strong> {said.s}
-    </p>
-  );
-}
 
 function claimWhat(me: OfficeMe, c: Json): string {
   return [roleName(me, str(c.role)), str(c.programme)].filter(Boolean).join(' · ');

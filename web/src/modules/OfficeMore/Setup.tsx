@@ -8,19 +8,9 @@ import { $, dateRange, gate, obj, num, whoOf, type Delegation, type OfficeMe } f
 import { canBringIn, canCheck, checkWords, chooseFile, dryDone, dryOfFile, dryWords, EMPTY_IMPORT, parsedFile, type ImportState } from './termImport';
 import { defaultDates, delegationKey, inForce } from './delegation';
 import { roleName } from './Roles';
+import { SaidLine, type Said } from './parts';
 import { WrennaSwitch, type WaysOutReceipt } from './WaysOut';
 
-type Said = { ok: boolean; t: string; s?: string; undo?: () => void } | null;
-
-function SaidLine({ said }: { said: Said }) {
-  if (!said) return null;
-  return (
-    <p role={said.ok ? 'status' : 'alert'} data-said>
-      <strong>{said.t}</strong> {said.s}{' '}
-      {said.undo && <Button onClick={said.undo}>{translate('om.undo')}</Button>}
-    </p>
-  );
-}
 
 const COUNT_ROWS: [string, 'offerings' | 'groups' | 'people' | 'weeks' | 'events'][] = [
   ['om.imp.classes', 'offerings'],

@@ -5,14 +5,18 @@ import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
 import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../units';
-import { termsOffered } from './myCourses';
+import { TermChoice, undoIdOf } from './parts';
+import { useOfferedTerms } from './useTerms';
 import { panelTerm, readAsks, replyBy, stepLine, stepPlace, type Ask } from './status';
 
 type Receipt = { at: string; text: string; undo: string | null; ok: boolean };
 
 export function StatusPanel({ me, go }: { me: OfficeMe; go: (place: string) => void }) {
-  const [terms, setTerms] = useState<Json[]>([]);
-  const [term, setTerm] = useState('');
+  const { terms, term, setTerm } = useOfferedTerms(
+    me.today,
+    (key) => $.steps(key).then(obj),
+    (read) => panelTerm(read.map((r) => ({ key: r.key, steps: r.value ?? null })), me.term.id),
+  );
   const [steps, setSteps] = useState<Json | null>(null);
   const [asks, setAsks] = useState<Ask[]>([]);
   const [err, setErr] = useState<string | null>(null);
@@ -21,17 +25,6 @@ export function StatusPanel({ me, go }: { me: OfficeMe; go: (place: string) => v
   const [replies, setReplies] = useState<Record<string, string>>({});
   const head = me.words.head;
 
-  useEffect(() => {
-    let live = true;
-    void (async () => {
-      const offered = termsOffered(arr<Json>(obj(await $.termsList().catch(() => null))?.terms), me.today);
-      const read = await Promise.all(offered.map((t) => $.steps(str(t.key)).then(obj, () => null)));
-      if (!live) return;
-      setTerms(offered);
-      setTerm(panelTerm(offered.map((t, i) => ({ key: str(t.key), steps: read[i] ?? null })), me.term.id));
-    })();
-    return () => void (live = false);
-  }, [me.today, me.term.id]);
 
   const read = useCallback(async () => {
     if (!term) return;
@@ -50,7 +43,7 @@ export function StatusPanel({ me, go }: { me: OfficeMe; go: (place: string) => v
     setBusy(true);
     try {
       const a = obj(await call()) ?? {};
-      setReceipt({ at, text, undo: a.undo === undefined || a.undo === null ? null : String(a.undo), ok: true });
+      setReceipt({ at, text, undo: undoIdOf(a), ok: true });
     } catch (e) {
       setReceipt({ at, text: `${translate('om.notDone')} ${errorText(e)}`, undo: null, ok: false });
     } finally {
@@ -77,18 +70,7 @@ export function StatusPanel({ me, go }: { me: OfficeMe; go: (place: string) => v
   return (
     <section className="om-status" data-status-panel>
       <h2>{translate('om.st.title')}</h2>
-      {terms.length > 1 && (
-        <label className="om-field">
-          {translate('om.my.term')}
-          <select value={term} onChange={(e) => setTerm(e.target.value)}>
-            {terms.map((x) => (
-              <option key={str(x.key)} value={str(x.key)}>
-                {str(x.name)}
-              </option>
-            ))}
-          </select>
-        </label>
-      )}
+      <TermChoice terms={terms ?? []} value={term} onChange={setTerm} />
       <p>{translate('om.st.lede', { term: str(t.name), start: t.start ? dateText(str(t.start)) : '' })}</p>
       {me.can.asks === true && (
         <section data-asks>

@@ -7,6 +7,7 @@ import { Button } from '../../frame/kit3';
 import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units';
 import { batchStateKey, contractText, daysText, unchecked, visitTerms } from './visiting';
 import { saveServerNamed } from './files';
+import { SaidLine, TermChoice, undoIdOf, type Said } from './parts';
 
 export function VisitingPlace({ me }: { me: OfficeMe }) {
   const [month, setMonth] = useState<string | null>(null);
@@ -15,7 +16,7 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
   const [data, setData] = useState<Json | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const [said, setSaid] = useState<{ ok: boolean; t: string; s?: string; undo?: string | null } | null>(null);
+  const [said, setSaid] = useState<Said>(null);
   const office = me.roles.includes('office') || me.role === 'office';
 
   useEffect(() => {
@@ -39,7 +40,8 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
     setBusy(true);
     try {
       const a = obj(await call()) ?? {};
-      setSaid({ ok: true, t, s, undo: a.undo === undefined || a.undo === null ? null : String(a.undo) });
+      const id = undoIdOf(a);
+      setSaid({ ok: true, t, s, ...(id ? { undo: () => void $.undo(id).then(read, read).then(() => setSaid(null)) } : {}) });
     } catch (e) {
       setSaid({ ok: false, t: translate('om.notDone'), s: errorText(e) });
     } finally {
@@ -67,24 +69,14 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
   return (
     <section className="om-page" data-place="visit">
       <h1>{translate('om.vd.title')}</h1>
-      {terms.length > 1 && (
-        <label className="om-field">
-          {translate('om.my.term')}
-          <select
-            value={term}
-            onChange={(e) => {
-              setTerm(e.target.value);
-              setMonth(null);
-            }}
-          >
-            {terms.map((x) => (
-              <option key={str(x.key)} value={str(x.key)}>
-                {str(x.name)}
-              </option>
-            ))}
-          </select>
-        </label>
-      )}
+      <TermChoice
+        terms={terms}
+        value={term}
+        onChange={(k) => {
+          setTerm(k);
+          setMonth(null);
+        }}
+      />
       <label className="om-field">
         {translate('om.vd.month')}
         <select value={m} onChange={(e) => setMonth(e.target.value)}>
@@ -163,14 +155,7 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
       ) : (
         <p className="om-note">{translate('om.vd.officeMarks')}</p>
       )}
-      {said && (
-        <p role={said.ok ? 'status' : 'alert'} data-said>
-          <strong>{said.t}</strong> {said.s}{' '}
-          {said.undo && (
-            <Button onClick={() => void $.undo(said.undo!).then(read, read).then(() => setSaid(null))}>{translate('om.undo')}</Button>
-          )}
-        </p>
-      )}
+      <SaidLine said={said} />
     </section>
   );
 }
