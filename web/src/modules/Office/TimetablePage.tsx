@@ -12,7 +12,7 @@ import { Inspector } from './DetailPanel';
 import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
 import { ReviewPlace } from './Review';
 import { useOffice, type C } from './useOffice';
-import { MyTimetable, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../OfficeMore';
+import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../OfficeMore';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -83,6 +83,8 @@ function Place({ c }: { c: C }) {
       return <RolesPlace me={c.snapshot.me} />;
     case 'visit':
       return <VisitingPlace me={c.snapshot.me} />;
+    case 'catalogue':
+      return <NewCoursesPlace me={c.snapshot.me} reload={() => void c.load()} />;
     case 'records':
       return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
     default:

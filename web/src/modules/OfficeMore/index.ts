@@ -24,3 +24,4 @@ studioStore.subscribe(() => {
 export { VisitingPlace } from './Visiting';
 export { saveServerNamed } from './files';
 export { RecordsPlace } from './Records';
+export { NewCoursesPlace } from './NewCourses';
