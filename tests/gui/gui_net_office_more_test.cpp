@@ -67,10 +67,15 @@ void open_office(const std::string& place) {
 
 // Presses, with the real pointer, the first enabled button whose text starts with `text` inside `scope`.
 bool press(const std::string& text, const std::string& scope = "document") {
-  Json found = js("document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); "
-                  "const b = [..." + scope + ".querySelectorAll('button')].find((x) => !x.disabled && "
-                  "x.textContent.trim().startsWith(" + Json(text).dump() + ")); if (!b) return false; "
-                  "b.setAttribute('data-press', ''); return true;");
+  Json found =
+      js("document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); "
+         "const b = [..." +
+         scope +
+         ".querySelectorAll('button')].find((x) => !x.disabled && "
+         "x.textContent.trim().startsWith(" +
+         Json(text).dump() +
+         ")); if (!b) return false; "
+         "b.setAttribute('data-press', ''); return true;");
   return found == true && kelm::testing::click_element(*run, "[data-press]");
 }
 
@@ -144,16 +149,20 @@ TEST_F(OfficeMore, TermSheetDryRunThenBroughtIn) {
 
   // The person's choice in the system's file chooser, set on the page's file field as the chooser would.
   const std::string text = term_file(600);
-  Json set = js("const i = document.querySelector('[data-term-file]'); const t = new DataTransfer(); "
-                "t.items.add(new File([" + Json(text).dump() + "], 'spring-2027.json', {type: 'application/json'})); "
-                "i.files = t.files; i.dispatchEvent(new Event('change', {bubbles: true})); return true;");
+  Json set =
+      js("const i = document.querySelector('[data-term-file]'); const t = new DataTransfer(); "
+         "t.items.add(new File([" +
+         Json(text).dump() +
+         "], 'spring-2027.json', {type: 'application/json'})); "
+         "i.files = t.files; i.dispatchEvent(new Event('change', {bubbles: true})); return true;");
   ASSERT_EQ(set, true);
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-counts]');")) << page_text();
   EXPECT_TRUE(page_has("600")) << page_text();
   // Nothing was sent while the file was only read here, and bringing it in waits for a dry run.
   EXPECT_EQ(imports().size(), 0u);
-  EXPECT_EQ(js("return [...document.querySelectorAll('button')].find((b) => b.textContent === 'Bring it in')?.disabled;"),
-            true);
+  EXPECT_EQ(
+      js("return [...document.querySelectorAll('button')].find((b) => b.textContent === 'Bring it in')?.disabled;"),
+      true);
   screenshot("office-more-import-chosen");
 
   ASSERT_TRUE(press("Check the file"));
@@ -191,7 +200,8 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
   ASSERT_TRUE(press("Ask for a change", "document.querySelector('[data-course=\"o3\"]')"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-course=\"o3\"] [data-writer] textarea"));
   kelm::testing::type_text(*run, "weeks 3 to 4 would suit me better");
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-writer] textarea')?.value === 'weeks 3 to 4 would suit me better';"));
+  ASSERT_TRUE(wait_for(
+      "return document.querySelector('[data-writer] textarea')?.value === 'weeks 3 to 4 would suit me better';"));
   ASSERT_TRUE(press("Send", "document.querySelector('[data-course=\"o3\"]')"));
   ASSERT_TRUE(page_has("Change asked. The timetable coordinator sees it on their Today")) << page_text();
 
@@ -227,8 +237,8 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
 TEST_F(OfficeMore, RoleClaimedAndGranted) {
   become("Teacher Two", Json::array({"faculty"}));
   open_office("tt-my");
-  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('[role=tab]')].some((t) => t.textContent === 'Claim a role');",
-                       60s))
+  ASSERT_TRUE(wait_for(
+      "return [...document.querySelectorAll('[role=tab]')].some((t) => t.textContent === 'Claim a role');", 60s))
       << page_text();
   ASSERT_TRUE(press("Claim a role"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-claim-form] textarea');")) << page_text();
@@ -247,8 +257,9 @@ TEST_F(OfficeMore, RoleClaimedAndGranted) {
   EXPECT_EQ(more->claims()[0]["programme"], "BDes");
   EXPECT_EQ(more->claims()[0]["reason"], "I coordinate the BDes studios");
   // The teacher's own claim never offers Confirm.
-  EXPECT_EQ(js("return [...document.querySelectorAll('[data-claims] button')].some((b) => b.textContent === 'Confirm');"),
-            false);
+  EXPECT_EQ(
+      js("return [...document.querySelectorAll('[data-claims] button')].some((b) => b.textContent === 'Confirm');"),
+      false);
   screenshot("office-more-claim-made");
 
   become("Teacher One", Json::array({"head"}));
@@ -263,8 +274,9 @@ TEST_F(OfficeMore, RoleClaimedAndGranted) {
   EXPECT_EQ(more->holders()[1]["role"], "coord");
 
   ASSERT_TRUE(press("Who has a role"));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-holders]') && "
-                       "document.querySelector('[data-holders]').innerText.includes('Teacher Two');"))
+  ASSERT_TRUE(
+      wait_for("return !!document.querySelector('[data-holders]') && "
+               "document.querySelector('[data-holders]').innerText.includes('Teacher Two');"))
       << page_text();
   ASSERT_TRUE(press("Who can do what"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-cell-panel]');")) << page_text();

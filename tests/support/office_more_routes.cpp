@@ -42,10 +42,21 @@ json teacher_courses() {
                    const char* start, const char* end) {
     json weeks = json::array();
     for (int i = w; i <= we; ++i) weeks.push_back(i);
-    return json{{"id", id},          {"code", code},        {"title", title},        {"batches", {batch}},
-                {"with", json::array()}, {"room", "Studio 2"}, {"weeks", weeks},      {"start", start},
-                {"end", end},        {"days", (we - w + 1) * 4}, {"state", "confirm"}, {"asked", "2026-08-18"},
-                {"due", "2026-08-28"}, {"awayWeeks", json::array()}, {"weekNotes", json::array()}};
+    return json{{"id", id},
+                {"code", code},
+                {"title", title},
+                {"batches", {batch}},
+                {"with", json::array()},
+                {"room", "Studio 2"},
+                {"weeks", weeks},
+                {"start", start},
+                {"end", end},
+                {"days", (we - w + 1) * 4},
+                {"state", "confirm"},
+                {"asked", "2026-08-18"},
+                {"due", "2026-08-28"},
+                {"awayWeeks", json::array()},
+                {"weekNotes", json::array()}};
   };
   return json::array({course("o2", "DE 602", "Drawing Studio", "BDes 1st Sem", 5, 7, "2026-08-31", "2026-09-18"),
                       course("o3", "DE 611", "Material Studies", "BDes 3rd Sem", 1, 2, "2026-08-03", "2026-08-14")});
@@ -99,9 +110,9 @@ OfficeMoreRoutes::OfficeMoreRoutes(CourseServer& server) {
                            {"by", "Platform lead"},
                            {"at", "2026-06-01 09:00:00"}}});
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
-  for (const std::string& p : {kUnitPath + "/me", kUnitPath + "/import", kUnitPath + "/asks", kUnitPath + "/undo/",
-                              kUnitPath + "/claims", kUnitPath + "/roles",
-                              kTermPath + "/mine/", kTermPath + "/steps", kTermPath + "/visiting"})
+  for (const std::string& p :
+       {kUnitPath + "/me", kUnitPath + "/import", kUnitPath + "/asks", kUnitPath + "/undo/", kUnitPath + "/claims",
+        kUnitPath + "/roles", kTermPath + "/mine/", kTermPath + "/steps", kTermPath + "/visiting"})
     server.route(SignInService::kApiHost, p, route);
 }
 
@@ -209,20 +220,26 @@ CourseServer::Answer OfficeMoreRoutes::me() const {
 }
 
 CourseServer::Answer OfficeMoreRoutes::import(const json& body) {
-  if (!holds(roles_, "head") && !holds(roles_, "office")) return refuse(403, "Only the office or the Head brings in term data.");
+  if (!holds(roles_, "head") && !holds(roles_, "office"))
+    return refuse(403, "Only the office or the Head brings in term data.");
   const json file = body.value("file", json(nullptr));
   if (!file.is_object()) return refuse(400, "Send the term data file as one object.");
   if (file.value("dept", json::object()).value("key", "") != OfficeRoutes::kUnit)
     return refuse(409, "This file is for another department.");
   const json term = file.value("term", json::object());
   const std::string key = term.value("id", "spring-2027");
-  const bool exists = key == OfficeRoutes::kTerm || (imported_.is_object() && imported_.value("term", json::object()).value("id", "") == key);
+  const bool exists = key == OfficeRoutes::kTerm ||
+                      (imported_.is_object() && imported_.value("term", json::object()).value("id", "") == key);
   const bool same = imported_.is_object() && imported_ == file;
   const auto [hard, checks] = count_clashes(file.value("offerings", json::array()));
-  const json counts = {{"offerings", size_of(file, "offerings")}, {"groups", size_of(file, "groups")},
-                       {"people", size_of(file, "people")},       {"programmes", 0},
-                       {"courses", size_of(file, "offerings")},   {"events", size_of(file, "events")},
-                       {"questions", 0},                          {"coordinators", 0}};
+  const json counts = {{"offerings", size_of(file, "offerings")},
+                       {"groups", size_of(file, "groups")},
+                       {"people", size_of(file, "people")},
+                       {"programmes", 0},
+                       {"courses", size_of(file, "offerings")},
+                       {"events", size_of(file, "events")},
+                       {"questions", 0},
+                       {"coordinators", 0}};
   if (body.value("dry", false))
     return reply(200, {{"dry", true},
                        {"unit", OfficeRoutes::kUnit},
@@ -251,21 +268,29 @@ CourseServer::Answer OfficeMoreRoutes::mine(const std::string& method, const std
   if (method == "GET" && rest.size() == 1 && rest[0] == "steps") {
     int open = 0;
     for (const auto& a : asks_) open += a["state"] == "asked";
-    return reply(200, {{"today", "2026-08-20"},
-                       {"term", {{"name", "Autumn 2026"}, {"start", "2026-08-03"}}},
-                       {"steps", json::array({{{"key", "lists"}, {"n", 1}, {"state", "done"}, {"agreed", 1}, {"of", 3}},
-                                              {{"key", "confirm"}, {"n", 2}, {"state", "now"}, {"due", "2026-08-28"},
-                                               {"asked", 1}, {"of", 3}, {"confirmed", 1}, {"teachers", 2},
-                                               {"changes", static_cast<int>(asks_.size())}, {"silent", 0}},
-                                              {{"key", "asks"}, {"n", 3}, {"state", "now"}, {"asks", open}, {"clashes", 0}},
-                                              {{"key", "publish"}, {"n", 4}, {"state", "notyet"}}})},
-                       {"batches", json::array({{{"group", "BDes 1st Sem"},
-                                                 {"label", "BDes 1st Sem"},
-                                                 {"agreed", {{"by", "Teacher Three"}, {"at", "2026-08-12 10:00:00"}}},
-                                                 {"courses", 2},
-                                                 {"sent", {{"at", "2026-08-18 09:00:00"}, {"due", "2026-08-28"}}},
-                                                 {"confirmed", 1},
-                                                 {"teachers", 2}}})}});
+    return reply(200,
+                 {{"today", "2026-08-20"},
+                  {"term", {{"name", "Autumn 2026"}, {"start", "2026-08-03"}}},
+                  {"steps", json::array({{{"key", "lists"}, {"n", 1}, {"state", "done"}, {"agreed", 1}, {"of", 3}},
+                                         {{"key", "confirm"},
+                                          {"n", 2},
+                                          {"state", "now"},
+                                          {"due", "2026-08-28"},
+                                          {"asked", 1},
+                                          {"of", 3},
+                                          {"confirmed", 1},
+                                          {"teachers", 2},
+                                          {"changes", static_cast<int>(asks_.size())},
+                                          {"silent", 0}},
+                                         {{"key", "asks"}, {"n", 3}, {"state", "now"}, {"asks", open}, {"clashes", 0}},
+                                         {{"key", "publish"}, {"n", 4}, {"state", "notyet"}}})},
+                  {"batches", json::array({{{"group", "BDes 1st Sem"},
+                                            {"label", "BDes 1st Sem"},
+                                            {"agreed", {{"by", "Teacher Three"}, {"at", "2026-08-12 10:00:00"}}},
+                                            {"courses", 2},
+                                            {"sent", {{"at", "2026-08-18 09:00:00"}, {"due", "2026-08-28"}}},
+                                            {"confirmed", 1},
+                                            {"teachers", 2}}})}});
   }
   if (method == "GET" && !rest.empty() && rest[0] == "visiting") return visiting(rest);
   if (rest.size() < 2 || rest[0] != "mine") return refuse(404, "No such route.");
@@ -335,8 +360,11 @@ CourseServer::Answer OfficeMoreRoutes::claim(const std::string& method, const st
     json cells = json::object();
     for (const char* r : {"head", "ttc", "office", "coord", "lead", "viewer"}) {
       const bool is_head = std::string(r) == "head";
-      cells[r] = {{"send", {{"v", is_head ? 0 : 1}, {"base", is_head ? 0 : 1}, {"changed", nullptr},
-                            {"flip", is_head ? json("The Head publishes instead.") : json(nullptr)}}},
+      cells[r] = {{"send",
+                   {{"v", is_head ? 0 : 1},
+                    {"base", is_head ? 0 : 1},
+                    {"changed", nullptr},
+                    {"flip", is_head ? json("The Head publishes instead.") : json(nullptr)}}},
                   {"export", {{"v", 1}, {"base", 1}, {"changed", nullptr}, {"flip", nullptr}}}};
     }
     return reply(200, {{"roles", holders_},
@@ -344,9 +372,10 @@ CourseServer::Answer OfficeMoreRoutes::claim(const std::string& method, const st
                        {"people", json::array({{{"id", 2}, {"name", "Teacher Two"}}})},
                        {"headless", false},
                        {"hasLead", true},
-                       {"matrix", {{"roles", {"head", "ttc", "office", "coord", "lead", "viewer"}},
-                                   {"caps", {"send", "export"}},
-                                   {"cells", cells}}}});
+                       {"matrix",
+                        {{"roles", {"head", "ttc", "office", "coord", "lead", "viewer"}},
+                         {"caps", {"send", "export"}},
+                         {"cells", cells}}}});
   }
   if (parts[0] != "claims") return refuse(404, "No such route.");
   if (method == "GET" && parts.size() == 1) {
@@ -354,10 +383,13 @@ CourseServer::Answer OfficeMoreRoutes::claim(const std::string& method, const st
     for (auto c : claims_) {
       const bool mine = c["name"] == caller_;
       c["mine"] = mine;
-      c["can"] = mine ? json("Nobody confirms their own claim.") : head ? json(true) : json("A claim is confirmed by the Head.");
+      c["can"] = mine   ? json("Nobody confirms their own claim.")
+                 : head ? json(true)
+                        : json("A claim is confirmed by the Head.");
       out.push_back(c);
     }
-    json claimable = head ? json::object() : json{{"coord", true}, {"office", true}, {"head", "The department has a Head."}};
+    json claimable =
+        head ? json::object() : json{{"coord", true}, {"office", true}, {"head", "The department has a Head."}};
     return reply(200, {{"claims", out}, {"claimable", claimable}, {"programmes", {"BDes"}}, {"days", 14}});
   }
   if (method == "POST" && parts.size() == 1) {
@@ -414,17 +446,19 @@ CourseServer::Answer OfficeMoreRoutes::visiting(const std::vector<std::string>& 
                        {"csv", "Name,Days\nGuest Teacher,6\n"},
                        {"rows", 1}});
   const json line = {{"kind", "course"}, {"code", "DE 601"}, {"title", "Form and Space"}, {"days", 6}};
-  return reply(200, {{"term", {{"name", "Autumn 2026"}}},
-                     {"month", "2026-08"},
-                     {"monthName", "August 2026"},
-                     {"months", json::array({{{"month", "2026-08"}, {"state", "sent"}}})},
-                     {"rows", json::array({{{"name", "Guest Teacher"},
-                                            {"contract", {{"kind", "months"}, {"perMonth", 8}, {"text", "visiting"}}},
-                                            {"lines", json::array({line})},
-                                            {"paid", 6},
-                                            {"batches", json::array({{{"id", "B1"}, {"name", "BDes 1st Sem"}, {"state", "sent"}}})}}})},
-                     {"batches", json::array({{{"id", "B1"}, {"name", "BDes 1st Sem"}, {"state", "sent"}}})},
-                     {"sent", {{"by", "Office Person"}, {"at", "2026-09-01 10:00:00"}, {"without", json::array()}}},
-                     {"canSend", "August 2026 is sent already."},
-                     {"queries", json::array()}});
+  return reply(
+      200, {{"term", {{"name", "Autumn 2026"}}},
+            {"month", "2026-08"},
+            {"monthName", "August 2026"},
+            {"months", json::array({{{"month", "2026-08"}, {"state", "sent"}}})},
+            {"rows",
+             json::array({{{"name", "Guest Teacher"},
+                           {"contract", {{"kind", "months"}, {"perMonth", 8}, {"text", "visiting"}}},
+                           {"lines", json::array({line})},
+                           {"paid", 6},
+                           {"batches", json::array({{{"id", "B1"}, {"name", "BDes 1st Sem"}, {"state", "sent"}}})}}})},
+            {"batches", json::array({{{"id", "B1"}, {"name", "BDes 1st Sem"}, {"state", "sent"}}})},
+            {"sent", {{"by", "Office Person"}, {"at", "2026-09-01 10:00:00"}, {"without", json::array()}}},
+            {"canSend", "August 2026 is sent already."},
+            {"queries", json::array()}});
 }

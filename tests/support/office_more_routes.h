@@ -35,9 +35,11 @@ class OfficeMoreRoutes {
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
   CourseServer::Answer me() const;
   CourseServer::Answer import(const nlohmann::json& body);
-  CourseServer::Answer mine(const std::string& method, const std::vector<std::string>& rest, const nlohmann::json& body);
+  CourseServer::Answer mine(const std::string& method, const std::vector<std::string>& rest,
+                            const nlohmann::json& body);
   CourseServer::Answer visiting(const std::vector<std::string>& rest);
-  CourseServer::Answer claim(const std::string& method, const std::vector<std::string>& rest, const nlohmann::json& body);
+  CourseServer::Answer claim(const std::string& method, const std::vector<std::string>& rest,
+                             const nlohmann::json& body);
   nlohmann::json undoable(const std::string& what);
 
   mutable std::mutex m_;
