@@ -1,12 +1,13 @@
 // New courses: the committee decisions on courses that are not in the institute's catalogue, and their codes once
 // approved. The office records them; everyone else reads them here.
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
 import { $, arr, obj, str, type Json, type OfficeMe } from '../units';
 import { courseCalls } from './calls';
 import { decisionBody, decisionRefusal, meetingLine, meetingNumber, meetingsOffered, stateWords, type Decision } from './newCourses';
+import { useRecord } from './useTerms';
 import { SaidLine, undoIdOf, type Said } from './parts';
 
 const OTHER = '__other';
@@ -91,20 +92,10 @@ function DecisionForm({ course, today, done, cancel }: { course: Json; today: st
 }
 
 export function NewCoursesPlace({ me, reload }: { me: OfficeMe; reload: () => void }) {
-  const [data, setData] = useState<Json | null>(null);
-  const [err, setErr] = useState<string | null>(null);
+  const { data, err, read } = useRecord(() => courseCalls.newCourses());
   const [deciding, setDeciding] = useState<Json | null>(null);
   const [codes, setCodes] = useState<Record<string, string>>({});
   const [said, setSaid] = useState<Said>(null);
-  const read = useCallback(async () => {
-    try {
-      setData(obj(await courseCalls.newCourses()) ?? {});
-      setErr(null);
-    } catch (e) {
-      setErr(errorText(e));
-    }
-  }, []);
-  useEffect(() => void read(), [read]);
   if (err) return <p role="alert">{translate('om.nc.readErr', { e: err })}</p>;
   if (!data) return null;
   const may = obj(data.may)?.record;

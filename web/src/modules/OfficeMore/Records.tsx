@@ -1,6 +1,6 @@
 // People records: in what capacity each person teaches for the unit, their tenure, contract and home department,
 // and the whole weeks they are not available, which the Head says OK to. No e-mail address or phone number is kept.
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
@@ -8,6 +8,7 @@ import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from
 import { courseCalls } from './calls';
 import { contractText, contractWords, KINDS, readContract, recordRefusal, shownBy, type ContractKind, type Filter } from './records';
 import { weeksInWords } from './weeks';
+import { useRecord } from './useTerms';
 import { SaidLine, undoIdOf, type Said } from './parts';
 
 
@@ -78,22 +79,12 @@ function RecordForm({ person, done, cancel }: { person: Json; done: (text: strin
 }
 
 export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boolean; reload: () => void }) {
-  const [data, setData] = useState<Json | null>(null);
-  const [err, setErr] = useState<string | null>(null);
+  const { data, err, read } = useRecord(() => courseCalls.records());
   const [filter, setFilter] = useState<Filter>('all');
   const [editing, setEditing] = useState<Json | null>(null);
   const [saidNow, setSaid] = useState<Said>(null);
   const [busy, setBusy] = useState(false);
   const head = me.words.head;
-  const read = useCallback(async () => {
-    try {
-      setData(obj(await courseCalls.records()) ?? {});
-      setErr(null);
-    } catch (e) {
-      setErr(errorText(e));
-    }
-  }, []);
-  useEffect(() => void read(), [read]);
   if (err) return <p role="alert">{translate('om.rec.readErr', { e: err })}</p>;
   if (!data) return null;
   const said = (t: string, id: string | null) =>

@@ -1,5 +1,7 @@
-// The terms a screen offers, each read once at the same time so the screen can choose where to start.
-import { useEffect, useState } from 'react';
+// What the Office screens around the board read: the terms they offer (each read once, so the screen can choose
+// where to start) and the record a screen shows.
+import { useCallback, useEffect, useState } from 'react';
+import { errorText } from '../../frame/apiCore';
 import { $, arr, obj, str, type Json } from '../units';
 import { termsOffered } from './myCourses';
 
@@ -20,4 +22,21 @@ export function useOfferedTerms<T>(today: string, readTerm: (key: string) => Pro
     // eslint-disable-next-line react-hooks/exhaustive-deps -- read once per day; the readers are fixed per screen
   }, [today]);
   return { terms, term, setTerm };
+}
+
+/** A record the screen reads on opening and again after each action; a failed read keeps its error text. */
+export function useRecord(load: () => Promise<unknown>, deps: unknown[] = []) {
+  const [data, setData] = useState<Json | null>(null);
+  const [err, setErr] = useState<string | null>(null);
+  const read = useCallback(async () => {
+    try {
+      setData(obj(await load()) ?? {});
+      setErr(null);
+    } catch (e) {
+      setErr(errorText(e));
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller names what the reading depends on
+  }, deps);
+  useEffect(() => void read(), [read]);
+  return { data, err, read };
 }
