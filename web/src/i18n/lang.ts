@@ -10,6 +10,8 @@ import { OU_EN } from './officeUnits';
 import { TRAIL_MAP_EN } from './trailMap';
 // Course preparation
 import { CPREP_EN } from './coursePrep';
+// Office screens around the board
+import { OM_EN } from './officeMore';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -30,7 +32,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN, ...CPREP_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN },
   hi: {},
   ta: {},
   te: {},

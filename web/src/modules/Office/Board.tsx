@@ -3,6 +3,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button, ModeSwitch } from '../../frame/kit3';
+import { ExamPanel, NewCourseMark } from '../OfficeMore';
 import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, poolUse, unitKey, type Clash, type Offering, type Op } from '../units';
 import { moveKey } from './controller';
 import type { C, Checks } from './useOffice';
@@ -324,6 +325,7 @@ function Lanes({ c, lanes, exams = false }: { c: C; lanes: string[]; exams?: boo
                       {s.me.person.name && o.fac.includes(s.me.person.name) ? ` ${translate('tt.bd.you')}` : ''}
                       {cl.some((x) => x.kind === 'check') ? ' ?' : ''}
                       {open ? ' !' : allAccepted ? ' ✓' : ''}
+                      <NewCourseMark approvals={s.data.sheet.marks.approvals} off={o.id} />
                     </span>
                     <span className="tt-blkline">
                       {o.title} · {o.fac.map((f) => f.split(' ').slice(-1)[0]).join(' + ')}
@@ -796,9 +798,7 @@ export function BoardPlace({ c }: { c: C }) {
         <Lanes c={c} lanes={lanes} exams={layer === 'exams'} />
       )}
       {layer === 'exams' && s.who.role !== 'viewer' && (
-        <p role="note" className="tt-examslot" data-exam-placeholder>
-          {translate('tt.ex.panelLater')}
-        </p>
+        <ExamPanel me={s.me} draft={s.readOnly ? 'pub' : s.activeKey} lanes={lanes} readOnly={s.readOnly} narrow={c.narrow} wk={s.w.wk} reload={() => void c.load()} />
       )}
     </section>
   );

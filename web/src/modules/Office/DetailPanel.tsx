@@ -3,7 +3,8 @@
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button } from '../../frame/kit3';
-import { $, dateRange, decimalText, isPlaced, isStudio, isVisible, lengthOf, namedOffs, momentText, REASONS, type CommandAnswer, type Offering } from '../units';
+import { $, dateRange, decimalText, isPlaced, isStudio, isVisible, lengthOf, namedOffs, momentText, REASONS, type CommandAnswer, type Offering, type Op } from '../units';
+import { WaysOutPanel } from '../OfficeMore';
 import { ClashCards, OneClass, SomeoneElse, SwapTeacher } from './Change';
 import { ProposalCalendar, ProposalChecks, ProposalKind } from './Proposal';
 import { errText } from './controller';
@@ -26,6 +27,19 @@ function OffView({ c, o }: { c: C; o: Offering }) {
         {o.groups.map((g) => s.w.g(g)).join(', ')} · {o.block === 'weekly_recurring' ? translate('tt.in.everyWeek') : s.w.when(o)}
       </p>
       {!s.readOnly && <DraftAndPublished c={c} o={o} />}
+      {s.model.clashes.some((x) => x.hard && (x.a.off === o.id || x.b?.off === o.id)) && (
+        <WaysOutPanel
+          key={o.id}
+          off={o.id}
+          code={o.code}
+          draft={s.activeKey}
+          readOnly={s.readOnly}
+          label={(op) => s.w.opLabel(op as Op, s.model)}
+          weeks={(a, b) => s.w.wks(a, b)}
+          say={c.say}
+          reload={c.load}
+        />
+      )}
       <h3>{translate('tt.in.facts')}</h3>
       <dl>
         <dt>{translate('tt.bd.when')}</dt>

@@ -2,7 +2,8 @@
 // event on which the page reads the identity again.
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { sampleOffice } from '../units';
+import { sampleOffice, type OfficeMe } from '../units';
+import { StatusPanel } from '../OfficeMore';
 import type { C } from './useOffice';
 
 /** The sample roles offered, each with its words: the unit's own role names where it has them. */
@@ -54,11 +55,7 @@ export function LookAs({ c }: { c: C }) {
   );
 }
 
-/** Where Office today shows the Office status panel; that panel belongs to the visiting-days screen. */
-export function StatusPanelPlace() {
-  return (
-    <section className="tt-status-slot" data-status-placeholder>
-      <p role="note">{translate('tt.la.statusLater')}</p>
-    </section>
-  );
+/** Where Office today shows the Office status panel. */
+export function StatusPanelPlace({ me, go }: { me: OfficeMe; go: (place: string) => void }) {
+  return <StatusPanel me={me} go={go} />;
 }

@@ -137,7 +137,7 @@ export function TodayPlace({ c }: { c: C }) {
           {mayAppoint ? <Button onClick={() => c.go('roles')}>{translate('tt.td.inviteHead', { head })}</Button> : translate('tt.td.askLead')}
         </div>
       )}
-      {c.can('drafts') === true && <StatusPanelPlace />}
+      {c.can('drafts') === true && <StatusPanelPlace me={s.me} go={c.go} />}
       <h2>{translate('tt.td.waiting')}</h2>
       <ul className="tt-rows">
         {rows.map((r, i) => (

@@ -12,6 +12,7 @@ import { Inspector } from './DetailPanel';
 import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
 import { ReviewPlace } from './Review';
 import { useOffice, type C } from './useOffice';
+import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../OfficeMore';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -36,6 +37,7 @@ export const PLACES: Record<string, string> = {
   'tt-juries': 'juries',
   'tt-jury': 'jury',
   'tt-records': 'records',
+  'tt-my': 'mine',
 };
 const TITLES: Record<string, string> = { batch: 'tt.b.title', rounds: 'tt.b.roundsTab', meetings: 'tt.m.title', committees: 'tt.m.cm.title', visit: 'tt.vd.title', juries: 'tt.j.title', jury: 'tt.j.panelsTitle', records: 'tt.rec.title' };
 export const placeTitle = (place: string): string => translate(TITLES[place] ?? `tt.p.${place}`);
@@ -75,6 +77,16 @@ function Place({ c }: { c: C }) {
       return <WhatIfPlace c={c} />;
     case 'loads':
       return <LoadsPlace c={c} />;
+    case 'setup':
+      return <SetupPlace me={c.snapshot.me} reload={() => void c.load()} say={c.say} />;
+    case 'roles':
+      return <RolesPlace me={c.snapshot.me} />;
+    case 'visit':
+      return <VisitingPlace me={c.snapshot.me} />;
+    case 'catalogue':
+      return <NewCoursesPlace me={c.snapshot.me} reload={() => void c.load()} />;
+    case 'records':
+      return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
     default:
       return (
         <section>
@@ -88,8 +100,15 @@ function Place({ c }: { c: C }) {
 function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: string) => void }) {
   const c = useOffice(me, place, (p) => go(navIdOf(p)));
   const s = c.snapshot;
+  // The bar offers the drafting assistant once its state is known.
+  const [assistant, setAssistant] = useState(0);
+  useEffect(() => {
+    const un = wrennaState.sub(() => setAssistant((n) => n + 1));
+    void wrennaState.refresh();
+    return un;
+  }, []);
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the bar follows what it shows, not every new controller
-  const bar = useMemo(() => officeBarContext(c), [s?.model, s?.sel, s?.insp, s?.prop, s?.readOnly, s?.drafts, c.clashOnly, c.narrow]);
+  const bar = useMemo(() => officeBarContext(c), [s?.model, s?.sel, s?.insp, s?.prop, s?.readOnly, s?.drafts, c.clashOnly, c.narrow, assistant]);
   useBarContext(bar);
   // While a keyboard move runs, its keys come first, except while typing.
   useEffect(() => {
@@ -162,6 +181,8 @@ export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, emb
     );
   const roles = unitOfficeRoles(st.me, unitRole);
   const me: OfficeMe = { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role };
+  // A teacher's own page needs no Office place of its own: every member with a timetable role reaches it.
+  if (place === 'mine') return <MyTimetable key={unit} me={me} />;
   if (!placesOf(me, roles).includes(navIdOf(place))) {
     if (embed) return null;
     return (

@@ -2,7 +2,8 @@
 // private notes and notes to the office or the Head, the Office's actions and a chip per draft.
 import { translate, translateCount } from '../../i18n/lang';
 import type { About, BarDestination, Receipt, ScreenContext } from '../StudioBar';
-import { $, FOCUS, type Offering } from '../units';
+import { $, FOCUS, isVisible, type Offering } from '../units';
+import { askBus, findOffering, usable, wrennaState } from '../OfficeMore';
 import type { C } from './useOffice';
 
 export const MINE_KEY = 'kelm-office.mine';
@@ -69,6 +70,19 @@ export function officeBarContext(c: C): ScreenContext | null {
     send.board = async (words) => {
       c.command(words);
       return null;
+    };
+  }
+  // The drafting assistant, while it is usable: only the offering's id leaves the page, never the typed words.
+  const wrenna = wrennaState.get();
+  if (editable && !s.readOnly && usable(wrenna)) {
+    to.push(dest('wrenna', 'ai', 'tt.n.name', wrenna!.own ? 'tt.d.wrennaOwnSub' : 'tt.d.wrennaSub'));
+    send.wrenna = async (words) => {
+      const shown = sel && isVisible(sel) ? sel.id : null;
+      const off = shown ?? findOffering(words, [...s.model.byId.values()].map((o) => ({ id: o.id, code: o.code, hidden: !isVisible(o) })));
+      if (!off) return { t: translate('tt.n.pickFirst'), colour: 'ai' };
+      askBus.ask(off);
+      requestAnimationFrame(() => requestAnimationFrame(() => c.select(off)));
+      return { t: translate('tt.n.asked', { code: s.model.byId.get(off)?.code ?? '' }), s: translate('tt.n.askedSub'), colour: 'ai' };
     };
   }
   to.push({ ...dest('me', 'self', 'tt.bar.me', 'tt.bar.meSub'), private: true });

@@ -8,7 +8,7 @@ export * from './publish';
 export { CAPABILITIES, CAPS_TABLE, GATE_ROLES, baseGate, gate, whoOf, serverAllows, type Who, type GateResult, type Refusal } from './gate';
 export { officeWords, publishWindowWords, shortName, addressOf, dateText, dateRange, momentText, decimalText, FOCUS, type Words } from './words';
 export { readCommand, nameMentions, type CommandAnswer, type Mention } from './command';
-export { parseMoment, arr, obj, str, type Json } from './values';
+export { parseMoment, arr, obj, str, num, type Json } from './values';
 
 /** Sample-only operations; the sample server loads only when asked for. */
 export const sampleOffice = () => import('./sample').then((m) => ({ lookAs: m.lookAs, lookingAs: m.lookingAs, inviteSample: m.inviteSample }));

@@ -1,0 +1,40 @@
+// Small parts the Office screens around the board share: the term choice and the line that says what an action did.
+import { translate } from '../../i18n/lang';
+import { Button } from '../../frame/kit3';
+import { str, type Json } from '../units';
+
+/** A "Term" choice, shown only when there is more than one term to choose from. */
+export function TermChoice({ terms, value, onChange }: { terms: Json[]; value: string; onChange: (key: string) => void }) {
+  if (terms.length < 2) return null;
+  return (
+    <label className="om-field">
+      {translate('om.my.term')}
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        {terms.map((t) => (
+          <option key={str(t.key)} value={str(t.key)}>
+            {str(t.name)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+export type Said = { ok: boolean; t: string; s?: string; undo?: () => void } | null;
+
+/** What the last action did, with its Undo while one is offered. */
+export function SaidLine({ said }: { said: Said }) {
+  if (!said) return null;
+  return (
+    <p role={said.ok ? 'status' : 'alert'} data-said>
+      <strong>{said.t}</strong> {said.s}{' '}
+      {said.undo && <Button onClick={said.undo}>{translate('om.undo')}</Button>}
+    </p>
+  );
+}
+
+/** The undo id an Office answer carries, or null. */
+export const undoIdOf = (answer: unknown): string | null => {
+  const u = (answer as { undo?: unknown } | null)?.undo;
+  return u === undefined || u === null ? null : String(u);
+};
