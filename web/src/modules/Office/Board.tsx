@@ -4,6 +4,8 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEven
 import { translate, translateCount } from '../../i18n/lang';
 import { Button, ModeSwitch } from '../../frame/kit3';
 import { ExamPanel, NewCourseMark } from '../OfficeMore';
+import { openPanelWindow, panels, windowRequests } from '../OwnApp';
+import { currentUnit } from '../units';
 import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, poolUse, unitKey, type Clash, type Offering, type Op } from '../units';
 import { moveKey } from './controller';
 import type { C, Checks } from './useOffice';
@@ -659,6 +661,11 @@ export function BoardPlace({ c }: { c: C }) {
   return (
     <section className="tt-board" aria-label={translate('tt.bd.title')} data-layer={layer}>
       <PlaceHead c={c} title={translate('tt.bd.title')} sub={`${s.me.dept.short} · ${s.data.sheet.term.name} · ${sub}`}>
+        {!c.narrow && panels.store.get().env.canWindow && (
+          <Button data-board-window="" onClick={() => void openPanelWindow(windowRequests.timetable(currentUnit()))}>
+            {translate('fr.window')}
+          </Button>
+        )}
         {!c.narrow &&
           (s.who.role === 'viewer' ? (
             <span className="tt-tag">{translate('tt.bd.readOnlyPub')}</span>

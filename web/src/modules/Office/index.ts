@@ -2,6 +2,7 @@
 import { go } from '../../frame/nav';
 
 export { TimetablePage, PLACES, type TimetablePageProps } from './TimetablePage';
+export { TimetableWindow } from './TimetableWindow';
 export { officeActions, derive } from './controller';
 export { csvText, csvName } from './csv';
 

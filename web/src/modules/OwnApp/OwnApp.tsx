@@ -49,6 +49,31 @@ export function registerOwnScreen(kind: OwnKind, screen: ComponentType<OwnScreen
   screens.set(kind, screen);
 }
 
+// The screens an own window loads with their module: this window's page holds nothing else of the studio.
+const LOADERS: Partial<Record<OwnKind, () => Promise<ComponentType<OwnScreenProps>>>> = {
+  handin: () => import('../Wire').then((m) => m.HandinWindow),
+  timetable: () => import('../Office').then((m) => m.TimetableWindow),
+};
+
+/** The screen registered for a kind, loading its module first when one is known; null until then. */
+function useOwnScreen(kind: OwnKind): ComponentType<OwnScreenProps> | null {
+  const [, loaded] = useState(0);
+  const screen = screens.get(kind) ?? null;
+  useEffect(() => {
+    const load = LOADERS[kind];
+    if (screen || !load) return;
+    let live = true;
+    load()
+      .then((s) => {
+        registerOwnScreen(kind, s);
+        if (live) loaded((n) => n + 1);
+      })
+      .catch((e: unknown) => reportOwnNote(e instanceof Error ? e.message : String(e)));
+    return () => void (live = false);
+  }, [kind, screen]);
+  return screen;
+}
+
 const noteStore = createStore<{ note: string }>({ note: '' });
 export const reportOwnNote = (note: string) => noteStore.set({ note });
 
@@ -159,10 +184,10 @@ export function OwnApp({ params }: { params?: URLSearchParams }) {
 }
 
 function OwnScreen({ kind, params, me }: { kind: string; params: URLSearchParams; me: Me | null }) {
+  const Screen = useOwnScreen(kind as OwnKind);
   if (!(OWN_KINDS as readonly string[]).includes(kind)) return <p className="app-line">{translate('app.starting')}</p>;
   // The crit room needs to know who the person is before it can open.
   if (kind === 'crit' && !me) return <Loading />;
-  const Screen = screens.get(kind);
   if (!Screen) return <p className="app-line own-waiting">{translate('own.waiting', { name: panelKindLabel(kind) })}</p>;
   return <Screen q={(key) => params.get(key) ?? ''} me={me} report={reportOwnNote} close={closeThisWindow} />;
 }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { track_save } from '../../../src/frame/saves';
 import { studioStore } from '../../../src/frame/kit3';
@@ -96,8 +96,8 @@ describe('the own window', () => {
   });
 
   it('names the screen it waits for, and shows a registered one with the query and the person', async () => {
-    await open('own=handin&slug=c1&thing=4');
-    expect(screen.getByText('The Hand-in screen is not in this version of Kelm Studio yet.')).toBeTruthy();
+    await open('own=wall&slug=c1');
+    expect(screen.getByText(/^The .* screen is not in this version of Kelm Studio yet\.$/)).toBeTruthy();
     cleanup();
     const seen: unknown[] = [];
     registerOwnScreen('crit', ({ q, me, report }: OwnScreenProps) => {
@@ -116,4 +116,10 @@ describe('the own window', () => {
     expect(screen.queryByRole('alert')).toBeNull();
     expect(document.querySelector('.studio.own-window')?.getAttribute('data-own')).toBe('crit');
   });
+
+  it('loads the module of a screen it knows, such as the hand-in, instead of waiting', async () => {
+    await open('own=handin&slug=c1&thing=4');
+    await waitFor(() => expect(document.querySelector('.own-waiting')).toBeNull(), { timeout: 25_000 });
+    expect(document.querySelector('.studio.own-window')?.getAttribute('data-own')).toBe('handin');
+  }, 30_000);
 });
