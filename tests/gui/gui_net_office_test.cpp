@@ -12,6 +12,7 @@
 #include "support/office_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
 
 // X11 last: its macros (None, Bool) would break the test framework's headers.
 #include <X11/extensions/XTest.h>
@@ -22,30 +23,14 @@ using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
-
-Json js(const std::string& body) {
-  return kelm::testing::shell_js(*run, body);
-}
-
-bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
-  return kelm::testing::wait_shell_js(*run, test_js, limit);
-}
-
-std::string page_text() {
-  Json t = js("return document.querySelector('.content')?.innerText ?? document.body.innerText;");
-  return t.is_string() ? t.get<std::string>() : "";
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(400ms);
-  EXPECT_TRUE(run->save_screen(name));
-}
 
 void open_office(const std::string& place) {
   js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
@@ -300,8 +285,9 @@ TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
   ASSERT_TRUE(wait_for("return document.querySelector('[data-blk=\"o3\"]')?.textContent.includes('✓') ?? false;"))
       << page_text();
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-blk=\"o3\"]"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Accepted by Teacher One: "
-                       "“The teacher splits the days of that week”') ?? false;"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Accepted by Teacher One: "
+               "“The teacher splits the days of that week”') ?? false;"))
       << page_text();
   screenshot("office-clash-accepted");
 }
