@@ -296,6 +296,34 @@ TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
 
 namespace {
 
+// The board's "Open in its own window" opens a studio window whose page draws the same board through the gateway.
+TEST_F(Office, BoardInAWindowOfItsOwn) {
+  open_office("tt-board");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o2\"]');", 60s)) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-board-window]');")) << page_text();
+  gtk_window_present(run->shell().window("studio"));
+  run->pump_for(300ms);
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-board-window]"));
+  ASSERT_TRUE(run->wait_loaded("own-app-timetable"));
+  GtkWindow* window = run->shell().window("own-app-timetable");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+  EXPECT_TRUE(run->pump_until(
+      [&] {
+        auto r = run->run_js("own-app-timetable", "return document.querySelectorAll('[data-blk]').length > 0;");
+        return r && *r == true;
+      },
+      60s))
+      << "the board did not draw in its window";
+  auto own = run->run_js("own-app-timetable", "return document.querySelector('[data-own]')?.dataset.own ?? '';");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(*own, "timetable");
+  run->pump_for(800ms);
+  EXPECT_TRUE(run->save_screen("office-board-own-window", "own-app-timetable"));
+  gtk_window_close(window);
+  run->pump_for(500ms);
+}
+
 // The board with a term of 600 sessions, 80 teachers and 40 rooms over 24 batches: the first draw of the lanes, the
 // frames while a block is dragged, and the clash pass between letting go and the proposal on screen.
 TEST_F(Office, BoardOfSixHundredSessions) {
