@@ -16,12 +16,15 @@
 #include "support/companion_page.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
 #include "support/wire_routes.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+using namespace kelm::testing::shell;
 
 namespace {
 
@@ -35,21 +38,13 @@ struct Post {
   std::string key;
 };
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 WireRoutes* wire = nullptr;
 std::mutex posts_lock;
 std::vector<Post> posts;
 int view_reads = 0;
-
-Json js(const std::string& body) {
-  return kelm::testing::shell_js(*run, body);
-}
-
-bool wait_for(const std::string& test_js, std::chrono::milliseconds limit = 20s) {
-  return kelm::testing::wait_shell_js(*run, test_js, limit);
-}
 
 std::string main_text() {
   Json t = js("return document.querySelector('.qovi-main')?.innerText ?? '';");

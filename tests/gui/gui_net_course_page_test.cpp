@@ -5,6 +5,8 @@
 // student joining a course through the join box on Learn; the editor with a 60-section course timed; and a paper
 // typed, saved by itself, and still there after the studio starts again.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,14 +14,12 @@
 #include <fstream>
 #include <iterator>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "support/box_studio.gtk.h"
 #include "support/course_page_routes.h"
 #include "support/course_server.h"
 #include "support/lesson_page.h"
 #include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 #include "support/tempdir.h"
@@ -36,35 +36,18 @@ using namespace std::chrono_literals;
 using kelm::testing::StudioRun;
 namespace fs = std::filesystem;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
 constexpr const char* kSlug = "form-101";
 constexpr const char* kVideoId = "Ab3_-xY9kLm";
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 CoursePageRoutes* routes = nullptr;
 TempDir* files = nullptr;
-
-Json js(const std::string& body) {
-  auto r = run->run_js("shell", body);
-  return r ? *r : Json{{"error", r.error()}};
-}
-
-bool wait_for(const std::string& test_js, std::chrono::milliseconds limit = 30s) {
-  return run->pump_until([&] { return js(test_js) == true; }, limit);
-}
-
-std::string page_text() {
-  Json t = js("return document.querySelector('.content')?.innerText ?? '';");
-  return t.is_string() ? t.get<std::string>() : "";
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(400ms);
-  EXPECT_TRUE(run->save_screen(name));
-}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -167,11 +150,11 @@ TEST_F(CoursePage, ASectionAddedMovedAndPublished) {
   ASSERT_EQ(ops.size(), 3u) << ops.dump();
   EXPECT_EQ(ops[1], (Json{{"op", "order"}, {"id", id}, {"order", 3}}));
   EXPECT_EQ(ops[2], (Json{{"op", "order"}, {"id", "s3"}, {"order", 4}}));
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-section]')[2]?.dataset.section === " + Json(id).dump() +
-                       ";"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelectorAll('[data-section]')[2]?.dataset.section === " + Json(id).dump() + ";"));
   // Focus stays on the moved row, so the keys can move it again.
-  EXPECT_TRUE(wait_for("return document.activeElement?.closest('[data-section]')?.dataset.section === " +
-                       Json(id).dump() + ";"));
+  EXPECT_TRUE(wait_for(
+      "return document.activeElement?.closest('[data-section]')?.dataset.section === " + Json(id).dump() + ";"));
 
   // Publish a lesson, then the course after its confirmation.
   click("[data-publish=l1]");
@@ -207,7 +190,8 @@ TEST_F(CoursePage, TheVideoGateHoldsTheLessonUntilPlay) {
   ASSERT_TRUE(wait_for("return document.querySelector('[data-player]')?.dataset.player === 'playing';", 20s))
       << page_text();
   EXPECT_EQ(server->hits(CoursePageRoutes::kEmbedHost, embed), 1);
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-screen=lesson-video]')?.dataset.playerState === '0';", 30s))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-screen=lesson-video]')?.dataset.playerState === '0';", 30s))
       << js("return document.querySelector('[data-screen=lesson-video]')?.outerHTML;").dump();
   EXPECT_GE(js("return Number(document.querySelector('[data-screen=lesson-video]').dataset.playerTime);"), 2);
   EXPECT_GE(server->hits(CoursePageRoutes::kEmbedHost, "/media/lecture.webm"), 1);
@@ -217,9 +201,10 @@ TEST_F(CoursePage, TheVideoGateHoldsTheLessonUntilPlay) {
 TEST_F(CoursePage, AnAudioOverviewPlays) {
   // An Ogg Opus episode of four seconds, made with GStreamer's command line.
   auto ogg = files->path() / "week-1.ogg";
-  std::string cmd = "gst-launch-1.0 -q audiotestsrc num-buffers=40 samplesperbuffer=4800 ! audio/x-raw,rate=48000 ! "
-                    "audioconvert ! opusenc ! oggmux ! filesink location='" +
-                    ogg.string() + "' >/dev/null 2>&1";
+  std::string cmd =
+      "gst-launch-1.0 -q audiotestsrc num-buffers=40 samplesperbuffer=4800 ! audio/x-raw,rate=48000 ! "
+      "audioconvert ! opusenc ! oggmux ! filesink location='" +
+      ogg.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "install gstreamer1.0-tools";
   routes->set_episode(slurp(ogg), "audio/ogg", 4);
   open({{"slug", kSlug}, {"page", "audio"}}, "[data-listen]");
@@ -241,8 +226,10 @@ TEST_F(CoursePage, AnAudioOverviewPlays) {
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XFlush(d);
   }
-  ASSERT_TRUE(wait_for("const a = document.querySelector('audio[data-audio]'); return a.currentTime > 1 || !!a.error;", 20s))
-      << js("const a = document.querySelector('audio[data-audio]'); return { ready: a.readyState, network: a.networkState,"
+  ASSERT_TRUE(
+      wait_for("const a = document.querySelector('audio[data-audio]'); return a.currentTime > 1 || !!a.error;", 20s))
+      << js("const a = document.querySelector('audio[data-audio]'); return { ready: a.readyState, network: "
+            "a.networkState,"
             " paused: a.paused, t: a.currentTime, d: a.duration, src: a.src.slice(0, 12) };")
              .dump();
   screenshot("course-audio");
@@ -250,7 +237,6 @@ TEST_F(CoursePage, AnAudioOverviewPlays) {
   EXPECT_EQ(js("return document.querySelector('audio[data-audio]').error?.code ?? null;"), nullptr);
   Json length = js("return document.querySelector('audio[data-audio]').duration;");
   std::printf("Audio overview: audio/ogg (Opus in Ogg) played to its end, %s s long\n", length.dump().c_str());
-
 }
 
 TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
@@ -387,9 +373,10 @@ TEST_F(CoursePage, EditorWithSixtySections) {
   ASSERT_TRUE(took.contains("drawn")) << took.dump();
   EXPECT_EQ(routes->outline()[0]["id"], "s60");
   EXPECT_EQ(routes->ops().size(), 60u);
-  std::printf("Outline editor, 60 sections of 4 lessons: first drawn in %lld ms; a drag-and-drop reorder drawn in %.0f ms"
-              " (with the server's answer drawn in %.0f ms)\n",
-              static_cast<long long>(first.count()), took["drawn"].get<double>(), took["answered"].get<double>());
+  std::printf(
+      "Outline editor, 60 sections of 4 lessons: first drawn in %lld ms; a drag-and-drop reorder drawn in %.0f ms"
+      " (with the server's answer drawn in %.0f ms)\n",
+      static_cast<long long>(first.count()), took["drawn"].get<double>(), took["answered"].get<double>());
   screenshot("course-page-sixty-sections");
 }
 

@@ -14,6 +14,7 @@
 #include "support/course_server.h"
 #include "support/page_pointer.gtk.h"
 #include "support/process_memory.h"
+#include "support/shell_page.gtk.h"
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 #include "support/teaching_routes.h"
@@ -25,40 +26,17 @@ using namespace kelm;
 using namespace std::chrono_literals;
 using kelm::testing::StudioRun;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
 constexpr const char* kSlug = "form-101";
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 TeachingRoutes* teaching = nullptr;
 CoursePrepRoutes* routes = nullptr;
-
-Json js(const std::string& body) {
-  auto r = run->run_js("shell", body);
-  return r ? *r : Json{{"error", r.error()}};
-}
-
-bool wait_for(const std::string& test_js, std::chrono::milliseconds limit = 30s) {
-  return run->pump_until([&] { return js(test_js) == true; }, limit);
-}
-
-bool wait_text(const std::string& selector, const std::string& text, std::chrono::milliseconds limit = 30s) {
-  return wait_for("const e = document.querySelector(" + Json(selector).dump() +
-                      "); return !!e && e.textContent.includes(" + Json(text).dump() + ");",
-                  limit);
-}
-
-std::string page_text() {
-  Json t = js("return document.querySelector('.content')?.innerText ?? document.body.innerText;");
-  return t.is_string() ? t.get<std::string>() : "";
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(400ms);
-  EXPECT_TRUE(run->save_screen(name));
-}
 
 // What a real click in the middle of the element would land on, for failure messages.
 std::string hit(const std::string& selector) {

@@ -10,6 +10,7 @@
 #include "signin/signin.h"
 #include "support/box_studio.gtk.h"
 #include "support/course_server.h"
+#include "support/shell_page.gtk.h"
 #include "support/signin_service.h"
 #include "support/signing.h"
 #include "support/studio.gtk.h"
@@ -17,54 +18,40 @@
 using namespace kelm;
 using kelm::testing::StudioRun;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
-
-Json js(const std::string& body) {
-  auto r = run->run_js("shell", body);
-  return r ? *r : Json{{"error", r.error()}};
-}
-
-bool wait_for(const std::string& test_js) {
-  return run->pump_until([&] { return js(test_js) == true; }, std::chrono::seconds(30));
-}
 
 bool wait_page_has(const std::string& selector) {
   return wait_for("return !!document.querySelector(" + Json(selector).dump() + ");");
 }
 
 void click(const std::string& selector) {
-  ASSERT_EQ(js("const e = document.querySelector(" + Json(selector).dump() + "); if (!e) return false; e.click(); return true;"),
+  ASSERT_EQ(js("const e = document.querySelector(" + Json(selector).dump() +
+               "); if (!e) return false; e.click(); return true;"),
             true)
       << selector;
 }
 
 void click_text(const std::string& selector, const std::string& text) {
-  ASSERT_EQ(js("const e = [...document.querySelectorAll(" + Json(selector).dump() + ")].find((b) => b.textContent.trim() === " +
-               Json(text).dump() + "); if (!e) return false; e.click(); return true;"),
+  ASSERT_EQ(js("const e = [...document.querySelectorAll(" + Json(selector).dump() +
+               ")].find((b) => b.textContent.trim() === " + Json(text).dump() +
+               "); if (!e) return false; e.click(); return true;"),
             true)
       << selector << " " << text;
 }
 
 // Types into a field the way the page's own input events see it.
 void type_into(const std::string& selector, const std::string& text) {
-  ASSERT_EQ(js("const i = document.querySelector(" + Json(selector).dump() +
-               "); if (!i) return false; Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, " +
-               Json(text).dump() + "); i.dispatchEvent(new Event('input', {bubbles: true})); return true;"),
-            true);
-}
-
-std::string page_text() {
-  Json t = js("return document.querySelector('.content')?.innerText ?? '';");
-  return t.is_string() ? t.get<std::string>() : "";
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(std::chrono::milliseconds(400));
-  EXPECT_TRUE(run->save_screen(name));
+  ASSERT_EQ(
+      js("const i = document.querySelector(" + Json(selector).dump() +
+         "); if (!i) return false; Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, " +
+         Json(text).dump() + "); i.dispatchEvent(new Event('input', {bubbles: true})); return true;"),
+      true);
 }
 
 void reload_page() {
@@ -91,11 +78,13 @@ TEST_F(Home, SignedInInEnglishAndHindi) {
   ASSERT_FALSE(box.id.empty());
   // sam tests the beta and studies in a unit with a timetable.
   CourseServer::Answer beta;
-  beta.body = R"({"tester": true, "round": 2, "missions": [{"id": "m1", "title": "Catch a moment in a lesson", "done": true},
+  beta.body =
+      R"({"tester": true, "round": 2, "missions": [{"id": "m1", "title": "Catch a moment in a lesson", "done": true},
     {"id": "m2", "title": "Write this week's page"}]})";
   server->answer(SignInService::kApiHost, "/kelm-api/v1/beta", beta);
   CourseServer::Answer units;
-  units.body = R"({"memberships": [{"unit": {"slug": "arch", "short": "Arch"}, "role": "student", "state": "active", "home": true}]})";
+  units.body =
+      R"({"memberships": [{"unit": {"slug": "arch", "short": "Arch"}, "role": "student", "state": "active", "home": true}]})";
   server->answer(SignInService::kApiHost, "/kelm-api/v1/units/me", units);
   // How long Home takes to draw after the page starts, signed in, with the double answering.
   auto started = std::chrono::steady_clock::now();
@@ -104,7 +93,8 @@ TEST_F(Home, SignedInInEnglishAndHindi) {
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   RecordProperty("home_draw_ms", static_cast<int>(took.count()));
   std::printf("Home drawn %lld ms after the page started\n", static_cast<long long>(took.count()));
-  EXPECT_TRUE(wait_for("return /^Good (morning|afternoon|evening)/.test(document.querySelector('[data-greeting]').textContent);"));
+  EXPECT_TRUE(wait_for(
+      "return /^Good (morning|afternoon|evening)/.test(document.querySelector('[data-greeting]').textContent);"));
   EXPECT_NE(page_text().find("Kelm Studio"), std::string::npos);
   // The double serves no course list, so the summary is drawn once Home has waited its longest (12 s).
   EXPECT_TRUE(wait_page_has(".hd-desk"));
@@ -148,21 +138,26 @@ TEST_F(Home, ServerAddedThenBlockedWhenItsKeyChanges) {
   ASSERT_TRUE(wait_page_has("[data-act=srv-confirm]")) << page_text();
   EXPECT_NE(page_text().find("You are about to connect to"), std::string::npos);
   click("[data-act=srv-confirm]");
-  ASSERT_TRUE(wait_for("return document.querySelector('.content').innerText.includes('Added kelmother.ac.in');")) << page_text();
+  ASSERT_TRUE(wait_for("return document.querySelector('.content').innerText.includes('Added kelmother.ac.in');"))
+      << page_text();
   ASSERT_TRUE(wait_page_has("[data-act=srv-check]"));
 
   // The server now signs its descriptor with another key: checking again blocks it.
   SigningKey second;
   desc.body = envelope_for(sample_descriptor("kelmother.ac.in", second.public_key()), second);
   server->answer("lessons.kelmother.ac.in", "/.well-known/kelm-box.json", desc);
-  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('.srv-card')].some((c) => c.textContent.includes('kelmother.ac.in') && c.querySelector('[data-act=srv-check]'));"));
-  js("[...document.querySelectorAll('.srv-card')].find((c) => c.textContent.includes('kelmother.ac.in')).querySelector('[data-act=srv-check]').click(); return 1;");
+  ASSERT_TRUE(
+      wait_for("return [...document.querySelectorAll('.srv-card')].some((c) => "
+               "c.textContent.includes('kelmother.ac.in') && c.querySelector('[data-act=srv-check]'));"));
+  js("[...document.querySelectorAll('.srv-card')].find((c) => "
+     "c.textContent.includes('kelmother.ac.in')).querySelector('[data-act=srv-check]').click(); return 1;");
   ASSERT_TRUE(wait_page_has(".srv-card.is-blocked")) << page_text();
   std::string text = page_text();
   EXPECT_NE(text.find("This server's key has changed"), std::string::npos);
   EXPECT_NE(text.find("Remembered key"), std::string::npos);
   // The blocked card comes after every other server card.
-  EXPECT_EQ(js("const cards = [...document.querySelectorAll('.srv-card:not(.srv-see)')]; return cards[cards.length - 1].classList.contains('is-blocked');"),
+  EXPECT_EQ(js("const cards = [...document.querySelectorAll('.srv-card:not(.srv-see)')]; return cards[cards.length - "
+               "1].classList.contains('is-blocked');"),
             true);
   screenshot("servers");
 }

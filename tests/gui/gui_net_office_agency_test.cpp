@@ -12,14 +12,17 @@
 #include "support/office_agency_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeUnitsRoutes* units = nullptr;
@@ -35,22 +38,9 @@ std::string day_from_now(int offset) {
   return buf;
 }
 
-Json js(const std::string& body) {
-  return kelm::testing::shell_js(*run, body);
-}
-
-bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
-  return kelm::testing::wait_shell_js(*run, test_js, limit);
-}
-
 std::string text_of(const std::string& selector) {
   Json t = js("return document.querySelector(" + Json(selector).dump() + ")?.innerText ?? '';");
   return t.is_string() ? t.get<std::string>() : "";
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(400ms);
-  EXPECT_TRUE(run->save_screen(name));
 }
 
 void open_place(const std::string& place) {

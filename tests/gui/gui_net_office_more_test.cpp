@@ -15,31 +15,21 @@
 #include "support/office_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
 OfficeMoreRoutes* more = nullptr;
-
-Json js(const std::string& body) {
-  return kelm::testing::shell_js(*run, body);
-}
-
-bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
-  return kelm::testing::wait_shell_js(*run, test_js, limit);
-}
-
-std::string page_text() {
-  Json t = js("return document.querySelector('.content')?.innerText ?? document.body.innerText;");
-  return t.is_string() ? t.get<std::string>() : "";
-}
 
 bool page_has(const std::string& text, std::chrono::seconds limit = 20s) {
   return wait_for("return (document.querySelector('.content')?.innerText ?? document.body.innerText).includes(" +
@@ -53,11 +43,6 @@ std::vector<OfficeMoreRoutes::Call> imports() {
   for (auto& c : more->calls())
     if (c.path == "/import") out.push_back(c);
   return out;
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(400ms);
-  EXPECT_TRUE(run->save_screen(name));
 }
 
 void open_office(const std::string& place) {

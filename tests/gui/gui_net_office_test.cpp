@@ -12,6 +12,7 @@
 #include "support/office_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
 
 // X11 last: its macros (None, Bool) would break the test framework's headers.
 #include <X11/extensions/XTest.h>
@@ -22,30 +23,14 @@ using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
-
-Json js(const std::string& body) {
-  return kelm::testing::shell_js(*run, body);
-}
-
-bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
-  return kelm::testing::wait_shell_js(*run, test_js, limit);
-}
-
-std::string page_text() {
-  Json t = js("return document.querySelector('.content')?.innerText ?? document.body.innerText;");
-  return t.is_string() ? t.get<std::string>() : "";
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(400ms);
-  EXPECT_TRUE(run->save_screen(name));
-}
 
 void open_office(const std::string& place) {
   js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
@@ -300,8 +285,9 @@ TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
   ASSERT_TRUE(wait_for("return document.querySelector('[data-blk=\"o3\"]')?.textContent.includes('✓') ?? false;"))
       << page_text();
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-blk=\"o3\"]"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Accepted by Teacher One: "
-                       "“The teacher splits the days of that week”') ?? false;"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Accepted by Teacher One: "
+               "“The teacher splits the days of that week”') ?? false;"))
       << page_text();
   screenshot("office-clash-accepted");
 }
@@ -309,6 +295,34 @@ TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
 }  // namespace
 
 namespace {
+
+// The board's "Open in its own window" opens a studio window whose page draws the same board through the gateway.
+TEST_F(Office, BoardInAWindowOfItsOwn) {
+  open_office("tt-board");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o2\"]');", 60s)) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-board-window]');")) << page_text();
+  gtk_window_present(run->shell().window("studio"));
+  run->pump_for(300ms);
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-board-window]"));
+  ASSERT_TRUE(run->wait_loaded("own-app-timetable"));
+  GtkWindow* window = run->shell().window("own-app-timetable");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+  EXPECT_TRUE(run->pump_until(
+      [&] {
+        auto r = run->run_js("own-app-timetable", "return document.querySelectorAll('[data-blk]').length > 0;");
+        return r && *r == true;
+      },
+      60s))
+      << "the board did not draw in its window";
+  auto own = run->run_js("own-app-timetable", "return document.querySelector('[data-own]')?.dataset.own ?? '';");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(*own, "timetable");
+  run->pump_for(800ms);
+  EXPECT_TRUE(run->save_screen("office-board-own-window", "own-app-timetable"));
+  gtk_window_close(window);
+  run->pump_for(500ms);
+}
 
 // The board with a term of 600 sessions, 80 teachers and 40 rooms over 24 batches: the first draw of the lanes, the
 // frames while a block is dragged, and the clash pass between letting go and the proposal on screen.

@@ -10,14 +10,17 @@
 #include "support/office_units_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeUnitsRoutes* units = nullptr;
@@ -30,24 +33,6 @@ std::string day_from_now(int offset) {
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y-%m-%d", &u);
   return buf;
-}
-
-Json js(const std::string& body) {
-  return kelm::testing::shell_js(*run, body);
-}
-
-bool wait_for(const std::string& test_js, std::chrono::seconds limit = 30s) {
-  return kelm::testing::wait_shell_js(*run, test_js, limit);
-}
-
-std::string page_text() {
-  Json t = js("return document.body.innerText;");
-  return t.is_string() ? t.get<std::string>() : "";
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(400ms);
-  EXPECT_TRUE(run->save_screen(name));
 }
 
 void open_place_in(const std::string& place, const std::string& unit) {
@@ -87,8 +72,9 @@ bool fill_booking(const std::string& place, const std::string& day, const std::s
 // click it; false when there is none.
 bool mark(const std::string& selector, const std::string& text, const std::string& scope = "body") {
   return js("document.querySelectorAll('[data-t]').forEach((e) => e.removeAttribute('data-t')); const s = "
-            "document.querySelector(" + Json(scope).dump() + "); const e = s && [...s.querySelectorAll(" +
-            Json(selector).dump() + ")].find((x) => x.textContent.trim().startsWith(" + Json(text).dump() +
+            "document.querySelector(" +
+            Json(scope).dump() + "); const e = s && [...s.querySelectorAll(" + Json(selector).dump() +
+            ")].find((x) => x.textContent.trim().startsWith(" + Json(text).dump() +
             ") && !x.disabled); if (!e) return false; e.setAttribute('data-t', '1'); return true;") == true;
 }
 
@@ -144,8 +130,9 @@ TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {
 
   // A no without a reason is held on the page: nothing is sent.
   ASSERT_TRUE(click_button("No", ".ou-request"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.ou-request')?.textContent.includes('Write the reason in the "
-                       "bar first') ?? false;"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.ou-request')?.textContent.includes('Write the reason in the "
+               "bar first') ?? false;"))
       << page_text();
   EXPECT_EQ(units->count("POST", "units/varo-design/requests/r1/answer"), 0);
 
@@ -165,8 +152,9 @@ TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {
   ASSERT_TRUE(set_field(".ou-invite input[name=email]", "ravi@gmail.com"));
   ASSERT_TRUE(set_field(".ou-invite input[name=name]", "Ravi Menon"));
   ASSERT_TRUE(click_button("Invite", ".ou-invite"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.ou-invite [role=alert]')?.textContent === 'Only addresses of "
-                       "varo.edu.';"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.ou-invite [role=alert]')?.textContent === 'Only addresses of "
+               "varo.edu.';"))
       << page_text();
   EXPECT_EQ(units->count("POST", "units/varo-design/invitations"), 0);
 }
@@ -198,8 +186,9 @@ TEST_F(OfficeUnits, RoomBookedWhenFreeAndRefusedOnAClash) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-book');")) << page_text();
   ASSERT_TRUE(fill_booking("room-5", day, "15:00", "16:00", "Model review"));
   ASSERT_TRUE(click_button("Book", ".ou-book"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.ou-book [role=alert]')?.textContent === 'That time is taken: "
-                       "Portfolio review.';"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.ou-book [role=alert]')?.textContent === 'That time is taken: "
+               "Portfolio review.';"))
       << page_text();
   EXPECT_EQ(units->bookings().size(), 2u);
   EXPECT_EQ(units->count("POST", "rooms/varo-design/bookings"), 2);
@@ -222,32 +211,36 @@ TEST_F(OfficeUnits, RoomBookedWhenFreeAndRefusedOnAClash) {
 TEST_F(OfficeUnits, SidebarSwitchesUnits) {
   press(".side-item", "You", "nav.side");
   press(".v3-rcard", "Office", "main");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-office-side=\"varo-design\"] [data-office-place=\"rooms\"]');",
-                       60s))
+  ASSERT_TRUE(wait_for(
+      "return !!document.querySelector('[data-office-side=\"varo-design\"] [data-office-place=\"rooms\"]');", 60s))
       << page_text();
   EXPECT_EQ(js("return document.querySelector('.ou-side .side-head').textContent;"), "Varo office");
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-office-place=\"rooms\"]"));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"rooms\"]') && "
-                       "!!document.querySelector('[data-office-tab=\"unit\"]');"))
+  ASSERT_TRUE(
+      wait_for("return !!document.querySelector('[data-screen=\"rooms\"]') && "
+               "!!document.querySelector('[data-office-tab=\"unit\"]');"))
       << page_text();
   screenshot("office-units-sidebar");
 
   press("summary", "Other offices", ".ou-side");
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-switch=\"varo-craft\"]"));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-office-side=\"varo-craft\"] [data-office-place=\"rooms\"]') "
-                       "&& !!document.querySelector('[data-screen=\"rooms\"]');"))
+  ASSERT_TRUE(
+      wait_for("return !!document.querySelector('[data-office-side=\"varo-craft\"] [data-office-place=\"rooms\"]') "
+               "&& !!document.querySelector('[data-screen=\"rooms\"]');"))
       << page_text();
   press("[role=tablist] button", "Calendar", "[data-screen=\"rooms\"]");
-  ASSERT_TRUE(wait_for("return [...(document.querySelector('.ou-cal > select')?.options ?? [])].map((o) => o.text).join() "
-                       "=== 'Workshop A';"))
+  ASSERT_TRUE(
+      wait_for("return [...(document.querySelector('.ou-cal > select')?.options ?? [])].map((o) => o.text).join() "
+               "=== 'Workshop A';"))
       << page_text();
   EXPECT_EQ(js("return document.querySelector('.ou-side .side-head').textContent;"), "Craft office");
   // A faculty member has no People place in the Craft office, and no members page there.
   EXPECT_EQ(js("return !!document.querySelector('[data-office-place=\"people\"]');"), false);
   screenshot("office-units-switched");
   open_place_in("joining", "varo-craft");
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-screen=\"office-not-yours\"]')?.textContent === 'This part "
-                       "of the Office is not part of your role in Craft.';"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-screen=\"office-not-yours\"]')?.textContent === 'This part "
+               "of the Office is not part of your role in Craft.';"))
       << page_text();
   EXPECT_EQ(units->count("GET", "units/varo-craft/requests"), 0);
   screenshot("office-units-not-yours");
@@ -262,15 +255,17 @@ TEST_F(OfficeUnits, MemberPausedFromTheDialog) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-member-dialog');")) << page_text();
   // Without a reason nothing is sent.
   press("button", "Pause", ".ou-member-dialog");
-  ASSERT_TRUE(wait_for("return document.querySelector('.ou-member-dialog [role=alert]')?.textContent === 'Write the "
-                       "reason first: they will read it.';"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.ou-member-dialog [role=alert]')?.textContent === 'Write the "
+               "reason first: they will read it.';"))
       << page_text();
   EXPECT_EQ(units->count("POST", "units/varo-design/members/m2/pause"), 0);
   type_into(".ou-member-dialog input[name=reason]", "Research leave");
   screenshot("office-units-member-dialog");
   press("button", "Pause", ".ou-member-dialog");
-  ASSERT_TRUE(wait_for("return !document.querySelector('.ou-member-dialog') && "
-                       "document.querySelector('[data-member=\"m2\"]')?.textContent.includes('paused');"))
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('.ou-member-dialog') && "
+               "document.querySelector('[data-member=\"m2\"]')?.textContent.includes('paused');"))
       << page_text();
   ASSERT_EQ(units->count("POST", "units/varo-design/members/m2/pause"), 1);
   Json m2 = units->members()[1];
@@ -295,14 +290,16 @@ TEST_F(OfficeUnits, BookingAnsweredAndOneCancelled) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"joining\"]');"));
   open_place("rooms");
   press("[role=tablist] button", "Mine (2)", "[data-screen=\"rooms\"]");
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-to-answer [data-booking]').length === 2;")) << page_text();
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-to-answer [data-booking]').length === 2;"))
+      << page_text();
   screenshot("office-units-to-answer");
 
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-booking=\"" + first + "\"] .ou-member"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-item');")) << page_text();
   press("button", "Yes", ".ou-item");
-  ASSERT_TRUE(wait_for("return !document.querySelector('.ou-item') && "
-                       "document.querySelectorAll('.ou-to-answer [data-booking]').length === 1;"))
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('.ou-item') && "
+               "document.querySelectorAll('.ou-to-answer [data-booking]').length === 1;"))
       << page_text();
   EXPECT_EQ(units->count("POST", "rooms/varo-design/bookings/" + first + "/answer"), 1);
 
@@ -310,15 +307,17 @@ TEST_F(OfficeUnits, BookingAnsweredAndOneCancelled) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-item');")) << page_text();
   // Cancelling someone else's booking needs the reason first.
   press("button", "Cancel", ".ou-item");
-  ASSERT_TRUE(wait_for("return document.querySelector('.ou-item [role=alert]')?.textContent === 'Write the reason in "
-                       "the studio bar first.';"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.ou-item [role=alert]')?.textContent === 'Write the reason in "
+               "the studio bar first.';"))
       << page_text();
   EXPECT_EQ(units->count("POST", "rooms/varo-design/bookings/" + second + "/cancel"), 0);
   type_into(".ou-item input[name=reason]", "The room is closed that day");
   screenshot("office-units-cancel");
   press("button", "Cancel", ".ou-item");
-  ASSERT_TRUE(wait_for("return !document.querySelector('.ou-item') && "
-                       "document.querySelectorAll('.ou-to-answer [data-booking]').length === 0;"))
+  ASSERT_TRUE(
+      wait_for("return !document.querySelector('.ou-item') && "
+               "document.querySelectorAll('.ou-to-answer [data-booking]').length === 0;"))
       << page_text();
   EXPECT_EQ(units->count("POST", "rooms/varo-design/bookings/" + second + "/cancel"), 1);
   for (const auto& b : units->bookings()) {
@@ -343,9 +342,10 @@ TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
      "'varo-design' } })); return 1;");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"joining\"]');", 30s));
   open_place("rooms");
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-book, [data-screen=\"rooms\"] .primary').length > 0 "
-                       "&& !!document.querySelector('[data-screen=\"rooms\"] [role=tablist]');",
-                       60s))
+  ASSERT_TRUE(
+      wait_for("return document.querySelectorAll('.ou-book, [data-screen=\"rooms\"] .primary').length > 0 "
+               "&& !!document.querySelector('[data-screen=\"rooms\"] [role=tablist]');",
+               60s))
       << page_text();
   auto began = std::chrono::steady_clock::now();
   ASSERT_TRUE(click_button("Calendar", "[data-screen=\"rooms\"] [role=tablist]"));
@@ -357,9 +357,10 @@ TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
   js("document.querySelectorAll('.ou-cal [data-block]').forEach((b) => b.setAttribute('data-old', '1')); return 1;");
   began = std::chrono::steady_clock::now();
   ASSERT_TRUE(click_button("Next", ".ou-cal"));
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-cal [data-block]').length === 15 && "
-                       "!document.querySelector('.ou-cal [data-old]');",
-                       30s))
+  ASSERT_TRUE(
+      wait_for("return document.querySelectorAll('.ou-cal [data-block]').length === 15 && "
+               "!document.querySelector('.ou-cal [data-old]');",
+               30s))
       << page_text();
   auto next = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
   std::printf("figure: rooms calendar week switch: %lld ms\n", static_cast<long long>(next.count()));
@@ -373,9 +374,10 @@ TEST_F(OfficeUnits, ViewAsHeadOfTheSampleUnit) {
   ASSERT_TRUE(mark(".side-item", "You", "nav.side"));
   js("document.querySelector('[data-t]').click(); return 1;");
   press(".v3-modeseg button", "HoD", "main");
-  ASSERT_TRUE(wait_for("return document.documentElement.classList.contains('view-as') && "
-                       "!!document.querySelector('[data-office-side=\"sample-school\"] [data-office-place=\"people\"]');",
-                       60s))
+  ASSERT_TRUE(
+      wait_for("return document.documentElement.classList.contains('view-as') && "
+               "!!document.querySelector('[data-office-side=\"sample-school\"] [data-office-place=\"people\"]');",
+               60s))
       << page_text();
   EXPECT_EQ(js("return document.querySelector('.ou-side .side-head').textContent;"), "SSD (sample) office");
   const int calls = static_cast<int>(units->calls().size());
@@ -389,8 +391,9 @@ TEST_F(OfficeUnits, ViewAsHeadOfTheSampleUnit) {
 
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-office-place=\"rooms\"]"));
   press("[role=tablist] button", "Mine (1)", "[data-screen=\"rooms\"]");
-  ASSERT_TRUE(wait_for("return document.querySelector('.ou-to-answer')?.textContent.includes('Thesis meeting (sample)') "
-                       "?? false;"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.ou-to-answer')?.textContent.includes('Thesis meeting (sample)') "
+               "?? false;"))
       << page_text();
   screenshot("office-units-view-as-rooms");
   // The sample unit's answers came from the page: the double heard nothing of the units or rooms.

@@ -12,6 +12,7 @@
 #include "support/course_server.h"
 #include "support/lesson_page.h"
 #include "support/process_memory.h"
+#include "support/shell_page.gtk.h"
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 #include "support/teaching_routes.h"
@@ -19,39 +20,15 @@
 using namespace kelm;
 using kelm::testing::StudioRun;
 
+using namespace kelm::testing::shell;
+
 namespace {
 
-StudioRun* run = nullptr;
+StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
 SignInService* service = nullptr;
 TeachingRoutes* routes = nullptr;
 std::string environment;  // the double's environment id once signed in
-
-Json js(const std::string& body) {
-  auto r = run->run_js("shell", body);
-  return r ? *r : Json{{"error", r.error()}};
-}
-
-bool wait_for(const std::string& test_js, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  return run->pump_until([&] { return js(test_js) == true; }, limit);
-}
-
-bool wait_text(const std::string& selector, const std::string& text,
-               std::chrono::seconds limit = std::chrono::seconds(30)) {
-  return wait_for("const e = document.querySelector(" + Json(selector).dump() +
-                      "); return !!e && e.textContent.includes(" + Json(text).dump() + ");",
-                  limit);
-}
-
-std::string page_text() {
-  Json t = js("return document.querySelector('.content')?.innerText ?? '';");
-  return t.is_string() ? t.get<std::string>() : "";
-}
-
-void screenshot(const std::string& name) {
-  run->pump_for(std::chrono::milliseconds(400));
-  EXPECT_TRUE(run->save_screen(name));
-}
 
 // Sets the page's clock to a local time that then runs on, as the page's own Date sees it.
 void set_clock(int y, int m, int d, int h, int min) {

@@ -1,0 +1,40 @@
+#include "support/shell_page.gtk.h"
+
+#include <gtest/gtest.h>
+
+#include "support/outbox_page.gtk.h"
+
+namespace kelm::testing::shell {
+
+using namespace std::chrono_literals;
+
+StudioRun*& driven() {
+  static StudioRun* run = nullptr;
+  return run;
+}
+
+Json js(const std::string& body) {
+  return shell_js(*driven(), body);
+}
+
+bool wait_for(const std::string& test_js, std::chrono::milliseconds limit) {
+  return wait_shell_js(*driven(), test_js, limit);
+}
+
+bool wait_text(const std::string& selector, const std::string& text, std::chrono::milliseconds limit) {
+  return wait_for("const e = document.querySelector(" + Json(selector).dump() +
+                      "); return !!e && e.textContent.includes(" + Json(text).dump() + ");",
+                  limit);
+}
+
+std::string page_text() {
+  Json t = js("return document.querySelector('.content')?.innerText ?? document.body.innerText;");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
+void screenshot(const std::string& name) {
+  driven()->pump_for(400ms);
+  EXPECT_TRUE(driven()->save_screen(name));
+}
+
+}  // namespace kelm::testing::shell

@@ -1,0 +1,26 @@
+#pragma once
+// The shell page of the one studio a GUI test drives from start to end: script in the page, waiting for a condition or
+// a text, the page's text for failure messages, and screenshots. A test holds its studio in `driven()` (declare
+// `StudioRun*& run = kelm::testing::shell::driven();`), and the functions below act on it.
+#include <chrono>
+#include <string>
+
+#include "support/studio.gtk.h"
+
+namespace kelm::testing::shell {
+
+// The studio the functions below act on; null until the test starts one.
+StudioRun*& driven();
+// Runs script in the shell page: its value, or {error} when it did not run.
+Json js(const std::string& body);
+// Waits until the script in the shell page answers true.
+bool wait_for(const std::string& test_js, std::chrono::milliseconds limit = std::chrono::seconds(30));
+// Waits until the first element that `selector` finds holds `text`.
+bool wait_text(const std::string& selector, const std::string& text,
+               std::chrono::milliseconds limit = std::chrono::seconds(30));
+// The content area's text, or the whole page's while there is no content area (for failure messages).
+std::string page_text();
+// Saves build/screens/<name>.png once the page has settled; fails the calling test when it cannot.
+void screenshot(const std::string& name);
+
+}  // namespace kelm::testing::shell
