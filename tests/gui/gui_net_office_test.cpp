@@ -304,22 +304,32 @@ TEST_F(Office, BoardInAWindowOfItsOwn) {
   gtk_window_present(run->shell().window("studio"));
   run->pump_for(300ms);
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-board-window]"));
-  ASSERT_TRUE(run->wait_loaded("own-app-timetable"));
-  GtkWindow* window = run->shell().window("own-app-timetable");
+  // The window's label is the panel key's: the kind and the unit's scope id.
+  std::string label;
+  ASSERT_TRUE(run->pump_until(
+      [&] {
+        for (const auto& l : run->shell().view_labels())
+          if (l.starts_with("own-app-timetable")) label = l;
+        return !label.empty();
+      },
+      20s))
+      << "no board window opened";
+  ASSERT_TRUE(run->wait_loaded(label));
+  GtkWindow* window = run->shell().window(label);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
   EXPECT_TRUE(run->pump_until(
       [&] {
-        auto r = run->run_js("own-app-timetable", "return document.querySelectorAll('[data-blk]').length > 0;");
+        auto r = run->run_js(label, "return document.querySelectorAll('[data-blk]').length > 0;");
         return r && *r == true;
       },
       60s))
       << "the board did not draw in its window";
-  auto own = run->run_js("own-app-timetable", "return document.querySelector('[data-own]')?.dataset.own ?? '';");
+  auto own = run->run_js(label, "return document.querySelector('[data-own]')?.dataset.own ?? '';");
   ASSERT_TRUE(own);
   EXPECT_EQ(*own, "timetable");
   run->pump_for(800ms);
-  EXPECT_TRUE(run->save_screen("office-board-own-window", "own-app-timetable"));
+  EXPECT_TRUE(run->save_screen("office-board-own-window", label));
   gtk_window_close(window);
   run->pump_for(500ms);
 }

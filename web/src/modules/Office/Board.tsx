@@ -653,6 +653,12 @@ export function BoardPlace({ c }: { c: C }) {
   });
   const unplaced = s.model.offs.filter((o) => isVisible(o) && isStudio(o) && !isPlaced(o));
   const [layer, setLayer] = useLayer();
+  // While the board is open it is the unit's timetable panel, entered explicitly, and left with the place.
+  const unit = currentUnit();
+  useEffect(() => {
+    const slot = panels.enter('timetable', unit, true);
+    return () => panels.leave(slot);
+  }, [unit]);
   const showOpts = [
     { id: 'pub' as const, label: translate('tt.bd.published') },
     ...(s.canDrafts && s.who.role !== 'viewer' ? [{ id: 'draft' as const, label: translate('tt.bd.draft') }] : []),
@@ -662,9 +668,9 @@ export function BoardPlace({ c }: { c: C }) {
     <section className="tt-board" aria-label={translate('tt.bd.title')} data-layer={layer}>
       <PlaceHead c={c} title={translate('tt.bd.title')} sub={`${s.me.dept.short} · ${s.data.sheet.term.name} · ${sub}`}>
         {!c.narrow && panels.store.get().env.canWindow && (
-          <Button data-board-window="" onClick={() => void openPanelWindow(windowRequests.timetable(currentUnit()))}>
+          <button type="button" className="pane-btn" data-board-window="" onClick={() => void openPanelWindow(windowRequests.timetable(currentUnit()))}>
             {translate('fr.window')}
-          </Button>
+          </button>
         )}
         {!c.narrow &&
           (s.who.role === 'viewer' ? (
