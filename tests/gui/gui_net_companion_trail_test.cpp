@@ -286,8 +286,11 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
   const double last_key = t[0].get<double>(), gone = t[1].get<double>(), saved = t[2].get<double>();
   std::printf("after the last key: the map's screen went at %.0f ms, its save was sent at %.0f ms\n", gone - last_key,
               saved - last_key);
-  // The save went with the screen, not when the wait for more typing ended (350 ms after the last key).
-  EXPECT_TRUE(saved >= gone || saved - last_key < 350.0) << "the map was saved by its wait, before the screen went";
+  // When the screen went before the wait for more typing ended (350 ms after the last key), the save went with the
+  // screen; on a loaded machine the click may come later, and then the wait has saved it already.
+  if (gone - last_key < 350.0) {
+    EXPECT_GE(saved, gone) << "the screen went before its wait ended, yet the save did not go with it";
+  }
   ASSERT_TRUE(run->pump_until([] { return file_holds("/aihelp/", kMapLine); }, 10s))
       << "the line typed last was not saved";
   EXPECT_TRUE(run->save_screen("aimap-left"));

@@ -134,6 +134,8 @@ TEST_F(CoursePage, ASectionAddedMovedAndPublished) {
   click("[data-add-section]");
   ASSERT_TRUE(wait_for("return document.activeElement?.closest('form.cp-name') != null;"));
   type_text("Colour studies");
+  // Every key has reached the field before the form is sent.
+  ASSERT_TRUE(wait_for("return document.querySelector('form.cp-name input')?.value === 'Colour studies';"));
   click("form.cp-name button[type=submit]");
   ASSERT_TRUE(run->pump_until([] { return routes->outline().size() == 4; }, 10s)) << page_text();
   Json added = routes->outline()[3];
