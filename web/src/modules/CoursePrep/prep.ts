@@ -1,6 +1,7 @@
 // The preparation record of a course: what each lesson has, which lessons need work, the section groups with their
 // headings, lessons waiting for a material, time per week, and the agent run with its states.
 import { api, errorText } from '../../frame/apiCore';
+import { blobBase64 } from '../../frame/base64';
 import { apiPath } from '../../frame/outbox';
 
 export const MATERIAL_KINDS = ['key-ideas', 'quiz', 'crit', 'pause', 'plain', 'rubric', 'readings', 'cases'] as const;
@@ -270,10 +271,5 @@ export function sizeText(bytes: number): { key: 'prep.kb' | 'prep.mb'; n: string
   return { key: 'prep.mb', n: (bytes / (1024 * 1024)).toFixed(1) };
 }
 
-/** A file's bytes as base64, read in chunks so a large file does not overflow the call stack. */
-export async function fileBase64(file: Blob): Promise<string> {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  let bin = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(bin);
-}
+/** A file's bytes as base64. */
+export const fileBase64 = blobBase64;

@@ -1,4 +1,5 @@
 // Sending speech pieces for captions and keeping the caption lines read back.
+import { bytesBase64 } from '../../frame/base64';
 import { wav } from './segmenter';
 
 export interface CaptionLine {
@@ -32,12 +33,6 @@ export class UploadError extends Error {
   }
 }
 
-function base64(bytes: Uint8Array): string {
-  let s = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(s);
-}
-
 /** Sends pieces, two at a time at most; a 429 pauses sending for 30 s, some failures drop a piece, others stop. */
 export class CaptionSender {
   private inFlight = 0;
@@ -69,7 +64,7 @@ export class CaptionSender {
     while (this.inFlight < 2 && this.queue.length) {
       const piece = this.queue.shift()!;
       this.inFlight++;
-      this.post({ audio: base64(wav(piece)), format: 'wav', lang: this.lang() })
+      this.post({ audio: bytesBase64(wav(piece)), format: 'wav', lang: this.lang() })
         .catch((e: unknown) => {
           const status = e instanceof UploadError ? e.status : null;
           if (status === 429) {

@@ -1,4 +1,5 @@
 // Voice notes: recorded while the button is held, kept in the sheet as a small labelled text with the sound inside.
+import { blobBase64 } from '../../frame/base64';
 export const VOICE_TYPES = ['audio/webm;codecs=opus', 'audio/webm', 'audio/mp4'];
 export const VOICE_BITS = 24_000;
 export const VOICE_CHUNK_MS = 250;
@@ -29,17 +30,7 @@ export function voiceNote(mime: string, base64: string, ms: number, at: number):
   return { mime: mime.split(';')[0]!.trim(), data: base64, secs: Math.round(ms / 1000), at };
 }
 
-export function blobBase64(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => {
-      const text = String(reader.result);
-      resolve(text.slice(text.indexOf(',') + 1));
-    };
-    reader.onerror = () => reject(reader.error ?? new Error('the recording could not be read'));
-    reader.readAsDataURL(blob);
-  });
-}
+export { blobBase64 };
 
 export interface Recording {
   stop(): void;

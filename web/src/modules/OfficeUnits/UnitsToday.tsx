@@ -1,6 +1,7 @@
 // A working person's own Office: Today (what needs them, projects' alerts, their teaching), Deadlines (every dated
 // thing in a window with its source), Projects and Institute (the institution's systems and their own links).
 import { useCallback, useEffect, useMemo, useState } from 'react';
+import { blobBase64 } from '../../frame/base64';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { push } from '../../frame/undo';
 import { invoke, listen, openUrl } from '../../platform';
@@ -500,12 +501,7 @@ function ProjectPage({ repo, onBack }: { repo: string; onBack: () => void }) {
   const upload = (file: File) => {
     const problem = documentProblem(file.name, file.size);
     if (problem) return setSaid({ ok: false, text: translate(refusalKey(problem) ?? problem) });
-    const reader = new FileReader();
-    reader.onload = () => {
-      const url = String(reader.result);
-      void act('/documents', { name: file.name, b64: url.slice(url.indexOf(',') + 1) });
-    };
-    reader.readAsDataURL(file);
+    void blobBase64(file).then((b64) => act('/documents', { name: file.name, b64 }));
   };
 
   const saveTables = async () => {

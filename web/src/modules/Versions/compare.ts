@@ -66,34 +66,6 @@ export function commonFrame(a: SceneElement[], b: SceneElement[]): Box {
   return { x: x0, y: y0, width: x1 - x0, height: y1 - y0 };
 }
 
-/** An invisible rectangle covering the frame, added to each scene before it is drawn. */
-export function frameElement(box: Box): SceneElement {
-  return {
-    id: 'kelm-compare-frame',
-    type: 'rectangle',
-    ...box,
-    angle: 0,
-    strokeColor: 'transparent',
-    backgroundColor: 'transparent',
-    fillStyle: 'solid',
-    strokeWidth: 1,
-    strokeStyle: 'solid',
-    roughness: 0,
-    opacity: 100,
-    groupIds: [],
-    frameId: null,
-    roundness: null,
-    seed: 1,
-    version: 1,
-    versionNonce: 1,
-    isDeleted: false,
-    boundElements: null,
-    updated: 0,
-    link: null,
-    locked: false,
-  };
-}
-
 const luminance = (r: number, g: number, b: number) => 0.299 * r + 0.587 * g + 0.114 * b;
 
 /**

@@ -1,6 +1,7 @@
 // A wire thing as its page reads it, the calls it makes (every path segment from outside encoded), file sizes and
 // the hand-in form's limits, downloads, and the held feedback and jury notes of hand-ins and briefs.
 import { invoke } from '../../platform';
+import { blobBase64 } from '../../frame/base64';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
@@ -176,14 +177,8 @@ export const replyBody = (course: string, thing: number | string, text: string, 
 
 /** The file's bytes as base64, without a data-URL prefix. */
 export function fileBase64(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => {
-      const url = String(reader.result ?? '');
-      resolve(url.slice(url.indexOf(',') + 1));
-    };
-    reader.onerror = () => reject(new Error(translate('wire.unreadable')));
-    reader.readAsDataURL(file);
+  return blobBase64(file).catch(() => {
+    throw new Error(translate('wire.unreadable'));
   });
 }
 
