@@ -296,6 +296,20 @@ TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
 
 namespace {
 
+// The calendar's weeks around the term and the loads page, as the Head sees them (the double has no loads route, so the
+// page says the loads could not be read).
+TEST_F(Office, CalendarAndLoads) {
+  open_office("tt-calendar");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.tt-calendar tbody tr').length > 0;", 60s)) << page_text();
+  EXPECT_TRUE(wait_text(".tt-calendar", "Week 1")) << page_text();
+  screenshot("office-calendar");
+  open_office("tt-loads");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-loads [role=alert], .tt-loads table, .tt-loads p');"))
+      << page_text();
+  run->pump_for(1s);
+  screenshot("office-loads");
+}
+
 // The board's "Open in its own window" opens a studio window whose page draws the same board through the gateway.
 TEST_F(Office, BoardInAWindowOfItsOwn) {
   open_office("tt-board");
