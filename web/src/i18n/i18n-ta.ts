@@ -1259,7 +1259,6 @@ export const TA: Record<string, string> = {
   'yp.platform.windows': "Windows",
   // The studio frame's aside panel
   'fr.s.aside': 'தனியாகக் கேளுங்கள்',
-  'p3b.k.aside': 'தனியாகக் கேளுங்கள்',
 
   // Lesson room: views, Easel and menu
   'lr.menu': 'அறையின் பட்டி',

@@ -1259,7 +1259,6 @@ export const TE: Record<string, string> = {
   'yp.platform.windows': "Windows",
   // The studio frame's aside panel
   'fr.s.aside': 'పక్కగా అడగండి',
-  'p3b.k.aside': 'పక్కగా అడగండి',
 
   // Lesson room: views, Easel and menu
   'lr.menu': 'గది మెనూ',

@@ -5,7 +5,7 @@ import { S5_EN } from './s5';
 import { JURY_EN } from './jury';
 import { TIMETABLE_EN } from './tt';
 // Office units
-import { OU_EN } from './officeUnits';
+import { OU_EN, OD_EN } from './officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_EN } from './trailMap';
 // Course preparation
@@ -32,7 +32,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN },
   hi: {},
   ta: {},
   te: {},

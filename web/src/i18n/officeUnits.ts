@@ -1460,7 +1460,7 @@ export const OU_TE: Record<string, string> = {
 };
 
 // Agency, rules library and handovers, the person's own Office day, New accounts and recognised schools.
-const OD_EN: Record<string, string> = {
+export const OD_EN: Record<string, string> = {
   "ag.place": "Agency",
   "ag.tab.chart": "Chart",
   "ag.tab.board": "Board",
@@ -1655,7 +1655,7 @@ const OD_EN: Record<string, string> = {
   "ofc.x.recheck-soon": "The sources were looked at a few minutes ago. Try again in a little while.",
   "ofc.x.not-worker": "A rules curator works in the unit (faculty, staff or office).",
   "ofc.x.radar-window": "A window of one day to about six months.",
-  "ofc.r.title": "Rules library",
+  "ofc.rl.title": "Rules library",
   "ofc.r.search": "Search the library",
   "ofc.r.all": "All",
   "ofc.r.look": "Needs a look ({n})",
@@ -1675,7 +1675,7 @@ const OD_EN: Record<string, string> = {
   "ofc.r.for": "For",
   "ofc.r.where": "Applies in",
   "ofc.r.thisUnit": "this unit",
-  "ofc.r.institution": "the whole institution",
+  "ofc.rl.institution": "the whole institution",
   "ofc.r.checked": "Checked",
   "ofc.r.checkedBy": "{day} by {who}",
   "ofc.r.source": "Source",
@@ -1711,11 +1711,11 @@ const OD_EN: Record<string, string> = {
   "ofc.r.f.note": "Note",
   "ofc.r.f.what": "What happens that day",
   "ofc.r.f.addDate": "Add a date",
-  "ofc.h.title": "Handovers",
+  "ofc.ho.title": "Handovers",
   "ofc.h.packs": "Packs",
   "ofc.h.projects": "Projects listed",
   "ofc.h.log": "Log",
-  "ofc.h.none": "No handover packs.",
+  "ofc.ho.none": "No handover packs.",
   "ofc.h.ev.pause": "{name} paused",
   "ofc.h.ev.move": "{name} moved",
   "ofc.h.ev.end": "{name} left the unit",
@@ -1985,8 +1985,7 @@ const OD_EN: Record<string, string> = {
   "ag.ask.makeOther": "Give it to this one",
   "ag.ask.made": "The task is made; its draft comes to the board.",
 };
-Object.assign(OU_EN, OD_EN);
-const OD_HI: Record<string, string> = {
+export const OD_HI: Record<string, string> = {
   "ag.place": "एजेंसी",
   "ag.tab.chart": "चार्ट",
   "ag.tab.board": "बोर्ड",
@@ -2181,7 +2180,7 @@ const OD_HI: Record<string, string> = {
   "ofc.x.recheck-soon": "स्रोत कुछ मिनट पहले देखे गए थे। थोड़ी देर बाद फिर कोशिश करें।",
   "ofc.x.not-worker": "नियम संरक्षक इकाई में काम करता है (संकाय, कर्मचारी या दफ़्तर)।",
   "ofc.x.radar-window": "एक दिन से लगभग छह महीने तक की अवधि।",
-  "ofc.r.title": "नियम पुस्तकालय",
+  "ofc.rl.title": "नियम पुस्तकालय",
   "ofc.r.search": "पुस्तकालय में खोजें",
   "ofc.r.all": "सभी",
   "ofc.r.look": "देखने की ज़रूरत ({n})",
@@ -2201,7 +2200,7 @@ const OD_HI: Record<string, string> = {
   "ofc.r.for": "किसके लिए",
   "ofc.r.where": "कहाँ लागू",
   "ofc.r.thisUnit": "यह इकाई",
-  "ofc.r.institution": "पूरा संस्थान",
+  "ofc.rl.institution": "पूरा संस्थान",
   "ofc.r.checked": "जाँचा गया",
   "ofc.r.checkedBy": "{day} को {who} द्वारा",
   "ofc.r.source": "स्रोत",
@@ -2237,11 +2236,11 @@ const OD_HI: Record<string, string> = {
   "ofc.r.f.note": "टिप्पणी",
   "ofc.r.f.what": "उस दिन क्या होता है",
   "ofc.r.f.addDate": "तारीख जोड़ें",
-  "ofc.h.title": "हस्तांतरण",
+  "ofc.ho.title": "हस्तांतरण",
   "ofc.h.packs": "पैक",
   "ofc.h.projects": "सूचीबद्ध परियोजनाएँ",
   "ofc.h.log": "लॉग",
-  "ofc.h.none": "कोई हस्तांतरण पैक नहीं।",
+  "ofc.ho.none": "कोई हस्तांतरण पैक नहीं।",
   "ofc.h.ev.pause": "{name} रुके",
   "ofc.h.ev.move": "{name} स्थानांतरित हुए",
   "ofc.h.ev.end": "{name} ने इकाई छोड़ी",
@@ -2511,8 +2510,7 @@ const OD_HI: Record<string, string> = {
   "ag.ask.makeOther": "इसे दें",
   "ag.ask.made": "काम बन गया; इसका मसौदा बोर्ड पर आएगा।",
 };
-Object.assign(OU_HI, OD_HI);
-const OD_TA: Record<string, string> = {
+export const OD_TA: Record<string, string> = {
   "ag.place": "முகமை",
   "ag.tab.chart": "அட்டவணை",
   "ag.tab.board": "பலகை",
@@ -2707,7 +2705,7 @@ const OD_TA: Record<string, string> = {
   "ofc.x.recheck-soon": "மூலங்கள் சில நிமிடங்களுக்கு முன் பார்க்கப்பட்டன. சற்று நேரம் கழித்து மீண்டும் முயலுங்கள்.",
   "ofc.x.not-worker": "விதிக் காப்பாளர் அலகில் பணிபுரிபவர் (ஆசிரியர், பணியாளர் அல்லது அலுவலகம்).",
   "ofc.x.radar-window": "ஒரு நாள் முதல் சுமார் ஆறு மாதங்கள் வரையிலான காலம்.",
-  "ofc.r.title": "விதி நூலகம்",
+  "ofc.rl.title": "விதி நூலகம்",
   "ofc.r.search": "நூலகத்தில் தேடு",
   "ofc.r.all": "அனைத்தும்",
   "ofc.r.look": "பார்க்க வேண்டியவை ({n})",
@@ -2727,7 +2725,7 @@ const OD_TA: Record<string, string> = {
   "ofc.r.for": "யாருக்கு",
   "ofc.r.where": "எங்கே பொருந்தும்",
   "ofc.r.thisUnit": "இந்த அலகு",
-  "ofc.r.institution": "முழு நிறுவனம்",
+  "ofc.rl.institution": "முழு நிறுவனம்",
   "ofc.r.checked": "சரிபார்க்கப்பட்டது",
   "ofc.r.checkedBy": "{day} அன்று {who}",
   "ofc.r.source": "மூலம்",
@@ -2763,11 +2761,11 @@ const OD_TA: Record<string, string> = {
   "ofc.r.f.note": "குறிப்பு",
   "ofc.r.f.what": "அன்று என்ன நடக்கிறது",
   "ofc.r.f.addDate": "தேதியைச் சேர்",
-  "ofc.h.title": "ஒப்படைப்புகள்",
+  "ofc.ho.title": "ஒப்படைப்புகள்",
   "ofc.h.packs": "தொகுப்புகள்",
   "ofc.h.projects": "பட்டியலிட்ட திட்டங்கள்",
   "ofc.h.log": "பதிவேடு",
-  "ofc.h.none": "ஒப்படைப்புத் தொகுப்புகள் இல்லை.",
+  "ofc.ho.none": "ஒப்படைப்புத் தொகுப்புகள் இல்லை.",
   "ofc.h.ev.pause": "{name} இடைநிறுத்தப்பட்டார்",
   "ofc.h.ev.move": "{name} இடம் மாறினார்",
   "ofc.h.ev.end": "{name} அலகை விட்டு விலகினார்",
@@ -3037,8 +3035,7 @@ const OD_TA: Record<string, string> = {
   "ag.ask.makeOther": "இதற்குக் கொடு",
   "ag.ask.made": "பணி உருவானது; அதன் வரைவு பலகைக்கு வரும்.",
 };
-Object.assign(OU_TA, OD_TA);
-const OD_TE: Record<string, string> = {
+export const OD_TE: Record<string, string> = {
   "ag.place": "ఏజెన్సీ",
   "ag.tab.chart": "చార్ట్",
   "ag.tab.board": "బోర్డు",
@@ -3233,7 +3230,7 @@ const OD_TE: Record<string, string> = {
   "ofc.x.recheck-soon": "మూలాలను కొన్ని నిమిషాల క్రితం చూశాం. కొద్దిసేపటి తర్వాత మళ్ళీ ప్రయత్నించండి.",
   "ofc.x.not-worker": "నియమాల సంరక్షకుడు యూనిట్‌లో పనిచేసేవారు (అధ్యాపకులు, సిబ్బంది లేదా కార్యాలయం).",
   "ofc.x.radar-window": "ఒక రోజు నుండి సుమారు ఆరు నెలల వరకు వ్యవధి.",
-  "ofc.r.title": "నియమాల గ్రంథాలయం",
+  "ofc.rl.title": "నియమాల గ్రంథాలయం",
   "ofc.r.search": "గ్రంథాలయంలో వెతకండి",
   "ofc.r.all": "అన్నీ",
   "ofc.r.look": "చూడాల్సినవి ({n})",
@@ -3253,7 +3250,7 @@ const OD_TE: Record<string, string> = {
   "ofc.r.for": "ఎవరికోసం",
   "ofc.r.where": "ఎక్కడ వర్తిస్తుంది",
   "ofc.r.thisUnit": "ఈ యూనిట్",
-  "ofc.r.institution": "మొత్తం సంస్థ",
+  "ofc.rl.institution": "మొత్తం సంస్థ",
   "ofc.r.checked": "తనిఖీ",
   "ofc.r.checkedBy": "{day}న {who}",
   "ofc.r.source": "మూలం",
@@ -3289,11 +3286,11 @@ const OD_TE: Record<string, string> = {
   "ofc.r.f.note": "గమనిక",
   "ofc.r.f.what": "ఆ రోజు ఏమి జరుగుతుంది",
   "ofc.r.f.addDate": "తేదీ చేర్చు",
-  "ofc.h.title": "అప్పగింతలు",
+  "ofc.ho.title": "అప్పగింతలు",
   "ofc.h.packs": "ప్యాక్‌లు",
   "ofc.h.projects": "జాబితాలోని ప్రాజెక్టులు",
   "ofc.h.log": "లాగ్",
-  "ofc.h.none": "అప్పగింత ప్యాక్‌లు లేవు.",
+  "ofc.ho.none": "అప్పగింత ప్యాక్‌లు లేవు.",
   "ofc.h.ev.pause": "{name} నిలిపివేయబడ్డారు",
   "ofc.h.ev.move": "{name} బదిలీ అయ్యారు",
   "ofc.h.ev.end": "{name} యూనిట్‌ను విడిచారు",
@@ -3563,4 +3560,3 @@ const OD_TE: Record<string, string> = {
   "ag.ask.makeOther": "దీనికి ఇవ్వు",
   "ag.ask.made": "పని తయారైంది; దాని ముసాయిదా బోర్డుకు వస్తుంది.",
 };
-Object.assign(OU_TE, OD_TE);

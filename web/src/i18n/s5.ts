@@ -5,13 +5,10 @@ export const S5_EN: Record<string, string> = {
   'ofc.p.projects': 'Projects',
   'ofc.p.accounts': 'Accounts',
   'ofc.p.join': 'Join a unit',
-  'ofc.h.title': 'Heads',
   'ag.place': 'Agency',
   'onav.p.batch': 'My batch',
-  'onav.p.load': 'Loads',
   'onav.p.people': 'People',
   'onav.p.rules': 'Rules',
-  'onav.p.setup': 'Setup',
 };
 export const S5_HI: Record<string, string> = {
   'ofc.p.today': 'आज का ऑफ़िस',
@@ -19,13 +16,10 @@ export const S5_HI: Record<string, string> = {
   'ofc.p.projects': 'प्रोजेक्ट',
   'ofc.p.accounts': 'खाते',
   'ofc.p.join': 'किसी इकाई से जुड़ें',
-  'ofc.h.title': 'विभागाध्यक्ष',
   'ag.place': 'एजेंसी',
   'onav.p.batch': 'मेरा बैच',
-  'onav.p.load': 'कार्यभार',
   'onav.p.people': 'लोग',
   'onav.p.rules': 'नियम',
-  'onav.p.setup': 'व्यवस्था',
 };
 export const S5_TA: Record<string, string> = {
   'ofc.p.today': 'இன்றைய அலுவலகம்',
@@ -33,13 +27,10 @@ export const S5_TA: Record<string, string> = {
   'ofc.p.projects': 'திட்டங்கள்',
   'ofc.p.accounts': 'கணக்குகள்',
   'ofc.p.join': 'ஒரு பிரிவில் சேருங்கள்',
-  'ofc.h.title': 'துறைத் தலைவர்கள்',
   'ag.place': 'முகமை',
   'onav.p.batch': 'என் தொகுதி',
-  'onav.p.load': 'பணிச்சுமை',
   'onav.p.people': 'நபர்கள்',
   'onav.p.rules': 'விதிகள்',
-  'onav.p.setup': 'அமைப்பு',
 };
 export const S5_TE: Record<string, string> = {
   'ofc.p.today': 'ఈరోజు ఆఫీసు',
@@ -47,11 +38,8 @@ export const S5_TE: Record<string, string> = {
   'ofc.p.projects': 'ప్రాజెక్టులు',
   'ofc.p.accounts': 'ఖాతాలు',
   'ofc.p.join': 'ఒక విభాగంలో చేరండి',
-  'ofc.h.title': 'విభాగాధిపతులు',
   'ag.place': 'ఏజెన్సీ',
   'onav.p.batch': 'నా బ్యాచ్',
-  'onav.p.load': 'పని భారం',
   'onav.p.people': 'వ్యక్తులు',
   'onav.p.rules': 'నియమాలు',
-  'onav.p.setup': 'ఏర్పాటు',
 };

@@ -2,9 +2,9 @@
 import { S5_HI } from '../s5';
 import { JURY_HI } from '../jury';
 import { TIMETABLE_HI } from '../tt';
-import { OU_HI } from '../officeUnits';
+import { OU_HI, OD_HI } from '../officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_HI } from '../trailMap/hi';
 import { OM_HI } from '../officeMore';
 
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...TRAIL_MAP_HI, ...OM_HI };
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI };

@@ -2,9 +2,9 @@
 import { S5_TA } from '../s5';
 import { JURY_TA } from '../jury';
 import { TIMETABLE_TA } from '../tt';
-import { OU_TA } from '../officeUnits';
+import { OU_TA, OD_TA } from '../officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_TA } from '../trailMap/ta';
 import { OM_TA } from '../officeMore';
 
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...TRAIL_MAP_TA, ...OM_TA };
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA };

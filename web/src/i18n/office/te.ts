@@ -2,9 +2,9 @@
 import { S5_TE } from '../s5';
 import { JURY_TE } from '../jury';
 import { TIMETABLE_TE } from '../tt';
-import { OU_TE } from '../officeUnits';
+import { OU_TE, OD_TE } from '../officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_TE } from '../trailMap/te';
 import { OM_TE } from '../officeMore';
 
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...TRAIL_MAP_TE, ...OM_TE };
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE };

@@ -33,10 +33,10 @@ export function Handovers({ unit }: { unit: string }) {
   const pack = answer.packs.find((p) => p.id === open) ?? null;
   return (
     <section className="od-handovers" data-screen="handovers">
-      <h1>{translate('ofc.h.title')}</h1>
+      <h1>{translate('ofc.ho.title')}</h1>
       {answer.head && (
         <Tabs
-          label={translate('ofc.h.title')}
+          label={translate('ofc.ho.title')}
           value={tab}
           onChange={setTab}
           tabs={[
@@ -48,7 +48,7 @@ export function Handovers({ unit }: { unit: string }) {
       )}
       {tab === 'packs' &&
         (answer.packs.length === 0 ? (
-          <EmptyLine>{translate('ofc.h.none')}</EmptyLine>
+          <EmptyLine>{translate('ofc.ho.none')}</EmptyLine>
         ) : (
           <ul className="ou-list">
             {answer.packs.map((p) => (

@@ -46,10 +46,10 @@ export function RulesLibrary({ unit }: { unit: string }) {
 
   return (
     <section className="od-rules" data-screen="rules">
-      <h1>{translate('ofc.r.title')}</h1>
+      <h1>{translate('ofc.rl.title')}</h1>
       <SearchField label={translate('ofc.r.search')} value={typed} onChange={setTyped} onSubmit={() => load(rulesQuery(typed))} />
       <Tabs
-        label={translate('ofc.r.title')}
+        label={translate('ofc.rl.title')}
         value={filter}
         onChange={setFilter}
         tabs={[
@@ -142,7 +142,7 @@ function RuleDialog({ unit, rule: r, curate, onClose, onEdit, onChanged }: { uni
         <dt>{translate('ofc.r.for')}</dt>
         <dd>{translate(`ofc.r.aud.${r.audience ?? 'everyone'}`)}</dd>
         <dt>{translate('ofc.r.where')}</dt>
-        <dd>{r.scope === 'unit' ? (r.unit?.short ?? translate('ofc.r.thisUnit')) : translate('ofc.r.institution')}</dd>
+        <dd>{r.scope === 'unit' ? (r.unit?.short ?? translate('ofc.r.thisUnit')) : translate('ofc.rl.institution')}</dd>
         <dt>{translate('ofc.r.checked')}</dt>
         <dd>{r.checked ? translate('ofc.r.checkedBy', { day: r.checked, who: r.checkedBy ?? '' }) : translate('ofc.r.neverChecked')}</dd>
         <dt>{translate('ofc.r.source')}</dt>
