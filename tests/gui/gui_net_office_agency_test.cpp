@@ -250,7 +250,26 @@ TEST_F(OfficeAgency, SuccessorNamedForAHandoverPack) {
       << text_of(".od-pack");
   EXPECT_EQ(office->last("POST", "units/varo-design/handovers/h1").body, Json({{"to", "m3"}}));
   EXPECT_EQ(office->packs()[0]["to"], "Asha Kiran");
+
+  // The head's note to the successor is written in the studio bar and kept at once; the receipt's Undo writes back
+  // the note that was there before (none).
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".od-pack [data-bar-note]"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field')?.placeholder.includes('Asha Kiran');"))
+      << text_of("body");
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
+  kelm::testing::type_text(*run, "The studio keys are with the office");
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field').value === 'The studio keys are with the office';"));
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-pack .ou-reason')?.textContent === 'The studio keys are "
+                       "with the office';"))
+      << text_of("body");
+  EXPECT_EQ(office->last("POST", "units/varo-design/handovers/h1").body,
+            Json({{"note", "The studio keys are with the office"}}));
+  EXPECT_EQ(office->packs()[0]["note"], "The studio keys are with the office");
   screenshot("office-handover");
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-receipt button"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('.od-pack .ou-reason');")) << text_of("body");
+  EXPECT_EQ(office->packs()[0]["note"], "");
   ASSERT_TRUE(click_button("Close", ".od-pack"));
   ASSERT_TRUE(
       wait_for("return !document.querySelector('[data-pack=\"h1\"]').innerText.includes('needs a successor');"));

@@ -1,6 +1,7 @@
 // The Office's unit places in the real studio window, signed in as a unit's head against the course-server double:
 // a joining request answered by the head (a no without a reason is held back on the page), and a room booked where
 // the time is free and refused where another booking holds it. Every call goes through the core's gateway.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,10 +87,18 @@ void press(const std::string& selector, const std::string& text, const std::stri
   run->pump_for(200ms);
 }
 
-// Clicks a field with the real pointer and types into it with the real keyboard.
-void type_into(const std::string& selector, const std::string& text) {
-  ASSERT_TRUE(kelm::testing::click_element(*run, selector)) << selector << "\n" << page_text();
-  kelm::testing::type_text(*run, text);
+// Writes a reason in the studio bar as a person would: the dialog's "Write it in the studio bar" with the real
+// pointer, the words typed with the real keyboard and sent with Return; the dialog then shows them.
+void reason_in_bar(const std::string& dialog, const std::string& words) {
+  ASSERT_TRUE(kelm::testing::click_element(*run, dialog + " [data-bar-reason]")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.sbar-field');")) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
+  kelm::testing::type_text(*run, words);
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field').value === " + Json(words).dump() + ";"));
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(wait_for("return document.querySelector(" + Json(dialog + " .ou-reason").dump() +
+                       ")?.textContent === " + Json(words).dump() + ";"))
+      << page_text();
 }
 
 class OfficeUnits : public ::testing::Test {
@@ -246,7 +255,7 @@ TEST_F(OfficeUnits, SidebarSwitchesUnits) {
   screenshot("office-units-not-yours");
 }
 
-// A member paused from the member's dialog, the reason typed with the real keyboard: the double keeps the pause.
+// A member paused from the member's dialog, the reason written in the studio bar: the double keeps the pause.
 TEST_F(OfficeUnits, MemberPausedFromTheDialog) {
   open_place("joining");
   press("[role=tablist] button", "Members", "[data-screen=\"joining\"]");
@@ -257,10 +266,10 @@ TEST_F(OfficeUnits, MemberPausedFromTheDialog) {
   press("button", "Pause", ".ou-member-dialog");
   ASSERT_TRUE(
       wait_for("return document.querySelector('.ou-member-dialog [role=alert]')?.textContent === 'Write the "
-               "reason first: they will read it.';"))
+               "reason in the bar first: they will read it.';"))
       << page_text();
   EXPECT_EQ(units->count("POST", "units/varo-design/members/m2/pause"), 0);
-  type_into(".ou-member-dialog input[name=reason]", "Research leave");
+  reason_in_bar(".ou-member-dialog", "Research leave");
   screenshot("office-units-member-dialog");
   press("button", "Pause", ".ou-member-dialog");
   ASSERT_TRUE(
@@ -312,7 +321,7 @@ TEST_F(OfficeUnits, BookingAnsweredAndOneCancelled) {
                "the studio bar first.';"))
       << page_text();
   EXPECT_EQ(units->count("POST", "rooms/varo-design/bookings/" + second + "/cancel"), 0);
-  type_into(".ou-item input[name=reason]", "The room is closed that day");
+  reason_in_bar(".ou-item", "The room is closed that day");
   screenshot("office-units-cancel");
   press("button", "Cancel", ".ou-item");
   ASSERT_TRUE(

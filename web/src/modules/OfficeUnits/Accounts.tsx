@@ -9,7 +9,8 @@ import { get, loadUnitsMe, post, refusalText, unitPath, withLanguageQuery } from
 import { useUnitsMe } from './officeAccess';
 import { codeDigits, inviteProblemForHead, maskedAddress, proofMinutes } from './members';
 import { daysBetween, inGrace, needsAddress, readAddress, toRecheck, unitName, type Membership, type Unit, type UnitsMe } from './units';
-import { CloseButton, SaidText, sayAfter, UnitSelect } from './parts';
+import { BarNote, CloseButton, SaidText, sayAfter, UnitSelect } from './parts';
+import type { Receipt } from '../StudioBar';
 
 const role = (r: string) => translate(`ofc.role.${r}`);
 const today = () => new Date().toISOString().slice(0, 10);
@@ -63,6 +64,8 @@ interface Pack {
   forMe?: boolean;
   mine?: boolean;
   made?: string;
+  to?: string;
+  fromNote?: string;
 }
 
 type Extra = UnitsMe & { invitations?: OpenInvitation[]; moves?: Move[]; requests?: MyRequest[] };
@@ -96,6 +99,8 @@ function useChange(): { said: { ok: boolean; text: string } | null; run: (call: 
 function AccountsPage() {
   const { me, loaded } = useUnitsMe();
   const [packs, setPacks] = useState<Pack[]>([]);
+  const [noteForId, setNoteFor] = useState<string | null>(null);
+  const noteFor = packs.find((p) => p.id === noteForId && p.state === 'open') ?? null;
   const [accepting, setAccepting] = useState<OpenInvitation | null>(null);
   const { said, run } = useChange();
   const loadPacks = useCallback(() => get<{ handovers?: Pack[] }>('/v1/units/handovers/mine').then((a) => setPacks(a?.handovers ?? []), () => setPacks([])), []);
@@ -206,9 +211,13 @@ function AccountsPage() {
               {p.forMe && p.state === 'open' && (
                 <Button onClick={() => void run(() => post(`/v1/units/handovers/${encodeURIComponent(p.id)}/accept`).then(loadPacks), translate('ofc.a.packTaken'))}>{translate('ofc.a.accept')}</Button>
               )}
+              {p.mine && !p.forMe && p.state === 'open' && (
+                <Button onClick={() => setNoteFor(p.id)}>{translate('ofc.a.packNote')}</Button>
+              )}
             </li>
           ))}
         </ul>
+        {noteFor && <LeavingNote key={noteFor.id} pack={noteFor} onKept={loadPacks} />}
         <Buttons>
           <Button onClick={() => go({ kind: 'you', page: 'join' })}>{translate('ofc.a.join')}</Button>
           {working && (
@@ -563,4 +572,23 @@ function HeadInvite({ row, onClose, onSent }: { row: HeadRow; onClose: () => voi
       </Buttons>
     </Dialog>
   );
+}
+
+/** The leaving person's note to the successor, written in the studio bar while the pack is open and kept at once. */
+function LeavingNote({ pack, onKept }: { pack: Pack; onKept: () => Promise<unknown> }) {
+  const keep = async (words: string): Promise<Receipt> => {
+    const before = pack.fromNote ?? '';
+    const path = `/v1/units/handovers/${encodeURIComponent(pack.id)}/note`;
+    await post(path, { note: words });
+    await onKept();
+    return {
+      t: translate('ofc.a.noteKept'),
+      undo: async () => {
+        await post(path, { note: before });
+        await onKept();
+        return translate('ofc.h.noteBack');
+      },
+    };
+  };
+  return <BarNote id="leaving-note" label="ofc.h.note" to={pack.to || translate('ofc.h.theSuccessor')} note={pack.fromNote ?? ''} keep={keep} opened />;
 }

@@ -6,6 +6,8 @@ import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../f
 import { get, post, refusalText, unitPath, type Member } from './api';
 import { needsSuccessor, nothingOpen, successors, type HandoverPack } from './rulesLibrary';
 import { CloseButton, MemberSelect } from './dayParts';
+import { BarNote } from './parts';
+import type { Receipt } from '../StudioBar';
 import './officeDay.css';
 
 interface PacksAnswer {
@@ -83,7 +85,6 @@ export function Handovers({ unit }: { unit: string }) {
 
 function PackDialog({ unit, pack: p, members, onClose, onChanged }: { unit: string; pack: HandoverPack; members: Member[]; onClose: () => void; onChanged: (a: PacksAnswer) => void }) {
   const [to, setTo] = useState('');
-  const [note, setNote] = useState(p.note ?? '');
   const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
   const send = async (body: Record<string, unknown>, done: string) => {
     try {
@@ -92,6 +93,19 @@ function PackDialog({ unit, pack: p, members, onClose, onChanged }: { unit: stri
     } catch (e) {
       setSaid({ ok: false, text: refusalText(e) });
     }
+  };
+  // The head's note is kept as soon as it is sent from the bar; its undo writes the note that was there before.
+  const keepNote = async (words: string): Promise<Receipt> => {
+    const before = p.note ?? '';
+    const path = unitPath(unit, `/handovers/${encodeURIComponent(p.id)}`);
+    onChanged(await post<PacksAnswer>(path, { note: words }));
+    return {
+      t: translate('ofc.h.noteKept'),
+      undo: async () => {
+        onChanged(await post<PacksAnswer>(path, { note: before }));
+        return translate('ofc.h.noteBack');
+      },
+    };
   };
   const i = p.items ?? {};
   const choices = successors(members, p);
@@ -124,10 +138,7 @@ function PackDialog({ unit, pack: p, members, onClose, onChanged }: { unit: stri
             {translate('ofc.h.successor')}
             <MemberSelect name="successor" label={translate('ofc.h.successor')} members={choices} value={to} onChange={setTo} />
           </label>
-          <label className="ou-field od-wide">
-            {translate('ofc.h.note')}
-            <textarea name="note" value={note} maxLength={600} onChange={(e) => setNote(e.target.value)} />
-          </label>
+          <BarNote id="pack-note" label="ofc.h.note" to={p.to || translate('ofc.h.theSuccessor')} note={p.note ?? ''} keep={keepNote} />
         </>
       ) : (
         p.note && <p>{translate('ofc.h.headNote', { note: p.note })}</p>
@@ -138,9 +149,6 @@ function PackDialog({ unit, pack: p, members, onClose, onChanged }: { unit: stri
           <>
             <Button kind="primary" disabled={!to} onClick={() => void send({ to }, 'ofc.h.named')}>
               {translate('ofc.h.name')}
-            </Button>
-            <Button disabled={note.trim() === (p.note ?? '').trim()} onClick={() => void send({ note: note.trim() }, 'ofc.h.noteKept')}>
-              {translate('ofc.h.keepNote')}
             </Button>
           </>
         )}

@@ -6,7 +6,7 @@ import { ensureUnitsMe, get, post, refusalText, unitPath, type Invitation, type 
 import { daysBetween, INVITE_ROLES, invitationProblem, type Unit, type UnitRole } from './units';
 import { ClassList, Members, type MembersAnswer } from './MemberDialogs';
 import { invitationChip, inviteList } from './members';
-import { CloseButton, ListFileField, SaidText, sayAfter } from './parts';
+import { BarReason, CloseButton, ListFileField, SaidText, sayAfter } from './parts';
 
 type Tab = 'requests' | 'invitations' | 'members' | 'classlist';
 const role = (r: string) => translate(`ofc.role.${r}`);
@@ -127,10 +127,7 @@ function RequestDialog({ unit, request: r, onClose, onAnswered }: { unit: string
       {!open && <p>{translate('ofc.j.answered', { state: translate(`ofc.st.${r.state}`) })}</p>}
       {open && r.mine && <Said ok={false}>{translate('ofc.j.notOwn')}</Said>}
       {open && r.mayAnswer && !r.mine && (
-        <label className="ou-field">
-          {translate('ofc.j.reason')}
-          <input value={reason} onChange={(e) => setReason(e.target.value)} maxLength={600} />
-        </label>
+        <BarReason id="join-answer" to={r.name} reason={reason} onReason={(w) => (setReason(w), setError(''))} />
       )}
       {error && <Said ok={false}>{error}</Said>}
       <Buttons>

@@ -8,7 +8,7 @@ import { ensureUnitsMe, post, refusalText, unitPath } from './api';
 import { classList, memberActBody, memberActs, membersInOrder, roleChoices, type EndedMember, type MemberAct, type MemberRow } from './members';
 import type { Unit } from './units';
 import type { InvitationsAnswer } from './Joining';
-import { CloseButton, ListFileField, SaidText, sayAfter, UnitSelect } from './parts';
+import { BarReason, CloseButton, ListFileField, SaidText, sayAfter, UnitSelect } from './parts';
 
 const role = (r: string) => translate(`ofc.role.${r}`);
 const today = () => new Date().toISOString().slice(0, 10);
@@ -118,10 +118,7 @@ function MemberDialog({ unit, member: m, units, onClose, onDone }: { unit: strin
     <Dialog title={`${m.name} · ${role(m.role)}`} className="ou-member-dialog">
       {m.paused?.reason && <p>{translate('ofc.m.pausedWhy', { reason: m.paused.reason, day: m.paused.until ?? '' })}</p>}
       {acts.some((a) => a !== 'resume') && (
-        <label className="ou-field">
-          {translate('ofc.j.reason')}
-          <input name="reason" value={f.reason} maxLength={600} onChange={(e) => setF({ ...f, reason: e.target.value })} />
-        </label>
+        <BarReason id="member-life" to={m.name} reason={f.reason} onReason={(reason) => (setF((was) => ({ ...was, reason })), setError(''))} />
       )}
       {acts.includes('pause') && (
         <label className="ou-field">

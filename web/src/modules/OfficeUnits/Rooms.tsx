@@ -4,7 +4,7 @@ import { translate } from '../../i18n/lang';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
 import { get, post, query, refusalText, roomsPath, type CalendarAnswer, type FreeAnswer, type RoomsMine, type RoomsOverview } from './api';
 import { addDays, BOOK_KINDS, bookingProblem, gridHours, layDay, readBooking, readPlace, timeText, weekOf, type Booking, type Place } from './booking';
-import { CloseButton } from './parts';
+import { BarReason, CloseButton } from './parts';
 
 type Tab = 'find' | 'calendar' | 'mine';
 const pad = (n: number) => String(n).padStart(2, '0');
@@ -408,10 +408,7 @@ function ItemDialog({ unit, item, places, onClose, onChanged }: { unit: string; 
       <p>{translate(`rms.st.${item.state}`)}{item.answeredBy ? ` · ${translate('rms.i.answeredBy', { who: item.answeredBy })}` : ''}</p>
       {item.reason && <p>{translate('ofc.j.note', { note: item.reason })}</p>}
       {(ask || (cancel && !item.mine)) && (
-        <label className="ou-field">
-          {translate('ofc.j.reason')}
-          <input name="reason" value={reason} maxLength={600} onChange={(e) => setReason(e.target.value)} />
-        </label>
+        <BarReason id="booking-answer" to={item.who ?? placeName} reason={reason} onReason={(w) => (setReason(w), setError(''))} />
       )}
       {error && <Said ok={false}>{error}</Said>}
       <Buttons>

@@ -76,7 +76,7 @@ export function memberActs(m: MemberRow): MemberAct[] {
 export function memberActBody(act: MemberAct, f: { reason: string; until?: string; to?: string }, today: string): { body: Record<string, string> } | { key: string } {
   if (act === 'resume') return { body: {} };
   const reason = f.reason.trim();
-  if (!reason) return { key: 'ofc.m.reasonFirst' };
+  if (!reason) return { key: 'ofc.j.reasonFirst' };
   if (act === 'move') return f.to ? { body: { to: f.to, reason } } : { key: 'ofc.e.bad-move' };
   if (act === 'pause' && f.until) return f.until > today ? { body: { reason, until: f.until } } : { key: 'ofc.e.bad-date' };
   return { body: { reason } };

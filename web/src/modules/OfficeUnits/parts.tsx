@@ -1,6 +1,8 @@
 // Small parts the unit screens share: a dialog's Close, a list file field and the line that says how a change went.
 import { translate } from '../../i18n/lang';
 import { Button, Said } from '../../frame/kit3';
+import { useEffect } from 'react';
+import { useBarKeep, useBarOverDialogs, useFormBar, type Receipt } from '../StudioBar';
 import { refusalText } from './api';
 import { unitName, type Unit } from './units';
 
@@ -50,5 +52,44 @@ export function UnitSelect({ label, name, units, value, onChange }: { label: str
         ))}
       </select>
     </label>
+  );
+}
+
+/**
+ * A reason or note that someone will read is written in the studio bar, addressed to them by name; the dialog shows
+ * what the bar handed over and is sent with the dialog's own button.
+ */
+export function BarReason({ id, to, reason, onReason, label = 'ofc.j.reason' }: { id: string; to: string; reason: string; onReason: (r: string) => void; label?: string }) {
+  useBarOverDialogs();
+  const write = useFormBar(id, label, onReason, 600, { name: to, sub: 'ofc.bar.sub' });
+  return (
+    <div className="ou-field ou-bar-reason">
+      <span>{translate(label)}</span>
+      {reason ? <q className="ou-reason">{reason}</q> : <span className="ou-note">{translate('ofc.bar.none')}</span>}
+      <button type="button" className="page-link" data-bar-reason={id} onClick={write}>
+        {translate(reason ? 'ofc.bar.change' : 'ofc.bar.write')}
+      </button>
+    </div>
+  );
+}
+
+/**
+ * A note written in the studio bar to a person and kept at once (the receipt carries its undo); shows the note as it
+ * stands. `opened` opens the bar as soon as the note is offered.
+ */
+export function BarNote({ id, label, to, note, keep, opened = false }: { id: string; label: string; to: string; note: string; keep: (words: string) => Promise<Receipt>; opened?: boolean }) {
+  useBarOverDialogs();
+  const write = useBarKeep(id, label, keep, 600, { name: to, sub: 'ofc.bar.noteSub' });
+  useEffect(() => {
+    if (opened) write();
+  }, [opened, write]);
+  return (
+    <div className="ou-field ou-bar-reason">
+      <span>{translate(label)}</span>
+      {note ? <q className="ou-reason">{note}</q> : <span className="ou-note">{translate('ofc.bar.none')}</span>}
+      <button type="button" className="page-link" data-bar-note={id} onClick={write}>
+        {translate(note ? 'ofc.bar.change' : 'ofc.bar.write')}
+      </button>
+    </div>
   );
 }

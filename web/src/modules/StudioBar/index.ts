@@ -5,3 +5,4 @@ export { createBar, type About, type AppContext, type Bar, type BarState, type R
 export { isClassCode, joinCode } from './codes';
 export { useBarApp, useBarContext, viewCourse, type PagePart } from './pageContext';
 export type { BarDestination } from './destinations';
+export { formContext, formDestination, keepContext, useBarKeep, useBarOverDialogs, useFormBar, type FormReader } from './formBar';

@@ -51,7 +51,7 @@ describe('a member\'s menu and dialog', () => {
   });
 
   it.each([
-    ['pause', { reason: '' }, { key: 'ofc.m.reasonFirst' }],
+    ['pause', { reason: '' }, { key: 'ofc.j.reasonFirst' }],
     ['pause', { reason: ' leave ', until: '2026-09-01' }, { key: 'ofc.e.bad-date' }],
     ['pause', { reason: 'leave', until: '2026-09-10' }, { body: { reason: 'leave', until: '2026-09-10' } }],
     ['move', { reason: 'new school' }, { key: 'ofc.e.bad-move' }],
