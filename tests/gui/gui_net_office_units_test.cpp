@@ -288,6 +288,39 @@ TEST_F(OfficeUnits, MemberPausedFromTheDialog) {
   screenshot("office-units-member-paused");
 }
 
+// The head renames the unit on Name and words: a name of one letter is refused on the page; the new names reach the
+// double, the side panel reads the new short name, and the notice's Undo puts the old names back.
+TEST_F(OfficeUnits, HeadRenamesTheUnit) {
+  open_place("names");
+  ASSERT_TRUE(wait_for("return document.querySelector('.ou-names input[name=short]')?.value === 'Varo';")) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".ou-names input[name=name]"));
+  kelm::testing::press_key(*run, XK_a, XK_Control_L);
+  kelm::testing::type_text(*run, "V");
+  press("button", "Save the names", ".ou-names");
+  ASSERT_TRUE(wait_text(".ou-names [role=alert]", "A name is needed.")) << page_text();
+  EXPECT_EQ(units->count("POST", "units/varo-design/rename"), 0);
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".ou-names input[name=name]"));
+  kelm::testing::press_key(*run, XK_End);
+  kelm::testing::type_text(*run, "aro School of Design");
+  ASSERT_TRUE(wait_for("return document.querySelector('.ou-names input[name=name]').value === 'Varo School of Design';"));
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".ou-names input[name=short]"));
+  kelm::testing::press_key(*run, XK_a, XK_Control_L);
+  kelm::testing::type_text(*run, "VSD");
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-preview]')?.innerText.includes('VSD office');"))
+      << page_text();
+  press("button", "Save the names", ".ou-names");
+  ASSERT_TRUE(wait_text(".ou-names [role=status]", "The names are saved.")) << page_text();
+  EXPECT_EQ(units->unit()["name"], "Varo School of Design");
+  EXPECT_EQ(units->unit()["short"], "VSD");
+  EXPECT_EQ(units->unit()["words"]["head"], "Dean");
+  ASSERT_TRUE(wait_for("return document.querySelector('.side-head')?.textContent === 'VSD office';")) << page_text();
+  screenshot("office-units-names");
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".undo-toast button"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.side-head')?.textContent === 'Varo office';")) << page_text();
+  EXPECT_EQ(units->unit()["name"], "School of Varo Design");
+  EXPECT_EQ(units->count("POST", "units/varo-design/rename"), 2);
+}
+
 // Two bookings wait for the head: one answered yes, the other cancelled with a reason for its booker.
 TEST_F(OfficeUnits, BookingAnsweredAndOneCancelled) {
   const std::string day = day_from_now(3);

@@ -113,6 +113,11 @@ json OfficeUnitsRoutes::members() const {
   return members_;
 }
 
+json OfficeUnitsRoutes::unit() const {
+  std::lock_guard l(m_);
+  return unit_;
+}
+
 void OfficeUnitsRoutes::ask(const std::string& place, const std::string& from, const std::string& to,
                             const std::string& title) {
   std::lock_guard l(m_);
@@ -176,7 +181,7 @@ std::optional<CourseServer::Answer> OfficeUnitsRoutes::serve(const CourseServer:
   if (p[0] == "units") {
     if (path == "units/me")
       return reply(200, {{"on", true},
-                         {"memberships", json::array({{{"unit", unit_record()},
+                         {"memberships", json::array({{{"unit", unit_},
                                                        {"role", "head"},
                                                        {"state", "active"},
                                                        {"home", true},
@@ -186,9 +191,16 @@ std::optional<CourseServer::Answer> OfficeUnitsRoutes::serve(const CourseServer:
                                                        {"state", "active"},
                                                        {"home", false},
                                                        {"address", {{"email", "dean@varo.edu"}}}}})},
-                         {"units", json::array({unit_record(), other_unit_record()})},
+                         {"units", json::array({unit_, other_unit_record()})},
                          {"addresses", json::array({{{"domain", "varo.edu"}, {"institution", "Varo Institute"}}})}});
     if (unit != kUnit) return refuse(404, "unit-none", "That is not there (or not yours to see).");
+    // The unit's own record, and its names changed by the head as the server would keep them.
+    if (s.method == "GET" && p.size() == 2) return reply(200, unit_);
+    if (s.method == "POST" && p.size() == 3 && p[2] == "rename") {
+      for (const char* k : {"name", "short", "kind", "words"})
+        if (body.contains(k)) unit_[k] = body[k];
+      return reply(200, unit_);
+    }
     if (s.method == "GET" && p.size() == 3 && p[2] == "requests") return reply(200, {{"requests", requests_}});
     if (s.method == "GET" && p.size() == 3 && p[2] == "members")
       return reply(200, {{"members", members_}, {"ended", json::array()}, {"units", json::array({other_unit_record()})}});

@@ -39,6 +39,8 @@ class OfficeUnitsRoutes {
   nlohmann::json requests() const;
   nlohmann::json bookings() const;
   nlohmann::json members() const;
+  // The unit's record as the double keeps it (its names change with a rename).
+  nlohmann::json unit() const;
   // A booking asked by someone else in a place whose approver the head is: it waits for the head's yes.
   void ask(const std::string& place, const std::string& from, const std::string& to, const std::string& title);
   // A booking already held in a place ("studio-1" or "room-5"), from and to as "YYYY-MM-DD HH:MM".
@@ -56,6 +58,7 @@ class OfficeUnitsRoutes {
   nlohmann::json requests_;
   nlohmann::json places_;
   nlohmann::json members_;
+  nlohmann::json unit_ = office_double::unit_record();
   nlohmann::json bookings_ = nlohmann::json::array();
   int next_ = 100;
   std::vector<Call> calls_;

@@ -2,6 +2,7 @@
 import { Joining } from './Joining';
 import { Rooms } from './Rooms';
 import { Places } from './Places';
+import { Names } from './Names';
 import { OfficeGuard, PageToCome } from './Sidebar';
 import './officeUnits.css';
 // Agency, rules library, handovers, the person's own day and New accounts
@@ -19,5 +20,6 @@ function unitPlace(place: string, unit: string) {
   if (place === 'joining') return <Joining key={unit} unit={unit} />;
   if (place === 'places') return <Places key={unit} unit={unit} />;
   if (place === 'rooms') return <Rooms key={unit} unit={unit} />;
+  if (place === 'names') return <Names key={unit} unit={unit} />;
   return <PageToCome page={place} />;
 }
