@@ -183,9 +183,54 @@ TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
   EXPECT_EQ(office->assistants()[0]["state"], "paused");
   screenshot("office-agency-said-yes");
 
-  ASSERT_TRUE(click_button("Back to the chart", ".od-assistant"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.od-deskcard[data-desk=\"dpc\"]')?.dataset.state === 'paused';"))
+  // Run now waits until the assistant is on; the runner's answer is read by its why code.
+  EXPECT_EQ(text_of(".od-assistant [data-run-block]"), "The assistant is not on.");
+  ASSERT_TRUE(click_button("Turn on", ".od-assistant"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-assistant')?.dataset.state === 'active';"))
       << text_of("body");
+  ASSERT_TRUE(click_button("Run now", ".od-assistant"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-assistant')?.innerText.includes('Nothing to do: no task "
+                       "waits for it.');"))
+      << text_of(".od-assistant");
+  EXPECT_EQ(office->count("POST", "agency/varo-design/assistants/100/run"), 1);
+
+  ASSERT_TRUE(click_button("Back to the chart", ".od-assistant"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-deskcard[data-desk=\"dpc\"]')?.dataset.state === 'active';"))
+      << text_of("body");
+}
+
+// A draft on the board says where it goes and whose yes it needs; sending it back takes the reason from the studio
+// bar, addressed to the assistant: the first Send back opens the bar, the second sends.
+TEST_F(OfficeAgency, DraftSentBackWithItsReasonFromTheBar) {
+  open_place("agency");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"agency\"] [role=tablist]');", 60s))
+      << text_of("body");
+  ASSERT_TRUE(click_button("Board", "[data-screen=\"agency\"] [role=tablist]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-draft=\"d7\"] button');")) << text_of("body");
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-draft=\"d7\"] button"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.od-draft .od-route');")) << text_of("body");
+  const std::string route = text_of(".od-draft .od-route");
+  EXPECT_NE(route.find("send-agenda · DPC 14"), std::string::npos) << route;
+  EXPECT_NE(route.find("chair (1 person holds it), then the head (1 person holds it)"), std::string::npos) << route;
+  EXPECT_NE(route.find("minutes, calendar"), std::string::npos) << route;
+
+  ASSERT_TRUE(click_button("Send back", ".od-draft"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field')?.placeholder.includes('Agenda desk');"))
+      << text_of("body");
+  EXPECT_EQ(office->count("POST", "agency/varo-design/drafts/d7/back"), 0);
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
+  kelm::testing::type_text(*run, "Add the lab safety item");
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field').value === 'Add the lab safety item';"));
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-draft .ou-reason')?.textContent === 'Add the lab safety "
+                       "item';"))
+      << text_of("body");
+  screenshot("office-agency-draft");
+  ASSERT_TRUE(click_button("Send back", ".od-draft"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-draft')?.innerText.includes('Sent back.');"))
+      << text_of(".od-draft");
+  EXPECT_EQ(office->last("POST", "agency/varo-design/drafts/d7/back").body,
+            Json({{"version", 2}, {"note", "Add the lab safety item"}}));
 }
 
 TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {

@@ -54,6 +54,25 @@ json registry() {
 }  // namespace
 
 OfficeAgencyRoutes::OfficeAgencyRoutes(CourseServer& server, std::string today) : today_(std::move(today)) {
+  draft_ = {{"id", "d7"},
+            {"version", 2},
+            {"title", "Agenda of DPC 14"},
+            {"kind", "agenda"},
+            {"desk", "dpc"},
+            {"assistant", "Agenda desk"},
+            {"assistantId", "100"},
+            {"state", "waiting"},
+            {"action", "send-agenda"},
+            {"approver", "chair"},
+            {"second", "head"},
+            {"holders", {{"chair", 1}, {"head", 1}}},
+            {"keys", json::array()},
+            {"sources", json::array({"minutes", "calendar"})},
+            {"meeting", {{"name", "DPC"}, {"number", 14}, {"day", day(5)}, {"members", {"Meena Shah", "Asha Kiran"}}}},
+            {"lines", json::array({{{"text", "1. Confirm the minutes of DPC 13"}, {"ai", false}},
+                                   {{"text", "2. Studio hours next term"}, {"ai", true}}})},
+            {"send", {{"state", ""}}},
+            {"may", {{"yes", true}, {"back", true}, {"drop", true}, {"undo", false}}}};
   rules_ = json::array({{{"id", "r1"},
                          {"title", "Academic regulations 2026"},
                          {"issuer", "Varo Institute senate"},
@@ -230,12 +249,23 @@ CourseServer::Answer OfficeAgencyRoutes::agency(const std::string& method, const
                          {"month", {{"usedMin", 0}, {"capMin", 1200}}},
                          {"tasks", json::array()},
                          {"runs", json::array()}});
-    if (what == "needs" || what == "board" || what == "mine") {
+    if (what == "board") return reply(200, {{"items", json::array({draft_})}});
+    if (what == "needs" || what == "mine") {
       json proposals = json::array();
       for (const auto& a : assistants_)
         if (!a["proposal"].is_null())
           proposals.push_back({{"id", a["id"]}, {"name", a["name"]}, {"desk", a["desk"]}, {"version", a["proposal"]}});
       return reply(200, {{"items", json::array()}, {"proposals", proposals}, {"drafts", json::array()}});
+    }
+  }
+  if (what == "drafts" && p.size() >= 4 && p[3] == draft_["id"]) {
+    if (method == "GET" && p.size() == 4) return reply(200, draft_);
+    if (method == "POST" && p.size() == 5 && p[4] == "back") {
+      if (body.value("note", std::string()).empty())
+        return refuse(400, "office-agency-note", "Say why it goes back.");
+      draft_["state"] = "sent_back";
+      draft_["may"] = {{"yes", false}, {"back", false}, {"drop", false}, {"undo", false}};
+      return reply(200, {{"draft", draft_}});
     }
   }
   if (what != "assistants") return refuse(404, "office-agency-none", "No such agency route.");
@@ -281,6 +311,8 @@ CourseServer::Answer OfficeAgencyRoutes::agency(const std::string& method, const
       a["state"] = body.value("on", false) ? "active" : "paused";
       return reply(200, a);
     }
+    // The runner finds nothing waiting for the assistant.
+    if (method == "POST" && p.size() == 5 && p[4] == "run") return reply(200, {{"ok", false}, {"why", "idle"}});
     if (method == "POST" && p.size() == 5 && p[4] == "retire") {
       a["state"] = "retired";
       return reply(200, a);

@@ -51,6 +51,8 @@ class OfficeAgencyRoutes {
   nlohmann::json applications_;
   nlohmann::json joining_;
   nlohmann::json schools_;
+  // One draft on the board, waiting for the committee's yes and then the head's.
+  nlohmann::json draft_;
   int next_ = 100;
   std::vector<Call> calls_;
 };

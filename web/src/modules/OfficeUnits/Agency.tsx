@@ -1,6 +1,7 @@
 // Agency: the unit's chart of desks with their assistants, the wizard that writes an assistant's job, an assistant's
 // versions, and the board where approvers answer the drafts.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useBarKeep, useBarOverDialogs, type Receipt } from '../StudioBar';
 import { translate, translateCount } from '../../i18n/lang';
 import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, Tabs, useStudio } from '../../frame/kit3';
 import { get, post, refusalText } from './api';
@@ -16,14 +17,18 @@ import {
   jobBody,
   jobChanges,
   jobFromDesk,
+  oneYesJob,
   readAssistantRecord,
   readChart,
   readDraft,
   readRegistry,
   routeText,
+  runNowBlock,
+  runWhyKey,
   versionMark,
   WIZARD_STEPS,
   yesEnabled,
+  yesRoles,
   type Assistant,
   type Chart,
   type Draft,
@@ -84,11 +89,11 @@ export function Agency({ unit }: { unit: string }) {
           { id: 'board', label: translate('ag.tab.board') },
         ]}
       />
-      {tab === 'board' && <Board unit={unit} order={['head', 'cos', ...chartDesks(chart).map((d) => d.key)]} />}
+      {tab === 'board' && <Board unit={unit} order={['head', 'cos', ...chartDesks(chart).map((d) => d.key)]} head={chart.me.role === 'head' && !viewAs} />}
       {tab === 'chart' && page.kind === 'wizard' && (
         <Wizard unit={unit} taken={taken} edit={page.edit} onDone={(id) => setPage({ kind: 'assistant', id })} onCancel={back} />
       )}
-      {tab === 'chart' && page.kind === 'assistant' && <AssistantPage unit={unit} id={page.id} head={chart.me.role === 'head' && !viewAs} onEdit={(a) => setPage({ kind: 'wizard', edit: a })} onBack={back} />}
+      {tab === 'chart' && page.kind === 'assistant' && <AssistantPage unit={unit} id={page.id} head={chart.me.role === 'head' && !viewAs} viewAs={viewAs} headRole={chart.me.role === 'head'} onEdit={(a) => setPage({ kind: 'wizard', edit: a })} onBack={back} />}
       {tab === 'chart' && page.kind === 'desk' && (
         <div className="od-desk" data-desk={page.key}>
           <h2>{deskName(page.key)}</h2>
@@ -385,9 +390,23 @@ function Wizard({ unit, taken, edit, onDone, onCancel }: { unit: string; taken: 
 
 // --- an assistant ---
 
-function AssistantPage({ unit, id, head, onEdit, onBack }: { unit: string; id: string; head: boolean; onEdit: (a: Assistant) => void; onBack: () => void }) {
+function AssistantPage({ unit, id, head, viewAs, headRole, onEdit, onBack }: { unit: string; id: string; head: boolean; viewAs: boolean; headRole: boolean; onEdit: (a: Assistant) => void; onBack: () => void }) {
   const [a, setA] = useState<Assistant | null>(null);
   const [error, setError] = useState('');
+  const [work, setWork] = useState<WorkAnswer | null>(null);
+  const [ran, setRan] = useState<{ ok: boolean; text: string } | null>(null);
+  useEffect(() => {
+    get<WorkAnswer>(agencyPath(unit, 'work')).then(setWork, () => setWork(null));
+  }, [unit]);
+  const runNow = async () => {
+    setRan(null);
+    try {
+      const r = await post<{ ok?: boolean; why?: string; held?: boolean }>(`${agencyPath(unit, `assistants/${encodeURIComponent(id)}`)}/run`, {});
+      setRan({ ok: r?.ok === true, text: r?.why ? translate(runWhyKey(r.why)) : translate(r?.ok ? 'ag.run.started' : 'ag.run.other') });
+    } catch (e) {
+      setRan({ ok: false, text: refusalText(e) });
+    }
+  };
   const path = agencyPath(unit, `assistants/${encodeURIComponent(id)}`);
   const take = (v: unknown) => {
     const read = readAssistantRecord(v);
@@ -433,10 +452,16 @@ function AssistantPage({ unit, id, head, onEdit, onBack }: { unit: string; id: s
         })}
       </ul>
       {error && <Said ok={false}>{error}</Said>}
+      {a.state !== 'retired' && (() => {
+        const block = runNowBlock({ head: headRole, viewAs, work, state: a.state });
+        return block ? <p className="od-note" data-run-block="">{translate(block.key, block.values)}</p> : null;
+      })()}
+      {ran && <Said ok={ran.ok}>{ran.text}</Said>}
       <Buttons>
         <Button kind="quiet" onClick={onBack}>
           {translate('ag.back')}
         </Button>
+        {a.state !== 'retired' && !runNowBlock({ head: headRole, viewAs, work, state: a.state }) && <Button onClick={() => void runNow()}>{translate('ag.a.runNow')}</Button>}
         {head && a.state !== 'retired' && <Button onClick={() => onEdit(a)}>{translate('ag.a.edit')}</Button>}
         {head && (a.state === 'active' || a.state === 'paused') && a.version !== null && (
           <Button onClick={() => void act('switch', { on: a.state === 'paused' })}>{translate(a.state === 'paused' ? 'ag.a.on' : 'ag.a.pause')}</Button>
@@ -459,7 +484,7 @@ function AssistantPage({ unit, id, head, onEdit, onBack }: { unit: string; id: s
 
 // --- the board ---
 
-function Board({ unit, order }: { unit: string; order: string[] }) {
+function Board({ unit, order, head }: { unit: string; order: string[]; head: boolean }) {
   const [items, setItems] = useState<Draft[] | null>(null);
   const [filter, setFilter] = useState<'all' | 'mine'>('all');
   const [open, setOpen] = useState<string | null>(null);
@@ -516,6 +541,7 @@ function Board({ unit, order }: { unit: string; order: string[] }) {
         <DraftDialog
           unit={unit}
           id={open}
+          head={head}
           onClose={() => {
             setOpen(null);
             load();
@@ -526,7 +552,7 @@ function Board({ unit, order }: { unit: string; order: string[] }) {
   );
 }
 
-function DraftDialog({ unit, id, onClose }: { unit: string; id: string; onClose: () => void }) {
+function DraftDialog({ unit, id, head, onClose }: { unit: string; id: string; head: boolean; onClose: () => void }) {
   const [d, setD] = useState<Draft | null>(null);
   const [gone, setGone] = useState(false);
   const [checked, setChecked] = useState<Set<number>>(new Set());
@@ -546,10 +572,40 @@ function DraftDialog({ unit, id, onClose }: { unit: string; id: string; onClose:
     return () => clearInterval(t);
   }, [d?.send.state]);
 
+  // Why it goes back is written in the studio bar to the assistant and kept on the page; the receipt's undo puts
+  // back what was there. The first Send back opens the bar, the second sends.
+  const noteRef = useRef<string | null>(note);
+  noteRef.current = note;
+  const keepNote = useCallback(
+    async (words: string): Promise<Receipt> => {
+      const before = noteRef.current;
+      setNote(words);
+      setSaid(null);
+      return { t: translate('ag.p.noteKept'), undo: async () => (setNote(before), translate('ag.p.noteAsWas')) };
+    },
+    [],
+  );
+  const writeNote = useBarKeep('draft-back', 'ag.p.note', keepNote, 500, { name: d?.assistant || translate('ag.p.theAssistant'), sub: 'ag.p.noteSub' });
+  useBarOverDialogs();
+  const oneYes = async () => {
+    if (!d) return;
+    try {
+      const a = readAssistantRecord(await get<unknown>(agencyPath(unit, `assistants/${encodeURIComponent(d.assistantId)}`)));
+      const inUse = a?.versions.find((v) => v.version === a.version)?.job;
+      if (!a || !inUse) return setSaid({ ok: false, text: translate('ag.a.loadErr', { why: translate('ag.unreadable') }) });
+      await api<unknown>(agencyPath(unit, `assistants/${encodeURIComponent(a.id)}`), { method: 'PUT', body: jobBody(oneYesJob({ ...inUse, name: a.name }, d.action), false) });
+      setSaid({ ok: true, text: translate('ag.p.oneYesMade', { name: a.name }) });
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+    }
+  };
+
   const answer = async (what: 'yes' | 'back' | 'drop' | 'undo') => {
     if (!d) return;
-    if (what === 'back' && note === null) return setNote('');
-    if (what === 'back' && !note?.trim()) return setSaid({ ok: false, text: translate('ag.p.noteFirst') });
+    if (what === 'back' && !note?.trim()) {
+      setSaid(null);
+      return writeNote();
+    }
     const body: Record<string, unknown> = { version: d.version };
     if (what === 'yes') body.checked = [...checked].sort((a, b) => a - b);
     if (what === 'back') body.note = note?.trim().slice(0, 500);
@@ -585,13 +641,14 @@ function DraftDialog({ unit, id, onClose }: { unit: string; id: string; onClose:
               </li>
             ))}
           </ol>
+          <DraftRoute d={d} />
           {d.send.state === 'held' && <p>{translate('ag.p.heldFor', { left: holdLeft(d.send.holdUntil, now) })}</p>}
           {d.stuck && <p className="od-note">{translate(`ag.p.stuck.${d.stuck}`)}</p>}
-          {note !== null && (
-            <label className="ou-field od-wide">
-              {translate('ag.p.note')}
-              <textarea value={note} maxLength={500} onChange={(e) => setNote(e.target.value)} />
-            </label>
+          {d.stuck === 'nobody' && <p className="od-note">{translate('ag.p.whoCan', { roles: yesRoles(d).map(roleWords).join(', ') })}</p>}
+          {note !== null && note !== '' && (
+            <p className="ou-field">
+              <span>{translate('ag.p.note')}</span> <q className="ou-reason">{note}</q>
+            </p>
           )}
         </>
       )}
@@ -603,11 +660,47 @@ function DraftDialog({ unit, id, onClose }: { unit: string; id: string; onClose:
           </Button>
         )}
         {d?.may.back && <Button onClick={() => void answer('back')}>{translate('ag.p.back')}</Button>}
+        {d?.stuck === 'one-person' && head && d.assistantId && <Button onClick={() => void oneYes()}>{translate('ag.p.oneYes')}</Button>}
         {d?.may.drop && <Button onClick={() => void answer('drop')}>{translate('ag.p.drop')}</Button>}
         {d?.may.undo && d.send.state === 'held' && <Button onClick={() => void answer('undo')}>{translate('ag.p.undo', { left: holdLeft(d.send.holdUntil, now) })}</Button>}
         <CloseButton onClose={onClose} />
       </Buttons>
     </Dialog>
+  );
+}
+
+const roleWords = (role: string) => (role === 'head' ? translate('ag.p.theHead') : role);
+
+/** Where a draft goes, what it read, whose yes it needs (and how many hold each role) and the yeses given. */
+function DraftRoute({ d }: { d: Draft }) {
+  const roles = yesRoles(d);
+  return (
+    <dl className="ou-facts od-route">
+      {d.action && (
+        <>
+          <dt>{translate('ag.p.goes')}</dt>
+          <dd>
+            {d.action}
+            {d.meeting ? ` · ${[d.meeting.label, d.meeting.day].filter(Boolean).join(' · ')}` : d.object ? ` · ${d.object}` : ''}
+            {d.meeting?.members.length ? ` · ${d.meeting.members.join(', ')}` : ''}
+          </dd>
+        </>
+      )}
+      {d.sources.length > 0 && (
+        <>
+          <dt>{translate('ag.p.read')}</dt>
+          <dd>{d.sources.join(', ')}</dd>
+        </>
+      )}
+      {roles.length > 0 && (
+        <>
+          <dt>{translate('ag.p.yesFrom')}</dt>
+          <dd>{roles.map((r) => translateCount('ag.p.holders', d.holders[r] ?? 0, { role: roleWords(r), n: d.holders[r] ?? 0 })).join(translate('ag.p.then'))}</dd>
+        </>
+      )}
+      <dt>{translate('ag.p.given')}</dt>
+      <dd>{d.keys.length ? d.keys.map((k) => (k.mine ? translate('ag.p.yours', { role: roleWords(k.role) }) : roleWords(k.role))).join(', ') : translate('ag.p.noneYet')}</dd>
+    </dl>
   );
 }
 

@@ -475,6 +475,18 @@ export interface Draft {
   send: { state: string; holdUntil: string };
   may: { yes: boolean; back: boolean; drop: boolean; undo: boolean };
   stuck: string;
+  /** Where it goes and who answers it. */
+  action: string;
+  object: string;
+  sources: string[];
+  approver: string;
+  second: string;
+  holders: Record<string, number>;
+  keys: { role: string; mine: boolean }[];
+  myRoles: string[];
+  assistant: string;
+  assistantId: string;
+  meeting: { label: string; day: string; members: string[] } | null;
 }
 
 export function readDraft(v: unknown): Draft {
@@ -494,8 +506,60 @@ export function readDraft(v: unknown): Draft {
     send: { state: oneOf(send.state, ['held', 'undone', 'sending', 'sent', 'stopped', ''] as const, ''), holdUntil: str(send.holdUntil) },
     may: { yes: may.yes === true, back: may.back === true, drop: may.drop === true, undo: may.undo === true },
     stuck: oneOf(d.stuck, ['nobody', 'one-person', 'gone', 'restart', ''] as const, ''),
+    action: str(d.action),
+    object: str(d.object),
+    sources: list(d.sources).map((x) => (typeof x === 'string' ? x : str(rec(x).label) || str(rec(x).key))).filter(Boolean),
+    approver: str(d.approver),
+    second: str(d.second),
+    holders: Object.fromEntries(Object.entries(rec(d.holders)).map(([role, n]) => [role, num(n, 0)])),
+    keys: list(d.keys).map((k) => ({ role: str(rec(k).role), mine: rec(k).mine === true })),
+    myRoles: strs(d.myRoles),
+    assistant: str(d.assistant),
+    assistantId: str(d.assistantId),
+    meeting: d.meeting && typeof d.meeting === 'object' ? readMeeting(rec(d.meeting)) : null,
   };
 }
+
+function readMeeting(m: Record<string, unknown>): { label: string; day: string; members: string[] } {
+  const label = str(m.label) || [str(m.name), str(m.number)].filter(Boolean).join(' ');
+  return { label, day: str(m.day), members: strs(m.members) };
+}
+
+/** The roles whose yes a draft needs, in order: its approver, then the head when a second yes is due. */
+export function yesRoles(d: Pick<Draft, 'approver' | 'second'>): string[] {
+  return [d.approver, ...(d.second === 'head' ? ['head'] : [])].filter(Boolean);
+}
+
+/**
+ * A job like `job` whose `action` asks one yes: the way out when one person holds both keys. The head offers it as a
+ * new version, kept as a proposal like every edit.
+ */
+export function oneYesJob<J extends Pick<Job, 'actions'>>(job: J, action: string): J {
+  return { ...job, actions: job.actions.map((a) => (a.action === action ? { ...a, second: 'none' as const } : a)) };
+}
+
+export interface RunNowContext {
+  head: boolean;
+  viewAs: boolean;
+  work: { runner?: { on?: boolean; why?: string }; agency?: string } | null;
+  state: string;
+}
+
+/** Why Run now is not offered, as a catalogue key with its words, or null when it is. */
+export function runNowBlock(c: RunNowContext): { key: string; values?: Record<string, string> } | null {
+  if (c.viewAs) return { key: 'ag.ask.no.viewAs' };
+  if (!c.head) return { key: 'ag.ask.no.head' };
+  if (!c.work) return { key: 'ag.ask.no.unknown' };
+  if (c.work.runner?.on !== true) return { key: `ag.work.why.${c.work.runner?.why || 'switch'}` };
+  if (c.work.agency !== 'on') return { key: 'ag.ask.no.agencyOff' };
+  if (c.state !== 'active') return { key: 'ag.ask.no.paused' };
+  return null;
+}
+
+export const RUN_WHY = ['idle', 'busy', 'budget', 'no-meeting', 'minutes-held', 'minutes-masked', 'minutes-nothing', 'reads', 'read', 'guard', 'link', 'unreadable', 'timeout', 'model-error', 'not-connected', 'allowance', 'agency-off', 'assistant-paused', 'approver-desk', 'stopped', 'sealed', 'no-yes', 'action'] as const;
+
+/** A run-now answer's words key by its why code; unknown codes read as other. */
+export const runWhyKey = (why: string): string => `ag.run.${(RUN_WHY as readonly string[]).includes(why) ? why : 'other'}`;
 
 /** Yes is offered when the draft allows it; for minutes only once every line has been checked on the page. */
 export function yesEnabled(d: Draft, checked: ReadonlySet<number>): boolean {

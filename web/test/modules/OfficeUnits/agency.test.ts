@@ -3,6 +3,10 @@ import {
   boardByDesk,
   checkUpTo,
   holdLeft,
+  oneYesJob,
+  runNowBlock,
+  runWhyKey,
+  yesRoles,
   jobBody,
   jobChanges,
   jobFromDesk,
@@ -215,5 +219,38 @@ describe('drafts', () => {
   it('collapses and cuts a request to the agency', () => {
     expect(routeText('  draft   the\nagenda ')).toBe('draft the agenda');
     expect(routeText('x'.repeat(300))).toHaveLength(200);
+  });
+});
+
+describe('running an assistant now and stuck drafts', () => {
+  it.each([
+    [{ head: true, viewAs: true, work: null, state: 'active' }, 'ag.ask.no.viewAs'],
+    [{ head: false, viewAs: false, work: { runner: { on: true }, agency: 'on' }, state: 'active' }, 'ag.ask.no.head'],
+    [{ head: true, viewAs: false, work: null, state: 'active' }, 'ag.ask.no.unknown'],
+    [{ head: true, viewAs: false, work: { runner: { on: false, why: 'no-model' }, agency: 'on' }, state: 'active' }, 'ag.work.why.no-model'],
+    [{ head: true, viewAs: false, work: { runner: { on: true }, agency: 'paused' }, state: 'active' }, 'ag.ask.no.agencyOff'],
+    [{ head: true, viewAs: false, work: { runner: { on: true }, agency: 'on' }, state: 'paused' }, 'ag.ask.no.paused'],
+    [{ head: true, viewAs: false, work: { runner: { on: true }, agency: 'on' }, state: 'active' }, null],
+  ])('Run now with %j is blocked by %s', (ctx, key) => {
+    expect(runNowBlock(ctx)?.key ?? null).toBe(key);
+  });
+
+  it('reads a run’s why code, unknown codes as other', () => {
+    expect([runWhyKey('budget'), runWhyKey('no-yes'), runWhyKey('weather')]).toEqual(['ag.run.budget', 'ag.run.no-yes', 'ag.run.other']);
+  });
+
+  it('offers, for a draft one person holds both keys of, the job with one yes for that action only', () => {
+    const job = { actions: [{ action: 'minutes', approver: 'dpc', second: 'head' as const }, { action: 'notice', approver: 'dpc', second: 'head' as const }] };
+    expect(oneYesJob(job, 'minutes').actions).toEqual([{ action: 'minutes', approver: 'dpc', second: 'none' }, { action: 'notice', approver: 'dpc', second: 'head' }]);
+    expect(job.actions[0]!.second).toBe('head');
+  });
+
+  it('reads where a draft goes and whose yes it needs', () => {
+    const d = readDraft({ id: 'd1', action: 'minutes', approver: 'dpc', second: 'head', holders: { dpc: 3, head: 1, x: 'many' }, keys: [{ role: 'dpc', mine: true }], meeting: { name: 'DPC', number: 14, day: '2026-12-20', members: ['Asha', 7] }, sources: ['calendar', { label: 'minutes of DPC 13' }] });
+    expect(yesRoles(d)).toEqual(['dpc', 'head']);
+    expect(d.holders).toEqual({ dpc: 3, head: 1, x: 0 });
+    expect(d.meeting).toEqual({ label: 'DPC 14', day: '2026-12-20', members: ['Asha'] });
+    expect(d.sources).toEqual(['calendar', 'minutes of DPC 13']);
+    expect(yesRoles(readDraft({ approver: 'office', second: 'none' }))).toEqual(['office']);
   });
 });

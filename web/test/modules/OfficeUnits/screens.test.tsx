@@ -22,6 +22,7 @@ function core() {
     const path = String(args.path);
     if (path === '/v1/units/me') return ME;
     if (path === '/v1/units/handovers/mine') return { handovers: [] };
+    if (path === '/v1/units/design') return { ...unit('design', 'Design'), name: 'School of Design', kind: 'school', words: { head: 'Dean' } };
     throw { kind: 'http', status: 404, code: 'not-here', message: 'Not here.' };
   });
   setBridge(c.bridge);
@@ -91,9 +92,18 @@ describe('the route guard', () => {
     expect(screen.getByText('Open Craft office')).toBeTruthy();
   });
 
-  it('names a place whose screen is still to come', async () => {
-    core();
+  it('draws Name and words from the unit’s record and refuses an empty short name before any call', async () => {
+    const c = core();
     render(<OfficeUnitsPage place="names" unit="design" />);
-    expect(await screen.findByText('Name and words')).toBeTruthy();
+    const short = await waitFor(() => {
+      const e = document.querySelector<HTMLInputElement>('.ou-names input[name=short]');
+      if (!e?.value) throw new Error('not drawn yet');
+      return e;
+    });
+    expect(document.querySelector('[data-preview]')!.textContent).toContain('The Dean of School of Design invites you');
+    fireEvent.change(short, { target: { value: ' ' } });
+    fireEvent.click(screen.getByText('Save the names'));
+    expect(await screen.findByText('A name is needed.')).toBeTruthy();
+    expect(posts(c)).toEqual([]);
   });
 });
