@@ -1,6 +1,6 @@
 // Meeting series without a page: the committees answer as this screen reads it, a series' row in words, the series
 // dialog's starting form, its number fields and the fields it sends.
-import { translate } from '../../i18n/lang';
+import { translate, translateCount } from '../../i18n/lang';
 import { arr, obj, officeCall, seg, str, type Json } from '../units';
 
 export const KINDS = ['dfm', 'discipline', 'dugc', 'dpgc', 'other'] as const;
@@ -159,7 +159,7 @@ export function seriesLine(s: Series): string {
           ? s.secretaries.join(', ')
           : '—';
   return [
-    translate(s.members === 'all-faculty' ? 'tt.m.cm.allFaculty' : 'tt.m.cm.named', { n: s.count }),
+    translateCount(s.members === 'all-faculty' ? 'tt.m.cm.allFaculty' : 'tt.m.cm.named', s.count, { n: s.count }),
     translate('tt.m.cm.chair', { who: chair }),
     translate('tt.m.cm.sec', { who: sec }),
     s.numbering === 'own' ? translate('tt.m.cm.own', { n: s.nextOwn ?? '—' }) : translate('tt.m.cm.tavrel'),

@@ -1,7 +1,7 @@
 // My batch: one batch's term for its coordinator, in folding sections, with the rounds, group and "what is wrong"
 // dialogs. Changes are offered on a wide window only; every change reads the page again.
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import { translate } from '../../i18n/lang';
+import { translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button, Loading } from '../../frame/kit3';
 import { $, arr, chooseTerm, obj, str, termOf, type Json, type OfficeMe } from '../units';
@@ -457,7 +457,7 @@ function VisitSection({
     <Fold
       id="visit"
       title={translate('tt.b.d.title', { month: name })}
-      summary={lines.length ? translate('tt.b.d.line', { n: who }) : translate('tt.b.d.none')}
+      summary={lines.length ? translateCount('tt.b.d.line', who, { n: who }) : translate('tt.b.d.none')}
       tag={tag && <Tag tone={tag.tone}>{translate(tag.key)}</Tag>}
       {...f}
     >
@@ -696,7 +696,7 @@ function PanelsSection({
       <ul className="ob-rows" data-groups>
         {rows.map(([k, r]) => (
           <li key={`${k}${str(r.n) || String(r.n)}`} data-group={`${k}-${String(r.n)}`}>
-            <strong>{translate(k === 'panels' ? 'tt.b.g.panel' : 'tt.b.g.cog', { n: r.n })}</strong> · {teachersText(r.teachers)} · {translate('tt.b.g.students', { n: r.students ?? 0 })}
+            <strong>{translate(k === 'panels' ? 'tt.b.g.panel' : 'tt.b.g.cog', { n: r.n })}</strong> · {teachersText(r.teachers)} · {translateCount('tt.b.g.students', Number(r.students ?? 0), { n: r.students ?? 0 })}
             {edit && (
               <span className="ob-acts">
                 <Button disabled={busy} onClick={() => dialog(k, r)}>

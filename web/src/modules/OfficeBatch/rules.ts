@@ -1,6 +1,6 @@
 // My batch's rules without a page: week lists in words, the rounds and group dialogs' checks, which sections open
 // first, the sections' summaries, the rounds table and the board hand-over slot.
-import { currentLocale, translate } from '../../i18n/lang';
+import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { arr, obj, parseMoment, str, type Json } from '../units';
 
 // ---- words ----
@@ -32,7 +32,8 @@ export function spreadRanges(pieces: unknown): number[] {
 }
 
 export type Words = { key: string; vars: Record<string, unknown> };
-export const say = (w: Words): string => translate(w.key, w.vars);
+/** Words with a count `n` take the singular form for one. */
+export const say = (w: Words): string => (typeof w.vars.n === 'number' ? translateCount(w.key, w.vars.n, w.vars) : translate(w.key, w.vars));
 
 /** A list of week numbers in words: one week, or the runs of several. */
 export function weeksWords(ws: number[]): Words {
@@ -270,8 +271,9 @@ export function panelsSummary(page: Json): { text: string; set: boolean } {
   const panels = arr<Json>(page.panels);
   const cogs = arr<Json>(page.coguides);
   const parts: string[] = [];
-  if (panels.length) parts.push(translate('tt.b.g.nPanels', { n: panels.length }));
-  if (cogs.length) parts.push(translate('tt.b.g.nCog', { n: cogs.reduce((s, c) => s + (Number(c.students) || 0), 0) }));
+  if (panels.length) parts.push(translateCount('tt.b.g.nPanels', panels.length, { n: panels.length }));
+  const cogN = cogs.reduce((s, c) => s + (Number(c.students) || 0), 0);
+  if (cogs.length) parts.push(translateCount('tt.b.g.nCog', cogN, { n: cogN }));
   return { text: parts.length ? parts.join(' · ') : translate('tt.b.p.notSet'), set: panels.length > 0 };
 }
 
