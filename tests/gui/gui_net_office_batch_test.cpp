@@ -158,7 +158,7 @@ TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(panels[0]["teachers"], Json::array({"Teacher One", "Teacher Two", "Guest Teacher"}));
   EXPECT_EQ(panels[0]["students"], 6);
-  ASSERT_TRUE(page_has("1 panels")) << page_text();
+  ASSERT_TRUE(page_has("1 panel")) << page_text();
   js("document.querySelector('[data-section=\"rounds\"]').scrollIntoView(); return 1;");
   screenshot("office-batch-rounds-set");
 
@@ -170,6 +170,14 @@ TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
       EXPECT_FALSE(c.key.empty()) << c.path;
     }
   EXPECT_EQ(changes, 2);
+
+  // The open clash handed over to the board: the board opens with DE 612 selected in its inspector.
+  ASSERT_TRUE(open_section("clashes"));
+  ASSERT_TRUE(press("Open on the board", "document.querySelector('[data-clash=\"o4|o8\"]')"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-page[data-place=\"board\"].has-insp');", 30s)) << page_text();
+  EXPECT_TRUE(wait_for("return document.querySelector('.tt-page.has-insp').innerText.includes('Type and Image');"))
+      << page_text();
+  screenshot("office-batch-board-handover");
 }
 
 TEST_F(OfficeBatch, OfficeReadsRoundsAndNumbersASeries) {
