@@ -2,14 +2,14 @@
 // coordinator reads the batch page with its folding sections, sets the project rounds and adds a panel through their
 // dialogs; the office reads every batch's rounds, adds a meeting series and sets the unit's next meeting number.
 // Buttons, boxes and fields are pressed and typed with XTest; every call goes through the core's gateway.
-#include <gtest/gtest.h>
-
 #include <X11/keysym.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
 #include "support/office_batch_routes.h"
+#include "support/office_page.gtk.h"
 #include "support/office_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
@@ -20,6 +20,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
 using namespace kelm::testing::shell;
+using namespace kelm::testing::office;
 
 namespace {
 
@@ -28,40 +29,6 @@ CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
 OfficeBatchRoutes* batch = nullptr;
-
-bool page_has(const std::string& text, std::chrono::seconds limit = 20s) {
-  return wait_for("return (document.querySelector('.content')?.innerText ?? document.body.innerText).includes(" +
-                      Json(text).dump() + ");",
-                  limit);
-}
-
-void open_office(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
-     ", unit: 'tavrel', short: 'Tavrel' } })); return 1;");
-}
-
-// Clicks, with the real pointer, the element the script `find` returns (null when there is none).
-bool click_found(const std::string& find) {
-  Json found = js("document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); const e = (" +
-                  find + "); if (!e) return false; e.scrollIntoView({block: 'center'}); e.setAttribute('data-press', ''); return true;");
-  return found == true && kelm::testing::click_element(*run, "[data-press]");
-}
-
-// The first enabled button inside `scope` whose text starts with `text`.
-bool press(const std::string& text, const std::string& scope = "document") {
-  return click_found("[..." + scope + ".querySelectorAll('button')].find((x) => !x.disabled && x.textContent.trim().startsWith(" +
-                     Json(text).dump() + "))");
-}
-
-// Sets a field as the browser's own picker would, for the date and choice controls XTest cannot type into.
-void set_value(const std::string& selector, const std::string& value) {
-  js("const el = document.querySelector(" + Json(selector).dump() +
-     "); const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype; "
-     "Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, " +
-     Json(value).dump() +
-     "); el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', {bubbles: true})); "
-     "el.dispatchEvent(new Event('change', {bubbles: true})); return 1;");
-}
 
 // Opens a folded section by its head, pressed with the real pointer (again if a receipt was over it the first time).
 bool open_section(const std::string& id) {
@@ -147,10 +114,12 @@ TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
   ASSERT_TRUE(press("Add a panel"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-group-dialog=\"panels\"]');"));
   for (const char* name : {"Teacher One", "Teacher Two", "Guest Teacher"})
-    ASSERT_TRUE(click_found("[...document.querySelectorAll('[data-group-dialog] .ob-tick')].find((l) => l.textContent === " +
-                            Json(name).dump() + ")?.querySelector('input')"))
+    ASSERT_TRUE(
+        click_found("[...document.querySelectorAll('[data-group-dialog] .ob-tick')].find((l) => l.textContent === " +
+                    Json(name).dump() + ")?.querySelector('input')"))
         << name;
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-group-dialog] input[type=checkbox]:checked').length === 3;"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelectorAll('[data-group-dialog] input[type=checkbox]:checked').length === 3;"));
   screenshot("office-batch-panel-dialog");
   ASSERT_TRUE(press("Save", "document.querySelector('.v3-dialog')"));
   ASSERT_TRUE(page_has("Panel 1 saved")) << page_text();
@@ -174,7 +143,8 @@ TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
   // The open clash handed over to the board: the board opens with DE 612 selected in its inspector.
   ASSERT_TRUE(open_section("clashes"));
   ASSERT_TRUE(press("Open on the board", "document.querySelector('[data-clash=\"o4|o8\"]')"));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-page[data-place=\"board\"].has-insp');", 30s)) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-page[data-place=\"board\"].has-insp');", 30s))
+      << page_text();
   EXPECT_TRUE(wait_for("return document.querySelector('.tt-page.has-insp').innerText.includes('Type and Image');"))
       << page_text();
   screenshot("office-batch-board-handover");
@@ -205,7 +175,9 @@ TEST_F(OfficeBatch, OfficeReadsRoundsAndNumbersASeries) {
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-series-dialog] [data-field=\"short\"]"));
   kelm::testing::type_text(*run, "BFM");
   ASSERT_TRUE(wait_for("return document.querySelector('[data-field=\"short\"]').value === 'BFM';"))
-      << js("return [document.querySelector('[data-field=\"name\"]').value, document.querySelector('[data-field=\"short\"]').value];").dump();
+      << js("return [document.querySelector('[data-field=\"name\"]').value, "
+            "document.querySelector('[data-field=\"short\"]').value];")
+             .dump();
   set_value("[data-seat=\"2\"]", "chair");
   screenshot("office-committees-dialog");
   ASSERT_TRUE(press("Save", "document.querySelector('.v3-dialog')"));

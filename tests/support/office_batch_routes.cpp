@@ -1,39 +1,21 @@
 #include "support/office_batch_routes.h"
 
 #include <algorithm>
-#include <sstream>
 
+#include "support/office_answers.h"
 #include "support/office_routes.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
+using office_answers::holds;
+using office_answers::refuse;
+using office_answers::reply;
+using office_answers::split;
 
 namespace {
 const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
 const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
 const char* kBatch = "BDes 3rd Sem";
-
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
-CourseServer::Answer refuse(int status, const std::string& message) {
-  return reply(status, {{"error", message}, {"message", message}});
-}
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
-
-bool holds(const json& roles, const std::string& role) {
-  return std::find(roles.begin(), roles.end(), role) != roles.end();
-}
 
 const json kPeople = {"Teacher One", "Teacher Two", "Teacher Three", "Teacher Four", "Teacher Five", "Guest Teacher"};
 
@@ -75,9 +57,10 @@ json series_of(const std::string& id, const std::string& kind, const std::string
 }  // namespace
 
 OfficeBatchRoutes::OfficeBatchRoutes(CourseServer& server) {
-  series_ = json::array({series_of("s1", "dfm", "Tavrel faculty meeting", "TFM", false, nullptr, json::array()),
-                         series_of("s2", "dugc", "Undergraduate committee", "DUGC", true, 12,
-                                   json::array({{{"pid", "1"}, {"seat", "chair"}}, {{"pid", "2"}, {"seat", "member"}}}))});
+  series_ =
+      json::array({series_of("s1", "dfm", "Tavrel faculty meeting", "TFM", false, nullptr, json::array()),
+                   series_of("s2", "dugc", "Undergraduate committee", "DUGC", true, 12,
+                             json::array({{{"pid", "1"}, {"seat", "chair"}}, {{"pid", "2"}, {"seat", "member"}}}))});
   series_[1]["chairs"] = json::array({{{"name", "Teacher One"}}});
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
   for (const std::string& p : {kUnitPath + "/me", kUnitPath + "/undo/", kUnitPath + "/committees", kTermPath + "/batch",
@@ -140,17 +123,18 @@ std::optional<CourseServer::Answer> OfficeBatchRoutes::serve(const CourseServer:
   const std::vector<std::string> rest(parts.begin() + 2, parts.end());
   const bool coord = holds(roles_, "coord");
   if (rest[0] == "rounds" && s.method == "GET")
-    return reply(200, {{"term", {{"name", "Autumn 2026"}}},
-                       {"set", rounds_.empty() ? 1 : 2},
-                       {"of", 3},
-                       {"batches", json::array({{{"id", "BDes 1st Sem"},
-                                                 {"name", "BDes 1st Sem"},
-                                                 {"rounds", json::array({{{"kind", "review"},
-                                                                          {"n", 1},
-                                                                          {"starts", "2026-09-07"},
-                                                                          {"ends", nullptr}}})}},
-                                                {{"id", kBatch}, {"name", kBatch}, {"rounds", rounds_}},
-                                                {{"id", "MDes 1st Year ID"}, {"name", "MDes 1st Year ID"}, {"rounds", json::array()}}})}});
+    return reply(
+        200,
+        {{"term", {{"name", "Autumn 2026"}}},
+         {"set", rounds_.empty() ? 1 : 2},
+         {"of", 3},
+         {"batches",
+          json::array(
+              {{{"id", "BDes 1st Sem"},
+                {"name", "BDes 1st Sem"},
+                {"rounds", json::array({{{"kind", "review"}, {"n", 1}, {"starts", "2026-09-07"}, {"ends", nullptr}}})}},
+               {{"id", kBatch}, {"name", kBatch}, {"rounds", rounds_}},
+               {{"id", "MDes 1st Year ID"}, {"name", "MDes 1st Year ID"}, {"rounds", json::array()}}})}});
   if (rest[0] == "batch" && rest.size() == 1)
     return reply(200, {{"term", {{"name", "Autumn 2026"}}},
                        {"batches", coord ? json::array({{{"id", kBatch}, {"name", kBatch}}}) : json::array()}});
@@ -169,7 +153,8 @@ std::optional<CourseServer::Answer> OfficeBatchRoutes::serve(const CourseServer:
     json undo = undoable();
     if (s.method == "POST") {
       const int n = static_cast<int>(panels_.size()) + 1;
-      panels_.push_back({{"n", n}, {"teachers", body.value("teachers", json::array())}, {"students", body["students"]}});
+      panels_.push_back(
+          {{"n", n}, {"teachers", body.value("teachers", json::array())}, {"students", body["students"]}});
       undo["n"] = n;
       return reply(200, undo);
     }
@@ -225,9 +210,8 @@ CourseServer::Answer OfficeBatchRoutes::me() const {
 CourseServer::Answer OfficeBatchRoutes::batch_page(const std::string& month) const {
   const bool coord = holds(roles_, "coord");
   auto row = [](const char* code, const char* title, const char* teacher) {
-    return json{{"code", code},  {"title", title},     {"kind", "core"},
-                {"basket", ""},  {"teachers", {teacher}}, {"credits", 3},
-                {"source", "catalogue"}};
+    return json{{"code", code},          {"title", title}, {"kind", "core"},       {"basket", ""},
+                {"teachers", {teacher}}, {"credits", 3},   {"source", "catalogue"}};
   };
   json rows = json::array({row("DE 611", "Material Studies", "Teacher Three"),
                            row("DE 612", "Type and Image", "Teacher Four"),
@@ -239,15 +223,19 @@ CourseServer::Answer OfficeBatchRoutes::batch_page(const std::string& month) con
                             {"credits", 2},
                             {"source", "new"},
                             {"newCourse", {{"state", "waiting"}, {"committee", "DUGC"}}}}});
-  json lines = month == "2026-08"
-                   ? json::array({{{"who", "Guest Teacher"},
-                                   {"kind", "course"},
-                                   {"code", "DE 612"},
-                                   {"title", "Type and Image"},
-                                   {"weeks", {4, 5}},
-                                   {"days", 6}},
-                                  {{"who", "Guest Teacher"}, {"kind", "panel"}, {"n", 1}, {"students", 6}, {"counted", true}, {"days", 1}}})
-                   : json::array();
+  json lines = month == "2026-08" ? json::array({{{"who", "Guest Teacher"},
+                                                  {"kind", "course"},
+                                                  {"code", "DE 612"},
+                                                  {"title", "Type and Image"},
+                                                  {"weeks", {4, 5}},
+                                                  {"days", 6}},
+                                                 {{"who", "Guest Teacher"},
+                                                  {"kind", "panel"},
+                                                  {"n", 1},
+                                                  {"students", 6},
+                                                  {"counted", true},
+                                                  {"days", 1}}})
+                                  : json::array();
   json needs = json::array({"visit"});
   if (!agreed_) needs.insert(needs.begin(), "list");
   return reply(
@@ -267,7 +255,8 @@ CourseServer::Answer OfficeBatchRoutes::batch_page(const std::string& month) con
         {{"state", agreed_ ? "agreed" : "waiting"},
          {"rows", rows},
          {"hash", "l1"},
-         {"agreed", agreed_ ? json{{"by", "Teacher Three"}, {"at", "2026-08-20 10:00:00"}, {"forNote", ""}} : json(nullptr)},
+         {"agreed",
+          agreed_ ? json{{"by", "Teacher Three"}, {"at", "2026-08-20 10:00:00"}, {"forNote", ""}} : json(nullptr)},
          {"deadline", "2026-08-28"}}},
        {"visiting",
         {{"month", month},

@@ -2,8 +2,8 @@
 // running number of the faculty and discipline meetings. The office edits them; everyone else reads them.
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
 import { Button, Dialog, DialogFoot, Loading } from '../../frame/kit3';
+import { errText } from '../OfficeBatch';
 import {
   committeeCalls,
   decidesNewCourses,
@@ -33,8 +33,6 @@ export interface CommitteesProps {
   /** Opens the catalogue's decisions on new courses, when the Office offers it. */
   decisions?: () => void;
 }
-
-const errText = (e: unknown): string => errorText(e).replace(/^Error: /, '');
 
 export function CommitteesPlace({ unitShort, say, decisions }: CommitteesProps) {
   const [data, setData] = useState<Answer | null>(null);
