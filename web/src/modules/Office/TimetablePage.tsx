@@ -90,9 +90,9 @@ function Place({ c }: { c: C }) {
     case 'records':
       return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
     case 'batch':
-      return <BatchPlace me={c.snapshot.me} narrow={c.narrow} say={c.say} go={c.go} select={c.select} />;
+      return <BatchPlace me={c.snapshot.me} narrow={c.narrow} say={c.say} go={c.go} select={c.select} onTerm={c.chooseTerm} />;
     case 'rounds':
-      return <RoundsPlace me={c.snapshot.me} />;
+      return <RoundsPlace me={c.snapshot.me} onTerm={c.chooseTerm} />;
     case 'committees':
       return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => c.go('catalogue')} />;
     default:

@@ -58,6 +58,8 @@ export interface BatchPlaceProps {
   go: (place: string) => void;
   /** Selects an offering on the board model the place was opened with. */
   select: (off: string) => void;
+  /** Switches the Office to the term this place shows, when it is not the chosen one. */
+  onTerm?: (key: string) => void;
 }
 
 export const errText = (e: unknown): string => errorText(e).replace(/^Error: /, '');
@@ -83,7 +85,7 @@ function Fold(p: { id: Section; title: string; summary: string; tag?: ReactNode;
 }
 
 /** The term these places show: the current term, else the chosen one; the Office follows it. */
-export function usePlaceTerm(me: OfficeMe): string | null {
+export function usePlaceTerm(me: OfficeMe, onTerm: (key: string) => void = chooseTerm): string | null {
   const [term, setTerm] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
@@ -92,10 +94,11 @@ export function usePlaceTerm(me: OfficeMe): string | null {
       .then((a) => {
         if (!live) return;
         const now = currentTerm(arr<Json>(obj(a)?.terms), me.today) ?? termOf();
-        if (now !== termOf()) chooseTerm(now);
+        if (now !== termOf()) onTerm(now);
         setTerm(now);
       });
     return () => void (live = false);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the term is settled once per identity
   }, [me]);
   return term;
 }
@@ -105,7 +108,7 @@ type Dlg = { kind: 'rounds' } | { kind: 'group'; group: GroupKind; row: Json | n
 export function BatchPlace(props: BatchPlaceProps) {
   const { me, narrow } = props;
   const wide = !narrow;
-  const term = usePlaceTerm(me);
+  const term = usePlaceTerm(me, props.onTerm);
   const [list, setList] = useState<Json | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [sel, setSel] = useState('');

@@ -7,8 +7,8 @@ import { $, obj, str, type Json, type OfficeMe } from '../units';
 import { errText, usePlaceTerm } from './BatchPlace';
 import { allRoundLines, batchesWithout, datesText } from './rules';
 
-export function RoundsPlace({ me }: { me: OfficeMe }) {
-  const term = usePlaceTerm(me);
+export function RoundsPlace({ me, onTerm }: { me: OfficeMe; onTerm?: (key: string) => void }) {
+  const term = usePlaceTerm(me, onTerm);
   const [data, setData] = useState<Json | null>(null);
   const [err, setErr] = useState<string | null>(null);
   useEffect(() => {
