@@ -6,5 +6,7 @@ import { OU_TE, OD_TE } from '../officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_TE } from '../trailMap/te';
 import { OM_TE } from '../officeMore';
+// My batch, project rounds and committees
+import { OB_TE } from '../officeBatch/te';
 
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE };
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE };

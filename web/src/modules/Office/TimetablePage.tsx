@@ -13,6 +13,8 @@ import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
 import { ReviewPlace } from './Review';
 import { useOffice, type C } from './useOffice';
 import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../OfficeMore';
+import { BatchPlace, RoundsPlace, takeHandOver } from '../OfficeBatch';
+import { CommitteesPlace } from '../Committees';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -87,6 +89,12 @@ function Place({ c }: { c: C }) {
       return <NewCoursesPlace me={c.snapshot.me} reload={() => void c.load()} />;
     case 'records':
       return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
+    case 'batch':
+      return <BatchPlace me={c.snapshot.me} narrow={c.narrow} say={c.say} go={c.go} select={c.select} onTerm={c.chooseTerm} />;
+    case 'rounds':
+      return <RoundsPlace me={c.snapshot.me} onTerm={c.chooseTerm} />;
+    case 'committees':
+      return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => c.go('catalogue')} />;
     default:
       return (
         <section>
@@ -110,6 +118,16 @@ function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: st
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the bar follows what it shows, not every new controller
   const bar = useMemo(() => officeBarContext(c), [s?.model, s?.sel, s?.insp, s?.prop, s?.readOnly, s?.drafts, c.clashOnly, c.narrow, assistant]);
   useBarContext(bar);
+  // My batch handed an offering over to the board: it is selected once the board is drawn.
+  const ready = !!c.snapshot;
+  useEffect(() => {
+    if (place !== 'board' || !ready) return;
+    const off = takeHandOver()?.off;
+    if (!off || !c.snapshot?.model.byId.has(off)) return;
+    const frame = requestAnimationFrame(() => c.select(off));
+    return () => cancelAnimationFrame(frame);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- taken once, when the board first has its model
+  }, [place, ready]);
   // While a keyboard move runs, its keys come first, except while typing.
   useEffect(() => {
     if (!c.snapshot?.moving) return;

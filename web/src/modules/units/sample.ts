@@ -42,6 +42,8 @@ interface State {
   claimState: Record<string, string>;
   removals: Json[];
   accepted: Json[];
+  // My batch, Project rounds and Committees
+  batchSample?: Json;
 }
 
 const fresh = (): State => ({
@@ -166,6 +168,9 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
   const b = obj(body) ?? {};
   const mayDraft = role === 'head' || role === 'coord';
   const sheetData = () => boardData(normBoard(S.answers['board-pub']).sheet);
+  // My batch, Project rounds and Committees
+  const batchAnswer = await batchSampleCall(method, parts, q, b, { role, who: who.name, st, save, now });
+  if (batchAnswer !== undefined) return batchAnswer;
 
   if (method === 'GET') {
     if (route === 'me') {
@@ -642,4 +647,161 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
     return { added: 0, same: true, clashes: { hard: 0, checks: 0 } };
   }
   return refuse(404, 'No such route in the sample.');
+}
+
+// --- My batch, Project rounds and Committees ---
+interface BatchCtx {
+  role: string;
+  who: string;
+  st: State;
+  save: (what?: string) => void;
+  now: number;
+}
+
+/** The batch, rounds and committees calls of the sample; undefined for any other path. */
+async function batchSampleCall(method: string, parts: string[], q: URLSearchParams, b: Json, c: BatchCtx): Promise<unknown> {
+  const B = (await import('./server')).BATCH_SAMPLE;
+  const bs = (c.st.batchSample ??= {});
+  const rounds = (bs.rounds ??= clone(B.rounds)) as Record<string, unknown[]>;
+  const groupsOf = (bs.groups ??= {}) as Record<string, { panels: Json[]; coguides: Json[] }>;
+  const agreed = (bs.agreed ??= {}) as Record<string, Json | null>;
+  const checked = (bs.checked ??= {}) as Record<string, Json>;
+  const coord = c.role === 'coord';
+  const undoable = (): Json => {
+    const id = `u${c.st.next++}`;
+    undos.set(id, { snap: JSON.stringify(c.st), until: c.now + PUBLISH_UNDO_MS });
+    return { undo: id, undoInMs: PUBLISH_UNDO_MS };
+  };
+  const termPart = parts[0] === 'terms' && parts.length >= 3;
+  const mine = coord ? B.batches.filter((x) => x.id === 'BDes 3rd Sem') : c.role === 'head' ? B.batches : [];
+  const batchOf = (id: string) => B.batches.find((x) => x.id === id) ?? refuse(404, 'No such batch.');
+
+  if (method === 'GET' && termPart && parts[2] === 'batch' && parts.length === 3) return { term: { name: 'Autumn 2026' }, batches: mine.map((x) => ({ id: x.id, name: x.id })) };
+  if (method === 'GET' && termPart && parts[2] === 'batch' && parts.length === 4) {
+    const batch = batchOf(parts[3]!);
+    if (!mine.some((x) => x.id === batch.id)) refuse(403, 'You do not coordinate this batch.');
+    const month = q.get('month') || '2026-08';
+    const g = (groupsOf[batch.id] ??= { panels: [], coguides: [] });
+    const list = agreed[batch.id];
+    const check = checked[`${batch.id}|${month}`];
+    return {
+      batch,
+      term: { key: 'autumn-2026', name: 'Autumn 2026', start: '2026-08-03', end: '2026-11-13', published: c.st.pubOps.length > 0, laidOut: true, history: false },
+      may: { agree: coord, rounds: coord, wrenna: coord },
+      needs: [...(list ? [] : ['list']), ...(check ? [] : ['visit'])],
+      list: { state: list ? 'agreed' : 'waiting', rows: B.list(batch.id), hash: 'l1', agreed: list ?? null, deadline: '2026-08-28' },
+      visiting: { month, months: B.visiting.months, lines: month === '2026-08' ? B.visiting.lines : [], check: check ?? { state: 'waiting', hash: 'v1' }, sent: false, checkable: coord },
+      source: 'draft',
+      lane: B.lane(batch.id),
+      weeks: B.weeks,
+      clashes: B.clashes,
+      replies: B.replies,
+      rounds: rounds[batch.id] ?? [],
+      panels: g.panels,
+      coguides: g.coguides,
+      people: B.people,
+      who: { coordinators: [c.who], you: c.who, ttc: ['Teacher Two'], head: ['Teacher One'] },
+    };
+  }
+  if (method === 'GET' && termPart && parts[2] === 'rounds')
+    return {
+      term: { name: 'Autumn 2026' },
+      set: B.batches.filter((x) => (rounds[x.id] ?? []).length).length,
+      of: B.batches.length,
+      batches: B.batches.map((x) => ({ id: x.id, name: x.id, rounds: rounds[x.id] ?? [] })),
+    };
+  if (termPart && parts[2] === 'batch' && parts.length >= 5) {
+    if (!coord) refuse(403, 'Only the batch coordinator changes the batch.');
+    const batch = batchOf(parts[3]!);
+    const what = parts[4]!;
+    const u = undoable();
+    if (method === 'PUT' && what === 'rounds') {
+      rounds[batch.id] = arr(b.rounds);
+      c.save(`Set the project rounds of ${batch.id}`);
+      return u;
+    }
+    if (what === 'panels' || what === 'coguides') {
+      const g = (groupsOf[batch.id] ??= { panels: [], coguides: [] });
+      const list = g[what];
+      if (method === 'POST') {
+        const n = list.reduce((m, x) => Math.max(m, Number(x.n) || 0), 0) + 1;
+        list.push({ n, teachers: b.teachers, students: b.students });
+        c.save();
+        return { ...u, n };
+      }
+      const row = list.find((x) => String(x.n) === parts[5]) ?? refuse(404, 'No such group.');
+      if (method === 'PUT') Object.assign(row, { teachers: b.teachers, students: b.students });
+      else g[what] = list.filter((x) => x !== row);
+      c.save();
+      return { ...u, n: row.n };
+    }
+  }
+  if (termPart && parts[2] === 'plan' && parts[3] === 'agree' && parts[4]) {
+    if (!coord) refuse(403, 'Only the batch coordinator agrees the list.');
+    agreed[parts[4]] = method === 'DELETE' ? null : { by: c.who, at: writeMoment(c.now), forNote: '' };
+    c.save();
+    return {};
+  }
+  if (termPart && parts[2] === 'visiting' && parts[4] === 'check' && parts[5]) {
+    if (!coord) refuse(403, 'Only the batch coordinator checks the lines.');
+    checked[`${parts[5]}|${parts[3]}`] = { state: 'checked', hash: 'v1', by: c.who, at: writeMoment(c.now) };
+    c.save();
+    return undoable();
+  }
+  if (termPart && parts[2] === 'visiting' && parts[4] === 'wrong') return undoable();
+
+  if (parts[0] === 'committees') {
+    const cm = (bs.committees ??= clone(B.committees)) as Json;
+    const series = arr<Json>(cm.series);
+    if (method === 'GET') return { ...cm, edit: c.role === 'office' };
+    if (c.role !== 'office') refuse(403, 'The office keeps the meeting series.');
+    if (method === 'PUT' && parts[1] === 'number') {
+      const next = Number(b.next);
+      if (!Number.isInteger(next) || next < 1) refuse(400, 'Give the next number as a whole number.');
+      cm.nextNo = next;
+      c.save();
+      return { nextNo: next };
+    }
+    const people = arr<Json>(cm.people);
+    const seated = (seats: Json[], seat: string) => seats.filter((s) => s.seat === seat).map((s) => ({ name: str(people.find((p) => p.pid === s.pid)?.name) }));
+    const fields = (x: Json) => {
+      const seats = arr<Json>(b.seats);
+      const kind = str(x.kind);
+      const own = b.numbering === 'own';
+      return {
+        ...x,
+        name: str(b.name),
+        short: str(b.short),
+        programme: str(b.programme),
+        notice: b.notice,
+        cutoff: b.cutoff,
+        fix: b.fix,
+        seats,
+        members: kind === 'dfm' ? 'all-faculty' : 'named',
+        count: kind === 'dfm' ? people.length : seats.length,
+        chairRule: kind === 'dfm' ? 'head' : '',
+        chairs: seated(seats, 'chair'),
+        secretaryRule: kind === 'discipline' ? 'chair' : 'office',
+        secretaries: [],
+        ...(own ? { numbering: 'own', nextOwn: b.nextOwn ?? null } : {}),
+      };
+    };
+    if (!str(b.name).trim() || !str(b.short).trim()) refuse(400, 'A series needs a name and a short name.');
+    if (series.some((s) => s.short === b.short && s.id !== parts[1])) refuse(409, 'Another series has that short name.');
+    if (method === 'POST') {
+      series.push(fields({ id: `s${c.st.next++}`, kind: b.kind, numbering: 'shared', nextOwn: null, ai: false, state: '' }));
+      cm.series = series;
+      c.save();
+      return { id: series[series.length - 1]!.id };
+    }
+    if (method === 'PUT' && parts[1]) {
+      const i = series.findIndex((s) => s.id === parts[1]);
+      if (i < 0) refuse(404, 'No such series.');
+      series[i] = fields(series[i]!);
+      cm.series = series;
+      c.save();
+      return { id: parts[1] };
+    }
+  }
+  return undefined;
 }

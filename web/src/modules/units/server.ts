@@ -234,3 +234,55 @@ export const SAMPLE = {
     leadNoHead: common('leadNoHead', 'me-leadNoHead', 'ok'),
   } as Record<string, Record<string, { status: number; answer: string }>>,
 };
+
+// --- My batch, Project rounds and Committees: what the sample answers for them ---
+const lane = (group: string) =>
+  offerings
+    .filter((o) => o.groups.includes(group))
+    .map((o) => ({ off: o.id, code: o.code, title: o.title, fac: o.fac, clash: o.id === 'o4' || o.id === 'o8', type: o.type, pieces: o.w && o.we ? [[o.w, o.we]] : [] }));
+
+export const BATCH_SAMPLE = {
+  batches: groups.filter((g) => g.id !== 'ALL').map((g) => ({ id: g.id, name: g.id, year: g.prog === 'BDes' ? (g.id.includes('3rd') ? 2 : 1) : 1, disc: g.id.endsWith('AN') ? 'animation' : g.id.endsWith('ID') ? 'industrial' : '', kind: '', finalYear: false })),
+  weeks: weeks.map((w) => ({ n: w.n, start: w.start, end: w.end, days: w.days })),
+  lane,
+  list: (group: string) =>
+    offerings
+      .filter((o) => o.groups.includes(group))
+      .map((o) => ({ code: o.code, title: o.title, kind: o.type === 'Elective' ? 'elective' : 'core', basket: o.type === 'Elective' ? 'E1' : '', teachers: o.fac, credits: 3, source: 'catalogue' }))
+      .concat([{ code: '', title: 'Design for Repair', kind: 'elective', basket: 'E1', teachers: [T[1]!], credits: 2, source: 'new', newCourse: { state: 'waiting', committee: 'DUGC' } } as never]),
+  visiting: {
+    months: ['2026-08', '2026-09'],
+    lines: [
+      { who: 'Guest Teacher', kind: 'course', code: 'DE 612', title: 'Type and Image', weeks: [3, 4, 5], afterTenure: false, caseByCase: false, counted: true, days: 6 },
+      { who: 'Guest Teacher', kind: 'panel', n: 2, students: 6, counted: true, days: 1 },
+      { who: 'Visiting Maker', kind: 'coguide', students: 2, days: 0.5 },
+    ],
+  },
+  clashes: [
+    { key: 'o4|o8', ws: [9], a: { off: 'o4', code: 'DE 612', title: 'Type and Image' }, b: { off: 'o8', code: 'DE 801', title: 'Open Elective' }, accepted: false, hard: true, mine: true },
+    { key: 'o3|o9', text: 'DE 611 and DE 620 share Wednesday afternoon in week 2', ws: [2], a: { off: 'o3', code: 'DE 611' }, b: { off: 'o9', code: 'DE 620' }, accepted: true, hard: true, mine: true },
+  ],
+  replies: {
+    asked: '2026-08-18 09:00:00',
+    due: '2026-08-28',
+    reminded: null,
+    counts: { confirmed: 1, of: 3, asked: 1, notReplied: 1 },
+    rows: [
+      { name: T[2]!, code: 'DE 611', off: 'o3', state: 'confirmed', weeks: [] },
+      { name: T[3]!, code: 'DE 612', off: 'o4', state: 'asked', weeks: [] },
+      { name: T[1]!, code: 'DE 801', off: 'o8', state: 'notReplied', weeks: [] },
+    ],
+  },
+  rounds: { 'BDes 1st Sem': [{ kind: 'review', n: 1, starts: '2026-09-07', ends: null }, { kind: 'jury', n: 1, starts: '2026-11-16', ends: '2026-11-17' }] } as Record<string, unknown[]>,
+  people: T,
+  committees: {
+    series: [
+      { id: 's1', kind: 'dfm', name: 'Tavrel faculty meeting', short: 'TFM', programme: '', members: 'all-faculty', count: T.length, chairRule: 'head', chairs: [], secretaryRule: 'office', secretaries: [], numbering: 'shared', nextOwn: null, notice: 3, cutoff: 2, fix: 7, ai: true, state: '', seats: [] },
+      { id: 's2', kind: 'dugc', name: 'Undergraduate committee', short: 'DUGC', programme: '', members: 'named', count: 3, chairRule: '', chairs: [{ name: T[0]! }], secretaryRule: 'office', secretaries: [], numbering: 'own', nextOwn: 12, notice: 3, cutoff: 2, fix: 7, ai: false, state: '', seats: [{ pid: '1', seat: 'chair' }, { pid: '2', seat: 'member' }, { pid: '3', seat: 'member' }] },
+    ],
+    nextNo: 41,
+    kinds: ['dfm', 'discipline', 'dugc', 'dpgc', 'other'],
+    programmes: ['BDes', 'MDes Industrial Design', 'MDes Animation Design'],
+    people: T.map((name, i) => ({ pid: String(i + 1), name })),
+  },
+};

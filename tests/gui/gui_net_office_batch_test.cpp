@@ -1,0 +1,211 @@
+// My batch, Project rounds and the committees in the real studio window, against the course-server double: a batch
+// coordinator reads the batch page with its folding sections, sets the project rounds and adds a panel through their
+// dialogs; the office reads every batch's rounds, adds a meeting series and sets the unit's next meeting number.
+// Buttons, boxes and fields are pressed and typed with XTest; every call goes through the core's gateway.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/office_batch_routes.h"
+#include "support/office_page.gtk.h"
+#include "support/office_routes.h"
+#include "support/outbox_page.gtk.h"
+#include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
+
+using namespace kelm;
+using kelm::testing::StudioRun;
+using namespace std::chrono_literals;
+
+using namespace kelm::testing::shell;
+using namespace kelm::testing::office;
+
+namespace {
+
+StudioRun*& run = kelm::testing::shell::driven();
+CourseServer* server = nullptr;
+SignInService* service = nullptr;
+OfficeRoutes* office = nullptr;
+OfficeBatchRoutes* batch = nullptr;
+
+// Opens a folded section by its head, pressed with the real pointer (again if a receipt was over it the first time).
+bool open_section(const std::string& id) {
+  const std::string body = "return !!document.querySelector('[data-section=\"" + id + "\"] .ob-body');";
+  for (int i = 0; i < 3; ++i) {
+    if (js(body) == true) return true;
+    click_found("document.querySelector('[data-section=\"" + id + "\"] .ob-head')");
+    if (wait_for(body, 3s)) return true;
+  }
+  return false;
+}
+
+void become(const std::string& name, const Json& roles) {
+  batch->set_caller(name, roles);
+  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+}
+
+class OfficeBatch : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
+    setenv("KELM_SERVERS", "on", 1);
+    server = new CourseServer();
+    service = new SignInService(*server);
+    office = new OfficeRoutes(*server, "Teacher Three", Json::array({"coord", "faculty"}));
+    batch = new OfficeBatchRoutes(*server);
+    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
+      CourseServer::Answer a;
+      a.body = R"({"username":"tara","name":"Teacher Three","staff":true})";
+      return std::optional<CourseServer::Answer>(a);
+    });
+    run = new StudioRun();
+    ASSERT_TRUE(run->wait_loaded("shell"));
+    gtk_window_resize(run->shell().window("studio"), 1360, 860);
+    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "tara"));
+    ASSERT_TRUE(run->wait_shell_started());
+    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+    gtk_window_present(run->shell().window("studio"));
+  }
+};
+
+TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
+  become("Teacher Three", Json::array({"coord", "faculty"}));
+  open_office("tt-batch");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-place=\"batch\"] [data-section=\"list\"]');", 60s))
+      << page_text();
+  // The list and the month's lines need the coordinator: they open under Needs you; the clash is open too.
+  EXPECT_TRUE(page_has("BDes 3rd Sem · year 2 · Autumn 2026")) << page_text();
+  EXPECT_TRUE(page_has("3 courses · to agree by")) << page_text();
+  EXPECT_TRUE(page_has("Waiting for DUGC")) << page_text();
+  EXPECT_TRUE(page_has("Guest Teacher · DE 612 Type and Image · weeks 4–5 · 6 days")) << page_text();
+  EXPECT_TRUE(page_has("Not placed yet: DE 620")) << page_text();
+  EXPECT_EQ(js("return document.querySelector('[data-section=\"clashes\"] .ob-body') !== null;"), true);
+  EXPECT_EQ(js("return document.querySelector('[data-section=\"rounds\"] .ob-body') === null;"), true);
+  EXPECT_EQ(js("return document.querySelectorAll('.ob-bar').length;"), 2);
+  screenshot("office-batch-page");
+
+  // The rounds: one review round and the final jury, set through the dialog.
+  ASSERT_TRUE(open_section("rounds"));
+  ASSERT_TRUE(page_has("No rounds set for this batch.")) << page_text();
+  ASSERT_TRUE(press("Set the rounds"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-rounds-dialog] [data-round=\"1\"]');")) << page_text();
+  EXPECT_EQ(js("return [...document.querySelectorAll('.v3-dialog button')].find((b) => b.textContent === "
+               "'Save').disabled;"),
+            true);
+  set_value("[data-round=\"1\"] input[type=date]", "2026-09-09");
+  ASSERT_TRUE(press("Add the final jury", "document.querySelector('[data-rounds-dialog]')"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-round=\"jury\"]');"));
+  set_value("[data-round=\"jury\"] input[type=date]", "2026-11-16");
+  set_value("[data-round=\"jury\"] label:nth-of-type(2) input", "2026-11-17");
+  screenshot("office-batch-rounds-dialog");
+  ASSERT_TRUE(press("Save", "document.querySelector('.v3-dialog')"));
+  ASSERT_TRUE(page_has("BDes 3rd Sem's rounds are set")) << page_text();
+  Json rounds = batch->rounds();
+  ASSERT_EQ(rounds.size(), 2u) << rounds.dump();
+  EXPECT_EQ(rounds[0], (Json{{"kind", "review"}, {"n", 1}, {"starts", "2026-09-09"}, {"ends", nullptr}}));
+  EXPECT_EQ(rounds[1], (Json{{"kind", "jury"}, {"n", 1}, {"starts", "2026-11-16"}, {"ends", "2026-11-17"}}));
+  // The round starts in week 6, whose dates hold 9 September.
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-rounds]')?.innerText.includes('week 6');")) << page_text();
+
+  // A panel: three teachers ticked with the pointer, six students.
+  ASSERT_TRUE(open_section("panels")) << page_text();
+  ASSERT_TRUE(press("Add a panel"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-group-dialog=\"panels\"]');"));
+  for (const char* name : {"Teacher One", "Teacher Two", "Guest Teacher"})
+    ASSERT_TRUE(
+        click_found("[...document.querySelectorAll('[data-group-dialog] .ob-tick')].find((l) => l.textContent === " +
+                    Json(name).dump() + ")?.querySelector('input')"))
+        << name;
+  ASSERT_TRUE(
+      wait_for("return document.querySelectorAll('[data-group-dialog] input[type=checkbox]:checked').length === 3;"));
+  screenshot("office-batch-panel-dialog");
+  ASSERT_TRUE(press("Save", "document.querySelector('.v3-dialog')"));
+  ASSERT_TRUE(page_has("Panel 1 saved")) << page_text();
+  Json panels = batch->panels();
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(panels[0]["teachers"], Json::array({"Teacher One", "Teacher Two", "Guest Teacher"}));
+  EXPECT_EQ(panels[0]["students"], 6);
+  ASSERT_TRUE(page_has("1 panel")) << page_text();
+  js("document.querySelector('[data-section=\"rounds\"]').scrollIntoView(); return 1;");
+  screenshot("office-batch-rounds-set");
+
+  // Every change carried its own idempotency key.
+  int changes = 0;
+  for (const auto& c : batch->calls())
+    if (c.method != "GET") {
+      ++changes;
+      EXPECT_FALSE(c.key.empty()) << c.path;
+    }
+  EXPECT_EQ(changes, 2);
+
+  // The open clash handed over to the board: the board opens with DE 612 selected in its inspector.
+  ASSERT_TRUE(open_section("clashes"));
+  ASSERT_TRUE(press("Open on the board", "document.querySelector('[data-clash=\"o4|o8\"]')"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-page[data-place=\"board\"].has-insp');", 30s))
+      << page_text();
+  EXPECT_TRUE(wait_for("return document.querySelector('.tt-page.has-insp').innerText.includes('Type and Image');"))
+      << page_text();
+  screenshot("office-batch-board-handover");
+}
+
+TEST_F(OfficeBatch, OfficeReadsRoundsAndNumbersASeries) {
+  become("Office Person", Json::array({"office"}));
+  open_office("tt-rounds");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-all-rounds]');", 60s)) << page_text();
+  EXPECT_TRUE(page_has("No rounds yet: MDes 1st Year ID")) << page_text();
+  screenshot("office-batch-all-rounds");
+
+  open_office("tt-committees");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-series=\"s1\"]');", 60s)) << page_text();
+  EXPECT_TRUE(page_has("TFM · Tavrel faculty meeting")) << page_text();
+  EXPECT_TRUE(page_has("own numbers, next 12")) << page_text();
+  EXPECT_EQ(js("return document.querySelector('[data-next-number]').value;"), "41");
+  screenshot("office-committees-list");
+
+  // A new series starts as a discipline meeting, since the faculty meeting exists.
+  ASSERT_TRUE(press("Add a series"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-series-dialog]');"));
+  EXPECT_EQ(js("return document.querySelector('[data-series-dialog] select').value;"), "discipline");
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-series-dialog] [data-field=\"name\"]"));
+  kelm::testing::type_text(*run, "BDes faculty meeting");
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-field=\"name\"]').value === 'BDes faculty meeting';"))
+      << js("return document.querySelector('[data-field=\"name\"]').value;").dump();
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-series-dialog] [data-field=\"short\"]"));
+  kelm::testing::type_text(*run, "BFM");
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-field=\"short\"]').value === 'BFM';"))
+      << js("return [document.querySelector('[data-field=\"name\"]').value, "
+            "document.querySelector('[data-field=\"short\"]').value];")
+             .dump();
+  set_value("[data-seat=\"2\"]", "chair");
+  screenshot("office-committees-dialog");
+  ASSERT_TRUE(press("Save", "document.querySelector('.v3-dialog')"));
+  ASSERT_TRUE(page_has("BFM added")) << page_text();
+  Json series = batch->series();
+  ASSERT_EQ(series.size(), 3u);
+  const Json sent = series[2]["sent"];
+  EXPECT_EQ(sent["kind"], "discipline");
+  EXPECT_EQ(sent["name"], "BDes faculty meeting");
+  EXPECT_EQ(sent["notice"], 3);
+  EXPECT_EQ(sent["seats"], Json::array({{{"pid", "2"}, {"seat", "chair"}}}));
+  EXPECT_FALSE(sent.contains("numbering"));
+  ASSERT_TRUE(page_has("BFM · BDes faculty meeting")) << page_text();
+
+  // The shared number: letters typed into the field are dropped.
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-next-number]"));
+  kelm::testing::press_key(*run, XK_End);
+  kelm::testing::press_key(*run, XK_BackSpace);
+  kelm::testing::press_key(*run, XK_BackSpace);
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-next-number]').value === '';"))
+      << js("return document.querySelector('[data-next-number]').value;").dump();
+  kelm::testing::type_text(*run, "4a2");
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-next-number]').value === '42';"))
+      << js("return document.querySelector('[data-next-number]').value;").dump();
+  ASSERT_TRUE(press("Save", "document.querySelector('[data-numbering]')"));
+  ASSERT_TRUE(page_has("The next meeting is number 42")) << page_text();
+  EXPECT_EQ(batch->next_number(), 42);
+  screenshot("office-committees-numbered");
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// Driving the Office page of the studio a GUI test holds in `shell::driven()`: opening a place, waiting for words in
+// the content area, and pressing buttons and setting fields as a person would.
+#include <chrono>
+#include <string>
+
+namespace kelm::testing::office {
+
+// Opens the Office of the double's unit at a place (its navigation id, "tt-batch").
+void open_office(const std::string& place);
+// Waits until the content area's text holds `text`.
+bool page_has(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20));
+// Clicks, with the real pointer, the element the script expression `find` gives (false when it gives none).
+bool click_found(const std::string& find);
+// Presses the first enabled button inside `scope` (a script expression) whose text starts with `text`.
+bool press(const std::string& text, const std::string& scope = "document");
+// Sets a date field or a choice as the browser's own picker would: XTest cannot type into them.
+void set_value(const std::string& selector, const std::string& value);
+
+}  // namespace kelm::testing::office

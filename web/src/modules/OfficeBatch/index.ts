@@ -1,0 +1,6 @@
+// My batch and Project rounds: a batch coordinator's page for one batch's term, and every batch's rounds.
+import './officeBatch.css';
+
+export { BatchPlace, errText, type BatchPlaceProps, type Receipt as BatchReceipt } from './BatchPlace';
+export { RoundsPlace } from './RoundsPlace';
+export { takeHandOver, type HandOver } from './rules';
