@@ -1,7 +1,7 @@
 // A project's page: its chips and five tabs (Work, History, Checks, People, Files); a picture opens the versions
 // screen in the page's place.
 import { useEffect, useMemo, useState } from 'react';
-import { translate } from '../../i18n/lang';
+import { currentLocale, translate } from '../../i18n/lang';
 import { MoreMenu, Tabs, type MenuItem } from '../../frame/kit3';
 import { VersionsScreen } from '../Versions';
 import { failText } from '../Versions';
@@ -42,7 +42,7 @@ export interface ProjectPageProps {
 const messageText = (m: string) => say(messageWords(m));
 const timeText = (at: string) => {
   const d = new Date(at);
-  return Number.isNaN(d.getTime()) ? at : d.toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit' });
+  return Number.isNaN(d.getTime()) ? at : d.toLocaleTimeString(currentLocale(), { hour: '2-digit', minute: '2-digit' });
 };
 
 function Chip({ state }: { state: string }) {
@@ -114,7 +114,7 @@ export function ProjectPage({ owner, name, tab: firstTab = 'work', backLabel, ba
   else panel = <FilesTab info={info} reader={reader} />;
 
   return (
-    <section className="gh-page gh-project" data-screen="project" data-project={`${owner}/${name}`} aria-label={title}>
+    <section className="gh-page gh-project" data-screen="kelmhub" data-page="project" data-project={`${owner}/${name}`} aria-label={title}>
       <header className="gh-head">
         <button type="button" className="pane-btn" onClick={back}>
           ‹ {backLabel ?? translate('gh.projects')}
@@ -160,7 +160,7 @@ function WorkTab({ owner, name, info, open }: { owner: string; name: string; inf
           <div className="gh-thumbs">
             {g.pieces.map((piece) => {
               const n = pieceName(piece.path);
-              const label = typeof n === 'object' && 'date' in n ? n.date.toLocaleString(undefined, { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }) : say(n);
+              const label = typeof n === 'object' && 'date' in n ? n.date.toLocaleString(currentLocale(), { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }) : say(n);
               return (
                 <div key={piece.path} className="gh-piece" title={translate('gh.versionsOf', { name: label })}>
                   <Thumb owner={owner} name={name} sha={head} path={piece.thumb} label={label} onOpen={() => open(piece.path)} />
@@ -193,7 +193,7 @@ function HistoryTab({ owner, name, open }: { owner: string; name: string; open: 
   const days: { day: string; list: HistoryVersion[] }[] = [];
   for (const v of pages.versions) {
     const d = new Date(v.at);
-    const day = Number.isNaN(d.getTime()) ? v.at : d.toLocaleDateString(undefined, { weekday: 'long', day: 'numeric', month: 'long' });
+    const day = Number.isNaN(d.getTime()) ? v.at : d.toLocaleDateString(currentLocale(), { weekday: 'long', day: 'numeric', month: 'long' });
     if (days.at(-1)?.day !== day) days.push({ day, list: [] });
     days.at(-1)!.list.push(v);
   }
@@ -265,7 +265,7 @@ function ChecksTab({ owner, name, openRun }: { owner: string; name: string; open
         <ul>
           {runs.map((r, i) => {
             const when = new Date(r.at);
-            const line = [messageText(r.message), Number.isNaN(when.getTime()) ? r.at : when.toLocaleString(), r.description].filter(Boolean).join(' · ');
+            const line = [messageText(r.message), Number.isNaN(when.getTime()) ? r.at : when.toLocaleString(currentLocale()), r.description].filter(Boolean).join(' · ');
             const url = r.url;
             return (
               <li key={`${r.sha}-${r.context}-${i}`} className="gh-run" data-context={r.context}>

@@ -1,7 +1,7 @@
 // The projects page: every Kelmhub project of the person, chosen by kind, searched, newest first, and a copy of a
 // public GitHub project made here.
 import { useEffect, useRef, useState } from 'react';
-import { translate } from '../../i18n/lang';
+import { currentLocale, translate } from '../../i18n/lang';
 import { MoreMenu, Pills, SearchField, type MenuItem } from '../../frame/kit3';
 import { failText } from '../Versions';
 import { openClassic } from './classic';
@@ -11,7 +11,7 @@ import { displayName, errorWords, isYours, mapAddress, messageWords, nameSuffixK
 export const say = (w: Words) => (typeof w === 'string' ? w : translate(w.key, w.values));
 export const dayText = (at: string) => {
   const d = new Date(at);
-  return Number.isNaN(d.getTime()) ? at : d.toLocaleDateString(undefined, { day: 'numeric', month: 'short', year: 'numeric' });
+  return Number.isNaN(d.getTime()) ? at : d.toLocaleDateString(currentLocale(), { day: 'numeric', month: 'short', year: 'numeric' });
 };
 
 const SHOWS: Show[] = ['all', 'yours', 'courses', 'shared', 'github'];
@@ -106,7 +106,7 @@ export function ProjectsPage({ open, back }: ProjectsPageProps) {
   };
 
   return (
-    <section className="gh-page" data-screen="projects" aria-label={translate('gh.projects')}>
+    <section className="gh-page" data-screen="kelmhub" data-page="projects" aria-label={translate('gh.projects')}>
       <header className="gh-head">
         {back && (
           <button type="button" className="pane-btn" onClick={back.go}>
