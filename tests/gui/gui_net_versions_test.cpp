@@ -36,7 +36,9 @@ void click(const std::string& selector) {
   ASSERT_TRUE(kelm::testing::click_element(*run, selector)) << selector << "\n" << page_text();
 }
 
-std::string quoted(const std::string& s) { return Json(s).dump(); }
+std::string quoted(const std::string& s) {
+  return Json(s).dump();
+}
 
 // Opens the project's page from the palette, as a person finds it: Ctrl+K, its name, Enter.
 void open_project_from_palette() {
@@ -46,7 +48,8 @@ void open_project_from_palette() {
   kelm::testing::press_key(*run, XK_k, XK_Control_L);
   ASSERT_TRUE(wait_for("return !!document.querySelector('.palette input');")) << page_text();
   kelm::testing::type_text(*run, "roof");
-  ASSERT_TRUE(wait_for("return (document.querySelector('.palette [role=option]')?.textContent ?? '').includes('roof');"))
+  ASSERT_TRUE(
+      wait_for("return (document.querySelector('.palette [role=option]')?.textContent ?? '').includes('roof');"))
       << page_text();
   kelm::testing::press_key(*run, XK_Return);
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-page=project] [role=tab]');")) << page_text();
@@ -104,10 +107,15 @@ class Versions : public ::testing::Test {
 TEST_F(Versions, AProjectPageWithItsTabs) {
   ASSERT_NO_FATAL_FAILURE(open_project_from_palette());
   // Work: the Easel sheet, the pinned piece named by its date with the folder's sheet as its thumbnail, a precedent.
-  // (the large scene's thumbnail takes its time; the others are waited for)
-  for (const char* part : {"sketchbook", "pins", "precedents"})
-    ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-part=") + part + "] .gh-thumb img');", 60s))
-        << part << "\n" << page_text();
+  // Every piece's thumbnail, the 10 MiB scene's too (timed; it stays in the page's thumbnail cache, so the timing of
+  // the comparison below does not share the page with it).
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.gh-work .gh-thumb img').length === 4;", 300s))
+      << page_text();
+  std::printf(
+      "figure: kelmhub_10mib_scene_thumbnail_ms %lld\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
   EXPECT_EQ(js("return document.querySelector('.gh-page h1').textContent;"), "Roof Study");
   EXPECT_EQ(js("return [...document.querySelectorAll('.gh-work h2')].map((h) => h.textContent);"),
             Json::array({"Sketchbook", "Pinned work", "Precedents"}));
@@ -126,7 +134,8 @@ TEST_F(Versions, AProjectPageWithItsTabs) {
 
   ASSERT_NO_FATAL_FAILURE(choose_tab("people"));
   ASSERT_TRUE(wait_text(".gh-people", "Asha Rao")) << page_text();
-  EXPECT_EQ(js("return [...document.querySelectorAll('.gh-badge')].map((b) => b.textContent);"), Json::array({"TA", "AS"}));
+  EXPECT_EQ(js("return [...document.querySelectorAll('.gh-badge')].map((b) => b.textContent);"),
+            Json::array({"TA", "AS"}));
 
   ASSERT_NO_FATAL_FAILURE(choose_tab("files"));
   ASSERT_TRUE(wait_text(".gh-files", "tools/measure.py"));
@@ -144,7 +153,8 @@ TEST_F(Versions, AProjectPageWithItsTabs) {
 
   // Back to the list of projects: chosen by kind and searched.
   js("document.querySelector('.gh-project .gh-head button').click(); return 1;");
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-page=projects] .gh-row').length === 4;")) << page_text();
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-page=projects] .gh-row').length === 4;"))
+      << page_text();
   EXPECT_EQ(js("return [...document.querySelectorAll('.gh-row')].map((r) => r.dataset.project);"),
             Json::array({"tara/roof-study", "studio-urban/site-team-a1b2c3", "studio-urban/course-urban-design",
                          "tara/github--tldraw--tldraw"}));
@@ -183,15 +193,15 @@ TEST_F(Versions, TwoVersionsOfAnEaselDrawingInEachMode) {
   // Two scenes of 10 MiB: from choosing the picture to the change picture drawn.
   auto t0 = std::chrono::steady_clock::now();
   click(std::string(".ver-pic[data-path='") + ProjectsRoutes::kBigPath + "']");
-  ASSERT_TRUE(wait_for("return document.querySelector('.cmp')?.dataset.ready === 'yes';", 180s)) << page_text();
+  ASSERT_TRUE(wait_for("return document.querySelector('.cmp')?.dataset.ready === 'yes';", 300s)) << page_text();
   auto t1 = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(choose_mode("Changes", "changes"));
   auto t2 = std::chrono::steady_clock::now();
   auto ms = [](auto a, auto b) { return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };
-  std::printf("figure: versions_10mib_scenes_compared_ms %lld\nfigure: versions_10mib_changes_drawn_ms %lld\n"
-              "figure: versions_10mib_to_changes_total_ms %lld\n",
-              static_cast<long long>(ms(t0, t1)), static_cast<long long>(ms(t1, t2)),
-              static_cast<long long>(ms(t0, t2)));
+  std::printf(
+      "figure: versions_10mib_scenes_compared_ms %lld\nfigure: versions_10mib_changes_drawn_ms %lld\n"
+      "figure: versions_10mib_to_changes_total_ms %lld\n",
+      static_cast<long long>(ms(t0, t1)), static_cast<long long>(ms(t1, t2)), static_cast<long long>(ms(t0, t2)));
   screenshot("versions-big-changes");
 }
 

@@ -64,8 +64,10 @@ std::string easel(bool after) {
   roof["height"] = 140;
   els.push_back(roof);
   els.push_back(element("rectangle", "door", after ? 2 : 1, after ? 330 : 160, 340, 80, 120, "#1e1e1e", "#a5d8ff"));
-  if (after) els.push_back(element("ellipse", "window", 1, 170, 250, 90, 90, "#1971c2", "#d0ebff"));
-  else els.push_back(element("rectangle", "sign", 1, 380, 230, 90, 40, "#2f9e44", "#b2f2bb"));
+  if (after)
+    els.push_back(element("ellipse", "window", 1, 170, 250, 90, 90, "#1971c2", "#d0ebff"));
+  else
+    els.push_back(element("rectangle", "sign", 1, 380, 230, 90, 40, "#2f9e44", "#b2f2bb"));
   return scene(els);
 }
 
@@ -108,20 +110,18 @@ ProjectsRoutes::ProjectsRoutes(CourseServer& server) {
   pictures_["sketchbook/easel.excalidraw"] = json::array(
       {version("b2c3d4e5f6a7", "2026-12-15T11:40:00Z", "Sketchbook: easel", "application/json", easel(true)),
        version("a1b2c3d4e5f6", "2026-12-14T09:05:00Z", "Sketchbook: easel", "application/json", easel(false))});
-  pictures_[kBigPath] = json::array(
-      {version("d4e5f6a7b8c9", "2026-12-16T15:00:00Z", "Sketchbook: idea b", "application/json",
-               big_scene(10u << 20, true)),
-       version("c3d4e5f6a7b8", "2026-12-12T15:00:00Z", "Sketchbook: idea b", "application/json",
-               big_scene(10u << 20, false))});
-  pictures_["pins/20261203-0915-roof/sheet.excalidraw"] =
-      json::array({version("e5f6a7b8c9d0", "2026-12-03T09:15:00Z", "Pinned for the studio walk: Roof", "",
-                           easel(false))});
-  pictures_["pins/20261203-0915-roof/a.png"] =
-      json::array({version("e5f6a7b8c9d0", "2026-12-03T09:15:00Z", "Pinned for the studio walk: Roof", png,
-                           svg("#f08c00"))});
+  pictures_[kBigPath] = json::array({version("d4e5f6a7b8c9", "2026-12-16T15:00:00Z", "Sketchbook: idea b",
+                                             "application/json", big_scene(10u << 20, true)),
+                                     version("c3d4e5f6a7b8", "2026-12-12T15:00:00Z", "Sketchbook: idea b",
+                                             "application/json", big_scene(10u << 20, false))});
+  pictures_["pins/20261203-0915-roof/sheet.excalidraw"] = json::array(
+      {version("e5f6a7b8c9d0", "2026-12-03T09:15:00Z", "Pinned for the studio walk: Roof", "", easel(false))});
+  pictures_["pins/20261203-0915-roof/a.png"] = json::array(
+      {version("e5f6a7b8c9d0", "2026-12-03T09:15:00Z", "Pinned for the studio walk: Roof", png, svg("#f08c00"))});
   pictures_["precedents/villa_savoye.png"] =
       json::array({version("f6a7b8c9d0e1", "2026-12-01T08:00:00Z", "Precedent shelf: 1 item", png, svg("#5c7cfa"))});
-  server.route(SignInService::kApiHost, std::string(kProjects), [this](const CourseServer::Seen& s) { return serve(s); });
+  server.route(SignInService::kApiHost, std::string(kProjects),
+               [this](const CourseServer::Seen& s) { return serve(s); });
 }
 
 std::vector<std::string> ProjectsRoutes::files_asked() const {
@@ -137,34 +137,38 @@ std::optional<CourseServer::Answer> ProjectsRoutes::serve(const CourseServer::Se
   };
   const std::string url = std::string("https://code.kelmtest.ac.in/") + kOwner + "/" + kName;
   if (path == "/v1/projects" && s.method == "GET") {
-    json mine = {{"owner", kOwner},     {"name", kName},   {"kind", "own"},    {"private", true},
-                 {"description", "Roof and site studies for the urban studio"}, {"updated", "2026-12-16T15:00:00Z"},
-                 {"empty", false},      {"url", url}};
-    return reply({{"projects",
-                   json::array({mine,
-                                {{"owner", "studio-urban"},
-                                 {"name", "course-urban-design"},
-                                 {"kind", "course"},
-                                 {"private", false},
-                                 {"description", "Briefs and readings"},
-                                 {"updated", "2026-12-10T08:00:00Z"},
-                                 {"empty", false},
-                                 {"url", "https://code.kelmtest.ac.in/studio-urban/course-urban-design"}},
-                                {{"owner", "tara"},
-                                 {"name", "github--tldraw--tldraw"},
-                                 {"kind", "github"},
-                                 {"private", false},
-                                 {"description", "A copy to read"},
-                                 {"empty", true},
-                                 {"url", "https://code.kelmtest.ac.in/tara/github--tldraw--tldraw"}},
-                                {{"owner", "studio-urban"},
-                                 {"name", "site-team-a1b2c3"},
-                                 {"kind", "team"},
-                                 {"private", true},
-                                 {"description", "Our group site model"},
-                                 {"updated", "2026-12-14T12:00:00Z"},
-                                 {"empty", false},
-                                 {"url", "https://code.kelmtest.ac.in/studio-urban/site-team-a1b2c3"}}})}});
+    json mine = {{"owner", kOwner},
+                 {"name", kName},
+                 {"kind", "own"},
+                 {"private", true},
+                 {"description", "Roof and site studies for the urban studio"},
+                 {"updated", "2026-12-16T15:00:00Z"},
+                 {"empty", false},
+                 {"url", url}};
+    return reply({{"projects", json::array({mine,
+                                            {{"owner", "studio-urban"},
+                                             {"name", "course-urban-design"},
+                                             {"kind", "course"},
+                                             {"private", false},
+                                             {"description", "Briefs and readings"},
+                                             {"updated", "2026-12-10T08:00:00Z"},
+                                             {"empty", false},
+                                             {"url", "https://code.kelmtest.ac.in/studio-urban/course-urban-design"}},
+                                            {{"owner", "tara"},
+                                             {"name", "github--tldraw--tldraw"},
+                                             {"kind", "github"},
+                                             {"private", false},
+                                             {"description", "A copy to read"},
+                                             {"empty", true},
+                                             {"url", "https://code.kelmtest.ac.in/tara/github--tldraw--tldraw"}},
+                                            {{"owner", "studio-urban"},
+                                             {"name", "site-team-a1b2c3"},
+                                             {"kind", "team"},
+                                             {"private", true},
+                                             {"description", "Our group site model"},
+                                             {"updated", "2026-12-14T12:00:00Z"},
+                                             {"empty", false},
+                                             {"url", "https://code.kelmtest.ac.in/studio-urban/site-team-a1b2c3"}}})}});
   }
   const std::string mine = std::string("/v1/projects/") + kOwner + "/" + kName;
   if (!path.starts_with(mine)) return reply({{"error", "no such project"}}, 404);
@@ -176,17 +180,18 @@ std::optional<CourseServer::Answer> ProjectsRoutes::serve(const CourseServer::Se
     files.push_back({{"path", "sketchbook/easel.jpg"}, {"size", 48213}});
     files.push_back({{"path", "README.md"}, {"size", 1024}});
     files.push_back({{"path", "tools/measure.py"}, {"size", 1100000}});
-    return reply({{"project",
-                   {{"owner", kOwner},
-                    {"name", kName},
-                    {"kind", "own"},
-                    {"private", true},
-                    {"url", url},
-                    {"defaultBranch", "main"}}},
-                  {"head", {{"sha", "d4e5f6a7b8c9"}, {"at", "2026-12-16T15:00:00Z"}, {"message", "Sketchbook: idea b"}}},
-                  {"checks", {{"state", "success"}}},
-                  {"files", files},
-                  {"truncated", false}});
+    return reply(
+        {{"project",
+          {{"owner", kOwner},
+           {"name", kName},
+           {"kind", "own"},
+           {"private", true},
+           {"url", url},
+           {"defaultBranch", "main"}}},
+         {"head", {{"sha", "d4e5f6a7b8c9"}, {"at", "2026-12-16T15:00:00Z"}, {"message", "Sketchbook: idea b"}}},
+         {"checks", {{"state", "success"}}},
+         {"files", files},
+         {"truncated", false}});
   }
   if (what == "history")
     return reply(

@@ -1,5 +1,6 @@
 // The pictures a comparison shows: two whiteboard scenes drawn in one frame, and the change picture of two pictures.
 // The whiteboard library and the canvases are used only here, when a comparison is first asked for.
+import { blobBase64 } from '../../frame/base64';
 import { frameBox } from '../Easel';
 import { renderSheetPicture, pictureSize } from '../walk';
 import { changeCanvas, changePicture, commonFrame, sceneChanges, type SceneElement } from './compare';
@@ -22,15 +23,6 @@ function readScene(text: string): SceneFile {
   };
 }
 
-function asDataUrl(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error('the picture could not be read'));
-    reader.readAsDataURL(blob);
-  });
-}
-
 export interface Comparison {
   before: string;
   after: string;
@@ -44,7 +36,7 @@ export async function compareScenes(beforeText: string, afterText: string): Prom
   const box = commonFrame(a.elements, b.elements);
   const { exportToBlob } = await import('@excalidraw/excalidraw');
   const draw = async (s: SceneFile) =>
-    asDataUrl(
+    `data:image/png;base64,${await blobBase64(
       await exportToBlob({
         elements: [...s.elements, frameBox(box.x, box.y, box.width, box.height)] as never,
         appState: { ...s.appState, exportBackground: true, viewBackgroundColor: '#ffffff' } as never,
@@ -53,7 +45,7 @@ export async function compareScenes(beforeText: string, afterText: string): Prom
         exportPadding: 16,
         getDimensions: pictureSize,
       }),
-    );
+    )}`;
   const [before, after] = await Promise.all([draw(a), draw(b)]);
   return { before, after, counts: sceneChanges(a.elements, b.elements) };
 }
