@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "support/box_studio.gtk.h"
 #include "support/course_server.h"
@@ -163,6 +164,7 @@ TEST_F(Versions, AProjectPageWithItsTabs) {
 }
 
 TEST_F(Versions, TwoVersionsOfAnEaselDrawingInEachMode) {
+  const size_t asked_before = routes->files_asked().size();
   ASSERT_NO_FATAL_FAILURE(open_project_from_palette());
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-part=sketchbook] .gh-thumb');", 30s));
   click("[data-part=sketchbook] .gh-thumb");
@@ -185,8 +187,9 @@ TEST_F(Versions, TwoVersionsOfAnEaselDrawingInEachMode) {
   screenshot("versions-changes");
   ASSERT_NO_FATAL_FAILURE(choose_mode("Swipe", "swipe"));
   screenshot("versions-swipe");
-  // Each version's file was fetched once.
-  auto asked = routes->files_asked();
+  // Each version's file was fetched once by the versions screen (the pages' thumbnails have a cache of their own).
+  auto all = routes->files_asked();
+  std::vector<std::string> asked(all.begin() + static_cast<std::ptrdiff_t>(asked_before), all.end());
   EXPECT_EQ(std::count(asked.begin(), asked.end(), "sketchbook/easel.excalidraw@b2c3d4e5f6a7"), 1);
   EXPECT_EQ(std::count(asked.begin(), asked.end(), "sketchbook/easel.excalidraw@a1b2c3d4e5f6"), 1);
 

@@ -235,10 +235,11 @@ std::optional<CourseServer::Answer> ProjectsRoutes::serve(const CourseServer::Se
       return reply({{"versions", list}});
     }
     files_asked_.push_back(it->first + "@" + query("ref"));
+    // A version of the project that did not touch the file (the head, say) has the file's newest version.
+    const json* at = &it->second[0];
     for (auto& v : it->second)
-      if (v["sha"] == query("ref"))
-        return reply({{"mime", v["mime"]}, {"data", kelm::crypto::base64_encode(v["text"].get<std::string>())}});
-    return reply({{"error", "no such version"}}, 404);
+      if (v["sha"] == query("ref")) at = &v;
+    return reply({{"mime", (*at)["mime"]}, {"data", kelm::crypto::base64_encode((*at)["text"].get<std::string>())}});
   }
   return reply({{"error", "no such route"}}, 404);
 }
