@@ -1,6 +1,9 @@
 // Hindi catalogue of the frame. Keys missing here fall back to English.
 // Course preparation
 import { CPREP_HI } from './coursePrep';
+// Versions screen and Kelmhub project pages
+import { VER_HI } from './versions';
+import { GH_HI } from './projects';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2870,4 +2873,7 @@ export const HI: Record<string, string> = {
   "studio7.deleteUnlisted": "मेमोरी के पेज मिटा दिए गए, पर पढ़ाई के आपके पेजों की सूची पढ़ी नहीं जा सकी: जो पेज लोड नहीं हुए वे अभी भी इस कंप्यूटर पर हो सकते हैं।",
   // Course preparation
   ...CPREP_HI,
+  // Versions screen and Kelmhub project pages
+  ...VER_HI,
+  ...GH_HI,
 };

@@ -1,6 +1,9 @@
 // Telugu catalogue of the frame (a preview language). Keys missing here fall back to English.
 // Course preparation
 import { CPREP_TE } from './coursePrep';
+// Versions screen and Kelmhub project pages
+import { VER_TE } from './versions';
+import { GH_TE } from './projects';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2867,4 +2870,7 @@ export const TE: Record<string, string> = {
   "studio7.deleteUnlisted": "మెమరీలోని పేజీలు తొలగించబడ్డాయి, కానీ మీ బోధన పేజీల జాబితా చదవలేకపోయాం: లోడ్ కాని పేజీలు ఇంకా ఈ కంప్యూటర్‌లో ఉండవచ్చు.",
   // Course preparation
   ...CPREP_TE,
+  // Versions screen and Kelmhub project pages
+  ...VER_TE,
+  ...GH_TE,
 };

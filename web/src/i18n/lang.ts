@@ -14,6 +14,9 @@ import { CPREP_EN } from './coursePrep';
 import { OM_EN } from './officeMore';
 // My batch, project rounds and committees
 import { OB_EN } from './officeBatch';
+// Versions screen and Kelmhub project pages
+import { VER_EN } from './versions';
+import { GH_EN } from './projects';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -34,7 +37,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN },
   hi: {},
   ta: {},
   te: {},

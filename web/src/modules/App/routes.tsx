@@ -47,6 +47,9 @@ loadOnEvent('kelm-teach-at', wire);
 // The new-course wizard (course preparation)
 const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => m.NewCourse);
 const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ? v.from : '');
+// The Kelmhub project pages and the versions screen
+const projects = chunk(() => import('../Projects'));
+const KelmhubScreen = lazyScreen(projects, (m) => m.KelmhubScreen);
 
 export interface RouteFacts {
   view: View;
@@ -146,7 +149,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'sealed', when: (f) => f.signedIn && f.officeStaff === true, screen: p('sealed') },
     { kind: 'tool', screen: own.toolSlot },
     { kind: 'pkg', screen: own.toolSlot },
-    { kind: 'kelmhub', screen: p('kelmhub') },
+    { kind: 'kelmhub', screen: (f) => <KelmhubScreen view={f.view} /> },
     // The Home desk's calendar and plan page
     { kind: 'calendar', when: (f) => f.signedIn, screen: () => <CalendarScreen /> },
     { kind: 'plan', when: (f) => f.signedIn, screen: () => <PlanScreen /> },

@@ -2,4 +2,4 @@
 export { Easel, type EaselProps, type IdeasModel } from './Easel';
 export { EaselOutlet } from './Outlet';
 export { appendToKeptEasel, appendReelToKeptEasel } from './kept';
-export { stampAuthorship, EMPTY_SCENE_TEXT, type Picture } from './scene';
+export { stampAuthorship, frameBox, EMPTY_SCENE_TEXT, type Picture } from './scene';

@@ -114,6 +114,11 @@ function base(type: string, x: number, y: number, width: number, height: number,
   };
 }
 
+/** An invisible rectangle (transparent stroke and fill) covering a box, so pictures of two scenes share one frame. */
+export function frameBox(x: number, y: number, width: number, height: number): SheetElement {
+  return { ...base('rectangle', x, y, width, height, {}), strokeColor: 'transparent' };
+}
+
 /** Text as the library stores it; its measured size is only an estimate, the library fixes it when it draws. */
 export function textElement(text: string, x: number, y: number, fontSize: number, customData: Custom, colours?: { stroke: string; background: string }): SheetElement {
   const lines = text.split('\n');

@@ -76,22 +76,35 @@ export function changePicture(before: Uint8ClampedArray, after: Uint8ClampedArra
   const out = new Uint8ClampedArray(after.length);
   let changed = 0;
   const total = after.length / 4;
+  // plain locals, no arrays per pixel: a 2400-pixel-wide picture has millions of them
   for (let i = 0; i < after.length; i += 4) {
-    const [r1, g1, b1] = [after[i]!, after[i + 1]!, after[i + 2]!];
-    const [r0, g0, b0] = [before[i]!, before[i + 1]!, before[i + 2]!];
+    const r1 = after[i]!;
+    const g1 = after[i + 1]!;
+    const b1 = after[i + 2]!;
+    const r0 = before[i]!;
+    const g0 = before[i + 1]!;
+    const b0 = before[i + 2]!;
     const la = luminance(r1, g1, b1);
-    let rgb: [number, number, number];
     if (Math.abs(r1 - r0) + Math.abs(g1 - g0) + Math.abs(b1 - b0) > 60) {
       changed++;
       const lb = luminance(r0, g0, b0);
-      rgb = la < lb - 24 ? [0, 150, 90] : la > lb + 24 ? [220, 40, 60] : [229, 0, 126];
+      if (la < lb - 24) {
+        out[i] = 0;
+        out[i + 1] = 150;
+        out[i + 2] = 90;
+      } else if (la > lb + 24) {
+        out[i] = 220;
+        out[i + 1] = 40;
+        out[i + 2] = 60;
+      } else {
+        out[i] = 229;
+        out[i + 1] = 0;
+        out[i + 2] = 126;
+      }
     } else {
       const grey = 255 - (255 - la) * 0.3;
-      rgb = [grey, grey, grey];
+      out[i] = out[i + 1] = out[i + 2] = grey;
     }
-    out[i] = rgb[0];
-    out[i + 1] = rgb[1];
-    out[i + 2] = rgb[2];
     out[i + 3] = 255;
   }
   return { pixels: out, share: total ? (changed / total) * 100 : 0 };

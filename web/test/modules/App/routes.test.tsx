@@ -48,11 +48,12 @@ describe('the routing table', () => {
     ['the Reviews screen', { kind: 'place', id: 't-reviews' }, {}, ['own']],
     ['a teaching place still to come', { kind: 'place', id: 't-wall' }, {}, ['teachPlaces']],
     ['a look layer over a teaching place', { kind: 'place', id: 't-wall' }, { lookOpen: true }, ['teachPlaces', 'look']],
-    ['the room file over any view', { kind: 'kelmhub' }, { roomFile: true }, ['roomFile', 'kelmhub']],
+    ['the room file over any view', { kind: 'album' }, { roomFile: true }, ['roomFile', 'album']],
     ['the crit room instead of the lesson room', { kind: 'room', slug: 'c' }, { critOpen: true }, ['crit']],
-    ['the studio bar last, not with a crit open', { kind: 'kelmhub' }, { studioBar: true }, ['kelmhub', 'own']],
+    ['the studio bar last, not with a crit open', { kind: 'album' }, { studioBar: true }, ['album', 'own']],
     ['the Library and the wire draw their own screens', { kind: 'library' }, {}, ['own']],
     ['the AI map, a place of its own', { kind: 'aimap' }, {}, ['own']],
+    ['the Kelmhub project pages', { kind: 'kelmhub' }, {}, ['own']],
   ])('%s', (_n, view, more, want) => {
     const got = shownRoutes(table, facts(view, more)).map((r) => {
       const el = r.screen(facts(view, more)) as { props?: { name?: string }; type?: unknown };
