@@ -9,7 +9,7 @@ import { arr, dateText, num, obj, str, type Json } from '../units';
 import { meetings, savePaper } from './calls';
 import { ReceiptLine, failText, useStep, type Receipt } from './step';
 import { todoWords } from './todos';
-import { PAPER_LIMIT, STAGES, agendaItems, firstTab, meetingIdOf, meetingOrder, moves, pathSteps, paperSize, perms, proposals, sendBlock, todoOrder, type Colour, type Perms } from './rules';
+import { PAPER_LIMIT, idOf, STAGES, agendaItems, firstTab, meetingIdOf, meetingOrder, moves, pathSteps, paperSize, perms, proposals, sendBlock, todoOrder, type Colour, type Perms } from './rules';
 import { ActionsSection, AfterTab, CaptionsSection, DuringTab, MinutesSection } from './Record';
 
 export const Tag = ({ colour = '', children }: { colour?: Colour; children: React.ReactNode }) => <span className={`mt-tag ${colour}`}>{children}</span>;
@@ -18,6 +18,8 @@ const day = (d: unknown) => dateText(str(d), true);
 
 export function MeetingsPlace({ unit, short, meeting }: { unit: string; short: string; meeting?: string }) {
   const [open, setOpen] = useState<string | null>(meetingIdOf(meeting));
+  // The planning receipt goes with the new meeting's page.
+  const [carried, setCarried] = useState<Receipt>(null);
   const [list, setList] = useState<Json | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const read = useCallback(async () => {
@@ -30,11 +32,11 @@ export function MeetingsPlace({ unit, short, meeting }: { unit: string; short: s
   }, []);
   // The list is read again on leaving a meeting; its `today` is the date every comparison uses.
   useEffect(() => void read(), [open, read, unit]);
-  if (open) return <MeetingPage id={open} listToday={str(list?.today)} back={() => setOpen(null)} />;
-  return <ListPage short={short} list={list} err={err} read={read} onOpen={setOpen} />;
+  if (open) return <MeetingPage key={open} id={open} listToday={str(list?.today)} first={carried} back={() => (setOpen(null), setCarried(null))} />;
+  return <ListPage short={short} list={list} err={err} read={read} onOpen={(id, r) => (setCarried(r ?? null), setOpen(id))} />;
 }
 
-function ListPage({ short, list, err, read, onOpen }: { short: string; list: Json | null; err: string | null; read: () => Promise<void>; onOpen: (id: string) => void }) {
+function ListPage({ short, list, err, read, onOpen }: { short: string; list: Json | null; err: string | null; read: () => Promise<void>; onOpen: (id: string, said?: Receipt) => void }) {
   const [planning, setPlanning] = useState(false);
   const step = useStep(read);
   if (!list)
@@ -69,7 +71,7 @@ function ListPage({ short, list, err, read, onOpen }: { short: string; list: Jso
           <ul className="mt-rows">
             {lines.map((l, i) => (
               <li key={i}>
-                <button type="button" className="mt-row" onClick={() => onOpen(str(l.meeting))} data-todo={str(l.kind)}>
+                <button type="button" className="mt-row" onClick={() => onOpen(idOf(l.meeting))} data-todo={str(l.kind)}>
                   <Icon name={l.kind === 'action' ? 'check' : 'calendar'} /> {todoWords(l)}
                   {l.kind === 'action' && l.pastDue === true && <Tag colour="waiting">{t('tt.m.pastDue')}</Tag>}
                 </button>
@@ -83,8 +85,8 @@ function ListPage({ short, list, err, read, onOpen }: { short: string; list: Jso
         {ms.length ? (
           <ul className="mt-rows">
             {ms.map((m) => (
-              <li key={str(m.id)}>
-                <button type="button" className="mt-row" onClick={() => onOpen(str(m.id))} data-meeting={str(m.id)}>
+              <li key={idOf(m.id)}>
+                <button type="button" className="mt-row" onClick={() => onOpen(idOf(m.id))} data-meeting={idOf(m.id)}>
                   <strong>{str(m.label)}</strong>{' '}
                   <span>{[`${day(m.day)}, ${str(m.from)}`, str(m.room), m.call ? t('tt.m.andCall') : ''].filter(Boolean).join(' · ')}</span>{' '}
                   <StageTag stage={str(m.stage)} />
@@ -102,7 +104,7 @@ function ListPage({ short, list, err, read, onOpen }: { short: string; list: Jso
         {actions.length ? (
           <ul className="mt-rows">
             {actions.map((a) => (
-              <li key={str(a.id)}>
+              <li key={idOf(a.id)}>
                 {str(a.what)}{' '}
                 <small>
                   {[t('tt.m.from', { label: str(a.from) }), t('tt.m.due', { date: day(a.due) }), num(a.carried) ? t('tt.m.carried', { n: num(a.carried) }) : '', a.state === 'done' ? str(a.note) : '']
@@ -144,9 +146,10 @@ function ListPage({ short, list, err, read, onOpen }: { short: string; list: Jso
           done={(a) => {
             setPlanning(false);
             const label = str(obj(a.meeting)?.label) || str(a.label);
-            step.setReceipt({ ok: true, t: t('tt.m.r.planned', { label }), s: roomLine(a) });
-            const id = str(obj(a.meeting)?.id) || str(a.id);
-            if (id) onOpen(id);
+            const said: Receipt = { ok: true, t: t('tt.m.r.planned', { label }), s: roomLine(a) };
+            const id = idOf(obj(a.meeting)?.id) || idOf(a.id);
+            if (id) onOpen(id, said);
+            else step.setReceipt(said);
           }}
         />
       )}
@@ -250,7 +253,7 @@ function PlanDialog({ series, rooms, meeting, close, done }: { series: Json[]; r
             {t('tt.m.series')}
             <select value={f.series} onChange={set('series')}>
               {series.map((s) => (
-                <option key={str(s.id)} value={str(s.id)}>
+                <option key={idOf(s.id)} value={idOf(s.id)}>
                   {str(s.short)}
                 </option>
               ))}
@@ -309,7 +312,7 @@ export interface PageCtx {
   reread: () => Promise<void>;
 }
 
-function MeetingPage({ id, listToday, back }: { id: string; listToday: string; back: () => void }) {
+function MeetingPage({ id, listToday, first, back }: { id: string; listToday: string; first: Receipt; back: () => void }) {
   const [a, setA] = useState<Json | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const [tab, setTab] = useState<'before' | 'during' | 'after' | null>(null);
@@ -324,7 +327,7 @@ function MeetingPage({ id, listToday, back }: { id: string; listToday: string; b
     }
   }, [id]);
   useEffect(() => void reread(), [reread]);
-  const step = useStep(reread);
+  const step = useStep(reread, first);
   const backLink = (
     <button type="button" className="mt-back" onClick={back}>
       ← {t('tt.m.title')}
@@ -472,7 +475,7 @@ function BeforeTab({ c }: { c: PageCtx }) {
         <h2>{t('tt.m.agenda')}</h2>
         <ol className="mt-items">
           {agenda.map((it, i) => (
-            <ItemRow key={str(it.id)} c={c} it={it} n={it.n} mv={p.order ? moves(agenda, i) : null} />
+            <ItemRow key={idOf(it.id)} c={c} it={it} n={it.n} mv={p.order ? moves(agenda, i) : null} />
           ))}
         </ol>
         {!p.staff && !sent && num(a.proposed) ? <p>{t('tt.m.proposedSoFar', { n: num(a.proposed) })}</p> : null}
@@ -484,7 +487,7 @@ function BeforeTab({ c }: { c: PageCtx }) {
           {p.chair && <p className="mt-lede">{t('tt.m.toldWhich')}</p>}
           <ul className="mt-items">
             {props.map((it) => (
-              <ItemRow key={str(it.id)} c={c} it={it} />
+              <ItemRow key={idOf(it.id)} c={c} it={it} />
             ))}
           </ul>
         </section>
@@ -539,7 +542,7 @@ function ItemRow({ c, it, n, mv }: { c: PageCtx; it: Json; n?: number; mv?: { up
   };
   const newCourse = obj(it.newCourse);
   return (
-    <li className="mt-item" data-item={str(it.id)}>
+    <li className="mt-item" data-item={idOf(it.id)}>
       <div>
         <strong>
           {n ? `${n}. ` : ''}
@@ -558,7 +561,7 @@ function ItemRow({ c, it, n, mv }: { c: PageCtx; it: Json; n?: number; mv?: { up
       {arr<Json>(it.papers).length > 0 && (
         <div className="mt-papers">
           {arr<Json>(it.papers).map((x) => (
-            <button type="button" className="pane-btn" key={str(x.id)} disabled={saving} onClick={() => void openPaper(x)} data-paper={str(x.id)}>
+            <button type="button" className="pane-btn" key={idOf(x.id)} disabled={saving} onClick={() => void openPaper(x)} data-paper={idOf(x.id)}>
               {t('tt.m.paperOpen', { name: str(x.name), size: paperSize(num(x.size) ?? 0) })}
             </button>
           ))}
@@ -597,7 +600,7 @@ function ItemRow({ c, it, n, mv }: { c: PageCtx; it: Json; n?: number; mv?: { up
             <input
               type="file"
               hidden
-              data-attach={str(it.id)}
+              data-attach={idOf(it.id)}
               onChange={(e) => {
                 const f = e.target.files?.[0];
                 e.target.value = '';
@@ -654,7 +657,7 @@ function AddItem({ c, cut }: { c: PageCtx; cut: string }) {
           <select value={course} onChange={(e) => setCourse(e.target.value)}>
             <option value="">{t('tt.m.noCourse')}</option>
             {courses.map((x) => (
-              <option key={str(x.id)} value={str(x.id)}>
+              <option key={idOf(x.id)} value={idOf(x.id)}>
                 {str(x.title)}
               </option>
             ))}

@@ -5,7 +5,7 @@ import { translate as t, translateCount as tc } from '../../i18n/lang';
 import { Button, Dialog, DialogFoot } from '../../frame/kit3';
 import { arr, dateText, num, obj, str, type Json } from '../units';
 import { meetings } from './calls';
-import { agendaItems, minutesTag } from './rules';
+import { agendaItems, idOf, minutesTag } from './rules';
 import { Tag, type PageCtx } from './Meetings';
 
 const names = (xs: unknown) => (arr<string>(xs).length ? arr<string>(xs).join(', ') : '—');
@@ -15,7 +15,7 @@ const MARKS = ['present', 'call', 'apologies', 'absent'] as const;
 export function DuringTab({ c }: { c: PageCtx }) {
   const { a, m, p } = c;
   const att = arr<Json>(a.attendance);
-  const markOf = (pid: unknown) => str(att.find((x) => str(x.pid) === str(pid))?.state);
+  const markOf = (pid: unknown) => str(att.find((x) => idOf(x.pid) === idOf(pid))?.state);
   const count = (s: string) => att.filter((x) => x.state === s).length;
   const agenda = agendaItems(arr<Json>(a.items));
   return (
@@ -24,13 +24,13 @@ export function DuringTab({ c }: { c: PageCtx }) {
         <h2>{t('tt.m.att')}</h2>
         <p>{t('tt.m.attWord', { p: count('present'), c: count('call'), a: count('apologies'), n: num(obj(a.series)?.count) ?? 0 })}</p>
         {arr<Json>(a.people).map((person) => (
-          <label key={str(person.pid)} className="mt-att">
+          <label key={idOf(person.pid)} className="mt-att">
             {t('tt.m.attOf', { name: str(person.name) })}
             <select
               value={markOf(person.pid)}
               disabled={!p.notes || c.busy}
-              data-att={str(person.pid)}
-              onChange={(e) => void c.run(() => meetings.attendance(m.id, { [str(person.pid)]: e.target.value }), { said: t('tt.m.r.marked') })}
+              data-att={idOf(person.pid)}
+              onChange={(e) => void c.run(() => meetings.attendance(m.id, { [idOf(person.pid)]: e.target.value }), { said: t('tt.m.r.marked') })}
             >
               <option value="" disabled>
                 —
@@ -48,7 +48,7 @@ export function DuringTab({ c }: { c: PageCtx }) {
       <section className="mt-card">
         <h2>{t('tt.m.itemsNow')}</h2>
         {agenda.map((it) => (
-          <NotesCard key={`${str(it.id)}|${str(it.state)}|${str(it.notes)}|${str(it.decision)}`} c={c} it={it} />
+          <NotesCard key={`${idOf(it.id)}|${str(it.state)}|${str(it.notes)}|${str(it.decision)}`} c={c} it={it} />
         ))}
       </section>
       {p.notes && <AddAction c={c} agenda={agenda} />}
@@ -81,7 +81,7 @@ function NotesCard({ c, it }: { c: PageCtx; it: Json & { n: number } }) {
     void c.run(() => meetings.itemEdit(m.id, it.id, body), { said: confirm && state === 'decided' && state !== str(it.state) ? t('tt.m.r.confirmed', { label }) : t('tt.m.r.notes') });
   };
   return (
-    <div className="mt-notes" data-notes={str(it.id)}>
+    <div className="mt-notes" data-notes={idOf(it.id)}>
       <h3>
         {it.n}. {str(it.title)} <Tag>{t(`tt.m.k.${str(it.kind)}`)}</Tag>
       </h3>
@@ -147,7 +147,7 @@ function AddAction({ c, agenda }: { c: PageCtx; agenda: (Json & { n: number })[]
             —
           </option>
           {arr<Json>(a.unitPeople).map((x) => (
-            <option key={str(x.pid)} value={str(x.pid)}>
+            <option key={idOf(x.pid)} value={idOf(x.pid)}>
               {str(x.name)}
             </option>
           ))}
@@ -167,7 +167,7 @@ function AddAction({ c, agenda }: { c: PageCtx; agenda: (Json & { n: number })[]
         <select value={item} onChange={(e) => setItem(e.target.value)}>
           <option value="">—</option>
           {agenda.map((x) => (
-            <option key={str(x.id)} value={str(x.id)}>
+            <option key={idOf(x.id)} value={idOf(x.id)}>
               {x.n}. {str(x.title)}
             </option>
           ))}
@@ -290,7 +290,7 @@ export function MinutesSection({ c }: { c: PageCtx }) {
       {att && <p>{t('tt.m.attLine', { p: names([...arr<string>(att.present), ...arr<string>(att.call)]), a: names(att.apologies) })}</p>}
       <ol className="mt-lines">
         {lines.map((l, i) => (
-          <MinutesLine key={`${str(l.id)}|${str(l.words)}|${str(l.state)}`} c={c} l={l} n={i + 1} title={str(items.find((x) => str(x.id) === str(l.item))?.title)} corrections={corrections} onVersion={() => setVersionOf(l)} />
+          <MinutesLine key={`${idOf(l.id)}|${str(l.words)}|${str(l.state)}`} c={c} l={l} n={i + 1} title={str(items.find((x) => idOf(x.id) === idOf(l.item))?.title)} corrections={corrections} onVersion={() => setVersionOf(l)} />
         ))}
       </ol>
       {p.out && (
@@ -317,10 +317,10 @@ function MinutesLine({ c, l, n, title, corrections, onVersion }: { c: PageCtx; l
   const [fix, setFix] = useState('');
   const ai = l.src === 'ai';
   const unchecked = l.state === 'ai';
-  const mineSent = corrections.some((x) => str(x.line) === str(l.id) && x.mine === true);
+  const mineSent = corrections.some((x) => idOf(x.line) === idOf(l.id) && x.mine === true);
   const src = ai ? (unchecked ? <Tag colour="ai">{t('tt.m.src.ai')}</Tag> : <Tag>{t('tt.m.src.aiChecked', { who: str(l.checkedBy) })}</Tag>) : l.state === 'corrected' ? <Tag>{t('tt.m.src.corrected')}</Tag> : <Tag>{t('tt.m.src.typed')}</Tag>;
   return (
-    <li className="mt-line" data-line={str(l.id)}>
+    <li className="mt-line" data-line={idOf(l.id)}>
       <small>{[t('tt.m.itemN', { n }), title].filter(Boolean).join(' · ')}</small>
       {editing ? (
         <label>
@@ -393,7 +393,7 @@ function Corrections({ c, lines }: { c: PageCtx; lines: Json[] }) {
       {p.chair && open && <p>{t('tt.m.corrAfter', { until: dateText(str(m.fixUntil), true) })}</p>}
       <ul className="mt-rows">
         {arr<Json>(a.corrections).map((x) => (
-          <Correction key={`${str(x.id)}|${str(x.state)}`} c={c} x={x} line={str(lines.find((l) => str(l.id) === str(x.line))?.words)} />
+          <Correction key={`${idOf(x.id)}|${str(x.state)}`} c={c} x={x} line={str(lines.find((l) => idOf(l.id) === idOf(x.line))?.words)} />
         ))}
       </ul>
     </div>
@@ -408,7 +408,7 @@ function Correction({ c, x, line }: { c: PageCtx; x: Json; line: string }) {
   useEffect(() => setWords(line), [line]);
   const waiting = x.state === 'sent';
   return (
-    <li data-correction={str(x.id)}>
+    <li data-correction={idOf(x.id)}>
       <p>{str(x.words)}</p>
       <small>{[str(x.by), t('tt.m.onLine', { w: line.slice(0, 80) })].filter(Boolean).join(' · ')}</small>{' '}
       {x.state === 'in' && <Tag colour="live">{t('tt.m.takenIn')}</Tag>}
@@ -494,7 +494,7 @@ export function ActionsSection({ c }: { c: PageCtx }) {
       <h2>{t('tt.m.actionsTitle')}</h2>
       <ul className="mt-rows">
         {actions.map((x) => (
-          <li key={str(x.id)} data-action={str(x.id)}>
+          <li key={idOf(x.id)} data-action={idOf(x.id)}>
             {str(x.what)}{' '}
             <small>
               {[str(x.owner), t('tt.m.from', { label: str(x.from) }), t('tt.m.due', { date: dateText(str(x.due), true) }), num(x.carried) ? t('tt.m.carried', { n: num(x.carried) }) : ''].filter(Boolean).join(' · ')}

@@ -180,3 +180,6 @@ export function minutesTag(answer: Json, today: string): { key: string; colour: 
   return left > 0 ? { key: 'tt.m.toCheck', colour: 'ai', vars: { n: left } } : { key: 'tt.m.ready', colour: 'live' };
 }
 
+
+/** An id from the server (a number or a text) as text; none as empty. */
+export const idOf = (v: unknown): string => (v === undefined || v === null ? '' : String(v));

@@ -33,9 +33,9 @@ export interface Change {
 }
 
 /** Runs one change at a time: the call, a re-read, the receipt with an undo when the answer carries one. */
-export function useStep(reread: () => Promise<void> | void) {
+export function useStep(reread: () => Promise<void> | void, first: Receipt = null) {
   const [busy, setBusy] = useState(false);
-  const [receipt, setReceipt] = useState<Receipt>(null);
+  const [receipt, setReceipt] = useState<Receipt>(first);
   const running = useRef(false);
   const run = async (call: () => Promise<unknown>, c: Change): Promise<boolean> => {
     if (running.current) return false;

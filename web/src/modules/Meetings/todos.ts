@@ -2,7 +2,7 @@
 import { translate } from '../../i18n/lang';
 import { arr, dateText, num, obj, str, type Json } from '../units';
 import { meetings } from './calls';
-import { todoKey, todoOrder } from './rules';
+import { idOf, todoKey, todoOrder } from './rules';
 
 export interface TodoRow {
   kind: string;
@@ -28,7 +28,7 @@ export async function meetingTodos(openMeeting: (id: string) => void): Promise<T
     kind: str(l.kind),
     words: todoWords(l),
     sub: translate('tt.m.path'),
-    meeting: str(l.meeting),
-    open: () => openMeeting(str(l.meeting)),
+    meeting: idOf(l.meeting),
+    open: () => openMeeting(idOf(l.meeting)),
   }));
 }
