@@ -62,6 +62,15 @@ bool press(const std::string& text, const std::string& scope = "document") {
                      Json(text).dump() + "));");
 }
 
+// Presses until the page says `said`: a press right after a tab changes can land while the page is still moving.
+// Used only where pressing twice does no harm.
+bool press_until(const std::string& text, const std::string& scope, const std::string& said) {
+  for (int i = 0; i < 3; ++i) {
+    if (press(text, scope) && page_has(said, 8s)) return true;
+  }
+  return false;
+}
+
 // Clicks the field the script finds and types into it.
 bool type_into(const std::string& find, const std::string& text) {
   if (!press_found(find)) return false;
@@ -200,8 +209,9 @@ TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {
 
   // After: the minutes drafted and sent out.
   ASSERT_TRUE(press("After", "document.querySelector('[role=tablist]')"));
-  ASSERT_TRUE(press("Draft the minutes", "document.querySelector('[data-draft]')"));
-  ASSERT_TRUE(page_has("The minutes are drafted.")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-draft]');")) << page_text();
+  ASSERT_TRUE(press_until("Draft the minutes", "document.querySelector('[data-draft]')", "The minutes are drafted."))
+      << page_text();
   ASSERT_TRUE(page_has("Present: Teacher One. Apologies: Teacher Two.")) << page_text();
   ASSERT_TRUE(press("Send out for corrections"));
   ASSERT_TRUE(page_has("The minutes went to 4 members for corrections.")) << page_text();
