@@ -206,8 +206,6 @@ export const OB_EN: Record<string, string> = {
   "tt.b.cal.batch": "Batch",
   "tt.b.cal.what": "What",
   "tt.b.cal.missing": "No rounds yet: {names}",
-  "tt.m.err": "The meetings could not be read: {e}",
-  "tt.m.r.notDone": "Not done",
   "tt.m.cm.addBtn": "Add a series",
   "tt.m.cm.lede": "The unit's meeting series: who sits in each, how it is numbered and its notice and correction periods. Meetings take their members, chair, secretary and dates from their series.",
   "tt.m.cm.ledeRead": "The unit's meeting series, as the office keeps them.",

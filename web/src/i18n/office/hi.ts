@@ -8,5 +8,7 @@ import { TRAIL_MAP_HI } from '../trailMap/hi';
 import { OM_HI } from '../officeMore';
 // My batch, project rounds and committees
 import { OB_HI } from '../officeBatch/hi';
+// Meetings and minutes
+import { MT_HI } from '../meetings';
 
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI };
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI };

@@ -8,5 +8,7 @@ import { TRAIL_MAP_TA } from '../trailMap/ta';
 import { OM_TA } from '../officeMore';
 // My batch, project rounds and committees
 import { OB_TA } from '../officeBatch/ta';
+// Meetings and minutes
+import { MT_TA } from '../meetings';
 
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA };
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA };

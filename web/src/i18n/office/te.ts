@@ -8,5 +8,7 @@ import { TRAIL_MAP_TE } from '../trailMap/te';
 import { OM_TE } from '../officeMore';
 // My batch, project rounds and committees
 import { OB_TE } from '../officeBatch/te';
+// Meetings and minutes
+import { MT_TE } from '../meetings';
 
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE };
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE };

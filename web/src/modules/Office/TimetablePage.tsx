@@ -15,6 +15,7 @@ import { useOffice, type C } from './useOffice';
 import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../OfficeMore';
 import { BatchPlace, RoundsPlace, takeHandOver } from '../OfficeBatch';
 import { CommitteesPlace } from '../Committees';
+import { MeetingsPlace } from '../Meetings';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -95,6 +96,8 @@ function Place({ c }: { c: C }) {
       return <RoundsPlace me={c.snapshot.me} onTerm={c.chooseTerm} />;
     case 'committees':
       return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => c.go('catalogue')} />;
+    case 'meetings':
+      return <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} />;
     default:
       return (
         <section>

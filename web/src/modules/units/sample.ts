@@ -17,6 +17,7 @@ let sample: Sample | null = null;
 const loadSample = async (): Promise<Sample> => (sample ??= (await import('./server')).SAMPLE);
 
 interface State {
+  meet?: Json;
   seeded: boolean;
   pubOps: Op[];
   pubAt: string | null;
@@ -167,6 +168,18 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
   const q = new URLSearchParams(query);
   const b = obj(body) ?? {};
   const mayDraft = role === 'head' || role === 'coord';
+  // Meetings
+  if (parts[0] === 'meetings' || parts[0] === 'actions' || (parts[0] === 'committees' && parts[2] === 'ai')) {
+    const snap = JSON.stringify(st);
+    const undo = (): string => {
+      const id = `u${st.next++}`;
+      undos.set(id, { snap, until: now + PUBLISH_UNDO_MS });
+      return id;
+    };
+    const a = await meetingCall(method, parts, q, b, st, role, S.meta.today, undo);
+    save();
+    return a;
+  }
   const sheetData = () => boardData(normBoard(S.answers['board-pub']).sheet);
   // My batch, Project rounds and Committees
   const batchAnswer = await batchSampleCall(method, parts, q, b, { role, who: who.name, st, save, now });
@@ -804,4 +817,294 @@ async function batchSampleCall(method: string, parts: string[], q: URLSearchPara
     }
   }
   return undefined;
+}
+
+// --- meetings ---
+// The head chairs the sample's faculty meeting and the office keeps its minutes; everyone else is a member.
+type MeetSample = typeof import('./server').SAMPLE_MEETINGS;
+const DAY_MS = 86_400_000;
+const plusDays = (day: string, n: number): string => new Date(Date.parse(`${day}T00:00:00Z`) + n * DAY_MS).toISOString().slice(0, 10);
+/** The day `n` working days (Monday to Friday) before `day`. */
+function workdaysBefore(day: string, n: number): string {
+  let d = day;
+  while (n > 0) {
+    d = plusDays(d, -1);
+    const w = new Date(`${d}T00:00:00Z`).getUTCDay();
+    if (w !== 0 && w !== 6) n--;
+  }
+  return d;
+}
+
+function meetingStage(m: Json, today: string, clock: { cutoff: string; send: string }): string {
+  if (m.state === 'cancelled') return 'cancelled';
+  if (m.minutes === 'confirmed') return 'confirmed';
+  if (m.minutes === 'out') return today <= str(m.fixUntil) ? 'out-for-corrections' : 'corrections-closed';
+  if (m.state === 'held' || m.minutes === 'draft') return 'minutes-drafting';
+  if (m.day === today) return 'today';
+  if (m.agendaAt) return 'agenda-sent';
+  if (today <= clock.cutoff) return 'items-open';
+  return today > clock.send ? 'agenda-late' : 'agenda-being-set';
+}
+
+async function meetingCall(method: string, parts: string[], q: URLSearchParams, b: Json, st: State, role: string, today: string, undo: () => string): Promise<unknown> {
+  const M: MeetSample = (await import('./server')).SAMPLE_MEETINGS;
+  const db = (st.meet ??= { meetings: clone(M.meetings), actions: clone(M.actions), ai: M.series.ai, next: 500 }) as Json & { meetings: Json[]; actions: Json[]; next: number };
+  const chair = role === 'head';
+  const secretary = role === 'office';
+  const staff = chair || secretary;
+  const me = chair ? 'Teacher One' : secretary ? 'Office Sample' : role === 'coord' ? 'Teacher Three' : 'Teacher Four';
+  const series = { ...M.series, ai: db.ai === true, count: M.members.length, chairs: [{ name: 'Teacher One' }], secretaries: [{ name: 'Office Sample' }] };
+  const clockOf = (m: Json) => ({ cutoff: workdaysBefore(str(m.day), 5), send: workdaysBefore(str(m.day), 3), skipped: [] as Json[] });
+  const find = (id: unknown): Json => db.meetings.find((m) => String(m.id) === String(id)) ?? refuse(404, 'No such meeting.');
+  const nextOf = (m: Json) => db.meetings.filter((x) => str(x.day) > str(m.day) && x.state !== 'cancelled').sort((x, y) => str(x.day).localeCompare(str(y.day)))[0];
+  const needStaff = () => staff || refuse(403, 'Only the chair and the keeper of the minutes do this.');
+  const needChair = () => chair || refuse(403, 'Only the chair does this.');
+  const id = () => db.next++;
+  const summary = (m: Json) => ({ id: m.id, label: m.label, day: m.day, from: m.from, room: m.room, call: m.call, stage: meetingStage(m, today, clockOf(m)) });
+  const ownActions = (): Json[] => db.actions.map((x) => ({ ...x, pastDue: x.state === 'open' && str(x.due) < today }));
+
+  if (method === 'GET' && parts[0] === 'meetings' && !parts[1]) {
+    const lines: Json[] = [];
+    for (const m of db.meetings) {
+      const st2 = meetingStage(m, today, clockOf(m));
+      if (st2 === 'items-open') lines.push({ kind: 'items', label: m.label, date: clockOf(m).cutoff, meeting: m.id });
+      if (chair && (st2 === 'agenda-being-set' || st2 === 'agenda-late')) lines.push({ kind: 'agenda-due', label: m.label, date: clockOf(m).send, late: st2 === 'agenda-late', meeting: m.id });
+      if (st2 === 'today') lines.push({ kind: 'today', label: m.label, date: m.day, time: m.from, meeting: m.id });
+      if (st2 === 'out-for-corrections') lines.push({ kind: 'minutes-check', label: m.label, date: m.fixUntil, n: 0, meeting: m.id });
+    }
+    for (const a of ownActions().filter((x) => x.owner === me && x.state === 'open')) lines.push({ kind: 'action', what: a.what, date: a.due, pastDue: a.pastDue, meeting: a.meeting });
+    return {
+      today,
+      rooms: M.rooms,
+      series: [{ id: M.series.id, short: M.series.short, plan: staff }],
+      lines,
+      meetings: db.meetings.map(summary),
+      actions: ownActions().filter((x) => x.owner === me),
+    };
+  }
+  if (method === 'GET' && parts[1] === 'find') {
+    const text = (q.get('q') ?? '').toLowerCase();
+    const found: Json[] = [];
+    for (const m of db.meetings)
+      for (const l of arr<Json>(m.lines))
+        if (str(l.words).toLowerCase().includes(text) && (m.minutes === 'out' || m.minutes === 'confirmed'))
+          found.push({ line: l.id, words: l.words, meeting: m.label, day: m.day, state: m.minutes, newCourse: null });
+    return { found };
+  }
+  if (method === 'POST' && parts[0] === 'meetings' && !parts[1]) {
+    needStaff();
+    if (!str(b.day)) refuse(400, 'Choose a day.');
+    const no = Math.max(...db.meetings.map((m) => Number(str(m.label).replace(/\D/g, '')) || 0)) + 1;
+    const room = M.rooms.find((r) => r.key === b.roomKey);
+    const first = id();
+    const m: Json = {
+      id: id(), label: `DFM ${no}`, series: 1, day: b.day, from: b.from, to: b.to, room: room?.name ?? '', roomKey: room?.key ?? '', call: str(b.call),
+      state: 'planned', agendaAt: null, minutes: 'none', fixUntil: null, confirmedIn: null, version: 1, attendance: [], lines: [], corrections: [], versions: [],
+      captions: { state: 'off', answers: {} },
+      items: [
+        { id: first, title: 'Minutes of the last meeting', kind: 'confirm', state: 'agenda', ord: 1, kelm: true, papers: [], notes: '', decision: '' },
+        { id: first + 1000, title: 'Actions still open', kind: 'actions', state: 'agenda', ord: 2, kelm: true, papers: [], notes: '', decision: '' },
+      ],
+    };
+    db.meetings.push(m);
+    return { meeting: summary(m) };
+  }
+  if (parts[0] === 'actions' && parts[1] && method === 'PUT') {
+    const a = db.actions.find((x) => String(x.id) === parts[1]) ?? refuse(404, 'No such action.');
+    if (!staff && a.owner !== me) refuse(403, 'Only its owner or the chair and secretary change an action.');
+    a.state = str(b.state);
+    return { undo: undo() };
+  }
+  if (parts[0] === 'committees') {
+    needChair();
+    db.ai = b.on === true;
+    return { ai: db.ai };
+  }
+  const m = find(parts[1]);
+  const items = m.items as Json[];
+  const rest = parts.slice(2);
+  const begun = today >= str(m.day);
+  if (method === 'GET' && rest.length === 0) {
+    const next = nextOf(m);
+    const cap = obj(m.captions) ?? {};
+    const answers = obj(cap.answers) ?? {};
+    const present = arr<Json>(m.attendance).filter((x) => x.state === 'present').length;
+    const lines = arr<Json>(m.lines);
+    return {
+      meeting: { ...m, items: undefined, attendance: undefined, lines: undefined, corrections: undefined, versions: undefined, captions: undefined },
+      stage: meetingStage(m, today, clockOf(m)),
+      series,
+      role: { chair, secretary },
+      next: next ? { label: next.label } : null,
+      clock: clockOf(m),
+      itemsOpen: today <= clockOf(m).cutoff && !m.agendaAt,
+      items: items.filter((i) => staff || i.state !== 'proposed' || i.by === me).map((i) => ({ ...i, mine: i.by === me })),
+      proposed: items.filter((i) => i.state === 'proposed').length,
+      newCourses: M.newCourses,
+      attendance: m.attendance,
+      people: M.members,
+      unitPeople: M.members,
+      captions: { state: cap.state, yes: Object.values(answers).filter((x) => x === 'yes').length, present, asked: cap.state !== 'off', myAnswer: answers[me] ?? null },
+      minutes: m.minutes === 'none' ? null : {
+        state: m.minutes,
+        aiToCheck: lines.filter((l) => l.state === 'ai').length,
+        attendance: {
+          present: M.members.filter((p) => arr<Json>(m.attendance).some((x) => x.pid === p.pid && x.state === 'present')).map((p) => p.name),
+          call: M.members.filter((p) => arr<Json>(m.attendance).some((x) => x.pid === p.pid && x.state === 'call')).map((p) => p.name),
+          apologies: M.members.filter((p) => arr<Json>(m.attendance).some((x) => x.pid === p.pid && x.state === 'apologies')).map((p) => p.name),
+        },
+        lines,
+      },
+      corrections: arr<Json>(m.corrections).filter((c) => chair || c.by === me).map((c) => ({ ...c, mine: c.by === me })),
+      versions: m.versions,
+      actions: ownActions().filter((x) => x.meeting === m.id),
+    };
+  }
+  if (method === 'GET' && rest[0] === 'papers') {
+    for (const i of items) for (const p of arr<Json>(i.papers)) if (String(p.id) === rest[1]) return { name: p.name, data: p.data };
+    return refuse(404, 'No such paper.');
+  }
+  if (method === 'PUT' && rest.length === 0) {
+    needStaff();
+    if (b.cancel === true) m.state = 'cancelled';
+    else Object.assign(m, { day: b.day, from: b.from, to: b.to, roomKey: b.roomKey, room: M.rooms.find((r) => r.key === b.roomKey)?.name ?? '', call: str(b.call) });
+    return { undo: undo() };
+  }
+  const itemOf = (x: unknown) => items.find((i) => String(i.id) === String(x)) ?? refuse(404, 'No such item.');
+  switch (`${method} ${rest[0]}`) {
+    case 'POST send':
+      needChair();
+      m.agendaAt = new Date(`${today}T09:00:00Z`).toISOString();
+      return { undo: undo() };
+    case 'POST items': {
+      if (rest[1]) break;
+      if (str(b.title).trim().length < 3) refuse(400, 'Say what the item is about.');
+      const nc = M.newCourses.find((c) => c.id === b.newCourse);
+      items.push({ id: id(), title: str(b.title), kind: str(b.kind), about: str(b.about), state: staff ? 'agenda' : 'proposed', ord: items.length + 1, kelm: false, by: me, carried: 0, papers: [], notes: '', decision: '', newCourse: nc ? { title: nc.title } : null });
+      return {};
+    }
+    case 'PUT items': {
+      const it = itemOf(rest[1]);
+      if (b.place) {
+        needChair();
+        it.state = b.place === 'on' ? 'agenda' : 'kept';
+      } else if (b.move) {
+        needStaff();
+        const agenda = items.filter((i) => !['proposed', 'kept', 'withdrawn'].includes(str(i.state))).sort((x, y) => Number(x.ord) - Number(y.ord));
+        const k = agenda.indexOf(it);
+        const other = agenda[b.move === 'up' ? k - 1 : k + 1];
+        if (!other || other.kelm) refuse(409, 'It cannot move there.');
+        [it.ord, other!.ord] = [other!.ord, it.ord];
+      } else {
+        needStaff();
+        Object.assign(it, { notes: str(b.notes), decision: str(b.decision) }, b.state ? { state: b.state } : {});
+      }
+      return { undo: undo() };
+    }
+    case 'DELETE items':
+      itemOf(rest[1]).state = 'withdrawn';
+      return {};
+    case 'DELETE papers':
+      for (const i of items) i.papers = arr<Json>(i.papers).filter((p) => String(p.id) !== rest[1]);
+      return {};
+    case 'PUT attendance': {
+      needStaff();
+      const marks = obj(b.marks) ?? {};
+      for (const [pid, state] of Object.entries(marks)) {
+        m.attendance = [...arr<Json>(m.attendance).filter((x) => String(x.pid) !== pid), { pid: Number(pid), state }];
+      }
+      return {};
+    }
+    case 'POST actions': {
+      needStaff();
+      const owner = M.members.find((p) => String(p.pid) === String(b.owner));
+      let due = str(b.due);
+      const from = due;
+      while ([0, 6].includes(new Date(`${due}T00:00:00Z`).getUTCDay())) due = plusDays(due, 1);
+      const action = { id: id(), what: str(b.what), owner: owner?.name ?? '', pid: owner?.pid, from: m.label, due, carried: 0, state: 'open', meeting: m.id };
+      db.actions.push(action);
+      return { action: { due, moved: due !== from ? { from, why: 'a weekend' } : null } };
+    }
+    case 'POST held':
+      needStaff();
+      if (!begun) refuse(409, 'The meeting has not begun.');
+      m.state = 'held';
+      return { undo: undo() };
+    case 'POST minutes': {
+      if (rest[1]) break;
+      needStaff();
+      const typed = items.filter((i) => str(i.decision) || str(i.notes));
+      if (b.ai === true) {
+        if (!db.ai) return { ai: { ai: false, lines: 0, dropped: 0, why: 'off' } };
+        const onlyNotes = typed.filter((i) => !str(i.decision));
+        if (!onlyNotes.length) return { ai: { ai: true, lines: 0, dropped: 0, why: 'nothing' } };
+        m.lines = typed.map((i, k) => ({ id: k + 1, item: i.id, words: str(i.decision) || `The meeting noted: ${str(i.notes)}`, src: str(i.decision) ? 'typed' : 'ai', state: str(i.decision) ? 'typed' : 'ai', checkedBy: '' }));
+        m.minutes = 'draft';
+        return { ai: { ai: true, lines: onlyNotes.length, dropped: 0 } };
+      }
+      m.lines = typed.map((i, k) => ({ id: k + 1, item: i.id, words: str(i.decision) || str(i.notes), src: 'typed', state: 'typed', checkedBy: '' }));
+      m.minutes = 'draft';
+      return {};
+    }
+    case 'PUT minutes': {
+      needStaff();
+      const l = arr<Json>(m.lines).find((x) => String(x.id) === rest[1]) ?? refuse(404, 'No such line.');
+      if (b.checked === true) Object.assign(l, { state: 'checked', checkedBy: me });
+      else Object.assign(l, { words: str(b.words), state: l.src === 'ai' ? 'checked' : 'typed', checkedBy: l.src === 'ai' ? me : '' });
+      return {};
+    }
+    case 'POST corrections': {
+      if (m.minutes !== 'out' || today > str(m.fixUntil)) refuse(409, 'Corrections are closed.');
+      m.corrections = [...arr<Json>(m.corrections), { id: id(), line: b.line, words: str(b.words), by: me, state: 'sent', why: null }];
+      return { undo: undo() };
+    }
+    case 'PUT corrections': {
+      needChair();
+      const c = arr<Json>(m.corrections).find((x) => String(x.id) === rest[1]) ?? refuse(404, 'No such correction.');
+      if (b.take === true) {
+        c.state = 'in';
+        const l = arr<Json>(m.lines).find((x) => String(x.id) === String(c.line));
+        if (l) Object.assign(l, { words: str(b.words), state: 'corrected' });
+      } else Object.assign(c, { state: 'left', why: str(b.why) });
+      return { undo: undo() };
+    }
+    case 'POST version': {
+      needChair();
+      const l = arr<Json>(m.lines).find((x) => String(x.id) === String(b.line)) ?? refuse(404, 'No such line.');
+      m.versions = [...arr<Json>(m.versions), { version: Number(m.version), reason: str(b.reason) }];
+      m.version = Number(m.version) + 1;
+      l.words = str(b.words);
+      return {};
+    }
+    case 'PUT captions': {
+      const cap = (m.captions = obj(m.captions) ?? { state: 'off', answers: {} });
+      if (b.ask === true) {
+        needStaff();
+        Object.assign(cap, { state: 'asking', answers: {} });
+      } else if (b.off === true) {
+        needStaff();
+        cap.state = 'off';
+      } else {
+        cap.answers = { ...(obj(cap.answers) ?? {}), [me]: str(b.answer) };
+        const present = arr<Json>(m.attendance).filter((x) => x.state === 'present').length;
+        const yes = Object.values(obj(cap.answers) ?? {}).filter((x) => x === 'yes').length;
+        cap.state = present > 0 && yes >= present ? 'on' : 'asking';
+      }
+      return {};
+    }
+  }
+  if (method === 'POST' && rest[0] === 'items' && rest[2] === 'papers') {
+    const it = itemOf(rest[1]);
+    if (str(b.data).length > Math.ceil(8_388_608 / 3) * 4) refuse(413, 'A paper can be at most 8 MB.');
+    it.papers = [...arr<Json>(it.papers), { id: id(), name: str(b.name), size: Math.floor((str(b.data).length * 3) / 4), data: str(b.data) }];
+    return {};
+  }
+  if (method === 'POST' && rest[0] === 'minutes' && rest[1] === 'send') {
+    needChair();
+    if (arr<Json>(m.lines).some((l) => l.state === 'ai')) refuse(409, 'Check every AI line first.');
+    m.minutes = 'out';
+    m.fixUntil = plusDays(today, M.series.fix);
+    return { undo: undo() };
+  }
+  return refuse(404, 'No such route.');
 }

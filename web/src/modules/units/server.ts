@@ -286,3 +286,38 @@ export const BATCH_SAMPLE = {
     people: T.map((name, i) => ({ pid: String(i + 1), name })),
   },
 };
+
+// Meetings: one faculty meeting series with a confirmed meeting, one held with its minutes out for corrections,
+// one today and one still taking items; the sample today is 2026-08-20.
+const item = (id: number, title: string, kind: string, state: string, ord: number, extra: Record<string, unknown> = {}) => ({
+  id, title, kind, state, ord, kelm: false, by: 'Teacher Two', about: '', carried: 0, papers: [], notes: '', decision: '', ...extra,
+});
+const systemItems = (first: number, confirms: string | null) => [
+  item(first, confirms ? `Minutes of ${confirms}` : 'Minutes of the last meeting', 'confirm', 'agenda', 1, { kelm: true, by: '', confirms: confirms ? { label: confirms } : null }),
+  item(first + 1, 'Actions still open', 'actions', 'agenda', 2, { kelm: true, by: '' }),
+];
+const meeting = (id: number, no: number, day: string, extra: Record<string, unknown>) => ({
+  id, label: `DFM ${no}`, series: 1, day, from: '14:30', to: '16:30', room: 'Seminar Room', roomKey: 'sem', call: '', state: 'planned',
+  agendaAt: null, minutes: 'none', fixUntil: null, confirmedIn: null, version: 1, items: [], attendance: [], lines: [], corrections: [],
+  versions: [], captions: { state: 'off', answers: {} }, ...extra,
+});
+
+export const SAMPLE_MEETINGS = {
+  rooms: [{ key: 'sem', name: 'Seminar Room' }, { key: 'board', name: 'Board Room' }],
+  series: { id: 1, name: 'Departmental Faculty Meeting', short: 'DFM', kind: 'dfm', notice: 3, cutoff: 2, fix: 7, ai: false },
+  members: T.map((name, i) => ({ pid: i + 1, name })),
+  newCourses: [{ id: 31, title: 'Material Futures' }],
+  meetings: [
+    meeting(10, 10, '2026-07-16', { state: 'held', agendaAt: '2026-07-10T09:00:00Z', minutes: 'confirmed', confirmedIn: 'DFM 11', items: systemItems(100, 'DFM 9'),
+      lines: [{ id: 1, item: 100, words: 'The minutes of DFM 9 were confirmed.', src: 'typed', state: 'typed', checkedBy: '' }] }),
+    meeting(11, 11, '2026-08-06', { state: 'held', agendaAt: '2026-07-31T09:00:00Z', minutes: 'out', fixUntil: '2026-08-21',
+      items: [...systemItems(110, 'DFM 10'), item(112, 'Studio hours in the mid-semester week', 'decision', 'decided', 3, { decision: 'Studios stay open until 8 pm.' })],
+      lines: [
+        { id: 1, item: 110, words: 'The minutes of DFM 10 were confirmed.', src: 'typed', state: 'typed', checkedBy: '' },
+        { id: 2, item: 112, words: 'Studios stay open until 8 pm in the mid-semester week.', src: 'ai', state: 'checked', checkedBy: 'Office Sample' },
+      ] }),
+    meeting(12, 12, '2026-08-20', { agendaAt: '2026-08-14T09:00:00Z', items: [...systemItems(120, 'DFM 11'), item(122, 'Guest critics for the jury week', 'discussion', 'agenda', 3)] }),
+    meeting(13, 13, '2026-09-10', { items: [...systemItems(130, 'DFM 12'), item(132, 'Field trip to the craft village', 'discussion', 'proposed', 3)] }),
+  ],
+  actions: [{ id: 1, what: 'Share the studio rota', owner: 'Teacher Four', pid: 4, from: 'DFM 11', due: '2026-08-18', carried: 0, state: 'open', meeting: 11 }],
+};

@@ -1,0 +1,6 @@
+// The Office's meetings: the list, planning, a meeting's page with its agenda, record and minutes.
+import './meetings.css';
+
+export { MeetingsPlace } from './Meetings';
+export { meetingOrder, todoOrder, agendaItems, perms } from './rules';
+export { meetingTodos } from './todos';
