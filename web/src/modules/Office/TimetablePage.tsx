@@ -13,6 +13,7 @@ import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
 import { ReviewPlace } from './Review';
 import { useOffice, type C } from './useOffice';
 import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../OfficeMore';
+import { JuriesPlace, JurorPlace } from '../Juries';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -87,6 +88,10 @@ function Place({ c }: { c: C }) {
       return <NewCoursesPlace me={c.snapshot.me} reload={() => void c.load()} />;
     case 'records':
       return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
+    case 'juries':
+      return <JuriesPlace me={c.snapshot.me} />;
+    case 'jury':
+      return <JurorPlace me={c.snapshot.me} />;
     default:
       return (
         <section>
