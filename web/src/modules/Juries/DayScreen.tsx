@@ -38,9 +38,11 @@ export function DayScreen({ jury, panel, onBack }: { jury: string; panel: number
   }, [live, read]);
 
   const back = (
-    <Button kind="quiet" onClick={onBack}>
-      ← {translate('tt.j.title')}
-    </Button>
+    <div className="jr-row">
+      <Button kind="quiet" onClick={onBack}>
+        ← {translate('tt.j.title')}
+      </Button>
+    </div>
   );
   if (!day)
     return (

@@ -283,9 +283,28 @@ function PanelsBody({ c }: { c: JuryCtx }) {
   );
 }
 
+/**
+ * A choice whose options are made only once the person reaches for it: a plan of 120 students would otherwise draw
+ * thousands of options nobody opens.
+ */
+function LazyChoice({ value, options, disabled, onChange }: { value: string; options: () => [string, string][]; disabled: boolean; onChange: (v: string) => void }) {
+  const [open, setOpen] = useState(false);
+  const list = open ? options() : options().filter(([v]) => v === value);
+  return (
+    <select value={value} disabled={disabled} onFocus={() => setOpen(true)} onPointerDown={() => setOpen(true)} onChange={(e) => onChange(e.target.value)}>
+      {list.map(([v, label]) => (
+        <option key={v} value={v}>
+          {label}
+        </option>
+      ))}
+    </select>
+  );
+}
+
 function StudentsList({ c, panel, panels, people }: { c: JuryCtx; panel: Json; panels: Json[]; people: Json[] }) {
   const edit = c.may.edit === true;
-  const names = people.map((p) => str(p.name)).filter(Boolean);
+  const names = (): [string, string][] => [['', '—'], ...people.map((p) => str(p.name)).filter(Boolean).map((n): [string, string] => [n, n])];
+  const panelChoices = (): [string, string][] => panels.map((p) => [String(p.n), translate('tt.j.panelN', { n: p.n })]);
   return (
     <ul className="jr-list jr-students">
       {arr<Json>(panel.students).map((s) => {
@@ -299,35 +318,20 @@ function StudentsList({ c, panel, panels, people }: { c: JuryCtx; panel: Json; p
               <span className="jr-row">
                 <label>
                   {translate('tt.j.guideField')}
-                  <select value={g} disabled={c.busy} onChange={(e) => pick('guide', e.target.value)}>
-                    <option value="">—</option>
-                    {names.map((n) => (
-                      <option key={n}>{n}</option>
-                    ))}
-                  </select>
+                  <LazyChoice value={g} options={names} disabled={c.busy} onChange={(v) => pick('guide', v)} />
                 </label>
                 <label>
                   {translate('tt.j.coField')}
-                  <select value={co} disabled={c.busy} onChange={(e) => pick('co', e.target.value)}>
-                    <option value="">—</option>
-                    {names.map((n) => (
-                      <option key={n}>{n}</option>
-                    ))}
-                  </select>
+                  <LazyChoice value={co} options={names} disabled={c.busy} onChange={(v) => pick('co', v)} />
                 </label>
                 <label>
                   {translate('tt.j.moveTo', { name: str(s.name) })}
-                  <select
+                  <LazyChoice
                     value={String(panel.n)}
+                    options={panelChoices}
                     disabled={c.busy}
-                    onChange={(e) => void c.change(() => juries.edit(c.j.id, { students: [{ id: s.id, panel: Number(e.target.value) }] }), translate('tt.j.r.moved', { n: Number(e.target.value) }))}
-                  >
-                    {panels.map((p) => (
-                      <option key={String(p.n)} value={String(p.n)}>
-                        {translate('tt.j.panelN', { n: p.n })}
-                      </option>
-                    ))}
-                  </select>
+                    onChange={(v) => void c.change(() => juries.edit(c.j.id, { students: [{ id: s.id, panel: Number(v) }] }), translate('tt.j.r.moved', { n: Number(v) }))}
+                  />
                 </label>
               </span>
             )}
