@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/jury_routes.h"
+#include "support/office_page.gtk.h"
 #include "support/office_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
@@ -22,6 +23,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
 using namespace kelm::testing::shell;
+using namespace kelm::testing::office;
 
 namespace {
 
@@ -30,38 +32,6 @@ CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
 JuryRoutes* juries = nullptr;
-
-bool page_has(const std::string& text, std::chrono::seconds limit = 20s) {
-  return wait_for("return (document.querySelector('.content')?.innerText ?? document.body.innerText).includes(" +
-                      Json(text).dump() + ");",
-                  limit);
-}
-
-void open_office(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
-     ", unit: 'tavrel', short: 'Tavrel' } })); return 1;");
-}
-
-// Presses, with the real pointer, the first enabled button whose text starts with `text` inside `scope`.
-bool press(const std::string& text, const std::string& scope = "document") {
-  Json found =
-      js("document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); "
-         "const b = [..." +
-         scope +
-         ".querySelectorAll('button')].find((x) => !x.disabled && "
-         "x.textContent.trim().startsWith(" +
-         Json(text).dump() +
-         ")); if (!b) return false; "
-         "b.setAttribute('data-press', ''); b.scrollIntoView({block: 'center'}); return true;");
-  return found == true && kelm::testing::click_element(*run, "[data-press]");
-}
-
-// The person's choice in a drop-down list, set as the list's own popup would.
-void choose(const std::string& selector, const std::string& value) {
-  js("const s = document.querySelector(" + Json(selector).dump() +
-     "); Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, " + Json(value).dump() +
-     "); s.dispatchEvent(new Event('change', {bubbles: true})); return 1;");
-}
 
 int calls_to(const std::string& method, const std::string& path) {
   int n = 0;
@@ -185,8 +155,7 @@ TEST_F(Juries, PlanTabOfNinePanelsFirstDraw) {
   auto* big = new JuryRoutes(*server, 120);  // registered last, so it answers from now on
   big->seed(9);
   juries = big;
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: 'tt-today', unit: 'tavrel', "
-     "short: 'Tavrel' } })); return 1;");
+  open_office("tt-today");
   ASSERT_TRUE(wait_for("return !document.querySelector('[data-juries]');", 30s));
   std::vector<double> ms;
   for (int i = 0; i < 3; ++i) {

@@ -239,7 +239,7 @@ function StartForm(props: { list: Json; term: string; batch: string; cancel: (()
     <form className="jr-card jr-start" data-start-form onSubmit={(e) => e.preventDefault()}>
       <h2>{translate('tt.j.start')}</h2>
       <p>{translate('tt.j.startLede')}</p>
-      <label>
+      <label className="jr-field">
         {translate('tt.j.stage')}
         <select value={stage} onChange={(e) => setStage(e.target.value)}>
           {stages.map((s) => (
@@ -247,13 +247,13 @@ function StartForm(props: { list: Json; term: string; batch: string; cancel: (()
           ))}
         </select>
       </label>
-      <label>
+      <label className="jr-field">
         {translate('tt.j.course')}
         <input value={q} placeholder={translate('tt.j.coursePh')} data-course-q onChange={(e) => setQ(e.target.value)} />
       </label>
       <Button onClick={() => props.search(q)}>{translate('tt.j.find')}</Button>
       {courses.length > 0 && (
-        <label>
+        <label className="jr-field">
           {translate('tt.j.chooseCourse')}
           <select value={course} data-course onChange={(e) => setCourse(e.target.value)}>
             {courses.map((c) => (
@@ -264,7 +264,7 @@ function StartForm(props: { list: Json; term: string; batch: string; cancel: (()
           </select>
         </label>
       )}
-      <label>
+      <label className="jr-field">
         {translate('tt.j.daysFrom')}
         <select value={round} onChange={(e) => setRound(e.target.value)}>
           <option value="">{translate('tt.j.daysLater')}</option>
@@ -277,7 +277,7 @@ function StartForm(props: { list: Json; term: string; batch: string; cancel: (()
       </label>
       <p className="jr-hint">{translate(rounds.length > 0 ? 'tt.j.roundHint' : 'tt.j.noRounds')}</p>
       {round && (
-        <label>
+        <label className="jr-field">
           {translate('tt.j.days')}
           <select value={days} onChange={(e) => setDays(Number(e.target.value))}>
             {[1, 2, 3].map((n) => (
