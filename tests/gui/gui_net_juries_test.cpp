@@ -136,8 +136,8 @@ TEST_F(Juries, PlannedOverTwoDaysWithThreePanelsSentAndItsDayRefreshed) {
   ASSERT_TRUE(page_has("Saved ../report/final report.pdf")) << page_text();
   Json first = js("return document.querySelector('[data-notes] [data-receipt]').innerText;");
   ASSERT_TRUE(press("Open ../report/final report.pdf"));
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-notes] [data-receipt]')?.innerText !== " + first.dump() +
-                       ";"))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-notes] [data-receipt]')?.innerText !== " + first.dump() + ";"))
       << page_text();
   screenshot("juries-notes");
   namespace fs = std::filesystem;
@@ -161,9 +161,10 @@ TEST_F(Juries, PlanTabOfNinePanelsFirstDraw) {
   for (int i = 0; i < 3; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     open_office("tt-juries");
-    ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-plan] [data-panel]').length === 9 && "
-                         "document.querySelectorAll('[data-student]').length === 120;",
-                         60s))
+    ASSERT_TRUE(
+        wait_for("return document.querySelectorAll('[data-plan] [data-panel]').length === 9 && "
+                 "document.querySelectorAll('[data-student]').length === 120;",
+                 60s))
         << page_text();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     open_office("tt-today");

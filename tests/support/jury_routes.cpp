@@ -71,11 +71,21 @@ void JuryRoutes::next_elsewhere(int panel) {
 
 void JuryRoutes::seed(int panels) {
   std::lock_guard l(m_);
-  jury_ = {{"id", 7},          {"stage", "P1"},         {"course", {{"slug", "de-701"}, {"title", "DE 701 Degree Project"}}},
-           {"state", "planning"}, {"flow", "planning"}, {"days", {"2026-11-16", "2026-11-17"}},
-           {"due", "2026-11-10 17:00"}, {"slot", 45},    {"from", "09:30"},
-           {"to", "17:30"},       {"allowGuide", false},  {"accessUntil", "2026-11-30"},
-           {"appliedAt", nullptr}, {"sentAt", nullptr},   {"orderAt", nullptr}};
+  jury_ = {{"id", 7},
+           {"stage", "P1"},
+           {"course", {{"slug", "de-701"}, {"title", "DE 701 Degree Project"}}},
+           {"state", "planning"},
+           {"flow", "planning"},
+           {"days", {"2026-11-16", "2026-11-17"}},
+           {"due", "2026-11-10 17:00"},
+           {"slot", 45},
+           {"from", "09:30"},
+           {"to", "17:30"},
+           {"allowGuide", false},
+           {"accessUntil", "2026-11-30"},
+           {"appliedAt", nullptr},
+           {"sentAt", nullptr},
+           {"orderAt", nullptr}};
   panels_ = json::array();
   for (int i = 0; i < panels; ++i)
     panels_.push_back({{"jurors", {kPeople[i % 6], kPeople[(i + 1) % 6]}},
@@ -88,7 +98,8 @@ void JuryRoutes::seed(int panels) {
 void JuryRoutes::split() {
   const int n = std::max<int>(1, static_cast<int>(panels_.size()));
   place_ = json::object();
-  for (size_t i = 0; i < students_.size(); ++i) place_[students_[i]["id"].get<std::string>()] = static_cast<int>(i) % n + 1;
+  for (size_t i = 0; i < students_.size(); ++i)
+    place_[students_[i]["id"].get<std::string>()] = static_cast<int>(i) % n + 1;
 }
 
 std::vector<std::string> JuryRoutes::ids_of(int panel) const {
@@ -139,15 +150,18 @@ json JuryRoutes::record() const {
     for (const auto& id : ids_of(n))
       for (const auto& s : students_)
         if (s["id"] == id)
-          st.push_back({{"id", id},
-                        {"name", s["name"]},
-                        {"guide", s["guide"]},
-                        {"co", s["co"]},
-                        {"handin", planning ? json(nullptr)
-                                            : json{{"state", "in"}, {"at", "2026-11-10 18:20"}, {"receipt", "R-" + id}}}});
+          st.push_back(
+              {{"id", id},
+               {"name", s["name"]},
+               {"guide", s["guide"]},
+               {"co", s["co"]},
+               {"handin",
+                planning ? json(nullptr) : json{{"state", "in"}, {"at", "2026-11-10 18:20"}, {"receipt", "R-" + id}}}});
     if (p["jurors"].empty()) fail("no-juror", {{"panel", n}}, nullptr);
-    if (p["roomKey"].is_null()) ++roomless;
-    else rooms.push_back(room_name(p["roomKey"]));
+    if (p["roomKey"].is_null())
+      ++roomless;
+    else
+      rooms.push_back(room_name(p["roomKey"]));
     const json lv = live_.value(std::to_string(n), json{{"phase", "ready"}});
     panels.push_back({{"n", n},
                       {"count", st.size()},
@@ -165,7 +179,8 @@ json JuryRoutes::record() const {
   }
   if (roomless > 0) fail("room-none", {{"n", roomless}}, {{"id", "room"}, {"kind", "room"}, {"all", roomless > 1}});
   for (const char* ok : {"ok-guides", "ok-co"})
-    checks.push_back({{"code", ok}, {"args", json::object()}, {"ok", true}, {"wait", false}, {"hard", false}, {"fix", nullptr}});
+    checks.push_back(
+        {{"code", ok}, {"args", json::object()}, {"ok", true}, {"wait", false}, {"hard", false}, {"fix", nullptr}});
   json people = json::array(), bookable = json::array();
   for (const char* p : kPeople) people.push_back({{"name", p}});
   for (const auto& r : kRooms) bookable.push_back({{"key", r[0]}, {"name", r[1]}});
@@ -179,7 +194,11 @@ json JuryRoutes::record() const {
           {"checks", checks},
           {"hard", hard},
           {"send", {{"jurors", jurors}, {"students", students_.size()}, {"rooms", rooms}, {"days", j["days"].size()}}},
-          {"handins", {{"in", planning ? 0 : students_.size()}, {"late", 0}, {"missing", 0}, {"open", planning ? students_.size() : 0}}},
+          {"handins",
+           {{"in", planning ? 0 : students_.size()},
+            {"late", 0},
+            {"missing", 0},
+            {"open", planning ? students_.size() : 0}}},
           {"may",
            {{"edit", planning},
             {"plan", true},
@@ -225,7 +244,8 @@ void JuryRoutes::live(int panel, const std::string& action) {
 }
 
 json JuryRoutes::day(int panel) const {
-  const json lv = live_.value(std::to_string(panel), json{{"phase", "ready"}, {"cur", nullptr}, {"done", json::array()}});
+  const json lv =
+      live_.value(std::to_string(panel), json{{"phase", "ready"}, {"cur", nullptr}, {"done", json::array()}});
   const json all = order(panel);
   const json rows_in = all.empty() ? json::array() : all[0]["rows"];
   json rows = json::array(), next = nullptr, other = json::array();
@@ -246,21 +266,28 @@ json JuryRoutes::day(int panel) const {
   }
   for (size_t d = 1; d < all.size(); ++d) other.push_back({{"day", all[d]["day"]}, {"n", all[d]["rows"].size()}});
   json notes = json::array();
-  for (auto it = notes_.begin(); it != notes_.end(); ++it) notes.push_back({{"student", it.key()}, {"words", it.value()}});
+  for (auto it = notes_.begin(); it != notes_.end(); ++it)
+    notes.push_back({{"student", it.key()}, {"words", it.value()}});
   json jurors = panels_[static_cast<size_t>(panel - 1)]["jurors"];
-  return {{"jury", {{"stage", jury_["stage"]}, {"grp", kBatch}, {"days", jury_["days"]}, {"ended", false}, {"released", false}}},
-          {"panel", {{"n", panel}, {"room", room_name(panels_[static_cast<size_t>(panel - 1)]["roomKey"])}, {"jurors", jurors}, {"guests", json::array()}}},
-          {"you", {{"chair", true}}},
-          {"today", true},
-          {"phase", lv["phase"]},
-          {"day", jury_["days"].empty() ? json("2026-11-16") : jury_["days"][0]},
-          {"cur", lv["cur"]},
-          {"next", next},
-          {"rows", rows},
-          {"may", {{"run", true}, {"work", !panels_[static_cast<size_t>(panel - 1)]["shared"].is_null()}, {"note", true}}},
-          {"captions", "off"},
-          {"otherDays", other},
-          {"notes", notes}};
+  return {
+      {"jury",
+       {{"stage", jury_["stage"]}, {"grp", kBatch}, {"days", jury_["days"]}, {"ended", false}, {"released", false}}},
+      {"panel",
+       {{"n", panel},
+        {"room", room_name(panels_[static_cast<size_t>(panel - 1)]["roomKey"])},
+        {"jurors", jurors},
+        {"guests", json::array()}}},
+      {"you", {{"chair", true}}},
+      {"today", true},
+      {"phase", lv["phase"]},
+      {"day", jury_["days"].empty() ? json("2026-11-16") : jury_["days"][0]},
+      {"cur", lv["cur"]},
+      {"next", next},
+      {"rows", rows},
+      {"may", {{"run", true}, {"work", !panels_[static_cast<size_t>(panel - 1)]["shared"].is_null()}, {"note", true}}},
+      {"captions", "off"},
+      {"otherDays", other},
+      {"notes", notes}};
 }
 
 std::optional<CourseServer::Answer> JuryRoutes::serve(const CourseServer::Seen& s) {
@@ -271,7 +298,11 @@ std::optional<CourseServer::Answer> JuryRoutes::serve(const CourseServer::Seen& 
   if (!s.body.empty()) body = json::parse(s.body, nullptr, false);
   if (body.is_discarded()) body = json::object();
   calls_.push_back({s.method, below, body});
-  if (mine) return reply(200, {{"today", json::array()}, {"asStudent", json::array()}, {"asJuror", json::array()}, {"asGuide", json::array()}});
+  if (mine)
+    return reply(200, {{"today", json::array()},
+                       {"asStudent", json::array()},
+                       {"asJuror", json::array()},
+                       {"asGuide", json::array()}});
   const auto parts = split_path(below);
   if (parts.size() == 1 && parts[0] == "me")
     return reply(200, {{"off", false},
@@ -321,18 +352,21 @@ std::optional<CourseServer::Answer> JuryRoutes::serve(const CourseServer::Seen& 
                {"sentAt", nullptr},
                {"orderAt", nullptr}};
       panels_ = json::array();
-      for (int i = 0; i < 2; ++i) panels_.push_back({{"jurors", json::array()}, {"chair", nullptr}, {"roomKey", nullptr}, {"shared", nullptr}});
+      for (int i = 0; i < 2; ++i)
+        panels_.push_back({{"jurors", json::array()}, {"chair", nullptr}, {"roomKey", nullptr}, {"shared", nullptr}});
       split();
       return reply(200, record());
     }
     json list = json::array();
     if (!jury_.is_null()) list.push_back({{"id", jury_["id"]}, {"stage", jury_["stage"]}, {"course", jury_["course"]}});
-    return reply(200, {{"juries", list},
-                       {"free", jury_.is_null() ? json{"P1", "P2", "Final"} : json{"P2", "Final"}},
-                       {"courses", {{{"slug", "de-701"}, {"title", "DE 701 Degree Project"}}}},
-                       {"rounds", {{{"key", "jury"}, {"kind", "jury"}, {"n", 2}, {"starts", "2026-11-16"}, {"ends", "2026-11-17"}}}},
-                       {"guestsReady", true},
-                       {"termsReady", true}});
+    return reply(
+        200,
+        {{"juries", list},
+         {"free", jury_.is_null() ? json{"P1", "P2", "Final"} : json{"P2", "Final"}},
+         {"courses", {{{"slug", "de-701"}, {"title", "DE 701 Degree Project"}}}},
+         {"rounds", {{{"key", "jury"}, {"kind", "jury"}, {"n", 2}, {"starts", "2026-11-16"}, {"ends", "2026-11-17"}}}},
+         {"guestsReady", true},
+         {"termsReady", true}});
   }
   if (parts.size() < 2 || parts[0] != "juries" || jury_.is_null()) return reply(404, {{"error", "No such jury."}});
   const std::string rest = parts.size() > 2 ? parts[2] : "";
@@ -365,7 +399,8 @@ std::optional<CourseServer::Answer> JuryRoutes::serve(const CourseServer::Seen& 
     return reply(200, record());
   }
   if (s.method == "POST" && rest == "send") {
-    if (record()["hard"] != 0) return reply(409, {{"error", "Fix the checks first."}, {"message", "Fix the checks first."}});
+    if (record()["hard"] != 0)
+      return reply(409, {{"error", "Fix the checks first."}, {"message", "Fix the checks first."}});
     jury_["state"] = "sent";
     jury_["flow"] = "sent";
     jury_["sentAt"] = "2026-08-20 11:00:00";
@@ -376,13 +411,17 @@ std::optional<CourseServer::Answer> JuryRoutes::serve(const CourseServer::Seen& 
   if (rest == "panels" && parts.size() >= 5) {
     const int n = std::atoi(parts[3].c_str());
     if (n < 1 || n > static_cast<int>(panels_.size())) return reply(404, {{"error", "No such panel."}});
-    if (parts[4] == "share") return panels_[static_cast<size_t>(n - 1)]["shared"] = "2026-08-20 11:10:00", reply(200, record());
+    if (parts[4] == "share")
+      return panels_[static_cast<size_t>(n - 1)]["shared"] = "2026-08-20 11:10:00", reply(200, record());
     if (parts[4] == "day") return reply(200, day(n));
     if (parts[4] == "live") return live(n, body.value("action", "")), reply(200, day(n));
   }
-  if (rest == "notes" && parts.size() == 4 && s.method == "PUT") return notes_[parts[3]] = body.value("words", ""), reply(200, {{"ok", true}});
+  if (rest == "notes" && parts.size() == 4 && s.method == "PUT")
+    return notes_[parts[3]] = body.value("words", ""), reply(200, {{"ok", true}});
   if (rest == "work" && parts.size() == 4)
-    return reply(200, {{"handin", {{"files", {{{"n", 1}, {"name", "../report/final report.pdf"}}}}, {"receipt", "R-" + parts[3]}}}});
+    return reply(
+        200,
+        {{"handin", {{"files", {{{"n", 1}, {"name", "../report/final report.pdf"}}}}, {"receipt", "R-" + parts[3]}}}});
   if (rest == "work" && parts.size() == 5)
     return reply(200, {{"name", "../report/final report.pdf"}, {"data", "JVBERi0xLjQKJSBqdXJ5IHdvcmsK"}});
   return reply(404, {{"error", "No such route."}});

@@ -38,8 +38,8 @@ class JuryRoutes {
   void live(int panel, const std::string& action);
 
   mutable std::mutex m_;
-  nlohmann::json students_;  // [{id, name, guide, co}]
-  nlohmann::json jury_;      // null until started
+  nlohmann::json students_;                          // [{id, name, guide, co}]
+  nlohmann::json jury_;                              // null until started
   nlohmann::json panels_ = nlohmann::json::array();  // [{jurors, chair, roomKey, shared}]
   nlohmann::json place_ = nlohmann::json::object();  // student id -> panel number
   nlohmann::json live_ = nlohmann::json::object();   // panel -> {phase, cur, done}
