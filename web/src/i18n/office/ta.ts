@@ -11,4 +11,6 @@ import { OB_TA } from '../officeBatch/ta';
 // Meetings and minutes
 import { MT_TA } from '../meetings';
 
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA };
+// Juries
+import { JR_TA } from '../juries';
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA, ...JR_TA };

@@ -16,6 +16,7 @@ import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, Vis
 import { BatchPlace, RoundsPlace, takeHandOver } from '../OfficeBatch';
 import { CommitteesPlace } from '../Committees';
 import { MeetingsPlace } from '../Meetings';
+import { JuriesPlace, JurorPlace } from '../Juries';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -98,6 +99,10 @@ function Place({ c }: { c: C }) {
       return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => c.go('catalogue')} />;
     case 'meetings':
       return <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} />;
+    case 'juries':
+      return <JuriesPlace me={c.snapshot.me} />;
+    case 'jury':
+      return <JurorPlace me={c.snapshot.me} />;
     default:
       return (
         <section>

@@ -185,6 +185,18 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
   const batchAnswer = await batchSampleCall(method, parts, q, b, { role, who: who.name, st, save, now });
   if (batchAnswer !== undefined) return batchAnswer;
 
+  // Juries: a batch's stage presentations, their panels, days and notes.
+  if (parts[0] === 'juries' || (parts[0] === 'terms' && parts[2] === 'batch' && (parts.length === 3 || parts[4] === 'juries'))) {
+    const J = await import('../Juries');
+    try {
+      return J.sampleJuries((await import('./server')).JURY_SAMPLE, method, parts, q, b, S.meta.today, at);
+    } catch (e) {
+      const status = J.refusedStatus(e);
+      if (status) return refuse(status, (e as Error).message);
+      throw e;
+    }
+  }
+
   if (method === 'GET') {
     if (route === 'me') {
       if (role === 'off') return { off: true };

@@ -321,3 +321,28 @@ export const SAMPLE_MEETINGS = {
   ],
   actions: [{ id: 1, what: 'Share the studio rota', owner: 'Teacher Four', pid: 4, from: 'DFM 11', due: '2026-08-18', carried: 0, state: 'open', meeting: 11 }],
 };
+
+// Juries: one batch's students with their guides, the unit's jurors, bookable rooms and the project rounds.
+export const JURY_SAMPLE: import('../Juries').JurySampleData = {
+  batch: { id: 'BDes 7th Sem', name: 'BDes 7th Sem' },
+  people: ['Asha Menon', 'Ravi Kulkarni', 'Meera Iyer', 'Joseph Thomas', 'Farah Siddiqui', 'Karthik Rao', 'Lakshmi Nair'],
+  rooms: [
+    { key: 'st1', name: 'Studio 1' },
+    { key: 'st2', name: 'Studio 2' },
+    { key: 'jr', name: 'Jury room' },
+  ],
+  courses: [
+    { slug: 'de-701', title: 'DE 701 Degree Project' },
+    { slug: 'de-702', title: 'DE 702 Project Seminar' },
+  ],
+  students: Array.from({ length: 14 }, (_, i) => ({
+    id: `s${i + 1}`,
+    name: ['Aarav', 'Diya', 'Ishaan', 'Kavya', 'Rohan', 'Sana', 'Tara', 'Vihaan', 'Zoya', 'Neel', 'Anika', 'Dev', 'Mira', 'Yash'][i]!,
+    guide: ['Asha Menon', 'Ravi Kulkarni', 'Meera Iyer', 'Joseph Thomas'][i % 4],
+    ...(i < 2 ? { co: 'Farah Siddiqui' } : {}),
+  })),
+  rounds: [
+    { key: 'review-1', kind: 'review', n: 1, starts: '2026-09-21', ends: '2026-09-22' },
+    { key: 'jury', kind: 'jury', n: 2, starts: '2026-11-16', ends: '2026-11-18' },
+  ],
+};
