@@ -6,5 +6,7 @@ import { OU_TA } from '../officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_TA } from '../trailMap/ta';
 import { OM_TA } from '../officeMore';
+// Evidence pack and portfolio
+import { EVIDENCE_TA } from '../evidence/ta';
 
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...TRAIL_MAP_TA, ...OM_TA };
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...TRAIL_MAP_TA, ...OM_TA, ...EVIDENCE_TA };

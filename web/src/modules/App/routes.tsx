@@ -46,6 +46,8 @@ const ReviewsScreen = lazyScreen(wire, (m) => m.ReviewsScreen);
 loadOnEvent('kelm-teach-at', wire);
 // The new-course wizard (course preparation)
 const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => m.NewCourse);
+// The evidence pack and the portfolio of a course
+const EvidencePackScreen = lazyScreen(chunk(() => import('../EvidencePack')), (m) => m.EvidencePack);
 const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ? v.from : '');
 
 export interface RouteFacts {
@@ -154,6 +156,8 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'coursepage', when: (f) => f.signedIn, screen: (f) => coursePageScreen(f.view) },
     // The Office's unit places
     { kind: 'officeunits', when: (f) => f.signedIn, screen: (f) => <OfficeUnitsPage place={String(f.view.place ?? 'rooms')} unit={String(f.view.unit ?? '')} /> },
+    // The evidence pack of a course (a talk or a room of the proof view is the talks' screen)
+    { kind: 'proof', when: (f) => f.signedIn && !f.view.room && !f.view.talk && typeof f.view.slug === 'string', screen: (f) => <EvidencePackScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
   ];
 }
