@@ -14,6 +14,7 @@ import { CPREP_EN } from './coursePrep';
 import { OM_EN } from './officeMore';
 // Evidence pack and portfolio
 import { EVIDENCE_EN } from './evidence';
+import { PORTFOLIO_EN } from './portfolio';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -34,7 +35,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...EVIDENCE_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN },
   hi: {},
   ta: {},
   te: {},

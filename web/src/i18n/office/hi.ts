@@ -8,5 +8,6 @@ import { TRAIL_MAP_HI } from '../trailMap/hi';
 import { OM_HI } from '../officeMore';
 // Evidence pack and portfolio
 import { EVIDENCE_HI } from '../evidence/hi';
+import { PORTFOLIO_HI } from '../portfolio/hi';
 
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...TRAIL_MAP_HI, ...OM_HI, ...EVIDENCE_HI };
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...TRAIL_MAP_HI, ...OM_HI, ...EVIDENCE_HI, ...PORTFOLIO_HI };

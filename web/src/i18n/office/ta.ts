@@ -8,5 +8,6 @@ import { TRAIL_MAP_TA } from '../trailMap/ta';
 import { OM_TA } from '../officeMore';
 // Evidence pack and portfolio
 import { EVIDENCE_TA } from '../evidence/ta';
+import { PORTFOLIO_TA } from '../portfolio/ta';
 
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...TRAIL_MAP_TA, ...OM_TA, ...EVIDENCE_TA };
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...TRAIL_MAP_TA, ...OM_TA, ...EVIDENCE_TA, ...PORTFOLIO_TA };

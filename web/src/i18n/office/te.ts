@@ -8,5 +8,6 @@ import { TRAIL_MAP_TE } from '../trailMap/te';
 import { OM_TE } from '../officeMore';
 // Evidence pack and portfolio
 import { EVIDENCE_TE } from '../evidence/te';
+import { PORTFOLIO_TE } from '../portfolio/te';
 
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...TRAIL_MAP_TE, ...OM_TE, ...EVIDENCE_TE };
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...TRAIL_MAP_TE, ...OM_TE, ...EVIDENCE_TE, ...PORTFOLIO_TE };

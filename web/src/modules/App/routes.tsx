@@ -48,6 +48,9 @@ loadOnEvent('kelm-teach-at', wire);
 const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => m.NewCourse);
 // The evidence pack and the portfolio of a course
 const EvidencePackScreen = lazyScreen(chunk(() => import('../EvidencePack')), (m) => m.EvidencePack);
+const portfolio = chunk(() => import('../Portfolio'));
+const PortfolioScreen = lazyScreen(portfolio, (m) => m.Portfolio);
+loadOnEvent('kelm-open-portfolio', portfolio);
 const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ? v.from : '');
 
 export interface RouteFacts {
@@ -158,6 +161,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'officeunits', when: (f) => f.signedIn, screen: (f) => <OfficeUnitsPage place={String(f.view.place ?? 'rooms')} unit={String(f.view.unit ?? '')} /> },
     // The evidence pack of a course (a talk or a room of the proof view is the talks' screen)
     { kind: 'proof', when: (f) => f.signedIn && !f.view.room && !f.view.talk && typeof f.view.slug === 'string', screen: (f) => <EvidencePackScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
+    { kind: 'portfolio', when: (f) => f.signedIn && typeof f.view.slug === 'string', screen: (f) => <PortfolioScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
   ];
 }

@@ -1,0 +1,13 @@
+// The portfolio of a course and the handover queue that brings the brief album's takes to it.
+import { go } from '../../frame/nav';
+export { Portfolio, type PortfolioProps } from './Portfolio';
+export { handToPortfolio, takeHanded, clearHandover, type HandedTake } from './queue';
+export * from './portfolio';
+
+// Other parts of the page open a course's portfolio over the shell by event.
+if (typeof window !== 'undefined') {
+  window.addEventListener('kelm-open-portfolio', (e) => {
+    const d = (e as CustomEvent<{ slug?: unknown }>).detail;
+    if (d && typeof d.slug === 'string' && d.slug) go({ kind: 'portfolio', slug: d.slug });
+  });
+}
