@@ -45,13 +45,15 @@ void open_signed_in(StudioRun& run, bool first) {
   kelm::testing::open_companion_studio(run, first ? std::getenv(kRefreshVar) : nullptr, "void 0;");
 }
 
-// Opens Live from the sidebar and the booked talk's row, which leads to the course's evidence pack.
-bool open_pack(StudioRun& run) {
-  if (!wait_shell_js(run, "return !!document.querySelector('[data-place=live]');", 20s)) return false;
-  if (!click_element(run, "[data-place=live]")) return false;
-  if (!wait_shell_js(run, "return !!document.querySelector('[data-talk=t1]');", 30s)) return false;
-  if (!click_element(run, "[data-talk=t1]")) return false;
-  return wait_shell_js(run, "return !!document.querySelector('.evp [data-evidence]');", 30s);
+// Opens Live from the sidebar and the booked talk's row, which leads to the course's evidence pack; answers the step
+// that did not work, empty when the pack page shows.
+std::string open_pack(StudioRun& run) {
+  if (!wait_shell_js(run, "return !!document.querySelector('[data-place=live]');", 20s)) return "no Live in the sidebar";
+  if (!click_element(run, "[data-place=live]")) return "Live could not be pressed";
+  if (!wait_shell_js(run, "return !!document.querySelector('[data-talk=t1]');", 30s)) return "Live lists no talk";
+  if (!click_element(run, "[data-talk=t1]")) return "the talk could not be pressed";
+  if (!wait_shell_js(run, "return !!document.querySelector('.evp [data-evidence]');", 30s)) return "no pack page";
+  return "";
 }
 
 std::string page_text(StudioRun& run) {
@@ -83,7 +85,7 @@ TEST(EvidencePhase, DraftAPack) {
   if (!phase_home()) GTEST_SKIP() << "a phase of EvidenceRestart";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run, true));
-  ASSERT_TRUE(open_pack(run)) << page_text(run);
+  ASSERT_EQ(open_pack(run), "") << page_text(run);
   ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('[data-evidence=yes]');")) << page_text(run);
   EXPECT_TRUE(run.save_screen("evidence-consent"));
   ASSERT_TRUE(click_element(run, "[data-evidence=yes]"));
@@ -109,7 +111,7 @@ TEST(EvidencePhase, HandInAfterRestart) {
   if (!phase_home()) GTEST_SKIP() << "a phase of EvidenceRestart";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run, false));
-  ASSERT_TRUE(open_pack(run)) << page_text(run);
+  ASSERT_EQ(open_pack(run), "") << page_text(run);
   // The draft is back: both moments and the line typed before the restart.
   ASSERT_TRUE(wait_shell_js(run, "return document.querySelectorAll('.evp-moment').length === 2;", 20s))
       << page_text(run) << shell_js(run, draft_reads()).dump();
@@ -117,9 +119,15 @@ TEST(EvidencePhase, HandInAfterRestart) {
   EXPECT_TRUE(run.save_screen("evidence-after-restart"));
   ASSERT_TRUE(click_element(run, "[data-outcome=o2] [data-evidence=line]"));
   kelm::testing::type_text(run, "The second joint held");
+  // Keys arrive after the call returns: the press waits for the whole line, so no late key scrolls the page back.
+  ASSERT_TRUE(wait_shell_js(
+      run, "return document.querySelector('[data-outcome=o2] [data-evidence=line]').value === 'The second joint held';"));
   ASSERT_TRUE(wait_shell_js(run, "return !document.querySelector('[data-evidence=hand-in]').disabled;")) << page_text(run);
   ASSERT_TRUE(click_element(run, "[data-evidence=hand-in]"));
-  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('[data-evidence=receipt]');", 20s)) << page_text(run);
+  if (!wait_shell_js(run, "return !!document.querySelector('[data-evidence=receipt]');", 20s)) {
+    run.save_screen("evidence-handin-failed");
+    FAIL() << page_text(run);
+  }
   EXPECT_NE(page_text(run).find("Handed in. Your pack is frozen; the receipt is above."), std::string::npos);
   EXPECT_TRUE(run.save_screen("evidence-handed-in"));
   ASSERT_TRUE(kelm::testing::click_button_named(run, ".evp [role=tablist]", "What the examiner sees"));
@@ -172,7 +180,9 @@ TEST(EvidenceRestart, ADraftedPackIsThereAfterARestartAndIsHandedIn) {
   Json pack;
   for (const auto& p : d.routes.posts())
     if (p.path == std::string("/v1/courses/") + kCourse + "/proof/pack") pack = p.body;
-  ASSERT_TRUE(pack.is_object()) << "the double received no hand-in";
+  std::string seen;
+  for (const auto& p : d.routes.posts()) seen += p.path + " ";
+  ASSERT_TRUE(pack.is_object()) << "the double received no hand-in; posts: " << seen;
   const Json& o1 = pack["pack"]["outcomes"]["o1"];
   const Json& o2 = pack["pack"]["outcomes"]["o2"];
   ASSERT_EQ(o1.size(), 1u);

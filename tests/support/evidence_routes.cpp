@@ -31,6 +31,10 @@ EvidenceRoutes::EvidenceRoutes(CourseServer& server, std::string course, std::st
   portfolio_ = {{"intro", ""}, {"shared", false}, {"certificate", false}, {"items", json::array()}};
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
   server.route(SignInService::kApiHost, "/kelm-api/v1/courses", serve);
+  // Who the page's person is: the pack's draft is kept under this user name.
+  server.route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
+    return std::optional<CourseServer::Answer>(reply(200, {{"username", "sam"}, {"name", "Sam Iyer"}}));
+  });
 }
 
 std::vector<EvidenceRoutes::Post> EvidenceRoutes::posts() const {

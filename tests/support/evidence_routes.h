@@ -1,5 +1,6 @@
 #pragma once
-// A student's Diziv av Irarar answers on the HTTPS double for one course: the course list (GET /v1/courses), the
+// Sam's Diziv av Irarar answers on the HTTPS double for one course: who is signed in (GET /v1/me), the course list
+// (GET /v1/courses), the
 // proof state (GET /v1/courses/<slug>/proof, with one talk booked two days ahead so Live lists it), consent and
 // hand-in posts (each answered with the new state; a hand-in gets a receipt and a new version), the handed-in pack
 // as an examiner reads it, and the person's portfolio (GET and POST /v1/courses/<slug>/portfolio). A test reads back

@@ -87,7 +87,7 @@ function useDraft(storage: Storage, user: string, course: string) {
 }
 
 export function EvidencePack(props: EvidencePackProps) {
-  const user = useStudio((s) => s.myName);
+  const user = useStudio((s) => (s.signedIn ? s.myUser : null));
   if (!user) return <Loading />;
   return <PackPage key={`${user}/${props.course}`} {...props} user={user} />;
 }

@@ -29,7 +29,7 @@ const dayText = (d: Date) => `${d.getFullYear()}-${String(d.getMonth() + 1).padS
 const pictureOf = (i: FolioItem) => i.image ?? (i.picture ? `data:image/jpeg;base64,${i.picture}` : '');
 
 export function Portfolio(props: PortfolioProps) {
-  const user = useStudio((s) => s.myName);
+  const user = useStudio((s) => (s.signedIn ? s.myUser : null));
   const title = useStudio((s) => s.courseNames[props.course]) ?? props.course;
   const call: Api = props.deps?.api ?? ((p, o) => api(p, o));
   const ask: Invoke = props.deps?.invoke ?? (<T,>(c: string, a?: Record<string, unknown>) => invoke<T>(c, a));
