@@ -5,7 +5,7 @@ import { Suspense, type ReactNode } from 'react';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { translate } from '../../i18n/lang';
-import { Loading, type View } from '../../frame/kit3';
+import { Loading, studioStore, type View } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { invoke } from '../../platform';
 import { LessonRoom } from '../LessonRoom';
@@ -50,6 +50,7 @@ const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => 
 const EvidencePackScreen = lazyScreen(chunk(() => import('../EvidencePack')), (m) => m.EvidencePack);
 const portfolio = chunk(() => import('../Portfolio'));
 const PortfolioScreen = lazyScreen(portfolio, (m) => m.Portfolio);
+const BriefAlbumScreen = lazyScreen(portfolio, (m) => m.BriefAlbum);
 loadOnEvent('kelm-open-portfolio', portfolio);
 const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ? v.from : '');
 
@@ -104,6 +105,22 @@ function coursePageScreen(v: View): ReactNode {
   return <CoursePageScreen key={slug} slug={slug} />;
 }
 
+/** The course of a brief from the inbox the studio holds, or ''. */
+function briefCourse(thing: string): string {
+  const inbox = studioStore.get().inbox as { items?: { course?: unknown; thing?: { id?: unknown } }[] } | null;
+  const item = inbox?.items?.find((i) => String(i.thing?.id ?? '') === thing);
+  return typeof item?.course === 'string' ? item.course : '';
+}
+
+// A brief's album; a view without its course finds it among the inbox's briefs.
+function albumScreen(v: View): ReactNode {
+  const thing = String(v.thing ?? '');
+  const slug = typeof v.slug === 'string' && v.slug ? v.slug : briefCourse(thing);
+  if (!slug || !thing) return <Placeholder name="album" />;
+  const tab = v.tab === 'decisions' || v.tab === 'brief' ? v.tab : undefined;
+  return <BriefAlbumScreen key={`${slug}/${thing}`} slug={slug} thing={thing} take={typeof v.take === 'string' ? v.take : undefined} tab={tab} choose={v.choose === true} />;
+}
+
 // The sidebar's place pages
 function placePage(place: string, teaching: boolean): ReactNode {
   if (place === 'studio') return <MyStudio />;
@@ -135,7 +152,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'place', when: (f) => f.signedIn && id(f.view) === 't-reviews', screen: (f) => <ReviewsScreen view={f.view} /> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-') && id(f.view) !== 't-reviews', screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching) },
-    { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
+    { kind: 'album', when: (f) => f.signedIn, screen: (f) => albumScreen(f.view) },
     { kind: 'aimap', when: (f) => f.signedIn, screen: () => <AiMapScreen /> },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
     { kind: 'course', when: (f) => f.signedIn, screen: p('course') },

@@ -8,5 +8,5 @@ export { LiftedLinesPanel } from './GrowingPanel';
 export { AiMapScreen } from './TrailMapViews';
 // Mounted inside the evidence pack: the AI map's lift panel and declaration, the lifted decisions
 export { AiLiftPanel, AiDeclaration } from './AiMap';
-export { LiftedDecisions } from './TrailPages';
+export { LiftedDecisions, TrailScreen } from './TrailPages';
 export { packDecisions, writePackDecisions } from './trailPack';

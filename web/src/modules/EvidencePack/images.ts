@@ -12,8 +12,11 @@ function loadImage(src: string): Promise<HTMLImageElement> {
   });
 }
 
-/** A picture (a "data:" or blob address) as a JPEG of at most 1600 pixels on its longer side; null when unreadable. */
-export async function packPicture(src: string, quality = PACK_QUALITY): Promise<string | null> {
+/**
+ * A picture (a "data:" or blob address) drawn on white as a JPEG, by default of at most 1600 pixels on its longer
+ * side; null when unreadable.
+ */
+export async function packPicture(src: string, quality = PACK_QUALITY, fit = true): Promise<string | null> {
   let img: HTMLImageElement;
   try {
     img = await loadImage(src);
@@ -21,7 +24,7 @@ export async function packPicture(src: string, quality = PACK_QUALITY): Promise<
     return null;
   }
   if (!img.naturalWidth || !img.naturalHeight) return null;
-  const { width, height } = fitSize(img.naturalWidth, img.naturalHeight);
+  const { width, height } = fit ? fitSize(img.naturalWidth, img.naturalHeight) : { width: img.naturalWidth, height: img.naturalHeight };
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;

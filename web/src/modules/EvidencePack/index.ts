@@ -2,3 +2,4 @@
 export { EvidencePack, type EvidencePackProps } from './EvidencePack';
 export { EvidencePackView, canSaveMark, LEVELS, type EvidencePackViewProps, type Level } from './PackView';
 export * from './rules';
+export { packPicture } from './images';

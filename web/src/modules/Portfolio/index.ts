@@ -1,6 +1,8 @@
 // The portfolio of a course and the handover queue that brings the brief album's takes to it.
 import { go } from '../../frame/nav';
 export { Portfolio, type PortfolioProps } from './Portfolio';
+export { BriefAlbum, type BriefAlbumProps } from './Album';
+export * from './album';
 export { handToPortfolio, takeHanded, clearHandover, type HandedTake } from './queue';
 export * from './portfolio';
 

@@ -22,14 +22,16 @@ describe('the handover queue', () => {
   });
 
   it.each([
-    ['an empty portfolio', [], ['a', 'b'], 2],
-    ['a take already on it by key', [{ kind: 'pin', title: 'A', text: 'kept', date: '2027-01-01', key: 'a' }], ['a', 'b'], 1],
-    ['the same take handed twice', [], ['a', 'a'], 1],
-  ] as const)('appends handed takes to %s once', (_n, items, keys, added) => {
+    ['an empty portfolio', [], ['a', 'b'], ['a', 'b']],
+    ['a take already on it by key', [{ kind: 'pin', title: 'A', text: 'kept', date: '2027-01-01', key: 'a' }], ['a', 'b'], ['a', 'b']],
+    ['the same take handed twice', [], ['a', 'a'], ['a']],
+  ] as const)('appends handed takes to %s once', (_n, items, keys, want) => {
     const r = appendHanded(readFolio({ items }).items, keys.map((k) => take(k)));
-    expect(r.added).toBe(added);
-    const last = r.items[r.items.length - 1]!;
-    expect(last).toMatchObject({ text: last.key === 'a' && items.length ? 'kept' : '', picture: items.length && last.key === 'a' ? undefined : 'QUJD' });
+    expect(r.items.map((i) => i.key)).toEqual(want);
+    expect(r.added).toBe(want.length - items.length);
+    // A take already there keeps its text; an added one comes with an empty text and its picture's base64.
+    if (items.length) expect(r.items[0]).toMatchObject({ text: 'kept' });
+    expect(r.items[r.items.length - 1]).toMatchObject({ text: '', picture: 'QUJD' });
   });
 
   it('sends the opened portfolio the handed takes, and opening it again adds nothing', () => {
