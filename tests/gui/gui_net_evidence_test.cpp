@@ -153,6 +153,18 @@ TEST(EvidencePhase, PortfolioOf300) {
   std::printf("portfolio of 300 items: first draw %lld ms; PSS %ld KiB before, %ld KiB after (+%ld KiB)\n",
               static_cast<long long>(ms), before, after, after - before);
   EXPECT_TRUE(run.save_screen("portfolio-300"));
+  // A title changed is "Not saved yet" until Save, which sends every item in order.
+  ASSERT_TRUE(click_element(run, "[data-portfolio=item] input"));
+  kelm::testing::type_text(run, " (first)");
+  ASSERT_TRUE(wait_shell_js(run, "return document.querySelector('[data-portfolio=item] input').value === 'Item 1 (first)';"));
+  EXPECT_NE(shell_js(run, "return document.querySelector('.pf-chips').innerText;").dump().find("Not saved yet"),
+            std::string::npos);
+  ASSERT_TRUE(click_element(run, "[data-portfolio=save]"));
+  ASSERT_TRUE(wait_shell_js(run, "return document.querySelector('.pf [role=status]')?.innerText === "
+                                 "'Saved. It is private: nobody else can see it.';",
+                            30s));
+  EXPECT_EQ(shell_js(run, "return document.querySelector('.pf-chips').innerText.includes('Not saved yet');"), false);
+  EXPECT_TRUE(run.save_screen("portfolio-saved"));
 }
 
 // A studio of its own for each phase, signed in as "sam" against the double in this process.
@@ -209,6 +221,14 @@ TEST(PortfolioBench, ThreeHundredItemsFirstDrawAndMemory) {
                      {"key", "k" + std::to_string(i)}});
   d.routes.set_portfolio({{"intro", "My year in form"}, {"shared", false}, {"certificate", false}, {"items", items}});
   ASSERT_EQ(kelm::testing::run_tests_in_new_process("EvidencePhase.PortfolioOf300", d.env()), 0);
+  Json saved;
+  for (const auto& p : d.routes.posts())
+    if (p.path == std::string("/v1/courses/") + kCourse + "/portfolio") saved = p.body;
+  ASSERT_TRUE(saved.is_object()) << "the double received no save";
+  EXPECT_EQ(saved["newLink"], false);
+  ASSERT_EQ(saved["items"].size(), 300u);
+  EXPECT_EQ(saved["items"][0], Json({{"kind", "text"}, {"title", "Item 1 (first)"}, {"text", "What it shows, number 1"},
+                                     {"date", "2027-02-14"}}));
 }
 
 }  // namespace

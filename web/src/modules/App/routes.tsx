@@ -50,7 +50,7 @@ const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => 
 const EvidencePackScreen = lazyScreen(chunk(() => import('../EvidencePack')), (m) => m.EvidencePack);
 const portfolio = chunk(() => import('../Portfolio'));
 const PortfolioScreen = lazyScreen(portfolio, (m) => m.Portfolio);
-const BriefAlbumScreen = lazyScreen(portfolio, (m) => m.BriefAlbum);
+const BriefAlbumScreen = lazyScreen(chunk(() => import('../Portfolio').then((m) => m.loadAlbum())), (m) => m.BriefAlbum);
 loadOnEvent('kelm-open-portfolio', portfolio);
 const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ? v.from : '');
 

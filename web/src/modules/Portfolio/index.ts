@@ -1,7 +1,9 @@
 // The portfolio of a course and the handover queue that brings the brief album's takes to it.
 import { go } from '../../frame/nav';
 export { Portfolio, type PortfolioProps } from './Portfolio';
-export { BriefAlbum, type BriefAlbumProps } from './Album';
+export type { BriefAlbumProps } from './Album';
+/** The brief album in a chunk of its own: it brings the trail, the evidence pack and the wire with it. */
+export const loadAlbum = () => import('./Album');
 export * from './album';
 export { handToPortfolio, takeHanded, clearHandover, type HandedTake } from './queue';
 export * from './portfolio';
