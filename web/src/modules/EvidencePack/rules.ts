@@ -260,10 +260,7 @@ export function failureText(e: unknown): string {
     .replace(/\s\(\d{3}\)$/, '');
 }
 
-export const dayOf = (t: number): string => {
-  const d = new Date(t);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-};
+export { dayKey as dayOf } from '../../frame/day';
 
 /** The shown fingerprint of a handed-in pack: the first 16 characters of its SHA-256. */
 export const fingerprint = (sha: string): string => sha.slice(0, 16);

@@ -4,6 +4,7 @@
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
+import { dayKey } from '../../frame/day';
 import { confirmClose, useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
 import { Loading, useStudio, type BackOffer } from '../../frame/kit3';
@@ -25,7 +26,6 @@ export interface PortfolioProps {
 
 /** A failure's words without a leading "Error: " and a trailing status in parentheses. */
 const failure = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '').replace(/\s\(\d{3}\)$/, '');
-const dayText = (d: Date) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 const pictureOf = (i: FolioItem) => i.image ?? (i.picture ? `data:image/jpeg;base64,${i.picture}` : '');
 
 export function Portfolio(props: PortfolioProps) {
@@ -98,7 +98,7 @@ export function Portfolio(props: PortfolioProps) {
       const pic = text ? await renderSheetPicture(text).catch(() => null) : null;
       if (!pic) return setSaid({ ok: false, text: translate('pf.noEasel') });
       const date = today.toLocaleDateString('en-GB', { day: 'numeric', month: 'short', year: 'numeric' });
-      setItems([...items, { kind: 'easel', title: translate('pf.easelTitle', { date }), text: '', date: dayText(today), picture: base64Of(pic), key: `easel-${Date.now()}` }]);
+      setItems([...items, { kind: 'easel', title: translate('pf.easelTitle', { date }), text: '', date: dayKey(today), picture: base64Of(pic), key: `easel-${Date.now()}` }]);
     } finally {
       setBusy(false);
     }
@@ -160,7 +160,7 @@ export function Portfolio(props: PortfolioProps) {
         <button type="button" className="pane-btn" disabled={busy} onClick={() => void addEasel()}>
           {translate('pf.addEasel')}
         </button>
-        <button type="button" className="pane-btn" disabled={busy} onClick={() => setItems([...items, { kind: 'text', title: translate('pf.reflection'), text: '', date: dayText(today) }])}>
+        <button type="button" className="pane-btn" disabled={busy} onClick={() => setItems([...items, { kind: 'text', title: translate('pf.reflection'), text: '', date: dayKey(today) }])}>
           {translate('pf.addText')}
         </button>
         {pins

@@ -1,5 +1,6 @@
 // The brief album's rules: takes from the three sources sorted and numbered, notes attached to takes, where chosen
 // takes may go, and what each destination is handed.
+import { dayKey } from '../../frame/day';
 import type { HandedTake } from './queue';
 
 export type TakeKind = 'easel' | 'pin' | 'moment';
@@ -91,12 +92,8 @@ export function handinNote(note: string, heading: string, lines: readonly { name
   return `${note.trim()}\n\n${heading}\n${list}`;
 }
 
-const dayOf = (t: number) => {
-  const d = new Date(t);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-};
 
 /** What the portfolio is handed for chosen takes (their pictures already JPEG "data:" addresses). */
 export function portfolioHandover(takes: readonly (Take & { picture: string; pinId?: string })[]): HandedTake[] {
-  return takes.map((t) => ({ kind: t.kind === 'moment' ? 'picture' : t.kind, title: t.title.slice(0, 160), date: dayOf(t.at), picture: t.picture, key: t.kind === 'pin' && t.pinId ? t.pinId : t.key }));
+  return takes.map((t) => ({ kind: t.kind === 'moment' ? 'picture' : t.kind, title: t.title.slice(0, 160), date: dayKey(t.at), picture: t.picture, key: t.kind === 'pin' && t.pinId ? t.pinId : t.key }));
 }
