@@ -13,4 +13,7 @@ import { MT_HI } from '../meetings';
 
 // Juries
 import { JR_HI } from '../juries';
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI, ...JR_HI };
+// Evidence pack and portfolio
+import { EVIDENCE_HI } from '../evidence/hi';
+import { PORTFOLIO_HI } from '../portfolio/hi';
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI, ...JR_HI, ...EVIDENCE_HI, ...PORTFOLIO_HI };

@@ -13,4 +13,7 @@ import { MT_TA } from '../meetings';
 
 // Juries
 import { JR_TA } from '../juries';
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA, ...JR_TA };
+// Evidence pack and portfolio
+import { EVIDENCE_TA } from '../evidence/ta';
+import { PORTFOLIO_TA } from '../portfolio/ta';
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA, ...JR_TA, ...EVIDENCE_TA, ...PORTFOLIO_TA };

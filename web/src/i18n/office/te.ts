@@ -13,4 +13,7 @@ import { MT_TE } from '../meetings';
 
 // Juries
 import { JR_TE } from '../juries';
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE, ...JR_TE };
+// Evidence pack and portfolio
+import { EVIDENCE_TE } from '../evidence/te';
+import { PORTFOLIO_TE } from '../portfolio/te';
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE, ...JR_TE, ...EVIDENCE_TE, ...PORTFOLIO_TE };

@@ -5,7 +5,7 @@ import { Suspense, type ReactNode } from 'react';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { translate } from '../../i18n/lang';
-import { Loading, type View } from '../../frame/kit3';
+import { Loading, studioStore, type View } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { invoke } from '../../platform';
 import { LessonRoom } from '../LessonRoom';
@@ -46,6 +46,12 @@ const ReviewsScreen = lazyScreen(wire, (m) => m.ReviewsScreen);
 loadOnEvent('kelm-teach-at', wire);
 // The new-course wizard (course preparation)
 const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => m.NewCourse);
+// The evidence pack and the portfolio of a course
+const EvidencePackScreen = lazyScreen(chunk(() => import('../EvidencePack')), (m) => m.EvidencePack);
+const portfolio = chunk(() => import('../Portfolio'));
+const PortfolioScreen = lazyScreen(portfolio, (m) => m.Portfolio);
+const BriefAlbumScreen = lazyScreen(chunk(() => import('../Portfolio').then((m) => m.loadAlbum())), (m) => m.BriefAlbum);
+loadOnEvent('kelm-open-portfolio', portfolio);
 const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ? v.from : '');
 // The Kelmhub project pages and the versions screen
 const projects = chunk(() => import('../Projects'));
@@ -102,6 +108,22 @@ function coursePageScreen(v: View): ReactNode {
   return <CoursePageScreen key={slug} slug={slug} />;
 }
 
+/** The course of a brief from the inbox the studio holds, or ''. */
+function briefCourse(thing: string): string {
+  const inbox = studioStore.get().inbox as { items?: { course?: unknown; thing?: { id?: unknown } }[] } | null;
+  const item = inbox?.items?.find((i) => String(i.thing?.id ?? '') === thing);
+  return typeof item?.course === 'string' ? item.course : '';
+}
+
+// A brief's album; a view without its course finds it among the inbox's briefs.
+function albumScreen(v: View): ReactNode {
+  const thing = String(v.thing ?? '');
+  const slug = typeof v.slug === 'string' && v.slug ? v.slug : briefCourse(thing);
+  if (!slug || !thing) return <Placeholder name="album" />;
+  const tab = v.tab === 'decisions' || v.tab === 'brief' ? v.tab : undefined;
+  return <BriefAlbumScreen key={`${slug}/${thing}`} slug={slug} thing={thing} take={typeof v.take === 'string' ? v.take : undefined} tab={tab} choose={v.choose === true} />;
+}
+
 // The sidebar's place pages
 function placePage(place: string, teaching: boolean): ReactNode {
   if (place === 'studio') return <MyStudio />;
@@ -133,7 +155,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'place', when: (f) => f.signedIn && id(f.view) === 't-reviews', screen: (f) => <ReviewsScreen view={f.view} /> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-') && id(f.view) !== 't-reviews', screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching) },
-    { kind: 'album', when: (f) => f.signedIn, screen: p('album') },
+    { kind: 'album', when: (f) => f.signedIn, screen: (f) => albumScreen(f.view) },
     { kind: 'aimap', when: (f) => f.signedIn, screen: () => <AiMapScreen /> },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
     { kind: 'course', when: (f) => f.signedIn, screen: p('course') },
@@ -157,6 +179,9 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'coursepage', when: (f) => f.signedIn, screen: (f) => coursePageScreen(f.view) },
     // The Office's unit places
     { kind: 'officeunits', when: (f) => f.signedIn, screen: (f) => <OfficeUnitsPage place={String(f.view.place ?? 'rooms')} unit={String(f.view.unit ?? '')} /> },
+    // The evidence pack of a course (a talk or a room of the proof view is the talks' screen)
+    { kind: 'proof', when: (f) => f.signedIn && !f.view.room && !f.view.talk && typeof f.view.slug === 'string', screen: (f) => <EvidencePackScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
+    { kind: 'portfolio', when: (f) => f.signedIn && typeof f.view.slug === 'string', screen: (f) => <PortfolioScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
   ];
 }

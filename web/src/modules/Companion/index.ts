@@ -6,3 +6,7 @@ export { AiCourseDesignMap } from './AiMap';
 export { TeachingPages, type TeachingPagesProps } from './TeachingPages';
 export { LiftedLinesPanel } from './GrowingPanel';
 export { AiMapScreen } from './TrailMapViews';
+// Mounted inside the evidence pack: the AI map's lift panel and declaration, the lifted decisions
+export { AiLiftPanel, AiDeclaration } from './AiMap';
+export { LiftedDecisions, TrailScreen } from './TrailPages';
+export { packDecisions, writePackDecisions } from './trailPack';

@@ -8,3 +8,5 @@ export { Learn, wishJoin } from './Learn';
 export { Live } from './Live';
 export { Make } from './Make';
 export { NoticeSheet } from './NoticeSheet';
+// The person's pins as the evidence pack and the portfolio read them
+export { readPins, type Pin } from './pins';

@@ -1,0 +1,406 @@
+// The brief album: the student's takes for one brief (Easel saves kept in the course project, pins made for the
+// brief, kept moments), numbered oldest first with the notes teachers left on them, and the choosing screen that
+// sends chosen takes to the hand-in form, the jury, the evidence pack or the portfolio.
+import { useEffect, useRef, useState } from 'react';
+import { translate, translateCount } from '../../i18n/lang';
+import { api } from '../../frame/apiCore';
+import { go } from '../../frame/nav';
+import { Loading, Tabs, useStudio } from '../../frame/kit3';
+import { readMoment } from '../../frame/moments';
+import { invoke } from '../../platform';
+import { TrailScreen } from '../Companion';
+import { packPicture } from '../EvidencePack';
+import { loadProof } from '../LessonRoom';
+import { pinPath, readPins } from '../Places';
+import { offerHandin } from '../Wire';
+import { albumTakes, attachNotes, destinations, dueWithinAWeek, handinFileName, handinNote, momentTitle, portfolioHandover, type Destination, type Note, type Take } from './album';
+import { handToPortfolio } from './queue';
+
+type Rec = Record<string, unknown>;
+type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
+type Invoke = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
+type Source = Omit<Take, 'n'> & { picture?: () => Promise<string>; raw?: Rec; pinId?: string; origin?: string };
+type AlbumTab = 'takes' | 'decisions' | 'brief';
+
+const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
+const str = (v: unknown): string => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+const list = (v: unknown): Rec[] => (Array.isArray(v) ? v.map(rec) : []);
+const timeOf = (v: unknown): number => (typeof v === 'number' ? v : Number.isNaN(Date.parse(str(v))) ? 0 : Date.parse(str(v)));
+const dataUrl = (r: unknown) => {
+  const f = rec(r);
+  return typeof f.mime === 'string' && typeof f.data === 'string' ? `data:${f.mime};base64,${f.data}` : '';
+};
+const EASEL_JPG = 'sketchbook/easel.jpg';
+const EASEL_SCENE = 'sketchbook/easel.excalidraw';
+
+export interface BriefAlbumProps {
+  slug: string;
+  thing: string;
+  take?: string;
+  tab?: AlbumTab;
+  choose?: boolean;
+  deps?: { api?: Api; invoke?: Invoke };
+}
+
+export function BriefAlbum(props: BriefAlbumProps) {
+  const call: Api = props.deps?.api ?? ((p, o) => api(p, o));
+  const ask: Invoke = props.deps?.invoke ?? (<T,>(c: string, a?: Record<string, unknown>) => invoke<T>(c, a));
+  const { slug, thing } = props;
+  // Whether the person teaches this course, as the course list says.
+  const teaches = useStudio((s) => (s.courses ?? []).some((c) => rec(c).slug === slug && (rec(c).role === 'teacher' || rec(c).teaching === true)));
+  const courseTitle = useStudio((s) => s.courseNames[slug]) ?? slug;
+  const [user, setUser] = useState<string | null>(null);
+  const [brief, setBrief] = useState<Rec | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [proof, setProof] = useState(false);
+  const [jury, setJury] = useState<Rec | null>(null);
+  const [sources, setSources] = useState<Source[]>([]);
+  const [notes, setNotes] = useState<Note[]>([]);
+  const thumbs = useRef(new Map<string, string>());
+  const [, redraw] = useState(0);
+  const [current, setCurrent] = useState<string | null>(null);
+  const [tab, setTab] = useState<AlbumTab>(props.tab ?? 'takes');
+  const [choosing, setChoosing] = useState(props.choose === true);
+  const [reload, setReload] = useState(0);
+
+  useEffect(() => {
+    let live = true;
+    call('/v1/me').then((m) => live && setUser(str(rec(m).username) || null), () => {});
+    call(`/v1/wire/${encodeURIComponent(slug)}/thing/${encodeURIComponent(thing)}`).then(
+      (b) => live && setBrief(rec(rec(b).thing ?? b)),
+      (e: unknown) => live && setError((e instanceof Error ? e.message : String(e)).replace(/^Error: /, '')),
+    );
+    void loadProof(slug).then((p) => live && setProof(p.student));
+    call(`/v1/wire/${encodeURIComponent(slug)}`)
+      .then(async (w) => {
+        const juries = list(rec(w).things ?? rec(w).items).filter((t) => t.kind === 'jury').slice(0, 6);
+        for (const j of juries) {
+          const full = rec(await call(`/v1/wire/${encodeURIComponent(slug)}/thing/${encodeURIComponent(str(j.id))}`).catch(() => null));
+          const t = rec(full.thing ?? full);
+          if (str(rec(t.data).brief) === thing) return live && setJury(t);
+        }
+      })
+      .catch(() => {});
+    const onPins = () => setReload((n) => n + 1);
+    window.addEventListener('kelm-pins-changed', onPins);
+    return () => {
+      live = false;
+      window.removeEventListener('kelm-pins-changed', onPins);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [slug, thing]);
+
+  // The three sources at once, once the user name is known, and again when pins change.
+  useEffect(() => {
+    if (!user) return;
+    let live = true;
+    const easel = ask<unknown>('project_pictures', { room: slug })
+      .then(async (p) => {
+        const paths = list(rec(p).pictures).map((x) => str(x.path));
+        if (!paths.includes(EASEL_JPG) && !paths.includes(EASEL_SCENE)) return [];
+        const versions = list(rec(await ask<unknown>('project_versions', { room: slug, path: EASEL_JPG })).versions).slice(0, 12);
+        return versions.map(
+          (v): Source => ({ key: `easel-${str(v.sha)}`, kind: 'easel', title: translate('al.easelSave'), at: timeOf(v.at), picture: () => ask<unknown>('project_file', { room: slug, path: EASEL_JPG, sha: str(v.sha) }).then(dataUrl, () => '') }),
+        );
+      })
+      .catch(() => [] as Source[]);
+    const pinsRead = call('/v1/pins').then(
+      (r) => readPins(r).filter((p) => p.course === slug),
+      () => [],
+    );
+    const pins = pinsRead.then((ps) =>
+      ps.slice(0, 12).map((p): Source => ({ key: `pin-${p.id}`, kind: 'pin', title: p.title, at: timeOf(p.at), brief: p.brief, pinId: p.id, picture: () => call(pinPath(p, true)).then(dataUrl, () => '') })),
+    );
+    const moments = ask<unknown[]>('caught_list', { user, room: slug }).then(
+      (l) =>
+        (Array.isArray(l) ? l : [])
+          .filter((raw) => readMoment(raw)?.kept)
+          .slice(0, 24)
+          .map((raw): Source => {
+            const m = readMoment(raw)!;
+            return { key: `moment-${m.id}`, kind: 'moment', title: momentTitle(m.words, m.place.title), at: m.at, line: m.kept?.line ?? '', raw: rec(raw), origin: m.origin, picture: () => ask<string | null>('caught_picture', { user, room: slug, id: m.id }).then((x) => x ?? '', () => '') };
+          }),
+      () => [] as Source[],
+    );
+    const looks = call('/v1/looks').then(
+      (r) =>
+        [...list(rec(r).mine), ...list(rec(r).forMe)]
+          .filter((l) => str(l.course) === slug && Number(l.replies) >= 1)
+          .map((l): Note => ({ key: str(l.take) || undefined, at: timeOf(l.at), text: `${str(l.question).split('\n')[0]} · ${str(l.byName ?? l.asker)} · ${translateCount('al.replies', Number(l.replies), { n: Number(l.replies) })}` })),
+      () => [] as Note[],
+    );
+    void Promise.all([easel, pins, moments, looks, pinsRead]).then(async ([e, p, m, lk, ps]) => {
+      if (!live) return;
+      const marks = ps.filter((x) => x.marks > 0).map((x): Note => ({ key: `pin-${x.id}`, at: timeOf(x.at), text: x.marks === 1 ? translate('pin.markOne') : translate('pin.marks', { n: x.marks }) }));
+      const all = [...e, ...p, ...m];
+      setSources(all);
+      setNotes([...lk, ...marks]);
+      // Thumbnails one after another, newest first; one made already for a key is kept.
+      for (const s of [...all].sort((a, b) => b.at - a.at)) {
+        if (thumbs.current.has(s.key) || !s.picture) continue;
+        const pic = await s.picture();
+        if (!live) return;
+        if (pic) {
+          thumbs.current.set(s.key, pic);
+          redraw((x) => x + 1);
+        }
+      }
+    });
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [user, slug, reload]);
+
+  if (error) return <p role="alert">{error}</p>;
+  if (!brief) return <Loading />;
+  const { takes, otherPins } = albumTakes(sources, thing);
+  const byKey = new Map(sources.map((s) => [s.key, s]));
+  const shown = takes.find((t) => t.key === current) ?? takes.find((t) => t.key === props.take) ?? takes[takes.length - 1];
+  const { byTake, general } = attachNotes(notes, takes);
+  const due = timeOf(brief.due) || null;
+  const dests = destinations({ handin: brief.handin !== false && !!brief.due, jury: !!jury, proof, teaches });
+  const near = takes.length > 0 && dests.length > 0 && dueWithinAWeek(due, Date.now());
+  const newest = takes[takes.length - 1];
+  const kindWord = (k: Take['kind']) => translate(k === 'pin' ? 'al.k.pin' : k === 'easel' ? 'al.k.easel' : 'al.k.moment');
+  const when = (t: number) => new Date(t).toLocaleString();
+  const tabs = [
+    { id: 'takes' as const, label: translate('bf.takes') },
+    { id: 'decisions' as const, label: translate('dt13.tab') },
+    { id: 'brief' as const, label: translate('bf.brief') },
+  ];
+  if (choosing)
+    return <Choose slug={slug} thing={thing} user={user ?? ''} takes={takes} otherPins={otherPins} byKey={byKey} thumbs={thumbs.current} dests={dests} jury={jury} due={str(brief.due)} kindWord={kindWord} when={when} ask={ask} close={() => setChoosing(false)} />;
+  return (
+    <section className="al" data-album={thing}>
+      <header className="al-head">
+        {newest && thumbs.current.get(newest.key) && <img className="al-cover" src={thumbs.current.get(newest.key)} alt="" />}
+        <h1>{str(brief.title)}</h1>
+        <p className="set-note">{courseTitle}</p>
+        <p>{due ? translate('al.due', { date: new Date(due).toLocaleDateString() }) : translateCount('al.takes', takes.length, { n: takes.length })}</p>
+        {str(brief.myHandin) && <p>{translate('al.handedIn')}</p>}
+        {near && <p className="set-note">{translate('bf.near')}</p>}
+        {near ? (
+          <button type="button" className="primary" data-album="choose" onClick={() => setChoosing(true)}>
+            {translate('al.choose')}
+          </button>
+        ) : (
+          <button type="button" className="primary" onClick={() => go({ kind: 'room', slug })}>
+            {translate('al.session')}
+          </button>
+        )}
+        {!near && takes.length > 0 && dests.length > 0 && (
+          <button type="button" className="pane-btn" data-album="choose" onClick={() => setChoosing(true)}>
+            {translate('al.choose')}
+          </button>
+        )}
+      </header>
+      <Tabs label={str(brief.title)} tabs={tabs} value={tab} onChange={setTab} />
+      {tab === 'takes' && (
+        <>
+          <ol className="al-strip">
+            {takes.map((t) => (
+              <li key={t.key}>
+                <button type="button" data-take={t.key} aria-pressed={shown?.key === t.key} onClick={() => setCurrent(t.key)}>
+                  {thumbs.current.get(t.key) && <img src={thumbs.current.get(t.key)} alt="" />}
+                  <b>{translate('al.takeN', { n: t.n })}</b> {t.title}
+                  <small>
+                    {when(t.at)} · {kindWord(t.kind)}
+                  </small>
+                </button>
+              </li>
+            ))}
+            <li>
+              <button type="button" onClick={() => go({ kind: 'room', slug })}>
+                {translate('al.keep', { n: takes.length + 1 })}
+              </button>
+            </li>
+          </ol>
+          {shown && (
+            <article className="al-current" data-current={shown.key}>
+              {thumbs.current.get(shown.key) && <img src={thumbs.current.get(shown.key)} alt="" />}
+              <h2>
+                {translate('al.takeN', { n: shown.n })} · {shown.title}
+              </h2>
+              {shown.line && <p>“{shown.line}”</p>}
+              {(() => {
+                const own = [...(byTake[shown.key] ?? []), ...(shown.key === newest?.key ? general : [])];
+                return own.length ? (
+                  <>
+                    <h3>{translate('bf.notesOn')}</h3>
+                    <ul>
+                      {own.map((n, i) => (
+                        <li key={i}>
+                          {!byTake[shown.key]?.includes(n) && <span className="set-note">{translate('bf.fromCrit')} · </span>}
+                          {n.text}
+                        </li>
+                      ))}
+                    </ul>
+                  </>
+                ) : (
+                  <p className="set-note">{translate('bf.notesNone')}</p>
+                );
+              })()}
+            </article>
+          )}
+          {otherPins.length > 0 && (
+            <>
+              <h3>{translate('al.otherPins')}</h3>
+              <ul>
+                {otherPins.map((p) => (
+                  <li key={p.key}>{p.title}</li>
+                ))}
+              </ul>
+            </>
+          )}
+        </>
+      )}
+      {tab === 'decisions' && user && <TrailScreen course={slug} courseTitle={courseTitle} brief={Number(thing)} title={str(brief.title)} teacher={teaches} user={user} usesPack={proof} companionOn openPack={() => go({ kind: 'proof', slug })} />}
+      {tab === 'brief' && (
+        <div className="al-brief">
+          {str(brief.text)
+            ? str(brief.text)
+                .split(/\n\s*\n/)
+                .map((p, i) => <p key={i}>{p}</p>)
+            : <p className="set-note">{translate('bf.noText')}</p>}
+          <p className="set-note">{translate('al.keptInText')}</p>
+        </div>
+      )}
+    </section>
+  );
+}
+
+interface ChooseProps {
+  slug: string;
+  thing: string;
+  user: string;
+  takes: Take[];
+  otherPins: Omit<Take, 'n'>[];
+  byKey: Map<string, Source>;
+  thumbs: Map<string, string>;
+  dests: Destination[];
+  jury: Rec | null;
+  due: string;
+  kindWord: (k: Take['kind']) => string;
+  when: (t: number) => string;
+  ask: Invoke;
+  close: () => void;
+}
+
+function Choose(p: ChooseProps) {
+  const [chosen, setChosen] = useState<string[]>([]);
+  const [dests, setDests] = useState<Destination[]>(p.dests.slice(0, 1));
+  const [note, setNote] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [ready, setReady] = useState<Destination[] | null>(null);
+  const [said, setSaid] = useState<string | null>(null);
+  const all = [...[...p.takes].reverse(), ...p.otherPins.map((t) => ({ ...t, n: 0 }))];
+  const picked = all.filter((t) => chosen.includes(t.key));
+  const open = (d: Destination) => {
+    if (d === 'handin') go({ kind: 'wire', slug: p.slug, thing: p.thing });
+    else if (d === 'jury') go({ kind: 'wire', slug: p.slug, thing: str(p.jury?.id) });
+    else if (d === 'pack') go({ kind: 'proof', slug: p.slug });
+    else go({ kind: 'portfolio', slug: p.slug });
+  };
+  const pictureOf = async (t: Take) => p.thumbs.get(t.key) ?? (await p.byKey.get(t.key)?.picture?.()) ?? '';
+  const send = async () => {
+    setBusy(true);
+    setSaid(null);
+    try {
+      if (dests.includes('handin')) {
+        const files: File[] = [];
+        for (const [i, t] of picked.entries()) {
+          const url = await pictureOf(t);
+          if (!url) continue;
+          const blob = await (await fetch(url)).blob();
+          files.push(new File([blob], handinFileName(i + 1, blob.type), { type: blob.type }));
+        }
+        const lines = picked.map((t) => ({ name: t.n ? translate('al.takeN', { n: t.n }) : t.title, kind: p.kindWord(t.kind), when: p.when(t.at) }));
+        offerHandin(p.slug, p.thing, files, handinNote(note.slice(0, 2000), translate('al.handinNote'), lines));
+      }
+      if (dests.includes('pack')) {
+        for (const t of picked) {
+          const s = p.byKey.get(t.key);
+          if (t.kind !== 'moment' || !s?.raw || s.origin !== 'easel' || rec(s.raw.kept).pack === true) continue;
+          const kept = { ...(s.raw.kept ? rec(s.raw.kept) : { at: Date.now(), back: null }), pack: true };
+          await p.ask('caught_save', { user: p.user, room: p.slug, id: str(s.raw.id), json: JSON.stringify({ ...s.raw, kept }), picture: null });
+        }
+      }
+      if (dests.includes('portfolio')) {
+        const withPictures = [];
+        for (const t of picked) {
+          const url = await pictureOf(t);
+          const picture = url.startsWith('data:image/jpeg') ? url : url ? ((await packPicture(url, 0.88, false)) ?? '') : '';
+          withPictures.push({ ...t, picture, pinId: p.byKey.get(t.key)?.pinId });
+        }
+        handToPortfolio(p.slug, portfolioHandover(withPictures));
+      }
+      if (dests.length === 1) open(dests[0]!);
+      else setReady(dests);
+    } catch (e) {
+      setSaid((e instanceof Error ? e.message : String(e)).replace(/^Error: /, ''));
+    } finally {
+      setBusy(false);
+    }
+  };
+  if (ready)
+    return (
+      <section className="al al-choose">
+        <p role="status">{translate('al.ready')}</p>
+        {ready.map((d) => (
+          <button key={d} type="button" className="pane-btn" onClick={() => open(d)}>
+            {translate(`al.open.${d}`)}
+          </button>
+        ))}
+      </section>
+    );
+  return (
+    <section className="al al-choose" data-album="choosing">
+      <button type="button" className="link-btn" onClick={p.close}>
+        {translate('nav.back')}
+      </button>
+      <h2>{translate('al.step1')}</h2>
+      <ul className="al-pick">
+        {all.map((t) => (
+          <li key={t.key}>
+            <label>
+              <input type="checkbox" checked={chosen.includes(t.key)} onChange={(e) => setChosen(e.target.checked ? [...chosen, t.key] : chosen.filter((k) => k !== t.key))} /> {t.n ? `${translate('al.takeN', { n: t.n })} · ` : ''}
+              {t.title} <small>{p.kindWord(t.kind)}</small>
+              {chosen.includes(t.key) && <small> · {translate('al.isChosen')}</small>}
+            </label>
+          </li>
+        ))}
+      </ul>
+      <h2>{translate('al.step2')}</h2>
+      {p.dests.length === 0 ? (
+        <p>{translate('al.noDest')}</p>
+      ) : (
+        p.dests.map((d) => (
+          <label key={d} className="trail-check">
+            <input type="checkbox" checked={dests.includes(d)} onChange={(e) => setDests(e.target.checked ? [...dests, d] : dests.filter((x) => x !== d))} /> {translate(`al.dest.${d}`)}
+          </label>
+        ))
+      )}
+      <h2>{translate('al.step3')}</h2>
+      {dests.includes('handin') && (
+        <div className="qovi-box">
+          <p>{translate('al.handinDue', { date: p.due })}</p>
+          <p className="set-note">{picked.map((t, i) => handinFileName(i + 1, (p.thumbs.get(t.key) ?? '').slice(5, 20))).join(', ')}</p>
+          <label className="trail-field">
+            <span>{translate('al.noteLabel')}</span>
+            <textarea rows={3} maxLength={2000} value={note} onChange={(e) => setNote(e.target.value)} />
+          </label>
+        </div>
+      )}
+      {dests.includes('pack') && (
+        <p className="qovi-box">
+          {translate('al.packCandidates')}: {picked.filter((t) => t.kind === 'moment' && p.byKey.get(t.key)?.origin === 'easel').map((t) => t.title).join(', ') || '—'}
+        </p>
+      )}
+      <button type="button" className="primary" data-album="send" disabled={busy || !chosen.length || !dests.length} onClick={() => void send()}>
+        {translate(busy ? 'al.sending' : 'al.send')}
+      </button>
+      {said && <p role="alert">{said}</p>}
+    </section>
+  );
+}
