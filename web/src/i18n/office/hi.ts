@@ -6,5 +6,7 @@ import { OU_HI } from '../officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_HI } from '../trailMap/hi';
 import { OM_HI } from '../officeMore';
+// Proof-of-making talks, course setup, briefs and check-ins
+import { PROOF_HI } from '../proofTalks/hi';
 
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...TRAIL_MAP_HI, ...OM_HI };
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...TRAIL_MAP_HI, ...OM_HI, ...PROOF_HI };

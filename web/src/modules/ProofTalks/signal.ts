@@ -117,7 +117,7 @@ export class CallMachine {
   private last: CallState | null = null;
 
   constructor(
-    private readonly side: 'student' | 'examiner',
+    side: 'student' | 'examiner',
     private readonly transport: Transport,
     private readonly connect: MakeConnection | null,
     private media: LocalMedia,
@@ -158,7 +158,7 @@ export class CallMachine {
 
   private async loop(): Promise<void> {
     while (this.running) {
-      let got = false;
+      let got: boolean;
       try {
         got = await this.pollOnce();
       } catch (e) {
