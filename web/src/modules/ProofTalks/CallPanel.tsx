@@ -7,6 +7,7 @@ import { currentEnvironment } from '../../frame/environment';
 import { useStudio } from '../../frame/kit3';
 import { get, post, proofError } from './api';
 import { isCheckin } from './rules';
+import './proofTalks.css';
 import { callStateKey, CallMachine, type CallState, type LocalMedia, type MakeConnection, type Transport } from './signal';
 
 export interface CallAsk {
