@@ -115,7 +115,7 @@ function MyTalks({ pool, talks, open, reload }: { pool: Pool; talks: Rec[]; open
   const offer = offeredStart(start);
   return (
     <div data-my-talks="">
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {talks.map((t) => {
           const x = readTalk(t);
           return (
@@ -138,7 +138,7 @@ function MyTalks({ pool, talks, open, reload }: { pool: Pool; talks: Rec[]; open
       </div>
       <h2>{translate('pot.freeTimes')}</h2>
       <p className="v3-sub">{translate('pot.freeLead')}</p>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {slots.map((t) => (
           <li key={s(t.id)}>
             {s(t.when)} · {translateCount('pot.minutes', Number(t.minutes ?? 0), { n: Number(t.minutes ?? 0) })}
@@ -368,7 +368,7 @@ function Calibration({ admin }: { admin: boolean }) {
   return (
     <div data-calibration="">
       <p>{translate('cal.guide')}</p>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {samples.map((x) => (
           <li key={s(x.id)}>
             <button type="button" onClick={() => (setLevels({}), setNote(''), setOpen(x))}>
@@ -402,7 +402,7 @@ function Hosts({ admin }: { admin: boolean }) {
   return (
     <div data-hosts="">
       <h2>{translate('poh.title')}</h2>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {list(h.places).map((p) => (
           <li key={s(p.id)}>
             <b>{s(p.name)}</b> <small>{[translate(`poh.kind.${s(p.kind) || 'other'}`), s(p.town), s(p.state), p.paused === true ? translate('poh.paused') : ''].filter(Boolean).join(' · ')}</small>
@@ -465,7 +465,7 @@ function PoolPanel() {
   if (!p) return <Loading />;
   return (
     <div data-pool="">
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {list(p.pool).map((m) => (
           <li key={s(m.login)}>
             <b>{s(m.name)}</b> <small>{[s(m.login), translate(m.compact === true ? 'pot.p.accepted' : 'pot.p.notAccepted'), translate('pot.cap', { n: Number(m.talks ?? 0), cap: Number(m.cap ?? 0) }), translateCount('cal.practised', Number(m.practice ?? 0), { n: Number(m.practice ?? 0) })].join(' · ')}</small>
@@ -482,7 +482,7 @@ function PoolPanel() {
         </button>
       </div>
       <h2>{translate('pot.p.second')}</h2>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {sample.map((t) => (
           <li key={s(t.id)}>
             <b>{s(t.when)}</b> <small>{s(t.course)}</small>

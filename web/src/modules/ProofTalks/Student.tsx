@@ -95,7 +95,7 @@ export function TalkBooking({ course, state, onState }: PanelProps) {
       <h2>{translate('pot.title')}</h2>
       <p className="v3-sub">{translate('pot.notRecorded')}</p>
       {talks.length > 0 && (
-        <ul className="pl-rows" data-talks="">
+        <ul className="pot-rows" data-talks="">
           {talks.map((t) => (
             <TalkRow key={t.id} talk={t} now={now} onCancel={() => void cancel(t)} />
           ))}
@@ -242,7 +242,7 @@ export function StudentCheckins({ course, state, onState }: PanelProps) {
     <section className="pci-student" data-panel="checkins">
       <h2>{translate('pci.title')}</h2>
       <p>{translate('pci.heldOf', { n: c.held.length, of: c.n })}</p>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {c.held.map((h) => (
           <li key={h.id}>
             <b>
@@ -273,7 +273,7 @@ export function StudentCheckins({ course, state, onState }: PanelProps) {
         (c.free.length === 0 ? (
           <p>{translate('pci.noneFree')}</p>
         ) : (
-          <ul className="pl-rows">
+          <ul className="pot-rows">
             {shownSlots(c.free).map((f) => (
               <li key={f.id}>
                 <b>{f.when}</b> <small>{[f.teacher, translateCount('pot.minutes', f.minutes, { n: f.minutes })].join(' · ')}</small>
@@ -308,7 +308,7 @@ export function Statements({ course, state, onState }: PanelProps) {
     <section className="pwi" data-panel="statements">
       <h2>{translate('pwi.title')}</h2>
       <p className="v3-sub">{translate('pwi.who')}</p>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {ws.map((w) => (
           <li key={w.id} data-witness={w.id}>
             <b>{w.name}</b> <small>{translate(`pwi.state.${w.state}`)}</small>

@@ -239,7 +239,7 @@ function Packs({ course }: { course: string }) {
       {packs.length === 0 ? (
         <p>{translate('pom.p.none')}</p>
       ) : (
-        <ul className="pl-rows">
+        <ul className="pot-rows">
           {packs.map((p) => (
             <li key={String(p.id)}>
               <button type="button" onClick={() => setOpen(p)}>
@@ -251,7 +251,7 @@ function Packs({ course }: { course: string }) {
         </ul>
       )}
       <h2>{translate('pom.c.title')}</h2>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {certs.map((c) => {
           const l = certLine(c);
           return (
@@ -318,7 +318,7 @@ function Briefs({ course }: { course: string }) {
   return (
     <section className="pom-briefs" data-proof-briefs="">
       <h2>{translate('pom.b.title')}</h2>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {data.briefs.map((x) => (
           <li key={x.student}>
             <button type="button" aria-pressed={x.student === sel} data-student={x.student} onClick={() => setSel(x.student)}>
@@ -448,7 +448,7 @@ function TeacherCheckins({ course }: { course: string }) {
   return (
     <section className="pci-teacher" data-proof-checkins="">
       <h2>{translate('pci.teacherTitle')}</h2>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {d.times.map((t) => (
           <li key={t.id}>
             <b>{t.when}</b> <small>{t.checkin ? t.checkin.name : translate('pci.free')}</small>
@@ -504,7 +504,7 @@ function TeacherCheckins({ course }: { course: string }) {
           {translate('pci.record')}
         </button>
       </div>
-      <ul className="pl-rows">
+      <ul className="pot-rows">
         {d.students.map((s) => (
           <li key={s.id}>
             {s.name} <small>{translate('pci.heldOf', { n: s.held, of: d.n })}</small>

@@ -84,9 +84,9 @@ describe('the routing table', () => {
   });
 
   it('shows a placeholder that names the screen', () => {
-    render(<RoutedScreens table={table} facts={facts({ kind: 'defences' })} />);
-    expect(screen.getByRole('heading').textContent).toBe('Talk examinations');
-    expect(names(facts({ kind: 'defences' }))).toHaveLength(1);
+    render(<RoutedScreens table={table} facts={facts({ kind: 'kelmhub' })} />);
+    expect(screen.getByRole('heading').textContent).toBe('Projects');
+    expect(names(facts({ kind: 'kelmhub' }))).toHaveLength(1);
   });
 });
 
