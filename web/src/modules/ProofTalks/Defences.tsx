@@ -5,21 +5,14 @@ import { translate, translateCount } from '../../i18n/lang';
 import { confirmDialog, Loading, Tabs } from '../../frame/kit3';
 import { get, joinCall, post, proofError, readPool, useClock, type Pool } from './api';
 import { PackLine } from './packView';
-import { compactReady, conflictNames, defenceTabs, joinOpen, LEVELS, levelDistance, mayJudge, noteOk, offeredStart, placeOk, readTalk, type DefenceTab } from './rules';
+import { LevelPicks, OfferTime, Said } from './parts';
+import { compactReady, conflictNames, defenceTabs, joinOpen, levelDistance, mayJudge, noteOk, placeOk, readTalk, type DefenceTab } from './rules';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
 const list = (v: unknown): Rec[] => (Array.isArray(v) ? v.map(rec) : []);
 const s = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
 const LANGS = ['en', 'hi', 'ta', 'te'] as const;
-
-function Said({ text, ok }: { text: string; ok: boolean }) {
-  return text ? (
-    <p className={`v3-said${ok ? '' : ' is-err'}`} role={ok ? 'status' : 'alert'}>
-      {text}
-    </p>
-  ) : null;
-}
 
 /** A POST that answers the page's new state or says what failed. */
 function useAct(reload: () => void) {
@@ -79,8 +72,6 @@ function MyTalks({ pool, talks, open, reload }: { pool: Pool; talks: Rec[]; open
   const [conflicts, setConflicts] = useState(() => (Array.isArray(me.conflicts) ? (me.conflicts as unknown[]).map(s).join(', ') : ''));
   const [note, setNote] = useState('');
   const [langs, setLangs] = useState<string[]>(['en']);
-  const [start, setStart] = useState('');
-  const [minutes, setMinutes] = useState(30);
   if (!accepted) {
     return (
       <div data-compact="">
@@ -112,7 +103,6 @@ function MyTalks({ pool, talks, open, reload }: { pool: Pool; talks: Rec[]; open
     );
   }
   const slots = list(me.slots);
-  const offer = offeredStart(start);
   return (
     <div data-my-talks="">
       <ul className="pot-rows">
@@ -150,19 +140,7 @@ function MyTalks({ pool, talks, open, reload }: { pool: Pool; talks: Rec[]; open
           </li>
         ))}
       </ul>
-      <div className="v3-btns">
-        <input type="datetime-local" aria-label={translate('pot.at')} value={start} onChange={(e) => setStart(e.target.value)} />
-        <select value={minutes} onChange={(e) => setMinutes(Number(e.target.value))}>
-          {[20, 30, 40].map((m) => (
-            <option key={m} value={m}>
-              {translateCount('pot.minutes', m, { n: m })}
-            </option>
-          ))}
-        </select>
-        <button type="button" className="pane-btn" disabled={!offer} onClick={() => offer && void act('/v1/proof-pool/slots', { add: [{ start: offer, minutes }] })}>
-          {translate('pot.offerTime')}
-        </button>
-      </div>
+      <OfferTime lengths={[20, 30, 40]} initial={30} onOffer={(at, minutes) => void act('/v1/proof-pool/slots', { add: [{ start: at, minutes }] })} />
       <Said {...said} />
     </div>
   );
@@ -263,19 +241,7 @@ function TalkPage({ id, onBack }: { id: string; onBack: () => void }) {
         <p>{translate('pot.j.recorded')}</p>
       ) : (
         <div data-judge="">
-          {outcomes.map((o) => (
-            <label key={s(o.id)}>
-              {s(o.name)}{' '}
-              <select value={levels[s(o.id)] ?? ''} onChange={(e) => setLevels({ ...levels, [s(o.id)]: e.target.value })}>
-                <option value="">—</option>
-                {LEVELS.map((l) => (
-                  <option key={l} value={l}>
-                    {translate(`pot.level.${l}`)}
-                  </option>
-                ))}
-              </select>
-            </label>
-          ))}
+          <LevelPicks outcomes={outcomes.map((o) => ({ id: s(o.id), name: s(o.name) }))} levels={levels} onChange={setLevels} />
           <textarea aria-label={translate('pot.j.note')} value={note} maxLength={3000} onChange={(e) => setNote(e.target.value)} />
           {t.pairs === true && Number(t.examiners ?? 1) < 2 && <p>{translate('pot.j.noSecond')}</p>}
           {t.pairs === true && (
@@ -337,19 +303,7 @@ function Calibration({ admin }: { admin: boolean }) {
           </>
         ) : (
           <>
-            {outs.map((o) => (
-              <label key={s(o.id)}>
-                {s(o.name)}{' '}
-                <select value={levels[s(o.id)] ?? ''} onChange={(e) => setLevels({ ...levels, [s(o.id)]: e.target.value })}>
-                  <option value="">—</option>
-                  {LEVELS.map((l) => (
-                    <option key={l} value={l}>
-                      {translate(`pot.level.${l}`)}
-                    </option>
-                  ))}
-                </select>
-              </label>
-            ))}
+            <LevelPicks outcomes={outs.map((o) => ({ id: s(o.id), name: s(o.name) }))} levels={levels} onChange={setLevels} />
             <textarea aria-label={translate('pot.j.note')} value={note} onChange={(e) => setNote(e.target.value)} />
             <button
               type="button"

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { confirmDialog, Loading } from '../../frame/kit3';
 import { coursePath, get, joinCall, post, proofError, useClock } from './api';
+import { Said } from './parts';
 import {
   beforeStart,
   bookingBody,
@@ -30,14 +31,6 @@ interface PanelProps {
   course: string;
   state: State;
   onState: (s: State) => void;
-}
-
-function Line({ text, ok = true }: { text: string; ok?: boolean }) {
-  return text ? (
-    <p className={`v3-said${ok ? '' : ' is-err'}`} role={ok ? 'status' : 'alert'}>
-      {text}
-    </p>
-  ) : null;
 }
 
 /** "Talk about your work": the free times, the way to talk, needs, and the student's talks. */
@@ -173,7 +166,7 @@ export function TalkBooking({ course, state, onState }: PanelProps) {
           </div>
         </div>
       )}
-      <Line {...said} />
+      <Said {...said} />
     </section>
   );
 }
@@ -284,7 +277,7 @@ export function StudentCheckins({ course, state, onState }: PanelProps) {
             ))}
           </ul>
         ))}
-      <Line {...said} />
+      <Said {...said} />
     </section>
   );
 }
@@ -337,7 +330,7 @@ export function Statements({ course, state, onState }: PanelProps) {
           </button>
         </div>
       )}
-      <Line {...said} />
+      <Said {...said} />
     </section>
   );
 }
@@ -354,7 +347,7 @@ export function ProcessSignature() {
     );
     return () => void (alive = false);
   }, []);
-  if (err) return <Line text={err} ok={false} />;
+  if (err) return <Said text={err} ok={false} />;
   if (!s) return null;
   const words = (s.words && typeof s.words === 'object' ? s.words : s) as Record<string, unknown>;
   const answer = String(s.answer ?? s.consent ?? '');

@@ -6,6 +6,7 @@ import { Loading } from '../../frame/kit3';
 import { useFormBar } from '../Wire';
 import { coursePath, get, joinCall, post, proofError, useClock } from './api';
 import { PackLine } from './packView';
+import { OfferTime, Said } from './parts';
 import {
   beforeStart,
   certLine,
@@ -18,7 +19,6 @@ import {
   mayIssue,
   needsSamePerson,
   numberField,
-  offeredStart,
   readBriefs,
   readCerts,
   readSetup,
@@ -31,14 +31,6 @@ import {
 
 type Rec = Record<string, unknown>;
 type Page = 'setup' | 'briefs' | 'packs' | 'checkins';
-
-function Said({ text, ok }: { text: string; ok: boolean }) {
-  return text ? (
-    <p className={`v3-said${ok ? '' : ' is-err'}`} role={ok ? 'status' : 'alert'}>
-      {text}
-    </p>
-  ) : null;
-}
 
 export function TeacherProof({ course }: { course: string }) {
   const [raw, setRaw] = useState<Rec | null>(null);
@@ -409,8 +401,6 @@ function TeacherCheckins({ course }: { course: string }) {
   const now = useClock();
   const [d, setD] = useState<{ n: number; times: TeacherTime[]; students: { id: string; name: string; held: number }[] } | null>(null);
   const [said, setSaid] = useState({ text: '', ok: true });
-  const [start, setStart] = useState('');
-  const [minutes, setMinutes] = useState(10);
   const [studio, setStudio] = useState('');
   const [rec, setRec] = useState<{ checkin: string; student: string; name: string } | null>(null);
   const load = useCallback(() => {
@@ -444,7 +434,6 @@ function TeacherCheckins({ course }: { course: string }) {
     const held = d.students.find((s) => s.id === rec.student)?.held ?? 0;
     return <RecordCheckin name={rec.name} heldBefore={held} onCancel={() => setRec(null)} onSend={async (r) => (await act('/checkin-record', { checkin: rec.checkin, student: rec.student, ...r }, translate('pci.recorded'))) && setRec(null)} />;
   }
-  const offer = offeredStart(start);
   return (
     <section className="pci-teacher" data-proof-checkins="">
       <h2>{translate('pci.teacherTitle')}</h2>
@@ -477,19 +466,7 @@ function TeacherCheckins({ course }: { course: string }) {
           </li>
         ))}
       </ul>
-      <div className="v3-btns">
-        <input type="datetime-local" aria-label={translate('pot.at')} value={start} onChange={(e) => setStart(e.target.value)} />
-        <select value={minutes} onChange={(e) => setMinutes(Number(e.target.value))}>
-          {[10, 15].map((m) => (
-            <option key={m} value={m}>
-              {translateCount('pot.minutes', m, { n: m })}
-            </option>
-          ))}
-        </select>
-        <button type="button" className="pane-btn" disabled={!offer} onClick={() => offer && void act('/checkin-times', { add: [{ start: offer, minutes }] })}>
-          {translate('pot.offerTime')}
-        </button>
-      </div>
+      <OfferTime lengths={[10, 15]} initial={10} onOffer={(at, minutes) => void act('/checkin-times', { add: [{ start: at, minutes }] })} />
       <h3>{translate('pci.studio')}</h3>
       <div className="v3-btns">
         <select value={studio} onChange={(e) => setStudio(e.target.value)}>
