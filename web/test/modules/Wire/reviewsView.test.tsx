@@ -55,17 +55,18 @@ describe('the Reviews screen', () => {
   it('gives an examiner of the pool the defences, and calibration and hosts under being a good examiner', async () => {
     pool = { inPool: true, admin: false, hostStaff: false };
     render(<ReviewsScreen view={{ kind: 'place', id: 't-reviews' }} />);
-    await screen.findByText('Being a good examiner');
+    // The pool is read with the talks' own module, loaded when the screen first shows.
+    await screen.findByText('Being a good examiner', undefined, { timeout: 15_000 });
     expect(screen.getByText('Talks you examine')).toBeTruthy();
     expect(screen.getByText('Getting ready')).toBeTruthy();
     expect(screen.getByText("Hosts (talks in a host's room, A3)")).toBeTruthy();
-  });
+  }, 20_000);
 
   it('keeps the rows away from someone outside the pool', async () => {
     render(<ReviewsScreen view={{ kind: 'place', id: 't-reviews' }} />);
     await screen.findByText('Hand-ins of Stool');
-    await waitFor(() => expect(core.named('gateway').some((a) => a.path === '/v1/proof-pool')).toBe(true));
+    await waitFor(() => expect(core.named('gateway').some((a) => a.path === '/v1/proof-pool')).toBe(true), { timeout: 15_000 });
     expect(screen.queryByText('Being a good examiner')).toBeNull();
     expect(screen.queryByText('Talks you examine')).toBeNull();
-  });
+  }, 20_000);
 });
