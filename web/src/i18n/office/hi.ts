@@ -16,4 +16,6 @@ import { JR_HI } from '../juries';
 // Evidence pack and portfolio
 import { EVIDENCE_HI } from '../evidence/hi';
 import { PORTFOLIO_HI } from '../portfolio/hi';
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI, ...JR_HI, ...EVIDENCE_HI, ...PORTFOLIO_HI };
+// Proof-of-making talks, course setup, briefs and check-ins
+import { PROOF_HI } from '../proofTalks/hi';
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI, ...JR_HI, ...EVIDENCE_HI, ...PORTFOLIO_HI, ...PROOF_HI };

@@ -16,4 +16,6 @@ import { JR_TE } from '../juries';
 // Evidence pack and portfolio
 import { EVIDENCE_TE } from '../evidence/te';
 import { PORTFOLIO_TE } from '../portfolio/te';
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE, ...JR_TE, ...EVIDENCE_TE, ...PORTFOLIO_TE };
+// Proof-of-making talks, course setup, briefs and check-ins
+import { PROOF_TE } from '../proofTalks/te';
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE, ...JR_TE, ...EVIDENCE_TE, ...PORTFOLIO_TE, ...PROOF_TE };

@@ -56,6 +56,12 @@ const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ?
 // The Kelmhub project pages and the versions screen
 const projects = chunk(() => import('../Projects'));
 const KelmhubScreen = lazyScreen(projects, (m) => m.KelmhubScreen);
+// Proof-of-making talks: the examiners' page, the call panel and the student's term panels
+const proofTalks = chunk(() => import('../ProofTalks'));
+const DefencesScreen = lazyScreen(proofTalks, (m) => m.DefencesScreen);
+const ProofCallPanel = lazyScreen(proofTalks, (m) => m.ProofCallPanel);
+const ProofTermScreen = lazyScreen(proofTalks, (m) => m.ProofTermScreen);
+loadOnEvent('kelm-proof-call', proofTalks);
 
 export interface RouteFacts {
   view: View;
@@ -160,8 +166,10 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
     { kind: 'course', when: (f) => f.signedIn, screen: p('course') },
     { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: p('proof') },
-    { kind: 'defences', screen: p('defences') },
-    { kind: '*', when: (f) => f.proofCall, screen: p('proofCall') },
+    // A talk of a course's proof view: the term panels with the talk's call joined.
+    { kind: 'proof', when: (f) => f.signedIn && !(typeof f.view.room === 'string' && f.view.room !== '') && typeof f.view.slug === 'string' && typeof f.view.talk === 'string', screen: (f) => <ProofTermScreen key={String(f.view.slug)} course={String(f.view.slug)} talk={typeof f.view.talk === 'string' ? f.view.talk : undefined} /> },
+    { kind: 'defences', screen: (f) => <DefencesScreen talk={typeof f.view.talk === 'string' ? f.view.talk : undefined} tab={typeof f.view.tab === 'string' ? f.view.tab : undefined} /> },
+    { kind: '*', when: (f) => f.proofCall, screen: () => <ProofCallPanel /> },
     { kind: '*', when: (f) => f.sheet, screen: p('sheet') },
     { kind: 'newcourse', when: (f) => f.signedIn, screen: (f) => <NewCourseScreen start={newCourseStart(f.view)} onCancel={() => go({ kind: 'place', id: 't-courses' })} onMade={(slug) => go({ kind: 'place', id: 't-courses', page: 'course', course: slug })} /> },
     { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: p('look') },

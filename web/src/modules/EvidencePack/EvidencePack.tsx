@@ -1,7 +1,7 @@
 // The student's evidence pack page of a course: consent, the moments from their own work, the pack with its
 // checklist and hand-in, their personal brief, outcomes and certificate, and the pack as the examiner sees it. The
 // draft lives in local storage until it is handed in, and stays there so it can be amended and handed in again.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
@@ -13,6 +13,9 @@ import { renderSheetPicture } from '../walk';
 import { pinPath, readPins, type Pin } from '../Places';
 import { AiLiftPanel, LiftedDecisions, packDecisions, writePackDecisions } from '../Companion';
 import { EvidencePackView } from './PackView';
+
+// The talks, check-ins, statements and process signature of the term come with the talks' own code.
+const TermPanels = lazy(() => import('../ProofTalks').then((m) => ({ default: m.ProofTermPanels })));
 import { filePicture, packPicture } from './images';
 import {
   addMoment,
@@ -150,6 +153,11 @@ function PackPage(props: EvidencePackProps & { user: string }) {
       {said && <p role="status">{said}</p>}
       {tab === 'build' && <Build {...props} call={call} state={state} post={post} setSaid={setSaid} />}
       {tab === 'term' && <Term state={state} post={post} />}
+      {tab === 'term' && (
+        <Suspense fallback={<Loading />}>
+          <TermPanels course={props.course} state={state as never} onState={(s) => setState(s as unknown as ProofState)} />
+        </Suspense>
+      )}
       {tab === 'outcomes' && <Outcomes state={state} post={post} />}
       {tab === 'examiner' &&
         (state.mine ? <EvidencePackView course={props.course} pack={state.mine.id} outcomes={state.outcomes} deps={{ api: call }} /> : <p className="set-note">{translate('pom.examinerNone')}</p>)}

@@ -1,5 +1,5 @@
 // A class page: the course's live room, its people, key dates, proof-of-making and end of term, one tab each.
-import { useMemo, useState } from 'react';
+import { lazy, Suspense, useMemo, useState } from 'react';
 import { studioBar, useBarContext } from '../StudioBar';
 import { translate, translateCount } from '../../i18n/lang';
 import { EmptyLine, Loading, SearchField, Tabs, initials } from '../../frame/kit3';
@@ -91,8 +91,11 @@ export function DatedList({ things, now, empty }: { things: readonly DeskThing[]
   );
 }
 
-/** The proof-of-making review and the end of term are screens of their own; the tab says where they live. */
-function ElsewhereTab({ tab }: { tab: 'proof' | 'term' }) {
+// The course's Diziv av Irarar panel loads with the tab.
+const TeacherProof = lazy(() => import('../ProofTalks').then((m) => ({ default: m.TeacherProof })));
+
+/** The end of term is a screen of its own; the tab says where it lives. */
+function ElsewhereTab({ tab }: { tab: 'term' }) {
   return (
     <div className="tch-tab" data-tab-body={tab}>
       <h2>{translate(`t3.ct.${tab}`)}</h2>
@@ -142,7 +145,14 @@ export function ClassPage({ slug, tab }: { slug: string; tab: unknown }) {
       {chosen === 'live' && <LiveTab course={course} />}
       {chosen === 'people' && <PeopleTab course={course} />}
       {chosen === 'dates' && <DatesTab course={course} />}
-      {(chosen === 'proof' || chosen === 'term') && <ElsewhereTab tab={chosen} />}
+      {chosen === 'proof' && (
+        <div className="tch-tab" data-tab-body="proof">
+          <Suspense fallback={<Loading />}>
+            <TeacherProof course={slug} />
+          </Suspense>
+        </div>
+      )}
+      {chosen === 'term' && <ElsewhereTab tab={chosen} />}
     </section>
   );
 }

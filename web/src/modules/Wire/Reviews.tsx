@@ -111,6 +111,7 @@ function ReviewsQueue() {
     ]);
   const juries = juriesOf(inbox);
   const reviewer = !libOff && rec(lib).reviewer === true;
+  const examiner = useExaminer();
   return (
     <section className="rv-screen" data-screen="reviews">
       <header>
@@ -142,26 +143,40 @@ function ReviewsQueue() {
       )}
       {said && <p className="v3-said" role="status">{said}</p>}
       <h2>{translate('t3.juries')}</h2>
-      {juries.length + taught.length === 0 ? (
+      {juries.length + taught.length === 0 && !examiner ? (
         <EmptyLine>{translate('t3.juriesNone')}</EmptyLine>
       ) : (
         <ul className="rv-rows">
           {juries.map((j) => (
             <Row key={`${j.course}/${String(j.id)}`} title={translateTitle(j.title)} sub={j.courseTitle} action={translate('wire.open')} primary={false} onAct={() => go({ kind: 'wire', slug: j.course, thing: j.id })} />
           ))}
+          {examiner && <Row key="defences" title={translate('pot.defences')} sub={translate('pot.talksSub')} action={translate('wire.open')} primary={false} onAct={() => go({ kind: 'defences' })} />}
           {taught.map((c) => (
             <Row key={`crit-${c.slug}`} title={translate('t3.critOf', { course: c.title })} sub="" action={translate('wire.open')} primary={false} onAct={() => go(classView(c.slug, 'live'))} />
           ))}
         </ul>
       )}
-      <h2>{translate('t3.around')}</h2>
+      <h2>{translate(examiner ? 'pot.goodExaminer' : 't3.around')}</h2>
       <ul className="rv-rows">
+        {examiner && <Row title={translate('pot.tab.ready')} sub={translate('cal.sub')} action={translate('wire.open')} primary={false} onAct={() => go({ kind: 'defences', tab: 'ready' })} />}
+        {examiner && <Row title={translate('pot.tab.hosts')} sub={translate('poh.sub')} action={translate('wire.open')} primary={false} onAct={() => go({ kind: 'defences', tab: 'hosts' })} />}
         {reviewer && <Row title={translate('t3.libReview')} sub={translate('lrev.sub')} action={translate('wire.open')} primary={false} onAct={() => go({ kind: 'library', queue: true })} />}
         <Row title={translate('cs.mine')} sub={translate('t3.consentAsks')} action={translate('wire.open')} primary={false} onAct={() => go({ kind: 'you', page: 'consents' })} />
         {taught[0] && <Row title={translate('t3.writeBrief')} sub={taught[0].title} action={translate('wire.open')} primary={false} onAct={() => go({ kind: 'wire', slug: taught[0]!.slug })} />}
       </ul>
     </section>
   );
+}
+
+/** Whether the person is in the examiner pool; the pool is read with the talks' own module when this screen shows. */
+function useExaminer(): boolean {
+  const [examiner, setExaminer] = useState(false);
+  useEffect(() => {
+    let alive = true;
+    void import('../ProofTalks').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => {});
+    return () => void (alive = false);
+  }, []);
+  return examiner;
 }
 
 function HandinsPage({ slug, brief }: { slug: string; brief: number }) {

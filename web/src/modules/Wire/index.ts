@@ -19,3 +19,4 @@ if (typeof window !== 'undefined') {
     else go({ kind: 'place', id: 't-reviews' });
   });
 }
+export { useFormBar } from '../StudioBar';

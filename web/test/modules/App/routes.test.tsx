@@ -85,9 +85,9 @@ describe('the routing table', () => {
   });
 
   it('shows a placeholder that names the screen', () => {
-    render(<RoutedScreens table={table} facts={facts({ kind: 'defences' })} />);
-    expect(screen.getByRole('heading').textContent).toBe('Talk examinations');
-    expect(names(facts({ kind: 'defences' }))).toHaveLength(1);
+    render(<RoutedScreens table={table} facts={facts({ kind: 'page' })} />);
+    expect(screen.getByRole('heading').textContent).toBe('Course web page');
+    expect(names(facts({ kind: 'page' }))).toHaveLength(1);
   });
 });
 

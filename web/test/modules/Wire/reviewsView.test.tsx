@@ -14,12 +14,16 @@ const answers: Record<string, unknown> = {
   '/v1/wire/d1/thing/30': { id: 30, kind: 'brief', title: 'Chair', children: [handin(31, 'returned')], held: [] },
 };
 
+let pool: unknown = null;
+
 beforeEach(() => {
   forgetReviews();
+  pool = null;
   core = makeFakeCore((cmd, args) => {
     if (cmd !== 'gateway') return null;
     const path = String(args.path);
     if (path.endsWith('/unhold')) return {};
+    if (path === '/v1/proof-pool') return pool;
     return answers[path] ?? null;
   });
   setBridge(core.bridge);
@@ -47,4 +51,22 @@ describe('the Reviews screen', () => {
     fireEvent.click(await screen.findByText('Take it back'));
     await waitFor(() => expect(core.named('gateway').some((a) => a.path === '/v1/wire/d1/thing/22/unhold')).toBe(true));
   });
+
+  it('gives an examiner of the pool the defences, and calibration and hosts under being a good examiner', async () => {
+    pool = { inPool: true, admin: false, hostStaff: false };
+    render(<ReviewsScreen view={{ kind: 'place', id: 't-reviews' }} />);
+    // The pool is read with the talks' own module, loaded when the screen first shows.
+    await screen.findByText('Being a good examiner', undefined, { timeout: 15_000 });
+    expect(screen.getByText('Talks you examine')).toBeTruthy();
+    expect(screen.getByText('Getting ready')).toBeTruthy();
+    expect(screen.getByText("Hosts (talks in a host's room, A3)")).toBeTruthy();
+  }, 20_000);
+
+  it('keeps the rows away from someone outside the pool', async () => {
+    render(<ReviewsScreen view={{ kind: 'place', id: 't-reviews' }} />);
+    await screen.findByText('Hand-ins of Stool');
+    await waitFor(() => expect(core.named('gateway').some((a) => a.path === '/v1/proof-pool')).toBe(true), { timeout: 15_000 });
+    expect(screen.queryByText('Being a good examiner')).toBeNull();
+    expect(screen.queryByText('Talks you examine')).toBeNull();
+  }, 20_000);
 });

@@ -1,0 +1,9 @@
+// Proof-of-making talks: booking, the call and its signalling, the examiners' pages, and the teacher's course setup,
+// personal briefs, check-ins, statements and the process signature.
+export { ProofCallPanel } from './CallPanel';
+export { DefencesScreen } from './Defences';
+export { ProofTermPanels, ProofTermScreen, TalkBooking, StudentCheckins, Statements, ProcessSignature } from './Student';
+export { TeacherProof } from './Teacher';
+export { loadPool, readPool, usePool, joinCall, type Pool } from './api';
+export { checkinLines, readSetup, studentBounds, type CheckinSummary } from './rules';
+export { CallMachine, makesOffer, sessionWord } from './signal';
