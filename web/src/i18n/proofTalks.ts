@@ -249,7 +249,6 @@ export const PROOF_EN: Record<string, string> = {
   "pom.p.title": "Packs handed in",
   "pom.p.line": "{n} moments · {at}",
   "pom.p.none": "No packs handed in yet.",
-  "pom.p.named": "Pack: {title}",
   "pom.c.title": "Certificates",
   "pom.c.issuedSigned": "issued {date}, signed",
   "pom.c.issuedWaiting": "issued {date}, waiting for the signature",

@@ -248,7 +248,6 @@ export const PROOF_HI: Record<string, string> = {
   "pom.p.title": "जमा किए गए पैक",
   "pom.p.line": "{n} क्षण · {at}",
   "pom.p.none": "अभी कोई पैक जमा नहीं हुआ।",
-  "pom.p.named": "पैक: {title}",
   "pom.c.title": "प्रमाणपत्र",
   "pom.c.issuedSigned": "{date} को जारी, हस्ताक्षरित",
   "pom.c.issuedWaiting": "{date} को जारी, हस्ताक्षर की प्रतीक्षा",

@@ -248,7 +248,6 @@ export const PROOF_TA: Record<string, string> = {
   "pom.p.title": "சமர்ப்பிக்கப்பட்ட தொகுப்புகள்",
   "pom.p.line": "{n} தருணங்கள் · {at}",
   "pom.p.none": "இன்னும் எந்தத் தொகுப்பும் சமர்ப்பிக்கப்படவில்லை.",
-  "pom.p.named": "தொகுப்பு: {title}",
   "pom.c.title": "சான்றிதழ்கள்",
   "pom.c.issuedSigned": "{date} அன்று வழங்கப்பட்டது, கையொப்பமிடப்பட்டது",
   "pom.c.issuedWaiting": "{date} அன்று வழங்கப்பட்டது, கையொப்பத்துக்குக் காத்திருக்கிறது",

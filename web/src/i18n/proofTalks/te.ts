@@ -248,7 +248,6 @@ export const PROOF_TE: Record<string, string> = {
   "pom.p.title": "సమర్పించిన ప్యాక్‌లు",
   "pom.p.line": "{n} క్షణాలు · {at}",
   "pom.p.none": "ఇంకా ఏ ప్యాక్‌లూ సమర్పించబడలేదు.",
-  "pom.p.named": "ప్యాక్: {title}",
   "pom.c.title": "సర్టిఫికెట్లు",
   "pom.c.issuedSigned": "{date}న జారీ, సంతకం చేయబడింది",
   "pom.c.issuedWaiting": "{date}న జారీ, సంతకం కోసం ఎదురుచూస్తోంది",

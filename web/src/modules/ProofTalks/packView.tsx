@@ -1,8 +1,12 @@
-// Where these screens show a handed-in pack. The evidence pack's own view (with its assessment form) takes this
-// place once it exists; until then the pack is named in one line.
+// Where these screens show a handed-in pack: the evidence pack's own view with its assessment form, loaded with the
+// pack's code when a pack is first opened.
+import { lazy, Suspense } from 'react';
 import { translate } from '../../i18n/lang';
+import { Loading } from '../../frame/kit3';
 
-export function PackLine({ pack, onBack }: { course: string; pack: Record<string, unknown>; onBack?: () => void }) {
+const PackView = lazy(() => import('../EvidencePack').then((m) => ({ default: m.EvidencePackView })));
+
+export function PackLine({ course, pack, onBack }: { course: string; pack: Record<string, unknown>; onBack?: () => void }) {
   return (
     <section className="pom-pack" data-pack={String(pack.id ?? '')}>
       {onBack && (
@@ -10,7 +14,9 @@ export function PackLine({ pack, onBack }: { course: string; pack: Record<string
           ‹ {translate('pom.p.title')}
         </button>
       )}
-      <p>{translate('pom.p.named', { title: String(pack.title ?? pack.id ?? '') })}</p>
+      <Suspense fallback={<Loading />}>
+        <PackView course={course} pack={String(pack.id ?? '')} />
+      </Suspense>
     </section>
   );
 }
