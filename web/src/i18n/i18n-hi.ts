@@ -1,6 +1,8 @@
 // Hindi catalogue of the frame. Keys missing here fall back to English.
 // Course preparation
 import { CPREP_HI } from './coursePrep';
+// Precedent shelf, exports and lab
+import { SHELF_HI } from './shelf';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2870,4 +2872,5 @@ export const HI: Record<string, string> = {
   "studio7.deleteUnlisted": "मेमोरी के पेज मिटा दिए गए, पर पढ़ाई के आपके पेजों की सूची पढ़ी नहीं जा सकी: जो पेज लोड नहीं हुए वे अभी भी इस कंप्यूटर पर हो सकते हैं।",
   // Course preparation
   ...CPREP_HI,
+  ...SHELF_HI,
 };

@@ -1,6 +1,8 @@
 // Tamil catalogue of the frame (a preview language). Keys missing here fall back to English.
 // Course preparation
 import { CPREP_TA } from './coursePrep';
+// Precedent shelf, exports and lab
+import { SHELF_TA } from './shelf';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2868,4 +2870,5 @@ export const TA: Record<string, string> = {
   "studio7.deleteUnlisted": "நினைவில் இருந்த பக்கங்கள் நீக்கப்பட்டன, ஆனால் உங்கள் கற்பித்தல் பக்கங்களின் பட்டியலைப் படிக்க முடியவில்லை: ஏறாத பக்கங்கள் இன்னும் இந்தக் கணினியில் இருக்கலாம்.",
   // Course preparation
   ...CPREP_TA,
+  ...SHELF_TA,
 };

@@ -1,6 +1,8 @@
 // Telugu catalogue of the frame (a preview language). Keys missing here fall back to English.
 // Course preparation
 import { CPREP_TE } from './coursePrep';
+// Precedent shelf, exports and lab
+import { SHELF_TE } from './shelf';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2868,4 +2870,5 @@ export const TE: Record<string, string> = {
   "studio7.deleteUnlisted": "మెమరీలోని పేజీలు తొలగించబడ్డాయి, కానీ మీ బోధన పేజీల జాబితా చదవలేకపోయాం: లోడ్ కాని పేజీలు ఇంకా ఈ కంప్యూటర్‌లో ఉండవచ్చు.",
   // Course preparation
   ...CPREP_TE,
+  ...SHELF_TE,
 };

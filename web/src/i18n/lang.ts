@@ -12,6 +12,8 @@ import { TRAIL_MAP_EN } from './trailMap';
 import { CPREP_EN } from './coursePrep';
 // Office screens around the board
 import { OM_EN } from './officeMore';
+// Precedent shelf, exports and lab
+import { SHELF_EN } from './shelf';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -32,7 +34,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...SHELF_EN },
   hi: {},
   ta: {},
   te: {},

@@ -10,6 +10,7 @@ const Reel = lazy(() => import('../App').then((m) => ({ default: m.Reel })));
 const OnionSkin = lazy(() => import('../App').then((m) => ({ default: m.OnionSkin })));
 const RoomFileViewer = lazy(() => import('../App').then((m) => ({ default: m.RoomFileViewer })));
 const RoomFileNote = lazy(() => import('../App').then((m) => ({ default: m.RoomFileNote })));
+const Shelf = lazy(() => import('../Shelf').then((m) => ({ default: m.Shelf })));
 
 export interface DeskMoment {
   tool: string;
@@ -103,7 +104,7 @@ export function RoomMenu({ groups }: { groups: MenuGroup[] }) {
   );
 }
 
-export type RoomScreen = { kind: 'ideas' } | { kind: 'reel' } | { kind: 'onion'; tool: string; at?: number } | { kind: 'file'; file: RoomFile } | null;
+export type RoomScreen = { kind: 'ideas' } | { kind: 'reel' } | { kind: 'onion'; tool: string; at?: number } | { kind: 'file'; file: RoomFile } | { kind: 'shelf' } | null;
 
 export interface RoomScreensProps {
   screen: RoomScreen;
@@ -133,6 +134,7 @@ export function RoomScreens({ screen, set, user, slug, title, desk, tools, toolN
         )}
         {screen.kind === 'onion' && <OnionSkin room={slug} tool={screen.tool} tools={deskTools} toolName={toolName} desk={desk} at={screen.at} close={close} />}
         {screen.kind === 'file' && <RoomFileViewer file={screen.file} close={close} useHere={{ user, room: slug }} />}
+        {screen.kind === 'shelf' && <Shelf room={slug} user={user} close={close} />}
       </Suspense>
     </div>
   );
