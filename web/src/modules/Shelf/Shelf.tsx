@@ -145,6 +145,7 @@ export function Shelf({ room, user, close }: ShelfProps) {
       <p className="shelf-note">{translate('shelf.note')}</p>
       <form
         className="shelf-look"
+        noValidate
         onSubmit={(e) => {
           e.preventDefault();
           void lookUp();
