@@ -2,3 +2,4 @@
 export { Shelf, type ShelfProps } from './Shelf';
 export { LabDialog, type LabDialogProps } from './LabDialog';
 export { citationLine, reuseClass, type ShelfItem, type Reuse } from './shelf';
+export { MyDataCopy } from './MyDataCopy';
