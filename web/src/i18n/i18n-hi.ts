@@ -4,6 +4,8 @@ import { CPREP_HI } from './coursePrep';
 // Versions screen and Kelmhub project pages
 import { VER_HI } from './versions';
 import { GH_HI } from './projects';
+// Precedent shelf, exports and lab
+import { SHELF_HI } from './shelf';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2876,4 +2878,5 @@ export const HI: Record<string, string> = {
   // Versions screen and Kelmhub project pages
   ...VER_HI,
   ...GH_HI,
+  ...SHELF_HI,
 };

@@ -4,6 +4,8 @@ import { CPREP_TA } from './coursePrep';
 // Versions screen and Kelmhub project pages
 import { VER_TA } from './versions';
 import { GH_TA } from './projects';
+// Precedent shelf, exports and lab
+import { SHELF_TA } from './shelf';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2873,4 +2875,5 @@ export const TA: Record<string, string> = {
   // Versions screen and Kelmhub project pages
   ...VER_TA,
   ...GH_TA,
+  ...SHELF_TA,
 };

@@ -4,6 +4,8 @@ import { CPREP_TE } from './coursePrep';
 // Versions screen and Kelmhub project pages
 import { VER_TE } from './versions';
 import { GH_TE } from './projects';
+// Precedent shelf, exports and lab
+import { SHELF_TE } from './shelf';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2873,4 +2875,5 @@ export const TE: Record<string, string> = {
   // Versions screen and Kelmhub project pages
   ...VER_TE,
   ...GH_TE,
+  ...SHELF_TE,
 };

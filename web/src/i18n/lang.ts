@@ -26,6 +26,8 @@ import { EVIDENCE_EN } from './evidence';
 import { PORTFOLIO_EN } from './portfolio';
 // Proof-of-making talks, course setup, briefs and check-ins
 import { PROOF_EN } from './proofTalks';
+// Precedent shelf, exports and lab
+import { SHELF_EN } from './shelf';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -46,7 +48,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN, ...SHELF_EN },
   hi: {},
   ta: {},
   te: {},

@@ -14,7 +14,8 @@ import { AssistantNotes, LineList, LockChips, MomentItem, useAskConsent, useCour
 import { AnswerText } from '../../frame/askAnswer';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import { studioBar, type BarDestination } from '../StudioBar';
-import { errorWords, pagesFileName, readCompanionMoments, savePagesFileWith, type CompanionMoment } from './companion';
+import { errorWords, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
+import { saveCompanionFile } from '../../frame/exports';
 import { dateFormat } from './dates';
 import { emptyGrowing, liftLine, readGrowingLines, storeGrowing, takeLineOut, GROWING_KIND, type GrowingLines } from './growing';
 import { createPageQueue } from './pageQueue';
@@ -354,7 +355,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     setStatus('');
     try {
       const text = teachingText(Object.values(mem.current.pages), translate, weekLabel, day);
-      const path = await savePagesFileWith({ invoke: (n, a) => invoke(n, a), confirm: (t, ok) => confirmDialog(t, ok), t: translate }, pagesFileName(new Date(), 'qovi-teaching-'), text);
+      const path = await saveCompanionFile({ invoke: (n, a) => invoke(n, a), confirm: (t, ok) => confirmDialog(t, ok), t: translate }, pagesFileName(new Date(), 'qovi-teaching-'), text);
       if (path !== null) setStatus(translate('qovi.fileSaved', { where: path }));
     } catch (e) {
       fail('qovi.fileFail', e);

@@ -2,6 +2,7 @@
 // saves, the flush on leaving, forgetting a week, deleting everything, and the pages as a text file.
 import { readMoment, type ReadMoment } from '../../frame/moments';
 import { track_save } from '../../frame/saves';
+import { saveCompanionFile } from '../../frame/exports';
 import { createPageQueue } from './pageQueue';
 import { critPageHasContent, newCritPage, readCritPage, type CritPage, type CritRef } from './crit';
 import { newStoryPage, readStoryPage, storyFileName, storyHasContent, type StoryPage } from './story';
@@ -93,20 +94,6 @@ export function pagesText(pages: Record<string, WeekPage>, t: (key: string) => s
     lines.push('');
   }
   return lines.join('\r\n');
-}
-
-/** Writes a text into the person's Documents; asks first unless the computer is known not to be shared. */
-export async function savePagesFileWith(deps: Pick<CompanionDeps, 'invoke' | 'confirm' | 't'>, name: string, text: string): Promise<string | null> {
-  const { invoke, t } = deps;
-  const shared = await invoke<Record<string, unknown>>('studio_state').then(
-    (st) => st?.shared,
-    () => null,
-  );
-  if (shared !== false && !(await deps.confirm(t('qovi.sharedAsk'), t('qovi.sharedSave')))) return null;
-  const dir = t('qovi.fileDir');
-  const path = await invoke<string>('export_file', { dir, name, data: text, base64: false });
-  await invoke('export_show', { dir }).catch(() => undefined);
-  return path;
 }
 
 export interface CompanionDeps {
@@ -307,7 +294,7 @@ export function createCompanion(deps: CompanionDeps) {
     return true;
   }
 
-  const savePagesFile = (name: string, text: string) => savePagesFileWith(deps, name, text);
+  const savePagesFile = (name: string, text: string) => saveCompanionFile(deps, name, text);
 
   async function saveFile(weekLabel: (week: string) => string, now = new Date()): Promise<void> {
     put({ status: '' });

@@ -5,7 +5,7 @@ import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
-import { invoke } from '../../platform';
+import { COURSE_PAPERS, exportFile, showFolder } from '../../frame/exports';
 import { coursePath } from './changes';
 import { DORVIK_FIELDS, NPTEL_FIELDS, shownFields, type PaperField } from './paperFields';
 import { createAutosave, orderedChecks, type Autosave, papersOf, saveThenFetch, suggestedFields, type Check, type Fields, type Paper, type Shape } from './papers';
@@ -21,7 +21,6 @@ interface PapersRecord {
   weekList?: { section: string; topic: string }[];
 }
 
-const DIR = 'Course papers';
 const query = () => `?lang=${encodeURIComponent(currentLanguage())}`;
 
 function FieldInput({ f, value, onChange }: { f: PaperField; value: unknown; onChange: (v: unknown) => void }) {
@@ -102,8 +101,7 @@ export function PapersScreen({ slug }: { slug: string }) {
     try {
       const file = await saveThenFetch(autosave, () => api<{ name: string; data: string }>(coursePath(slug, 'papers', `${paper}.${ext}`)));
       if (!file) return;
-      const path = await invoke<string>('export_file', { dir: DIR, name: file.name, data: file.data, base64: true });
-      setSaved(String(path ?? file.name));
+      setSaved((await exportFile(COURSE_PAPERS, file.name, file.data, { base64: true })) || file.name);
     } catch (e) {
       setMessage(errorText(e));
     } finally {
@@ -193,7 +191,7 @@ export function PapersScreen({ slug }: { slug: string }) {
         {saved && (
           <p role="status" data-saved-file>
             {translate('pp.savedFile', { path: saved })}{' '}
-            <button type="button" className="pane-btn" onClick={() => void invoke('export_show', { dir: DIR })}>
+            <button type="button" className="pane-btn" onClick={() => void showFolder(COURSE_PAPERS)}>
               {translate('pp.show')}
             </button>
           </p>

@@ -1,7 +1,7 @@
 // The whiteboard itself: the library's canvas, loaded in its own chunk the first time an Easel opens.
 import '@excalidraw/excalidraw/index.css';
 import { memo, useCallback, useEffect, useMemo, useRef } from 'react';
-import { Excalidraw, getSceneVersion, serializeAsJSON } from '@excalidraw/excalidraw';
+import { Excalidraw, exportToSvg, getSceneVersion, serializeAsJSON } from '@excalidraw/excalidraw';
 import type { ExcalidrawImperativeAPI } from '@excalidraw/excalidraw/types';
 import type { Scene } from './scene';
 
@@ -9,6 +9,8 @@ export interface CanvasHandle {
   api: ExcalidrawImperativeAPI;
   /** The scene serialised for the store, with `elements` given (stamped) by the caller. */
   serialise(elements: readonly unknown[]): string;
+  /** The selected elements, or all when none is selected, as SVG without the background; null when nothing is drawn. */
+  outline(): Promise<string | null>;
 }
 
 export interface CanvasProps {
@@ -34,6 +36,16 @@ function labelCanvases(root: HTMLElement, label: string): void {
   }
 }
 
+async function outlineOf(api: ExcalidrawImperativeAPI): Promise<string | null> {
+  const all = api.getSceneElements();
+  const selected = api.getAppState().selectedElementIds;
+  const chosen = all.filter((e) => selected[e.id]);
+  const elements = chosen.length ? chosen : all;
+  if (elements.length === 0) return null;
+  const svg = await exportToSvg({ elements, appState: { exportBackground: false }, files: api.getFiles() });
+  return new XMLSerializer().serializeToString(svg);
+}
+
 // The library calls back after every update of its own; fixed props keep a parent's redraw from starting another.
 const UI_OPTIONS = { canvasActions: { loadScene: false, saveToActiveFile: false, toggleTheme: false, export: false as const, saveAsImage: true } };
 
@@ -49,7 +61,7 @@ function Canvas({ scene, theme, langCode, label, onReady, onChange, onLink }: Ca
   );
   const withApi = useCallback(
     (api: ExcalidrawImperativeAPI) =>
-      calls.current.onReady({ api, serialise: (elements) => serializeAsJSON(elements as never, api.getAppState(), api.getFiles(), 'local') }),
+      calls.current.onReady({ api, serialise: (elements) => serializeAsJSON(elements as never, api.getAppState(), api.getFiles(), 'local'), outline: () => outlineOf(api) }),
     [],
   );
   const changed = useCallback((elements: readonly unknown[]) => calls.current.onChange(getSceneVersion(elements as never), elements), []);

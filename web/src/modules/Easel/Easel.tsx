@@ -18,6 +18,7 @@ import { renderSheetPicture } from '../walk';
 import { LessonDraft } from '../AskPanel';
 
 const Canvas = lazy(() => import('./Canvas'));
+const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
 
 export interface IdeasModel {
   list: { key: string; letter: string }[];
@@ -84,9 +85,11 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   const [status, setStatus] = useState<unknown>(null);
   const [clipping, setClipping] = useState(false);
   const [drafting, setDrafting] = useState(false);
+  const [sendingToLab, setSendingToLab] = useState(false);
   const [selectedVoice, setSelectedVoice] = useState<VoiceNote | null>(null);
   const [wide, setWide] = useState(() => window.innerWidth > 640);
   const canvas = useRef<CanvasHandle | null>(null);
+  const outline = useCallback(() => canvas.current?.outline() ?? Promise.resolve(null), []);
   const stamps = useRef(new Map<string, Custom>());
 
   const saver = useMemo(
@@ -315,6 +318,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
             ...(ideas && ideas.list.length === 0 ? [{ label: translate('easel.tryAnother'), run: () => ideas.branch(currentSceneText()) }] : []),
             ...(ideas && ideas.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => ideas.sideBySide() }] : []),
             ...(ideas && ideas.list.length === 0 && ideas.aside > 0 ? [{ label: translate('easel.setAside', { n: ideas.aside }), run: () => ideas.sideBySide() }] : []),
+            ...(course && opening.state === 'open' ? [{ label: translate('lab.button'), run: () => setSendingToLab(true) }] : []),
             ...(teaches && course && opening.state === 'open' ? [{ label: translate('ld.button'), run: () => setDrafting(true) }] : []),
           ]}
         />
@@ -368,6 +372,11 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
           onOpen={openLessonsAt}
           onClose={() => setDrafting(false)}
         />
+      )}
+      {sendingToLab && course && (
+        <Suspense fallback={null}>
+          <LabDialog slug={course.slug} courseTitle={course.title} outline={outline} close={() => setSendingToLab(false)} />
+        </Suspense>
       )}
       {course && <span hidden data-course={course.slug} />}
     </section>

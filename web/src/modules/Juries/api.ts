@@ -1,7 +1,7 @@
 // The juries' server calls: below the unit through the Office's send step, and the caller's own juries through the
 // server call function directly.
 import { api, errorText, isApiCode } from '../../frame/apiCore';
-import { invoke } from '../../platform';
+import { JURY_WORK, saveServerFile } from '../../frame/exports';
 import { translate } from '../../i18n/lang';
 import { officeCall, officeSource, seg } from '../units';
 
@@ -37,10 +37,10 @@ export const juries = {
   captions: (jury: unknown, yes: boolean) => api(`/v1/juries/mine/${seg(jury)}/captions`, { method: 'PUT', body: { yes }, key: crypto.randomUUID() }),
 };
 
-export const JURY_WORK = 'Jury work';
+export { JURY_WORK };
 
 /** A handed-in file saved for the person in keep mode: the core cleans the name and numbers a repeat. */
-export const saveWork = (name: string, base64: string): Promise<string> => invoke<string>('export_file', { dir: JURY_WORK, name, data: base64, base64: true, keep: true });
+export const saveWork = (name: string, base64: string): Promise<string> => saveServerFile(JURY_WORK, name, base64);
 
 /** The words of a failed jury change: refused terms in the person's words, else the text without "Error: ". */
 export function juryError(e: unknown): string {

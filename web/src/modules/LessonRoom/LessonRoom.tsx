@@ -661,6 +661,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         { label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
         ...(desk.length > 0 ? [{ label: translate('lr.onion'), run: () => setScreen({ kind: 'onion', tool: latestDesk(desk, [front, frontKey])?.tool ?? desk[desk.length - 1]!.tool }) }] : []),
         { label: translate('ask.title'), run: () => setAsking(true) },
+        { label: translate('shelf.open'), run: () => setScreen({ kind: 'shelf' }) },
       ],
     },
     {

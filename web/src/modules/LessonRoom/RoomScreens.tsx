@@ -2,6 +2,7 @@
 // opened from the menu. Native panes draw above the page, so each announces itself ("kelm-overlay") while open.
 import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
+import { useStudio } from '../../frame/kit3';
 import type { RoomFile } from '../App';
 
 // The reel and the room-file screens live with the studio's root module, which is loaded before any room opens;
@@ -10,6 +11,7 @@ const Reel = lazy(() => import('../App').then((m) => ({ default: m.Reel })));
 const OnionSkin = lazy(() => import('../App').then((m) => ({ default: m.OnionSkin })));
 const RoomFileViewer = lazy(() => import('../App').then((m) => ({ default: m.RoomFileViewer })));
 const RoomFileNote = lazy(() => import('../App').then((m) => ({ default: m.RoomFileNote })));
+const Shelf = lazy(() => import('../Shelf').then((m) => ({ default: m.Shelf })));
 
 export interface DeskMoment {
   tool: string;
@@ -103,7 +105,7 @@ export function RoomMenu({ groups }: { groups: MenuGroup[] }) {
   );
 }
 
-export type RoomScreen = { kind: 'ideas' } | { kind: 'reel' } | { kind: 'onion'; tool: string; at?: number } | { kind: 'file'; file: RoomFile } | null;
+export type RoomScreen = { kind: 'ideas' } | { kind: 'reel' } | { kind: 'onion'; tool: string; at?: number } | { kind: 'file'; file: RoomFile } | { kind: 'shelf' } | null;
 
 export interface RoomScreensProps {
   screen: RoomScreen;
@@ -121,6 +123,8 @@ export interface RoomScreensProps {
 
 export function RoomScreens({ screen, set, user, slug, title, desk, tools, toolName, error, ideas }: RoomScreensProps) {
   useOverlay(screen?.kind === 'ideas' ? 'ideas' : `room-${screen?.kind ?? ''}`, screen !== null);
+  // The shelf belongs to the person's project, named by their user name rather than the name shown.
+  const owner = useStudio((s) => s.myUser ?? '');
   if (!screen) return null;
   const close = () => set(null);
   const deskTools = tools.filter((t) => desk.some((m) => m.tool === t));
@@ -133,6 +137,7 @@ export function RoomScreens({ screen, set, user, slug, title, desk, tools, toolN
         )}
         {screen.kind === 'onion' && <OnionSkin room={slug} tool={screen.tool} tools={deskTools} toolName={toolName} desk={desk} at={screen.at} close={close} />}
         {screen.kind === 'file' && <RoomFileViewer file={screen.file} close={close} useHere={{ user, room: slug }} />}
+        {screen.kind === 'shelf' && <Shelf room={slug} user={owner || user} close={close} />}
       </Suspense>
     </div>
   );

@@ -1,5 +1,5 @@
 // The meetings client: the meetings and committees calls below the unit, through the Office's send step.
-import { invoke } from '../../platform';
+import { MEETING_PAPERS, saveServerFile } from '../../frame/exports';
 import { officeCall, seg } from '../units';
 
 type B = Record<string, unknown>;
@@ -34,9 +34,7 @@ export const meetings = {
   undo: (id: unknown) => officeCall('POST', `/undo/${seg(id)}`, {}),
 };
 
-export const PAPERS_FOLDER = 'Meeting papers';
+export const PAPERS_FOLDER = MEETING_PAPERS;
 
-/** A paper goes to the exports folder in keep mode: the core cleans the name and numbers a repeat instead of
- *  replacing the first file of that name. */
-export const savePaper = (name: string, base64: string): Promise<string> =>
-  invoke<string>('export_file', { dir: PAPERS_FOLDER, name, data: base64, base64: true, keep: true });
+/** A paper is a file the server names: kept under its cleaned name, a repeat numbered instead of replacing it. */
+export const savePaper = (name: string, base64: string): Promise<string> => saveServerFile(PAPERS_FOLDER, name, base64);

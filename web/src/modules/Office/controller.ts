@@ -30,6 +30,7 @@ import {
   type Words,
 } from '../units';
 import { csvName, csvText, EXPORT_DIR } from './csv';
+import { saveOfficeExport, showFolder, type Invoke } from '../../frame/exports';
 
 export type Loaded = Awaited<ReturnType<typeof loadOffice>>;
 export type DraftKey = 'A' | 'B';
@@ -316,11 +317,11 @@ export function officeActions(io: Io) {
   async function exportCsv(offerings: Offering[], name: string): Promise<void> {
     const s = snap();
     try {
-      const path = await io.invoke('export_file', { dir: EXPORT_DIR, name, data: csvText(offerings, s.w, s.data), base64: false });
+      const path = await saveOfficeExport(name, csvText(offerings, s.w, s.data), io.invoke as Invoke);
       say({
         t: translate('tt.o.exported', { n: offerings.length }),
-        s: typeof path === 'string' && path ? path : name,
-        acts: [{ text: translate('tt.o.showFolder'), run: () => void io.invoke('export_show', { dir: EXPORT_DIR }).catch(() => {}) }],
+        s: path,
+        acts: [{ text: translate('tt.o.showFolder'), run: () => void showFolder(EXPORT_DIR, io.invoke as Invoke) }],
       });
     } catch (e) {
       fail('tt.o.notExported', e);

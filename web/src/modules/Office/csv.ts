@@ -2,7 +2,7 @@
 import { translate } from '../../i18n/lang';
 import { isPlaced, type BoardData, type Offering, type Words } from '../units';
 
-export const EXPORT_DIR = 'Office exports';
+export { OFFICE_EXPORTS as EXPORT_DIR } from '../../frame/exports';
 
 const quote = (v: string): string => `"${v.replace(/"/g, '""')}"`;
 

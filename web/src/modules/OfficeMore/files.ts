@@ -1,9 +1,7 @@
-// Files the course site names (the visiting sheet and the like) go through the exports folder in keep mode: the
-// core cleans the name, and a second file of the same name is numbered instead of replacing the first.
-import { invoke } from '../../platform';
+// Files the course site names (the visiting sheet and the like): the core cleans the name, and a second sheet of the
+// same name is numbered instead of replacing the first.
+import { OFFICE_EXPORTS, saveServerFile } from '../../frame/exports';
 
-export const OFFICE_EXPORTS = 'Office exports';
+export { OFFICE_EXPORTS } from '../../frame/exports';
 
-export function saveServerNamed(name: string, data: string, dir = OFFICE_EXPORTS): Promise<string> {
-  return invoke<string>('export_file', { dir, name, data, base64: false, keep: true });
-}
+export const saveServerNamed = (name: string, data: string): Promise<string> => saveServerFile(OFFICE_EXPORTS, name, data, undefined, true);

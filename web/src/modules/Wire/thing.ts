@@ -1,7 +1,7 @@
 // A wire thing as its page reads it, the calls it makes (every path segment from outside encoded), file sizes and
 // the hand-in form's limits, downloads, and the held feedback and jury notes of hand-ins and briefs.
-import { invoke } from '../../platform';
 import { blobBase64 } from '../../frame/base64';
+import { saveLabFile } from '../../frame/exports';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
@@ -89,7 +89,7 @@ export function handinFiles<T extends { size: number }>(chosen: T[]): { files: T
 export async function downloadFile(slug: string, id: number | string, n: number, listedName: string): Promise<string> {
   const file = rec(await api(thingPath(slug, id, 'file', n)));
   const name = str(file.name) || listedName;
-  return invoke<string>('lab_save_file', { filename: name, data: str(file.data) });
+  return saveLabFile(name, str(file.data));
 }
 
 // --- held feedback and jury notes ---

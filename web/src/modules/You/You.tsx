@@ -1,5 +1,5 @@
 // The You page: the person's own page and every setting of the studio, one screen with sub-pages.
-import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { invoke, VIEW_AS_ROLES } from '../../platform';
 import { languageOptions, translate, translateCount, type LanguageId } from '../../i18n/lang';
 import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../../boot/reporter';
@@ -19,6 +19,9 @@ import { NotifyChoices, thisPlatform } from '../notices';
 import { LockRow } from '../lock';
 import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
 import { entryLine, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, whoCard, type LowChoice, type Me, type Presence } from './rules';
+
+// The data copy loads with the My data page.
+const MyDataCopy = lazy(() => import('../Shelf').then((m) => ({ default: m.MyDataCopy })));
 
 const toYou = () => go({ kind: 'you', page: 'you' });
 const youBack = () => ({ label: translate('you.title'), onClick: toYou });
@@ -640,6 +643,15 @@ export function You({ page }: { page: string }) {
       return <AboutPage />;
     case 'report':
       return <ReportPage />;
+    case 'mydata':
+      if (!signedIn) return <YouHome />;
+      return (
+        <Page title={translate('yp.myData')} sub={translate('yp.myDataHead')} back={youBack()}>
+          <Suspense fallback={null}>
+            <MyDataCopy />
+          </Suspense>
+        </Page>
+      );
     case 'notices':
       return (
         <Page title={translate('ntc.title')} sub={translate('yp.noticesHead')} back={{ label: translate('yp.about'), onClick: () => go({ kind: 'you', page: 'about' }) }}>

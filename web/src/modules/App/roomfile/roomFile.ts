@@ -64,14 +64,5 @@ export async function saveRoomFile(invoke: (name: string, args: Record<string, u
   return String(await invoke('room_export', { user: a.user, room: a.room, title: a.title, project: a.project }));
 }
 
-/** One citation line of a shelf item, as the precedent shelf writes it. */
-export function citationLine(item: unknown, words: { licence: string; unknown: string }): string {
-  const i = isRecord(item) ? item : {};
-  const t = (k: string) => (typeof i[k] === 'string' ? (i[k] as string) : '');
-  let line = '';
-  if (t('author')) line += t('author') + (t('year') ? ` (${t('year')})` : '') + '. ';
-  line += t('title') || t('url');
-  if (t('site')) line += `. ${t('site')}`;
-  line += `. ${t('url')}. ${words.licence}: ${t('licence') || words.unknown}.`;
-  return line;
-}
+// A room file's shelf is cited as the precedent shelf cites it.
+export { citationLine } from '../../Shelf';
