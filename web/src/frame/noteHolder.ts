@@ -1,0 +1,46 @@
+// Notes typed in the studio bar for one thing on a screen, held until the screen sends them, each with an undo.
+/**
+ * Notes a screen needs from a person (why a script is approved, why a finding is declined), typed in the studio bar
+ * and held here per key until the screen's own button sends one. Every hold gives back its own undo, which puts the
+ * earlier note back while the note is still the one it held (a later note is not thrown away by an older undo).
+ */
+export function createNoteHolder<K = number>() {
+  const notes = new Map<K, string>();
+  const views = new Set<() => void>();
+  let version = 0;
+  const changed = () => {
+    version++;
+    for (const fn of [...views]) fn();
+  };
+  return {
+    get: (key: K) => notes.get(key) ?? '',
+    version: () => version,
+    subscribe(fn: () => void) {
+      views.add(fn);
+      return () => void views.delete(fn);
+    },
+    /**
+     * Holds a note; the answer takes it back ("undone") unless another note has been held since ("newer") or the note
+     * has already gone with the screen's button ("gone").
+     */
+    hold(key: K, text: string): () => 'undone' | 'newer' | 'gone' {
+      const before = notes.get(key);
+      const held = text.trim();
+      notes.set(key, held);
+      changed();
+      return () => {
+        if (!notes.has(key)) return 'gone';
+        if (notes.get(key) !== held) return 'newer';
+        if (before === undefined) notes.delete(key);
+        else notes.set(key, before);
+        changed();
+        return 'undone';
+      };
+    },
+    drop(key: K) {
+      if (notes.delete(key)) changed();
+    },
+  };
+}
+
+export type NoteHolder<K = number> = ReturnType<typeof createNoteHolder<K>>;
