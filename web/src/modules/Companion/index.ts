@@ -6,3 +6,5 @@ export { AiCourseDesignMap } from './AiMap';
 export { TeachingPages, type TeachingPagesProps } from './TeachingPages';
 export { LiftedLinesPanel } from './GrowingPanel';
 export { AiMapScreen } from './TrailMapViews';
+// A brief page's Decisions tab, and the teachers' way to the shared trails of a course's briefs
+export { BriefTabs, TrailBriefLinks } from './BriefDecisions';
