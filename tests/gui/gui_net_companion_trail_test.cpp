@@ -168,9 +168,10 @@ class CompanionTrail : public ::testing::Test {
         });
     // The course the person learns in, so the Make place lists its brief.
     CourseServer::Answer courses;
-    courses.body = Json{{"known", true},
-                        {"courses", Json::array({{{"slug", kCourse}, {"title", "Form and Space"}, {"status", "publish"}}})}}
-                       .dump();
+    courses.body =
+        Json{{"known", true},
+             {"courses", Json::array({{{"slug", kCourse}, {"title", "Form and Space"}, {"status", "publish"}}})}}
+            .dump();
     server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
     wire->set_thing(kCourse, 3,
                     {{"id", 3},
@@ -329,7 +330,8 @@ TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-brief=\"3\"]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-brief-tabs=\"3\"] [role=tab]');", 20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
-  ASSERT_TRUE(wait_for("return (document.querySelector('.wire-body')?.textContent ?? '') === 'Which wood for the lean bar';"));
+  ASSERT_TRUE(
+      wait_for("return (document.querySelector('.wire-body')?.textContent ?? '') === 'Which wood for the lean bar';"));
   EXPECT_TRUE(run->save_screen("trail-brief-page"));
 
   // Three clicks select the brief's paragraph.
@@ -343,9 +345,11 @@ TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
   kelm::testing::type_text(*run, "Note a decision");
   run->pump_for(200ms);
   kelm::testing::press_key(*run, XK_Return);
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-brief-tabs=\"3\"] [role=tab][aria-selected=true]')"
-                       "?.textContent === 'Decisions';"));
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-trail=q]')?.value === 'Which wood for the lean bar';", 20s))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-brief-tabs=\"3\"] [role=tab][aria-selected=true]')"
+               "?.textContent === 'Decisions';"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-trail=q]')?.value === 'Which wood for the lean bar';", 20s))
       << js("return document.querySelector('[data-tab-body=decisions]')?.innerText ?? '';").dump();
   EXPECT_EQ(js("return document.activeElement?.getAttribute('data-trail');"), "opt");
   EXPECT_TRUE(run->save_screen("trail-brief-note-decision"));

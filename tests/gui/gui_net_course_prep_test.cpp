@@ -434,8 +434,10 @@ TEST_F(CoursePrep, MethodLibraryBloomTableAndReviewGroups) {
          {"credits", 4},
          {"hoursPerCredit", 30},
          {"weeks", 14},
-         {"outcomes", Json::array({{{"id", "CO1"}, {"text", "Sketch a chair"}, {"process", "apply"}, {"knowledge", "procedural"}},
-                                   {{"id", "CO2"}, {"text", "Critique a seat"}, {"process", "evaluate"}, {"knowledge", "metacognitive"}}})},
+         {"outcomes",
+          Json::array(
+              {{{"id", "CO1"}, {"text", "Sketch a chair"}, {"process", "apply"}, {"knowledge", "procedural"}},
+               {{"id", "CO2"}, {"text", "Critique a seat"}, {"process", "evaluate"}, {"knowledge", "metacognitive"}}})},
          {"evidence", Json::array()},
          {"activities", Json::array({{{"id", "T1"},
                                       {"title", "Studio crit"},
@@ -459,7 +461,8 @@ TEST_F(CoursePrep, MethodLibraryBloomTableAndReviewGroups) {
   EXPECT_TRUE(wait_text("[data-bloom] [data-knowledge=metacognitive] [data-level=evaluate]", "CO2"));
   EXPECT_EQ(js("return !!document.querySelector('.cprep-why');"), false);
   click("[data-screen=design] [data-why-switch] input");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-check=\"des.c.noEvidence\"] .cprep-why');")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-check=\"des.c.noEvidence\"] .cprep-why');"))
+      << page_text();
   EXPECT_EQ(js("return localStorage.getItem('kelm-why-mode');"), "1");
   screenshot("course-prep-bloom-why");
   click("[data-screen=design] [data-why-switch] input");
