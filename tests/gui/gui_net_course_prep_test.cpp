@@ -116,6 +116,11 @@ Json seed_source() {
            Json::array({{{"id", "CO1"}, {"text", "Sketch a chair"}}, {{"id", "CO2"}, {"text", "Critique a seat"}}})}};
 }
 
+// The design route's record of a course with a project, no AI and no outline, holding `design`.
+Json design_record(Json design) {
+  return {{"project", true}, {"sha", "rev-1"}, {"outline", Json::array()}, {"ai", {{"on", false}}}, {"design", design}};
+}
+
 class CoursePrep : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -348,31 +353,27 @@ TEST_F(CoursePrep, DesignReviewAndDraftLessons) {
         {"id", id},           {"title", id},          {"kind", "crit"}, {"weight", weight}, {"internal", internal},
         {"process", "apply"}, {"outcomes", outcomes}, {"criteria", ""}};
   };
-  routes->set_design({{"project", true},
-                      {"sha", "rev-1"},
-                      {"outline", Json::array()},
-                      {"ai", {{"on", false}}},
-                      {"design",
-                       {{"learners", "Second-year B.Des students"},
-                        {"credits", 4},
-                        {"hoursPerCredit", 15},
-                        {"weeks", 14},
-                        {"outcomes", Json::array({outcome("CO1", "Students will be able to sketch a chair", "apply"),
-                                                  outcome("CO2", "Critique a seat", "evaluate")})},
-                        {"evidence", Json::array({evidence("A1", 40, true, {"CO1"}), evidence("A2", 40, false, {"CO2"}),
-                                                  evidence("A3", 30, false, Json::array())})},
-                        {"activities", Json::array({{{"id", "T1"},
-                                                     {"title", "Studio"},
-                                                     {"minutes", 90},
-                                                     {"lessons", Json::array()},
-                                                     {"outcomes", {"CO1"}},
-                                                     {"methods", Json::array()}},
-                                                    {{"id", "T2"},
-                                                     {"title", "Crit"},
-                                                     {"minutes", 100},
-                                                     {"lessons", Json::array()},
-                                                     {"outcomes", {"CO2"}},
-                                                     {"methods", Json::array()}}})}}}});
+  routes->set_design(
+      design_record({{"learners", "Second-year B.Des students"},
+                     {"credits", 4},
+                     {"hoursPerCredit", 15},
+                     {"weeks", 14},
+                     {"outcomes", Json::array({outcome("CO1", "Students will be able to sketch a chair", "apply"),
+                                               outcome("CO2", "Critique a seat", "evaluate")})},
+                     {"evidence", Json::array({evidence("A1", 40, true, {"CO1"}), evidence("A2", 40, false, {"CO2"}),
+                                               evidence("A3", 30, false, Json::array())})},
+                     {"activities", Json::array({{{"id", "T1"},
+                                                  {"title", "Studio"},
+                                                  {"minutes", 90},
+                                                  {"lessons", Json::array()},
+                                                  {"outcomes", {"CO1"}},
+                                                  {"methods", Json::array()}},
+                                                 {{"id", "T2"},
+                                                  {"title", "Crit"},
+                                                  {"minutes", 100},
+                                                  {"lessons", Json::array()},
+                                                  {"outcomes", {"CO2"}},
+                                                  {"methods", Json::array()}}})}}));
   open_step("design");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=design] [data-outcome=CO1]');")) << page_text();
   EXPECT_EQ(js("return document.querySelector('[data-outcome=CO1] [data-hint]')?.dataset.hint;"), "apply");
@@ -424,27 +425,22 @@ TEST_F(CoursePrep, DesignReviewAndDraftLessons) {
 // The method library filtered to the methods the activities use, the Bloom table with the why lines switched on, and
 // the review's named groups opened all at once, a decline's note written in the studio bar.
 TEST_F(CoursePrep, MethodLibraryBloomTableAndReviewGroups) {
-  routes->set_design(
-      {{"project", true},
-       {"sha", "rev-1"},
-       {"outline", Json::array()},
-       {"ai", {{"on", false}}},
-       {"design",
-        {{"learners", "Second-year B.Des students"},
-         {"credits", 4},
-         {"hoursPerCredit", 30},
-         {"weeks", 14},
-         {"outcomes",
-          Json::array(
-              {{{"id", "CO1"}, {"text", "Sketch a chair"}, {"process", "apply"}, {"knowledge", "procedural"}},
-               {{"id", "CO2"}, {"text", "Critique a seat"}, {"process", "evaluate"}, {"knowledge", "metacognitive"}}})},
-         {"evidence", Json::array()},
-         {"activities", Json::array({{{"id", "T1"},
-                                      {"title", "Studio crit"},
-                                      {"minutes", 120},
-                                      {"lessons", Json::array()},
-                                      {"outcomes", {"CO2"}},
-                                      {"methods", {"crit", "feedback"}}}})}}}});
+  routes->set_design(design_record(
+      {{"learners", "Second-year B.Des students"},
+       {"credits", 4},
+       {"hoursPerCredit", 30},
+       {"weeks", 14},
+       {"outcomes",
+        Json::array(
+            {{{"id", "CO1"}, {"text", "Sketch a chair"}, {"process", "apply"}, {"knowledge", "procedural"}},
+             {{"id", "CO2"}, {"text", "Critique a seat"}, {"process", "evaluate"}, {"knowledge", "metacognitive"}}})},
+       {"evidence", Json::array()},
+       {"activities", Json::array({{{"id", "T1"},
+                                    {"title", "Studio crit"},
+                                    {"minutes", 120},
+                                    {"lessons", Json::array()},
+                                    {"outcomes", {"CO2"}},
+                                    {"methods", {"crit", "feedback"}}}})}}));
   open_step("design");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=design] [data-outcome=CO1]');")) << page_text();
   click_text("[data-screen=design] [role=radiogroup] button", "6 Method library");

@@ -44,3 +44,27 @@ export function createNoteHolder<K = number>() {
 }
 
 export type NoteHolder<K = number> = ReturnType<typeof createNoteHolder<K>>;
+
+/** Words a screen gives for its held notes' receipt and undo, already in the page language. */
+export interface HeldNoteWords {
+  kept: string;
+  undone: string;
+  newer: string;
+  gone: string;
+}
+
+/**
+ * Holds the words sent from the studio bar as the note of the key the bar's subject names when it is one of `keys`,
+ * else of the first, and answers the bar's receipt with its undo.
+ */
+export function holdFromBar<K>(notes: NoteHolder<K>, keys: readonly K[], asked: K | undefined, words: string, say: HeldNoteWords) {
+  const key = asked !== undefined && keys.includes(asked) ? asked : keys[0]!;
+  const undo = notes.hold(key, words);
+  const said = words.trim();
+  return {
+    t: say.kept,
+    s: said.length > 80 ? `${said.slice(0, 79)}…` : said,
+    colour: 'self' as const,
+    undo: async () => ({ undone: say.undone, newer: say.newer, gone: say.gone })[undo()],
+  };
+}

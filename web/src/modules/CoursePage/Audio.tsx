@@ -27,6 +27,7 @@ import {
   type ScriptLine,
   type Week,
 } from './audio';
+import { holdFromBar } from '../../frame/noteHolder';
 
 interface Proposal {
   number: number;
@@ -128,18 +129,13 @@ export function AudioScreen({ slug }: { slug: string }) {
       to: [NOTE_TO, 'me', 'ask'],
       toDefault: NOTE_TO.id,
       send: {
-        [NOTE_TO.id]: async (words, _to, about) => {
-          const asked = about?.kind === 'audio' ? Number(about.ref) : NaN;
-          const key = open.includes(asked) ? asked : open[0]!;
-          const undo = notes.hold(key, words);
-          const said = words.trim();
-          return {
-            t: translate('aud.noteKept'),
-            s: said.length > 80 ? `${said.slice(0, 79)}…` : said,
-            colour: 'self',
-            undo: async () => translate({ undone: 'aud.noteUndone', newer: 'aud.noteNewer', gone: 'sbar.r.tooLate' }[undo()]),
-          };
-        },
+        [NOTE_TO.id]: async (words, _to, about) =>
+          holdFromBar(notes, open, about?.kind === 'audio' ? Number(about.ref) : undefined, words, {
+            kept: translate('aud.noteKept'),
+            undone: translate('aud.noteUndone'),
+            newer: translate('aud.noteNewer'),
+            gone: translate('sbar.r.tooLate'),
+          }),
       },
     };
   }, [slug, openNumbers, notes]);

@@ -4,7 +4,7 @@ import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { openLessonsAt } from '../../frame/nav';
 import { ErrorLine, Why, WhySwitch, openInApp, t, useLoad, useRunFollower } from './parts';
-import { createNoteHolder, type NoteHolder } from '../../frame/noteHolder';
+import { createNoteHolder, holdFromBar, type NoteHolder } from '../../frame/noteHolder';
 import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../StudioBar';
 import { coursePath, failedWhy, isRunning, postRun, readRun, shownError, stopRun, type Run } from './prep';
 import { MakeProject } from './Project';
@@ -51,18 +51,13 @@ export function CourseReview({ slug }: { slug: string }) {
       to: [NOTE_TO, 'me', 'ask'],
       toDefault: NOTE_TO.id,
       send: {
-        [NOTE_TO.id]: async (words, _to, about) => {
-          const asked = about?.kind === 'review' ? String(about.ref) : '';
-          const key = keys.includes(asked) ? asked : keys[0]!;
-          const undo = notes.hold(key, words);
-          const said = words.trim();
-          return {
-            t: t('rev.noteKept'),
-            s: said.length > 80 ? `${said.slice(0, 79)}…` : said,
-            colour: 'self',
-            undo: async () => t({ undone: 'rev.noteUndone', newer: 'rev.noteNewer', gone: 'sbar.r.tooLate' }[undo()]),
-          };
-        },
+        [NOTE_TO.id]: async (words, _to, about) =>
+          holdFromBar(notes, keys, about?.kind === 'review' ? String(about.ref) : undefined, words, {
+            kept: t('rev.noteKept'),
+            undone: t('rev.noteUndone'),
+            newer: t('rev.noteNewer'),
+            gone: t('sbar.r.tooLate'),
+          }),
       },
     };
   }, [slug, noteKeys, notes]);
