@@ -1,7 +1,10 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
-import { act, cleanup, render, screen } from '@testing-library/react';
-import { BriefTabs, courseBriefs, selectedQuestion } from '../../../src/modules/Companion/BriefDecisions';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { BriefTabs, TrailBriefLinks, courseBriefs, selectedQuestion } from '../../../src/modules/Companion/BriefDecisions';
+import { navStore } from '../../../src/frame/kit3';
+import { setBridge } from '../../../src/platform';
+import { makeFakeCore } from '../../frame/fakeCore';
 import { currentRoomActions } from '../../../src/frame/palette';
 
 afterEach(cleanup);
@@ -64,5 +67,20 @@ describe('the brief page around the trail', () => {
       </BriefTabs>,
     );
     expect(currentRoomActions()).toEqual([]);
+  });
+
+  it("lists a teacher's briefs on the course page, each opening the teachers' view on its Decisions tab", { timeout: 20_000 }, async () => {
+    const fake = makeFakeCore((cmd, args) => (cmd === 'gateway' && args.path === '/v1/wire/form-101' ? { things: [{ id: 3, kind: 'brief', title: 'Stool', state: 'open' }] } : null));
+    setBridge(fake.bridge);
+    render(<TrailBriefLinks course="form-101" />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Stool' }, { timeout: 5000 }));
+    expect(navStore.get().view).toMatchObject({ kind: 'wire', slug: 'form-101', thing: 3 });
+    cleanup();
+    render(
+      <BriefTabs course="form-101" brief={3} title="Stool" teacher deps={deps}>
+        <p>brief</p>
+      </BriefTabs>,
+    );
+    expect(screen.getByRole('tab', { name: 'Decisions' }).getAttribute('aria-selected')).toBe('true');
   });
 });
