@@ -57,7 +57,7 @@ export interface HeldNoteWords {
  * Holds the words sent from the studio bar as the note of the key the bar's subject names when it is one of `keys`,
  * else of the first, and answers the bar's receipt with its undo.
  */
-export function holdFromBar<K>(notes: NoteHolder<K>, keys: readonly K[], asked: K | undefined, words: string, say: HeldNoteWords) {
+function holdFromBar<K>(notes: NoteHolder<K>, keys: readonly K[], asked: K | undefined, words: string, say: HeldNoteWords) {
   const key = asked !== undefined && keys.includes(asked) ? asked : keys[0]!;
   const undo = notes.hold(key, words);
   const said = words.trim();
@@ -66,5 +66,25 @@ export function holdFromBar<K>(notes: NoteHolder<K>, keys: readonly K[], asked: 
     s: said.length > 80 ? `${said.slice(0, 79)}…` : said,
     colour: 'self' as const,
     undo: async () => ({ undone: say.undone, newer: say.newer, gone: say.gone })[undo()],
+  };
+}
+
+/** What the bar's subject says of itself: its kind and the thing it names. */
+interface Subject {
+  kind?: string;
+  ref?: string;
+}
+
+/**
+ * The studio bar's context of a screen whose notes wait here: while some `keys` may take a note, the bar writes to
+ * `to` (and to oneself and Ask), and what is sent there is held for the key `askedOf` reads from the bar's subject.
+ */
+export function heldNotesContext<K, D extends { id: string }>(course: string, to: D, notes: NoteHolder<K>, keys: readonly K[], askedOf: (about: Subject | null | undefined) => K | undefined, say: () => HeldNoteWords) {
+  if (!keys.length) return { course };
+  return {
+    course,
+    to: [to, 'me', 'ask'] as (D | string)[],
+    toDefault: to.id,
+    send: { [to.id]: async (words: string, _to: unknown, about?: Subject | null) => holdFromBar(notes, keys, askedOf(about), words, say()) },
   };
 }

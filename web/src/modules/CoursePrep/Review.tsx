@@ -4,7 +4,7 @@ import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { openLessonsAt } from '../../frame/nav';
 import { ErrorLine, Why, WhySwitch, openInApp, t, useLoad, useRunFollower } from './parts';
-import { createNoteHolder, holdFromBar, type NoteHolder } from '../../frame/noteHolder';
+import { createNoteHolder, heldNotesContext, type NoteHolder } from '../../frame/noteHolder';
 import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../StudioBar';
 import { coursePath, failedWhy, isRunning, postRun, readRun, shownError, stopRun, type Run } from './prep';
 import { MakeProject } from './Project';
@@ -43,24 +43,16 @@ export function CourseReview({ slug }: { slug: string }) {
   const heldNotes = (review?.findings ?? []).some((f) => !f.decision && notes.get(f.key) !== '');
   useDirty(dirty || heldNotes);
   const noteKeys = review && review.signedOff === null ? review.findings.filter((f) => !f.decision && (needsWork(f) || f.who === 'you')).map((f) => f.key).join('\n') : '';
-  const bar = useMemo<ScreenContext>(() => {
-    const keys = noteKeys ? noteKeys.split('\n') : [];
-    if (!keys.length) return { course: slug };
-    return {
-      course: slug,
-      to: [NOTE_TO, 'me', 'ask'],
-      toDefault: NOTE_TO.id,
-      send: {
-        [NOTE_TO.id]: async (words, _to, about) =>
-          holdFromBar(notes, keys, about?.kind === 'review' ? String(about.ref) : undefined, words, {
-            kept: t('rev.noteKept'),
-            undone: t('rev.noteUndone'),
-            newer: t('rev.noteNewer'),
-            gone: t('sbar.r.tooLate'),
-          }),
-      },
-    };
-  }, [slug, noteKeys, notes]);
+  const bar = useMemo<ScreenContext>(
+    () =>
+      heldNotesContext(slug, NOTE_TO, notes, noteKeys ? noteKeys.split('\n') : [], (about) => (about?.kind === 'review' ? about.ref : undefined), () => ({
+        kept: t('rev.noteKept'),
+        undone: t('rev.noteUndone'),
+        newer: t('rev.noteNewer'),
+        gone: t('sbar.r.tooLate'),
+      })),
+    [slug, noteKeys, notes],
+  );
   useBarContext(bar);
   const [run, setRun] = useState<Run | null>(null);
   const [plan, setPlan] = useState<Record<string, unknown> | null>(null);
