@@ -275,11 +275,14 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-aimap=line]');"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-aimap=line]"));
   EXPECT_TRUE(run->save_screen("aimap-close-up"));
-  // The page notes when the last key changed the line and when the map's screen went.
+  // The page notes when the last key changed the line, when the save carrying the whole line was sent (a loaded
+  // machine may pause long enough between keys for a save of part of it), and when the map's screen went.
   js("const f = document.querySelector('[data-aimap=line]'); f.addEventListener('input', () => { window.kelmLastKey = "
      "performance.now(); });"
-     "document.addEventListener('kelm:invoke', (e) => { if (String(e.detail).includes('aihelp_map_save') && "
-     "!window.kelmSavedAt)"
+     "document.addEventListener('kelm:invoke', (e) => { const d = String(e.detail); if (d.includes('aihelp_map_save') "
+     "&& d.includes(" +
+     Json(kMapLine).dump() +
+     ") && !window.kelmSavedAt)"
      " window.kelmSavedAt = performance.now(); }, true);"
      "new MutationObserver((_, o) => { if (!document.querySelector('.aimap')) { window.kelmMapGone = "
      "performance.now(); o.disconnect(); } })"
