@@ -166,6 +166,23 @@ class CompanionTrail : public ::testing::Test {
           posts.push_back({s.path, Json::parse(s.body, nullptr, false), s.header("idempotency-key").value_or("")});
           return a;
         });
+    // The course the person learns in, so the Make place lists its brief.
+    CourseServer::Answer courses;
+    courses.body =
+        Json{{"known", true},
+             {"courses", Json::array({{{"slug", kCourse}, {"title", "Form and Space"}, {"status", "publish"}}})}}
+            .dump();
+    server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
+    wire->set_thing(kCourse, 3,
+                    {{"id", 3},
+                     {"kind", "brief"},
+                     {"kindName", "Brief"},
+                     {"title", "Stool in bent plywood"},
+                     {"body", "Which wood for the lean bar"},
+                     {"state", "open"},
+                     {"stateName", "Open"},
+                     {"role", "student"},
+                     {"can", Json::array()}});
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
@@ -258,11 +275,14 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-aimap=line]');"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-aimap=line]"));
   EXPECT_TRUE(run->save_screen("aimap-close-up"));
-  // The page notes when the last key changed the line and when the map's screen went.
+  // The page notes when the last key changed the line, when the save carrying the whole line was sent (a loaded
+  // machine may pause long enough between keys for a save of part of it), and when the map's screen went.
   js("const f = document.querySelector('[data-aimap=line]'); f.addEventListener('input', () => { window.kelmLastKey = "
      "performance.now(); });"
-     "document.addEventListener('kelm:invoke', (e) => { if (String(e.detail).includes('aihelp_map_save') && "
-     "!window.kelmSavedAt)"
+     "document.addEventListener('kelm:invoke', (e) => { const d = String(e.detail); if (d.includes('aihelp_map_save') "
+     "&& d.includes(" +
+     Json(kMapLine).dump() +
+     ") && !window.kelmSavedAt)"
      " window.kelmSavedAt = performance.now(); }, true);"
      "new MutationObserver((_, o) => { if (!document.querySelector('.aimap')) { window.kelmMapGone = "
      "performance.now(); o.disconnect(); } })"
@@ -302,6 +322,50 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
       << main_text();
   js("document.querySelector('.aimap-rows').scrollIntoView(); return 1;");
   EXPECT_TRUE(run->save_screen("aimap-page"));
+}
+
+// The brief's page in its course: its Decisions tab, and the command menu's "Note a decision" taking the words
+// selected in the brief as the question; then the AI map as a place of its own, from My studio's tile.
+TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-place=make]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-brief=\"3\"]');", 20s))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-brief=\"3\"]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-brief-tabs=\"3\"] [role=tab]');", 20s))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(
+      wait_for("return (document.querySelector('.wire-body')?.textContent ?? '') === 'Which wood for the lean bar';"));
+  EXPECT_TRUE(run->save_screen("trail-brief-page"));
+
+  // Three clicks select the brief's paragraph.
+  auto words = kelm::testing::page_point(*run, ".wire-body");
+  ASSERT_GE(words.first, 0);
+  for (int i = 0; i < 3; ++i) kelm::testing::click_at(*run, words);
+  ASSERT_TRUE(wait_for("return document.getSelection().toString().trim() === 'Which wood for the lean bar';"))
+      << js("return document.getSelection().toString();").dump();
+  kelm::testing::press_key(*run, XK_k, XK_Control_L);
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.palette-scrim input');"));
+  kelm::testing::type_text(*run, "Note a decision");
+  run->pump_for(200ms);
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-brief-tabs=\"3\"] [role=tab][aria-selected=true]')"
+               "?.textContent === 'Decisions';"));
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-trail=q]')?.value === 'Which wood for the lean bar';", 20s))
+      << js("return document.querySelector('[data-tab-body=decisions]')?.innerText ?? '';").dump();
+  EXPECT_EQ(js("return document.activeElement?.getAttribute('data-trail');"), "opt");
+  EXPECT_TRUE(run->save_screen("trail-brief-note-decision"));
+  // Back on the brief's own tab, with the pointer.
+  ASSERT_TRUE(press("[data-brief-tabs=\"3\"] [role=tab]", "Brief"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.wire-body');"));
+
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-place=studio]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-go=aimap]');", 20s));
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-go=aimap]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.aimap');", 20s))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  EXPECT_TRUE(run->save_screen("aimap-place"));
 }
 
 // Five more briefs of the course with 60 decisions each (the most a brief keeps): 300 in the course.

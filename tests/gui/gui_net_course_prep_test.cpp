@@ -116,6 +116,11 @@ Json seed_source() {
            Json::array({{{"id", "CO1"}, {"text", "Sketch a chair"}}, {{"id", "CO2"}, {"text", "Critique a seat"}}})}};
 }
 
+// The design route's record of a course with a project, no AI and no outline, holding `design`.
+Json design_record(Json design) {
+  return {{"project", true}, {"sha", "rev-1"}, {"outline", Json::array()}, {"ai", {{"on", false}}}, {"design", design}};
+}
+
 class CoursePrep : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -348,31 +353,27 @@ TEST_F(CoursePrep, DesignReviewAndDraftLessons) {
         {"id", id},           {"title", id},          {"kind", "crit"}, {"weight", weight}, {"internal", internal},
         {"process", "apply"}, {"outcomes", outcomes}, {"criteria", ""}};
   };
-  routes->set_design({{"project", true},
-                      {"sha", "rev-1"},
-                      {"outline", Json::array()},
-                      {"ai", {{"on", false}}},
-                      {"design",
-                       {{"learners", "Second-year B.Des students"},
-                        {"credits", 4},
-                        {"hoursPerCredit", 15},
-                        {"weeks", 14},
-                        {"outcomes", Json::array({outcome("CO1", "Students will be able to sketch a chair", "apply"),
-                                                  outcome("CO2", "Critique a seat", "evaluate")})},
-                        {"evidence", Json::array({evidence("A1", 40, true, {"CO1"}), evidence("A2", 40, false, {"CO2"}),
-                                                  evidence("A3", 30, false, Json::array())})},
-                        {"activities", Json::array({{{"id", "T1"},
-                                                     {"title", "Studio"},
-                                                     {"minutes", 90},
-                                                     {"lessons", Json::array()},
-                                                     {"outcomes", {"CO1"}},
-                                                     {"methods", Json::array()}},
-                                                    {{"id", "T2"},
-                                                     {"title", "Crit"},
-                                                     {"minutes", 100},
-                                                     {"lessons", Json::array()},
-                                                     {"outcomes", {"CO2"}},
-                                                     {"methods", Json::array()}}})}}}});
+  routes->set_design(
+      design_record({{"learners", "Second-year B.Des students"},
+                     {"credits", 4},
+                     {"hoursPerCredit", 15},
+                     {"weeks", 14},
+                     {"outcomes", Json::array({outcome("CO1", "Students will be able to sketch a chair", "apply"),
+                                               outcome("CO2", "Critique a seat", "evaluate")})},
+                     {"evidence", Json::array({evidence("A1", 40, true, {"CO1"}), evidence("A2", 40, false, {"CO2"}),
+                                               evidence("A3", 30, false, Json::array())})},
+                     {"activities", Json::array({{{"id", "T1"},
+                                                  {"title", "Studio"},
+                                                  {"minutes", 90},
+                                                  {"lessons", Json::array()},
+                                                  {"outcomes", {"CO1"}},
+                                                  {"methods", Json::array()}},
+                                                 {{"id", "T2"},
+                                                  {"title", "Crit"},
+                                                  {"minutes", 100},
+                                                  {"lessons", Json::array()},
+                                                  {"outcomes", {"CO2"}},
+                                                  {"methods", Json::array()}}})}}));
   open_step("design");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=design] [data-outcome=CO1]');")) << page_text();
   EXPECT_EQ(js("return document.querySelector('[data-outcome=CO1] [data-hint]')?.dataset.hint;"), "apply");
@@ -419,6 +420,100 @@ TEST_F(CoursePrep, DesignReviewAndDraftLessons) {
   EXPECT_EQ(routes->posts("seed/publish")[0], (Json{{"lessons", {31}}, {"whole", false}}));
   EXPECT_TRUE(
       wait_text("[data-drafts] [role=status]", "Published. Students see it once the course itself is published."));
+}
+
+// The method library filtered to the methods the activities use, the Bloom table with the why lines switched on, and
+// the review's named groups opened all at once, a decline's note written in the studio bar.
+TEST_F(CoursePrep, MethodLibraryBloomTableAndReviewGroups) {
+  routes->set_design(design_record(
+      {{"learners", "Second-year B.Des students"},
+       {"credits", 4},
+       {"hoursPerCredit", 30},
+       {"weeks", 14},
+       {"outcomes",
+        Json::array(
+            {{{"id", "CO1"}, {"text", "Sketch a chair"}, {"process", "apply"}, {"knowledge", "procedural"}},
+             {{"id", "CO2"}, {"text", "Critique a seat"}, {"process", "evaluate"}, {"knowledge", "metacognitive"}}})},
+       {"evidence", Json::array()},
+       {"activities", Json::array({{{"id", "T1"},
+                                    {"title", "Studio crit"},
+                                    {"minutes", 120},
+                                    {"lessons", Json::array()},
+                                    {"outcomes", {"CO2"}},
+                                    {"methods", {"crit", "feedback"}}}})}}));
+  open_step("design");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=design] [data-outcome=CO1]');")) << page_text();
+  click_text("[data-screen=design] [role=radiogroup] button", "6 Method library");
+  ASSERT_TRUE(wait_text("[data-method=crit] [data-used-by]", "Used by: T1")) << page_text();
+  EXPECT_EQ(js("return document.querySelectorAll('[data-method]').length;"), 17);
+  click("[data-methods] label input[type=checkbox]");
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-method]').length === 2;")) << page_text();
+  EXPECT_EQ(js("return [...document.querySelectorAll('[data-method]')].map((e) => e.dataset.method).join(' ');"),
+            "crit feedback");
+  screenshot("course-prep-methods");
+
+  click_text("[data-screen=design] [role=radiogroup] button", "5 Alignment");
+  ASSERT_TRUE(wait_text("[data-bloom] [data-knowledge=procedural] [data-level=apply]", "CO1")) << page_text();
+  EXPECT_TRUE(wait_text("[data-bloom] [data-knowledge=metacognitive] [data-level=evaluate]", "CO2"));
+  EXPECT_EQ(js("return !!document.querySelector('.cprep-why');"), false);
+  click("[data-screen=design] [data-why-switch] input");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-check=\"des.c.noEvidence\"] .cprep-why');"))
+      << page_text();
+  EXPECT_EQ(js("return localStorage.getItem('kelm-why-mode');"), "1");
+  screenshot("course-prep-bloom-why");
+  click("[data-screen=design] [data-why-switch] input");
+  ASSERT_TRUE(wait_for("return !document.querySelector('.cprep-why');"));
+
+  auto finding = [](const char* key, const char* std, const char* effort, const char* says) {
+    return Json{{"key", key}, {"std", std}, {"who", "machine"}, {"effort", effort}, {"says", says}};
+  };
+  routes->set_review(
+      {{"project", true},
+       {"design", true},
+       {"sha", "r1"},
+       {"standards",
+        {{"oscqr", Json::array({{{"id", 9}, {"words", "Outcomes are stated"}, {"high", true}, {"group", "overview"}},
+                                {{"id", 30}, {"words", "Outcomes at the right level"}, {"group", "content"}}})},
+         {"india", Json::array({{{"id", "in-weekly"}, {"words", "Weekly assessment"}, {"source", "SWAYAM"}}})},
+         {"groups", Json::array({{{"id", "overview"}}, {{"id", "content"}}})}}},
+       {"review",
+        {{"round", 2},
+         {"findings", Json::array()},
+         {"fixed", Json::array({{{"key", "m3"}, {"std", "oscqr-3"}, {"says", "The schedule is now given."}}})},
+         {"signedOff", nullptr}}},
+       {"fresh", Json::array({finding("m9", "oscqr-9", "major", "No course outcomes are stated."),
+                              finding("m30", "oscqr-30", "moderate", "Outcomes sit at one level."),
+                              finding("w1", "in-weekly", "minor", "Weeks 5 to 8 have no quiz.")})}});
+  open_step("review");
+  ASSERT_TRUE(wait_text("[data-fixed]", "Fixed since round 1")) << page_text();
+  EXPECT_TRUE(wait_text("[data-fixed]", "The schedule is now given."));
+  EXPECT_EQ(js("return [...document.querySelectorAll('[data-group]')].map((g) => g.dataset.group + (g.open ? '+' : "
+               "'-')).join(' ');"),
+            "high+ g:content- india-");
+  click("[data-open-all]");
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('[data-group]')].every((g) => g.open);")) << page_text();
+  EXPECT_TRUE(wait_text("[data-group='g:content'] summary", "Content and activities"));
+
+  // Declining needs a note, written in the studio bar to this screen and kept on the finding's card.
+  EXPECT_EQ(js("return [...document.querySelectorAll('[data-finding=m9] button')].find((b) => b.textContent === "
+               "'Decline').disabled;"),
+            true);
+  click("[data-finding=m9] [data-write-note]");
+  type_into(".sbar-field", "Outcomes are on the course page");
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(wait_text("[data-finding=m9] [data-note]", "Outcomes are on the course page")) << page_text();
+  screenshot("course-prep-review-groups");
+  click_text("[data-finding=m9] button", "Decline");
+  ASSERT_TRUE(wait_text("[data-finding=m9]", "Outcomes are on the course page")) << page_text();
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-finding=m9] [data-write-note]');")) << page_text();
+  click_text("[data-screen=review] button", "Save the review");
+  ASSERT_TRUE(run->pump_until([] { return !routes->posts("review").empty(); }, 10s)) << page_text();
+  const Json body = routes->posts("review").back();
+  Json declined;
+  for (const auto& f : body["review"]["findings"])
+    if (f["key"] == "m9") declined = f["decision"];
+  EXPECT_EQ(declined["state"], "declined");
+  EXPECT_EQ(declined["note"], "Outcomes are on the course page");
 }
 
 TEST_F(CoursePrep, PrepareWithAFortyLessonCourse) {

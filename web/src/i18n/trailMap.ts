@@ -371,4 +371,6 @@ export const TRAIL_MAP_EN: Record<string, string> = {
   "map13.st.Q": "Quizzes",
   "pom.notKept": "Your draft is too large to keep on this computer. Hand it in, or keep this window open.",
   "ft14.notMarkedSub": "No mark: as if you had not said",
+  "dt13.t.byBrief": "Shared by students, brief by brief. Open a brief to see its trails and class patterns.",
+  "dt13.t.noBriefs": "This course has no briefs yet.",
 };

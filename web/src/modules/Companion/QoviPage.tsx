@@ -1,5 +1,5 @@
 // The companion screen: a page for each week, built from the moments the person kept, and the end-of-term view.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import '../../frame/kit3/kit3.css';
 import './Companion.css';
 import { invoke } from '../../platform';
@@ -49,10 +49,17 @@ const lowerFirst = (s: string) => (/^\p{Lu}{2}/u.test(s) ? s : s.charAt(0).toLow
 export function QoviPage(props: QoviPageProps) {
   const courses = useStudio((st) => st.courses);
   const taught = useMemo(() => props.taught ?? readCourses(courses).filter((c) => c.teaching === true && !c.seed).map((c) => c.slug), [props.taught, courses]);
-  if (navFlags.teachMode && taught.length)
+  // A change of mode while the companion is open swaps its pages at once.
+  const teachMode = useSyncExternalStore(onModeChange, () => navFlags.teachMode);
+  if (teachMode && taught.length)
     return <TeachingPages courses={taught} open={props.open} back={props.back} openGrowing={(course) => go({ kind: 'place', id: 't-courses', page: 'step', course, step: 'growing' })} />;
   return <WeekPages {...props} taught={taught} />;
 }
+
+const onModeChange = (fn: () => void) => {
+  window.addEventListener('kelm-mode', fn);
+  return () => window.removeEventListener('kelm-mode', fn);
+};
 
 // The courses the person teaches, as the teaching places count them (not the sample ones).
 const readCourses = (v: unknown): { slug: string; teaching?: boolean; seed?: boolean }[] =>

@@ -10,3 +10,5 @@ export { AiMapScreen } from './TrailMapViews';
 export { AiLiftPanel, AiDeclaration } from './AiMap';
 export { LiftedDecisions, TrailScreen } from './TrailPages';
 export { packDecisions, writePackDecisions } from './trailPack';
+// A brief page's Decisions tab, and the teachers' way to the shared trails of a course's briefs
+export { BriefTabs, TrailBriefLinks } from './BriefDecisions';

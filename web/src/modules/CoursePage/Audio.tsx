@@ -27,6 +27,7 @@ import {
   type ScriptLine,
   type Week,
 } from './audio';
+import { heldNotesContext } from '../../frame/noteHolder';
 
 interface Proposal {
   number: number;
@@ -120,29 +121,16 @@ export function AudioScreen({ slug }: { slug: string }) {
   holder.current ??= createNoteHolder();
   const notes = holder.current;
   const openNumbers = (record?.open ?? []).map((p) => p.number).join(',');
-  const bar = useMemo<ScreenContext>(() => {
-    const open = openNumbers ? openNumbers.split(',').map(Number) : [];
-    if (!open.length) return { course: slug };
-    return {
-      course: slug,
-      to: [NOTE_TO, 'me', 'ask'],
-      toDefault: NOTE_TO.id,
-      send: {
-        [NOTE_TO.id]: async (words, _to, about) => {
-          const asked = about?.kind === 'audio' ? Number(about.ref) : NaN;
-          const key = open.includes(asked) ? asked : open[0]!;
-          const undo = notes.hold(key, words);
-          const said = words.trim();
-          return {
-            t: translate('aud.noteKept'),
-            s: said.length > 80 ? `${said.slice(0, 79)}…` : said,
-            colour: 'self',
-            undo: async () => translate({ undone: 'aud.noteUndone', newer: 'aud.noteNewer', gone: 'sbar.r.tooLate' }[undo()]),
-          };
-        },
-      },
-    };
-  }, [slug, openNumbers, notes]);
+  const bar = useMemo<ScreenContext>(
+    () =>
+      heldNotesContext(slug, NOTE_TO, notes, openNumbers ? openNumbers.split(',').map(Number) : [], (about) => (about?.kind === 'audio' ? Number(about.ref) : undefined), () => ({
+        kept: translate('aud.noteKept'),
+        undone: translate('aud.noteUndone'),
+        newer: translate('aud.noteNewer'),
+        gone: translate('sbar.r.tooLate'),
+      })),
+    [slug, openNumbers, notes],
+  );
   useBarContext(bar);
 
   if (failure) return <Page title={translate('aud.title')}><p role="alert">{failure}</p></Page>;

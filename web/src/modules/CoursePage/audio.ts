@@ -118,48 +118,5 @@ export function audioRun(answer: unknown): Run | null {
 
 export const isRunning = (run: Run | null) => run?.state === 'running';
 
-/**
- * The notes a teacher writes for the scripts (why a script is approved or left out), typed in the studio bar and
- * held here per proposal until Approve or Leave it out sends one. Every hold gives back its own undo, which puts the
- * earlier note back while the note is still the one it held (a later note is not thrown away by an older undo).
- */
-export function createNoteHolder() {
-  const notes = new Map<number, string>();
-  const views = new Set<() => void>();
-  let version = 0;
-  const changed = () => {
-    version++;
-    for (const fn of [...views]) fn();
-  };
-  return {
-    get: (key: number) => notes.get(key) ?? '',
-    version: () => version,
-    subscribe(fn: () => void) {
-      views.add(fn);
-      return () => void views.delete(fn);
-    },
-    /**
-     * Holds a note; the answer takes it back ("undone") unless another note has been held since ("newer") or the note
-     * has already gone with Approve or Leave it out ("gone").
-     */
-    hold(key: number, text: string): () => 'undone' | 'newer' | 'gone' {
-      const before = notes.get(key);
-      const held = text.trim();
-      notes.set(key, held);
-      changed();
-      return () => {
-        if (!notes.has(key)) return 'gone';
-        if (notes.get(key) !== held) return 'newer';
-        if (before === undefined) notes.delete(key);
-        else notes.set(key, before);
-        changed();
-        return 'undone';
-      };
-    },
-    drop(key: number) {
-      if (notes.delete(key)) changed();
-    },
-  };
-}
-
-export type NoteHolder = ReturnType<typeof createNoteHolder>;
+// The notes for the scripts (why a script is approved or left out) wait in a note holder per proposal.
+export { createNoteHolder, type NoteHolder } from '../../frame/noteHolder';

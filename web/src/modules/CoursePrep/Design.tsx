@@ -5,12 +5,14 @@ import { api } from '../../frame/apiCore';
 import { keep_help_draft, measure_help_draft, record_help_fact } from '../../frame/aihelp/record';
 import { useDirty } from '../../frame/dirty';
 import { ModeSwitch } from '../../frame/kit3';
-import { ErrorLine, Why, t, useLoad } from './parts';
+import { ErrorLine, Why, WhySwitch, t, useLoad } from './parts';
+import { currentLanguage } from '../../i18n/lang';
+import { methodLibrary, methodName, METHODS } from './methods';
 import { coursePath, shownError } from './prep';
 import { MakeProject } from './Project';
-import { EVIDENCE_KINDS, KNOWLEDGE, LEVELS, designChecks, nextId, readDesign, removeOutcome, verbHint, type Design as DesignRecord, type Outcome } from './design';
+import { EVIDENCE_KINDS, KNOWLEDGE, LEVELS, bloomTable, designChecks, nextId, readDesign, removeOutcome, verbHint, type Design as DesignRecord, type Outcome } from './design';
 
-type Tab = 'learners' | 'outcomes' | 'evidence' | 'activities' | 'alignment' | 'brief';
+type Tab = 'learners' | 'outcomes' | 'evidence' | 'activities' | 'alignment' | 'methods' | 'brief';
 
 interface OutcomeOption {
   text: string;
@@ -102,11 +104,13 @@ export function BackwardDesign({ slug }: { slug: string }) {
     { id: 'evidence', label: t('des.t.evidence', { n: design.evidence.length }) },
     { id: 'activities', label: t('des.t.activities', { n: design.activities.length }) },
     { id: 'alignment', label: t('des.t.alignment') },
+    { id: 'methods', label: t('des.t.methods') },
     { id: 'brief', label: t('des.t.brief') },
   ];
   const setOutcome = (i: number, patch: Partial<Outcome>) => edit({ ...design, outcomes: design.outcomes.map((o, j) => (j === i ? { ...o, ...patch } : o)) });
   return (
     <section className="cprep des" data-screen="design" data-course={slug}>
+      <WhySwitch />
       <ModeSwitch label={t('des.views')} value={tab ?? 'learners'} options={tabs} onChange={setTab} />
       {tab === 'learners' && (
         <div className="tch-sec">
@@ -228,6 +232,7 @@ export function BackwardDesign({ slug }: { slug: string }) {
               <strong>{a.id}</strong> <input aria-label={t('des.title')} value={a.title} onChange={(x) => edit({ ...design, activities: design.activities.map((y, j) => (j === i ? { ...y, title: x.target.value } : y)) })} />
               <input type="number" aria-label={t('des.minutes')} min={0} max={6000} value={a.minutes} onChange={(x) => edit({ ...design, activities: design.activities.map((y, j) => (j === i ? { ...y, minutes: Math.max(0, Math.min(6000, Number(x.target.value) || 0)) } : y)) })} />
               <OutcomeTicks outcomes={design.outcomes} chosen={a.outcomes} onChange={(outcomes) => edit({ ...design, activities: design.activities.map((y, k) => (k === i ? { ...y, outcomes } : y)) })} />
+              <MethodPick chosen={a.methods} onChange={(methods) => edit({ ...design, activities: design.activities.map((y, k) => (k === i ? { ...y, methods } : y)) })} />
             </div>
           ))}
           <button type="button" className="pane-btn" onClick={() => edit({ ...design, activities: [...design.activities, { id: nextId('T', design.activities.map((a) => a.id)), title: '', minutes: 0, lessons: [], outcomes: [], methods: [] }] })}>
@@ -267,6 +272,7 @@ export function BackwardDesign({ slug }: { slug: string }) {
               ))}
             </tbody>
           </table>
+          <BloomTable design={design} />
           {rec.value.ai?.on ? (
             <button type="button" className="pane-btn" onClick={() => void ask()}>
               {t('des.question')}
@@ -286,6 +292,7 @@ export function BackwardDesign({ slug }: { slug: string }) {
           )}
         </div>
       )}
+      {tab === 'methods' && <MethodLibrary design={design} />}
       {tab === 'brief' && <textarea className="tch-sec" aria-label={t('des.t.brief')} value={design.brief} rows={8} onChange={(e) => edit({ ...design, brief: e.target.value })} />}
       <div className="v3-btns">
         <input aria-label={t('des.note')} placeholder={t('des.note')} value={note} onChange={(e) => setNote(e.target.value)} />
@@ -308,5 +315,87 @@ function OutcomeTicks({ outcomes, chosen, onChange }: { outcomes: Outcome[]; cho
         </label>
       ))}
     </>
+  );
+}
+
+function BloomTable({ design }: { design: DesignRecord }) {
+  return (
+    <table className="des-bloom" data-bloom aria-label={t('des.bloom')}>
+      <caption>{t('des.bloom')}</caption>
+      <thead>
+        <tr>
+          <th scope="col">{t('des.knowledge')}</th>
+          {LEVELS.map((l) => (
+            <th key={l} scope="col">
+              {t(`des.l.${l}`)}
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {bloomTable(design).map((row) => (
+          <tr key={row.knowledge} data-knowledge={row.knowledge}>
+            <th scope="row">{t(`des.k.${row.knowledge}`)}</th>
+            {row.cells.map((ids, i) => (
+              <td key={LEVELS[i]} data-level={LEVELS[i]}>
+                {ids.join(', ')}
+              </td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+function MethodLibrary({ design }: { design: DesignRecord }) {
+  const [onlyUsed, setOnlyUsed] = useState(false);
+  const groups = methodLibrary(design, currentLanguage() === 'hi', onlyUsed);
+  return (
+    <div className="tch-sec" data-methods>
+      <label>
+        <input type="checkbox" checked={onlyUsed} onChange={(e) => setOnlyUsed(e.target.checked)} /> {t('des.m.onlyUsed')}
+      </label>
+      {!groups.length && <p className="tch-note">{t('des.m.noneUsed')}</p>}
+      {groups.map((g) => (
+        <section key={g.group} data-method-group={g.group}>
+          <h3>{t(`des.m.${g.group}`)}</h3>
+          {g.methods.map((m) => (
+            <article key={m.id} className="cprep-box" data-method={m.id}>
+              <h4>{m.name}</h4>
+              <p>{m.what}</p>
+              <p className="tch-note">
+                {t('des.m.evidence')} {m.evidence}
+              </p>
+              <p className="tch-note">
+                {t('des.m.studio')} {m.studio}
+              </p>
+              <p data-used-by>{m.usedBy.length ? t('des.m.usedBy', { list: m.usedBy.join(', ') }) : t('des.m.unused')}</p>
+            </article>
+          ))}
+        </section>
+      ))}
+    </div>
+  );
+}
+
+function MethodPick({ chosen, onChange }: { chosen: string[]; onChange: (ids: string[]) => void }) {
+  const hindi = currentLanguage() === 'hi';
+  return (
+    <span data-activity-methods>
+      {chosen.map((id) => (
+        <button key={id} type="button" className="chip" aria-label={t('des.m.remove', { name: methodName(id, hindi) })} onClick={() => onChange(chosen.filter((x) => x !== id))}>
+          {methodName(id, hindi)} ×
+        </button>
+      ))}
+      <select aria-label={t('des.m.add')} value="" onChange={(e) => e.target.value && onChange([...chosen, e.target.value])}>
+        <option value="">{t('des.m.add')}</option>
+        {METHODS.filter((m) => !chosen.includes(m.id)).map((m) => (
+          <option key={m.id} value={m.id}>
+            {m.name[hindi ? 1 : 0]}
+          </option>
+        ))}
+      </select>
+    </span>
   );
 }

@@ -4,7 +4,7 @@ import { useEffect, useReducer, useState } from 'react';
 import { openLessonsAt } from '../../frame/nav';
 import { markBusy, markIdle } from '../../frame/pageHelpers';
 import { ModeSwitch } from '../../frame/kit3';
-import { ErrorLine, Progress, Warn, Why, openInApp, t, units, useLoad, useRunFollower } from './parts';
+import { ErrorLine, Progress, Warn, Why, WhySwitch, openInApp, t, units, useLoad, useRunFollower } from './parts';
 import {
   KIND_PRINCIPLE, MATERIAL_KINDS, POLL_MS, TRY_FIRST, WEB_KINDS, canTryFirst, failedWhy, groupLessons, groupTodo, hindiToCheck, ideasDraft, isRunning, loadPrep, noText, otherRun, postRun, proposalCount, runDone, runStep, shownError,
   stopRun, textToCheck, timePerWeek, waitingFor, type Group, type PrepLesson, type PrepRecord, type Run, type RunState,
@@ -71,6 +71,7 @@ export function Prepare({ slug, refresh = 0 }: { slug: string; refresh?: number 
 
   return (
     <section className="cprep prep" data-screen="prepare" data-course={slug}>
+      <WhySwitch />
       <ModeSwitch label={t('prep.views')} value={view} options={views} onChange={setView} />
       {other && running && <p className="tch-note" data-other-run>{t('prep.otherRun', { done: runDone(running), total: running.total ?? 0 })}</p>}
       {view === 'draft' && <DraftView slug={slug} rec={rec} run={run} current={current} other={other} dispatch={dispatch} setError={setError} stop={stop} onProject={prep.reload} openProposals={() => setView('proposals')} />}

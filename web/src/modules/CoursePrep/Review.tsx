@@ -1,12 +1,14 @@
 // The course review: machine and AI findings against the standards, the teacher's decisions, saving and rounds.
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { openLessonsAt } from '../../frame/nav';
-import { ErrorLine, Why, openInApp, t, useLoad, useRunFollower } from './parts';
+import { ErrorLine, Why, WhySwitch, openInApp, t, useLoad, useRunFollower } from './parts';
+import { createNoteHolder, heldNotesContext, type NoteHolder } from '../../frame/noteHolder';
+import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../StudioBar';
 import { coursePath, failedWhy, isRunning, postRun, readRun, shownError, stopRun, type Run } from './prep';
 import { MakeProject } from './Project';
-import { EFFORTS, addAiFindings, canSignOff, keepDecisions, mergeReview, needsWork, nextRound, sortFindings, standardLabel, tally, type Effort, type Finding, type Review } from './review';
+import { EFFORTS, addAiFindings, canSignOff, keepDecisions, mergeReview, needsWork, nextRound, reviewGroups, standardLabel, tally, type Effort, type Finding, type Review, type ReviewGroup, type Standards } from './review';
 import { standardPrinciple } from './why';
 
 export const REVIEW_POLL_MS = 3000;
@@ -19,7 +21,12 @@ interface Server {
   sha?: string;
   project?: boolean;
   design?: boolean;
+  standards?: Standards;
 }
+
+// Notes on findings are written in the studio bar to this screen and wait on their card, with an undo.
+const NOTE_TO: BarDestination = { id: 'rev-note', audience: 'self', label: 'rev.noteTo', sub: 'rev.noteToSub', placeholder: 'rev.notePh', private: true, needs: [] };
+const aboutFinding = (f: Finding) => ({ label: t('rev.noteAbout', { std: standardLabel(f.std, t) }), kind: 'review', ref: f.key });
 
 export function CourseReview({ slug }: { slug: string }) {
   const rec = useLoad(() => api<Server>(coursePath(slug, 'review')).then((r) => r ?? {}), [slug]);
@@ -28,7 +35,25 @@ export function CourseReview({ slug }: { slug: string }) {
   const [dirty, setDirty] = useState(false);
   const [said, setSaid] = useState('');
   const [error, setError] = useState('');
-  useDirty(dirty);
+  const holder = useRef<NoteHolder<string> | null>(null);
+  holder.current ??= createNoteHolder<string>();
+  const notes = holder.current;
+  const noteVersion = useSyncExternalStore(notes.subscribe, notes.version);
+  const [openAll, setOpenAll] = useState(false);
+  const heldNotes = (review?.findings ?? []).some((f) => !f.decision && notes.get(f.key) !== '');
+  useDirty(dirty || heldNotes);
+  const noteKeys = review && review.signedOff === null ? review.findings.filter((f) => !f.decision && (needsWork(f) || f.who === 'you')).map((f) => f.key).join('\n') : '';
+  const bar = useMemo<ScreenContext>(
+    () =>
+      heldNotesContext(slug, NOTE_TO, notes, noteKeys ? noteKeys.split('\n') : [], (about) => (about?.kind === 'review' ? about.ref : undefined), () => ({
+        kept: t('rev.noteKept'),
+        undone: t('rev.noteUndone'),
+        newer: t('rev.noteNewer'),
+        gone: t('sbar.r.tooLate'),
+      })),
+    [slug, noteKeys, notes],
+  );
+  useBarContext(bar);
   const [run, setRun] = useState<Run | null>(null);
   const [plan, setPlan] = useState<Record<string, unknown> | null>(null);
   useEffect(() => {
@@ -51,6 +76,8 @@ export function CourseReview({ slug }: { slug: string }) {
   if (!rec.value || !review) return rec.error ? <p data-screen="review">{rec.error}</p> : <p>…</p>;
   if (!rec.value.project) return <MakeProject slug={slug} why="rev.needProject" onMade={rec.reload} />;
   const change = (key: string, patch: Partial<Finding>) => {
+    // A note that went with a decision no longer waits on its card.
+    if (patch.decision) notes.drop(key);
     setReview({ ...review, findings: review.findings.map((f) => (f.key === key ? { ...f, ...patch } : f)) });
     setDirty(true);
     setSaid('');
@@ -72,12 +99,27 @@ export function CourseReview({ slug }: { slug: string }) {
     }
   };
   const c = tally(review);
-  const sorted = sortFindings(review.findings);
+  const groups = reviewGroups(review, rec.value.standards);
   const open = review.signedOff === null;
+  const card = (f: Finding) => <FindingCard key={f.key} f={f} roundOpen={open} note={notes.get(f.key)} standards={rec.value!.standards} onChange={(p) => change(f.key, p)} />;
   return (
-    <section className="cprep rev" data-screen="review" data-course={slug}>
+    <section className="cprep rev" data-screen="review" data-course={slug} data-notes={noteVersion}>
+      <WhySwitch />
       <p>{t('rev.intro')}</p>
       {!rec.value.design && <p className="tch-note">{t('rev.noDesign')}</p>}
+      <p data-tally>{t('rev.tally', { work: c.work, open: c.open, present: c.present, yours: c.yours, platform: c.platform })}</p>
+      {review.round > 1 && review.fixed.length > 0 && (
+        <section className="cprep-box" data-fixed>
+          <h3>{t('rev.fixedSince', { n: review.round - 1 })}</h3>
+          <ul>
+            {review.fixed.map((f) => (
+              <li key={f.key}>
+                <strong>{standardLabel(f.std, t)}</strong> {f.says}
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
       <AiBox
         server={rec.value}
         review={review}
@@ -100,12 +142,14 @@ export function CourseReview({ slug }: { slug: string }) {
           setDirty(true);
         }}
       />
-      <p data-tally>{t('rev.tally', { work: c.work, open: c.open, present: c.present, yours: c.yours, platform: c.platform })}</p>
-      <ul>
-        {sorted.map((f) => (
-          <FindingCard key={f.key} f={f} roundOpen={open} onChange={(p) => change(f.key, p)} />
-        ))}
-      </ul>
+      <button type="button" className="pane-btn" data-open-all disabled={openAll} onClick={() => setOpenAll(true)}>
+        {t('rev.openAll')}
+      </button>
+      {groups.map((g) => (
+        <GroupBox key={`${g.id}${openAll ? ':all' : ''}`} g={g} openAll={openAll}>
+          {g.findings.map(card)}
+        </GroupBox>
+      ))}
       {review.signedOff ? (
         <>
           <p>{t('rev.signedOff', { n: review.signedOff.round })}</p>
@@ -140,14 +184,42 @@ export function CourseReview({ slug }: { slug: string }) {
   );
 }
 
-function FindingCard({ f, roundOpen, onChange }: { f: Finding; roundOpen: boolean; onChange: (p: Partial<Finding>) => void }) {
-  const [note, setNote] = useState(f.decision?.note ?? '');
+function GroupBox({ g, openAll, children }: { g: ReviewGroup; openAll: boolean; children: ReactNode }) {
+  const [open, setOpen] = useState(g.open || openAll);
+  const title = g.id.startsWith('g:') ? groupTitle(g.id.slice(2)) : t(`rev.grp.${g.id}`);
+  const note = { high: 'rev.highNote', india: 'rev.indiaNote', yours: 'rev.yoursNote' }[g.id];
+  return (
+    <details className="cprep-group" data-group={g.id} open={open} onToggle={(e) => setOpen((e.target as HTMLDetailsElement).open)}>
+      <summary>
+        {title} <span className="chip">{g.findings.length}</span>
+      </summary>
+      {note && <p className="tch-note">{t(note)}</p>}
+      <ul>{children}</ul>
+    </details>
+  );
+}
+
+/** An OSCQR group's title from the catalogue, or its id when the catalogue has none. */
+function groupTitle(id: string): string {
+  const key = `rev.g.${id}`;
+  const text = t(key);
+  return text === key ? id : text;
+}
+
+function standardWords(std: string, standards: Standards | undefined): string {
+  const m = /^oscqr-(\d+)$/.exec(std);
+  if (m) return standards?.oscqr?.find((s) => String(s.id) === m[1] || s.id === std)?.words ?? '';
+  const s = standards?.india?.find((x) => x.id === std);
+  return s ? [s.words, s.source].filter(Boolean).join(' · ') : '';
+}
+
+function FindingCard({ f, roundOpen, note, standards, onChange }: { f: Finding; roundOpen: boolean; note: string; standards: Standards | undefined; onChange: (p: Partial<Finding>) => void }) {
   const machine = f.who === 'machine' || f.who === 'ai';
   const d = f.decision;
   return (
     <li className="cprep-box" data-finding={f.key} data-work={needsWork(f)}>
       <p>
-        <small>{f.who === 'ai' ? t('rev.whoAi', { model: f.model ?? '' }) : t(`rev.who.${f.who}`)}</small> <strong>{standardLabel(f.std, t)}</strong>
+        <small>{f.who === 'ai' ? t('rev.whoAi', { model: f.model ?? '' }) : t(`rev.who.${f.who}`)}</small> <strong>{standardLabel(f.std, t)}</strong> {standardWords(f.std, standards)}
         {f.effort && <span className="chip">{t(`rev.e.${f.effort}`)}</span>}
       </p>
       {f.says && <p>{f.says}</p>}
@@ -185,7 +257,12 @@ function FindingCard({ f, roundOpen, onChange }: { f: Finding; roundOpen: boolea
                 </option>
               ))}
             </select>
-            <input aria-label={t('rev.note')} placeholder={t('rev.note')} value={note} onChange={(e) => setNote(e.target.value)} />
+            <span className="cprep-note" data-note-box>
+              {note ? <q data-note>{note}</q> : <small>{t('rev.noNote')}</small>}{' '}
+              <button type="button" className="pane-btn" data-write-note onClick={() => studioBar.ops.write({ to: NOTE_TO.id, about: aboutFinding(f), text: note })}>
+                {t(note ? 'rev.changeNote' : 'rev.writeNote')}
+              </button>
+            </span>
             {machine && (
               <>
                 <button type="button" className="pane-btn" onClick={() => onChange({ decision: { state: 'accepted', effort: f.effort, note } })}>

@@ -139,3 +139,12 @@ export function designSummaryOf(rec: { design?: unknown; sha?: unknown } | null)
   const d = readDesign(rec.design);
   return { saved: typeof rec.sha === 'string' && rec.sha !== '', outcomes: d.outcomes.length, evidence: d.evidence.length, activities: d.activities.length };
 }
+
+/** The Bloom table: knowledge kinds as rows, levels as columns, each cell the ids of the outcomes there. Outcomes
+ * without a level or a kind have no cell. */
+export function bloomTable(d: Pick<Design, 'outcomes'>): { knowledge: string; cells: string[][] }[] {
+  return KNOWLEDGE.map((knowledge) => ({
+    knowledge,
+    cells: LEVELS.map((level) => d.outcomes.filter((o) => o.knowledge === knowledge && o.process === level).map((o) => o.id)),
+  }));
+}

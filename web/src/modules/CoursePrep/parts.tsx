@@ -7,7 +7,7 @@ import { invoke } from '../../platform';
 import { go } from '../../frame/nav';
 import { fitsLimit } from './moodle';
 import { isRunning, readRun, runDone, shownError, type Run } from './prep';
-import { useWhyMode, whyLine } from './why';
+import { setWhyMode, useWhyMode, whyLine } from './why';
 
 export function ErrorLine({ text }: { text: string }) {
   if (!text) return null;
@@ -26,6 +26,16 @@ export function Why({ principle }: { principle: string | undefined }) {
       {line}
     </p>
   ) : null;
+}
+
+/** The switch of why mode: every why line of the screens follows it. */
+export function WhySwitch() {
+  const on = useWhyMode();
+  return (
+    <label className="cprep-why-switch" data-why-switch title={t('why.modeSub')}>
+      <input type="checkbox" checked={on} onChange={(e) => setWhyMode(e.target.checked)} /> {t('why.mode')}
+    </label>
+  );
 }
 
 export function Warn({ children, ok }: { children: ReactNode; ok?: boolean }) {

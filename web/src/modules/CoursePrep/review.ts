@@ -104,3 +104,53 @@ export function reviewSummaryOf(rec: { fresh?: Finding[]; review?: Review; proje
   const r = mergeReview(Array.isArray(rec.fresh) ? rec.fresh : [], rec.review);
   return { open: r.findings.filter(undecided).length, work: r.findings.filter(needsWork).length, project: !!rec.project, signedOff: !!r.signedOff };
 }
+
+export interface Standards {
+  oscqr?: { id: string | number; words?: string; high?: boolean; group?: string }[];
+  india?: { id: string; words?: string; high?: boolean; source?: string }[];
+  groups?: { id: string }[];
+}
+
+/** A standard's id as findings name it: OSCQR numbers as "oscqr-{n}". */
+const stdKey = (id: string | number) => (typeof id === 'number' || /^\d+$/.test(id) ? `oscqr-${id}` : id);
+
+export interface ReviewGroup {
+  /** "high", an OSCQR group id as "g:{id}", "india", "present", "yours" or "platform". */
+  id: string;
+  findings: Finding[];
+  /** Open when the screen first shows it. */
+  open: boolean;
+}
+
+/**
+ * The review's groups in screen order, empty ones left out: findings needing work of the highest-weighted standards
+ * (open at first), those of each OSCQR group (an OSCQR standard in no listed group goes to "g:other"), the India
+ * layer, then what is sufficiently present, the teacher's own checks for standards the AI did not look at, and the
+ * platform's.
+ */
+export function reviewGroups(r: Review, standards: Standards | null | undefined): ReviewGroup[] {
+  const info = new Map<string, { high: boolean; group?: string }>();
+  for (const s of standards?.oscqr ?? []) info.set(stdKey(s.id), { high: s.high === true, group: s.group });
+  for (const s of standards?.india ?? []) info.set(s.id, { high: s.high === true });
+  const sorted = sortFindings(r.findings);
+  const work = sorted.filter(needsWork);
+  const high = work.filter((f) => info.get(f.std)?.high);
+  const rest = work.filter((f) => !info.get(f.std)?.high);
+  const india = rest.filter((f) => f.std.startsWith('in-'));
+  const oscqr = rest.filter((f) => !f.std.startsWith('in-'));
+  const ids = (standards?.groups ?? []).map((g) => String(g.id));
+  const groupOf = (f: Finding) => {
+    const g = info.get(f.std)?.group;
+    return g !== undefined && ids.includes(String(g)) ? String(g) : 'other';
+  };
+  const aiStds = new Set(r.findings.filter((f) => f.who === 'ai').map((f) => f.std));
+  const groups: ReviewGroup[] = [
+    { id: 'high', findings: high, open: true },
+    ...[...ids, 'other'].map((g) => ({ id: `g:${g}`, findings: oscqr.filter((f) => groupOf(f) === g), open: false })),
+    { id: 'india', findings: india, open: false },
+    { id: 'present', findings: sorted.filter((f) => (f.who === 'machine' || f.who === 'ai') && !needsWork(f)), open: false },
+    { id: 'yours', findings: sorted.filter((f) => f.who === 'you' && !aiStds.has(f.std)), open: false },
+    { id: 'platform', findings: sorted.filter((f) => f.who === 'platform'), open: false },
+  ];
+  return groups.filter((g) => g.findings.length > 0);
+}

@@ -18,6 +18,8 @@ const termsetView = (slug: string) => ({ kind: 'place', id: 't-courses', page: '
 
 // The AI map of the course design lives with the companion's screens, loaded when a course page first shows it.
 const AiCourseDesignMap = lazy(() => import('../Companion').then((m) => ({ default: m.AiCourseDesignMap })));
+// The students' shared decision trails, brief by brief
+const TrailBriefLinks = lazy(() => import('../Companion').then((m) => ({ default: m.TrailBriefLinks })));
 
 const BUILD: readonly Exclude<StepId, 'growing'>[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page'];
 
@@ -142,6 +144,11 @@ export function CoursePage({ slug }: { slug: string }) {
             </button>
           </li>
         </ul>
+      </section>
+      <section className="tch-sec" data-trails>
+        <Suspense fallback={<Loading />}>
+          <TrailBriefLinks course={slug} />
+        </Suspense>
       </section>
       <section className="tch-sec" data-aimap-design>
         <Suspense fallback={<Loading />}>

@@ -1,6 +1,6 @@
 // The page of one wire thing: header and meta line, its text, files to download, what hangs on it, the held
 // feedback or jury notes of a hand-in, and the actions the server allows the person.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath, outboxItems, takeFromOutbox, watchOutbox } from '../../frame/outbox';
@@ -14,6 +14,9 @@ import { formOf, wirePath } from './make';
 import { studioBar, useBarContext } from '../StudioBar';
 import { heldContext, returnAllFromPage } from './heldBar';
 import { bodyExtras, ownerLine, downloadFile, heldTexts, waitingReplies, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
+
+// A brief's page in its course has a Decisions tab beside the brief, from the companion, loaded when first shown.
+const BriefTabs = lazy(() => import('../Companion').then((m) => ({ default: m.BriefTabs })));
 
 const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
 const ASKS: Record<string, [label: string, ask: string, done: string]> = {
@@ -246,7 +249,7 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
   };
   const readsOnly = thing.role === 'student' && (thing.kind === 'feedback' || thing.kind === 'jurynote');
   const versions = list(thing.data.versions).reverse();
-  return (
+  const page = (
     <article className={`wire-thing${embedded ? ' is-embedded' : ''}`} data-thing={String(thing.id)}>
       <p className="v3-sub">
         {parent ? (
@@ -372,5 +375,14 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
       {done && <p className="v3-said" role="status">{done}</p>}
       {error && <p className="v3-said is-err" role="alert">{error}</p>}
     </article>
+  );
+  const brief = Number(thing.id);
+  if (embedded || thing.kind !== 'brief' || thing.state === 'draft' || !Number.isInteger(brief)) return page;
+  return (
+    <Suspense fallback={page}>
+      <BriefTabs course={slug} brief={brief} title={translateTitle(thing.title)} teacher={thing.role === 'teacher'}>
+        {page}
+      </BriefTabs>
+    </Suspense>
   );
 }

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { QoviPage } from '../../../src/modules/Companion';
+import { setMode } from '../../../src/frame/nav';
 import { newWeekPage } from '../../../src/modules/Companion/weekPage';
 import { makeFakeCore } from '../../frame/fakeCore';
 
@@ -70,5 +71,17 @@ describe('the companion screen', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'Feedback pages' }));
     expect(await screen.findByText('After Early crit')).toBeTruthy();
     expect(screen.getAllByRole('button', { name: 'Open' })).toHaveLength(1);
+  });
+
+  it('swaps to the teaching pages at once when the mode changes while it is open, and back', async () => {
+    core();
+    const { container } = render(<QoviPage today="2026-03-07" taught={['form-101']} />);
+    await screen.findByText("This week's moments");
+    expect(container.querySelector('.qovi-teach')).toBeNull();
+    act(() => setMode('teach'));
+    await waitFor(() => expect(container.querySelector('.qovi-teach')).not.toBeNull(), { timeout: 3000 });
+    act(() => setMode('learn'));
+    await screen.findByText("This week's moments");
+    expect(container.querySelector('.qovi-teach')).toBeNull();
   });
 });
