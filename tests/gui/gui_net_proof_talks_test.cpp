@@ -100,6 +100,12 @@ class ProofTalks : public ::testing::Test {
     service = new SignInService(*server);
     teaching = new TeachingRoutes(*server);
     proof = new ProofRoutes(*server, {kCourse, kStudied});
+    // Who the page's person is: the evidence pack keeps its draft under this user name.
+    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
+      CourseServer::Answer a;
+      a.body = R"({"username":"tara","name":"Tara Nair"})";
+      return std::optional<CourseServer::Answer>(a);
+    });
     Json people = Json::array({{{"name", "Asha"}}});
     teaching->set_courses(Json::array({{{"slug", kCourse},
                                         {"title", "Form and Space"},
