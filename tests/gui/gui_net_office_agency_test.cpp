@@ -233,6 +233,24 @@ TEST_F(OfficeAgency, DraftSentBackWithItsReasonFromTheBar) {
             Json({{"version", 2}, {"note", "Add the lab safety item"}}));
 }
 
+// The head asks the agency in the studio bar; the request goes to the route with its blanks collapsed and the
+// answer names the desk's assistant.
+TEST_F(OfficeAgency, AgencyAskedInTheStudioBar) {
+  open_place("agency");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-block=\"work\"] .od-ask');", 60s)) << text_of("body");
+  ASSERT_TRUE(click_button("Find the assistant", "[data-block=\"work\"]"));
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field')?.placeholder.includes('The agency');"))
+      << text_of("body");
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
+  kelm::testing::type_text(*run, "Draft  the agenda   for DPC");
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field').value === 'Draft  the agenda   for DPC';"));
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(wait_for("return document.querySelector('.od-routed')?.innerText.includes('Agenda desk takes this');"))
+      << text_of("body");
+  EXPECT_EQ(office->last("POST", "agency/varo-design/route").body, Json({{"text", "Draft the agenda for DPC"}}));
+  screenshot("office-agency-asked");
+}
+
 TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {
   open_place("rules");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-rule=\"r2\"]');", 60s)) << text_of("body");

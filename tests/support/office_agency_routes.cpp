@@ -258,6 +258,15 @@ CourseServer::Answer OfficeAgencyRoutes::agency(const std::string& method, const
       return reply(200, {{"items", json::array()}, {"proposals", proposals}, {"drafts", json::array()}});
     }
   }
+  // The agency routes a request to the committee desk's assistant.
+  if (method == "POST" && what == "route")
+    return reply(200, {{"desk", "dpc"},
+                       {"assistant", "100"},
+                       {"name", "Agenda desk"},
+                       {"state", "active"},
+                       {"action", "send-agenda"},
+                       {"why", {"agenda", "meeting"}},
+                       {"sure", true}});
   if (what == "drafts" && p.size() >= 4 && p[3] == draft_["id"]) {
     if (method == "GET" && p.size() == 4) return reply(200, draft_);
     if (method == "POST" && p.size() == 5 && p[4] == "back") {

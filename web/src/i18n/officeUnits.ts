@@ -1457,6 +1457,11 @@ export const OU_TE: Record<string, string> = {
 
 // Agency, rules library and handovers, the person's own Office day, New accounts and recognised schools.
 export const OD_EN: Record<string, string> = {
+  // Asking the agency in the studio bar
+  "ag.ask.routedTo": "Asked the agency: “{request}”",
+  "ag.ask.agency": "The agency",
+  "ag.ask.sub": "Goes to the assistant whose desk fits it",
+  "ofc.t.f.timetable": "Timetable",
   // Drafts, Run now
   "ag.p.noteKept": "Kept on the page: why it goes back",
   "ag.p.noteAsWas": "The note is as it was.",
@@ -2116,6 +2121,11 @@ export const OD_EN: Record<string, string> = {
   "ag.ask.made": "The task is made; its draft comes to the board.",
 };
 export const OD_HI: Record<string, string> = {
+  // Asking the agency in the studio bar
+  "ag.ask.routedTo": "एजेंसी से पूछा: “{request}”",
+  "ag.ask.agency": "एजेंसी",
+  "ag.ask.sub": "उस सहायक के पास जाता है जिसकी डेस्क इसके लायक है",
+  "ofc.t.f.timetable": "समय-सारणी",
   // Drafts, Run now
   "ag.p.noteKept": "पेज पर रखा गया: यह वापस क्यों जाता है",
   "ag.p.noteAsWas": "टिप्पणी पहले जैसी है।",
@@ -2775,6 +2785,11 @@ export const OD_HI: Record<string, string> = {
   "ag.ask.made": "काम बन गया; इसका मसौदा बोर्ड पर आएगा।",
 };
 export const OD_TA: Record<string, string> = {
+  // Asking the agency in the studio bar
+  "ag.ask.routedTo": "முகமையிடம் கேட்டது: “{request}”",
+  "ag.ask.agency": "முகமை",
+  "ag.ask.sub": "பொருந்தும் மேசையின் உதவியாளரிடம் செல்லும்",
+  "ofc.t.f.timetable": "கால அட்டவணை",
   // Drafts, Run now
   "ag.p.noteKept": "பக்கத்தில் வைக்கப்பட்டது: ஏன் திரும்ப அனுப்பப்படுகிறது",
   "ag.p.noteAsWas": "குறிப்பு முன்பு இருந்தபடியே உள்ளது.",
@@ -3434,6 +3449,11 @@ export const OD_TA: Record<string, string> = {
   "ag.ask.made": "பணி உருவானது; அதன் வரைவு பலகைக்கு வரும்.",
 };
 export const OD_TE: Record<string, string> = {
+  // Asking the agency in the studio bar
+  "ag.ask.routedTo": "ఏజెన్సీని అడిగారు: “{request}”",
+  "ag.ask.agency": "ఏజెన్సీ",
+  "ag.ask.sub": "సరిపోయే డెస్క్ సహాయకుడికి వెళ్తుంది",
+  "ofc.t.f.timetable": "టైమ్‌టేబుల్",
   // Drafts, Run now
   "ag.p.noteKept": "పేజీలో ఉంచబడింది: ఎందుకు వెనక్కి వెళ్తుంది",
   "ag.p.noteAsWas": "గమనిక మునుపటిలాగే ఉంది.",

@@ -724,16 +724,20 @@ function Work({ unit, head, assistants }: { unit: string; head: boolean; assista
   }, [unit]);
   useEffect(load, [load]);
   const runnerOn = work?.runner?.on === true;
-  const ask = async () => {
-    const request = routeText(text);
-    if (!request) return;
+  // The request is typed in the studio bar: blanks collapsed, at most 200 characters, then routed to a desk.
+  const route = async (words: string): Promise<Receipt> => {
+    const request = routeText(words);
+    setText(request);
     try {
       setRouted(await post<typeof routed>(agencyPath(unit, 'route'), { text: request }));
       setSaid(null);
+      return { t: translate('ag.ask.routedTo', { request }) };
     } catch (e) {
       setSaid({ ok: false, text: refusalText(e) });
+      return { t: refusalText(e), colour: 'danger' };
     }
   };
+  const openAsk = useBarKeep('agency-ask', 'ag.ask.label', route, 200, { name: translate('ag.ask.agency'), sub: 'ag.ask.sub' });
   const make = async (agent: string, action: string | undefined, isRouted: boolean) => {
     try {
       await post(agencyPath(unit, 'tasks'), { agent, title: routeText(text), ...(action ? { action } : {}), routed: isRouted });
@@ -774,11 +778,10 @@ function Work({ unit, head, assistants }: { unit: string; head: boolean; assista
       )}
       {head && runnerOn && (
         <div className="od-ask">
-          <label className="ou-field od-wide">
-            {translate('ag.ask.label')}
-            <textarea name="ask" value={text} maxLength={400} onChange={(e) => setText(e.target.value)} />
-          </label>
-          <Button onClick={() => void ask()}>{translate('ag.ask.send')}</Button>
+          <p className="ou-field od-wide">
+            <span>{translate('ag.ask.label')}</span> {text && <q className="ou-reason">{text}</q>}
+          </p>
+          <Button onClick={openAsk}>{translate('ag.ask.send')}</Button>
           {routed && (
             <div className="od-routed">
               <p>

@@ -5,7 +5,7 @@ import { translate } from '../../i18n/lang';
 import { Button, Buttons, Dialog, Loading, Said } from '../../frame/kit3';
 import { get, post, refusalText, roomsPath, type RoomsOverview } from './api';
 import { defaultTerm, PLACE_KINDS, placeBody, readPlace, readTimetable, timeText, venueSummary, type Place, type PlaceForm, type TimetableRow } from './booking';
-import { CloseButton, SaidText } from './parts';
+import { CloseButton, KindMark, SaidText } from './parts';
 
 type FullPlace = Place & { approver?: string; inCharge?: string; inChargeMember?: string; bookable?: string[]; lab?: string; labName?: string; notes?: string };
 type Overview = RoomsOverview & { workers?: { member: string; name: string }[]; labs?: { id: string; name: string }[] };
@@ -47,7 +47,7 @@ export function Places({ unit }: { unit: string }) {
         {places.map((p) => (
           <li key={p.slug} className="ou-row" data-place={p.slug}>
             <span>
-              {p.name} · {translate(`rms.kind.${p.kind}`)} · {p.capacity == null ? translate('rms.p.capUnknown') : translate('rms.p.cap', { n: p.capacity })} ·{' '}
+              <KindMark kind={p.kind} /> {p.name} · {translate(`rms.kind.${p.kind}`)} · {p.capacity == null ? translate('rms.p.capUnknown') : translate('rms.p.cap', { n: p.capacity })} ·{' '}
               {translate(`rms.p.appr.${p.approver ?? 'none'}`)}
               {p.inCharge ? ` · ${translate('rms.p.inCharge', { name: p.inCharge })}` : ''}
               {p.bookable?.length ? ` · ${p.bookable.map((b) => translate(`rms.p.who.${b}`)).join(', ')}` : ''}

@@ -1,6 +1,6 @@
 // A working person's own Office: Today (what needs them, projects' alerts, their teaching), Deadlines (every dated
 // thing in a window with its source), Projects and Institute (the institution's systems and their own links).
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { blobBase64 } from '../../frame/base64';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { push } from '../../frame/undo';
@@ -46,6 +46,12 @@ import {
   type Term,
 } from './today';
 import { CloseButton, TextField } from './dayParts';
+import { useOfficeAccess } from './officeAccess';
+import { pageView } from './officeNav';
+import { go as goTo } from '../../frame/nav';
+
+// The timetable's today page of a unit, embedded on Today; it comes with the Office page's own code.
+const TimetableToday = lazy(() => import('../Office').then((m) => ({ default: m.TimetablePage })));
 import './officeDay.css';
 
 const localDay = () => {
@@ -75,7 +81,8 @@ export function UnitsToday() {
   const [me, setMe] = useState<UnitsMe | null | undefined>(undefined);
   const [needs, setNeeds] = useState<NeedItem[]>([]);
   const [projects, setProjects] = useState<ProjectRow[]>([]);
-  const [filter, setFilter] = useState<'all' | 'teaching' | 'admin' | 'projects'>('all');
+  const [filter, setFilter] = useState<'all' | 'teaching' | 'admin' | 'projects' | 'timetable'>('all');
+  const access = useOfficeAccess(me ?? null, me !== undefined);
   const today = localDay();
 
   useEffect(() => {
@@ -120,6 +127,8 @@ export function UnitsToday() {
   const alerts = projects.flatMap((p) => (p.alerts ?? []).map((a) => ({ ...a, project: p.title }))).sort((a, b) => a.days - b.days);
   const show = (what: string) => filter === 'all' || filter === what;
   const firstUnit = officeUnits(me)[0]?.slug ?? '';
+  // Units whose timetable today page the person may open.
+  const timetables = officeUnits(me).filter((u) => access?.find((a) => a.slug === u.slug)?.pages.includes('tt-today'));
 
   return (
     <section className="od-today" data-screen="today">
@@ -128,7 +137,7 @@ export function UnitsToday() {
         label={translate('ofc.t.title')}
         value={filter}
         onChange={setFilter}
-        tabs={(['all', 'teaching', 'admin', 'projects'] as const).map((id) => ({ id, label: translate(`ofc.t.f.${id}`) }))}
+        tabs={(['all', 'teaching', 'admin', 'projects', ...(timetables.length ? (['timetable'] as const) : [])] as const).map((id) => ({ id, label: translate(`ofc.t.f.${id}`) }))}
       />
       {show('admin') && (
         <div className="od-block" data-block="needs">
@@ -191,6 +200,17 @@ export function UnitsToday() {
           </ul>
         </div>
       )}
+      {show('timetable') &&
+        timetables.map((u) => {
+          const role = access?.find((a) => a.slug === u.slug)?.role;
+          return (
+            <div key={u.slug} className="od-block" data-block="timetable" data-unit={u.slug}>
+              <Suspense fallback={<Loading />}>
+                <TimetableToday place="tt-today" unit={u.slug} unitShort={unitName(u)} unitRole={role} embed="today" go={(id) => goTo(pageView(id, u, role ?? null) as never)} />
+              </Suspense>
+            </div>
+          );
+        })}
     </section>
   );
 }

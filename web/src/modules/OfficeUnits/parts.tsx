@@ -93,3 +93,14 @@ export function BarNote({ id, label, to, note, keep, opened = false }: { id: str
     </div>
   );
 }
+
+// Each kind of place has its mark beside its name; the kind is also said in words wherever the mark is shown.
+const KIND_MARKS: Record<string, string> = { room: '▭', studio: '✎', lab: '⚗', workshop: '⚒', auditorium: '◠' };
+
+export function KindMark({ kind }: { kind?: string }) {
+  return (
+    <span className="ou-kind" aria-hidden="true" data-kind={kind ?? 'room'}>
+      {KIND_MARKS[kind ?? 'room'] ?? KIND_MARKS.room}
+    </span>
+  );
+}

@@ -1,9 +1,18 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { AccountsScreen, OfficeUnitsPage, resetUnitsMe } from '../../../src/modules/OfficeUnits';
 import { makeFakeCore } from '../../frame/fakeCore';
+
+// The Office page itself is another module's; here it only has to say what it was asked to embed.
+vi.mock('../../../src/modules/Office', () => ({
+  TimetablePage: (p: { unit: string; place: string; embed?: string }) => (
+    <p data-embed={p.unit}>
+      {p.place} {p.embed}
+    </p>
+  ),
+}));
 
 const unit = (slug: string, short: string) => ({ slug, name: short, short, institution: { slug: 'varo', name: 'Varo Institute' }, domains: [{ domain: 'varo.edu' }] });
 const ME = {
@@ -22,6 +31,9 @@ function core() {
     const path = String(args.path);
     if (path === '/v1/units/me') return ME;
     if (path === '/v1/units/handovers/mine') return { handovers: [] };
+    // The timetable service gives the head of design a timetable role; craft has no timetable for this person.
+    if (path === '/v1/office/design/me') return { roles: ['head'], can: {} };
+    if (path === '/v1/office/design/terms') return { terms: [] };
     if (path === '/v1/units/design') return { ...unit('design', 'Design'), name: 'School of Design', kind: 'school', words: { head: 'Dean' } };
     throw { kind: 'http', status: 404, code: 'not-here', message: 'Not here.' };
   });
@@ -105,5 +117,21 @@ describe('the route guard', () => {
     fireEvent.click(screen.getByText('Save the names'));
     expect(await screen.findByText('A name is needed.')).toBeTruthy();
     expect(posts(c)).toEqual([]);
+  });
+});
+
+describe('Office today', () => {
+  it('embeds the timetable’s today page of each unit whose today page the person may open', async () => {
+    core();
+    render(<OfficeUnitsPage place="today" unit="design" />);
+    await waitFor(() => {
+      if (!document.querySelector('[data-embed="design"]')) throw new Error('not embedded yet');
+    });
+    expect(document.querySelector('[data-embed="design"]')!.textContent).toBe('tt-today today');
+    expect(document.querySelector('[data-embed="craft"]')).toBeNull();
+    fireEvent.click(screen.getByRole('tab', { name: 'Teaching' }));
+    expect(document.querySelector('[data-embed]')).toBeNull();
+    fireEvent.click(screen.getByRole('tab', { name: 'Timetable' }));
+    expect(document.querySelector('[data-embed="design"]')).not.toBeNull();
   });
 });
