@@ -127,6 +127,14 @@ class OfficeUnits : public ::testing::Test {
     ASSERT_TRUE(run->wait_shell_started());
     ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
   }
+  // The studio stops (its requests finish or are cancelled) before the double it talks to goes.
+  static void TearDownTestSuite() {
+    delete run;
+    run = nullptr;
+    delete units;
+    delete service;
+    delete server;
+  }
 };
 
 TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {

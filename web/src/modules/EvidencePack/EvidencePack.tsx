@@ -99,6 +99,12 @@ function PackPage(props: EvidencePackProps & { user: string }) {
   const call: Api = props.deps?.api ?? ((p, o) => api(p, o));
   const base = `/v1/courses/${encodeURIComponent(props.course)}/proof`;
   const [state, setState] = useState<ProofState | null>(null);
+  // The server's answer as it came: the term's panels read their own fields of it.
+  const [raw, setRaw] = useState<unknown>(null);
+  const take = (a: unknown) => {
+    setRaw(a);
+    setState(readProofState(a));
+  };
   const [error, setError] = useState<string | null>(null);
   const [said, setSaid] = useState<string | null>(null);
   const [tab, setTab] = useState<Tab>('build');
@@ -106,7 +112,7 @@ function PackPage(props: EvidencePackProps & { user: string }) {
   useEffect(() => {
     let live = true;
     call(base).then(
-      (a) => live && setState(readProofState(a)),
+      (a) => live && take(a),
       (e: unknown) => live && setError(failureText(e)),
     );
     return () => {
@@ -116,7 +122,7 @@ function PackPage(props: EvidencePackProps & { user: string }) {
   }, [base]);
   const post = async (path: string, body: unknown): Promise<boolean> => {
     try {
-      setState(readProofState(await call(`${base}/${path}`, { method: 'POST', body })));
+      take(await call(`${base}/${path}`, { method: 'POST', body }));
       return true;
     } catch (e) {
       setSaid(failureText(e));
@@ -155,7 +161,7 @@ function PackPage(props: EvidencePackProps & { user: string }) {
       {tab === 'term' && <Term state={state} post={post} />}
       {tab === 'term' && (
         <Suspense fallback={<Loading />}>
-          <TermPanels course={props.course} state={state as never} onState={(s) => setState(s as unknown as ProofState)} />
+          <TermPanels course={props.course} state={(raw ?? {}) as never} onState={take} />
         </Suspense>
       )}
       {tab === 'outcomes' && <Outcomes state={state} post={post} />}
