@@ -231,12 +231,17 @@ TEST_F(OfficeAgency, DraftSentBackWithItsReasonFromTheBar) {
       << text_of(".od-draft");
   EXPECT_EQ(office->last("POST", "agency/varo-design/drafts/d7/back").body,
             Json({{"version", 2}, {"note", "Add the lab safety item"}}));
+  ASSERT_TRUE(click_button("Close", ".od-draft"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('.od-draft');"));
 }
 
 // The head asks the agency in the studio bar; the request goes to the route with its blanks collapsed and the
 // answer names the desk's assistant.
 TEST_F(OfficeAgency, AgencyAskedInTheStudioBar) {
   open_place("agency");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"agency\"] [role=tablist]');", 60s))
+      << text_of("body");
+  ASSERT_TRUE(click_button("Chart", "[data-screen=\"agency\"] [role=tablist]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-block=\"work\"] .od-ask');", 60s)) << text_of("body");
   ASSERT_TRUE(click_button("Find the assistant", "[data-block=\"work\"]"));
   ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field')?.placeholder.includes('The agency');"))

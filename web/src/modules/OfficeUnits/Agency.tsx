@@ -706,6 +706,15 @@ function DraftRoute({ d }: { d: Draft }) {
 
 // --- work and asking the agency ---
 
+/** Declares the agency to the studio bar and opens the bar on it. */
+function AskInBar({ route }: { route: (words: string) => Promise<Receipt> }) {
+  const open = useBarKeep('agency-ask', 'ag.ask.label', route, 200, { name: translate('ag.ask.agency'), sub: 'ag.ask.sub' });
+  useEffect(() => {
+    open();
+  }, [open]);
+  return null;
+}
+
 interface WorkAnswer {
   runner?: { on?: boolean; why?: string };
   agency?: string;
@@ -737,7 +746,8 @@ function Work({ unit, head, assistants }: { unit: string; head: boolean; assista
       return { t: refusalText(e), colour: 'danger' };
     }
   };
-  const openAsk = useBarKeep('agency-ask', 'ag.ask.label', route, 200, { name: translate('ag.ask.agency'), sub: 'ag.ask.sub' });
+  // The bar takes the request only once the head asks, so the agency is the bar's newest destination then.
+  const [asking, setAsking] = useState(0);
   const make = async (agent: string, action: string | undefined, isRouted: boolean) => {
     try {
       await post(agencyPath(unit, 'tasks'), { agent, title: routeText(text), ...(action ? { action } : {}), routed: isRouted });
@@ -781,7 +791,8 @@ function Work({ unit, head, assistants }: { unit: string; head: boolean; assista
           <p className="ou-field od-wide">
             <span>{translate('ag.ask.label')}</span> {text && <q className="ou-reason">{text}</q>}
           </p>
-          <Button onClick={openAsk}>{translate('ag.ask.send')}</Button>
+          <Button onClick={() => setAsking((n) => n + 1)}>{translate('ag.ask.send')}</Button>
+          {asking > 0 && <AskInBar key={asking} route={route} />}
           {routed && (
             <div className="od-routed">
               <p>
