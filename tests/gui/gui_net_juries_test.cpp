@@ -49,18 +49,7 @@ class Juries : public ::testing::Test {
     service = new SignInService(*server);
     office = new OfficeRoutes(*server, "Teacher Two", Json::array({"coord"}));
     juries = new JuryRoutes(*server, 9);
-    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-      CourseServer::Answer a;
-      a.body = R"({"username":"ravi","name":"Teacher Two","staff":true})";
-      return std::optional<CourseServer::Answer>(a);
-    });
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "ravi"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
-    gtk_window_present(run->shell().window("studio"));
+    ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "ravi", "Teacher Two"));
   }
 };
 

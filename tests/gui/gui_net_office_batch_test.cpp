@@ -55,18 +55,7 @@ class OfficeBatch : public ::testing::Test {
     service = new SignInService(*server);
     office = new OfficeRoutes(*server, "Teacher Three", Json::array({"coord", "faculty"}));
     batch = new OfficeBatchRoutes(*server);
-    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-      CourseServer::Answer a;
-      a.body = R"({"username":"tara","name":"Teacher Three","staff":true})";
-      return std::optional<CourseServer::Answer>(a);
-    });
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "tara"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
-    gtk_window_present(run->shell().window("studio"));
+    ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "tara", "Teacher Three"));
   }
 };
 

@@ -13,6 +13,7 @@
 
 #include "support/office_more_routes.h"
 #include "support/office_routes.h"
+#include "support/office_page.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 #include "support/shell_page.gtk.h"
@@ -112,18 +113,7 @@ class OfficeMore : public ::testing::Test {
     service = new SignInService(*server);
     office = new OfficeRoutes(*server, "Teacher One", Json::array({"head"}));
     more = new OfficeMoreRoutes(*server);
-    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-      CourseServer::Answer a;
-      a.body = R"({"username":"hema","name":"Teacher One","staff":true})";
-      return std::optional<CourseServer::Answer>(a);
-    });
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "hema"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
-    gtk_window_present(run->shell().window("studio"));
+    ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "hema", "Teacher One"));
   }
 };
 

@@ -4,7 +4,14 @@
 #include <chrono>
 #include <string>
 
+#include "support/course_server.h"
+#include "support/signin_service.h"
+
 namespace kelm::testing::office {
+
+// Starts the studio in `shell::driven()` signed in through the double as the staff member `user` named `name` (the
+// double's `/v1/me` answers for them), in a 1360 × 860 window with the sidebar drawn; false when a step fails.
+bool start_signed_in(CourseServer& server, SignInService& service, const std::string& user, const std::string& name);
 
 // Opens the Office of the double's unit at a place (its navigation id, "tt-batch").
 void open_office(const std::string& place);

@@ -171,14 +171,9 @@ export function checkinLines(s: CheckinSummary, say: (key: string, v?: Record<st
 
 // --- statements ---
 
-export interface Witness {
-  id: string;
-  name: string;
-  state: string;
-  relation: string;
-  often: string;
-  text: string;
-}
+// A statement's record is the evidence pack's own.
+export type { Witness } from '../EvidencePack';
+import type { Witness } from '../EvidencePack';
 
 export const readWitnesses = (v: unknown): Witness[] =>
   list(v).map((w) => ({ id: str(w.id), name: str(w.name), state: str(w.state), relation: str(w.relation), often: str(w.often), text: str(w.text) }));
