@@ -207,7 +207,13 @@ TEST(CompanionPagesPhase, TeachingDeleteAllAfterAFailedLoad) {
   ASSERT_TRUE(wait_js(run, "return [...document.querySelectorAll('.qovi-lines button')].some((b) => "
                            "b.textContent === 'Started the crit with the quiet table');"))
       << js(run, "return document.querySelector('.content')?.innerText ?? '';").dump();
+  // The page may be written before the line reaches it: wait for the line on disk, not only for the file.
+  auto line_on_disk = [&] {
+    const auto files = companion_files(run.home(), "/teach/");
+    return files.size() == 1 && slurp(files[0]).find("Started the crit with the quiet table") != std::string::npos;
+  };
   ASSERT_TRUE(run.pump_until([&] { return companion_files(run.home(), "/teach/").size() == 1; }, 10s));
+  run.pump_until(line_on_disk, 10s);
   EXPECT_NE(slurp(companion_files(run.home(), "/teach/")[0]).find("Started the crit with the quiet table"),
             std::string::npos);
   EXPECT_TRUE(run.save_screen("companion-teaching-line"));
