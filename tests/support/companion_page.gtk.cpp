@@ -41,6 +41,10 @@ constexpr const char* kOffersCompanion = R"JS((() => {
   }, true);
 })();)JS";
 
+// Signed in: Home's greeting, or, for a studio opened again on the view it showed last, the sidebar's places, which
+// only a signed-in person has.
+constexpr const char* kSignedIn = "return !!document.querySelector('[data-greeting], .side-item[data-place]');";
+
 }  // namespace
 
 std::string companion_start_script(const std::string& failing) {
@@ -57,13 +61,19 @@ void open_companion_studio(StudioRun& run, const char* refresh, const std::strin
     std::string env = switch_to_box(run);
     ASSERT_FALSE(env.empty());
     ASSERT_TRUE(keep_refresh(env, refresh));
+  } else {
+    // A studio opened again signs in from the keyring as its page starts; reloading the page while that sign-in is
+    // still under way would race it, so the reload waits for it to end.
+    ASSERT_TRUE(run.wait_shell_started()) << "the shell page never started";
+    ASSERT_TRUE(wait_shell_js(run, kSignedIn, std::chrono::seconds(30)))
+        << "not signed in from the keyring: " << shell_js(run, "return document.body.innerText.slice(0, 600);").dump();
   }
   ASSERT_TRUE(run.add_page_start_script("shell", script));
   shell_js(run, "setTimeout(() => location.reload(), 0); return 1;");
   run.pump_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(run.wait_loaded("shell"));
-  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('[data-greeting]');", std::chrono::seconds(30)))
-      << "not signed in";
+  ASSERT_TRUE(wait_shell_js(run, kSignedIn, std::chrono::seconds(30)))
+      << "not signed in: " << shell_js(run, "return document.body.innerText.slice(0, 600);").dump();
 }
 
 bool click_button_named(StudioRun& run, const std::string& scope, const std::string& text) {
