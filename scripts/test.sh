@@ -14,13 +14,18 @@ scripts/build-web.sh
 layers_failed=0
 scripts/check-layers.sh || layers_failed=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELM_SHARED_LAYERS=ON >/dev/null
+# No debug information: no test reads it, and it costs compile time and most of the disk. These are the flags
+# developers build with, so a shared compiler cache serves both.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O2 -DNDEBUG' \
+  -DKELM_SHARED_LAYERS=ON >/dev/null
 cmake --build build -j "$jobs"
 
 web_passed=0; web_failed=0
 if [ -f web/package.json ]; then
   set +e
-  (cd web && NO_COLOR=1 npx vitest run) 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | tee build/vitest.log
+  # Worker threads rather than processes take less CPU time for the same files; and Vitest leaves one core free by
+  # default, while here nothing else runs beside it.
+  (cd web && NO_COLOR=1 npx vitest run --pool=threads --maxWorkers="$jobs") 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | tee build/vitest.log
   web_rc=${PIPESTATUS[0]}
   set -e
   web_passed=$(grep -Eo 'Tests +[0-9]+ passed' build/vitest.log | grep -Eo '[0-9]+' | tail -1 || true)
@@ -40,7 +45,9 @@ c_total=${c_total:-0}; c_failed=${c_failed:-0}
 
 # The unit tests again under the address and undefined-behaviour sanitizers.
 asan_failed=0
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELM_SANITIZE=ON -DKELM_SHARED_LAYERS=ON -DKELM_GUI=OFF -DKELM_BENCH=OFF >/dev/null
+# Line tables only (-g1): enough for the sanitizers' reports to name files and lines, at less compile time than -g.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELM_SANITIZE=ON \
+  -DKELM_SHARED_LAYERS=ON -DKELM_GUI=OFF -DKELM_BENCH=OFF >/dev/null
 # Only the unit tests run here, so only they are built (the network, keyring and D-Bus tests run in build/).
 unit_targets=$(find tests -name '*_test.cpp' -not -path '*/support/*' -printf '%f\n' | sed 's/\.cpp$//' |
   grep -Ev '^(net|gui|keyring|dbus)_')

@@ -1,0 +1,49 @@
+# Precompiled headers. Nearly every source of the core, the tests and the benchmarks includes Asio and nlohmann/json
+# (through platform/runtime.h and platform/json.h), and every test GoogleTest: parsing them once per build instead of
+# once per source file saves most of a cold build's time. A header set is compiled once by an owner target and shared
+# through REUSE_FROM by targets with the same flags; g++ takes a precompiled header only where every definition it
+# was made with is defined alike, so each owner carries only the definitions all its users share (-Winvalid-pch,
+# which CMake adds, reports any that is not used).
+set(KELM_PCH_STD <algorithm> <atomic> <chrono> <expected> <filesystem> <fstream> <functional> <map> <memory> <mutex>
+  <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+set(KELM_PCH_CORE <asio.hpp> <nlohmann/json.hpp> ${KELM_PCH_STD})
+
+# Layer libraries: `owner` compiles `headers`, the other targets reuse them. A shared library's sources are built
+# with -D<target>_EXPORTS, which differs per library and which no source reads: left out.
+function(kelm_layer_pch owner headers)
+  set_target_properties(${owner} ${ARGN} PROPERTIES DEFINE_SYMBOL "")
+  target_precompile_headers(${owner} PRIVATE ${${headers}})
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endforeach()
+endfunction()
+
+# The test and benchmark programs. Owners: one for programs without GoogleTest (benchmarks), one for the tests,
+# and one with GTK and WebKit for the GUI tests and GUI benchmarks. Called where GoogleTest has been found.
+set(KELM_PCH_PROGRAMS ${KELM_PCH_CORE} "${CMAKE_SOURCE_DIR}/src/core/studio.h")
+function(kelm_add_program_pch_owners)
+  add_library(kelm_pch_programs OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
+  target_link_libraries(kelm_pch_programs PRIVATE kelmcore)
+  target_precompile_headers(kelm_pch_programs PRIVATE ${KELM_PCH_PROGRAMS})
+  add_library(kelm_pch_tests OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
+  target_link_libraries(kelm_pch_tests PRIVATE kelmcore GTest::gtest GTest::gmock)
+  target_precompile_headers(kelm_pch_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${KELM_PCH_PROGRAMS})
+  if(KELM_GUI)
+    add_library(kelm_pch_gui OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
+    target_link_libraries(kelm_pch_gui PRIVATE kelmgtk GTest::gtest GTest::gmock)
+    target_precompile_headers(kelm_pch_gui PRIVATE <gtk/gtk.h> <webkit2/webkit2.h> <gtest/gtest.h> <gmock/gmock.h>
+      ${KELM_PCH_PROGRAMS})
+  endif()
+endfunction()
+
+# Gives a test or benchmark program (or a helper library of them) the precompiled headers that fit it.
+function(kelm_program_pch target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(TARGET kelm_pch_gui AND ("kelmgtk" IN_LIST libs OR "kelmtestsupport_gtk" IN_LIST libs))
+    target_precompile_headers(${target} REUSE_FROM kelm_pch_gui)
+  elseif("kelmtestsupport" IN_LIST libs OR "GTest::gtest" IN_LIST libs)
+    target_precompile_headers(${target} REUSE_FROM kelm_pch_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM kelm_pch_programs)
+  endif()
+endfunction()
