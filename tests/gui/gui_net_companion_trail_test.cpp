@@ -172,18 +172,16 @@ class CompanionTrail : public ::testing::Test {
     CourseServer::Answer courses;
     courses.body =
         Json{{"known", true},
-             {"courses", Json::array({{{"slug", kCourse}, {"title", "Form and Space"}, {"status", "publish"}},
-                                      {{"slug", kTaught},
-                                       {"title", "Furniture Studio"},
-                                       {"teaching", true},
-                                       {"status", "publish"}}})}}
+             {"courses",
+              Json::array(
+                  {{{"slug", kCourse}, {"title", "Form and Space"}, {"status", "publish"}},
+                   {{"slug", kTaught}, {"title", "Furniture Studio"}, {"teaching", true}, {"status", "publish"}}})}}
             .dump();
     server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
     // The taught course: a brief on its wire, and the teachers' view of the trails shared for it.
-    wire->set_course(kTaught, {{"things", Json::array({{{"id", 5},
-                                                        {"kind", "brief"},
-                                                        {"title", "Reading room chair"},
-                                                        {"state", "open"}}})}});
+    wire->set_course(
+        kTaught, {{"things",
+                   Json::array({{{"id", 5}, {"kind", "brief"}, {"title", "Reading room chair"}, {"state", "open"}}})}});
     wire->set_thing(kTaught, 5,
                     {{"id", 5},
                      {"kind", "brief"},
@@ -194,28 +192,27 @@ class CompanionTrail : public ::testing::Test {
                      {"stateName", "Open"},
                      {"role", "teacher"},
                      {"can", Json::array()}});
-    const Json shared = {
-        {"id", "u7"},
-        {"name", "Ravi Kumar"},
-        {"shared", true},
-        {"sure", true},
-        {"decisions",
-         Json::array({{{"id", "d1"},
-                       {"date", "2027-02-03"},
-                       {"topic", "material"},
-                       {"q", "Cane seat or upholstered"},
-                       {"opts", Json::array({{{"t", "Cane"}}, {{"t", "Upholstered"}}})},
-                       {"choice", 0},
-                       {"why", "Breathes in the heat"},
-                       {"sure", 3},
-                       {"out", nullptr},
-                       {"links", Json::array()}}})},
-        {"term", nullptr}};
-    const Json teaching = {{"role", "teacher"},
-                           {"teachers", {"Sam Iyer"}},
-                           {"students", Json::array({shared, {{"id", "u8"}, {"name", "Meena Das"}, {"shared", false}}})},
-                           {"size", 2},
-                           {"pool", {{"students", 0}, {"topics", Json::array()}}}};
+    const Json shared = {{"id", "u7"},
+                         {"name", "Ravi Kumar"},
+                         {"shared", true},
+                         {"sure", true},
+                         {"decisions", Json::array({{{"id", "d1"},
+                                                     {"date", "2027-02-03"},
+                                                     {"topic", "material"},
+                                                     {"q", "Cane seat or upholstered"},
+                                                     {"opts", Json::array({{{"t", "Cane"}}, {{"t", "Upholstered"}}})},
+                                                     {"choice", 0},
+                                                     {"why", "Breathes in the heat"},
+                                                     {"sure", 3},
+                                                     {"out", nullptr},
+                                                     {"links", Json::array()}}})},
+                         {"term", nullptr}};
+    const Json teaching = {
+        {"role", "teacher"},
+        {"teachers", {"Sam Iyer"}},
+        {"students", Json::array({shared, {{"id", "u8"}, {"name", "Meena Das"}, {"shared", false}}})},
+        {"size", 2},
+        {"pool", {{"students", 0}, {"topics", Json::array()}}}};
     server->route(SignInService::kApiHost, std::string("/kelm-api/v1/courses/") + kTaught + "/dtrail",
                   [teaching](const CourseServer::Seen&) -> std::optional<CourseServer::Answer> {
                     CourseServer::Answer a;
@@ -430,9 +427,10 @@ TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) 
   EXPECT_TRUE(run->save_screen("trail-teacher-course-page"));
   ASSERT_TRUE(press(std::string("[data-trail-links=") + kTaught + "] button", "Reading room chair"));
   // The brief's page opens on its Decisions tab with the teachers' view.
-  ASSERT_TRUE(wait_for("return document.querySelector('[data-brief-tabs=\"5\"] [role=tab][aria-selected=true]')"
-                       "?.textContent === 'Decisions';",
-                       20s))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-brief-tabs=\"5\"] [role=tab][aria-selected=true]')"
+               "?.textContent === 'Decisions';",
+               20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(wait_for("return !!document.querySelector('.trail-teachers .trail-students');", 20s))
       << js("return document.querySelector('[data-tab-body=decisions]')?.innerText ?? '';").dump();

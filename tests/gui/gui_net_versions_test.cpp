@@ -49,18 +49,23 @@ std::string quoted(const std::string& s) {
   return Json(s).dump();
 }
 
-// Opens the project's page from the palette, as a person finds it: Ctrl+K, its name, Enter.
-void open_project_from_palette() {
+// Chooses from the palette, as a person does: Ctrl+K, the words typed, and Enter once the first entry shows `shown`.
+void choose_from_palette(const std::string& typed, const std::string& shown) {
   gtk_window_present(run->shell().window("studio"));
   gtk_widget_grab_focus(GTK_WIDGET(run->shell().view("shell")));
   run->pump_for(200ms);
   kelm::testing::press_key(*run, XK_k, XK_Control_L);
   ASSERT_TRUE(wait_for("return !!document.querySelector('.palette input');")) << page_text();
-  kelm::testing::type_text(*run, "roof");
-  ASSERT_TRUE(
-      wait_for("return (document.querySelector('.palette [role=option]')?.textContent ?? '').includes('roof');"))
+  kelm::testing::type_text(*run, typed);
+  ASSERT_TRUE(wait_for("return (document.querySelector('.palette [role=option]')?.textContent ?? '').includes(" +
+                       quoted(shown) + ");"))
       << page_text();
   kelm::testing::press_key(*run, XK_Return);
+}
+
+// Opens the project's page from the palette by its name.
+void open_project_from_palette() {
+  ASSERT_NO_FATAL_FAILURE(choose_from_palette("roof", "roof"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-page=project] [role=tab]');")) << page_text();
 }
 
@@ -84,8 +89,9 @@ void open_room() {
 // Opens the room menu and chooses an item by its words, waiting for it to be offered.
 void room_menu(const std::string& item) {
   ASSERT_TRUE(kelm::testing::click_element(*run, ".room-menu-btn"));
-  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('.room-menu button')].some((b) => b.textContent.trim() === " +
-                       quoted(item) + ");"))
+  ASSERT_TRUE(
+      wait_for("return [...document.querySelectorAll('.room-menu button')].some((b) => b.textContent.trim() === " +
+               quoted(item) + ");"))
       << page_text();
   ASSERT_TRUE(click_button(".room-menu", item));
 }
@@ -286,16 +292,7 @@ TEST_F(Versions, TheRoomMenuAndThePaletteOpenTheRoomProjectsVersionsAndPage) {
   ASSERT_TRUE(wait_for("return !document.querySelector('.ver-screen');"));
 
   // The palette's action of the same name asks the open room for the screen.
-  gtk_window_present(run->shell().window("studio"));
-  gtk_widget_grab_focus(GTK_WIDGET(run->shell().view("shell")));
-  run->pump_for(200ms);
-  kelm::testing::press_key(*run, XK_k, XK_Control_L);
-  ASSERT_TRUE(wait_for("return !!document.querySelector('.palette input');")) << page_text();
-  kelm::testing::type_text(*run, "compare versions");
-  ASSERT_TRUE(wait_for("return (document.querySelector('.palette [role=option]')?.textContent ?? '')"
-                       ".includes('Compare versions of my pictures');"))
-      << page_text();
-  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_NO_FATAL_FAILURE(choose_from_palette("compare versions", "Compare versions of my pictures"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.ver-screen .ver-pic');", 30s)) << page_text();
   click(".ver-screen .ver-head button");
   ASSERT_TRUE(wait_for("return !document.querySelector('.ver-screen');"));
@@ -314,16 +311,17 @@ TEST_F(Versions, ADrawingOnTheRoomsEaselIsKeptUnderTheUserNameAndItsOutlineGoesT
   ASSERT_NO_FATAL_FAILURE(open_room());
   ASSERT_TRUE(click_button(".room-views", "Easel beside")) << page_text();
   const std::string canvas = ".room-easel .excalidraw canvas.interactive";
-  ASSERT_TRUE(wait_for("const c = document.querySelector(" + quoted(canvas) +
-                           "); return !!c && c.getBoundingClientRect().width > 150;",
-                       60s))
+  ASSERT_TRUE(wait_for(
+      "const c = document.querySelector(" + quoted(canvas) + "); return !!c && c.getBoundingClientRect().width > 150;",
+      60s))
       << page_text();
   run->pump_for(800ms);
   gtk_window_present(run->shell().window("studio"));
   run->pump_for(300ms);
   // A click gives the whiteboard the keys; the pencil from its own toolbar; a stroke drawn across the sheet.
   // The stroke starts in the right part of the sheet, clear of the lesson's native pane beside it.
-  Json box = js("const r = document.querySelector(" + quoted(canvas) + ").getBoundingClientRect(); "
+  Json box = js("const r = document.querySelector(" + quoted(canvas) +
+                ").getBoundingClientRect(); "
                 "return [r.left, r.top, r.width, r.height];");
   auto middle = kelm::testing::page_point(*run, canvas);
   ASSERT_GE(middle.first, 0);
@@ -337,10 +335,8 @@ TEST_F(Versions, ADrawingOnTheRoomsEaselIsKeptUnderTheUserNameAndItsOutlineGoesT
   namespace fs = std::filesystem;
   fs::path sheet = run->home() / ".local/share/org.kelmhub.studio/easels" / (box_id + "--tara--roof-study.excalidraw");
   screenshot("versions-room-easel");
-  ASSERT_TRUE(run->pump_until([&] { return fs::exists(sheet); }, 20s))
-      << "the stroke never reached the Easel store\n" << page_text() << "\n"
-      << box.dump() << " " << middle.first << "," << middle.second << " "
-      << js("const g = (q) => { const e = document.querySelector(q); if (!e) return null; const r = e.getBoundingClientRect(); return [q, r.left, r.top, r.width, r.height]; }; return [g('.room-stage'), g('.room-easel'), g('.room-work'), innerWidth, innerHeight, document.querySelector('.room-work')?.className];").dump();
+  ASSERT_TRUE(run->pump_until([&] { return fs::exists(sheet); }, 20s)) << "the stroke never reached the Easel store\n"
+                                                                       << page_text();
   EXPECT_NE(slurp(sheet).find("\"freedraw\""), std::string::npos);
   EXPECT_EQ(page_text().find("bad easel name"), std::string::npos) << page_text();
 
