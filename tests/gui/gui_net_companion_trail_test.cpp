@@ -31,6 +31,8 @@ namespace {
 constexpr const char* kCourse = "form-101";
 constexpr const char* kQuestion = "Steel tube or teak for the lean bar";
 constexpr const char* kMapLine = "Asked for three precedents, then sketched my own";
+// A course the same person teaches: its teachers' view of the shared trails.
+constexpr const char* kTaught = "form-301";
 
 struct Post {
   std::string path;
@@ -170,9 +172,53 @@ class CompanionTrail : public ::testing::Test {
     CourseServer::Answer courses;
     courses.body =
         Json{{"known", true},
-             {"courses", Json::array({{{"slug", kCourse}, {"title", "Form and Space"}, {"status", "publish"}}})}}
+             {"courses",
+              Json::array(
+                  {{{"slug", kCourse}, {"title", "Form and Space"}, {"status", "publish"}},
+                   {{"slug", kTaught}, {"title", "Furniture Studio"}, {"teaching", true}, {"status", "publish"}}})}}
             .dump();
     server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
+    // The taught course: a brief on its wire, and the teachers' view of the trails shared for it.
+    wire->set_course(
+        kTaught, {{"things",
+                   Json::array({{{"id", 5}, {"kind", "brief"}, {"title", "Reading room chair"}, {"state", "open"}}})}});
+    wire->set_thing(kTaught, 5,
+                    {{"id", 5},
+                     {"kind", "brief"},
+                     {"kindName", "Brief"},
+                     {"title", "Reading room chair"},
+                     {"body", "A chair for the library's reading room"},
+                     {"state", "open"},
+                     {"stateName", "Open"},
+                     {"role", "teacher"},
+                     {"can", Json::array()}});
+    const Json shared = {{"id", "u7"},
+                         {"name", "Ravi Kumar"},
+                         {"shared", true},
+                         {"sure", true},
+                         {"decisions", Json::array({{{"id", "d1"},
+                                                     {"date", "2027-02-03"},
+                                                     {"topic", "material"},
+                                                     {"q", "Cane seat or upholstered"},
+                                                     {"opts", Json::array({{{"t", "Cane"}}, {{"t", "Upholstered"}}})},
+                                                     {"choice", 0},
+                                                     {"why", "Breathes in the heat"},
+                                                     {"sure", 3},
+                                                     {"out", nullptr},
+                                                     {"links", Json::array()}}})},
+                         {"term", nullptr}};
+    const Json teaching = {
+        {"role", "teacher"},
+        {"teachers", {"Sam Iyer"}},
+        {"students", Json::array({shared, {{"id", "u8"}, {"name", "Meena Das"}, {"shared", false}}})},
+        {"size", 2},
+        {"pool", {{"students", 0}, {"topics", Json::array()}}}};
+    server->route(SignInService::kApiHost, std::string("/kelm-api/v1/courses/") + kTaught + "/dtrail",
+                  [teaching](const CourseServer::Seen&) -> std::optional<CourseServer::Answer> {
+                    CourseServer::Answer a;
+                    a.body = teaching.dump();
+                    return a;
+                  });
     wire->set_thing(kCourse, 3,
                     {{"id", 3},
                      {"kind", "brief"},
@@ -366,6 +412,38 @@ TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.aimap');", 20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
   EXPECT_TRUE(run->save_screen("aimap-place"));
+}
+
+// The same person teaches another course: its page leads to a brief's shared trails, read only.
+TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) {
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
+  ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kTaught + "]');", 20s))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(kelm::testing::click_element(*run, std::string("[data-tile=") + kTaught + "]"));
+  ASSERT_TRUE(wait_for(std::string("return [...document.querySelectorAll('[data-trail-links=") + kTaught +
+                           "] button')].some((b) => b.textContent.trim() === 'Reading room chair');",
+                       20s))
+      << js("return document.body.innerText.slice(0, 2000);").dump();
+  EXPECT_TRUE(run->save_screen("trail-teacher-course-page"));
+  ASSERT_TRUE(press(std::string("[data-trail-links=") + kTaught + "] button", "Reading room chair"));
+  // The brief's page opens on its Decisions tab with the teachers' view.
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('[data-brief-tabs=\"5\"] [role=tab][aria-selected=true]')"
+               "?.textContent === 'Decisions';",
+               20s))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.trail-teachers .trail-students');", 20s))
+      << js("return document.querySelector('[data-tab-body=decisions]')?.innerText ?? '';").dump();
+  ASSERT_TRUE(press(".trail-students button", "Ravi Kumar · Trail shared with you"))
+      << js("return document.querySelector('.trail-students')?.innerText ?? '';").dump();
+  ASSERT_TRUE(wait_text(".trail-teachers .trail-cards", "Cane seat or upholstered"))
+      << js("return document.querySelector('.trail-teachers')?.innerText ?? '';").dump();
+  EXPECT_EQ(js("return !!document.querySelector('.trail-teachers [data-trail=keep], .trail-teachers textarea');"),
+            false);
+  EXPECT_TRUE(run->save_screen("trail-teacher-view"));
+  // A student who has not shared stays locked.
+  ASSERT_TRUE(press(".trail-students button", "Meena Das · Not shared"));
+  EXPECT_TRUE(wait_text(".trail-teachers", "Meena Das"));
 }
 
 // Five more briefs of the course with 60 decisions each (the most a brief keeps): 300 in the course.

@@ -47,6 +47,25 @@ void click_at(StudioRun& run, std::pair<int, int> point) {
   run.pump_for(std::chrono::milliseconds(120));
 }
 
+void drag_between(StudioRun& run, std::pair<int, int> from, std::pair<int, int> to, int steps) {
+  Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XTestFakeMotionEvent(d, -1, from.first, from.second, CurrentTime);
+  XFlush(d);
+  run.pump_for(std::chrono::milliseconds(60));
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XFlush(d);
+  run.pump_for(std::chrono::milliseconds(40));
+  for (int i = 1; i <= steps; ++i) {
+    XTestFakeMotionEvent(d, -1, from.first + (to.first - from.first) * i / steps,
+                         from.second + (to.second - from.second) * i / steps, CurrentTime);
+    XFlush(d);
+    run.pump_for(std::chrono::milliseconds(25));
+  }
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XFlush(d);
+  run.pump_for(std::chrono::milliseconds(120));
+}
+
 namespace {
 
 Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }

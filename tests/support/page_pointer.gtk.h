@@ -16,6 +16,9 @@ std::pair<int, int> page_point(StudioRun& run, const std::string& selector, cons
 bool click_element(StudioRun& run, const std::string& selector, const std::string& label = "shell");
 // Clicks with the real pointer at a desktop point found before with page_point, without scrolling first.
 void click_at(StudioRun& run, std::pair<int, int> point);
+// Presses the real pointer's first button at `from`, moves it to `to` in `steps` even steps and lets go there, as a
+// stroke is drawn.
+void drag_between(StudioRun& run, std::pair<int, int> from, std::pair<int, int> to, int steps = 12);
 // Presses and lets go of a key (an X keysym such as XK_Return), with an optional modifier held.
 void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier = 0);
 // Types ASCII letters, digits and spaces one key at a time.

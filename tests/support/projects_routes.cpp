@@ -122,6 +122,9 @@ ProjectsRoutes::ProjectsRoutes(CourseServer& server) {
       json::array({version("f6a7b8c9d0e1", "2026-12-01T08:00:00Z", "Precedent shelf: 1 item", png, svg("#5c7cfa"))});
   server.route(SignInService::kApiHost, std::string(kProjects),
                [this](const CourseServer::Seen& s) { return serve(s); });
+  // The same project as the course room of that name reads it.
+  server.route(SignInService::kApiHost, std::string("/kelm-api/v1/courses/") + kName + "/",
+               [this](const CourseServer::Seen& s) { return serve(s); });
 }
 
 std::vector<std::string> ProjectsRoutes::files_asked() const {
@@ -171,6 +174,18 @@ std::optional<CourseServer::Answer> ProjectsRoutes::serve(const CourseServer::Se
                                              {"url", "https://code.kelmtest.ac.in/studio-urban/site-team-a1b2c3"}}})}});
   }
   const std::string mine = std::string("/v1/projects/") + kOwner + "/" + kName;
+  const std::string room = std::string("/v1/courses/") + kName + "/";
+  if (path == room + "pictures") {
+    json pictures = json::array();
+    std::lock_guard l(m_);
+    for (auto& [p, v] : pictures_) pictures.push_back({{"path", p}});
+    return reply({{"pictures", pictures}});
+  }
+  if (path.starts_with(room) && !path.starts_with(mine)) {
+    const std::string rest = path.substr(room.size());
+    if (rest != "versions" && rest != "file") return reply({{"error", "no such route"}}, 404);
+    return versions_or_file(rest, query("path"), query("ref"));
+  }
   if (!path.starts_with(mine)) return reply({{"error", "no such project"}}, 404);
   const std::string what = path.size() > mine.size() ? path.substr(mine.size() + 1) : "info";
   if (what == "info") {
@@ -225,21 +240,24 @@ std::optional<CourseServer::Answer> ProjectsRoutes::serve(const CourseServer::Se
                                          {"url", kRunUrl}}})}});
   if (what == "people")
     return reply({{"ownerName", "Tara Iyer"}, {"people", json::array({{{"name", "Asha Rao"}, {"username", "asha"}}})}});
-  if (what == "versions" || what == "file") {
-    std::lock_guard l(m_);
-    auto it = pictures_.find(query("path"));
-    if (it == pictures_.end()) return reply({{"error", "no such file"}}, 404);
-    if (what == "versions") {
-      json list = json::array();
-      for (auto& v : it->second) list.push_back({{"sha", v["sha"]}, {"at", v["at"]}, {"message", v["message"]}});
-      return reply({{"versions", list}});
-    }
-    files_asked_.push_back(it->first + "@" + query("ref"));
-    // A version of the project that did not touch the file (the head, say) has the file's newest version.
-    const json* at = &it->second[0];
-    for (auto& v : it->second)
-      if (v["sha"] == query("ref")) at = &v;
-    return reply({{"mime", (*at)["mime"]}, {"data", kelm::crypto::base64_encode((*at)["text"].get<std::string>())}});
-  }
+  if (what == "versions" || what == "file") return versions_or_file(what, query("path"), query("ref"));
   return reply({{"error", "no such route"}}, 404);
+}
+
+std::optional<CourseServer::Answer> ProjectsRoutes::versions_or_file(const std::string& what, const std::string& path,
+                                                                     const std::string& ref) {
+  std::lock_guard l(m_);
+  auto it = pictures_.find(path);
+  if (it == pictures_.end()) return reply({{"error", "no such file"}}, 404);
+  if (what == "versions") {
+    json list = json::array();
+    for (auto& v : it->second) list.push_back({{"sha", v["sha"]}, {"at", v["at"]}, {"message", v["message"]}});
+    return reply({{"versions", list}});
+  }
+  files_asked_.push_back(it->first + "@" + ref);
+  // A version of the project that did not touch the file (the head, say) has the file's newest version.
+  const json* at = &it->second[0];
+  for (auto& v : it->second)
+    if (v["sha"] == ref) at = &v;
+  return reply({{"mime", (*at)["mime"]}, {"data", kelm::crypto::base64_encode((*at)["text"].get<std::string>())}});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The Kelmhub project pages' answers on the HTTPS double, behind the sign-in service's gateway: the person's project
 // list, one project ("tara/roof-study") with its summary, history, checks, people, and the versions and files of its
-// pictures (two versions of the Easel sheet, and two large scenes for timing), and the copy from GitHub.
+// pictures (two versions of the Easel sheet, and two large scenes for timing), and the copy from GitHub; the course
+// room of the project's name reads the same pictures.
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,9 @@ class ProjectsRoutes {
 
  private:
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
+  // A picture's versions ("versions") or one version's file ("file"), for the project and its course room alike.
+  std::optional<CourseServer::Answer> versions_or_file(const std::string& what, const std::string& path,
+                                                       const std::string& ref);
   mutable std::mutex m_;
   std::vector<std::string> files_asked_;
   // path -> versions, newest first, each {sha, at, message, mime, text}

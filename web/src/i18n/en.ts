@@ -2500,7 +2500,7 @@ export const EN: Record<string, string> = {
   'bf.writeAbout': 'Write about it',
   'h3.openAlbum': 'Open the album',
   'ca.withEasel': 'Open with the Easel',
-  'pl.versions': 'Versions',
+  'pl.versions': 'Versions and compare',
   'dock.backOn': 'Bring it back on',
   'dock.pack': 'Put it in my evidence pack',
   'dock.keptSaid': 'Kept in your process history.',

@@ -2390,7 +2390,7 @@ export const HI: Record<string, string> = {
   'bf.writeAbout': 'इसके बारे में लिखें',
   'h3.openAlbum': 'एल्बम खोलें',
   'ca.withEasel': 'ईज़ल के साथ खोलें',
-  'pl.versions': 'संस्करण',
+  'pl.versions': 'संस्करण और तुलना',
   'dock.backOn': 'इसे इस दिन वापस लाएँ',
   'dock.pack': 'इसे मेरे साक्ष्य पैक में रखें',
   'dock.keptSaid': 'आपके काम के इतिहास में रखा गया।',

@@ -2387,7 +2387,7 @@ export const TE: Record<string, string> = {
   'bf.writeAbout': 'దీని గురించి రాయండి',
   'h3.openAlbum': 'ఆల్బమ్ తెరవండి',
   'ca.withEasel': 'ఈజిల్\u200cతో తెరవండి',
-  'pl.versions': 'వెర్షన్లు',
+  'pl.versions': 'వెర్షన్లు, పోలిక',
   'dock.backOn': 'ఈ రోజున మళ్లీ చూపించు',
   'dock.pack': 'దీన్ని నా సాక్ష్య ప్యాక్\u200cలో పెట్టండి',
   'dock.keptSaid': 'మీ ప్రక్రియ చరిత్రలో ఉంచబడింది.',

@@ -103,6 +103,8 @@ export const GH_EN: Record<string, string> = {
   'gh.run.manual': 'run by hand',
   'gh.run.cron': 'on a schedule',
   'gh.run.tag': 'on a release',
+  // the course room menu
+  'gh.roomProject': 'My project on Kelmhub',
 };
 
 export const GH_HI: Record<string, string> = {
@@ -209,6 +211,8 @@ export const GH_HI: Record<string, string> = {
   'gh.run.manual': 'हाथ से चलाई गई',
   'gh.run.cron': 'तय समय पर',
   'gh.run.tag': 'रिलीज़ पर',
+  // the course room menu
+  'gh.roomProject': 'Kelmhub पर मेरा प्रोजेक्ट',
 };
 
 export const GH_TA: Record<string, string> = {
@@ -315,6 +319,8 @@ export const GH_TA: Record<string, string> = {
   'gh.run.manual': 'கையால் ஓட்டப்பட்டது',
   'gh.run.cron': 'அட்டவணைப்படி',
   'gh.run.tag': 'வெளியீட்டில்',
+  // the course room menu
+  'gh.roomProject': 'Kelmhub-இல் என் திட்டம்',
 };
 
 export const GH_TE: Record<string, string> = {
@@ -421,4 +427,6 @@ export const GH_TE: Record<string, string> = {
   'gh.run.manual': 'చేతితో నడిపించినది',
   'gh.run.cron': 'షెడ్యూల్ ప్రకారం',
   'gh.run.tag': 'విడుదలపై',
+  // the course room menu
+  'gh.roomProject': 'Kelmhubలో నా ప్రాజెక్ట్',
 };

@@ -20,6 +20,7 @@ import { useRecents } from './useRecents';
 // The Office's sidebar
 import { Suspense } from 'react';
 import { OfficeSidebar } from './routes';
+import { kelmhubLookIsNew } from '../../frame/kelmhubLook';
 
 // The learner's sidebar after Home.
 const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
@@ -49,6 +50,8 @@ function editable(el: Element | null): boolean {
 
 /** Opens a tool of the environment: the core lays its view over the slot the tool room draws. */
 export function openTool(toolId: string): void {
+  // Kelmhub: the studio's own project pages, unless the person chose its classic pages
+  if (toolId === 'kelmhub' && kelmhubLookIsNew()) return go({ kind: 'kelmhub' });
   go({ kind: 'tool', id: toolId });
 }
 

@@ -10,6 +10,7 @@ import { lendRoomActions } from '../../frame/palette';
 import { kindWord, translate } from '../../i18n/lang';
 import { loadProof } from '../LessonRoom';
 import { TrailScreen, type TrailHost } from './TrailPages';
+import { useCourseReadings } from './trailLinks';
 
 type Tab = 'brief' | 'decisions';
 type Start = TrailHost['start'];
@@ -71,6 +72,8 @@ export function BriefTabs({ course, brief, title, teacher, children, deps }: Bri
   const [start, setStart] = useState<{ n: number; start: Start }>({ n: 0, start: undefined });
   const [usesPack, setUsesPack] = useState(false);
   const selection = useLastSelection();
+  // This page shows no takes or notes of its own; the course's readings can still be linked.
+  const readings = useCourseReadings(course, deps?.api ? (p) => deps.api!(p) : undefined);
   useEffect(() => {
     let live = true;
     loadProof(course).then(
@@ -115,7 +118,7 @@ export function BriefTabs({ course, brief, title, teacher, children, deps }: Bri
       ) : (
         <section className="brief-decisions" data-tab-body="decisions">
           <h2>{translate('dt13.title')}</h2>
-          <TrailScreen key={start.n} course={course} brief={brief} title={title} teacher={teacher} user={user} usesPack={usesPack} companionOn start={start.start} deps={deps} />
+          <TrailScreen key={start.n} course={course} brief={brief} title={title} teacher={teacher} user={user} usesPack={usesPack} companionOn start={start.start} deps={deps} links={{ takes: [], notes: [], readings }} />
         </section>
       )}
     </div>

@@ -520,7 +520,7 @@ function TrailAdd(props: { host: TrailHost; q?: string; prompt?: { key: string; 
           </span>
           <textarea rows={3} maxLength={1200} value={crit} onChange={(e) => setCrit(e.target.value)} />
         </label>
-        {groups.length > 0 && (
+        {groups.some(([, list]) => list.length > 0) && (
           <fieldset className="trail-field">
             <legend>
               {translate('dt13.f.links')} <span className="set-note">{translate('dt13.f.linksHint')}</span>

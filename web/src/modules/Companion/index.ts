@@ -12,3 +12,5 @@ export { LiftedDecisions, TrailScreen } from './TrailPages';
 export { packDecisions, writePackDecisions } from './trailPack';
 // A brief page's Decisions tab, and the teachers' way to the shared trails of a course's briefs
 export { BriefTabs, TrailBriefLinks } from './BriefDecisions';
+// What a brief page offers the trail to link to, and a note on the work as a decision's prompt
+export { noteStart, workLinks, useCourseReadings, type NoteLike, type TakeLike } from './trailLinks';

@@ -30,6 +30,8 @@ import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderShe
 import { flushSaves } from '../../frame/saves';
 import { applyLowSpec } from '../../frame/slowComputer';
 import { dropRoomStart, roomStartFor, type RoomStart } from './start';
+import { useRoomFilesUser } from './roomUser';
+import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -117,7 +119,11 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
   const state = useStudio((s) => s.state);
   const shared = useStudio((s) => s.sharedPC);
-  const user = useStudio((s) => s.myName ?? s.myUser ?? '');
+  // The name shown keys what this computer remembers of the room; the room's files go under the user name.
+  const named = useStudio((s) => s.myName ?? s.myUser ?? '');
+  const user = useRoomFilesUser(slug);
+  // The room's own project on Kelmhub, once it exists: its versions and its page are offered then.
+  const project = useRoomProject(slug);
   const aiStaffOnly = useStudio((s) => s.aiStaffOnly);
   const sketchOn = useStudio((s) => s.sketchOn);
   const environment = typeof state?.environment === 'string' ? state.environment : '';
@@ -126,7 +132,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const site = (lessonsTool?.home ?? lessonsTool?.start ?? '').replace(/\/+$/, '');
   const available = ROOM_TOOLS.filter((t) => (t !== 'ai' || !aiStaffOnly) && (t !== 'sketch' || sketchOn) && (t === 'lessons' || tools.some((x) => x.id === t)));
 
-  const lastKey = `kelm-room-last:${environment}:${user}:${slug}`;
+  const lastKey = `kelm-room-last:${environment}:${named}:${slug}`;
   const deskKey = `kelm-desk:${environment}:${slug}`;
   const [lessonUrl, setLessonUrl] = useState(() => {
     if (resume) return resume.url;
@@ -180,7 +186,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const [noPane, setNoPane] = useState(false);
   const [passages, setPassages] = useState<{ lang: string; lines: Line[] } | null>(null);
   const [loop, setLoop] = useState<{ a: number; b: number } | null>(null);
-  const [upNext, setUpNext] = useState<UpNextEntry[]>(() => readUpNext(typeof localStorage === 'undefined' ? null : localStorage, user, slug));
+  const [upNext, setUpNext] = useState<UpNextEntry[]>(() => readUpNext(typeof localStorage === 'undefined' ? null : localStorage, named, slug));
   const stage = useRef<HTMLDivElement>(null);
   const overlaysOpen = useRef(0);
   overlaysOpen.current = overlays.length;
@@ -410,13 +416,20 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   useEffect(
     () =>
       lendRoomActions([
+        ...(project ? [{ kind: 'action' as const, label: translate('pal.versions'), run: askForVersions }] : []),
         { kind: 'action', label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
         { kind: 'action', label: translate('easel.title'), run: () => setView(toggleEasel(shownView, narrow)) },
         { kind: 'action', label: translate('lr.markup'), run: () => void freeze(front) },
         { kind: 'action', label: translate('ask.title'), run: () => setAsking(true) },
       ]),
-    [freeze, front, setView, shownView, narrow],
+    [freeze, front, setView, shownView, narrow, project],
   );
+  // The versions screen is asked for with an in-page event, which the open room answers.
+  useEffect(() => {
+    const open = () => setScreen({ kind: 'versions' });
+    window.addEventListener(VERSIONS_EVENT, open);
+    return () => window.removeEventListener(VERSIONS_EVENT, open);
+  }, []);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -569,24 +582,24 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const nowD = (shellMode ? playerMoment?.d : moment?.d) ?? null;
   const lessonId = lessonIdOf(info?.url ?? lessonUrl);
   useEffect(() => {
-    if (shared || !user || !info) return;
+    if (shared || !named || !info) return;
     const url = info.url.replace(/#.*$/, '');
     const lesson = /^https?:\/\//.test(url) ? { slug, title: [...info.title].slice(0, 200).join(''), url: url.slice(0, 600), t: nowT, d: nowD } : undefined;
-    writeKey(`kelm-now:${user}`, JSON.stringify({ watch: { slug, tool: 'lessons' }, slot: 'watch', ...(lesson ? { lesson } : {}) }));
-  }, [shared, user, info, slug, nowT, nowD]);
+    writeKey(`kelm-now:${named}`, JSON.stringify({ watch: { slug, tool: 'lessons' }, slot: 'watch', ...(lesson ? { lesson } : {}) }));
+  }, [shared, named, info, slug, nowT, nowD]);
 
   // How far the lecture was followed, kept in steps of 5 s.
   const far = useRef(0);
   useEffect(() => {
-    far.current = lessonId ? readFar(readKey(`kelm-room-far:${environment}:${user}:${slug}:${lessonId}`)) : 0;
+    far.current = lessonId ? readFar(readKey(`kelm-room-far:${environment}:${named}:${slug}:${lessonId}`)) : 0;
     if (lessonId) window.dispatchEvent(new CustomEvent('kelm-room-at', { detail: { slug, lesson: lessonId } }));
-  }, [environment, user, slug, lessonId]);
+  }, [environment, named, slug, lessonId]);
   useEffect(() => {
     if (!shellMode || !lessonId || !playerMoment || playerMoment.t <= far.current) return;
     const before = far.current;
     far.current = Math.floor(playerMoment.t);
-    if (farWriteDue(before, far.current) && !shared) writeKey(`kelm-room-far:${environment}:${user}:${slug}:${lessonId}`, String(far.current));
-  }, [shellMode, lessonId, playerMoment, environment, user, slug, shared]);
+    if (farWriteDue(before, far.current) && !shared) writeKey(`kelm-room-far:${environment}:${named}:${slug}:${lessonId}`, String(far.current));
+  }, [shellMode, lessonId, playerMoment, environment, named, slug, shared]);
 
   useEffect(() => {
     applyLowSpec();
@@ -662,6 +675,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         ...(desk.length > 0 ? [{ label: translate('lr.onion'), run: () => setScreen({ kind: 'onion', tool: latestDesk(desk, [front, frontKey])?.tool ?? desk[desk.length - 1]!.tool }) }] : []),
         { label: translate('ask.title'), run: () => setAsking(true) },
         { label: translate('shelf.open'), run: () => setScreen({ kind: 'shelf' }) },
+        ...(project
+          ? [
+              { label: translate('pal.versions'), run: askForVersions },
+              { label: translate('gh.roomProject'), run: () => setScreen({ kind: 'project' }) },
+            ]
+          : []),
       ],
     },
     {
@@ -720,19 +739,19 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     const r = queue(upNext, entry, where);
     if (r.list !== before) {
       setUpNext(r.list);
-      writeUpNext(localStorage, user, slug, r.list);
+      writeUpNext(localStorage, named, slug, r.list);
     }
     setSaid({ text: translate(r.said, { lesson: entry.title }), undo: r.list !== before ? before : null });
   };
   const undoQueue = (list: UpNextEntry[]) => {
     setUpNext(list);
-    writeUpNext(localStorage, user, slug, list);
+    writeUpNext(localStorage, named, slug, list);
     setSaid({ text: translate('fx14.queueUndone'), undo: null });
   };
   const openLesson = (entry: UpNextEntry) => {
     const rest = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(entry.url));
     setUpNext(rest);
-    writeUpNext(localStorage, user, slug, rest);
+    writeUpNext(localStorage, named, slug, rest);
     setFront('lessons');
     setLessonUrl(entry.url);
     void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });

@@ -12,6 +12,9 @@ const OnionSkin = lazy(() => import('../App').then((m) => ({ default: m.OnionSki
 const RoomFileViewer = lazy(() => import('../App').then((m) => ({ default: m.RoomFileViewer })));
 const RoomFileNote = lazy(() => import('../App').then((m) => ({ default: m.RoomFileNote })));
 const Shelf = lazy(() => import('../Shelf').then((m) => ({ default: m.Shelf })));
+const VersionsScreen = lazy(() => import('../Versions').then((m) => ({ default: m.VersionsScreen })));
+const ProjectPage = lazy(() => import('../Projects').then((m) => ({ default: m.ProjectPage })));
+const openRun = (url: string) => void import('../Projects').then((m) => m.openInTool(url));
 
 export interface DeskMoment {
   tool: string;
@@ -105,7 +108,7 @@ export function RoomMenu({ groups }: { groups: MenuGroup[] }) {
   );
 }
 
-export type RoomScreen = { kind: 'ideas' } | { kind: 'reel' } | { kind: 'onion'; tool: string; at?: number } | { kind: 'file'; file: RoomFile } | { kind: 'shelf' } | null;
+export type RoomScreen = { kind: 'ideas' } | { kind: 'reel' } | { kind: 'onion'; tool: string; at?: number } | { kind: 'file'; file: RoomFile } | { kind: 'shelf' } | { kind: 'versions' } | { kind: 'project' } | null;
 
 export interface RoomScreensProps {
   screen: RoomScreen;
@@ -138,6 +141,10 @@ export function RoomScreens({ screen, set, user, slug, title, desk, tools, toolN
         {screen.kind === 'onion' && <OnionSkin room={slug} tool={screen.tool} tools={deskTools} toolName={toolName} desk={desk} at={screen.at} close={close} />}
         {screen.kind === 'file' && <RoomFileViewer file={screen.file} close={close} useHere={{ user, room: slug }} />}
         {screen.kind === 'shelf' && <Shelf room={slug} user={owner || user} close={close} />}
+        {screen.kind === 'versions' && <VersionsScreen room={slug} project={title || slug} toolName={toolName} close={close} />}
+        {screen.kind === 'project' && owner && (
+          <ProjectPage owner={owner} name={slug} backLabel={title || slug} back={close} openRun={openRun} />
+        )}
       </Suspense>
     </div>
   );

@@ -1,5 +1,5 @@
 // Make: the person's briefs, their tools and their latest takes.
-import { useEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { invoke } from '../../platform';
 import { api } from '../../frame/apiCore';
@@ -30,6 +30,7 @@ interface ToolRow {
 }
 
 const openEasel = (slug: string) => void takeIntoEasel(slug);
+const VersionsScreen = lazy(() => import('../Versions').then((m) => ({ default: m.VersionsScreen })));
 const openBrief = (b: InboxThing) => go({ kind: 'wire', slug: b.course, thing: b.id });
 
 export function Make() {
@@ -41,6 +42,8 @@ export function Make() {
   const lib = useStudio((s) => s.lib);
   const [pins, setPins] = useState<Pin[]>([]);
   const [saves, setSaves] = useState<(Take | null)[]>([]);
+  // A course's versions screen shown over Make.
+  const [versionsOf, setVersionsOf] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
     api<unknown>('/v1/pins').then((r) => live && setPins(readPins(r)), () => {});
@@ -83,6 +86,7 @@ export function Make() {
 
   const toolRows: ToolRow[] = [
     lastCourse ? { id: 'easel', label: translate('easel.title'), run: () => openEasel(lastCourse) } : null,
+    lastCourse ? { id: 'compare', label: translate('pl.compare'), run: () => setVersionsOf(lastCourse) } : null,
     envTools.has('sketch') ? { id: 'sketch', label: envTools.get('sketch')!, run: () => go({ kind: 'tool', id: 'sketch' }) } : null,
     envTools.has('design') ? { id: 'design', label: envTools.get('design')!, run: () => go({ kind: 'tool', id: 'design' }) } : null,
     ...pinnedPackages(lib, readLibrary(lib)).map((p) => ({
@@ -110,7 +114,7 @@ export function Make() {
     return [
       { label: translate('h3.openAlbum'), action: () => go({ kind: 'album', slug: t.course, thing }) },
       { label: translate('ca.withEasel'), action: () => openEasel(t.course) },
-      { label: translate('pl.versions'), action: () => go({ kind: 'album', slug: t.course, thing, show: 'versions' }) },
+      { label: translate('pl.versions'), action: () => setVersionsOf(t.course) },
     ];
   };
 
@@ -184,6 +188,11 @@ export function Make() {
           </ul>
         )}
       </section>
+      {versionsOf && (
+        <Suspense fallback={null}>
+          <VersionsScreen room={versionsOf} project={titleOf(versionsOf)} close={() => setVersionsOf(null)} />
+        </Suspense>
+      )}
     </Page>
   );
 }

@@ -8,7 +8,7 @@ import { go } from '../../frame/nav';
 import { Loading, Tabs, useStudio } from '../../frame/kit3';
 import { readMoment } from '../../frame/moments';
 import { invoke } from '../../platform';
-import { TrailScreen } from '../Companion';
+import { noteStart, TrailScreen, useCourseReadings, workLinks } from '../Companion';
 import { packPicture } from '../EvidencePack';
 import { loadProof } from '../LessonRoom';
 import { pinPath, readPins } from '../Places';
@@ -62,6 +62,9 @@ export function BriefAlbum(props: BriefAlbumProps) {
   const [tab, setTab] = useState<AlbumTab>(props.tab ?? 'takes');
   const [choosing, setChoosing] = useState(props.choose === true);
   const [reload, setReload] = useState(0);
+  // The trail opened from a note on the work starts on its add form with the note as the prompt.
+  const [trailStart, setTrailStart] = useState<{ n: number; start?: ReturnType<typeof noteStart> }>({ n: 0 });
+  const readings = useCourseReadings(slug, call);
 
   useEffect(() => {
     let live = true;
@@ -233,6 +236,11 @@ export function BriefAlbum(props: BriefAlbumProps) {
                         <li key={i}>
                           {!byTake[shown.key]?.includes(n) && <span className="set-note">{translate('bf.fromCrit')} · </span>}
                           {n.text}
+                          {!teaches && (
+                            <button type="button" className="link-btn" data-note-decision={i} onClick={() => { setTrailStart((x) => ({ n: x.n + 1, start: noteStart(n) })); setTab('decisions'); }}>
+                              {translate('dt13.fromNote')}
+                            </button>
+                          )}
                         </li>
                       ))}
                     </ul>
@@ -255,7 +263,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
           )}
         </>
       )}
-      {tab === 'decisions' && user && <TrailScreen course={slug} courseTitle={courseTitle} brief={Number(thing)} title={str(brief.title)} teacher={teaches} user={user} usesPack={proof} companionOn openPack={() => go({ kind: 'proof', slug })} />}
+      {tab === 'decisions' && user && <TrailScreen key={trailStart.n} start={trailStart.start} links={{ ...workLinks(takes, notes), readings }} course={slug} courseTitle={courseTitle} brief={Number(thing)} title={str(brief.title)} teacher={teaches} user={user} usesPack={proof} companionOn openPack={() => go({ kind: 'proof', slug })} />}
       {tab === 'brief' && (
         <div className="al-brief">
           {str(brief.text)

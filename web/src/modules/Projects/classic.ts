@@ -6,9 +6,10 @@ import { invoke } from '../../platform';
 import { errorText } from '../../frame/apiCore';
 import { navStore } from '../../frame/kit3';
 import { go } from '../../frame/nav';
+import { LOOK_KEY, kelmhubLookIsNew } from '../../frame/kelmhubLook';
 
 export const CLASSIC_EVENT = 'kelm-kelmhub-classic';
-export const LOOK_KEY = 'kelm-kelmhub-look';
+export { LOOK_KEY, kelmhubLookIsNew };
 
 /** Opens classic Kelmhub at an address, or at the service's home. */
 export function openClassic(address: string | null): void {
@@ -41,3 +42,4 @@ export function answerClassic(): void {
     void openInTool(typeof detail === 'string' ? detail : null);
   });
 }
+

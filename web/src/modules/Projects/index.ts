@@ -2,5 +2,5 @@
 export { KelmhubScreen } from './Kelmhub';
 export { ProjectsPage, type ProjectsPageProps } from './ProjectsPage';
 export { ProjectPage, type ProjectPageProps, type Tab } from './ProjectPage';
-export { openClassic, answerClassic, LOOK_KEY } from './classic';
+export { openClassic, answerClassic, openInTool, kelmhubLookIsNew, LOOK_KEY } from './classic';
 export * from './rules';

@@ -1,5 +1,6 @@
 // The compare view: two pictures side by side, faded, blinking, swiped or as a change picture.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import './versions.css';
 import { translate } from '../../i18n/lang';
 import { Pills, type Option } from '../../frame/kit3';
 import { shareText } from './compare';

@@ -69,6 +69,30 @@ describe('the brief page around the trail', () => {
     expect(currentRoomActions()).toEqual([]);
   });
 
+  it('offers the course’s readings as links in the add form opened from the brief page', { timeout: 20_000 }, async () => {
+    const asked: string[] = [];
+    const withOutline = {
+      ...deps,
+      api: async (path: string) => {
+        asked.push(path);
+        return path === '/v1/courses/form-101/outline'
+          ? { outline: [{ order: 1, lessons: [{ order: 1, readings: [{ title: 'Chairs of the clinic', url: 'https://read.example/chairs' }] }] }] }
+          : { role: 'student', teachers: [], shared: null };
+      },
+    };
+    render(
+      <BriefTabs course="form-101" brief={3} title="Stool" teacher={false} deps={withOutline}>
+        <p>brief</p>
+      </BriefTabs>,
+    );
+    act(() => currentRoomActions()[0]!.run());
+    const reading = (await screen.findByLabelText('Chairs of the clinic', undefined, { timeout: 5000 })) as HTMLInputElement;
+    expect(reading.type).toBe('checkbox');
+    expect(screen.getByText('Readings')).toBeTruthy();
+    expect(screen.queryByText('Takes and moments')).toBeNull();
+    expect(asked).toContain('/v1/courses/form-101/outline');
+  });
+
   it("lists a teacher's briefs on the course page, each opening the teachers' view on its Decisions tab", { timeout: 20_000 }, async () => {
     const fake = makeFakeCore((cmd, args) => (cmd === 'gateway' && args.path === '/v1/wire/form-101' ? { things: [{ id: 3, kind: 'brief', title: 'Stool', state: 'open' }] } : null));
     setBridge(fake.bridge);

@@ -49,6 +49,7 @@ beforeEach(() => {
   studioStore.set({
     state: { environment: 'production', environments: [{ id: 'production', tools: [{ id: 'lessons', start: `${SITE}/`, home: `${SITE}/` }, { id: 'sketch', start: 'https://sketch.kelmtest.ac.in/' }] }] },
     myName: 'sam',
+    myUser: 'sam',
     signedIn: true,
     sharedPC: false,
   });

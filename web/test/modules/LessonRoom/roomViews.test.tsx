@@ -44,6 +44,7 @@ beforeEach(() => {
   studioStore.set({
     state: { environment: 'production', environments: [{ id: 'production', tools: [{ id: 'lessons', start: `${SITE}/`, home: `${SITE}/` }] }] },
     myName: 'sam',
+    myUser: 'sam',
     signedIn: true,
     sharedPC: false,
   });
@@ -85,6 +86,17 @@ describe('the room’s views', () => {
     await press({ key: '1', code: 'Digit1', altKey: true });
     expect(screen.queryByTestId('easel')).toBeNull();
     expect(desk()).toMatchObject({ easel: false });
+  });
+
+  it('keeps the Easel under the user name, not the name shown, and carries a one-word name’s files over', async () => {
+    studioStore.set({ myName: 'Sam Rao', myUser: 'sam' });
+    await open();
+    await press({ key: 'e', code: 'KeyE', altKey: true });
+    expect(easels.at(-1)!.user).toBe('sam');
+    cleanup();
+    studioStore.set({ myName: 'Sam', myUser: 'sam' });
+    const core = await open(setup({ easel_load: (a) => (a.user === 'Sam' ? '{"old":1}' : null) }));
+    await waitFor(() => expect(core.named('easel_save')).toEqual([{ user: 'sam', room: 'intro-design', json: '{"old":1}' }]));
   });
 
   it('the pane key for the Easel toggles it too', async () => {
@@ -150,4 +162,19 @@ describe('the room menu', () => {
     expect(await screen.findByText('Room file: Intro design')).toBeTruthy();
     await waitFor(() => expect(core.named('show_panes').at(-1)!.panes).toEqual([]));
   });
+  it('offers the room project’s versions and page once the project exists, and answers the versions event', async () => {
+    await open(setup({ kelm_project: () => { throw new Error('no such project (404)'); } }));
+    expect(await openMenu()).not.toContain('Compare versions of my pictures');
+    cleanup();
+    const core = await open(setup({ project_pictures: () => ({ pictures: [] }) }));
+    expect(core.named('kelm_project')).toEqual([{ owner: 'sam', repo: 'intro-design', what: 'info' }]);
+    await waitFor(async () => expect(await openMenu()).toEqual(expect.arrayContaining(['Compare versions of my pictures', 'My project on Kelmhub'])));
+    await act(async () => void fireEvent.click(screen.getByRole('menuitem', { name: 'Compare versions of my pictures' })));
+    expect(await screen.findByText('Versions in your project')).toBeTruthy();
+    expect(core.named('project_pictures')).toEqual([{ room: 'intro-design' }]);
+    await act(async () => void fireEvent.click(document.querySelector<HTMLButtonElement>('.ver-screen .ver-head button')!));
+    await waitFor(() => expect(screen.queryByText('Versions in your project')).toBeNull());
+    await act(async () => void window.dispatchEvent(new Event('kelm-versions')));
+    expect(await screen.findByText('Versions in your project')).toBeTruthy();
+  }, 20000);
 });

@@ -121,6 +121,31 @@ describe('Make', () => {
     expect(heard).toEqual(['kolam']);
     expect(navStore.get().view).toMatchObject({ kind: 'pkg', id: 'kolam' });
   });
+
+  it('opens the versions screen of a course over Make from "Compare two takes" and from a take’s menu', async () => {
+    const core = makeFakeCore((cmd, args) => {
+      if (cmd === 'project_versions') return args.room === 'form' ? { versions: [{ sha: 'abc123', at: Date.now() - 60_000 }] } : { versions: [] };
+      if (cmd === 'project_pictures') return { pictures: [] };
+      if (cmd === 'gateway' && args.path === '/v1/pins') return { mine: [] };
+      return null;
+    });
+    setBridge(core.bridge);
+    studioStore.set({ courses: [{ slug: 'light', title: 'Light' }, { slug: 'form', title: 'Form' }], inbox: { items: [] }, lib: { items: [], pins: [] }, libOff: false });
+    navStore.set({ view: { kind: 'place', id: 'make' } });
+    render(<Make />);
+    fireEvent.click(document.querySelector('[data-tool="compare"]')!);
+    expect(await screen.findByText('Versions in your project')).toBeTruthy();
+    await waitFor(() => expect(core.named('project_pictures')).toEqual([{ room: 'light' }]));
+    expect(screen.getByText(/^Light · /)).toBeTruthy();
+    fireEvent.click(document.querySelector('.ver-head button')!);
+    await waitFor(() => expect(screen.queryByText('Versions in your project')).toBeNull());
+    await waitFor(() => expect(document.querySelector('[data-take="easel-abc123"]')).not.toBeNull());
+    fireEvent.click(document.querySelector('[data-take="easel-abc123"] button[aria-haspopup]')!);
+    fireEvent.click(await screen.findByRole('menuitem', { name: 'Versions and compare' }));
+    expect(await screen.findByText('Versions in your project')).toBeTruthy();
+    await waitFor(() => expect(core.named('project_pictures').at(-1)).toEqual({ room: 'form' }));
+    expect(navStore.get().view).toMatchObject({ kind: 'place', id: 'make' });
+  });
 });
 
 describe('the Library shelves of Learn', () => {

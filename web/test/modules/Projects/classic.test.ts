@@ -12,7 +12,7 @@ vi.mock('../../../src/platform', async (actual) => ({
 }));
 vi.mock('../../../src/frame/nav', async (actual) => ({ ...(await actual<object>()), go: (v: unknown) => went.push(v) }));
 
-const { answerClassic, openClassic, openInTool, LOOK_KEY } = await import('../../../src/modules/Projects/classic');
+const { answerClassic, kelmhubLookIsNew, openClassic, openInTool, LOOK_KEY } = await import('../../../src/modules/Projects/classic');
 const { navStore } = await import('../../../src/frame/kit3');
 
 beforeEach(() => {
@@ -50,5 +50,23 @@ describe('classic Kelmhub and the addresses the server names', () => {
       ['open_tool_at', { toolId: 'kelmhub', url: 'https://code.kelmtest.ac.in/tara/roof' }],
       ['open_tool', { toolId: 'kelmhub' }],
     ]);
+  });
+});
+
+describe('which appearance the shell shows for Kelmhub', () => {
+  it.each([
+    [null, true],
+    ['new', true],
+    ['classic', false],
+    ['Classic', true],
+    ['', true],
+  ])('a stored look of %j is the new appearance: %s', (stored, isNew) => {
+    if (stored !== null) localStorage.setItem(LOOK_KEY, stored);
+    expect(kelmhubLookIsNew()).toBe(isNew);
+  });
+
+  it('counts a store that cannot be read as the new appearance', () => {
+    expect(kelmhubLookIsNew({ getItem: () => { throw new Error('denied'); } })).toBe(true);
+    expect(kelmhubLookIsNew(null)).toBe(true);
   });
 });

@@ -1,12 +1,16 @@
 // The process reel: a week of the person's own making in one sequence, stepped through or played, trimmed and added
 // to the Easel as a page of pictures. And the onion skin, which lays an earlier desk picture under a later one.
 import './reel.css';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { invoke } from '../../../platform';
 import { currentLocale, translate } from '../../../i18n/lang';
 import { appendReelToKeptEasel } from '../../Easel';
 import { renderSheetPicture } from '../../walk';
+import type { Side } from '../../Versions';
 import { gatherWeek, keptMoments, nextHalfHour, onionPair, reelWeeks, weekLabelKey, type DeskMoment, type KeptMoment, type ReelItem } from './reel';
+
+// The compare view is the versions screen's; it loads with the first onion skin.
+const CompareView = lazy(() => import('../../Versions').then((m) => ({ default: m.CompareView })));
 
 const PLAY_EVERY_MS = 1500;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -295,7 +299,8 @@ export function OnionSkin({ room, tool: first, tools, toolName, desk, at, close 
   }, [pair, room, tool, pictures]);
 
   const name = toolName(tool);
-  const side = (which: 'before' | 'after') => {
+  // The pickers stay the onion skin's own (desk moments by time); the two pictures go to the shared compare view.
+  const picker = (which: 'before' | 'after') => {
     const t = pair[which];
     const options = times.filter((x) => (which === 'before' ? x < (pair.after ?? Infinity) : x > (pair.before ?? -Infinity)));
     const move = (by: number) => {
@@ -303,26 +308,28 @@ export function OnionSkin({ room, tool: first, tools, toolName, desk, at, close 
       if (i >= 0 && i < options.length) setPair({ ...pair, [which]: options[i]! });
     };
     return (
-      <figure className="onion-side">
-        <div>
-          <button type="button" className="pane-btn" onClick={() => move(-1)}>
-            ‹
-          </button>
-          <select value={t ?? ''} onChange={(e) => setPair({ ...pair, [which]: Number(e.target.value) })}>
-            {options.map((x) => (
-              <option key={x} value={x}>
-                {timeText(x)}
-              </option>
-            ))}
-          </select>
-          <button type="button" className="pane-btn" onClick={() => move(1)}>
-            ›
-          </button>
-        </div>
-        {t !== null && typeof pictures[t] === 'string' ? <img src={pictures[t]!} alt={`${name} · ${timeText(t)}`} /> : <span className="reel-wait" aria-hidden="true" />}
-      </figure>
+      <div className="onion-side" data-side={which}>
+        <button type="button" className="pane-btn" onClick={() => move(-1)}>
+          ‹
+        </button>
+        <select aria-label={translate(which === 'before' ? 'onion.before' : 'onion.after')} value={t ?? ''} onChange={(e) => setPair({ ...pair, [which]: Number(e.target.value) })}>
+          {options.map((x) => (
+            <option key={x} value={x}>
+              {timeText(x)}
+            </option>
+          ))}
+        </select>
+        <button type="button" className="pane-btn" onClick={() => move(1)}>
+          ›
+        </button>
+      </div>
     );
   };
+  const sideOf = (t: number | null): Side => ({
+    picture: t !== null && typeof pictures[t] === 'string' ? pictures[t]! : null,
+    label: t !== null ? `${name} · ${timeText(t)}` : name,
+    gone: t !== null && t in pictures && pictures[t] === null,
+  });
 
   return (
     <section className="reel" aria-label={translate('onion.title', { tool: name })}>
@@ -342,10 +349,9 @@ export function OnionSkin({ room, tool: first, tools, toolName, desk, at, close 
           })}
         </p>
       ) : (
-        <div className="onion-pair">
-          {side('before')}
-          {side('after')}
-        </div>
+        <Suspense fallback={<p role="status">{translate('reel.loading')}</p>}>
+          <CompareView before={sideOf(pair.before)} after={sideOf(pair.after)} beforePicker={picker('before')} afterPicker={picker('after')} />
+        </Suspense>
       )}
       <p className="reel-note">{translate('onion.note')}</p>
     </section>
