@@ -47,6 +47,10 @@ loadOnEvent('kelm-teach-at', wire);
 // The new-course wizard (course preparation)
 const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => m.NewCourse);
 // The evidence pack and the portfolio of a course
+// The live crit room, loaded when a crit is first opened
+const critRoom = chunk(() => import('../CritRoom'));
+const CritRoomHost = lazyScreen(critRoom, (m) => m.CritRoomHost);
+loadOnEvent('kelm-crit-room', critRoom);
 const EvidencePackScreen = lazyScreen(chunk(() => import('../EvidencePack')), (m) => m.EvidencePack);
 const portfolio = chunk(() => import('../Portfolio'));
 const PortfolioScreen = lazyScreen(portfolio, (m) => m.Portfolio);
@@ -174,7 +178,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'newcourse', when: (f) => f.signedIn, screen: (f) => <NewCourseScreen start={newCourseStart(f.view)} onCancel={() => go({ kind: 'place', id: 't-courses' })} onMade={(slug) => go({ kind: 'place', id: 't-courses', page: 'course', course: slug })} /> },
     { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: p('look') },
     { kind: '*', when: (f) => f.playing, screen: p('playing') },
-    { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: p('crit') },
+    { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: () => <CritRoomHost /> },
     { kind: 'room', scope: 'room', showShellOnError: true, when: (f) => !(f.critOpen && f.user !== null), screen: (f) => <LessonRoom slug={String(f.view.slug)} at={typeof f.view.at === 'string' ? f.view.at : undefined} onLeave={() => go({ kind: 'home' })} /> },
     { kind: 'sealed', when: (f) => f.signedIn && f.officeStaff === true, screen: p('sealed') },
     { kind: 'tool', screen: own.toolSlot },
