@@ -14,6 +14,7 @@ import { DEFAULT_MEDIA_SERVICES, critAddress, critTiming, maySend, noteRefusal, 
 import { useCritSession } from './useCritSession';
 import { CallMachine, openDevices, webViewCarriesCalls, type CallDeps } from './call';
 import { CaptionReader } from './captionReader';
+import type { CaptionLine } from './captions';
 import { currentEnvironment } from '../../frame/environment';
 
 export interface CritItem {
@@ -32,6 +33,7 @@ type Tab = 'order' | 'captions' | 'questions' | 'people' | 'notes' | 'caught';
 const first = (name: string) => name.trim().split(/\s+/)[0] ?? name;
 const CLOCK_MS = 5000;
 const CC_KEY = 'kelm-crit-cc';
+const NO_LINES: CaptionLine[] = [];
 
 function useClock(ms: number): number {
   const [now, setNow] = useState(() => Date.now());
@@ -104,7 +106,7 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
     const onKey = (e: KeyboardEvent) => {
       const t = e.target as HTMLElement | null;
       const inField = !!t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT' || t.isContentEditable);
-      const inDialog = !!t?.closest?.('[role=dialog],[role=menu]');
+      const inDialog = !!t?.closest?.('[role=dialog],[role=alertdialog],[role=menu]');
       if ((e.key === 'Escape' && !inField && !inDialog) || (e.altKey && e.key === 'ArrowUp')) {
         e.preventDefault();
         onLeave();
@@ -155,7 +157,7 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
   const reader = useMemo(() => (address ? new CaptionReader((n) => api(`${address}/captions?since=${n}`)) : null), [address]);
   const lines = useSyncExternalStore(
     useCallback((fn: () => void) => (reader ? reader.subscribe(fn) : () => {}), [reader]),
-    () => reader?.lines ?? [],
+    () => reader?.lines ?? NO_LINES,
   );
   const reading = ccOn && live && (room === 'ready' || room === 'running');
   useEffect(() => {
