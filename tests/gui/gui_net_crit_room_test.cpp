@@ -65,6 +65,16 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
                   {"walks", Json::array()},
                   {"walls", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
   });
+  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/courses", [](const CourseServer::Seen& s) {
+    if (s.path != "/kelm-api/v1/courses") return std::optional<CourseServer::Answer>();
+    return reply({{"courses", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
+  });
+  // The shell page starts again so it reads who is signed in and their courses from these routes.
+  ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
+  run.pump_for(500ms);
+  ASSERT_TRUE(run.wait_loaded("shell"));
+  ASSERT_TRUE(run.wait_shell_started());
+  ASSERT_TRUE(wait_js(run, "return !!document.querySelector('.side-item');"));
   gtk_window_resize(run.shell().window("studio"), 1360, 860);
   run.pump_for(300ms);
 
