@@ -55,19 +55,20 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   kelm::testing::OutboxStudio studio("meena");
   ASSERT_TRUE(studio.ready);
   StudioRun& run = studio.run;
-  // A teacher on the crit's jury: she writes notes in the room and sends them once it has ended.
-  CritRoutes crit(studio.server, "meena", {"teach", "jury", "staff"}, kWallPins);
-  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-    return reply({{"username", "meena"}, {"name", "Meena Shah"}});
+  // The person's courses and pins (the crit's routes below answer the paths under them: the last route wins).
+  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/courses", [](const CourseServer::Seen& s) {
+    if (s.path != "/kelm-api/v1/courses") return std::optional<CourseServer::Answer>();
+    return reply({{"courses", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
   });
   studio.server.route(SignInService::kApiHost, "/kelm-api/v1/pins", [](const CourseServer::Seen&) {
     return reply({{"mine", Json::array()},
                   {"walks", Json::array()},
                   {"walls", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
   });
-  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/courses", [](const CourseServer::Seen& s) {
-    if (s.path != "/kelm-api/v1/courses") return std::optional<CourseServer::Answer>();
-    return reply({{"courses", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
+  // A teacher on the crit's jury: she writes notes in the room and sends them once it has ended.
+  CritRoutes crit(studio.server, "meena", {"teach", "jury", "staff"}, kWallPins);
+  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
+    return reply({{"username", "meena"}, {"name", "Meena Shah"}});
   });
   // The shell page starts again so it reads who is signed in and their courses from these routes.
   ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
@@ -99,7 +100,9 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
                            "'unavailable' || c === 'off';"));
   std::string call = text_of(js(run, "return document.querySelector('[data-call]').dataset.call;"));
   EXPECT_EQ(call, carries ? "off" : "unavailable");
-  if (!carries) EXPECT_NE(room_text(run).find("Calls cannot be carried in this window."), std::string::npos);
+  if (!carries) {
+    EXPECT_NE(room_text(run).find("Calls cannot be carried in this window."), std::string::npos);
+  }
   EXPECT_TRUE(run.save_screen("crit-room-waiting"));
 
   // The double starts the crit: the room shows the first presenter.

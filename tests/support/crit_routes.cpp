@@ -20,9 +20,10 @@ std::optional<CourseServer::Answer> answer(const json& body, int status = 200) {
   return a;
 }
 
-// A 4 × 4 PNG: enough for a tile to show a picture.
+// A 6 × 4 PNG of a soft gradient: enough for a tile to show a picture.
 constexpr const char* kPng =
-    "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGM4kGAARwzEcQArUhUBNVBargAAAABJRU5ErkJggg==";
+    "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAECAIAAAAiZtkUAAAARklEQVR42g3IoREAMQgEwC8bg0GgzjETgzl9ggZoIGV9Vu53ZasYgTolpvTdtu2YBvtUM/"
+    "sVbBEDEKfAxCu39RgH/ZQzXT+LwCsV90fIAQAAAABJRU5ErkJggg==";
 
 std::string owner_of(int n) {
   char buf[16];

@@ -14,6 +14,7 @@ import { StudioScreen, openMoment } from '../MomentsAndTrash';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
 import { Learn, Live, Make, MyStudio, Noticeboard } from '../Places';
 import { LockGate } from '../lock';
+import { CritRoomHost } from '../CritRoom';
 // The teaching area's places
 import { TeachPlace, TEACH_PLACES } from '../Teaching';
 // The Office page
@@ -47,10 +48,6 @@ loadOnEvent('kelm-teach-at', wire);
 // The new-course wizard (course preparation)
 const NewCourseScreen = lazyScreen(chunk(() => import('../CoursePrep')), (m) => m.NewCourse);
 // The evidence pack and the portfolio of a course
-// The live crit room, loaded when a crit is first opened
-const critRoom = chunk(() => import('../CritRoom'));
-const CritRoomHost = lazyScreen(critRoom, (m) => m.CritRoomHost);
-loadOnEvent('kelm-crit-room', critRoom);
 const EvidencePackScreen = lazyScreen(chunk(() => import('../EvidencePack')), (m) => m.EvidencePack);
 const portfolio = chunk(() => import('../Portfolio'));
 const PortfolioScreen = lazyScreen(portfolio, (m) => m.Portfolio);

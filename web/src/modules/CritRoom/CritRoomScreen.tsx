@@ -9,13 +9,14 @@ import { invoke } from '../../platform';
 import { newOutboxItem, putInOutbox, takeFromOutbox } from '../../frame/outbox';
 import { keepNote, personMoments } from '../MomentsAndTrash';
 import { momentId } from '../LessonRoom';
-import { PictureShelf, readWall, type WallItem } from '../walk/wall';
+import { PictureShelf, readWall, type WallItem } from '../walk';
 import { DEFAULT_MEDIA_SERVICES, critAddress, critTiming, maySend, noteRefusal, ordinal, roomState, startOrder, type CritState, type RoomState } from './rules';
 import { useCritSession } from './useCritSession';
 import { CallMachine, openDevices, webViewCarriesCalls, type CallDeps } from './call';
 import { CaptionReader } from './captionReader';
 import type { CaptionLine } from './captions';
 import { currentEnvironment } from '../../frame/environment';
+import { useClock } from '../HomeDesk';
 
 export interface CritItem {
   slug: string;
@@ -35,15 +36,6 @@ const CLOCK_MS = 5000;
 const CC_KEY = 'kelm-crit-cc';
 const NO_LINES: CaptionLine[] = [];
 
-function useClock(ms: number): number {
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    const t = setInterval(() => setNow(Date.now()), ms);
-    return () => clearInterval(t);
-  }, [ms]);
-  return now;
-}
-
 /** The room's status line for its state. */
 export function statusLine(room: RoomState, s: CritState | null, item: CritItem, live: boolean): string {
   if (room === 'reconnecting') return translate('crit10.reconnecting');
@@ -59,7 +51,7 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
   const address = critAddress(item.slug, String(item.id));
   const { session, view } = useCritSession(address, 'room');
   const live = !!address && !view?.gone;
-  const clock = useClock(CLOCK_MS);
+  const clock = useClock(CLOCK_MS).getTime();
   const state = view?.state ?? null;
   const room = roomState({ live, reconnecting: !!view?.reconnecting, state, nowSec: Math.floor(clock / 1000), timing: critTiming(item, new Date(clock)) });
   const may = (action: string) => maySend(action, { live, room, state, nowSec: Math.floor(clock / 1000) });
@@ -72,7 +64,6 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
   const [question, setQuestion] = useState('');
   const [kept, setKept] = useState<{ id: string; words: string; at: number }[]>([]);
   const [caught, setCaught] = useState<{ id: string; words: string; at: number }[]>([]);
-  const [piece, setPiece] = useState<string | null>(null);
   const [wall, setWall] = useState<WallItem[] | null>(null);
   const shelf = useMemo(() => new PictureShelf(), []);
   useSyncExternalStore(
@@ -219,7 +210,7 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
   useEffect(() => {
     if (shown) shelf.want([shown]);
   }, [shown, shelf]);
-  useEffect(() => setPiece(shown ? (shelf.picture(shown) ?? null) : null));
+  const piece = shown ? (shelf.picture(shown) ?? null) : null;
 
   const next = async () => {
     if (!presenter) return;

@@ -13,7 +13,7 @@ import { comingFor, soonLive, useClock, useDeskRecord } from '../HomeDesk';
 import { leftLecture, mergedParts, pageParts, viewCourse } from './pageContext';
 import { mergeDocks } from './dock';
 import { liveDock, watchDock } from './shellDock';
-import { useCritLine, withCritLine } from '../CritRoom/critDock';
+import { useCritLine, withCritLine } from '../CritRoom';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { studioBar } from './shellBar';
 import { busyCourseSet } from '../../frame/pageHelpers';

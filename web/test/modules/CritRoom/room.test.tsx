@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
 import { setOutboxUser } from '../../../src/frame/outbox';
-import { CritRoomScreen, readCritItem } from '../../../src/modules/CritRoom';
+import { readCritItem } from '../../../src/modules/CritRoom';
+import { CritRoomScreen } from '../../../src/modules/CritRoom/CritRoomScreen';
 import { critLine, withCritLine } from '../../../src/modules/CritRoom/critDock';
 import { makeFakeCore } from '../../frame/fakeCore';
 

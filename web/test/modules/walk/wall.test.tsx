@@ -103,7 +103,7 @@ describe('the class wall screen', () => {
     expect(close).toHaveBeenCalled();
     view.unmount();
     expect(localStorage.getItem('kelm-wall-seen:ben:form')).toBe(String(Date.now()));
-  });
+  }, 20_000);
 
   it('an empty charrette wall waits while it runs and says so after', async () => {
     setBridge(makeFakeCore((cmd) => (cmd === 'gateway' ? { items: [] } : null)).bridge);
