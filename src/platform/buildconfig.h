@@ -29,6 +29,8 @@ inline constexpr std::string_view kPipelinesAddress = "https://checks.kelmhub.in
 inline constexpr std::string_view kDesignAddress = "https://design.kelmhub.in";
 inline constexpr std::string_view kWhiteboardAddress = "https://board.kelmhub.in";
 inline constexpr std::string_view kAiAddress = "https://ai.kelmhub.in";
+// The live call's media services a crit ticket may name, unless an added server's descriptor names its own.
+inline constexpr std::string_view kMediaServices[] = {"ws://127.0.0.1:7880"};
 // The makers' development set-up: never an environment, never addable.
 inline constexpr std::string_view kDevDomain = "kelmdev.in";
 inline constexpr std::string_view kDevSite = "http://kelmdev.in:8090";

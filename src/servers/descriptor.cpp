@@ -31,7 +31,8 @@ static_assert(std::size(kSuffixes) == 94);
 
 constexpr std::string_view kDescriptorKeys[] = {"format", "box",   "name",    "domain",  "site",   "gateway",
                                                 "auth",   "tools", "sealed",  "sso",     "swayam", "languages",
-                                                "pack",   "key",   "updates", "version", "issued"};
+                                                "pack",   "key",   "updates", "version", "issued",
+                                                "media"};
 constexpr std::string_view kToolKeys[] = {"ai", "design", "kelmhub", "pipelines", "sketch"};
 constexpr std::string_view kLanguages[] = {"en", "hi", "ta", "te"};
 
@@ -273,6 +274,10 @@ std::expected<Descriptor, std::string> read_descriptor(const Value& v) {
       auto s = list_of<SealedSystem>(x, sealed_of);
       if (!s) return Fail(s.error());
       d.sealed = std::move(*s);
+    } else if (m.key == "media") {
+      auto t = texts_of(x);
+      if (!t) return Fail(t.error());
+      d.media = std::move(*t);
     } else if (m.key == "sso" || m.key == "languages") {
       auto t = texts_of(x);
       if (!t) return Fail(t.error());
@@ -350,6 +355,7 @@ OrderedJson descriptor_json(const Descriptor& d) {
   j["updates"] = opt(d.updates);
   j["version"] = d.version;
   j["issued"] = opt(d.issued);
+  if (d.media) j["media"] = *d.media;
   return j;
 }
 
@@ -477,7 +483,7 @@ bool descriptor_equal(const Descriptor& a, const Descriptor& b) {
   return a.swayam == b.swayam && a.version == b.version && a.format == b.format && a.box == b.box && a.name == b.name &&
          a.domain == b.domain && a.site == b.site && a.gateway == b.gateway && a.auth == b.auth && a.tools == b.tools &&
          a.sealed == b.sealed && a.sso == b.sso && a.languages == b.languages && a.pack == b.pack && a.key == b.key &&
-         a.updates == b.updates && a.issued == b.issued;
+         a.updates == b.updates && a.issued == b.issued && a.media == b.media;
 }
 
 std::expected<Descriptor, std::string> open_descriptor_document(std::string_view body, std::string_view host) {

@@ -51,6 +51,8 @@ struct Descriptor {
   std::optional<std::string> updates;
   std::uint64_t version = 0;
   std::optional<std::string> issued;
+  // The live call's media services this deployment runs; absent keeps the built-in ones.
+  std::optional<std::vector<std::string>> media;
 };
 
 struct Envelope {

@@ -76,6 +76,10 @@ std::string trim_slashes(std::string_view s) {
   return std::string(s);
 }
 
+std::vector<std::string> builtin_media_services() {
+  return {std::begin(build::kMediaServices), std::end(build::kMediaServices)};
+}
+
 // The extra environments of the stored servers; the caller holds the list lock.
 Environment environment_of(const Stored& s) {
   const Descriptor& d = s.descriptor;
@@ -100,6 +104,7 @@ Environment environment_of(const Stored& s) {
   }
   e.tools.push_back(service("account", auth + "/if/user/#/settings", auth + "/if/user/#/settings"));
   if (d.swayam) e.tools.push_back(swayam_service());
+  e.media = d.media.value_or(builtin_media_services());
   ServerBox box;
   box.domain = d.domain;
   box.host = address_host(s.address);
@@ -136,6 +141,7 @@ Environment builtin_environment() {
              service("ai", ai + "/oauth/oidc/login", ai),
              service("account", account, account),
              swayam_service()};
+  e.media = builtin_media_services();
   return e;
 }
 
@@ -237,6 +243,7 @@ OrderedJson environment_json(const Environment& e) {
     t["pass"] = s.pass;
     j["tools"].push_back(std::move(t));
   }
+  j["media"] = e.media;
   if (e.box) {
     const ServerBox& b = *e.box;
     OrderedJson box = OrderedJson::object();

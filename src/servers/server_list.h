@@ -48,6 +48,8 @@ struct Environment {
   std::string auth;
   std::string gateway;
   std::vector<Service> tools;
+  // Media services (WebSocket addresses) a live call's ticket may name; a ticket naming another is refused.
+  std::vector<std::string> media;
   std::optional<ServerBox> box;
 };
 

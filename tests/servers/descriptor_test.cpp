@@ -184,6 +184,17 @@ TEST(ReadDescriptor, KeysTypesAndOrder) {
       R"({"format":"f","box":"b","name":"n","domain":"d","site":"s","gateway":"g","auth":{"base":"b","issuer":"i"},)"
       R"("tools":{"ai":"two"},"sealed":[],"sso":[],"swayam":false,"languages":[],"pack":null,"key":"k",)"
       R"("updates":null,"version":0,"issued":null})");
+  // A deployment's own media services are read, kept and written back; they count in equality.
+  auto media = read_descriptor_text(R"({"format":"f","box":"b","name":"n","domain":"d","site":"s","gateway":"g",
+    "auth":{"base":"b","issuer":"i"},"tools":{},"key":"k","version":0,"media":["wss://media.d"]})");
+  ASSERT_TRUE(media) << media.error();
+  EXPECT_EQ(media->media, (std::vector<std::string>{"wss://media.d"}));
+  EXPECT_TRUE(descriptor_json(*media).dump().ends_with(R"("issued":null,"media":["wss://media.d"]})"));
+  Descriptor plain = *media;
+  plain.media.reset();
+  EXPECT_FALSE(descriptor_equal(*media, plain));
+  EXPECT_FALSE(read_descriptor_text(R"({"format":"f","box":"b","name":"n","domain":"d","site":"s","gateway":"g",
+    "auth":{"base":"b","issuer":"i"},"key":"k","version":0,"media":"wss://media.d"})"));
 }
 
 TEST(DescriptorEqual, EveryFieldCounts) {

@@ -86,6 +86,24 @@ TEST(Environments, BuiltInAndAdded) {
                                                   "login.microsoftonline.com", "login.live.com", "account.live.com"}));
   EXPECT_EQ(environment_json(e)["box"].dump().substr(0, 20), R"({"domain":"school.ac)");
 
+  // The media services a crit ticket may name: the loopback default unless the deployment names its own.
+  EXPECT_EQ(builtin.media, (std::vector<std::string>{"ws://127.0.0.1:7880"}));
+  EXPECT_EQ(environment_json(builtin)["media"], OrderedJson::array({"ws://127.0.0.1:7880"}));
+  EXPECT_EQ(e.media, builtin.media) << "a descriptor without media keeps the default";
+  s.descriptor.media = std::vector<std::string>{"wss://media.school.ac.in"};
+  {
+    auto& sl = server_list();
+    std::lock_guard l(sl.m);
+    sl.list = {s};
+  }
+  EXPECT_EQ(environment_list()[1].media, (std::vector<std::string>{"wss://media.school.ac.in"}));
+  EXPECT_EQ(environment_json(environment_list()[1])["media"], OrderedJson::array({"wss://media.school.ac.in"}));
+  {
+    auto& sl = server_list();
+    std::lock_guard l(sl.m);
+    sl.list = {s, blocked};
+  }
+
   Settings settings;
   EXPECT_EQ(current_environment_id(settings), "production");
   settings.environment = e.id;

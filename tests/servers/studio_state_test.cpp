@@ -35,7 +35,7 @@ TEST(StudioState, FirstStartAndKeyOrder) {
   EXPECT_FALSE(first.contains("box"));
   std::vector<std::string> env_keys;
   for (auto it = first.begin(); it != first.end(); ++it) env_keys.push_back(it.key());
-  EXPECT_EQ(env_keys, (std::vector<std::string>{"id", "name", "auth", "gateway", "tools"}));
+  EXPECT_EQ(env_keys, (std::vector<std::string>{"id", "name", "auth", "gateway", "tools", "media"}));
   // What is in front follows Studio; a stale environment setting reads as the first one.
   {
     studio->active.set("design");

@@ -12,6 +12,8 @@ export interface Env {
   name: string;
   tools: EnvTool[];
   box: { domain: string; verified: boolean; fingerprint: string } | null;
+  /** The live call's media services this deployment allows (absent from an older core). */
+  media?: string[];
 }
 
 const str = (v: unknown) => (typeof v === 'string' ? v : '');
@@ -25,5 +27,6 @@ export function currentEnvironment(state: Record<string, unknown> | null): Env |
     .map((t) => ({ id: str(t.id), name: str(t.name) || str(t.id), start: str(t.start), outside: t.outside === true }));
   const b = raw.box as Record<string, unknown> | null | undefined;
   const box = b && typeof b === 'object' ? { domain: str(b.domain), verified: b.verified === true, fingerprint: str(b.fingerprint) } : null;
-  return { id: str(raw.id), name: str(raw.name), tools, box };
+  const media = Array.isArray(raw.media) ? raw.media.filter((m): m is string => typeof m === 'string') : undefined;
+  return { id: str(raw.id), name: str(raw.name), tools, box, ...(media ? { media } : {}) };
 }

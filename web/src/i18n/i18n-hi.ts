@@ -6,6 +6,7 @@ import { VER_HI } from './versions';
 import { GH_HI } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_HI } from './shelf';
+import { CRM_HI } from './critRoom';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2879,4 +2880,5 @@ export const HI: Record<string, string> = {
   ...VER_HI,
   ...GH_HI,
   ...SHELF_HI,
+  ...CRM_HI,
 };

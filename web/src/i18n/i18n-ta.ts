@@ -6,6 +6,7 @@ import { VER_TA } from './versions';
 import { GH_TA } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_TA } from './shelf';
+import { CRM_TA } from './critRoom';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2876,4 +2877,5 @@ export const TA: Record<string, string> = {
   ...VER_TA,
   ...GH_TA,
   ...SHELF_TA,
+  ...CRM_TA,
 };

@@ -6,6 +6,7 @@ import { VER_TE } from './versions';
 import { GH_TE } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_TE } from './shelf';
+import { CRM_TE } from './critRoom';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2876,4 +2877,5 @@ export const TE: Record<string, string> = {
   ...VER_TE,
   ...GH_TE,
   ...SHELF_TE,
+  ...CRM_TE,
 };

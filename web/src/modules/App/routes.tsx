@@ -14,6 +14,7 @@ import { StudioScreen, openMoment } from '../MomentsAndTrash';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
 import { Learn, Live, Make, MyStudio, Noticeboard } from '../Places';
 import { LockGate } from '../lock';
+import { CritRoomHost } from '../CritRoom';
 // The teaching area's places
 import { TeachPlace, TEACH_PLACES } from '../Teaching';
 // The Office page
@@ -174,7 +175,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'newcourse', when: (f) => f.signedIn, screen: (f) => <NewCourseScreen start={newCourseStart(f.view)} onCancel={() => go({ kind: 'place', id: 't-courses' })} onMade={(slug) => go({ kind: 'place', id: 't-courses', page: 'course', course: slug })} /> },
     { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: p('look') },
     { kind: '*', when: (f) => f.playing, screen: p('playing') },
-    { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: p('crit') },
+    { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: () => <CritRoomHost /> },
     { kind: 'room', scope: 'room', showShellOnError: true, when: (f) => !(f.critOpen && f.user !== null), screen: (f) => <LessonRoom slug={String(f.view.slug)} at={typeof f.view.at === 'string' ? f.view.at : undefined} onLeave={() => go({ kind: 'home' })} /> },
     { kind: 'sealed', when: (f) => f.signedIn && f.officeStaff === true, screen: p('sealed') },
     { kind: 'tool', screen: own.toolSlot },

@@ -5,6 +5,7 @@ export { AiCourseDesignMap } from './AiMap';
 // The teacher's companion, and the lifted lines panel of the growing page
 export { TeachingPages, type TeachingPagesProps } from './TeachingPages';
 export { LiftedLinesPanel } from './GrowingPanel';
+export { GrowingPage } from './GrowingPage';
 export { AiMapScreen } from './TrailMapViews';
 // Mounted inside the evidence pack: the AI map's lift panel and declaration, the lifted decisions
 export { AiLiftPanel, AiDeclaration } from './AiMap';

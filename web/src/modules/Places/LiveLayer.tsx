@@ -2,8 +2,8 @@
 // the way back to Live.
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
-import { Empty, WallCard } from '../../frame/kit3';
 import type { Pin, WallCourse } from './pins';
+import { WallView, WalkView } from '../walk';
 
 export interface Look {
   owner?: string;
@@ -24,18 +24,20 @@ export function marksLine(p: Pin): string {
 }
 
 export function LiveLayer({ layer, picture, close }: { layer: Layer; picture?: string; close: () => void }) {
+  // The walk and the wall are screens of their own, reading the course's pins from the server.
+  if (layer.kind === 'walk') return <WalkView course={layer.course.slug} courseTitle={layer.course.title} close={close} />;
+  if (layer.kind === 'wall') return <WallView course={layer.course.slug} courseTitle={layer.course.title} close={close} />;
+  return <SheetLayer layer={layer} picture={picture} close={close} />;
+}
+
+function SheetLayer({ layer, picture, close }: { layer: Exclude<Layer, { kind: 'walk' | 'wall' }>; picture?: string; close: () => void }) {
   // The pin's picture is asked by the page; until it comes the layer says it is opening.
   const [waited, setWaited] = useState(false);
   useEffect(() => {
     const t = setTimeout(() => setWaited(true), 4000);
     return () => clearTimeout(t);
   }, []);
-  const title =
-    layer.kind === 'pin'
-      ? layer.pin.title
-      : layer.kind === 'look'
-        ? (layer.look.question ?? '').split('\n')[0]
-        : translate(layer.kind === 'walk' ? 'teach.walk' : 'wall.title', { course: layer.course.title });
+  const title = layer.kind === 'pin' ? layer.pin.title : (layer.look.question ?? '').split('\n')[0];
   return (
     <section className="pl-layer v3-page" role="region" aria-label={title} onKeyDown={(e) => e.key === 'Escape' && close()}>
       <button type="button" className="link" onClick={close} autoFocus>
@@ -64,16 +66,6 @@ export function LiveLayer({ layer, picture, close }: { layer: Layer; picture?: s
           </p>
         </>
       )}
-      {(layer.kind === 'walk' || layer.kind === 'wall') &&
-        (layer.course.items.length ? (
-          <div className="pl-cards">
-            {layer.course.items.map((i, n) => (
-              <WallCard key={n} title={i.title} by={i.by} />
-            ))}
-          </div>
-        ) : (
-          <Empty>{translate('lv.wallEmpty')}</Empty>
-        ))}
     </section>
   );
 }

@@ -1,7 +1,7 @@
 // The studio bar at the foot of the shell page: the dock and screen chips, the destination, the field and its
 // lists, receipts, Ask answers and the outbox panel.
 import './StudioBar.css';
-import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
 import { useNav, useStore, useStudio } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
@@ -9,10 +9,11 @@ import { loadCourseLists } from '../../frame/courseLists';
 import { currentMode, go, openLessonsAt } from '../../frame/nav';
 import { keepNote, openMoment } from '../MomentsAndTrash';
 import { momentId } from '../LessonRoom';
-import { comingFor, useClock, useDeskRecord } from '../HomeDesk';
+import { comingFor, soonLive, useClock, useDeskRecord } from '../HomeDesk';
 import { leftLecture, mergedParts, pageParts, viewCourse } from './pageContext';
 import { mergeDocks } from './dock';
 import { liveDock, watchDock } from './shellDock';
+import { useCritLine, withCritLine } from '../CritRoom';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { studioBar } from './shellBar';
 import { busyCourseSet } from '../../frame/pageHelpers';
@@ -57,6 +58,10 @@ function useShellContext(bar: Bar): void {
     window.addEventListener('kelm-mode', on);
     return () => window.removeEventListener('kelm-mode', on);
   }, []);
+  // The first live crit on now or soon is followed at the dock's pace for the live chip's line.
+  const coming = useMemo(() => comingFor(desk, mode === 'teach'), [desk, mode]);
+  const firstLive = soonLive(coming, now)[0];
+  const critLine = useCritLine(firstLive ? { course: firstLive.course, id: firstLive.id, date: firstLive.date, time: firstLive.time, kind: firstLive.kind } : null, now);
   useEffect(() => {
     const courseTitle = (slug: string) => names[slug] ?? slug;
     const page = mergedParts(parts);
@@ -84,11 +89,11 @@ function useShellContext(bar: Bar): void {
       },
       ...page,
       // The pages' dock items sit beside the lecture left in a room and the live item of the desk, and win over them.
-      dock: mergeDocks(lecture ? watchDock(lecture, courseTitle) : null, liveDock(comingFor(desk, mode === 'teach'), now), page.dock),
+      dock: mergeDocks(lecture ? watchDock(lecture, courseTitle) : null, withCritLine(liveDock(coming, now), critLine), page.dock),
       course,
     };
     bar.setApp(app);
-  }, [bar, where, view, parts, lecture, signedIn, online, user, mode, names, desk, now]);
+  }, [bar, where, view, parts, lecture, signedIn, online, user, mode, names, desk, now, coming, critLine]);
 }
 
 function OutboxPanel({ bar }: { bar: Bar }) {

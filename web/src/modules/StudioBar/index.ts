@@ -6,3 +6,4 @@ export { isClassCode, joinCode } from './codes';
 export { useBarApp, useBarContext, viewCourse, type PagePart } from './pageContext';
 export type { BarDestination } from './destinations';
 export { formContext, formDestination, keepContext, useBarKeep, useBarOverDialogs, useFormBar, type FormReader } from './formBar';
+export type { Dock } from './dock';

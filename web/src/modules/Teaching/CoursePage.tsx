@@ -211,13 +211,13 @@ const coursePage = () => import('../CoursePage');
 const AudioTab = lazy(() => coursePage().then((m) => ({ default: m.AudioScreen })));
 const PapersTab = lazy(() => coursePage().then((m) => ({ default: m.PapersScreen })));
 const PageTab = lazy(() => coursePage().then((m) => ({ default: m.CoursePageScreen })));
-const GrowingTab = lazy(() => import('../Companion').then((m) => ({ default: m.LiftedLinesPanel })));
+const GrowingTab = lazy(() => import('../Companion').then((m) => ({ default: m.GrowingPage })));
 
 function prepStep(id: StepId, slug: string): ReactNode {
   if (id === 'audio') return <AudioTab slug={slug} />;
   if (id === 'papers') return <PapersTab slug={slug} />;
   if (id === 'page') return <PageTab slug={slug} />;
-  if (id === 'growing') return <GrowingTab />;
+  if (id === 'growing') return <GrowingTab slug={slug} />;
   if (id === 'prepare')
     return (
       <>

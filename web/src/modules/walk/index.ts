@@ -5,3 +5,7 @@ export { useSketchbookRunner } from './useRunner';
 // The ideas of a room and the Ideas screen.
 export { loadIdeas, branchIdea, chooseIdea, bringBack, ideaRow, ideaRoom, sheetRoom, nextLetter, newIdeaId, readIdeas, MAIN, type IdeasState, type Idea } from './ideas';
 export { IdeasScreen, ideasDeps, type IdeasScreenProps } from './IdeasScreen';
+// The class wall and the studio walk.
+export { WallView, looksError, timeLeft, WALL_REFRESH_MS, type Charrette } from './WallView';
+export { WalkView, moveDesk } from './WalkView';
+export { readWall, isNew, seenKey, wallKey, PictureShelf, type WallItem } from './wall';

@@ -49,7 +49,7 @@ describe('the routing table', () => {
     ['a teaching place still to come', { kind: 'place', id: 't-wall' }, {}, ['teachPlaces']],
     ['a look layer over a teaching place', { kind: 'place', id: 't-wall' }, { lookOpen: true }, ['teachPlaces', 'look']],
     ['the room file over any view', { kind: 'album' }, { roomFile: true }, ['roomFile', 'album']],
-    ['the crit room instead of the lesson room', { kind: 'room', slug: 'c' }, { critOpen: true }, ['crit']],
+    ['the crit room instead of the lesson room', { kind: 'room', slug: 'c' }, { critOpen: true }, ['own']],
     ['the studio bar last, not with a crit open', { kind: 'album' }, { studioBar: true }, ['album', 'own']],
     ['the Library and the wire draw their own screens', { kind: 'library' }, {}, ['own']],
     ['the AI map, a place of its own', { kind: 'aimap' }, {}, ['own']],

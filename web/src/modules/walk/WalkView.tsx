@@ -1,0 +1,84 @@
+// The studio walk: a teacher goes desk to desk through a course's pinned pieces, one at a time, with the previous and
+// next buttons or Alt+Left / Alt+Right; at either end a move does nothing, and Escape closes the walk.
+import './wall.css';
+import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
+import { api } from '../../frame/apiCore';
+import { Empty, Loading } from '../../frame/kit3';
+import { translate } from '../../i18n/lang';
+import { PictureShelf, readWall, type WallItem } from './wall';
+import { looksError } from './WallView';
+
+/** The desk after a move by `step`, staying put at either end. */
+export const moveDesk = (at: number, step: number, count: number) => Math.min(Math.max(at + step, 0), Math.max(count - 1, 0));
+
+export function WalkView({ course, courseTitle, close }: { course: string; courseTitle: string; close: () => void }) {
+  const [pins, setPins] = useState<WallItem[] | null>(null);
+  const [error, setError] = useState('');
+  const [at, setAt] = useState(0);
+  const [shelf] = useState(() => new PictureShelf());
+  useSyncExternalStore(
+    useCallback((fn: () => void) => shelf.subscribe(fn), [shelf]),
+    () => shelf.version,
+  );
+
+  useEffect(() => {
+    let on = true;
+    api<{ pins?: unknown }>(`/v1/courses/${encodeURIComponent(course)}/walk`).then(
+      (r) => on && setPins(readWall({ items: Array.isArray(r?.pins) ? r.pins : [] }, course).items),
+      (e) => on && (setError(looksError(e)), setPins([])),
+    );
+    return () => void (on = false);
+  }, [course]);
+
+  const count = pins?.length ?? 0;
+  const desk = pins?.[at];
+  useEffect(() => {
+    if (pins && desk) shelf.want([desk, ...pins.slice(at + 1, at + 2)]);
+  }, [pins, desk, at, shelf]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const t = e.target as HTMLElement | null;
+      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.closest?.('[role=dialog]'))) return;
+      if (e.altKey && (e.key === 'ArrowLeft' || e.key === 'ArrowRight')) {
+        e.preventDefault();
+        setAt((a) => moveDesk(a, e.key === 'ArrowLeft' ? -1 : 1, count));
+      } else if (e.key === 'Escape') close();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [count, close]);
+
+  return (
+    <section className="walk v3-page" aria-label={translate('walk.title', { course: courseTitle })} data-walk={course}>
+      <button type="button" className="link" onClick={close}>
+        ‹ {translate('pl.live')}
+      </button>
+      <h1>{translate('walk.title', { course: courseTitle })}</h1>
+      {error && <p role="alert">{error}</p>}
+      {pins === null ? (
+        <Loading />
+      ) : !desk ? (
+        <Empty>{translate('walk.none')}</Empty>
+      ) : (
+        <>
+          <div className="walk-nav">
+            <button type="button" className="pane-btn" disabled={at === 0} onClick={() => setAt((a) => moveDesk(a, -1, count))}>
+              ‹ {translate('crm.walk.prev')}
+            </button>
+            <span>{translate('crm.walk.desk', { n: at + 1, of: count })}</span>
+            <button type="button" className="pane-btn" disabled={at >= count - 1} onClick={() => setAt((a) => moveDesk(a, 1, count))}>
+              {translate('crm.walk.next')} ›
+            </button>
+          </div>
+          <figure className="walk-desk" data-desk={desk.id}>
+            {shelf.picture(desk) ? <img src={shelf.picture(desk)} alt="" /> : <span className="wall-cover" />}
+            <figcaption>
+              <b>{desk.title}</b> · {desk.byName || desk.owner}
+            </figcaption>
+          </figure>
+        </>
+      )}
+    </section>
+  );
+}
