@@ -17,6 +17,7 @@ import { BatchPlace, RoundsPlace, takeHandOver } from '../OfficeBatch';
 import { CommitteesPlace } from '../Committees';
 import { MeetingsPlace } from '../Meetings';
 import { JuriesPlace, JurorPlace } from '../Juries';
+import { ListsPlace, RunningPlace } from '../OfficeMore';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -103,6 +104,11 @@ function Place({ c }: { c: C }) {
       return <JuriesPlace me={c.snapshot.me} />;
     case 'jury':
       return <JurorPlace me={c.snapshot.me} />;
+    // Course lists and running courses
+    case 'lists':
+      return <ListsPlace me={c.snapshot.me} narrow={c.narrow} go={c.go} />;
+    case 'running':
+      return <RunningPlace me={c.snapshot.me} narrow={c.narrow} />;
     default:
       return (
         <section>
@@ -208,7 +214,7 @@ export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, emb
   const roles = unitOfficeRoles(st.me, unitRole);
   const me: OfficeMe = { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role };
   // A teacher's own page needs no Office place of its own: every member with a timetable role reaches it.
-  if (place === 'mine') return <MyTimetable key={unit} me={me} />;
+  if (place === 'mine') return <MyTimetable key={unit} me={me} unit={unit} board={() => <BoardRoot me={me} place="board" go={go} />} />;
   if (!placesOf(me, roles).includes(navIdOf(place))) {
     if (embed) return null;
     return (
