@@ -17,7 +17,7 @@ import { BatchPlace, RoundsPlace, takeHandOver } from '../OfficeBatch';
 import { CommitteesPlace } from '../Committees';
 import { MeetingsPlace } from '../Meetings';
 import { JuriesPlace, JurorPlace } from '../Juries';
-import { ListsPlace, RunningPlace } from '../OfficeMore';
+import { AllotmentPlace, CataloguePlace, ListsPlace, RunningPlace, takeNewCoursesAsk } from '../OfficeMore';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -89,7 +89,7 @@ function Place({ c }: { c: C }) {
     case 'visit':
       return <VisitingPlace me={c.snapshot.me} />;
     case 'catalogue':
-      return <NewCoursesPlace me={c.snapshot.me} reload={() => void c.load()} />;
+      return <CatalogueRoute c={c} />;
     case 'records':
       return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
     case 'batch':
@@ -104,7 +104,21 @@ function Place({ c }: { c: C }) {
       return <JuriesPlace me={c.snapshot.me} />;
     case 'jury':
       return <JurorPlace me={c.snapshot.me} />;
-    // Course lists and running courses
+    // Course lists, running courses and the allotment
+    case 'people':
+      return (
+        <AllotmentPlace
+          people={c.L?.people ?? []}
+          model={c.snapshot.model}
+          data={c.snapshot.data}
+          w={c.snapshot.w}
+          sample={c.snapshot.sample}
+          rosters={c.can('rosters')}
+          select={c.select}
+          inspectPerson={(name) => c.setInsp({ kind: 'person', name })}
+          reload={c.load}
+        />
+      );
     case 'lists':
       return <ListsPlace me={c.snapshot.me} narrow={c.narrow} go={c.go} />;
     case 'running':
@@ -117,6 +131,23 @@ function Place({ c }: { c: C }) {
         </section>
       );
   }
+}
+
+function CatalogueRoute({ c }: { c: C }) {
+  const [asked] = useState(takeNewCoursesAsk);
+  const s = c.snapshot!;
+  return (
+    <CataloguePlace
+      data={s.data}
+      w={s.w}
+      questions={c.L?.questions ?? []}
+      mayAnswer={s.me.can.office === true || s.me.roles.includes('head')}
+      canNew={s.me.can.newcourses === true}
+      askedNew={asked}
+      newCourses={() => <NewCoursesPlace me={s.me} reload={() => void c.load()} />}
+      reload={c.load}
+    />
+  );
 }
 
 function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: string) => void }) {

@@ -6,6 +6,7 @@ import { errorText } from '../../frame/apiCore';
 import { Button, Loading } from '../../frame/kit3';
 import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units';
 import { SaidLine, undoIdOf, type Said } from './parts';
+import './officeLists.css';
 import {
   addBody,
   BASKET_MAX,

@@ -29,3 +29,6 @@ export { NewCoursesPlace } from './NewCourses';
 // Course lists, running courses, allotment and catalogue
 export { ListsPlace } from './CourseLists';
 export { RunningPlace } from './Running';
+export { AllotmentPlace } from './Allotment';
+export { CataloguePlace } from './Catalogue';
+export { askNewCourses, takeNewCoursesAsk } from './allotment';
