@@ -32,7 +32,7 @@ export function CataloguePlace({ data, w, questions, mayAnswer, canNew, askedNew
       (c) => (setCat(c), setProg((p) => p || firstProgramme(c.programmes.map((x) => x.id)))),
       (e) => setErr(errorText(e)),
     );
-  useEffect(() => void read(), []); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => void read(), []);
   if (err) return <p role="alert">{translate('tt.o.loadErr', { e: err })}</p>;
   if (!cat) return <Loading />;
   const open = cat.conflicts.filter((q) => !questions.find((x) => x.id === q.id)?.done);

@@ -175,3 +175,21 @@ describe('running courses', () => {
     expect(fullDate(d)).toBe(ok);
   });
 });
+
+describe('the sample server of development builds', () => {
+  it('answers the coordinator\'s list, agrees it, and lists the running courses', async () => {
+    const { freshSample } = await import('../units/fixture');
+    const { sampleCall, lookAs } = await import('../../../src/modules/units/sample');
+    freshSample();
+    lookAs('coord');
+    const plan = (await sampleCall('GET', 'terms/autumn-2026/plan')) as { batches: { id: string; state: string; may: { agree: boolean } }[] };
+    expect(plan.batches.map((b) => [b.id, b.state, b.may.agree])).toEqual([['BDes 3rd Sem', 'waiting', true]]);
+    await sampleCall('POST', 'terms/autumn-2026/plan/agree/BDes 3rd Sem', { hash: 'l1' });
+    const again = (await sampleCall('GET', 'terms/autumn-2026/plan')) as { batches: { state: string }[] };
+    expect(again.batches[0]!.state).toBe('agreed');
+    lookAs('office');
+    const running = (await sampleCall('GET', 'terms/autumn-2026/running')) as { rows: { state: string }[]; lists: { waiting: string[] } };
+    expect(running.lists.waiting).not.toContain('BDes 3rd Sem');
+    expect(running.rows.some((r) => r.state === 'ready')).toBe(true);
+  });
+});
