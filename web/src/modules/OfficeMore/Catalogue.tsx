@@ -5,6 +5,7 @@ import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Loading } from '../../frame/kit3';
 import { $, loadCatalogue, type BoardData, type Question, type Words } from '../units';
+import { Figures } from './parts';
 import { catalogueTabs, firstProgramme, semesterRow } from './allotment';
 
 type Cat = Awaited<ReturnType<typeof loadCatalogue>>;
@@ -75,21 +76,14 @@ export function CataloguePlace({ data, w, questions, mayAnswer, canNew, askedNew
           </label>
           {p && (
             <>
-              <dl className="om-counts">
-                {(
-                  [
-                    ['ol.ca.sems', String(p.semesters.length)],
-                    ['ol.ca.total', p.total === null || p.total === undefined ? '—' : String(p.total)],
-                    ['ol.ca.discs', String(p.disciplines)],
-                    ['ol.ca.baskets', String(p.baskets)],
-                  ] as const
-                ).map(([k, v]) => (
-                  <div key={k}>
-                    <dt>{translate(k)}</dt>
-                    <dd>{v}</dd>
-                  </div>
-                ))}
-              </dl>
+              <Figures
+                rows={[
+                  ['ol.ca.sems', String(p.semesters.length)],
+                  ['ol.ca.total', p.total === null || p.total === undefined ? '—' : String(p.total)],
+                  ['ol.ca.discs', String(p.disciplines)],
+                  ['ol.ca.baskets', String(p.baskets)],
+                ]}
+              />
               <table className="om-holders" data-semesters>
                 <thead>
                   <tr>

@@ -10,7 +10,7 @@ import { useTimetableAccess } from '../Home';
 import { MyCourses } from './MyTimetable';
 import { ClaimPanel } from './Roles';
 import { MyDays } from './MyDays';
-import { SaidLine, type Said } from './parts';
+import { Figures, SaidLine, type Said } from './parts';
 import { MY_WEEKS_FILE, myLoad, myWeeksCsv, publishedOf, timetableUnits } from './myPage';
 
 type Tab = 'courses' | 'days' | 'teaching' | 'board' | 'notes' | 'claim';
@@ -44,21 +44,14 @@ function MyTeaching({ name, pub, pureTeacher, ask }: { name: string; pub: Return
   const w = pub.w;
   return (
     <section data-my-teaching>
-      <dl className="om-counts">
-        {(
-          [
-            ['ol.my.t.offs', String(load.offs.length)],
-            ['ol.my.t.weeks', String(load.weeks.length)],
-            ['ol.my.t.credits', String(load.credits)],
-            ['ol.my.t.hours', decimalText(load.hours)],
-          ] as const
-        ).map(([k, v]) => (
-          <div key={k}>
-            <dt>{translate(k)}</dt>
-            <dd>{v}</dd>
-          </div>
-        ))}
-      </dl>
+      <Figures
+        rows={[
+          ['ol.my.t.offs', String(load.offs.length)],
+          ['ol.my.t.weeks', String(load.weeks.length)],
+          ['ol.my.t.credits', String(load.credits)],
+          ['ol.my.t.hours', decimalText(load.hours)],
+        ]}
+      />
       {load.offs.length === 0 ? (
         <p>{translate('ol.my.t.none')}</p>
       ) : (
