@@ -183,6 +183,10 @@ export const OL_EN: Record<string, string> = {
   "ol.md.wrongSub": "Only the office and the Head read it.",
   "ol.md.how": "How the days are counted",
   "ol.md.howText": "A course counts its credits times {per} days per credit (6, 4 and 2 credits alike), shared by the weeks you teach; a final-year panel counts 4 days and co-guiding 1 day a student, in the jury month. Each week counts in the month of its Monday; days above the contract's monthly limit move to the next month, and days after the tenure ends are not payable.",
+  "ol.bar.ttc": "The timetable coordinator",
+  "ol.bar.ttcSub": "Only they and the {head} read it",
+  "ol.bar.ph": "What would you like changed in the published timetable?",
+  "ol.bar.reqSub": "Opens My teaching: pick one of your blocks, or just write",
 };
 
 export const OL_HI: Record<string, string> = {
@@ -368,6 +372,10 @@ export const OL_HI: Record<string, string> = {
   "ol.md.wrongSub": "केवल कार्यालय और प्रमुख इसे पढ़ते हैं।",
   "ol.md.how": "दिन कैसे गिने जाते हैं",
   "ol.md.howText": "एक पाठ्यक्रम अपने क्रेडिट गुणा {per} दिन प्रति क्रेडिट गिनता है (6, 4 और 2 क्रेडिट एक जैसे), आपके पढ़ाए सप्ताहों में बँटा; अंतिम वर्ष का पैनल 4 दिन और सह-मार्गदर्शन प्रति छात्र 1 दिन, जूरी के महीने में। हर सप्ताह अपने सोमवार के महीने में गिना जाता है; अनुबंध की मासिक सीमा से ऊपर के दिन अगले महीने जाते हैं, और कार्यकाल के बाद के दिन देय नहीं हैं।",
+  "ol.bar.ttc": "समय-सारणी समन्वयक",
+  "ol.bar.ttcSub": "केवल वे और {head} इसे पढ़ते हैं",
+  "ol.bar.ph": "प्रकाशित समय-सारणी में आप क्या बदलवाना चाहेंगे?",
+  "ol.bar.reqSub": "मेरा शिक्षण खोलता है: अपना कोई खंड चुनें, या बस लिखें",
 };
 
 export const OL_TA: Record<string, string> = {
@@ -553,6 +561,10 @@ export const OL_TA: Record<string, string> = {
   "ol.md.wrongSub": "அலுவலகமும் தலைவரும் மட்டுமே படிப்பார்கள்.",
   "ol.md.how": "நாட்கள் எப்படி எண்ணப்படுகின்றன",
   "ol.md.howText": "ஒரு பாடம் அதன் மதிப்பீடுகளை ஒரு மதிப்பீட்டுக்கு {per} நாட்களால் பெருக்கி எண்ணும் (6, 4, 2 மதிப்பீடுகள் ஒரே மாதிரி), நீங்கள் கற்பிக்கும் வாரங்களில் பகிரப்படும்; இறுதியாண்டுக் குழு 4 நாட்கள், இணை வழிகாட்டல் ஒரு மாணவருக்கு 1 நாள், நடுவர் மாதத்தில். ஒவ்வொரு வாரமும் அதன் திங்கள் வரும் மாதத்தில் எண்ணப்படும்; ஒப்பந்த மாத வரம்புக்கு மேலான நாட்கள் அடுத்த மாதத்துக்குச் செல்லும், பணிக்காலத்துக்குப் பிந்தைய நாட்கள் செலுத்தப்படாது.",
+  "ol.bar.ttc": "நேர அட்டவணை ஒருங்கிணைப்பாளர்",
+  "ol.bar.ttcSub": "அவரும் {head} உம் மட்டுமே படிப்பார்கள்",
+  "ol.bar.ph": "வெளியிடப்பட்ட நேர அட்டவணையில் எதை மாற்ற விரும்புகிறீர்கள்?",
+  "ol.bar.reqSub": "என் கற்பித்தலைத் திறக்கும்: உங்கள் தொகுப்பு ஒன்றைத் தேர்ந்தெடுங்கள், அல்லது எழுதுங்கள்",
 };
 
 export const OL_TE: Record<string, string> = {
@@ -738,4 +750,8 @@ export const OL_TE: Record<string, string> = {
   "ol.md.wrongSub": "కార్యాలయం మరియు అధిపతి మాత్రమే చదువుతారు.",
   "ol.md.how": "రోజులు ఎలా లెక్కిస్తారు",
   "ol.md.howText": "ఒక కోర్సు దాని క్రెడిట్లను ఒక్కో క్రెడిట్‌కు {per} రోజులతో గుణించి లెక్కిస్తుంది (6, 4, 2 క్రెడిట్లు ఒకేలా), మీరు బోధించే వారాలలో పంచబడుతుంది; చివరి సంవత్సరం ప్యానెల్ 4 రోజులు, సహ-మార్గదర్శనం ఒక్కో విద్యార్థికి 1 రోజు, జ్యూరీ నెలలో. ప్రతి వారం దాని సోమవారం ఉన్న నెలలో లెక్కిస్తారు; ఒప్పందపు నెలవారీ పరిమితికి మించిన రోజులు తదుపరి నెలకు వెళ్తాయి, పదవీకాలం తర్వాతి రోజులు చెల్లించబడవు.",
+  "ol.bar.ttc": "టైమ్‌టేబుల్ సమన్వయకర్త",
+  "ol.bar.ttcSub": "వారు మరియు {head} మాత్రమే చదువుతారు",
+  "ol.bar.ph": "ప్రచురించిన టైమ్‌టేబుల్‌లో మీరు ఏమి మార్చాలనుకుంటున్నారు?",
+  "ol.bar.reqSub": "నా బోధన తెరుస్తుంది: మీ బ్లాక్‌లలో ఒకటి ఎంచుకోండి, లేదా రాయండి",
 };

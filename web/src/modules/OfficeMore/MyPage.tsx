@@ -7,6 +7,7 @@ import { saveOfficeExport } from '../../frame/exports';
 import { Button, Loading } from '../../frame/kit3';
 import { $, arr, decimalText, loadMine, momentText, str, type Json, type OfficeMe } from '../units';
 import { useTimetableAccess } from '../Home';
+import { useBarContext, type ScreenContext } from '../StudioBar';
 import { MyCourses } from './MyTimetable';
 import { ClaimPanel } from './Roles';
 import { MyDays } from './MyDays';
@@ -153,6 +154,29 @@ export function MyTimetable({ me, unit = me.dept.id, board }: MyTimetableProps) 
       setSaid({ ok: false, t: translate('om.notDone'), s: errorText(e) });
     }
   };
+
+  // The studio bar: requests go to the timetable coordinator; the weeks as CSV are one of its actions.
+  const headWord = pub?.w.head ?? 'Head';
+  const bar = useMemo<ScreenContext>(
+    () => ({
+      to: [{ id: 'ttc', audience: 'person', label: 'ol.bar.ttc', sub: 'ol.bar.ttcSub', vars: { head: headWord }, needs: [] }],
+      toDefault: 'ttc',
+      send: {
+        ttc: async (words) => {
+          const sent = await $.request({ kind: 'request', off: null, text: words.trim() });
+          return { t: translate('ol.my.reqSent'), s: translate('ol.my.reqSub', { head: headWord }), undo: async () => (await $.withdraw(sent.id), translate('tt.bar.withdrawn')) };
+        },
+      },
+      placeholder: translate('ol.bar.ph'),
+      actions: [
+        { cmd: 'request', label: translate('ol.my.request'), sub: translate('ol.bar.reqSub'), run: () => setTab('teaching') },
+        { cmd: 'export', label: translate('ol.my.export'), run: () => void exportWeeks() },
+      ],
+    }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the bar follows what the export reads
+    [pub, headWord],
+  );
+  useBarContext(tab === 'board' ? null : bar);
 
   const tabs: Tab[] = ['courses', ...(hasDays ? (['days'] as Tab[]) : []), 'teaching', 'board', 'notes', ...(pureTeacher ? (['claim'] as Tab[]) : [])];
   const label = (t: Tab) => (t === 'courses' ? translate('om.my.tabCourses') : t === 'claim' ? translate('om.cl.tab') : translate(`ol.my.tab.${t}`, { n: mine?.inbox.length ?? 0 }));
