@@ -17,7 +17,7 @@ import { BatchPlace, RoundsPlace, takeHandOver } from '../OfficeBatch';
 import { CommitteesPlace } from '../Committees';
 import { MeetingsPlace } from '../Meetings';
 import { JuriesPlace, JurorPlace } from '../Juries';
-import { AllotmentPlace, CataloguePlace, ListsPlace, RunningPlace, takeNewCoursesAsk } from '../OfficeMore';
+import { AllotmentPlace, askNewCourses, CataloguePlace, ListsPlace, RunningPlace, takeNewCoursesAsk } from '../OfficeMore';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -97,7 +97,7 @@ function Place({ c }: { c: C }) {
     case 'rounds':
       return <RoundsPlace me={c.snapshot.me} onTerm={c.chooseTerm} />;
     case 'committees':
-      return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => c.go('catalogue')} />;
+      return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => (askNewCourses(), c.go('catalogue'))} />;
     case 'meetings':
       return <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} />;
     case 'juries':
