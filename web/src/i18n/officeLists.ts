@@ -187,6 +187,7 @@ export const OL_EN: Record<string, string> = {
   "ol.bar.ttcSub": "Only they and the {head} read it",
   "ol.bar.ph": "What would you like changed in the published timetable?",
   "ol.bar.reqSub": "Opens My teaching: pick one of your blocks, or just write",
+  "ol.l.start": "Start {term}",
 };
 
 export const OL_HI: Record<string, string> = {
@@ -376,6 +377,7 @@ export const OL_HI: Record<string, string> = {
   "ol.bar.ttcSub": "केवल वे और {head} इसे पढ़ते हैं",
   "ol.bar.ph": "प्रकाशित समय-सारणी में आप क्या बदलवाना चाहेंगे?",
   "ol.bar.reqSub": "मेरा शिक्षण खोलता है: अपना कोई खंड चुनें, या बस लिखें",
+  "ol.l.start": "{term} शुरू करें",
 };
 
 export const OL_TA: Record<string, string> = {
@@ -565,6 +567,7 @@ export const OL_TA: Record<string, string> = {
   "ol.bar.ttcSub": "அவரும் {head} உம் மட்டுமே படிப்பார்கள்",
   "ol.bar.ph": "வெளியிடப்பட்ட நேர அட்டவணையில் எதை மாற்ற விரும்புகிறீர்கள்?",
   "ol.bar.reqSub": "என் கற்பித்தலைத் திறக்கும்: உங்கள் தொகுப்பு ஒன்றைத் தேர்ந்தெடுங்கள், அல்லது எழுதுங்கள்",
+  "ol.l.start": "{term} ஐத் தொடங்கவும்",
 };
 
 export const OL_TE: Record<string, string> = {
@@ -754,4 +757,5 @@ export const OL_TE: Record<string, string> = {
   "ol.bar.ttcSub": "వారు మరియు {head} మాత్రమే చదువుతారు",
   "ol.bar.ph": "ప్రచురించిన టైమ్‌టేబుల్‌లో మీరు ఏమి మార్చాలనుకుంటున్నారు?",
   "ol.bar.reqSub": "నా బోధన తెరుస్తుంది: మీ బ్లాక్‌లలో ఒకటి ఎంచుకోండి, లేదా రాయండి",
+  "ol.l.start": "{term} ప్రారంభించండి",
 };

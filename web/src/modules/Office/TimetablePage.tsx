@@ -120,7 +120,15 @@ function Place({ c }: { c: C }) {
         />
       );
     case 'lists':
-      return <ListsPlace me={c.snapshot.me} narrow={c.narrow} go={c.go} />;
+      return (
+        <ListsPlace
+          me={c.snapshot.me}
+          narrow={c.narrow}
+          go={c.go}
+          rolling={c.snapshot.insp?.kind === 'roll'}
+          {...(c.nextTerm && c.can('term') === true ? { startTerm: () => c.setInsp({ kind: 'roll' }) } : {})}
+        />
+      );
     case 'running':
       return <RunningPlace me={c.snapshot.me} narrow={c.narrow} />;
     default:

@@ -9,6 +9,7 @@ import { SaidLine, undoIdOf, type Said } from './parts';
 import './officeLists.css';
 import {
   addBody,
+  addedLine,
   BASKET_MAX,
   BATCH_KEY,
   batchWords,
@@ -50,24 +51,22 @@ const undoOf = (a: unknown, after: () => void) => {
   return u ? { undo: () => void $.undo(u).then(after, after) } : {};
 };
 
-/** The term these places work on, re-read when the start-term panel closes. */
-export function useCurrentTerm(today: string) {
+/** The term these places work on, read again whenever the start-term panel closes (`rolling` turns false). */
+export function useCurrentTerm(today: string, rolling = false) {
   const [term, setTerm] = useState<{ cur: Json | null; next: Json | null } | null>(null);
   useEffect(() => {
+    if (rolling) return;
     let live = true;
-    const read = () =>
-      void $.termsList().then(
-        (a) => {
-          const terms = arr<Json>(obj(a)?.terms);
-          const next = terms.filter((t) => t.history !== true && str(t.start) > today).sort((x, y) => str(x.start).localeCompare(str(y.start)))[0] ?? null;
-          if (live) setTerm({ cur: currentTerm(terms, today), next });
-        },
-        () => live && setTerm({ cur: null, next: null }),
-      );
-    read();
-    window.addEventListener('kelm-office-term-started', read);
-    return () => ((live = false), window.removeEventListener('kelm-office-term-started', read));
-  }, [today]);
+    void $.termsList().then(
+      (a) => {
+        const terms = arr<Json>(obj(a)?.terms);
+        const next = terms.filter((t) => t.history !== true && str(t.start) > today).sort((x, y) => str(x.start).localeCompare(str(y.start)))[0] ?? null;
+        if (live) setTerm({ cur: currentTerm(terms, today), next });
+      },
+      () => live && setTerm({ cur: null, next: null }),
+    );
+    return () => void (live = false);
+  }, [today, rolling]);
   return term;
 }
 
@@ -114,8 +113,9 @@ function AddDialog({ term, batch, plan, close, done }: { term: string; batch: Js
       const a = obj(await $.planAdd(term, body)) ?? {};
       const row = obj(a.row);
       const code = str(row?.code) || form.code || form.title.trim();
-      const sub = row?.off ? translate('ol.add.onBoard') : str(obj(a.batch)?.state) === 'changed' || batch.state === 'agreed' ? translate('ol.add.againAsked') : '';
-      done({ ok: true, t: translate('ol.add.added', { code, batch: name }), s: sub, ...undoOf(a, () => done(null)) });
+      const sub = addedLine(a, str(batch.state));
+      const subText = sub ? translate(sub) : '';
+      done({ ok: true, t: translate('ol.add.added', { code, batch: name }), s: subText, ...undoOf(a, () => done(null)) });
     } catch (e) {
       setWhy(errorText(e));
     }
@@ -337,8 +337,17 @@ function Layout({ term, termName, plan, reread, done, go }: { term: string; term
   );
 }
 
-export function ListsPlace({ me, narrow, go }: { me: OfficeMe; narrow: boolean; go: (place: string) => void }) {
-  const term = useCurrentTerm(me.today);
+export interface ListsPlaceProps {
+  me: OfficeMe;
+  narrow: boolean;
+  go: (place: string) => void;
+  /** Opens the start-term panel when the caller may start the next term. */
+  startTerm?: () => void;
+  rolling?: boolean;
+}
+
+export function ListsPlace({ me, narrow, go, startTerm, rolling = false }: ListsPlaceProps) {
+  const term = useCurrentTerm(me.today, rolling);
   const key = str(term?.cur?.key);
   const [plan, setPlan] = useState<Json | null>(null);
   const [err, setErr] = useState<string | null>(null);
@@ -368,6 +377,7 @@ export function ListsPlace({ me, narrow, go }: { me: OfficeMe; narrow: boolean; 
       <section className="om-page" data-place="lists">
         {head}
         <p>{me.can.term === true ? translate('ol.l.noTerm') : next ? translate('ol.l.noTermOther', { term: next }) : translate('ol.l.noTermOtherNext')}</p>
+        {me.can.term === true && !narrow && next && startTerm && <Button onClick={startTerm}>{translate('ol.l.start', { term: next })}</Button>}
       </section>
     );
   }

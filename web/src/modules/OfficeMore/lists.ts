@@ -158,6 +158,14 @@ export function addBody(batch: string, f: AddForm): Json | null {
   return base;
 }
 
+/** What an added course also did: it is on the board too, or an agreed list went back to its coordinator. */
+export function addedLine(answer: unknown, stateBefore: string): string | null {
+  const a = (answer ?? {}) as Json;
+  if ((a.row as Json | undefined)?.off) return 'ol.add.onBoard';
+  const now = str((a.batch as Json | undefined)?.state);
+  return now === 'changed' || (!now && stateBefore === 'agreed') ? 'ol.add.againAsked' : null;
+}
+
 /** The committee a new course needs: DUGC for a BDes batch, else DPGC. */
 export const committeeFor = (prog: string) => (prog === 'BDes' ? 'DUGC' : 'DPGC');
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   addBody,
+  addedLine,
   blocksOf,
   currentTerm,
   findCourses,
@@ -110,6 +111,16 @@ describe('the list in blocks', () => {
 });
 
 describe('adding a course', () => {
+  it.each([
+    [{ row: { off: 'o9' }, batch: { state: 'changed' } }, 'agreed', 'ol.add.onBoard'],
+    [{ row: {}, batch: { state: 'changed' } }, 'agreed', 'ol.add.againAsked'],
+    [{ row: {} }, 'agreed', 'ol.add.againAsked'],
+    [{ row: {}, batch: { state: 'waiting' } }, 'waiting', null],
+    [{}, 'waiting', null],
+  ])('%j added to a list that was %s says %s', (answer, before, key) => {
+    expect(addedLine(answer, before)).toBe(key);
+  });
+
   const f = (more: Partial<AddForm>): AddForm => ({ source: 'catalogue', code: 'DE 601', title: '', credits: 4, kind: 'core', basket: '', together: false, ...more });
   it.each([
     [f({}), { batch: 'b1', source: 'catalogue', kind: 'core', code: 'DE 601' }],
