@@ -57,6 +57,9 @@ export async function saveCompanionFile(deps: { invoke?: Invoke; confirm: (text:
   return path;
 }
 
+/** Rows of cells as an Office sheet: every field quoted, rows joined by line feeds. */
+export const csvJoin = (rows: string[][]): string => rows.map((r) => r.map((v) => `"${v.replace(/"/g, '""')}"`).join(',')).join('\n');
+
 /** An Office sheet (comma-separated text); answers the path, or the file name when the core gave none. */
 export async function saveOfficeExport(name: string, text: string, io: Invoke = call): Promise<string> {
   return (await exportFile(OFFICE_EXPORTS, name, text, {}, io)) || name;

@@ -30,6 +30,8 @@ import { PROOF_EN } from './proofTalks';
 import { SHELF_EN } from './shelf';
 // Live crit room, class wall and studio walk
 import { CRM_EN } from './critRoom';
+// Course lists, running courses and My timetable's tabs
+import { OL_EN } from './officeLists';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -50,7 +52,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN, ...SHELF_EN, ...CRM_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN, ...SHELF_EN, ...CRM_EN, ...OL_EN },
   hi: {},
   ta: {},
   te: {},

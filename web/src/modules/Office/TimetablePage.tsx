@@ -17,6 +17,7 @@ import { BatchPlace, RoundsPlace, takeHandOver } from '../OfficeBatch';
 import { CommitteesPlace } from '../Committees';
 import { MeetingsPlace } from '../Meetings';
 import { JuriesPlace, JurorPlace } from '../Juries';
+import { AllotmentPlace, askNewCourses, CataloguePlace, ListsPlace, RunningPlace, takeNewCoursesAsk } from '../OfficeMore';
 import './office.css';
 
 /** Navigation ids and the places they open. */
@@ -88,7 +89,7 @@ function Place({ c }: { c: C }) {
     case 'visit':
       return <VisitingPlace me={c.snapshot.me} />;
     case 'catalogue':
-      return <NewCoursesPlace me={c.snapshot.me} reload={() => void c.load()} />;
+      return <CatalogueRoute c={c} />;
     case 'records':
       return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
     case 'batch':
@@ -96,13 +97,40 @@ function Place({ c }: { c: C }) {
     case 'rounds':
       return <RoundsPlace me={c.snapshot.me} onTerm={c.chooseTerm} />;
     case 'committees':
-      return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => c.go('catalogue')} />;
+      return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => (askNewCourses(), c.go('catalogue'))} />;
     case 'meetings':
       return <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} />;
     case 'juries':
       return <JuriesPlace me={c.snapshot.me} />;
     case 'jury':
       return <JurorPlace me={c.snapshot.me} />;
+    // Course lists, running courses and the allotment
+    case 'people':
+      return (
+        <AllotmentPlace
+          people={c.L?.people ?? []}
+          model={c.snapshot.model}
+          data={c.snapshot.data}
+          w={c.snapshot.w}
+          sample={c.snapshot.sample}
+          rosters={c.can('rosters')}
+          select={c.select}
+          inspectPerson={(name) => c.setInsp({ kind: 'person', name })}
+          reload={c.load}
+        />
+      );
+    case 'lists':
+      return (
+        <ListsPlace
+          me={c.snapshot.me}
+          narrow={c.narrow}
+          go={c.go}
+          rolling={c.snapshot.insp?.kind === 'roll'}
+          {...(c.nextTerm && c.can('term') === true ? { startTerm: () => c.setInsp({ kind: 'roll' }) } : {})}
+        />
+      );
+    case 'running':
+      return <RunningPlace me={c.snapshot.me} narrow={c.narrow} />;
     default:
       return (
         <section>
@@ -111,6 +139,23 @@ function Place({ c }: { c: C }) {
         </section>
       );
   }
+}
+
+function CatalogueRoute({ c }: { c: C }) {
+  const [asked] = useState(takeNewCoursesAsk);
+  const s = c.snapshot!;
+  return (
+    <CataloguePlace
+      data={s.data}
+      w={s.w}
+      questions={c.L?.questions ?? []}
+      mayAnswer={s.me.can.office === true || s.me.roles.includes('head')}
+      canNew={s.me.can.newcourses === true}
+      askedNew={asked}
+      newCourses={() => <NewCoursesPlace me={s.me} reload={() => void c.load()} />}
+      reload={c.load}
+    />
+  );
 }
 
 function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: string) => void }) {
@@ -208,7 +253,7 @@ export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, emb
   const roles = unitOfficeRoles(st.me, unitRole);
   const me: OfficeMe = { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role };
   // A teacher's own page needs no Office place of its own: every member with a timetable role reaches it.
-  if (place === 'mine') return <MyTimetable key={unit} me={me} />;
+  if (place === 'mine') return <MyTimetable key={unit} me={me} unit={unit} board={() => <BoardRoot me={me} place="board" go={go} />} />;
   if (!placesOf(me, roles).includes(navIdOf(place))) {
     if (embed) return null;
     return (

@@ -4,7 +4,7 @@ import { go } from '../../frame/nav';
 export { TimetablePage, PLACES, type TimetablePageProps } from './TimetablePage';
 export { TimetableWindow } from './TimetableWindow';
 export { officeActions, derive } from './controller';
-export { csvText, csvName } from './csv';
+export { csvText, csvName, type CsvColumn } from './csv';
 
 // Other parts of the page (and the studio's own tests) ask for an Office place of a unit by event.
 if (typeof window !== 'undefined') {

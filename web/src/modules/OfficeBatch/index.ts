@@ -4,3 +4,6 @@ import './officeBatch.css';
 export { BatchPlace, errText, type BatchPlaceProps, type Receipt as BatchReceipt } from './BatchPlace';
 export { RoundsPlace } from './RoundsPlace';
 export { takeHandOver, type HandOver } from './rules';
+// Batch and visiting-day words the course lists and My days share
+export { batchWords, daysWords, visitLineText } from './words';
+export { monthName } from './rules';

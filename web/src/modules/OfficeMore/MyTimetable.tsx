@@ -7,7 +7,6 @@ import { Button, Loading } from '../../frame/kit3';
 import { $, dateRange, dateText, obj, type OfficeMe } from '../units';
 import { actionsOf, firstTerm, ledeOf, liveReceipts, readMine, tagOf, toggledAway, type Mine, type MyCourse, type Receipt } from './myCourses';
 import { weeksFromText, weeksInWords } from './weeks';
-import { ClaimPanel } from './Roles';
 import { TermChoice, undoIdOf } from './parts';
 import { useOfferedTerms } from './useTerms';
 
@@ -225,30 +224,6 @@ export function MyCourses({ me }: { me: OfficeMe }) {
           </p>
         )}
       </section>
-    </section>
-  );
-}
-
-/** The page a teacher sees: head, then their courses and the role-claim panel when they hold no other role. */
-export function MyTimetable({ me }: { me: OfficeMe }) {
-  const [tab, setTab] = useState<'courses' | 'claim'>('courses');
-  const name = me.faculty ?? me.person.name;
-  const pureTeacher = me.roles.every((r) => r === 'faculty');
-  return (
-    <section className="om-page" data-place="mine">
-      <h1>{translate('om.my.title')}</h1>
-      <p>{[name, me.term.name].filter(Boolean).join(' · ')}</p>
-      <div role="tablist" className="om-tabs">
-        <button type="button" role="tab" aria-selected={tab === 'courses'} onClick={() => setTab('courses')}>
-          {translate('om.my.tabCourses')}
-        </button>
-        {pureTeacher && (
-          <button type="button" role="tab" aria-selected={tab === 'claim'} onClick={() => setTab('claim')}>
-            {translate('om.cl.tab')}
-          </button>
-        )}
-      </div>
-      {tab === 'courses' ? <MyCourses me={me} /> : <ClaimPanel me={me} />}
     </section>
   );
 }

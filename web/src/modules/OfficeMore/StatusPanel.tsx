@@ -7,6 +7,7 @@ import { Button } from '../../frame/kit3';
 import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../units';
 import { TermChoice, undoIdOf } from './parts';
 import { useOfferedTerms } from './useTerms';
+import { askNewCourses } from './allotment';
 import { panelTerm, readAsks, replyBy, stepLine, stepPlace, type Ask } from './status';
 
 type Receipt = { at: string; text: string; undo: string | null; ok: boolean };
@@ -119,7 +120,7 @@ export function StatusPanel({ me, go }: { me: OfficeMe; go: (place: string) => v
                 {key === 'confirm' && s.due ? <span className="om-note"> · {translate('om.st.replyBy', { date: dateText(str(s.due)) })}</span> : null}
                 <br />
                 {translate(line.key, { ...line.vars, head, at: line.vars.at ? momentText(String(line.vars.at)) : '' })}{' '}
-                {place && <Button onClick={() => go(place)}>{translate('om.st.open')}</Button>}
+                {place && <Button onClick={() => (key === 'approvals' && askNewCourses(), go(place))}>{translate('om.st.open')}</Button>}
               </li>
             );
           })}

@@ -4,7 +4,8 @@ import './officeMore.css';
 import { studioStore } from '../../frame/kit3';
 import { forgetWrenna } from './wrenna';
 
-export { MyTimetable, MyCourses } from './MyTimetable';
+export { MyCourses } from './MyTimetable';
+export { MyTimetable } from './MyPage';
 export { SetupPlace, TermDataImport } from './Setup';
 export { RolesPlace, ClaimPanel } from './Roles';
 export { weeksFromText, weeksInWords, weekListText } from './weeks';
@@ -25,3 +26,9 @@ export { VisitingPlace } from './Visiting';
 export { saveServerNamed } from './files';
 export { RecordsPlace } from './Records';
 export { NewCoursesPlace } from './NewCourses';
+// Course lists, running courses, allotment and catalogue
+export { ListsPlace } from './CourseLists';
+export { RunningPlace } from './Running';
+export { AllotmentPlace } from './Allotment';
+export { CataloguePlace } from './Catalogue';
+export { askNewCourses, takeNewCoursesAsk } from './allotment';

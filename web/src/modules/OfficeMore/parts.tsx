@@ -38,3 +38,17 @@ export const undoIdOf = (answer: unknown): string | null => {
   const u = (answer as { undo?: unknown } | null)?.undo;
   return u === undefined || u === null ? null : String(u);
 };
+
+/** Figures as a list of words and values. */
+export function Figures({ rows }: { rows: readonly (readonly [string, string | number])[] }) {
+  return (
+    <dl className="om-counts">
+      {rows.map(([k, v]) => (
+        <div key={k}>
+          <dt>{translate(k)}</dt>
+          <dd>{v}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
