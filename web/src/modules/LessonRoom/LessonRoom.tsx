@@ -7,7 +7,7 @@ import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
-import { openLessonsAt } from '../../frame/nav';
+import { go, openLessonsAt } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
@@ -30,6 +30,7 @@ import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderShe
 import { flushSaves } from '../../frame/saves';
 import { applyLowSpec } from '../../frame/slowComputer';
 import { dropRoomStart, roomStartFor, type RoomStart } from './start';
+import { loadProof } from './proof';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -112,6 +113,15 @@ function usePageVisible(): boolean {
 
 export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume: resumeGiven, onLeave }: LessonRoomProps) {
   const [asked] = useState(() => roomStartFor(slug));
+  // A student of a course with Diziv av Irarar reaches the evidence pack from the room's menu.
+  const [proofOn, setProofOn] = useState(false);
+  useEffect(() => {
+    let live = true;
+    if (!teacher) void loadProof(slug).then((p) => live && setProofOn(p.student));
+    return () => {
+      live = false;
+    };
+  }, [slug, teacher]);
   useEffect(() => dropRoomStart(), []);
   const resume = resumeGiven ?? asked ?? undefined;
   const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
@@ -662,6 +672,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         ...(desk.length > 0 ? [{ label: translate('lr.onion'), run: () => setScreen({ kind: 'onion', tool: latestDesk(desk, [front, frontKey])?.tool ?? desk[desk.length - 1]!.tool }) }] : []),
         { label: translate('ask.title'), run: () => setAsking(true) },
         { label: translate('shelf.open'), run: () => setScreen({ kind: 'shelf' }) },
+        ...(teacher ? [] : [{ label: translate('pf.open'), run: () => go({ kind: 'portfolio', slug }) }]),
+        ...(proofOn ? [{ label: translate('pom.myProof'), run: () => go({ kind: 'proof', slug }) }] : []),
       ],
     },
     {
