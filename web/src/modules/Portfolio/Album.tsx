@@ -45,6 +45,7 @@ import {
 } from './album';
 import { handToPortfolio } from './queue';
 import { pinThumb, sceneThumb } from './thumbs';
+import './portfolio.css';
 
 type Rec = Record<string, unknown>;
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;

@@ -169,8 +169,9 @@ export interface BriefFacts {
 type R = Record<string, unknown>;
 const rr = (v: unknown): R => (v && typeof v === 'object' && !Array.isArray(v) ? (v as R) : {});
 const tx = (v: unknown): string => (typeof v === 'string' ? v : '');
+// The wire writes a due time as "YYYY-MM-DD HH:MM", which not every engine's date reader takes.
 const when = (v: unknown): number | null => {
-  const t = typeof v === 'number' ? v : Date.parse(tx(v));
+  const t = typeof v === 'number' ? v : Date.parse(tx(v).replace(/^(\d{4}-\d{2}-\d{2}) (\d{2}:\d{2})$/, '$1T$2'));
   return Number.isFinite(t) ? t : null;
 };
 

@@ -102,6 +102,10 @@ describe("the brief's facts", () => {
     });
   });
 
+  it('reads a due time as the wire writes it, in local time', () => {
+    expect(briefFacts({ data: { due: '2027-01-10 17:30' } }).due).toBe(new Date(2027, 0, 10, 17, 30).getTime());
+  });
+
   it('says nothing of teams when the brief does not', () => {
     expect(briefFacts({ text: 'x' }).team).toBeNull();
   });
