@@ -113,15 +113,15 @@ function usePageVisible(): boolean {
 
 export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume: resumeGiven, onLeave }: LessonRoomProps) {
   const [asked] = useState(() => roomStartFor(slug));
-  // A student of a course with Diziv av Irarar reaches the evidence pack from the room's menu.
+  // A student of a course with Diziv av Irarar reaches the evidence pack from the room's menu; whether the course
+  // uses it is read when the menu first opens.
   const [proofOn, setProofOn] = useState(false);
-  useEffect(() => {
-    let live = true;
-    if (!teacher) void loadProof(slug).then((p) => live && setProofOn(p.student));
-    return () => {
-      live = false;
-    };
-  }, [slug, teacher]);
+  const proofRead = useRef(false);
+  const readProofOnce = () => {
+    if (teacher || proofRead.current) return;
+    proofRead.current = true;
+    void loadProof(slug).then((p) => setProofOn(p.student));
+  };
   useEffect(() => dropRoomStart(), []);
   const resume = resumeGiven ?? asked ?? undefined;
   const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
@@ -783,7 +783,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           <button type="button" className="pane-btn" onClick={() => void catchMoment()}>
             {translate('dock.catch')}
           </button>
-          <RoomMenu groups={menu} />
+          <RoomMenu groups={menu} onOpen={readProofOnce} />
           <button type="button" className="pane-btn" onClick={() => void leave()}>
             {translate('lr.leave')}
           </button>
