@@ -1,8 +1,9 @@
 // The brief album in the real studio window against the HTTPS double: a signed-in student with a take kept from the
 // Easel reaches the album from the course's page on the wire (the brief opened there is shown as its album), sees
 // the takes of the three sources numbered with the teacher's note on the take it names, opens the keep-a-take
-// dialog, pins the kept take to the wall (the double receives it for the brief), compares two Easel saves, and reads
-// the brief with its rubric.
+// dialog, pins the kept take to the wall and asks for a look at it with the question written in the studio bar (the
+// double receives both), compares two Easel saves, and reads the brief with its rubric.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -157,6 +158,30 @@ TEST_F(Album, ATakeKeptIsPinnedAndComparedInTheAlbumReachedFromTheCoursePage) {
   EXPECT_EQ(posts[0].body.value("source", ""), "moment-mkept1");
   EXPECT_GT(posts[0].body.value("picture", "").size(), 100u);
   screenshot("album-pinned");
+
+  // Ask for a look at the kept take: the question written in the studio bar, one teacher ticked, the look posted.
+  constexpr const char* kLook = "Does the bend read from the side";
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=look]"));
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.al-look fieldset input').length === 2;")) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=bar-album-look] button"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.sbar-field');"));
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
+  kelm::testing::type_text(*run, kLook);
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field').value === " + Json(kLook).dump() + ";"));
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(wait_text("[data-album=bar-album-look] q", kLook)) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".al-look fieldset input"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-album=look-send]').disabled;"));
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=look-send]"));
+  ASSERT_TRUE(wait_text(".al-look [role=status]", "Asked 1 person.")) << page_text();
+  posts = album->posts();
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[1].path, std::string("/v1/courses/") + kCourse + "/looks");
+  EXPECT_EQ(posts[1].body.value("question", ""), kLook);
+  EXPECT_EQ(posts[1].body["asked"], Json::array({"asha"}));
+  screenshot("album-look");
+  ASSERT_TRUE(press(".al-look button", "Close"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('.al-look');"));
 
   // Take 2 compared with Take 1: the versions screen of the course's Easel picture, its two saves side by side.
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-take=easel-e2e2e2e2e2e2]"));
