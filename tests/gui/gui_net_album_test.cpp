@@ -30,17 +30,6 @@ constexpr int kBriefId = 3;
 
 StudioRun*& run = kelm::testing::shell::driven();
 
-// Presses, with the real pointer, the first element under `scope` whose text is `text`.
-bool press(const std::string& scope, const std::string& text) {
-  Json found = js("const b = [...document.querySelectorAll(" + Json(scope).dump() +
-                  ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
-                  "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
-  if (found != true) return false;
-  bool ok = kelm::testing::click_element(*run, "[data-pressme]");
-  js("document.querySelector('[data-pressme]')?.removeAttribute('data-pressme'); return 1;");
-  return ok;
-}
-
 Json brief_thing() {
   return {{"id", kBriefId},
           {"kind", "brief"},

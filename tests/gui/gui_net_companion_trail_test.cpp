@@ -51,17 +51,6 @@ std::string main_text() {
   return t.is_string() ? t.get<std::string>() : "";
 }
 
-// Presses, with the real pointer, the first element under `scope` whose text is `text`.
-bool press(const std::string& scope, const std::string& text) {
-  Json found = js("const b = [...document.querySelectorAll(" + Json(scope).dump() +
-                  ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
-                  "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
-  if (found != true) return false;
-  bool ok = kelm::testing::click_element(*run, "[data-pressme]");
-  js("document.querySelector('[data-pressme]')?.removeAttribute('data-pressme'); return 1;");
-  return ok;
-}
-
 std::vector<Post> posts_to(const std::string& tail) {
   std::lock_guard l(posts_lock);
   std::vector<Post> out;
