@@ -53,17 +53,6 @@ std::string main_text() {
   return t.is_string() ? t.get<std::string>() : "";
 }
 
-// Presses, with the real pointer, the first element under `scope` whose text is `text`.
-bool press(const std::string& scope, const std::string& text) {
-  Json found = js("const b = [...document.querySelectorAll(" + Json(scope).dump() +
-                  ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
-                  "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
-  if (found != true) return false;
-  bool ok = kelm::testing::click_element(*run, "[data-pressme]");
-  js("document.querySelector('[data-pressme]')?.removeAttribute('data-pressme'); return 1;");
-  return ok;
-}
-
 std::vector<Post> posts_to(const std::string& tail) {
   std::lock_guard l(posts_lock);
   std::vector<Post> out;
@@ -370,13 +359,19 @@ TEST_F(CompanionTrail, AMapLineTypedAndTheScreenLeftAtOnceIsKept) {
   EXPECT_TRUE(run->save_screen("aimap-page"));
 }
 
-// The brief's page in its course: its Decisions tab, and the command menu's "Note a decision" taking the words
+// The brief's page in its course, reached from the brief's album: its Decisions tab, and the command menu's "Note a decision" taking the words
 // selected in the brief as the question; then the AI map as a place of its own, from My studio's tile.
 TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-place=make]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-brief=\"3\"]');", 20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-brief=\"3\"]"));
+  // A student who opens a brief sees its album; the brief's own page is asked for from the album's brief tab.
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-album=\"3\"] [role=tab]');", 20s))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(press("[data-album=\"3\"] [role=tab]", "The brief"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-album=brief-page]');"));
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=brief-page]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-brief-tabs=\"3\"] [role=tab]');", 20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/outbox_page.gtk.h"
+#include "support/page_pointer.gtk.h"
 
 namespace kelm::testing::shell {
 
@@ -25,6 +26,16 @@ bool wait_text(const std::string& selector, const std::string& text, std::chrono
   return wait_for("const e = document.querySelector(" + Json(selector).dump() +
                       "); return !!e && e.textContent.includes(" + Json(text).dump() + ");",
                   limit);
+}
+
+bool press(const std::string& scope, const std::string& text) {
+  Json found = js("const b = [...document.querySelectorAll(" + Json(scope).dump() +
+                  ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
+                  "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");
+  if (found != true) return false;
+  bool ok = click_element(*driven(), "[data-pressme]");
+  js("document.querySelector('[data-pressme]')?.removeAttribute('data-pressme'); return 1;");
+  return ok;
 }
 
 std::string page_text() {

@@ -113,4 +113,5 @@ export const EVIDENCE_EN: Record<string, string> = {
   'pom.m.note': 'A note to the student',
   'pom.m.save': 'Save my assessment',
   'pom.m.saveAgain': 'Save a new assessment',
+  'pom.myProof': "My proof",
 };

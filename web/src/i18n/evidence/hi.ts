@@ -113,4 +113,5 @@ export const EVIDENCE_HI: Record<string, string> = {
   'pom.m.note': 'विद्यार्थी के लिए एक नोट',
   'pom.m.save': 'मेरा आकलन सहेजें',
   'pom.m.saveAgain': 'नया आकलन सहेजें',
+  'pom.myProof': "मेरा प्रमाण",
 };

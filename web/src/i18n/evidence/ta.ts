@@ -113,4 +113,5 @@ export const EVIDENCE_TA: Record<string, string> = {
   'pom.m.note': 'மாணவருக்கு ஒரு குறிப்பு',
   'pom.m.save': 'என் மதிப்பீட்டைச் சேமி',
   'pom.m.saveAgain': 'புதிய மதிப்பீட்டைச் சேமி',
+  'pom.myProof': "என் சான்று",
 };

@@ -113,4 +113,5 @@ export const EVIDENCE_TE: Record<string, string> = {
   'pom.m.note': 'విద్యార్థికి ఒక నోట్',
   'pom.m.save': 'నా మూల్యాంకనం సేవ్ చేయి',
   'pom.m.saveAgain': 'కొత్త మూల్యాంకనం సేవ్ చేయి',
+  'pom.myProof': "నా రుజువు",
 };

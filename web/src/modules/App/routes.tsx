@@ -128,7 +128,7 @@ function albumScreen(v: View): ReactNode {
   const slug = typeof v.slug === 'string' && v.slug ? v.slug : briefCourse(thing);
   if (!slug || !thing) return <Placeholder name="album" />;
   const tab = v.tab === 'decisions' || v.tab === 'brief' ? v.tab : undefined;
-  return <BriefAlbumScreen key={`${slug}/${thing}`} slug={slug} thing={thing} take={typeof v.take === 'string' ? v.take : undefined} tab={tab} choose={v.choose === true} />;
+  return <BriefAlbumScreen key={`${slug}/${thing}`} slug={slug} thing={thing} take={typeof v.take === 'string' ? v.take : undefined} tab={tab} choose={v.choose === true} compare={v.show === 'versions'} />;
 }
 
 // The sidebar's place pages

@@ -1,10 +1,10 @@
 // A handed-in pack as an examiner reads it, names hidden; for a teacher who may mark, the assessment form under it.
 import { useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
+import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { Loading } from '../../frame/kit3';
 import { AiDeclaration, LiftedDecisions } from '../Companion';
-import { failureText, type Outcome } from './rules';
+import { checkinLines, failureText, readCheckinSummary, type Outcome } from './rules';
 
 type Rec = Record<string, unknown>;
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
@@ -66,8 +66,8 @@ export function EvidencePackView(props: EvidencePackViewProps) {
   const decisions = list(pack.decisions);
   const ai = list(pack.ai);
   const aimap = pack.aimap && typeof pack.aimap === 'object' ? (pack.aimap as Parameters<typeof AiDeclaration>[0]['lifted']) : null;
-  const checkins = list(answer.checkins ?? pack.checkins);
-  const statements = list(answer.statements ?? pack.statements);
+  const checkins = readCheckinSummary(answer.checkins ?? pack.checkins);
+  const statements = list(answer.statements ?? pack.statements).filter((w) => !w.state || w.state === 'given');
   return (
     <section className="evp-view" data-evidence="view">
       <p className="set-note">{translate('pom.x.lede')}</p>
@@ -114,15 +114,23 @@ export function EvidencePackView(props: EvidencePackViewProps) {
         )}
       </div>
       {aimap && <AiDeclaration lifted={aimap} mode="examiner" />}
-      {(checkins.length > 0 || statements.length > 0) && (
-        <div className="qovi-box">
-          <h3>{translate('pom.x.checkins')}</h3>
+      {checkins && (
+        <div className="qovi-box" data-evidence="checkins">
+          <h3>{translate('pci.head')}</h3>
+          {checkinLines(checkins, translate, translateCount).map((line, i) => (
+            <p key={i}>{line}</p>
+          ))}
+        </div>
+      )}
+      {statements.length > 0 && (
+        <div className="qovi-box" data-evidence="statements">
+          <h3>{translate('pom.statements')}</h3>
           <ul>
-            {checkins.map((c, i) => (
-              <li key={`c${i}`}>{[str(c.at), str(c.note ?? c.text)].filter(Boolean).join(' · ')}</li>
-            ))}
-            {statements.map((s, i) => (
-              <li key={`s${i}`}>{[str(s.relation), str(s.often), str(s.text)].filter(Boolean).join(' · ')}</li>
+            {statements.map((w, i) => (
+              <li key={i}>
+                <p className="set-note">{[str(w.relation) && translate(`pwi.rel.${str(w.relation)}`), str(w.often) && translate(`pwi.often.${str(w.often)}`)].filter(Boolean).join(' · ')}</p>
+                <p>{str(w.text)}</p>
+              </li>
             ))}
           </ul>
         </div>

@@ -264,3 +264,42 @@ export { dayKey as dayOf } from '../../frame/day';
 
 /** The shown fingerprint of a handed-in pack: the first 16 characters of its SHA-256. */
 export const fingerprint = (sha: string): string => sha.slice(0, 16);
+
+// --- check-ins and statements as a pack view shows them ---
+
+export interface CheckinSummary {
+  n: number;
+  studio: number;
+  same: { yes: number; unsure: number; no: number };
+  talked: { yes: number; partly: number; no: number };
+}
+
+const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? Math.floor(v) : 0);
+
+/**
+ * The check-ins of a pack as counts: the server gives the counts ({n, studio, same, talked}) or the held check-ins
+ * themselves ({mode, talked, same} each), which are counted here; null when there were none.
+ */
+export function readCheckinSummary(v: unknown): CheckinSummary | null {
+  if (Array.isArray(v)) {
+    const held = v.map((x) => (x && typeof x === 'object' ? (x as Rec) : {}));
+    if (!held.length) return null;
+    const tally = <K extends string>(field: string, keys: readonly K[]) => Object.fromEntries(keys.map((k) => [k, held.filter((h) => h[field] === k).length])) as Record<K, number>;
+    return { n: held.length, studio: held.filter((h) => h.mode === 'studio').length, same: tally('same', ['yes', 'unsure', 'no']), talked: tally('talked', ['yes', 'partly', 'no']) };
+  }
+  if (!v || typeof v !== 'object') return null;
+  const a = v as Rec;
+  const part = (x: unknown): Rec => (x && typeof x === 'object' ? (x as Rec) : {});
+  const s = part(a.same);
+  const t = part(a.talked);
+  const n = count(a.n);
+  return n === 0 ? null : { n, studio: count(a.studio), same: { yes: count(s.yes), unsure: count(s.unsure), no: count(s.no) }, talked: { yes: count(t.yes), partly: count(t.partly), no: count(t.no) } };
+}
+
+/** The pack's check-in lines: "the same person each time" only when the teacher was never unsure and never said no. */
+export function checkinLines(s: CheckinSummary, say: (key: string, v?: Record<string, unknown>) => string, sayN: (key: string, n: number, v?: Record<string, unknown>) => string): string[] {
+  const lines = [sayN('pci.sum', s.n, { n: s.n, studio: s.studio })];
+  lines.push(s.same.unsure === 0 && s.same.no === 0 ? say('pci.sameYes') : say('pci.sameNot', { yes: s.same.yes, unsure: s.same.unsure, no: s.same.no }));
+  lines.push(say('pci.talkedLine', { yes: s.talked.yes, partly: s.talked.partly, no: s.talked.no }));
+  return lines;
+}

@@ -7,7 +7,7 @@ import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
-import { openLessonsAt } from '../../frame/nav';
+import { go, openLessonsAt } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
@@ -32,6 +32,7 @@ import { applyLowSpec } from '../../frame/slowComputer';
 import { dropRoomStart, roomStartFor, type RoomStart } from './start';
 import { useRoomFilesUser } from './roomUser';
 import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
+import { loadProof } from './proof';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -114,6 +115,15 @@ function usePageVisible(): boolean {
 
 export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume: resumeGiven, onLeave }: LessonRoomProps) {
   const [asked] = useState(() => roomStartFor(slug));
+  // A student of a course with Diziv av Irarar reaches the evidence pack from the room's menu; whether the course
+  // uses it is read when the menu first opens.
+  const [proofOn, setProofOn] = useState(false);
+  const proofRead = useRef(false);
+  const readProofOnce = () => {
+    if (teacher || proofRead.current) return;
+    proofRead.current = true;
+    void loadProof(slug).then((p) => setProofOn(p.student));
+  };
   useEffect(() => dropRoomStart(), []);
   const resume = resumeGiven ?? asked ?? undefined;
   const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
@@ -681,6 +691,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
               { label: translate('gh.roomProject'), run: () => setScreen({ kind: 'project' }) },
             ]
           : []),
+        ...(teacher ? [] : [{ label: translate('pf.open'), run: () => go({ kind: 'portfolio', slug }) }]),
+        ...(proofOn ? [{ label: translate('pom.myProof'), run: () => go({ kind: 'proof', slug }) }] : []),
       ],
     },
     {
@@ -790,7 +802,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           <button type="button" className="pane-btn" onClick={() => void catchMoment()}>
             {translate('dock.catch')}
           </button>
-          <RoomMenu groups={menu} />
+          <RoomMenu groups={menu} onOpen={readProofOnce} />
           <button type="button" className="pane-btn" onClick={() => void leave()}>
             {translate('lr.leave')}
           </button>

@@ -61,7 +61,7 @@ export interface MenuGroup {
   items: { label: string; run(): void }[];
 }
 
-export function RoomMenu({ groups }: { groups: MenuGroup[] }) {
+export function RoomMenu({ groups, onOpen }: { groups: MenuGroup[]; onOpen?: () => void }) {
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   useOverlay('room-menu', open);
@@ -76,7 +76,7 @@ export function RoomMenu({ groups }: { groups: MenuGroup[] }) {
   }, [open]);
   return (
     <div className="room-menu-box" ref={box} onKeyDown={(e) => e.key === 'Escape' && setOpen(false)}>
-      <button type="button" className="pane-btn room-menu-btn" aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button type="button" className="pane-btn room-menu-btn" aria-haspopup="menu" aria-expanded={open} onClick={() => (open || onOpen?.(), setOpen(!open))}>
         {translate('lr.menu')}
       </button>
       {open && (

@@ -148,7 +148,7 @@ export function Learn() {
               const titles = thingTitles(things, c.slug);
               return (
                 <li key={c.slug}>
-                  <button type="button" onClick={() => go({ kind: 'wire', slug: c.slug })}>
+                  <button type="button" data-learn-wire={c.slug} onClick={() => go({ kind: 'wire', slug: c.slug })}>
                     <span className="hd-swatch" style={{ background: courseColour(c.slug) }} />
                     <b>{c.title}</b>
                     <small>{titles.length ? titles.join(' · ') : translate('pl.thingsNone')}</small>

@@ -1,11 +1,11 @@
 // The brief album: the student's takes for one brief (Easel saves kept in the course project, pins made for the
 // brief, kept moments), numbered oldest first with the notes teachers left on them, and the choosing screen that
 // sends chosen takes to the hand-in form, the jury, the evidence pack or the portfolio.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
-import { Loading, Tabs, useStudio } from '../../frame/kit3';
+import { Dialog, DialogFoot, Loading, RadioCards, Tabs, useStudio } from '../../frame/kit3';
 import { readMoment } from '../../frame/moments';
 import { invoke } from '../../platform';
 import { noteStart, TrailScreen, useCourseReadings, workLinks } from '../Companion';
@@ -13,13 +13,42 @@ import { packPicture } from '../EvidencePack';
 import { loadProof } from '../LessonRoom';
 import { pinPath, readPins } from '../Places';
 import { offerHandin } from '../Wire';
-import { albumTakes, attachNotes, destinations, dueWithinAWeek, handinFileName, handinNote, momentTitle, portfolioHandover, type Destination, type Note, type Take } from './album';
+import { takeIntoEasel } from '../MomentsAndTrash';
+import { useBarKeep, useBarOverDialogs, type Receipt } from '../StudioBar';
+import { VersionsScreen } from '../Versions';
+import { readIdeas } from '../walk';
+import {
+  albumTakes,
+  asideIdeas,
+  attachNotes,
+  briefFacts,
+  compareTarget,
+  comparePath,
+  critAhead,
+  destinations,
+  dueWithinAWeek,
+  handinFileName,
+  handinNote,
+  keepOpening,
+  KEEP_FROM,
+  keptNote,
+  momentTitle,
+  portfolioHandover,
+  wallPin,
+  type AsideIdea,
+  type Destination,
+  type KeepFrom,
+  type Note,
+  type Take,
+} from './album';
 import { handToPortfolio } from './queue';
+import { pinThumb, sceneThumb } from './thumbs';
+import './portfolio.css';
 
 type Rec = Record<string, unknown>;
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
 type Invoke = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
-type Source = Omit<Take, 'n'> & { picture?: () => Promise<string>; raw?: Rec; pinId?: string; origin?: string };
+type Source = Omit<Take, 'n'> & { picture?: () => Promise<string>; drawThumb?: () => Promise<string>; raw?: Rec; pinId?: string; origin?: string };
 type AlbumTab = 'takes' | 'decisions' | 'brief';
 
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -39,6 +68,8 @@ export interface BriefAlbumProps {
   take?: string;
   tab?: AlbumTab;
   choose?: boolean;
+  /** Open on the versions screen (Make's "Versions and compare"). */
+  compare?: boolean;
   deps?: { api?: Api; invoke?: Invoke };
 }
 
@@ -65,6 +96,11 @@ export function BriefAlbum(props: BriefAlbumProps) {
   // The trail opened from a note on the work starts on its add form with the note as the prompt.
   const [trailStart, setTrailStart] = useState<{ n: number; start?: ReturnType<typeof noteStart> }>({ n: 0 });
   const readings = useCourseReadings(slug, call);
+  const [keeping, setKeeping] = useState(false);
+  const [comparing, setComparing] = useState<{ path?: string } | null>(props.compare ? {} : null);
+  const [asking, setAsking] = useState<Take | null>(null);
+  const [said, setSaid] = useState<{ text: string; ok: boolean } | null>(null);
+  const [ideas, setIdeas] = useState<AsideIdea[]>([]);
 
   useEffect(() => {
     let live = true;
@@ -93,6 +129,16 @@ export function BriefAlbum(props: BriefAlbumProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [slug, thing]);
 
+  useEffect(() => {
+    if (!user) return;
+    let live = true;
+    ask<string | null>('ideas_load', { user, room: slug }).then((t) => live && setIdeas(asideIdeas(readIdeas(t).ideas)), () => {});
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [user, slug]);
+
   // The three sources at once, once the user name is known, and again when pins change.
   useEffect(() => {
     if (!user) return;
@@ -103,7 +149,16 @@ export function BriefAlbum(props: BriefAlbumProps) {
         if (!paths.includes(EASEL_JPG) && !paths.includes(EASEL_SCENE)) return [];
         const versions = list(rec(await ask<unknown>('project_versions', { room: slug, path: EASEL_JPG })).versions).slice(0, 12);
         return versions.map(
-          (v): Source => ({ key: `easel-${str(v.sha)}`, kind: 'easel', title: translate('al.easelSave'), at: timeOf(v.at), picture: () => ask<unknown>('project_file', { room: slug, path: EASEL_JPG, sha: str(v.sha) }).then(dataUrl, () => '') }),
+          (v): Source => ({
+            key: `easel-${str(v.sha)}`,
+            kind: 'easel',
+            title: translate('al.easelSave'),
+            at: timeOf(v.at),
+            // A save without its picture is drawn from the scene of the same version.
+            picture: async () =>
+              (await ask<unknown>('project_file', { room: slug, path: EASEL_JPG, sha: str(v.sha) }).then(dataUrl, () => '')) ||
+              ask<unknown>('project_file', { room: slug, path: EASEL_SCENE, sha: str(v.sha) }).then((f) => (typeof rec(f).data === 'string' ? sceneThumb(str(rec(f).data)) : ''), () => ''),
+          }),
         );
       })
       .catch(() => [] as Source[]);
@@ -112,7 +167,21 @@ export function BriefAlbum(props: BriefAlbumProps) {
       () => [],
     );
     const pins = pinsRead.then((ps) =>
-      ps.slice(0, 12).map((p): Source => ({ key: `pin-${p.id}`, kind: 'pin', title: p.title, at: timeOf(p.at), brief: p.brief, pinId: p.id, picture: () => call(pinPath(p, true)).then(dataUrl, () => '') })),
+      ps.slice(0, 12).map(
+        (p): Source => ({
+          key: `pin-${p.id}`,
+          kind: 'pin',
+          title: p.title,
+          at: timeOf(p.at),
+          brief: p.brief,
+          pinId: p.id,
+          picture: () => call(pinPath(p, true)).then(dataUrl, () => ''),
+          drawThumb: async () => {
+            const [picture, sheet] = await Promise.all([call(pinPath(p, true)).then(dataUrl, () => ''), call(pinPath(p)).then((r) => str(rec(r).sheet), () => '')]);
+            return pinThumb(picture, sheet);
+          },
+        }),
+      ),
     );
     const moments = ask<unknown[]>('caught_list', { user, room: slug }).then(
       (l) =>
@@ -140,8 +209,9 @@ export function BriefAlbum(props: BriefAlbumProps) {
       setNotes([...lk, ...marks]);
       // Thumbnails one after another, newest first; one made already for a key is kept.
       for (const s of [...all].sort((a, b) => b.at - a.at)) {
-        if (thumbs.current.has(s.key) || !s.picture) continue;
-        const pic = await s.picture();
+        const make = s.drawThumb ?? s.picture;
+        if (thumbs.current.has(s.key) || !make) continue;
+        const pic = await make();
         if (!live) return;
         if (pic) {
           thumbs.current.set(s.key, pic);
@@ -161,34 +231,68 @@ export function BriefAlbum(props: BriefAlbumProps) {
   const byKey = new Map(sources.map((s) => [s.key, s]));
   const shown = takes.find((t) => t.key === current) ?? takes.find((t) => t.key === props.take) ?? takes[takes.length - 1];
   const { byTake, general } = attachNotes(notes, takes);
-  const due = timeOf(brief.due) || null;
-  const dests = destinations({ handin: brief.handin !== false && !!brief.due, jury: !!jury, proof, teaches });
+  const facts = briefFacts(brief);
+  const due = facts.due;
+  const dests = destinations({ handin: brief.handin !== false && !!due, jury: !!jury, proof, teaches });
   const near = takes.length > 0 && dests.length > 0 && dueWithinAWeek(due, Date.now());
   const newest = takes[takes.length - 1];
   const kindWord = (k: Take['kind']) => translate(k === 'pin' ? 'al.k.pin' : k === 'easel' ? 'al.k.easel' : 'al.k.moment');
   const when = (t: number) => new Date(t).toLocaleString();
+  const crit = critAhead(facts.crit, Date.now());
+  const briefPage = () => go({ kind: 'wire', slug, thing: Number(thing), page: true });
   const tabs = [
     { id: 'takes' as const, label: translate('bf.takes') },
     { id: 'decisions' as const, label: translate('dt13.tab') },
     { id: 'brief' as const, label: translate('bf.brief') },
   ];
+  const pictureOf = async (t: Take) => thumbs.current.get(t.key) ?? (await byKey.get(t.key)?.picture?.()) ?? '';
+  // Pins and looks carry a JPEG.
+  const jpegOf = async (t: Take) => {
+    const url = await pictureOf(t);
+    return !url || url.startsWith('data:image/jpeg') ? url : ((await packPicture(url, 0.88, false)) ?? '');
+  };
+  const pin = async (t: Take) => {
+    setSaid(null);
+    const body = wallPin(t, await jpegOf(t), { id: thing, title: str(brief.title) });
+    if (!body) return setSaid({ text: translate('bf.noPicture'), ok: false });
+    try {
+      await call(`/v1/courses/${encodeURIComponent(slug)}/pins`, { method: 'POST', body });
+      window.dispatchEvent(new Event('kelm-pins-changed'));
+      setSaid({ text: translate('bf.pinned'), ok: true });
+    } catch (e) {
+      setSaid({ text: failure(e), ok: false });
+    }
+  };
   if (choosing)
-    return <Choose slug={slug} thing={thing} user={user ?? ''} takes={takes} otherPins={otherPins} byKey={byKey} thumbs={thumbs.current} dests={dests} jury={jury} due={str(brief.due)} kindWord={kindWord} when={when} ask={ask} close={() => setChoosing(false)} />;
+    return <Choose slug={slug} thing={thing} user={user ?? ''} takes={takes} otherPins={otherPins} byKey={byKey} thumbs={thumbs.current} dests={dests} jury={jury} due={str(brief.due ?? rec(brief.data).due)} kindWord={kindWord} when={when} ask={ask} close={() => setChoosing(false)} />;
+  if (comparing) return <VersionsScreen room={slug} firstPath={comparing.path} project={courseTitle} backLabel={str(brief.title)} close={() => setComparing(null)} />;
+  const before = compareTarget(takes, shown);
   return (
     <section className="al" data-album={thing}>
       <header className="al-head">
         {newest && thumbs.current.get(newest.key) && <img className="al-cover" src={thumbs.current.get(newest.key)} alt="" />}
         <h1>{str(brief.title)}</h1>
         <p className="set-note">{courseTitle}</p>
-        <p>{due ? translate('al.due', { date: new Date(due).toLocaleDateString() }) : translateCount('al.takes', takes.length, { n: takes.length })}</p>
-        {str(brief.myHandin) && <p>{translate('al.handedIn')}</p>}
+        <p>
+          {due || facts.crit
+            ? [due ? translate('al.due', { date: new Date(due).toLocaleDateString() }) : '', crit ? translate('bf.critOn', { when: new Date(crit).toLocaleDateString() }) : ''].filter(Boolean).join(' · ')
+            : translateCount('al.takes', takes.length, { n: takes.length })}
+        </p>
+        {facts.handedIn && (
+          <p>
+            {translate('al.handedIn')}{' '}
+            <button type="button" className="link-btn" data-album="my-handin" onClick={briefPage}>
+              {translate('bf.yourHandin')}
+            </button>
+          </p>
+        )}
         {near && <p className="set-note">{translate('bf.near')}</p>}
         {near ? (
           <button type="button" className="primary" data-album="choose" onClick={() => setChoosing(true)}>
             {translate('al.choose')}
           </button>
         ) : (
-          <button type="button" className="primary" onClick={() => go({ kind: 'room', slug })}>
+          <button type="button" className="primary" onClick={() => void takeIntoEasel(slug)}>
             {translate('al.session')}
           </button>
         )}
@@ -201,7 +305,10 @@ export function BriefAlbum(props: BriefAlbumProps) {
       <Tabs label={str(brief.title)} tabs={tabs} value={tab} onChange={setTab} />
       {tab === 'takes' && (
         <>
-          <ol className="al-strip">
+          <ol className="al-strip" ref={(el) => {
+              // The strip opens on its newest end.
+              if (el) el.scrollLeft = el.scrollWidth;
+            }}>
             {takes.map((t) => (
               <li key={t.key}>
                 <button type="button" data-take={t.key} aria-pressed={shown?.key === t.key} onClick={() => setCurrent(t.key)}>
@@ -214,7 +321,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
               </li>
             ))}
             <li>
-              <button type="button" onClick={() => go({ kind: 'room', slug })}>
+              <button type="button" data-album="keep" onClick={() => setKeeping(true)}>
                 {translate('al.keep', { n: takes.length + 1 })}
               </button>
             </li>
@@ -249,7 +356,39 @@ export function BriefAlbum(props: BriefAlbumProps) {
                   <p className="set-note">{translate('bf.notesNone')}</p>
                 );
               })()}
+              <div className="v3-btns">
+                {before && (
+                  <button type="button" className="pane-btn" data-album="compare" onClick={() => setComparing({ path: comparePath(shown, before) })}>
+                    {translate('bf.compareWith', { take: translate('bf.takeN', { n: before.n }) })}
+                  </button>
+                )}
+                {shown.kind !== 'pin' && (
+                  <button type="button" className="pane-btn" data-album="pin" onClick={() => void pin(shown)}>
+                    {crit ? translate('bf.pinCrit', { when: new Date(crit).toLocaleDateString() }) : translate('bf.pinWall')}
+                  </button>
+                )}
+                <button type="button" className="pane-btn" data-album="look" onClick={() => setAsking(shown)}>
+                  {translate('bf.askLook')}
+                </button>
+              </div>
+              {said && (
+                <p className={`v3-said${said.ok ? '' : ' is-err'}`} role={said.ok ? 'status' : 'alert'} data-album="said">
+                  {said.text}
+                </p>
+              )}
             </article>
+          )}
+          {ideas.length > 0 && (
+            <section data-album="aside">
+              <h3>{translate('bf.aside')}</h3>
+              <ul>
+                {ideas.map((i) => (
+                  <li key={i.id}>
+                    <b>{translate('ideas.alt', { letter: i.letter })}</b> <small>{translate('bf.asideWhen', { when: new Date(i.made * 1000).toLocaleDateString() })}</small>
+                  </li>
+                ))}
+              </ul>
+            </section>
           )}
           {otherPins.length > 0 && (
             <>
@@ -263,18 +402,208 @@ export function BriefAlbum(props: BriefAlbumProps) {
           )}
         </>
       )}
-      {tab === 'decisions' && user && <TrailScreen key={trailStart.n} start={trailStart.start} links={{ ...workLinks(takes, notes), readings }} course={slug} courseTitle={courseTitle} brief={Number(thing)} title={str(brief.title)} teacher={teaches} user={user} usesPack={proof} companionOn openPack={() => go({ kind: 'proof', slug })} />}
-      {tab === 'brief' && (
-        <div className="al-brief">
-          {str(brief.text)
-            ? str(brief.text)
-                .split(/\n\s*\n/)
-                .map((p, i) => <p key={i}>{p}</p>)
-            : <p className="set-note">{translate('bf.noText')}</p>}
-          <p className="set-note">{translate('al.keptInText')}</p>
-        </div>
+      {tab === 'decisions' && user && (
+        <TrailScreen
+          key={trailStart.n}
+          start={trailStart.start}
+          course={slug}
+          courseTitle={courseTitle}
+          brief={Number(thing)}
+          title={str(brief.title)}
+          teacher={teaches}
+          user={user}
+          usesPack={proof}
+          companionOn
+          links={{ ...workLinks(takes, notes), readings }}
+          showLink={(l) => (setCurrent(l.key), setTab('takes'))}
+          openPack={() => go({ kind: 'proof', slug })}
+        />
       )}
+      {tab === 'brief' && <BriefTab brief={brief} jury={jury} openPage={briefPage} />}
+      {keeping && <KeepDialog slug={slug} close={() => setKeeping(false)} />}
+      {asking && <AskLook slug={slug} take={asking} picture={() => jpegOf(asking)} close={() => setAsking(null)} call={call} />}
     </section>
+  );
+}
+
+const failure = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '').replace(/ \(\d{3}\)$/, '');
+
+/** The brief: its state and author, its text, the facts, the rubric and what happened. */
+function BriefTab({ brief, jury, openPage }: { brief: Rec; jury: Rec | null; openPage: () => void }) {
+  const facts = briefFacts(brief);
+  const paragraphs = facts.text.split(/\n\s*\n/).filter((p) => p.trim() !== '');
+  const events = list(brief.events);
+  const row = (label: string, value: ReactNode) =>
+    value ? (
+      <>
+        <dt>{translate(label)}</dt>
+        <dd>{value}</dd>
+      </>
+    ) : null;
+  return (
+    <div className="al-brief" data-album="brief">
+      <p className="set-note">{[str(brief.stateName ?? brief.state), str(brief.by ?? brief.owner), str(brief.updated)].filter(Boolean).join(' · ')}</p>
+      {paragraphs.length ? paragraphs.map((p, i) => <p key={i}>{p}</p>) : <p className="set-note">{translate('bf.noText')}</p>}
+      <dl className="al-facts">
+        {row(
+          'bf.f.handin',
+          facts.due && [new Date(facts.due).toLocaleString(), facts.team === null ? '' : translate(facts.team ? 'bf.f.team' : 'bf.f.own')].filter(Boolean).join(' · '),
+        )}
+        {row('bf.f.crit', facts.crit && (Number.isNaN(Date.parse(facts.crit)) ? facts.crit : new Date(facts.crit).toLocaleString()))}
+        {row('bf.f.jury', jury && str(jury.title))}
+        {row('bf.f.kept', translate('al.keptInText'))}
+      </dl>
+      {facts.rubric.length > 0 && (
+        <table className="wire-rubric" data-album="rubric">
+          <thead>
+            <tr>
+              <th>{translate('bf.r.criterion')}</th>
+              <th>{translate('wire.level.strong')}</th>
+              <th>{translate('wire.level.developing')}</th>
+              <th>{translate('wire.level.beginning')}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {facts.rubric.map((r, i) => (
+              <tr key={i}>
+                <th>{r.criterion}</th>
+                <td>{r.strong}</td>
+                <td>{r.developing}</td>
+                <td>{r.beginning}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+      {events.length > 0 && (
+        <>
+          <h3>{translate('wire.happened')}</h3>
+          <ul>
+            {events.map((e, i) => (
+              <li key={i}>{[str(e.text), str(e.when ?? e.at)].filter(Boolean).join(' · ')}</li>
+            ))}
+          </ul>
+        </>
+      )}
+      <button type="button" className="page-link" data-album="brief-page" onClick={openPage}>
+        {translate('bf.briefPage')}
+      </button>
+    </div>
+  );
+}
+
+/** "Keep a take": from the Easel, a photo of paper, or a moment in the course room. */
+function KeepDialog({ slug, close }: { slug: string; close: () => void }) {
+  const [from, setFrom] = useState<KeepFrom>('easel');
+  const open = () => {
+    close();
+    keepOpening(from, slug, { easel: (s) => void takeIntoEasel(s), room: (s) => go({ kind: 'room', slug: s }) });
+  };
+  return (
+    <Dialog title={translate('bf.keep.title')} className="al-keep">
+      <RadioCards label={translate('bf.keep.from')} options={KEEP_FROM.map((id) => ({ id, label: translate(`bf.keep.${id}`) }))} value={from} onChange={setFrom} />
+      <DialogFoot>
+        <button type="button" className="pane-btn" data-dismiss onClick={close}>
+          {translate('common.cancel')}
+        </button>
+        <button type="button" className="primary" data-album="keep-open" onClick={open}>
+          {translate('bf.keep.open')}
+        </button>
+      </DialogFoot>
+    </Dialog>
+  );
+}
+
+/** Words written in the studio bar and kept on the page at once, with an undo; `words` shows what is kept. */
+function BarWords({ id, label, words, setWords, limit }: { id: string; label: string; words: string; setWords: (w: string) => void; limit: number }) {
+  const latest = useRef(words);
+  latest.current = words;
+  const keep = async (w: string): Promise<Receipt> => {
+    const was = latest.current;
+    setWords(w);
+    return { t: translate('wire.bar.kept', { what: translate(label) }), undo: async () => (setWords(was), translate('bf.undone')) };
+  };
+  const write = useBarKeep(id, label, keep, limit);
+  return (
+    <div className="trail-field" data-album={`bar-${id}`}>
+      <span>{translate(label)}</span>
+      {words ? <q>{words}</q> : <span className="set-note">{translate('bf.barNone')}</span>}
+      <button type="button" className="page-link" onClick={write}>
+        {translate(words ? 'bf.barChange' : 'bf.barWrite')}
+      </button>
+    </div>
+  );
+}
+
+/** "Ask for a look": the take's picture and a question, to the course's teachers and classmates the person ticks. */
+function AskLook({ slug, take, picture, close, call }: { slug: string; take: Take; picture: () => Promise<string>; close: () => void; call: Api }) {
+  useBarOverDialogs();
+  const [people, setPeople] = useState<{ teachers: Rec[]; students: Rec[] } | null>(null);
+  const [asked, setAsked] = useState<string[]>([]);
+  const [question, setQuestion] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [said, setSaid] = useState<{ text: string; ok: boolean } | null>(null);
+  useEffect(() => {
+    call(`/v1/courses/${encodeURIComponent(slug)}/people`).then(
+      (r) => setPeople({ teachers: list(rec(r).instructors), students: list(rec(r).students) }),
+      (e: unknown) => (setPeople({ teachers: [], students: [] }), setSaid({ text: failure(e), ok: false })),
+    );
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [slug]);
+  const send = async () => {
+    setBusy(true);
+    setSaid(null);
+    const body = wallPin(take, await picture(), { id: '', title: '' });
+    if (!body) {
+      setBusy(false);
+      return setSaid({ text: translate('bf.noPicture'), ok: false });
+    }
+    try {
+      await call(`/v1/courses/${encodeURIComponent(slug)}/looks`, { method: 'POST', body: { question, picture: body.picture, sheet: '', tool: body.tool, source: take.key, asked } });
+      window.dispatchEvent(new Event('kelm-looks-changed'));
+      setSaid({ text: translateCount('bf.lookSent', asked.length, { n: asked.length }), ok: true });
+    } catch (e) {
+      setSaid({ text: failure(e), ok: false });
+      setBusy(false);
+    }
+  };
+  const group = (label: string, rows: Rec[]) =>
+    rows.length > 0 && (
+      <fieldset>
+        <legend>{translate(label)}</legend>
+        {rows.map((p) => (
+          <label key={str(p.username)} className="trail-check">
+            <input type="checkbox" disabled={busy} checked={asked.includes(str(p.username))} onChange={(e) => setAsked(e.target.checked ? [...asked, str(p.username)] : asked.filter((u) => u !== str(p.username)))} /> {str(p.name) || str(p.username)}
+          </label>
+        ))}
+      </fieldset>
+    );
+  return (
+    <Dialog title={translate('bf.askLook')} className="al-look">
+      <p className="set-note">
+        {translate('al.takeN', { n: take.n })} · {take.title}
+      </p>
+      <BarWords id="album-look" label="bf.lookQuestion" words={question} setWords={setQuestion} limit={1000} />
+      {!people ? <Loading /> : people.teachers.length + people.students.length === 0 ? <p>{translate('bf.lookNobody')}</p> : (
+        <>
+          {group('bf.lookTeachers', people.teachers)}
+          {group('bf.lookClassmates', people.students)}
+        </>
+      )}
+      {said && (
+        <p className={`v3-said${said.ok ? '' : ' is-err'}`} role={said.ok ? 'status' : 'alert'}>
+          {said.text}
+        </p>
+      )}
+      <DialogFoot>
+        <button type="button" className="pane-btn" data-dismiss onClick={close}>
+          {translate('reel.close')}
+        </button>
+        <button type="button" className="primary" data-album="look-send" disabled={busy || !question.trim() || asked.length === 0} onClick={() => void send()}>
+          {translateCount('bf.lookSend', asked.length, { n: asked.length })}
+        </button>
+      </DialogFoot>
+    </Dialog>
   );
 }
 
@@ -305,7 +634,8 @@ function Choose(p: ChooseProps) {
   const all = [...[...p.takes].reverse(), ...p.otherPins.map((t) => ({ ...t, n: 0 }))];
   const picked = all.filter((t) => chosen.includes(t.key));
   const open = (d: Destination) => {
-    if (d === 'handin') go({ kind: 'wire', slug: p.slug, thing: p.thing });
+    // The hand-in form is on the brief's own page, asked for by name.
+    if (d === 'handin') go({ kind: 'wire', slug: p.slug, thing: Number(p.thing), page: true });
     else if (d === 'jury') go({ kind: 'wire', slug: p.slug, thing: str(p.jury?.id) });
     else if (d === 'pack') go({ kind: 'proof', slug: p.slug });
     else go({ kind: 'portfolio', slug: p.slug });
@@ -324,7 +654,7 @@ function Choose(p: ChooseProps) {
           files.push(new File([blob], handinFileName(i + 1, blob.type), { type: blob.type }));
         }
         const lines = picked.map((t) => ({ name: t.n ? translate('al.takeN', { n: t.n }) : t.title, kind: p.kindWord(t.kind), when: p.when(t.at) }));
-        offerHandin(p.slug, p.thing, files, handinNote(note.slice(0, 2000), translate('al.handinNote'), lines));
+        offerHandin(p.slug, p.thing, files, handinNote(note, translate('al.handinNote'), lines));
       }
       if (dests.includes('pack')) {
         for (const t of picked) {
@@ -394,10 +724,7 @@ function Choose(p: ChooseProps) {
         <div className="qovi-box">
           <p>{translate('al.handinDue', { date: p.due })}</p>
           <p className="set-note">{picked.map((t, i) => handinFileName(i + 1, (p.thumbs.get(t.key) ?? '').slice(5, 20))).join(', ')}</p>
-          <label className="trail-field">
-            <span>{translate('al.noteLabel')}</span>
-            <textarea rows={3} maxLength={2000} value={note} onChange={(e) => setNote(e.target.value)} />
-          </label>
+          <BarWords id="album-handin" label="clean9.d.handin" words={note} setWords={(w) => setNote(keptNote(w))} limit={2000} />
         </div>
       )}
       {dests.includes('pack') && (

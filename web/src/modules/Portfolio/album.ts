@@ -2,6 +2,7 @@
 // takes may go, and what each destination is handed.
 import { dayKey } from '../../frame/day';
 import type { HandedTake } from './queue';
+import { raisePending } from '../../frame/pending';
 
 export type TakeKind = 'easel' | 'pin' | 'moment';
 
@@ -92,8 +93,104 @@ export function handinNote(note: string, heading: string, lines: readonly { name
   return `${note.trim()}\n\n${heading}\n${list}`;
 }
 
-
 /** What the portfolio is handed for chosen takes (their pictures already JPEG "data:" addresses). */
 export function portfolioHandover(takes: readonly (Take & { picture: string; pinId?: string })[]): HandedTake[] {
   return takes.map((t) => ({ kind: t.kind === 'moment' ? 'picture' : t.kind, title: t.title.slice(0, 160), date: dayKey(t.at), picture: t.picture, key: t.kind === 'pin' && t.pinId ? t.pinId : t.key }));
 }
+
+/** The take "Compare with" names: the one before the current take; none for Take 1. */
+export function compareTarget(takes: readonly Take[], current: Take | undefined): Take | null {
+  if (!current || current.n < 2) return null;
+  return takes.find((t) => t.n === current.n - 1) ?? null;
+}
+
+/** Where "Compare with" opens the versions screen: on the Easel's picture when either take is an Easel save. */
+export function comparePath(a: Take, b: Take): string | undefined {
+  return a.kind === 'easel' || b.kind === 'easel' ? 'sketchbook/easel.jpg' : undefined;
+}
+
+export type KeepFrom = 'easel' | 'paper' | 'room';
+export const KEEP_FROM: readonly KeepFrom[] = ['easel', 'paper', 'room'];
+
+/**
+ * What the keep dialog's "Open" does: the course room with its Easel, the Easel with its paper scan asked for, or
+ * the course room as it is.
+ */
+export function keepOpening(from: KeepFrom, slug: string, deps: { easel: (slug: string) => void; room: (slug: string) => void; pending?: (name: string) => void }): void {
+  if (from === 'paper') (deps.pending ?? raisePending)(`kelm-easel-scan:${slug}`);
+  if (from === 'room') deps.room(slug);
+  else deps.easel(slug);
+}
+
+export interface AsideIdea {
+  id: string;
+  letter: string;
+  /** Unix seconds */
+  made: number;
+  aside: boolean;
+}
+
+/** The ideas set aside in the course, newest first, at most six. */
+export const asideIdeas = (ideas: readonly AsideIdea[]): AsideIdea[] => ideas.filter((i) => i.aside).sort((a, b) => b.made - a.made).slice(0, 6);
+
+/** The hand-in note as the studio bar hands it over: trimmed and cut to 2000 characters. */
+export const keptNote = (words: string): string => [...words.trim()].slice(0, 2000).join('');
+
+/** A future crit's time from the brief, else null: the pin button then names the crit. */
+export function critAhead(when: unknown, now: number): number | null {
+  const at = typeof when === 'number' ? when : typeof when === 'string' ? Date.parse(when) : NaN;
+  return Number.isFinite(at) && at > now ? at : null;
+}
+
+/** The body that pins a take to the class wall; null when the take has no picture (`bf.noPicture`). */
+export function wallPin(take: Take, picture: string, brief: { id: string; title: string }): Record<string, unknown> | null {
+  const m = /^data:image\/[a-z+.-]+;base64,(.+)$/i.exec(picture);
+  if (!m) return null;
+  return { title: take.title.slice(0, 160), picture: m[1], sheet: '', tool: take.kind === 'easel' ? 'easel' : 'album', source: take.key, wall: true, brief };
+}
+
+export interface RubricRow {
+  criterion: string;
+  strong: string;
+  developing: string;
+  beginning: string;
+}
+
+export interface BriefFacts {
+  text: string;
+  due: number | null;
+  /** true: one hand-in for the whole team; false: each student hands in their own; null: not said. */
+  team: boolean | null;
+  crit: string;
+  rubric: RubricRow[];
+  handedIn: boolean;
+}
+
+type R = Record<string, unknown>;
+const rr = (v: unknown): R => (v && typeof v === 'object' && !Array.isArray(v) ? (v as R) : {});
+const tx = (v: unknown): string => (typeof v === 'string' ? v : '');
+// The wire writes a due time as "YYYY-MM-DD HH:MM", which not every engine's date reader takes.
+const when = (v: unknown): number | null => {
+  const t = typeof v === 'number' ? v : Date.parse(tx(v).replace(/^(\d{4}-\d{2}-\d{2}) (\d{2}:\d{2})$/, '$1T$2'));
+  return Number.isFinite(t) ? t : null;
+};
+
+/** The brief's facts from the wire's thing, whose details sit in `data` (older answers put them on the thing). */
+export function briefFacts(brief: R): BriefFacts {
+  const d = rr(brief.data);
+  const pick = (k: string) => (d[k] !== undefined ? d[k] : brief[k]);
+  const team = pick('team');
+  const rubric = (Array.isArray(pick('rubric')) ? (pick('rubric') as unknown[]) : [])
+    .map(rr)
+    .map((r) => ({ criterion: tx(r.criterion), strong: tx(r.strong), developing: tx(r.developing), beginning: tx(r.beginning) }))
+    .filter((r) => r.criterion.trim() !== '');
+  return {
+    text: tx(brief.body) || tx(brief.text),
+    due: when(pick('due')),
+    team: typeof team === 'boolean' ? team : null,
+    crit: tx(pick('crit')),
+    rubric,
+    handedIn: !!(brief.myHandin || d.myHandin),
+  };
+}
+

@@ -6,7 +6,7 @@ import { confirmDialog, Loading, Tabs } from '../../frame/kit3';
 import { get, joinCall, post, proofError, readPool, useClock, type Pool } from './api';
 import { PackLine } from './packView';
 import { LevelPicks, OfferTime, Said } from './parts';
-import { compactReady, conflictNames, defenceTabs, joinOpen, levelDistance, mayJudge, noteOk, placeOk, readTalk, type DefenceTab } from './rules';
+import { compactReady, conflictNames, defenceTabs, joinOpen, levelDistance, mayJudge, noteOk, placeOk, readTalk, ROOM_LENGTHS, sampleBody, sampleReady, staffLoginOk, type DefenceTab, type SampleDraft } from './rules';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -22,7 +22,8 @@ function useAct(reload: () => void) {
       const v = await post(path, body);
       setSaid({ text: ok, ok: true });
       reload();
-      return v;
+      // A success answers something even when the server's answer is empty.
+      return v ?? {};
     } catch (e) {
       setSaid({ text: proofError(e), ok: false });
       return null;
@@ -267,13 +268,17 @@ function TalkPage({ id, onBack }: { id: string; onBack: () => void }) {
 
 function Calibration({ admin }: { admin: boolean }) {
   const [samples, setSamples] = useState<Rec[] | null>(null);
+  const [calib, setCalib] = useState<Rec>({});
   const [open, setOpen] = useState<Rec | null>(null);
   const [agree, setAgree] = useState<Rec | null>(null);
   const [levels, setLevels] = useState<Record<string, string>>({});
   const [note, setNote] = useState('');
   const [result, setResult] = useState<Rec | null>(null);
   const load = useCallback(() => {
-    get<Rec>('/v1/proof-calibration').then((v) => setSamples(list(rec(v).samples ?? v)), () => setSamples([]));
+    get<Rec>('/v1/proof-calibration').then(
+      (v) => (setCalib(rec(v)), setSamples(list(rec(v).samples ?? v))),
+      () => setSamples([]),
+    );
     if (admin) get<Rec>('/v1/proof-agreement').then((v) => setAgree(rec(v)), () => setAgree(null));
   }, [admin]);
   useEffect(load, [load]);
@@ -331,6 +336,8 @@ function Calibration({ admin }: { admin: boolean }) {
           </li>
         ))}
       </ul>
+      {admin && <MakeSample demos={list(calib.demos)} act={act} />}
+      <Said {...said} />
       {admin && agree && (
         <div data-agreement="">
           <h2>{translate('cal.agree')}</h2>
@@ -365,6 +372,8 @@ function Hosts({ admin }: { admin: boolean }) {
                 {translate(p.paused === true ? 'poh.reopen' : 'poh.pause')}
               </button>
             )}
+            {h.staff === true && <HostRooms place={p} act={act} />}
+            {admin && <AddStaff place={p} act={act} />}
           </li>
         ))}
       </ul>
@@ -402,6 +411,102 @@ function Hosts({ admin }: { admin: boolean }) {
         </div>
       )}
       <Said {...said} />
+    </div>
+  );
+}
+
+/** A host place's room times: offered by its staff, removed while not booked. */
+function HostRooms({ place, act }: { place: Rec; act: (path: string, body?: unknown, ok?: string) => Promise<unknown> }) {
+  const rooms = list(place.rooms);
+  return (
+    <div className="pot-host-rooms" data-host-rooms={s(place.id)}>
+      <h3>{translate('poh.rooms')}</h3>
+      {rooms.length === 0 ? (
+        <p className="v3-sub">{translate('poh.noRooms')}</p>
+      ) : (
+        <ul className="pot-rows">
+          {rooms.map((r) => (
+            <li key={s(r.id)}>
+              {s(r.when)} · {translateCount('pot.minutes', Number(r.minutes ?? 0), { n: Number(r.minutes ?? 0) })} · {translate(r.booked === true ? 'poh.booked' : 'pci.free')}
+              {r.booked !== true && (
+                <button type="button" className="pane-btn" onClick={() => void act('/v1/proof-host/rooms', { place: place.id, remove: [r.id] })}>
+                  {translate('pom.s.remove')}
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+      <OfferTime lengths={[...ROOM_LENGTHS]} initial={40} onOffer={(at, minutes) => void act('/v1/proof-host/rooms', { place: place.id, add: [{ start: at, minutes }] })} />
+    </div>
+  );
+}
+
+/** A coordinator adds a member of staff to a host place by user name. */
+function AddStaff({ place, act }: { place: Rec; act: (path: string, body?: unknown, ok?: string) => Promise<unknown> }) {
+  const [login, setLogin] = useState('');
+  const staff = list(place.staff);
+  return (
+    <div className="v3-btns" data-host-staff={s(place.id)}>
+      {staff.length > 0 && <small>{staff.map((m) => s(m.name) || s(m.login)).join(', ')}</small>}
+      <input aria-label={translate('poh.staffLogin')} placeholder={translate('poh.staffLogin')} maxLength={60} value={login} onChange={(e) => setLogin(e.target.value)} />
+      <button
+        type="button"
+        className="pane-btn"
+        disabled={!staffLoginOk(login)}
+        onClick={async () => {
+          if (await act('/v1/proof-host/staff', { place: place.id, login: login.trim() }, translate('poh.staffAdded', { name: login.trim(), place: s(place.name) }))) setLogin('');
+        }}
+      >
+        {translate('poh.addStaff')}
+      </button>
+    </div>
+  );
+}
+
+/** A coordinator makes a calibration sample from a demo pack: a name, and an anchor level and reason per outcome. */
+function MakeSample({ demos, act }: { demos: Rec[]; act: (path: string, body?: unknown, ok?: string) => Promise<unknown> }) {
+  const [draft, setDraft] = useState<SampleDraft>({ pack: '', name: '', anchor: {} });
+  const demo = demos.find((d) => s(d.id) === draft.pack);
+  const outcomes = list(demo?.outcomes).map((o) => ({ id: s(o.id), name: s(o.name) }));
+  const ids = outcomes.map((o) => o.id);
+  const levels = Object.fromEntries(Object.entries(draft.anchor).map(([k, v]) => [k, v.level]));
+  const setAnchor = (id: string, part: { level?: string; reason?: string }) =>
+    setDraft({ ...draft, anchor: { ...draft.anchor, [id]: { level: draft.anchor[id]?.level ?? '', reason: draft.anchor[id]?.reason ?? '', ...part } } });
+  if (demos.length === 0) return null;
+  return (
+    <div className="qovi-box" data-make-sample="">
+      <h2>{translate('cal.make')}</h2>
+      <select aria-label={translate('cal.demo')} value={draft.pack} onChange={(e) => setDraft({ pack: e.target.value, name: draft.name, anchor: {} })}>
+        <option value="">{translate('cal.demo')}</option>
+        {demos.map((d) => (
+          <option key={s(d.id)} value={s(d.id)}>
+            {s(d.title ?? d.name)}
+          </option>
+        ))}
+      </select>
+      <input aria-label={translate('cal.name')} placeholder={translate('cal.name')} maxLength={120} value={draft.name} onChange={(e) => setDraft({ ...draft, name: e.target.value })} />
+      {demo && (
+        <>
+          <LevelPicks outcomes={outcomes} levels={levels} onChange={(l) => setDraft({ ...draft, anchor: Object.fromEntries(ids.map((id) => [id, { level: l[id] ?? '', reason: draft.anchor[id]?.reason ?? '' }])) })} />
+          {outcomes.map((o) => (
+            <label key={o.id} className="trail-field">
+              <span>{translate('cal.reason', { name: o.name })}</span>
+              <textarea maxLength={1000} value={draft.anchor[o.id]?.reason ?? ''} onChange={(e) => setAnchor(o.id, { reason: e.target.value })} />
+            </label>
+          ))}
+        </>
+      )}
+      <button
+        type="button"
+        className="primary"
+        disabled={!sampleReady(draft, ids)}
+        onClick={async () => {
+          if (await act('/v1/proof-calibration/mark', sampleBody(draft, ids), translate('cal.made', { name: draft.name.trim() }))) setDraft({ pack: '', name: '', anchor: {} });
+        }}
+      >
+        {translate('cal.makeIt')}
+      </button>
     </div>
   );
 }

@@ -154,20 +154,8 @@ export function checkinRecordReady(r: CheckinRecord, heldBefore: number): boolea
 /** Students who may still have a check-in held in the studio. */
 export const studioChoices = <T extends { held: number }>(students: readonly T[], n: number): T[] => students.filter((s) => s.held < n);
 
-export interface CheckinSummary {
-  n: number;
-  studio: number;
-  same: { yes: number; unsure: number; no: number };
-  talked: { yes: number; partly: number; no: number };
-}
-
-/** The pack's check-in lines: "the same person each time" only when the teacher was never unsure and never said no. */
-export function checkinLines(s: CheckinSummary, say: (key: string, v?: Record<string, unknown>) => string, sayN: (key: string, n: number, v?: Record<string, unknown>) => string): string[] {
-  const lines = [sayN('pci.sum', s.n, { n: s.n, studio: s.studio })];
-  lines.push(s.same.unsure === 0 && s.same.no === 0 ? say('pci.sameYes') : say('pci.sameNot', { yes: s.same.yes, unsure: s.same.unsure, no: s.same.no }));
-  lines.push(say('pci.talkedLine', { yes: s.talked.yes, partly: s.talked.partly, no: s.talked.no }));
-  return lines;
-}
+// The pack's check-in summary is the evidence pack's own: its view shows it.
+export { checkinLines, type CheckinSummary } from '../EvidencePack';
 
 // --- statements ---
 
@@ -405,3 +393,38 @@ export function offeredStart(local: string): string | null {
   const t = Date.parse(local);
   return Number.isNaN(t) ? null : new Date(t).toISOString();
 }
+
+// --- calibration samples and host staff ---
+
+export interface SampleDraft {
+  /** The demo pack the sample is made from. */
+  pack: string;
+  name: string;
+  /** Per outcome id: the anchor level and its reason. */
+  anchor: Record<string, { level: string; reason: string }>;
+}
+
+/** A sample can be made with a demo pack, a name, and an anchor level and a reason for every outcome. */
+export function sampleReady(d: SampleDraft, outcomes: readonly string[]): boolean {
+  const name = d.name.trim().length;
+  return (
+    d.pack !== '' &&
+    name >= 3 &&
+    name <= 120 &&
+    outcomes.length > 0 &&
+    outcomes.every((o) => (LEVELS as readonly string[]).includes(d.anchor[o]?.level ?? '') && (d.anchor[o]?.reason.trim() ?? '') !== '')
+  );
+}
+
+/** What making a sample posts: the demo pack, the trimmed name, and the anchor of the pack's outcomes only. */
+export function sampleBody(d: SampleDraft, outcomes: readonly string[]): Record<string, unknown> {
+  const anchor: Record<string, { level: string; reason: string }> = {};
+  for (const o of outcomes) anchor[o] = { level: d.anchor[o]!.level, reason: d.anchor[o]!.reason.trim() };
+  return { pack: d.pack, name: d.name.trim(), anchor };
+}
+
+/** A host room's length: 30, 40 or 60 minutes, 40 when none is chosen. */
+export const ROOM_LENGTHS = [30, 40, 60] as const;
+
+/** A staff member's user name as typed: 2 to 60 characters, no blanks inside. */
+export const staffLoginOk = (login: string): boolean => /^\S{2,60}$/.test(login.trim());

@@ -4,7 +4,7 @@ import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } fro
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath, outboxItems, takeFromOutbox, watchOutbox } from '../../frame/outbox';
-import { confirmDialog, Loading } from '../../frame/kit3';
+import { confirmDialog, Loading, navStore } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { translateEventText, translateTitle } from './translate';
@@ -135,7 +135,10 @@ function WaitingReplies({ slug, id }: { slug: string; id: number | string }) {
   );
 }
 
-export function ThingPage({ slug, id, embedded, from }: { slug: string; id: number | string; embedded?: boolean; from?: string }) {
+/** The view that shows a brief to a student: its album, which stands in for the brief's own page. */
+export const albumOf = (slug: string, id: number | string) => ({ kind: 'album', slug, thing: String(id) });
+
+export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; id: number | string; embedded?: boolean; from?: string; asked?: boolean }) {
   const [thing, setThing] = useState<Thing | null>(null);
   const [loadError, setLoadError] = useState('');
   const [error, setError] = useState('');
@@ -176,8 +179,17 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
     };
   }, [load, slug, id]);
 
+  // A student who opens a brief is taken to its album, unless the brief's own page was asked for.
+  const toAlbum = !!thing && !embedded && !asked && thing.kind === 'brief' && thing.role === 'student' && thing.state !== 'draft';
+  useEffect(() => {
+    if (!toAlbum) return;
+    // A take asked for on the way (Make's takes) is where the album opens.
+    const take = navStore.get().view.take;
+    navStore.set({ view: { ...albumOf(slug, id), ...(typeof take === 'string' ? { take } : {}) } });
+  }, [toAlbum, slug, id]);
+
   if (loadError) return <p className="v3-said is-err" role="alert">{loadError}</p>;
-  if (!thing) return <Loading />;
+  if (!thing || toAlbum) return <Loading />;
 
   const act = async (action: string, body: Record<string, unknown> = {}) => {
     const asked = ASKS[action];
@@ -288,7 +300,7 @@ export function ThingPage({ slug, id, embedded, from }: { slug: string; id: numb
         </p>
       ))}
       {thing.kind === 'brief' && embedded && thing.role === 'student' && (
-        <button type="button" className="page-link" onClick={() => go({ kind: 'album', thing: String(thing.id) })}>
+        <button type="button" className="page-link" onClick={() => go(albumOf(slug, thing.id))}>
           {translate('h3.openAlbum')}
         </button>
       )}

@@ -5,10 +5,11 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardE
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { Loading, MoreMenu, SearchField, useStudio, type MenuItem } from '../../frame/kit3';
+import { Loading, MoreMenu, SearchField, useNav, useStudio, type MenuItem } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { dayLabel } from '../../frame/plan';
 import { PlanDialog } from '../HomeDesk';
+import { loadProof } from '../LessonRoom';
 import { go, openLessonsAt } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { ThingPage } from './ThingPage';
@@ -367,7 +368,15 @@ function CourseWire({ slug }: { slug: string }) {
   const [wire, setWire] = useState<Record<string, unknown> | null>(null);
   const [error, setError] = useState('');
   const [making, setMaking] = useState('');
+  const [proof, setProof] = useState(false);
   const lang = useLanguage();
+  useEffect(() => {
+    let live = true;
+    void loadProof(slug).then((p) => live && setProof(p.student));
+    return () => {
+      live = false;
+    };
+  }, [slug]);
   useEffect(() => {
     api(apiPath('wire', slug)).then(
       (a) => setWire(rec(a)),
@@ -403,6 +412,18 @@ function CourseWire({ slug }: { slug: string }) {
         </h1>
         <span className="chip">{roleChip(role, str(wire.team))}</span>
       </header>
+      {role === 'student' && (
+        <div className="v3-btns" data-course-work="">
+          {proof && (
+            <button type="button" className="pane-btn" data-course-work="proof" onClick={() => go({ kind: 'proof', slug })}>
+              {translate('pom.myProof')}
+            </button>
+          )}
+          <button type="button" className="pane-btn" data-course-work="portfolio" onClick={() => go({ kind: 'portfolio', slug })}>
+            {translate('pf.open')}
+          </button>
+        </div>
+      )}
       <div className="v3-btns" role="group">
         {makeButtons(role).map((b) => (
           <button key={b} type="button" className="pane-btn" data-make-open={b} aria-pressed={making === b} onClick={() => setMaking(making === b ? '' : b)}>
@@ -462,13 +483,15 @@ function CourseWire({ slug }: { slug: string }) {
 }
 
 export function WireView({ slug, thing }: { slug?: string; thing?: number | string }) {
+  // A brief's own page, asked for by name (the album opens it so); a student opening a brief otherwise sees its album.
+  const asked = useNav((s) => s.view.page === true);
   if (slug && thing !== undefined) {
     return (
       <section className="wire" data-screen="wire-thing">
         <button type="button" className="page-back" onClick={() => go({ kind: 'wire', slug })}>
           {translate('mail.inCourse')}
         </button>
-        <ThingPage slug={slug} id={thing} />
+        <ThingPage slug={slug} id={thing} asked={asked} />
       </section>
     );
   }
