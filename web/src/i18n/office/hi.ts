@@ -18,4 +18,6 @@ import { EVIDENCE_HI } from '../evidence/hi';
 import { PORTFOLIO_HI } from '../portfolio/hi';
 // Proof-of-making talks, course setup, briefs and check-ins
 import { PROOF_HI } from '../proofTalks/hi';
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI, ...JR_HI, ...EVIDENCE_HI, ...PORTFOLIO_HI, ...PROOF_HI };
+// School setup, roles' invitations, the acting Head, visiting queries
+import { OS_HI } from '../officeSetup';
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI, ...JR_HI, ...EVIDENCE_HI, ...PORTFOLIO_HI, ...PROOF_HI, ...OS_HI };

@@ -18,4 +18,6 @@ import { EVIDENCE_TA } from '../evidence/ta';
 import { PORTFOLIO_TA } from '../portfolio/ta';
 // Proof-of-making talks, course setup, briefs and check-ins
 import { PROOF_TA } from '../proofTalks/ta';
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA, ...JR_TA, ...EVIDENCE_TA, ...PORTFOLIO_TA, ...PROOF_TA };
+// School setup, roles' invitations, the acting Head, visiting queries
+import { OS_TA } from '../officeSetup';
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA, ...JR_TA, ...EVIDENCE_TA, ...PORTFOLIO_TA, ...PROOF_TA, ...OS_TA };

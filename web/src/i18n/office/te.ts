@@ -18,4 +18,6 @@ import { EVIDENCE_TE } from '../evidence/te';
 import { PORTFOLIO_TE } from '../portfolio/te';
 // Proof-of-making talks, course setup, briefs and check-ins
 import { PROOF_TE } from '../proofTalks/te';
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE, ...JR_TE, ...EVIDENCE_TE, ...PORTFOLIO_TE, ...PROOF_TE };
+// School setup, roles' invitations, the acting Head, visiting queries
+import { OS_TE } from '../officeSetup';
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE, ...JR_TE, ...EVIDENCE_TE, ...PORTFOLIO_TE, ...PROOF_TE, ...OS_TE };

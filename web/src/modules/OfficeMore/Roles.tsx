@@ -6,6 +6,7 @@ import { errorText } from '../../frame/apiCore';
 import { Button, Loading } from '../../frame/kit3';
 import { $, arr, dateText, momentText, str, type Json, type OfficeMe } from '../units';
 import { SaidLine, type Said } from './parts';
+import { RoleHolders } from './RoleInvites';
 import { cellKey, cellWordKey, claimGroup, claimRefusal, CLAIM_ROLES, firstClaimable, flipOf, matrixChanges, mayAnswer, readMatrix, REASON_LIMIT, type Matrix } from './roles';
 
 type RolesAnswer = Awaited<ReturnType<typeof $.roles>>;
@@ -252,41 +253,7 @@ function MatrixTab({ me, raw, reload }: { me: OfficeMe; raw: unknown; reload: ()
   );
 }
 
-function HoldersTab({ me, roles }: { me: OfficeMe; roles: RolesAnswer }) {
-  const name = me.faculty ?? me.person.name;
-  const rows = arr<Json>(roles.holders).filter((h) => h.invited !== true && h.pending !== true);
-  if (rows.length === 0) return <p>{translate('om.ro.none', { head: me.words.head })}</p>;
-  return (
-    <table className="om-holders" data-holders>
-      <thead>
-        <tr>
-          <th>{translate('om.ro.name')}</th>
-          <th>{translate('om.ro.role')}</th>
-          <th>{translate('om.ro.programme')}</th>
-          <th>{translate('om.ro.until')}</th>
-          <th>{translate('om.ro.givenBy')}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((h) => (
-          <tr key={String(h.id)}>
-            <td>
-              {str(h.name)} {(h.mine === true || h.name === name) && <span className="om-tag">{translate('om.ro.you')}</span>}
-              {h.now === false && <span className="om-tag">{translate('om.ro.notToday')}</span>}
-            </td>
-            <td>{roleName(me, str(h.role))}</td>
-            <td>{str(h.programme)}</td>
-            <td>{h.until ? dateText(str(h.until)) : translate('om.ro.noEnd')}</td>
-            <td>{[str(h.by), h.at ? momentText(str(h.at)) : ''].filter(Boolean).join(' · ')}</td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
-  );
-}
-
-
-export function RolesPlace({ me }: { me: OfficeMe }) {
+export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: boolean }) {
   const [roles, setRoles] = useState<RolesAnswer | null>(null);
   const [toAnswer, setToAnswer] = useState(0);
   const [tab, setTab] = useState<'holders' | 'claims' | 'matrix' | null>(null);
@@ -331,7 +298,7 @@ export function RolesPlace({ me }: { me: OfficeMe }) {
               </button>
             ))}
           </div>
-          {tab === 'holders' && <HoldersTab me={me} roles={roles} />}
+          {tab === 'holders' && <RoleHolders me={me} roles={roles} reload={load} narrow={narrow} />}
           {tab === 'claims' && <ClaimPanel me={me} />}
           {tab === 'matrix' && <MatrixTab me={me} raw={roles.matrix} reload={load} />}
         </>
