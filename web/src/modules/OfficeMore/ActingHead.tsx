@@ -57,10 +57,11 @@ export function ActingHeadCard({ me, holders, people, narrow, reload }: { me: Of
   const record = () => {
     const no = actingRefusal(f);
     if (no) return setSaid({ ok: false, t: translate('om.notChanged'), s: translate(no) });
-    const name = people.find((p) => String(p.id ?? p.name) === f.person)?.name ?? f.person;
+    const chosen = people.find((p) => String(p.id ?? p.name) === f.person);
+    const name = chosen?.name ?? f.person;
     const vars = { name, head, from: dateText(f.from), until: dateText(f.until), who };
     void run(
-      () => actingCalls.acting({ person: f.person, from: f.from, until: f.until, order: f.order.trim() }),
+      () => actingCalls.acting({ person: chosen?.id ?? f.person, from: f.from, until: f.until, order: f.order.trim() }),
       (a) => ({ ok: true, t: translate('os.ah.recorded', vars), s: translate(me.headless ? 'os.ah.toldNoHead' : 'os.ah.told', vars), ...undoOf(a, () => void reload(), translate('om.rec.undone'), setSaid) }),
     );
   };

@@ -41,8 +41,10 @@ type PanelAct = (at: string, call: () => Promise<unknown>, text: string) => void
 /** The silent teachers of one batch, with "Confirm for them" and "Remind again" for the office. */
 export function SilentTeachers({ batch, busy, act, term, receipt }: { batch: Json; busy: boolean; act: PanelAct; term: string; receipt: (at: string) => ReactNode }) {
   const silent = silentOf(batch);
-  if (!silent.length) return null;
   const group = str(batch.group);
+  // The receipt stays under the batch after the last silent teacher is confirmed for.
+  const said = receipt(`silent-${group}`);
+  if (!silent.length) return said ? <div data-silent={group}>{said}</div> : null;
   const label = str(batch.label) || group;
   const due = str(obj(batch.sent)?.due);
   const reminded = obj(batch.reminded);
@@ -58,18 +60,17 @@ export function SilentTeachers({ batch, busy, act, term, receipt }: { batch: Jso
           <li key={s.name} data-silent-teacher={s.name}>
             {s.name} · {s.courses.join(', ')}
             {reminded?.at ? ` · ${translate('os.sil.remindedAt', { at: momentText(str(reminded.at)) })}` : ''}{' '}
-            <Button disabled={busy || !mayAct} onClick={() => act(`for-${s.name}`, () => $.confirmFor(s.name, term), translate('os.sil.confirmed', { name: s.name }))}>
+            <Button disabled={busy || !mayAct} onClick={() => act(`silent-${group}`, () => $.confirmFor(s.name, term), translate('os.sil.confirmed', { name: s.name }))}>
               {translate('os.sil.confirmFor')}
             </Button>
             {!mayAct && <span className="om-note"> {translate('os.sil.notYet')}</span>}
-            {receipt(`for-${s.name}`)}
           </li>
         ))}
       </ul>
-      <Button disabled={busy} onClick={() => act(`remind-${group}`, () => $.remind(group, term), translate('os.sil.remindedN', { n: silent.length }))}>
+      <Button disabled={busy} onClick={() => act(`silent-${group}`, () => $.remind(group, term), translate('os.sil.remindedN', { n: silent.length }))}>
         {translate('os.sil.remindAgain')}
       </Button>
-      {receipt(`remind-${group}`)}
+      {said}
     </div>
   );
 }

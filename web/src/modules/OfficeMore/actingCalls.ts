@@ -2,7 +2,7 @@
 import { officeCall, seg, withUndo } from '../units';
 
 export const actingCalls = {
-  acting: (o: { person: string; from: string; until: string; order: string }) =>
+  acting: (o: { person: unknown; from: string; until: string; order: string }) =>
     withUndo(() => officeCall<{ told?: unknown; undo?: unknown }>('PUT', '/roles', { ...o, role: 'head', acting: true })),
   endActing: (row: unknown) => withUndo(() => officeCall<{ undo?: unknown }>('PUT', '/roles', { row, remove: true })),
   renew: (id: unknown, until: string) => withUndo(() => officeCall<{ undo?: unknown; told?: unknown }>('POST', `/people/${seg(id)}/renew`, until ? { until } : {})),
