@@ -406,33 +406,39 @@ TEST_F(OfficeSetup, LeadInvitesTheHead) {
 TEST_F(OfficeSetup, RoleGivenAndTakenBack) {
   become("Teacher One", Json::array({"head"}));
   open_office("tt-people");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-give-role] select');", 60s)) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-holder=\"h1\"]');", 60s)) << page_text();
+  auto office_rows = [] {
+    json out = json::array();
+    for (const auto& h : setup->holders())
+      if (h["role"] == "office") out.push_back(h);
+    return out;
+  };
 
   // The only Head cannot take their own role away; nothing is sent.
+  const auto before = setup->calls("/roles", "PUT").size();
   ASSERT_TRUE(press("Take away", "document.querySelector('[data-holder=\"h1\"]')"));
   ASSERT_TRUE(page_has("You are the department's only Head: give the Head's role to someone else first."))
       << page_text();
-  EXPECT_TRUE(setup->calls("/roles", "PUT").empty());
+  EXPECT_EQ(setup->calls("/roles", "PUT").size(), before);
 
   ASSERT_TRUE(press("Give the role", "document.querySelector('[data-give-role]')"));
   ASSERT_TRUE(page_has("Teacher Two is now")) << page_text();
-  json holders = setup->holders();
-  ASSERT_EQ(holders.size(), 2u);
-  EXPECT_EQ(holders[1]["name"], "Teacher Two");
-  EXPECT_EQ(holders[1]["role"], "office");
-  const std::string id = holders[1]["id"];
+  json given = office_rows();
+  ASSERT_EQ(given.size(), 1u) << setup->holders().dump();
+  EXPECT_EQ(given[0]["name"], "Teacher Two");
+  const std::string id = given[0]["id"];
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-holder=\"" + id + "\"]');")) << page_text();
   screenshot("office-setup-role-given");
 
   ASSERT_TRUE(press("Take away", "document.querySelector('[data-holder=\"" + id + "\"]')"));
   ASSERT_TRUE(page_has("Teacher Two is no longer")) << page_text();
-  EXPECT_EQ(setup->holders().size(), 1u);
+  EXPECT_TRUE(office_rows().empty());
   auto puts = setup->calls("/roles", "PUT");
-  ASSERT_EQ(puts.size(), 2u);
-  EXPECT_EQ(puts[0].body["person"], 2);
-  EXPECT_EQ(puts[0].body["role"], "office");
-  EXPECT_EQ(puts[1].body["row"], id);
-  EXPECT_EQ(puts[1].body["remove"], true);
+  ASSERT_EQ(puts.size(), before + 2);
+  EXPECT_EQ(puts[before].body["person"], 2);
+  EXPECT_EQ(puts[before].body["role"], "office");
+  EXPECT_EQ(puts[before + 1].body["row"], id);
+  EXPECT_EQ(puts[before + 1].body["remove"], true);
   ASSERT_TRUE(wait_for("return !document.querySelector('[data-holder=\"" + id + "\"]');")) << page_text();
   screenshot("office-setup-role-taken");
 }
@@ -443,6 +449,7 @@ TEST_F(OfficeSetup, OfficeRecordsAnActingHeadOrder) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-acting-form] select');", 60s)) << page_text();
   EXPECT_TRUE(page_has("No acting Head is recorded.")) << page_text();
 
+  const auto at_start = setup->calls("/roles", "PUT").size();
   set_value("[data-acting-form] select", "2");
   set_value("[data-acting-form] input[type=date]", "2026-09-01");
   set_value("[data-acting-form] label:nth-of-type(3) input", "2026-08-25");
@@ -450,15 +457,15 @@ TEST_F(OfficeSetup, OfficeRecordsAnActingHeadOrder) {
   kelm::testing::type_text(*run, "IDS 2026 41");
   ASSERT_TRUE(press("Record the order", "document.querySelector('[data-acting-card]')"));
   ASSERT_TRUE(page_has("The order ends before it starts.")) << page_text();
-  EXPECT_TRUE(setup->calls("/roles", "PUT").empty());
+  EXPECT_EQ(setup->calls("/roles", "PUT").size(), at_start);
 
   set_value("[data-acting-form] label:nth-of-type(3) input", "2026-09-30");
   ASSERT_TRUE(press("Record the order", "document.querySelector('[data-acting-card]')"));
   ASSERT_TRUE(page_has("The order for Teacher Two as acting Head")) << page_text();
   EXPECT_TRUE(page_has("It waits for the Head to confirm.")) << page_text();
   auto sent = setup->calls("/roles", "PUT");
-  ASSERT_EQ(sent.size(), 1u);
-  json order = sent[0].body;
+  ASSERT_EQ(sent.size(), at_start + 1);
+  json order = sent.back().body;
   EXPECT_EQ(order["person"], 2);
   EXPECT_EQ(order["role"], "head");
   EXPECT_EQ(order["acting"], true);

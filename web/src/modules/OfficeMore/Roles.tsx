@@ -298,7 +298,8 @@ export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: bool
               </button>
             ))}
           </div>
-          {tab === 'holders' && <RoleHolders me={me} roles={roles} reload={load} narrow={narrow} />}
+          {/* a new identity starts the forms afresh: what they offer depends on it */}
+          {tab === 'holders' && <RoleHolders key={`${me.account}|${me.roles.join()}|${me.headless}`} me={me} roles={roles} reload={load} narrow={narrow} />}
           {tab === 'claims' && <ClaimPanel me={me} />}
           {tab === 'matrix' && <MatrixTab me={me} raw={roles.matrix} reload={load} />}
         </>
