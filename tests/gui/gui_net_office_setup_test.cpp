@@ -37,7 +37,8 @@ namespace {
 const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
 const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
 
-// The setup, roles, status and visiting calls, registered after the other Office routes so these paths are its own.
+// The setup, roles, status and visiting calls, registered after the other Office routes so these paths are its own;
+// the caller's identity (`/me`) is OfficeMoreRoutes'.
 class SetupRoutes {
  public:
   explicit SetupRoutes(CourseServer& server) {
@@ -71,8 +72,8 @@ class SetupRoutes {
                              {"state", "open"}}});
     auto route = [this](const CourseServer::Seen& s) { return serve(s); };
     for (const std::string& p :
-         {kUnitPath + "/me", kUnitPath + "/pack", kUnitPath + "/setup/rooms", kUnitPath + "/roles",
-          kUnitPath + "/undo/", kTermPath + "/steps", kTermPath + "/confirmations", kTermPath + "/visiting"})
+         {kUnitPath + "/pack", kUnitPath + "/setup/rooms", kUnitPath + "/roles", kUnitPath + "/undo/",
+          kTermPath + "/steps", kTermPath + "/confirmations", kTermPath + "/visiting"})
       server.route(SignInService::kApiHost, p, route);
   }
 
@@ -123,40 +124,6 @@ class SetupRoutes {
  private:
   json undoable() { return {{"undo", "u" + std::to_string(next_++)}, {"undoInMs", 7000}}; }
 
-  json me() const {
-    const bool head = office_answers::holds(roles_, "head");
-    const bool off = office_answers::holds(roles_, "office");
-    json can = {{"office", true}, {"pubView", true}, {"export", true}, {"audit", true}};
-    if (head)
-      can.update({{"drafts", true},
-                  {"publish", true},
-                  {"roles", true},
-                  {"asks", true},
-                  {"confirmSend", true},
-                  {"setupEdit", true},
-                  {"unitRooms", true}});
-    if (off) can.update({{"acting", true}, {"visit", true}, {"unitRooms", true}});
-    if (headless_) can["appoint"] = true;
-    json dept = pack_;
-    return {{"off", false},
-            {"dept", dept},
-            {"roles", roles_},
-            {"modes", json::array()},
-            {"can", can},
-            {"person", {{"name", caller_}}},
-            {"name", caller_},
-            {"programmes", json::array()},
-            {"lanes", json::array()},
-            {"delegations", json::array()},
-            {"today", "2026-08-20"},
-            {"term", {{"key", OfficeRoutes::kTerm}, {"name", "Autumn 2026"}}},
-            {"claim", json::object()},
-            {"turnedOff", json::object()},
-            {"headless", headless_},
-            {"hasLead", true},
-            {"coordProgrammes", {"BDes"}}};
-  }
-
   json roles_answer() const {
     json rows = json::array();
     for (const auto& h : holders_)
@@ -178,7 +145,6 @@ class SetupRoutes {
     const auto parts = split(below);
     if (parts.empty()) return refuse(404, "No such route.");
     const std::string& what = parts[0];
-    if (what == "me" && parts.size() == 1) return reply(200, me());
     if (what == "pack" && s.method == "GET") return reply(200, pack_);
     if (what == "pack" && s.method == "PUT") {
       for (const char* k : {"name", "short", "credit_rule", "days", "words", "institute"})
@@ -323,7 +289,13 @@ OfficeRoutes* office = nullptr;
 OfficeMoreRoutes* more = nullptr;
 SetupRoutes* setup = nullptr;
 
+// The Office caller changes, with what each of these roles may do here beyond its defaults.
 void become(const std::string& name, const Json& roles, bool headless = false) {
+  Json can = {{"office", true}, {"audit", true}};
+  if (office_answers::holds(roles, "head")) can.update({{"setupEdit", true}, {"unitRooms", true}});
+  if (office_answers::holds(roles, "office")) can.update({{"acting", true}, {"visit", true}, {"unitRooms", true}});
+  if (headless) can["appoint"] = true;
+  more->set_extra(can, headless);
   more->set_caller(name, roles);
   setup->set_caller(name, roles, headless);
   js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
