@@ -6,7 +6,7 @@ import { ApiError, errorText } from '../../frame/apiCore';
 import { Button, confirmDialog } from '../../frame/kit3';
 import { $, arr, dateRange, dateText, gate, num, obj, str, whoOf, type Json, type OfficeMe } from '../units';
 import { actingCalls } from './actingCalls';
-import { SaidLine, undoIdOf, type Said } from './parts';
+import { PersonChoice, personKey, SaidLine, undoIdOf, type Said } from './parts';
 import { termWeeks } from './records';
 import { weeksInWords } from './weeks';
 import { actingOrders, actingRefusal, firstOpenTerm, mayTakeOrderBack, openTerms, renewRefusal } from './roleRules';
@@ -57,7 +57,7 @@ export function ActingHeadCard({ me, holders, people, narrow, reload }: { me: Of
   const record = () => {
     const no = actingRefusal(f);
     if (no) return setSaid({ ok: false, t: translate('om.notChanged'), s: translate(no) });
-    const chosen = people.find((p) => String(p.id ?? p.name) === f.person);
+    const chosen = people.find((p) => personKey(p) === f.person);
     const name = chosen?.name ?? f.person;
     const vars = { name, head, from: dateText(f.from), until: dateText(f.until), who };
     void run(
@@ -112,17 +112,7 @@ export function ActingHeadCard({ me, holders, people, narrow, reload }: { me: Of
       )}
       {office && !narrow && (
         <div data-acting-form>
-          <label className="om-field">
-            {translate('os.ro.person')}
-            <select value={f.person} onChange={(e) => setF({ ...f, person: e.target.value })}>
-              <option value="">—</option>
-              {people.map((p) => (
-                <option key={String(p.id ?? p.name)} value={String(p.id ?? p.name)}>
-                  {p.name}
-                </option>
-              ))}
-            </select>
-          </label>
+          <PersonChoice label={translate('os.ro.person')} people={people} value={f.person} onChange={(person) => setF({ ...f, person })} blank />
           <label className="om-field">
             {translate('om.dg.from')}
             <input type="date" value={f.from} onChange={(e) => setF({ ...f, from: e.target.value })} />

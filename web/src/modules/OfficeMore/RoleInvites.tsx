@@ -5,7 +5,7 @@ import { translate } from '../../i18n/lang';
 import { ApiError, errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
 import { $, arr, dateText, gate, momentText, str, whoOf, type Json, type OfficeMe } from '../units';
-import { SaidLine, type Said } from './parts';
+import { PersonChoice, personKey, ProgrammeChoice, SaidLine, type Said } from './parts';
 import { roleName } from './Roles';
 import { ActingHeadCard } from './ActingHead';
 import { actingCalls } from './actingCalls';
@@ -29,7 +29,7 @@ export function RoleHolders({ me, roles, reload, narrow = false }: { me: OfficeM
   const [busy, setBusy] = useState(false);
   const [inv, setInv] = useState({ name: '', address: '' });
   const firstPerson = roles.people[0];
-  const [give, setGive] = useState({ person: firstPerson ? String(firstPerson.id ?? firstPerson.name) : '', role: mayGive ? 'office' : 'head', programme: '', until: '' });
+  const [give, setGive] = useState({ person: firstPerson ? personKey(firstPerson) : '', role: mayGive ? 'office' : 'head', programme: '', until: '' });
 
   const run = async (call: () => Promise<unknown>, ok: Said) => {
     setBusy(true);
@@ -65,7 +65,7 @@ export function RoleHolders({ me, roles, reload, narrow = false }: { me: OfficeM
     if (g !== true) return refusedWith(g);
     const no = giveRefusal(give);
     if (no) return refusedWith(no);
-    const person = roles.people.find((p) => String(p.id ?? p.name) === give.person);
+    const person = roles.people.find((p) => personKey(p) === give.person);
     const body: { person: unknown; role: string; programme?: string; until?: string } = { person: person?.id ?? give.person, role: give.role };
     if (give.role === 'coord') body.programme = give.programme;
     void run(() => $.giveRole({ ...body, ...(give.until ? { until: give.until } : {}) }), {
@@ -156,16 +156,7 @@ export function RoleHolders({ me, roles, reload, narrow = false }: { me: OfficeM
           <p>{translate('os.ro.nobodyJoined')}</p>
         ) : (
           <>
-            <label className="om-field">
-              {translate('os.ro.person')}
-              <select value={give.person} onChange={(e) => setGive({ ...give, person: e.target.value })}>
-                {roles.people.map((p) => (
-                  <option key={String(p.id ?? p.name)} value={String(p.id ?? p.name)}>
-                    {p.name}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <PersonChoice label={translate('os.ro.person')} people={roles.people} value={give.person} onChange={(person) => setGive({ ...give, person })} />
             <label className="om-field">
               {translate('om.ro.role')}
               <select value={give.role} onChange={(e) => setGive({ ...give, role: e.target.value })}>
@@ -176,19 +167,7 @@ export function RoleHolders({ me, roles, reload, narrow = false }: { me: OfficeM
                 ))}
               </select>
             </label>
-            {give.role === 'coord' && (
-              <label className="om-field">
-                {translate('om.cl.programme')}
-                <select value={give.programme} onChange={(e) => setGive({ ...give, programme: e.target.value })}>
-                  <option value="">—</option>
-                  {roles.programmes.map((p) => (
-                    <option key={p} value={p}>
-                      {p}
-                    </option>
-                  ))}
-                </select>
-              </label>
-            )}
+            {give.role === 'coord' && <ProgrammeChoice value={give.programme} programmes={roles.programmes} onChange={(programme) => setGive({ ...give, programme })} />}
             <label className="om-field">
               {translate('om.ro.until')}
               <input type="date" min={me.today} value={give.until} onChange={(e) => setGive({ ...give, until: e.target.value })} />

@@ -5,8 +5,9 @@ import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button, Loading } from '../../frame/kit3';
 import { $, arr, dateText, momentText, str, type Json, type OfficeMe } from '../units';
-import { SaidLine, type Said } from './parts';
+import { ProgrammeChoice, SaidLine, type Said } from './parts';
 import { RoleHolders } from './RoleInvites';
+import { AuditTab } from './SetupTabs';
 import { cellKey, cellWordKey, claimGroup, claimRefusal, CLAIM_ROLES, firstClaimable, flipOf, matrixChanges, mayAnswer, readMatrix, REASON_LIMIT, type Matrix } from './roles';
 
 type RolesAnswer = Awaited<ReturnType<typeof $.roles>>;
@@ -140,19 +141,7 @@ export function ClaimPanel({ me }: { me: OfficeMe }) {
           </select>
         </label>
         <p className="om-note">{translate(form.role === 'head' ? 'om.cl.hintLead' : 'om.cl.hintHead', { head })}</p>
-        {form.role === 'coord' && (
-          <label className="om-field">
-            {translate('om.cl.programme')}
-            <select value={form.programme} onChange={(e) => setForm({ ...form, programme: e.target.value })}>
-              <option value="">—</option>
-              {data.programmes.map((p) => (
-                <option key={p} value={p}>
-                  {p}
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
+        {form.role === 'coord' && <ProgrammeChoice value={form.programme} programmes={data.programmes} onChange={(programme) => setForm({ ...form, programme })} />}
         <label className="om-field">
           {translate('om.cl.why')}
           <textarea maxLength={REASON_LIMIT} value={form.reason} onChange={(e) => setForm({ ...form, reason: e.target.value })} />
@@ -256,7 +245,7 @@ function MatrixTab({ me, raw, reload }: { me: OfficeMe; raw: unknown; reload: ()
 export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: boolean }) {
   const [roles, setRoles] = useState<RolesAnswer | null>(null);
   const [toAnswer, setToAnswer] = useState(0);
-  const [tab, setTab] = useState<'holders' | 'claims' | 'matrix' | null>(null);
+  const [tab, setTab] = useState<'holders' | 'claims' | 'matrix' | 'audit' | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const load = useCallback(async () => {
     try {
@@ -281,6 +270,7 @@ export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: bool
     ['holders', translate('om.ro.tabHolders')],
     ['claims', toAnswer > 0 ? translate('om.ro.tabClaimsN', { n: toAnswer }) : translate('om.ro.tabClaims')],
     ['matrix', translate('om.ro.tabMatrix')],
+    ['audit', translate('os.tab.audit')],
   ];
   return (
     <section className="om-page" data-place="roles">
@@ -302,6 +292,7 @@ export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: bool
           {tab === 'holders' && <RoleHolders key={`${me.account}|${me.roles.join()}|${me.headless}`} me={me} roles={roles} reload={load} narrow={narrow} />}
           {tab === 'claims' && <ClaimPanel me={me} />}
           {tab === 'matrix' && <MatrixTab me={me} raw={roles.matrix} reload={load} />}
+          {tab === 'audit' && <AuditTab me={me} />}
         </>
       )}
     </section>

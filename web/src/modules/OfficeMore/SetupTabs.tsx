@@ -253,8 +253,14 @@ export function SlotsTab({ e, data, short }: { e: Edit; data: SetupData; short: 
   );
 }
 
-export function AuditTab({ me, items }: { me: OfficeMe; items: SetupData['audit'] }) {
+/** The audit list; read here when the page did not load it. */
+export function AuditTab({ me, items }: { me: OfficeMe; items?: SetupData['audit'] }) {
   const refusal = gateWords(me, 'audit');
+  const [read, setRead] = useState<SetupData['audit']>([]);
+  useEffect(() => {
+    if (!items && !refusal) void $.audit().then(setRead, () => setRead([]));
+  }, [items, refusal]);
+  const shown = items ?? read;
   return (
     <section data-setup-audit>
       <p>{translate('os.au.lede')}</p>
@@ -262,7 +268,7 @@ export function AuditTab({ me, items }: { me: OfficeMe; items: SetupData['audit'
         <p role="note">{refusal}</p>
       ) : (
         <ul className="om-list">
-          {items.map((i, n) => (
+          {shown.map((i, n) => (
             <li key={n}>
               {i.what}
               <br />
