@@ -378,7 +378,12 @@ TEST_F(OfficeSetup, LeadInvitesTheHead) {
 TEST_F(OfficeSetup, RoleGivenAndTakenBack) {
   become("Teacher One", Json::array({"head"}));
   open_office("tt-people");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-holder=\"h1\"]');", 60s)) << page_text();
+  // The Head's own view: their row, and every role offered (the lead before could give only the Head's).
+  ASSERT_TRUE(
+      wait_for("return !!document.querySelector('[data-holder=\"h1\"]') && "
+               "!!document.querySelector('[data-give-role] option[value=\"office\"]');",
+               60s))
+      << page_text();
   auto office_rows = [] {
     json out = json::array();
     for (const auto& h : setup->holders())
@@ -413,11 +418,21 @@ TEST_F(OfficeSetup, RoleGivenAndTakenBack) {
   EXPECT_EQ(puts[before + 1].body["remove"], true);
   ASSERT_TRUE(wait_for("return !document.querySelector('[data-holder=\"" + id + "\"]');")) << page_text();
   screenshot("office-setup-role-taken");
+
+  // The place's audit list is its own tab.
+  ASSERT_TRUE(press("Audit"));
+  ASSERT_TRUE(page_has("Every change, refusal, publish and rename, newest first. Kept for one year.")) << page_text();
 }
 
 TEST_F(OfficeSetup, OfficeRecordsAnActingHeadOrder) {
   become("Office Person", Json::array({"office"}));
   open_office("tt-people");
+  ASSERT_TRUE(
+      wait_for("return [...document.querySelectorAll('[role=tab]')].some((t) => t.textContent === 'Who has a "
+               "role');",
+               60s))
+      << page_text();
+  ASSERT_TRUE(press("Who has a role"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-acting-form] select');", 60s)) << page_text();
   EXPECT_TRUE(page_has("No acting Head is recorded.")) << page_text();
 
