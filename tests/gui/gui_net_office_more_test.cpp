@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "support/office_more_routes.h"
-#include "support/office_routes.h"
 #include "support/office_page.gtk.h"
+#include "support/office_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 #include "support/shell_page.gtk.h"
@@ -120,6 +120,11 @@ class OfficeMore : public ::testing::Test {
 TEST_F(OfficeMore, TermSheetDryRunThenBroughtIn) {
   become("Teacher One", Json::array({"head"}));
   open_office("tt-setup");
+  // School setup opens on its Names tab for the Head; the term data file has its own tab.
+  ASSERT_TRUE(wait_for(
+      "return [...document.querySelectorAll('[role=tab]')].some((t) => t.textContent === 'Term data file');", 60s))
+      << page_text();
+  ASSERT_TRUE(press("Term data file"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-term-file]');", 60s)) << page_text();
 
   // The person's choice in the system's file chooser, set on the page's file field as the chooser would.

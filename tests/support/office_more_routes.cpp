@@ -116,6 +116,12 @@ OfficeMoreRoutes::OfficeMoreRoutes(CourseServer& server) {
     server.route(SignInService::kApiHost, p, route);
 }
 
+void OfficeMoreRoutes::set_extra(json can, bool headless) {
+  std::lock_guard l(m_);
+  extra_can_ = std::move(can);
+  headless_ = headless;
+}
+
 void OfficeMoreRoutes::set_caller(std::string name, json roles) {
   std::lock_guard l(m_);
   caller_ = std::move(name);
@@ -192,6 +198,7 @@ CourseServer::Answer OfficeMoreRoutes::me() const {
                 {"perms", true},
                 {"asks", true},
                 {"confirmSend", true}});
+  can.update(extra_can_);
   json claim = json::object();
   if (!head) claim = {{"coord", true}, {"office", true}, {"head", "The department has a Head."}};
   return reply(200, {{"off", false},
@@ -214,7 +221,7 @@ CourseServer::Answer OfficeMoreRoutes::me() const {
                      {"term", {{"key", OfficeRoutes::kTerm}, {"name", "Autumn 2026"}}},
                      {"claim", claim},
                      {"turnedOff", json::object()},
-                     {"headless", false},
+                     {"headless", headless_},
                      {"hasLead", true},
                      {"coordProgrammes", {"BDes"}}});
 }

@@ -17,6 +17,8 @@ class OfficeMoreRoutes {
 
   // Who the Office takes the signed-in person for from now on.
   void set_caller(std::string name, nlohmann::json roles);
+  // What the caller may do beyond their roles' defaults, and whether the unit has no Head (for `/me`).
+  void set_extra(nlohmann::json can, bool headless);
 
   struct Call {
     std::string method;
@@ -45,6 +47,8 @@ class OfficeMoreRoutes {
   mutable std::mutex m_;
   std::string caller_ = "Teacher One";
   nlohmann::json roles_ = nlohmann::json::array({"head"});
+  nlohmann::json extra_can_ = nlohmann::json::object();
+  bool headless_ = false;
   nlohmann::json courses_;
   nlohmann::json away_ = nlohmann::json::array();
   nlohmann::json asks_ = nlohmann::json::array();

@@ -20,4 +20,6 @@ import { PORTFOLIO_HI } from '../portfolio/hi';
 import { PROOF_HI } from '../proofTalks/hi';
 // Course lists, running courses and My timetable's tabs
 import { OL_HI } from '../officeLists';
-export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI, ...JR_HI, ...EVIDENCE_HI, ...PORTFOLIO_HI, ...PROOF_HI, ...OL_HI };
+// School setup, roles' invitations, the acting Head, visiting queries
+import { OS_HI } from '../officeSetup';
+export const TT_HI: Record<string, string> = { ...S5_HI, ...JURY_HI, ...TIMETABLE_HI, ...OU_HI, ...OD_HI, ...TRAIL_MAP_HI, ...OM_HI, ...OB_HI, ...MT_HI, ...JR_HI, ...EVIDENCE_HI, ...PORTFOLIO_HI, ...PROOF_HI, ...OL_HI, ...OS_HI };

@@ -20,4 +20,6 @@ import { PORTFOLIO_TA } from '../portfolio/ta';
 import { PROOF_TA } from '../proofTalks/ta';
 // Course lists, running courses and My timetable's tabs
 import { OL_TA } from '../officeLists';
-export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA, ...JR_TA, ...EVIDENCE_TA, ...PORTFOLIO_TA, ...PROOF_TA, ...OL_TA };
+// School setup, roles' invitations, the acting Head, visiting queries
+import { OS_TA } from '../officeSetup';
+export const TT_TA: Record<string, string> = { ...S5_TA, ...JURY_TA, ...TIMETABLE_TA, ...OU_TA, ...OD_TA, ...TRAIL_MAP_TA, ...OM_TA, ...OB_TA, ...MT_TA, ...JR_TA, ...EVIDENCE_TA, ...PORTFOLIO_TA, ...PROOF_TA, ...OL_TA, ...OS_TA };

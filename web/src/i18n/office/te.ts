@@ -20,4 +20,6 @@ import { PORTFOLIO_TE } from '../portfolio/te';
 import { PROOF_TE } from '../proofTalks/te';
 // Course lists, running courses and My timetable's tabs
 import { OL_TE } from '../officeLists';
-export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE, ...JR_TE, ...EVIDENCE_TE, ...PORTFOLIO_TE, ...PROOF_TE, ...OL_TE };
+// School setup, roles' invitations, the acting Head, visiting queries
+import { OS_TE } from '../officeSetup';
+export const TT_TE: Record<string, string> = { ...S5_TE, ...JURY_TE, ...TIMETABLE_TE, ...OU_TE, ...OD_TE, ...TRAIL_MAP_TE, ...OM_TE, ...OB_TE, ...MT_TE, ...JR_TE, ...EVIDENCE_TE, ...PORTFOLIO_TE, ...PROOF_TE, ...OL_TE, ...OS_TE };

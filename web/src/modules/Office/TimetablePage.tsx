@@ -83,9 +83,9 @@ function Place({ c }: { c: C }) {
     case 'loads':
       return <LoadsPlace c={c} />;
     case 'setup':
-      return <SetupPlace me={c.snapshot.me} reload={() => void c.load()} say={c.say} />;
+      return <SetupPlace me={c.snapshot.me} reload={() => void c.load()} say={c.say} go={c.go} data={c.L ? { cal: c.L.cal, sheet: c.L.A.sheet, audit: c.L.audit } : undefined} />;
     case 'roles':
-      return <RolesPlace me={c.snapshot.me} />;
+      return <RolesPlace me={c.snapshot.me} narrow={c.narrow} />;
     case 'visit':
       return <VisitingPlace me={c.snapshot.me} />;
     case 'catalogue':

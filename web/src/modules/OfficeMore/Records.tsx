@@ -10,6 +10,7 @@ import { contractText, contractWords, KINDS, readContract, recordRefusal, shownB
 import { weeksInWords } from './weeks';
 import { useRecord } from './useTerms';
 import { SaidLine, undoIdOf, type Said } from './parts';
+import { RecordDialog, type RecordDialogKind } from './ActingHead';
 
 
 function RecordForm({ person, done, cancel }: { person: Json; done: (text: string, undo: string | null) => void; cancel: () => void }) {
@@ -84,11 +85,16 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
   const [editing, setEditing] = useState<Json | null>(null);
   const [saidNow, setSaid] = useState<Said>(null);
   const [busy, setBusy] = useState(false);
+  const [dialog, setDialog] = useState<RecordDialogKind | null>(null);
   const head = me.words.head;
   if (err) return <p role="alert">{translate('om.rec.readErr', { e: err })}</p>;
   if (!data) return null;
   const said = (t: string, id: string | null) =>
     setSaid({ ok: true, t, ...(id ? { undo: () => void $.undo(id).then(read, read).then(() => setSaid({ ok: true, t: translate('om.rec.undone') })) } : {}) });
+  const undoLater = (a: unknown) => {
+    const id = undoIdOf(a);
+    return id ? { undo: () => void $.undo(id).then(read, read).then(() => setSaid({ ok: true, t: translate('om.rec.undone') })) } : {};
+  };
   const mayEdit = data.mayEdit === true && !narrow;
   const act = async (call: () => Promise<{ undo?: unknown }>, t: string) => {
     setBusy(true);
@@ -131,6 +137,7 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
           }}
         />
       )}
+      {dialog && <RecordDialog me={me} dialog={dialog} close={() => setDialog(null)} said={(t, s, a) => (setSaid({ ok: true, t, s, ...undoLater(a) }), reload(), void read())} />}
       <table className="om-holders" data-records>
         <thead>
           <tr>
@@ -157,6 +164,8 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
                 {mayEdit && (
                   <td>
                     <Button onClick={() => setEditing(p)}>{translate('om.rec.change')}</Button>
+                    {(kind === 'visiting' || kind === 'adjunct') && <Button onClick={() => setDialog({ kind: 'renew', p })}>{translate('os.rn.button')}</Button>}
+                    <Button onClick={() => setDialog({ kind: 'unavailable', p })}>{translate('os.un.button')}</Button>
                   </td>
                 )}
               </tr>

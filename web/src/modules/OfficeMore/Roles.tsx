@@ -5,7 +5,9 @@ import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button, Loading } from '../../frame/kit3';
 import { $, arr, dateText, momentText, str, type Json, type OfficeMe } from '../units';
-import { SaidLine, type Said } from './parts';
+import { ProgrammeChoice, SaidLine, type Said } from './parts';
+import { RoleHolders } from './RoleInvites';
+import { AuditTab } from './SetupTabs';
 import { cellKey, cellWordKey, claimGroup, claimRefusal, CLAIM_ROLES, firstClaimable, flipOf, matrixChanges, mayAnswer, readMatrix, REASON_LIMIT, type Matrix } from './roles';
 
 type RolesAnswer = Awaited<ReturnType<typeof $.roles>>;
@@ -139,19 +141,7 @@ export function ClaimPanel({ me }: { me: OfficeMe }) {
           </select>
         </label>
         <p className="om-note">{translate(form.role === 'head' ? 'om.cl.hintLead' : 'om.cl.hintHead', { head })}</p>
-        {form.role === 'coord' && (
-          <label className="om-field">
-            {translate('om.cl.programme')}
-            <select value={form.programme} onChange={(e) => setForm({ ...form, programme: e.target.value })}>
-              <option value="">—</option>
-              {data.programmes.map((p) => (
-                <option key={p} value={p}>
-                  {p}
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
+        {form.role === 'coord' && <ProgrammeChoice value={form.programme} programmes={data.programmes} onChange={(programme) => setForm({ ...form, programme })} />}
         <label className="om-field">
           {translate('om.cl.why')}
           <textarea maxLength={REASON_LIMIT} value={form.reason} onChange={(e) => setForm({ ...form, reason: e.target.value })} />
@@ -252,44 +242,10 @@ function MatrixTab({ me, raw, reload }: { me: OfficeMe; raw: unknown; reload: ()
   );
 }
 
-function HoldersTab({ me, roles }: { me: OfficeMe; roles: RolesAnswer }) {
-  const name = me.faculty ?? me.person.name;
-  const rows = arr<Json>(roles.holders).filter((h) => h.invited !== true && h.pending !== true);
-  if (rows.length === 0) return <p>{translate('om.ro.none', { head: me.words.head })}</p>;
-  return (
-    <table className="om-holders" data-holders>
-      <thead>
-        <tr>
-          <th>{translate('om.ro.name')}</th>
-          <th>{translate('om.ro.role')}</th>
-          <th>{translate('om.ro.programme')}</th>
-          <th>{translate('om.ro.until')}</th>
-          <th>{translate('om.ro.givenBy')}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((h) => (
-          <tr key={String(h.id)}>
-            <td>
-              {str(h.name)} {(h.mine === true || h.name === name) && <span className="om-tag">{translate('om.ro.you')}</span>}
-              {h.now === false && <span className="om-tag">{translate('om.ro.notToday')}</span>}
-            </td>
-            <td>{roleName(me, str(h.role))}</td>
-            <td>{str(h.programme)}</td>
-            <td>{h.until ? dateText(str(h.until)) : translate('om.ro.noEnd')}</td>
-            <td>{[str(h.by), h.at ? momentText(str(h.at)) : ''].filter(Boolean).join(' · ')}</td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
-  );
-}
-
-
-export function RolesPlace({ me }: { me: OfficeMe }) {
+export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: boolean }) {
   const [roles, setRoles] = useState<RolesAnswer | null>(null);
   const [toAnswer, setToAnswer] = useState(0);
-  const [tab, setTab] = useState<'holders' | 'claims' | 'matrix' | null>(null);
+  const [tab, setTab] = useState<'holders' | 'claims' | 'matrix' | 'audit' | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const load = useCallback(async () => {
     try {
@@ -314,6 +270,7 @@ export function RolesPlace({ me }: { me: OfficeMe }) {
     ['holders', translate('om.ro.tabHolders')],
     ['claims', toAnswer > 0 ? translate('om.ro.tabClaimsN', { n: toAnswer }) : translate('om.ro.tabClaims')],
     ['matrix', translate('om.ro.tabMatrix')],
+    ['audit', translate('os.tab.audit')],
   ];
   return (
     <section className="om-page" data-place="roles">
@@ -331,9 +288,11 @@ export function RolesPlace({ me }: { me: OfficeMe }) {
               </button>
             ))}
           </div>
-          {tab === 'holders' && <HoldersTab me={me} roles={roles} />}
+          {/* a new identity starts the forms afresh: what they offer depends on it */}
+          {tab === 'holders' && <RoleHolders key={`${me.account}|${me.roles.join()}|${me.headless}`} me={me} roles={roles} reload={load} narrow={narrow} />}
           {tab === 'claims' && <ClaimPanel me={me} />}
           {tab === 'matrix' && <MatrixTab me={me} raw={roles.matrix} reload={load} />}
+          {tab === 'audit' && <AuditTab me={me} />}
         </>
       )}
     </section>

@@ -1,5 +1,5 @@
 // School setup: the term data import (checked here, then a dry run, then for real) and the delegation of
-// publishing. The other setup tabs stay with the Office page's own setup.
+// publishing; the pack's tabs, the studio pool and the audit list are in SetupTabs.
 import { useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
@@ -10,6 +10,9 @@ import { defaultDates, delegationKey, inForce } from './delegation';
 import { roleName } from './Roles';
 import { SaidLine, type Said } from './parts';
 import { WrennaSwitch, type WaysOutReceipt } from './WaysOut';
+import { AuditTab, PackTab, StudioPool, type SetupData } from './SetupTabs';
+
+type SetupTab = 'file' | 'names' | 'calendar' | 'slots' | 'deleg' | 'audit' | 'ai';
 
 
 const COUNT_ROWS: [string, 'offerings' | 'groups' | 'people' | 'weeks' | 'events'][] = [
@@ -178,25 +181,35 @@ function DelegationTab({ me }: { me: OfficeMe }) {
   );
 }
 
-export function SetupPlace({ me, reload, say }: { me: OfficeMe; reload: () => void; say: (r: WaysOutReceipt) => void }) {
-  const [tab, setTab] = useState<'file' | 'deleg' | 'ai'>('file');
+export function SetupPlace({ me, reload, say, data, go }: { me: OfficeMe; reload: () => void; say: (r: WaysOutReceipt) => void; data?: SetupData; go?: (place: string) => void }) {
   const seesSetup = gate(whoOf(me), 'setupRead') === true;
+  const [tab, setTab] = useState<SetupTab>(seesSetup ? 'names' : 'file');
+  const edit = gate(whoOf(me), 'setupEdit');
+  const tabs: [SetupTab, string][] = [
+    ['file', translate('om.su.tabFile')],
+    ['names', translate('os.tab.names')],
+    ['calendar', translate('os.tab.calendar')],
+    ['slots', translate('os.tab.slots')],
+    ['deleg', translate('om.su.tabDeleg')],
+    ['audit', translate('os.tab.audit')],
+    ...(seesSetup ? [['ai', translate('tt.su.wrenna')] as [SetupTab, string]] : []),
+  ];
+  const shown = data ?? { cal: null, sheet: null, audit: [] };
   return (
     <section className="om-page" data-place="setup">
       <h1>{translate('om.su.title')}</h1>
       <p>{translate('om.su.sub', { short: me.dept.short })}</p>
+      {edit !== true && <p role="note">{translate(edit.why, { head: me.words.head, ...edit.vars })}</p>}
+      <p>
+        {translate('os.su.rolesAre')} {go && <Button onClick={() => go('roles')}>{translate('os.su.toRoles')}</Button>}
+      </p>
+      <StudioPool me={me} reload={reload} />
       <div role="tablist" className="om-tabs">
-        <button type="button" role="tab" aria-selected={tab === 'file'} onClick={() => setTab('file')}>
-          {translate('om.su.tabFile')}
-        </button>
-        <button type="button" role="tab" aria-selected={tab === 'deleg'} onClick={() => setTab('deleg')}>
-          {translate('om.su.tabDeleg')}
-        </button>
-        {seesSetup && (
-          <button type="button" role="tab" aria-selected={tab === 'ai'} onClick={() => setTab('ai')}>
-            {translate('tt.su.wrenna')}
+        {tabs.map(([k, label]) => (
+          <button key={k} type="button" role="tab" aria-selected={tab === k} onClick={() => setTab(k)}>
+            {label}
           </button>
-        )}
+        ))}
       </div>
       {tab === 'file' ? (
         <TermDataImport
@@ -206,8 +219,12 @@ export function SetupPlace({ me, reload, say }: { me: OfficeMe; reload: () => vo
             reload();
           }}
         />
+      ) : tab === 'names' || tab === 'calendar' || tab === 'slots' ? (
+        <PackTab key={tab} me={me} tab={tab} data={shown} reload={reload} />
       ) : tab === 'deleg' ? (
         <DelegationTab me={me} />
+      ) : tab === 'audit' ? (
+        <AuditTab me={me} items={shown.audit} />
       ) : (
         <WrennaSwitch say={say} />
       )}

@@ -6,6 +6,7 @@ import { errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
 import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../units';
 import { TermChoice, undoIdOf } from './parts';
+import { SilentTeachers } from './VisitingQueries';
 import { useOfferedTerms } from './useTerms';
 import { askNewCourses } from './allotment';
 import { panelTerm, readAsks, replyBy, stepLine, stepPlace, type Ask } from './status';
@@ -103,6 +104,13 @@ export function StatusPanel({ me, go }: { me: OfficeMe; go: (place: string) => v
               </li>
             ))}
           </ul>
+        </section>
+      )}
+      {me.can.confirmSend === true && (
+        <section data-silent-teachers>
+          {arr<Json>(steps.batches).map((b) => (
+            <SilentTeachers key={str(b.group)} batch={b} busy={busy} act={(at, call, text) => void act(at, call, text)} term={term} receipt={receiptAt} />
+          ))}
         </section>
       )}
       <section data-steps>

@@ -8,6 +8,7 @@ import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units
 import { batchStateKey, contractText, daysText, unchecked, visitTerms } from './visiting';
 import { saveServerNamed } from './files';
 import { SaidLine, TermChoice, undoIdOf, type Said } from './parts';
+import { VisitQueries } from './VisitingQueries';
 
 export function VisitingPlace({ me }: { me: OfficeMe }) {
   const [month, setMonth] = useState<string | null>(null);
@@ -155,6 +156,7 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
       ) : (
         <p className="om-note">{translate('om.vd.officeMarks')}</p>
       )}
+      <VisitQueries data={data} monthName={name} office={office} busy={busy} act={(call, t) => void act(call, t)} term={term} />
       <SaidLine said={said} />
     </section>
   );

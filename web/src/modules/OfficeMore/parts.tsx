@@ -52,3 +52,40 @@ export function Figures({ rows }: { rows: readonly (readonly [string, string | n
     </dl>
   );
 }
+
+/** The "Programme" choice of the role and claim forms, blank until one is chosen. */
+export function ProgrammeChoice({ value, programmes, onChange }: { value: string; programmes: string[]; onChange: (p: string) => void }) {
+  return (
+    <label className="om-field">
+      {translate('om.cl.programme')}
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        <option value="">—</option>
+        {programmes.map((p) => (
+          <option key={p} value={p}>
+            {p}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+/** The key a person is chosen by in a form: their id, else their name. */
+export const personKey = (p: { id: unknown; name: string }): string => String(p.id ?? p.name);
+
+/** A "Person" choice among those who may be given a role; `blank` offers "—" first. */
+export function PersonChoice({ label, people, value, onChange, blank = false }: { label: string; people: { id: unknown; name: string }[]; value: string; onChange: (key: string) => void; blank?: boolean }) {
+  return (
+    <label className="om-field">
+      {label}
+      <select value={value} onChange={(e) => onChange(e.target.value)}>
+        {blank && <option value="">—</option>}
+        {people.map((p) => (
+          <option key={personKey(p)} value={personKey(p)}>
+            {p.name}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}

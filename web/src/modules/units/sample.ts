@@ -197,6 +197,12 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
     }
   }
 
+  // School setup's studio pool, acting-Head orders, tenure renewal and weeks not available.
+  const setupAnswer = setupSampleCall(method, route!, parts, b, st as unknown as Json, { who: who.name, at, role });
+  if (setupAnswer !== undefined) {
+    save();
+    return setupAnswer;
+  }
   if (method === 'GET') {
     if (route === 'me') {
       if (role === 'off') return { off: true };
@@ -1133,4 +1139,30 @@ async function meetingCall(method: string, parts: string[], q: URLSearchParams, 
     return { undo: undo() };
   }
   return refuse(404, 'No such route.');
+}
+
+// --- School setup's studio pool, acting-Head orders, renewal and weeks not available ---
+const SAMPLE_SETUP = { ctx: { pool: 4, bookable: 'Studio 5' } };
+
+/** The sample's answers for these screens; undefined for any other path. */
+function setupSampleCall(method: string, route: string, parts: string[], b: Json, st: Json, c: { who: string; at: string; role: string }): unknown {
+  const sheet = SAMPLE_SETUP.ctx;
+  if (route === 'setup/rooms') {
+    const now = (st.roomsSetup ??= { pool: sheet.pool ?? null, bookable: sheet.bookable ?? null }) as Json;
+    if (method === 'GET') return { ...now, places: ['Studio 1', 'Studio 2', 'Studio 3', 'Studio 4', 'Studio 5'] };
+    if (method === 'PUT') {
+      if (c.role !== 'head' && c.role !== 'office') refuse(403, 'Only the Head or the office sets the studio pool.');
+      st.roomsSetup = { pool: b.pool ?? null, bookable: b.bookable ?? null };
+      return { undo: null };
+    }
+  }
+  if (method === 'PUT' && route === 'roles' && b.acting === true) {
+    if (c.role !== 'office') refuse(403, 'Only the office records an acting-Head order.');
+    const holders = st.holders as Json[];
+    holders.push({ id: `h${Number(st.next)}`, name: str(b.person), role: 'head', acting: true, pending: true, from: b.from, until: b.until, order: b.order, by: c.who, byMe: true, at: c.at, now: false });
+    st.next = Number(st.next) + 1;
+    return { told: 1 };
+  }
+  if (method === 'POST' && parts[0] === 'people' && parts[1] && (parts[2] === 'renew' || parts[2] === 'unavailable')) return { told: 1 };
+  return undefined;
 }
