@@ -6,6 +6,9 @@ import { VER_HI } from './versions';
 import { GH_HI } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_HI } from './shelf';
+// Class activities and phone capture
+import { ACT_HI } from './activities';
+import { PHC_HI } from './phoneCapture';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2879,4 +2882,7 @@ export const HI: Record<string, string> = {
   ...VER_HI,
   ...GH_HI,
   ...SHELF_HI,
+  // Class activities and phone capture
+  ...ACT_HI,
+  ...PHC_HI,
 };

@@ -6,6 +6,9 @@ import { VER_TA } from './versions';
 import { GH_TA } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_TA } from './shelf';
+// Class activities and phone capture
+import { ACT_TA } from './activities';
+import { PHC_TA } from './phoneCapture';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2876,4 +2879,7 @@ export const TA: Record<string, string> = {
   ...VER_TA,
   ...GH_TA,
   ...SHELF_TA,
+  // Class activities and phone capture
+  ...ACT_TA,
+  ...PHC_TA,
 };

@@ -6,6 +6,9 @@ import { VER_TE } from './versions';
 import { GH_TE } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_TE } from './shelf';
+// Class activities and phone capture
+import { ACT_TE } from './activities';
+import { PHC_TE } from './phoneCapture';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2876,4 +2879,7 @@ export const TE: Record<string, string> = {
   ...VER_TE,
   ...GH_TE,
   ...SHELF_TE,
+  // Class activities and phone capture
+  ...ACT_TE,
+  ...PHC_TE,
 };

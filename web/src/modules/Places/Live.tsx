@@ -15,6 +15,8 @@ import { cropPicture, focusGroups, marksCrop, readPins, readWalls, type Pin, typ
 import { LiveLayer, marksLine, type Layer, type Look } from './LiveLayer';
 import { renderSheetPicture } from '../walk';
 import { loadProof, talkOpen, type ProofTalk } from '../LessonRoom';
+// Class activities and the charrette
+import { ActivityBands, ActivityStart, CharrettePanel, LearnerActivities } from '../Activities';
 
 const CLOCK_MS = 30_000;
 const errorWords = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
@@ -176,6 +178,7 @@ export function Live({ teaching }: { teaching: boolean }) {
           </div>
         );
       })}
+      <ActivityBands courses={courses} />
 
       {teaching && courses.length > 0 && (
         <section className="pl-start">
@@ -200,6 +203,8 @@ export function Live({ teaching }: { teaching: boolean }) {
               {translate('teach.wall')}
             </button>
           </div>
+          {startSlug && <ActivityStart key={startSlug} slug={startSlug} />}
+          {startSlug && <CharrettePanel key={`c-${startSlug}`} slug={startSlug} courseTitle={titleOf(startSlug)} />}
         </section>
       )}
       <section className="pl-pins">
@@ -285,6 +290,8 @@ export function Live({ teaching }: { teaching: boolean }) {
           </ul>
         )}
       </section>
+
+      {!teaching && <LearnerActivities courses={courses} />}
 
       {allLooks.length > 0 && (
         <section className="pl-looks">

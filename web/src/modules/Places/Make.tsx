@@ -1,5 +1,5 @@
 // Make: the person's briefs, their tools and their latest takes.
-import { useEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { invoke } from '../../platform';
 import { api } from '../../frame/apiCore';
@@ -12,6 +12,12 @@ import { courseColour } from '../HomeDesk';
 import { readCourses, readInbox, readLibrary, type InboxThing } from './courses';
 import { readPins, type Pin } from './pins';
 import { agoText, EASEL_PICTURE, latestTakes, newestEaselSave, pinnedPackages, type Take } from './make';
+import { Dialog, DialogFoot } from '../../frame/kit3';
+import { keptSheet } from '../PhoneCapture';
+
+// Tools of their own modules, loaded when first opened.
+const FieldKitDialog = lazy(() => import('../PhoneCapture').then((m) => ({ default: m.FieldKitDialog })));
+const KolamBoard = lazy(() => import('../Activities').then((m) => ({ default: m.KolamBoard })));
 
 // A pinned Library tool opens as the Library opens its packages.
 if (typeof window !== 'undefined') {
@@ -41,6 +47,8 @@ export function Make() {
   const lib = useStudio((s) => s.lib);
   const [pins, setPins] = useState<Pin[]>([]);
   const [saves, setSaves] = useState<(Take | null)[]>([]);
+  const [open, setOpen] = useState<'field' | 'kolam' | null>(null);
+  const user = useStudio((s) => s.myUser);
   useEffect(() => {
     let live = true;
     api<unknown>('/v1/pins').then((r) => live && setPins(readPins(r)), () => {});
@@ -85,6 +93,9 @@ export function Make() {
     lastCourse ? { id: 'easel', label: translate('easel.title'), run: () => openEasel(lastCourse) } : null,
     envTools.has('sketch') ? { id: 'sketch', label: envTools.get('sketch')!, run: () => go({ kind: 'tool', id: 'sketch' }) } : null,
     envTools.has('design') ? { id: 'design', label: envTools.get('design')!, run: () => go({ kind: 'tool', id: 'design' }) } : null,
+    // The field kit lands on the course's Easel sheet; the kolam board needs nothing.
+    lastCourse && user ? { id: 'fieldkit', label: translate('phc.field'), run: () => setOpen('field') } : null,
+    { id: 'kolam', label: translate('kol.title'), run: () => setOpen('kolam') },
     ...pinnedPackages(lib, readLibrary(lib)).map((p) => ({
       id: p.id,
       label: p.name,
@@ -98,6 +109,7 @@ export function Make() {
     { label: translate('bf.writeAbout'), action: () => studioBar.ops.write({ about: { label: t.label, kind: 'make', slug: lastCourse } }) },
   ];
 
+  const sheet = useMemo(() => (user && lastCourse ? keptSheet(user, lastCourse) : null), [user, lastCourse]);
   const takes = latestTakes(pins, saves);
   const now = Date.now();
   const openTake = (t: Take) => {
@@ -163,6 +175,22 @@ export function Make() {
             ))}
           </ul>
         </section>
+      )}
+      {open && (
+        <Suspense fallback={null}>
+          {open === 'field' && sheet && lastCourse ? (
+            <FieldKitDialog course={lastCourse} sheet={sheet} anchorKey={`${user}\n${lastCourse}`} close={() => setOpen(null)} />
+          ) : (
+            <Dialog title={translate('kol.title')} className="act-kolam-dialog">
+              <KolamBoard />
+              <DialogFoot>
+                <button type="button" className="pane-btn" data-dismiss onClick={() => setOpen(null)}>
+                  {translate('act.close')}
+                </button>
+              </DialogFoot>
+            </Dialog>
+          )}
+        </Suspense>
       )}
       <section>
         <h2 className="set-label">{translate('pl.latest')}</h2>
