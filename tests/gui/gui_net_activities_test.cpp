@@ -51,6 +51,17 @@ void open_signed_in(StudioRun& run) {
   kelm::testing::open_companion_studio(run, std::getenv(kRefreshVar), "void 0;");
 }
 
+// Presses with the real pointer the first element matching `selector` whose text begins with `text`.
+bool press_text(StudioRun& run, const std::string& selector, const std::string& text) {
+  Json found = shell_js(run, "const e = [...document.querySelectorAll(" + Json(selector).dump() +
+                                 ")].find((e) => e.innerText.trim().startsWith(" + Json(text).dump() +
+                                 ")); if (!e) return false; e.setAttribute('data-pressme', '1'); return true;");
+  if (found != true) return false;
+  bool ok = click_element(run, "[data-pressme]");
+  shell_js(run, "document.querySelector('[data-pressme]')?.removeAttribute('data-pressme'); return 1;");
+  return ok;
+}
+
 bool open_place(StudioRun& run, const std::string& place) {
   const std::string sel = "[data-place=" + place + "]";
   return wait_shell_js(run, "return !!document.querySelector('" + sel + "');", 20s) && click_element(run, sel);
@@ -83,12 +94,15 @@ TEST(ActivityPhase, TeacherStartsASketchRound) {
   if (!phase_home()) GTEST_SKIP() << "a phase of ActivitySketch";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run));
-  // Teaching mode, as the teacher's own choice is remembered for this environment.
-  shell_js(run, "for (const k of Object.keys(localStorage)) if (k.startsWith('kelm-mode')) localStorage.setItem(k, 'teach');"
-                "localStorage.setItem('kelm-mode', 'teach'); setTimeout(() => location.reload(), 0); return 1;");
-  run.pump_for(500ms);
-  ASSERT_TRUE(run.wait_loaded("shell"));
+  // Live first, then teaching mode chosen on the You page as the teacher would, and back to Live, now for teaching
+  // (the teaching sidebar lists no places of its own).
   ASSERT_TRUE(open_place(run, "live"));
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.pl-pins');", 20s)) << text_of(run, "body");
+  ASSERT_TRUE(press_text(run, "button.side-item", "You"));
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.v3-rcard');", 20s)) << text_of(run, "body");
+  ASSERT_TRUE(press_text(run, ".v3-rcard", "Teaching"));
+  ASSERT_TRUE(wait_shell_js(run, "return !document.querySelector('[data-place=learn]');", 20s));
+  ASSERT_TRUE(press_text(run, "button", "←"));
   ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('[data-act=start-form]');", 30s))
       << text_of(run, "body");
   ASSERT_TRUE(click_element(run, "[data-act=object]"));

@@ -58,21 +58,28 @@ export function readCharrette(v: unknown): Charrette | null {
 }
 
 /**
- * Runs `task` at once and then every `period()` ms while the page is visible; stops while it is hidden and reads at
- * once when it is shown again. The period is asked anew after every run.
+ * Runs `task` at once and then `period()` ms after each run has settled, while the page is visible; stops while it is
+ * hidden and runs at once when it is shown again. The period is asked after the run, so it follows what it read.
  */
-export function pollWhileVisible(task: () => void, period: () => number): () => void {
+export function pollWhileVisible(task: () => unknown, period: () => number): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
+  let round = 0;
   const visible = () => typeof document === 'undefined' || document.visibilityState !== 'hidden';
   const stop = () => {
     if (timer !== null) clearTimeout(timer);
     timer = null;
+    round++;
   };
   const run = () => {
     stop();
     if (!visible()) return;
-    task();
-    timer = setTimeout(run, period());
+    const mine = round;
+    void Promise.resolve()
+      .then(task)
+      .catch(() => {})
+      .then(() => {
+        if (mine === round) timer = setTimeout(run, period());
+      });
   };
   const onChange = () => (visible() ? run() : stop());
   document.addEventListener('visibilitychange', onChange);

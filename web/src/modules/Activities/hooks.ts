@@ -13,7 +13,7 @@ export function useActivity(slug: string): { cached: Cached | null; reread: () =
     const on = (e: Event) => (e as CustomEvent).detail === slug && setCached(activities.get(slug));
     window.addEventListener('kelm-activity', on);
     const stop = pollWhileVisible(
-      () => void activities.read(slug, true),
+      () => activities.read(slug, true),
       () => {
         const c = activities.get(slug);
         const a = c?.answer.activity;
@@ -25,7 +25,7 @@ export function useActivity(slug: string): { cached: Cached | null; reread: () =
       stop();
     };
   }, [slug]);
-  const reread = useCallback(() => void activities.read(slug, true), [slug]);
+  const reread = useCallback(() => activities.read(slug, true), [slug]);
   return { cached, reread };
 }
 

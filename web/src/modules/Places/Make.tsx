@@ -1,5 +1,5 @@
 // Make: the person's briefs, their tools and their latest takes.
-import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { invoke } from '../../platform';
 import { api } from '../../frame/apiCore';
@@ -13,11 +13,8 @@ import { readCourses, readInbox, readLibrary, type InboxThing } from './courses'
 import { readPins, type Pin } from './pins';
 import { agoText, EASEL_PICTURE, latestTakes, newestEaselSave, pinnedPackages, type Take } from './make';
 import { Dialog, DialogFoot } from '../../frame/kit3';
-import { keptSheet } from '../PhoneCapture';
-
-// Tools of their own modules, loaded when first opened.
-const FieldKitDialog = lazy(() => import('../PhoneCapture').then((m) => ({ default: m.FieldKitDialog })));
-const KolamBoard = lazy(() => import('../Activities').then((m) => ({ default: m.KolamBoard })));
+import { FieldKitDialog, keptSheet, ScanDialog } from '../PhoneCapture';
+import { KolamBoard } from '../Activities';
 
 // A pinned Library tool opens as the Library opens its packages.
 if (typeof window !== 'undefined') {
@@ -47,7 +44,7 @@ export function Make() {
   const lib = useStudio((s) => s.lib);
   const [pins, setPins] = useState<Pin[]>([]);
   const [saves, setSaves] = useState<(Take | null)[]>([]);
-  const [open, setOpen] = useState<'field' | 'kolam' | null>(null);
+  const [open, setOpen] = useState<'field' | 'scan' | 'kolam' | null>(null);
   const user = useStudio((s) => s.myUser);
   useEffect(() => {
     let live = true;
@@ -84,10 +81,18 @@ export function Make() {
     for (const t of Array.isArray((e as { tools?: unknown }).tools) ? (e as { tools: { id?: unknown; name?: unknown }[] }).tools : [])
       if (typeof t.id === 'string') envTools.set(t.id, typeof t.name === 'string' && t.name ? t.name : t.id);
 
+  const canScan = !!(lastCourse && user);
   useEffect(() => {
-    const decl = studioBar.declare({ to: ['me', 'ask'], toDefault: 'me', course: lastCourse, placeholder: translate('mk.ph') });
+    const decl = studioBar.declare({
+      to: ['me', 'ask'],
+      toDefault: 'me',
+      course: lastCourse,
+      placeholder: translate('mk.ph'),
+      // a sketch scanned with the phone lands on the course's Easel sheet
+      actions: canScan ? [{ cmd: 'scan', label: translate('phc.scan'), run: () => setOpen('scan') }] : [],
+    });
     return () => decl.remove();
-  }, [lastCourse]);
+  }, [lastCourse, canScan]);
 
   const toolRows: ToolRow[] = [
     lastCourse ? { id: 'easel', label: translate('easel.title'), run: () => openEasel(lastCourse) } : null,
@@ -95,7 +100,7 @@ export function Make() {
     envTools.has('design') ? { id: 'design', label: envTools.get('design')!, run: () => go({ kind: 'tool', id: 'design' }) } : null,
     // The field kit lands on the course's Easel sheet; the kolam board needs nothing.
     lastCourse && user ? { id: 'fieldkit', label: translate('phc.field'), run: () => setOpen('field') } : null,
-    { id: 'kolam', label: translate('kol.title'), run: () => setOpen('kolam') },
+    { id: 'kolam-board', label: translate('kol.title'), run: () => setOpen('kolam') },
     ...pinnedPackages(lib, readLibrary(lib)).map((p) => ({
       id: p.id,
       label: p.name,
@@ -177,9 +182,11 @@ export function Make() {
         </section>
       )}
       {open && (
-        <Suspense fallback={null}>
+        <>
           {open === 'field' && sheet && lastCourse ? (
             <FieldKitDialog course={lastCourse} sheet={sheet} anchorKey={`${user}\n${lastCourse}`} close={() => setOpen(null)} />
+          ) : open === 'scan' && sheet && lastCourse ? (
+            <ScanDialog course={lastCourse} sheet={sheet} close={() => setOpen(null)} />
           ) : (
             <Dialog title={translate('kol.title')} className="act-kolam-dialog">
               <KolamBoard />
@@ -190,7 +197,7 @@ export function Make() {
               </DialogFoot>
             </Dialog>
           )}
-        </Suspense>
+        </>
       )}
       <section>
         <h2 className="set-label">{translate('pl.latest')}</h2>
