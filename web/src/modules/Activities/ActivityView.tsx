@@ -256,7 +256,7 @@ function SketchRounds({ activity, skew, now, items, add }: { activity: Activity;
   const next = Array.from({ length: total }, (_, i) => i + 1).find((n) => !sent.current.has(n));
   return (
     <section className="act-sketch" data-act="sketch" data-round={round ?? ''}>
-      <p className="sr-only" role="status" aria-live="polite">
+      <p className="vh" role="status" aria-live="polite">
         {said}
       </p>
       {round !== null ? (
