@@ -3,19 +3,14 @@
 #include <chrono>
 
 #include "platform/crypto.h"
+#include "support/office_answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
+using office_answers::reply;
 
 namespace {
 constexpr std::string_view kApi = "/kelm-api";
-
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
 
 long long now_sec() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -8,6 +8,7 @@ import { activityCalls, actError, isConflict, type AddBody } from './api';
 import { useActivity, useSecondClock } from './hooks';
 import { anytimeRound, chainPrompt, clockText, corpseSlot, isOpen, secondsLeft, shuffled, sketchRound, type Activity, type ActivityItem } from './rules';
 import { KolamBoard, Pad, type KolamHandle, type PadHandle } from './Canvases';
+import { TeacherButtons } from './teacher';
 
 export const HERE_EVERY_MS = 60_000;
 const PROMPTS = ['act.p1', 'act.p2', 'act.p3', 'act.p4', 'act.p5'];
@@ -89,7 +90,11 @@ export function ActivityView({ slug, title, close }: { slug: string; title?: str
       {role === 'instructor' ? (
         <>
           <p className="v3-sub">{translate('act.instructorNote')}</p>
-          <TeacherActions slug={slug} activity={a} open={open} onError={setError} reread={reread} />
+          {open && (
+            <div className="v3-btns">
+              <TeacherButtons slug={slug} activity={a} onError={setError} reread={reread} />
+            </div>
+          )}
         </>
       ) : (
         open &&
@@ -143,32 +148,6 @@ function Shell({ title, close, children }: { title: string; close: () => void; c
       </header>
       {children}
     </section>
-  );
-}
-
-function TeacherActions({ slug, activity, open, onError, reread }: { slug: string; activity: Activity; open: boolean; onError: (t: string) => void; reread: () => void }) {
-  if (!open) return null;
-  const run = (call: () => Promise<unknown>) =>
-    call().then(
-      () => reread(),
-      (e: unknown) => onError(actError(e)),
-    );
-  return (
-    <div className="v3-btns">
-      {activity.kind === 'corpse' && !activity.unfolded && (
-        <button type="button" className="pane-btn" onClick={() => void run(() => activityCalls.unfold(slug))}>
-          {translate('act.unfold')}
-        </button>
-      )}
-      <button
-        type="button"
-        className="pane-btn"
-        data-act="end"
-        onClick={() => void confirmDialog(translate('act.endAsk')).then((yes) => void (yes && run(() => activityCalls.end(slug))))}
-      >
-        {translate('act.endNow')}
-      </button>
-    </div>
   );
 }
 

@@ -7,6 +7,7 @@ import { confirmDialog, Empty, useStudio } from '../../frame/kit3';
 import { pulse } from '../Teaching';
 import { activities, activityCalls, actError, readCharrette, type StartBody } from './api';
 import { useActivity, useSecondClock } from './hooks';
+import { TeacherButtons } from './teacher';
 import { charretteLate, charretteLeft, clockText, isOpen, secondsLeft, type ActivityKind, type Charrette } from './rules';
 
 const KINDS: ActivityKind[] = ['sketch', 'corpse', 'words', 'jugaad', 'kolam', 'walk'];
@@ -73,20 +74,7 @@ export function ActivityStart({ slug }: { slug: string }) {
           <button type="button" className="primary" data-act="open" onClick={() => openView(slug)}>
             {translate('act.openIt')}
           </button>
-          {a.kind === 'corpse' && !a.unfolded && (
-            <button type="button" className="pane-btn" disabled={busy} onClick={() => void run(() => activityCalls.unfold(slug))}>
-              {translate('act.unfold')}
-            </button>
-          )}
-          <button
-            type="button"
-            className="pane-btn"
-            data-act="end"
-            disabled={busy}
-            onClick={() => void confirmDialog(translate('act.endAsk')).then((yes) => void (yes && run(() => activityCalls.end(slug))))}
-          >
-            {translate('act.endNow')}
-          </button>
+          <TeacherButtons slug={slug} activity={a} onError={setError} reread={reread} />
         </div>
         {error && <p role="alert">{error}</p>}
       </div>
