@@ -3,10 +3,9 @@
 // and, when the round closes, the drawing reaches the double on its own and shows on the shared sheet. A student
 // opens the field kit from Make: its QR code shows, and the photo the double reports lands on the course's Easel
 // sheet on disk. Each person's studio runs in a process of its own.
-#include <gtest/gtest.h>
-
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,7 +34,8 @@ constexpr const char* kRefreshVar = "KELM_ACTIVITY_REFRESH";
 constexpr const char* kCourse = "form-101";
 // A 48 × 36 PNG of one colour, as a phone's photo would arrive in base64.
 constexpr const char* kPhoto =
-    "iVBORw0KGgoAAAANSUhEUgAAADAAAAAkCAIAAABAJy5dAAAAM0lEQVR42u3OAQkAAAgDsAczmAENZg2FwQIs03VKhISEhISEhISEhISEhISEhISEhD6FFksX6ohOydnDAAAAAElFTkSuQmCC";
+    "iVBORw0KGgoAAAANSUhEUgAAADAAAAAkCAIAAABAJy5dAAAAM0lEQVR42u3OAQkAAAgDsAczmAENZg2FwQIs03VKhISEhISEhISEhISEhISEhISEhD"
+    "6FFksX6ohOydnDAAAAAElFTkSuQmCC";
 
 const char* phase_home() {
   return std::getenv(kHomeVar);
@@ -163,8 +163,8 @@ TEST(ActivityPhase, FieldKitPlacesThePhotosPicture) {
   ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.phc svg.v3-qr');", 20s)) << text_of(run, ".phc");
   EXPECT_NE(text_of(run, ".phc").find("Waiting for the phone"), std::string::npos) << text_of(run, ".phc");
   EXPECT_TRUE(run.save_screen("phone-code"));
-  ASSERT_TRUE(wait_shell_js(run, "return document.querySelector('[data-phc=status]')?.innerText === '1 arrived on the Easel.';",
-                            30s))
+  ASSERT_TRUE(wait_shell_js(
+      run, "return document.querySelector('[data-phc=status]')?.innerText === '1 arrived on the Easel.';", 30s))
       << text_of(run, ".phc");
   EXPECT_TRUE(run.save_screen("phone-placed"));
   Json sheet = kelm::testing::page_call(run, "easel_load", {{"user", "sam"}, {"room", kCourse}});
@@ -188,8 +188,8 @@ struct Double {
 // Runs one phase as `user` on a home of its own.
 int phase(Double& d, const std::string& name, const std::string& user) {
   TempDir home;
-  return kelm::testing::run_tests_in_new_process(name, {{kHomeVar, home.path().string()},
-                                                        {kRefreshVar, d.service.issue_refresh(user)}});
+  return kelm::testing::run_tests_in_new_process(
+      name, {{kHomeVar, home.path().string()}, {kRefreshVar, d.service.issue_refresh(user)}});
 }
 
 TEST(ActivitySketch, StartedByATeacherJoinedByAStudentAndTheRoundCloses) {

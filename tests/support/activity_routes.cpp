@@ -17,7 +17,8 @@ long long now_sec() {
 }
 
 long long now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // The preferred_username of the bearer token the double's sign-in service issued; empty when there is none.
@@ -102,11 +103,13 @@ std::optional<CourseServer::Answer> ActivityRoutes::serve(const CourseServer::Se
   std::lock_guard l(m_);
   if (path == "/v1/me") return reply(200, {{"username", user}, {"name", user}});
   if (path == "/v1/courses")
-    return reply(200, {{"courses", json::array({{{"slug", course_}, {"title", title_}, {"teaching", user == teacher_}}})}});
+    return reply(200,
+                 {{"courses", json::array({{{"slug", course_}, {"title", title_}, {"teaching", user == teacher_}}})}});
   const std::string base = "/v1/courses/" + course_;
   json body = json::parse(s.body, nullptr, false);
   if (s.method == "POST") posts_.push_back({user, std::string(path), body});
-  if (path == base + "/pulse") return reply(200, {{"charrette", nullptr}, {"activity", nullptr}, {"presence", nullptr}});
+  if (path == base + "/pulse")
+    return reply(200, {{"charrette", nullptr}, {"activity", nullptr}, {"presence", nullptr}});
   if (path == base + "/activity" && s.method == "GET") return reply(200, answer_for(user));
   if (path == base + "/activity" && s.method == "POST") {
     if (!body.is_object()) return reply(400, {{"message", "not an object"}});

@@ -156,6 +156,7 @@ export function Live({ teaching }: { teaching: boolean }) {
   const startSlug = startCourse || courses[0]?.slug || '';
   const startWalk = walls.walks.find((w) => w.slug === startSlug);
   const myWalls = walls.walls.filter((w) => courses.some((c) => c.slug === w.slug));
+  const openStartWall = () => setLayer({ kind: 'wall', course: walls.walls.find((w) => w.slug === startSlug) ?? { slug: startSlug, title: titleOf(startSlug), items: [] } });
 
   if (layer) return <LiveLayer layer={layer} picture={layer.kind === 'pin' ? pictures[pinPath(layer.pin)] : undefined} close={() => setLayer(null)} />;
 
@@ -195,16 +196,12 @@ export function Live({ teaching }: { teaching: boolean }) {
             <button type="button" className="pane-btn" disabled={!startWalk} onClick={() => startWalk && setLayer({ kind: 'walk', course: startWalk })}>
               {translate('teach.walk')}
             </button>
-            <button
-              type="button"
-              className="pane-btn"
-              onClick={() => setLayer({ kind: 'wall', course: walls.walls.find((w) => w.slug === startSlug) ?? { slug: startSlug, title: titleOf(startSlug), items: [] } })}
-            >
+            <button type="button" className="pane-btn" onClick={openStartWall}>
               {translate('teach.wall')}
             </button>
           </div>
           {startSlug && <ActivityStart key={startSlug} slug={startSlug} />}
-          {startSlug && <CharrettePanel key={`c-${startSlug}`} slug={startSlug} courseTitle={titleOf(startSlug)} />}
+          {startSlug && <CharrettePanel key={`c-${startSlug}`} slug={startSlug} courseTitle={titleOf(startSlug)} openWall={openStartWall} />}
         </section>
       )}
       <section className="pl-pins">
