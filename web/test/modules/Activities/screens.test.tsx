@@ -150,10 +150,14 @@ describe('the activity view', () => {
     // Without the skew this round would not have begun.
     expect(document.querySelector('[data-act=sketch] h3')!.textContent).toMatch(/^Round 1 of 5: A chair, as it is · 00:1[456]$/);
     draw();
-    await act(() => vi.advanceTimersByTimeAsync(14_000));
+    // a second at a time, as the clock is redrawn
+    const seconds = async (n: number) => {
+      for (let i = 0; i < n; i++) await act(() => vi.advanceTimersByTimeAsync(1_000));
+    };
+    await seconds(14);
     expect(state.posts).toEqual([]);
     // the round closes 20 s after its start; the next one begins 5 s later
-    await act(() => vi.advanceTimersByTimeAsync(4_000));
+    await seconds(4);
     expect(state.posts).toEqual([{ action: 'add', type: 'sketch', round: 1, img: 'SKETCH' }]);
     await act(() => vi.advanceTimersByTimeAsync(30_000));
     expect(state.posts).toHaveLength(1);
