@@ -101,7 +101,7 @@ std::optional<CourseServer::Answer> ActivityRoutes::serve(const CourseServer::Se
   path.remove_prefix(kApi.size());
   const std::string user = user_of(s);
   std::lock_guard l(m_);
-  if (path == "/v1/me") return reply(200, {{"username", user}, {"name", user}});
+  if (path == "/v1/me") return reply(200, {{"username", user}, {"name", user}, {"play", true}});
   if (path == "/v1/courses")
     return reply(200,
                  {{"courses", json::array({{{"slug", course_}, {"title", title_}, {"teaching", user == teacher_}}})}});

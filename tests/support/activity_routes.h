@@ -1,7 +1,7 @@
 #pragma once
 // Class activities and phone captures on the HTTPS double for one course. The person is read from the bearer token
 // (its preferred_username): the teacher given here is the course's instructor, anyone else a student. It answers
-// who is signed in (GET /v1/me), the course list (GET /v1/courses, teaching for the teacher), the course's live pulse
+// who is signed in (GET /v1/me, with the play switch on), the course list (GET /v1/courses, teaching for the teacher), the course's live pulse
 // (no charrette), the activity with its items (GET /v1/courses/<slug>/activity?items=1, with the server's `now`),
 // starts, adds, take-backs, unfolds and ends (POST .../activity), presence (POST .../activity/here), item pictures,
 // and the field kit and scan captures (POST .../field and .../scan, polled by id, ended by POST .../end), whose next

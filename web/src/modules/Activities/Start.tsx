@@ -6,7 +6,7 @@ import { currentLocale, translate } from '../../i18n/lang';
 import { confirmDialog, Empty, useStudio } from '../../frame/kit3';
 import { pulse } from '../Teaching';
 import { activities, activityCalls, actError, readCharrette, type StartBody } from './api';
-import { useActivity, useSecondClock } from './hooks';
+import { useActivity, usePlay, useSecondClock } from './hooks';
 import { TeacherButtons } from './teacher';
 import { charretteLate, charretteLeft, clockText, isOpen, secondsLeft, type ActivityKind, type Charrette } from './rules';
 
@@ -349,7 +349,8 @@ const noteOf = (a: { kind: ActivityKind; object?: string }) => translate('act.no
 
 /** Live's bands: each course's open live activity, and the running charrettes. */
 export function ActivityBands({ courses }: { courses: { slug: string; title: string }[] }) {
-  const open = useCourseActivities(courses).filter((x) => x.activity.mode === 'live');
+  const play = usePlay();
+  const open = useCourseActivities(play ? courses : []).filter((x) => x.activity.mode === 'live');
   return (
     <>
       {open.map((x) => (
@@ -369,7 +370,9 @@ export function ActivityBands({ courses }: { courses: { slug: string; title: str
 
 /** A learner's open activities that are not live, each opening its view. */
 export function LearnerActivities({ courses }: { courses: { slug: string; title: string }[] }) {
-  const open = useCourseActivities(courses).filter((x) => x.activity.mode !== 'live');
+  const play = usePlay();
+  const open = useCourseActivities(play ? courses : []).filter((x) => x.activity.mode !== 'live');
+  if (!play) return null;
   return (
     <section className="pl-activities">
       <h2 className="set-label">{translate('lv.activities')}</h2>

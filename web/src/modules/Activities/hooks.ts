@@ -1,5 +1,7 @@
 // The activity of a course as a screen holds it: the cache read and polled, and the clock of a live activity.
 import { useCallback, useEffect, useState } from 'react';
+import { api } from '../../frame/apiCore';
+import { onPersonReset } from '../../frame/kit3';
 import { activities, pollWhileVisible } from './api';
 import { isOpen, type Cached } from './rules';
 
@@ -40,3 +42,42 @@ export function useSecondClock(on: boolean): number {
   return on ? now : Date.now();
 }
 
+
+// The play switch: activities are shown only while it is on. It follows the `play` flag of the person's /v1/me
+// answer and is off until that says true; "kelm-play" tells the page when it changes.
+let play = false;
+let asked: Promise<void> | null = null;
+
+export function readPlay(me: () => Promise<unknown> = () => api('/v1/me')): Promise<void> {
+  asked ??= me().then(
+    (r) => {
+      const on = !!r && typeof r === 'object' && (r as { play?: unknown }).play === true;
+      if (on !== play) {
+        play = on;
+        window.dispatchEvent(new CustomEvent('kelm-play', { detail: on }));
+      }
+    },
+    () => {
+      asked = null;
+    },
+  );
+  return asked;
+}
+
+/** Forgets the switch (a new person, or a test). */
+export function resetPlay(): void {
+  play = false;
+  asked = null;
+}
+onPersonReset(resetPlay);
+
+export function usePlay(): boolean {
+  const [on, setOn] = useState(play);
+  useEffect(() => {
+    const changed = () => setOn(play);
+    window.addEventListener('kelm-play', changed);
+    void readPlay().then(changed);
+    return () => window.removeEventListener('kelm-play', changed);
+  }, []);
+  return on;
+}

@@ -2,5 +2,5 @@
 export * from './rules';
 export { activities, activityCalls, pollWhileVisible } from './api';
 export { ActivityStart, ActivityBands, LearnerActivities, CharrettePanel, CharretteChip, RunningCharrettes, ActivityHost } from './Start';
-export { useActivity, LIVE_POLL_MS, QUIET_POLL_MS } from './hooks';
+export { useActivity, usePlay, readPlay, resetPlay, LIVE_POLL_MS, QUIET_POLL_MS } from './hooks';
 export { KolamBoard } from './Canvases';

@@ -5,6 +5,7 @@ import { ActivityView } from '../../../src/modules/Activities/ActivityView';
 import { lastDays, startBody } from '../../../src/modules/Activities/Start';
 import { drawKolam, type Ctx } from '../../../src/modules/Activities/draw';
 import { actError } from '../../../src/modules/Activities/api';
+import { readPlay, resetPlay } from '../../../src/modules/Activities/hooks';
 import type { ActivityAnswer } from '../../../src/modules/Activities/rules';
 import { makeFakeCore } from '../../frame/fakeCore';
 
@@ -238,5 +239,21 @@ describe('the activity view', () => {
     await act(async () => (document.querySelector('.confirm-card button.primary') as HTMLButtonElement).click());
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(state.posts).toEqual([{ action: 'end' }]);
+  });
+});
+
+describe('the play switch', () => {
+  afterEach(() => resetPlay());
+
+  it('is off until /v1/me says play is true, and tells the page once it changes', async () => {
+    const heard: unknown[] = [];
+    const on = (e: Event) => heard.push((e as CustomEvent).detail);
+    window.addEventListener('kelm-play', on);
+    await readPlay(async () => ({ username: 'sam' }));
+    resetPlay();
+    await readPlay(async () => ({ username: 'sam', play: true }));
+    await readPlay(async () => ({ play: false }));
+    window.removeEventListener('kelm-play', on);
+    expect(heard).toEqual([true]);
   });
 });
