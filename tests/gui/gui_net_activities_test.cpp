@@ -3,8 +3,6 @@
 // and, when the round closes, the drawing reaches the double on its own and shows on the shared sheet. A student
 // opens the field kit from Make: its QR code shows, and the photo the double reports lands on the course's Easel
 // sheet on disk. Each person's studio runs in a process of its own.
-#include <X11/extensions/XTest.h>
-#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +16,10 @@
 #include "support/companion_page.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
+
+// X11 last: its macros (None, Bool) would break the test framework's headers.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 using namespace kelm;
 using kelm::testing::click_element;
