@@ -7,7 +7,7 @@ import { confirmDialog, Empty, useStudio } from '../../frame/kit3';
 import { pulse } from '../Teaching';
 import { activities, activityCalls, actError, readCharrette, type StartBody } from './api';
 import { useActivity, usePlay, useSecondClock } from './hooks';
-import { TeacherButtons } from './teacher';
+import { TeacherButtons, useRun } from './teacher';
 import { charretteLate, charretteLeft, clockText, isOpen, secondsLeft, type ActivityKind, type Charrette } from './rules';
 
 const KINDS: ActivityKind[] = ['sketch', 'corpse', 'words', 'jugaad', 'kolam', 'walk'];
@@ -48,19 +48,7 @@ export function ActivityStart({ slug }: { slug: string }) {
   const [group, setGroup] = useState<'class' | 'teams' | 'mixed'>('class');
   const [object, setObject] = useState('');
   const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-  const run = async (call: () => Promise<unknown>) => {
-    setBusy(true);
-    setError('');
-    try {
-      await call();
-    } catch (e) {
-      setError(actError(e));
-    } finally {
-      setBusy(false);
-      reread();
-    }
-  };
+  const { busy, run } = useRun(setError, reread);
 
   if (running && a) {
     return (

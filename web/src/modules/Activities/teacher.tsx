@@ -5,7 +5,8 @@ import { confirmDialog } from '../../frame/kit3';
 import { activityCalls, actError } from './api';
 import type { Activity } from './rules';
 
-export function TeacherButtons({ slug, activity, onError, reread }: { slug: string; activity: Activity; onError: (text: string) => void; reread: () => void }) {
+/** One call at a time: its failure shown through `onError`, the activity read again either way. */
+export function useRun(onError: (text: string) => void, reread: () => void) {
   const [busy, setBusy] = useState(false);
   const run = async (call: () => Promise<unknown>) => {
     setBusy(true);
@@ -19,6 +20,11 @@ export function TeacherButtons({ slug, activity, onError, reread }: { slug: stri
       reread();
     }
   };
+  return { busy, run };
+}
+
+export function TeacherButtons({ slug, activity, onError, reread }: { slug: string; activity: Activity; onError: (text: string) => void; reread: () => void }) {
+  const { busy, run } = useRun(onError, reread);
   return (
     <>
       {activity.kind === 'corpse' && !activity.unfolded && (
