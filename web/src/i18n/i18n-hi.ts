@@ -7,6 +7,9 @@ import { GH_HI } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_HI } from './shelf';
 import { CRM_HI } from './critRoom';
+// Class activities and phone capture
+import { ACT_HI } from './activities';
+import { PHC_HI } from './phoneCapture';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2880,5 +2883,6 @@ export const HI: Record<string, string> = {
   ...VER_HI,
   ...GH_HI,
   ...SHELF_HI,
+  // Class activities and phone capture
   ...CRM_HI,
 };

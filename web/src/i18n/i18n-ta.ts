@@ -7,6 +7,9 @@ import { GH_TA } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_TA } from './shelf';
 import { CRM_TA } from './critRoom';
+// Class activities and phone capture
+import { ACT_TA } from './activities';
+import { PHC_TA } from './phoneCapture';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2877,5 +2880,6 @@ export const TA: Record<string, string> = {
   ...VER_TA,
   ...GH_TA,
   ...SHELF_TA,
+  // Class activities and phone capture
   ...CRM_TA,
 };

@@ -7,6 +7,9 @@ import { GH_TE } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_TE } from './shelf';
 import { CRM_TE } from './critRoom';
+// Class activities and phone capture
+import { ACT_TE } from './activities';
+import { PHC_TE } from './phoneCapture';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2877,5 +2880,6 @@ export const TE: Record<string, string> = {
   ...VER_TE,
   ...GH_TE,
   ...SHELF_TE,
+  // Class activities and phone capture
   ...CRM_TE,
 };

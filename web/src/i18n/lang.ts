@@ -34,6 +34,9 @@ import { CRM_EN } from './critRoom';
 import { OL_EN } from './officeLists';
 // School setup, roles' invitations, the acting Head, visiting queries
 import { OS_EN } from './officeSetup';
+// Class activities and phone capture
+import { ACT_EN } from './activities';
+import { PHC_EN } from './phoneCapture';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -54,7 +57,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN, ...SHELF_EN, ...CRM_EN, ...OL_EN, ...OS_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN, ...SHELF_EN, ...CRM_EN, ...OL_EN, ...OS_EN, ...ACT_EN, ...PHC_EN },
   hi: {},
   ta: {},
   te: {},

@@ -1,2 +1,6 @@
 // Class activities and the charrette.
 export * from './rules';
+export { activities, activityCalls, pollWhileVisible } from './api';
+export { ActivityStart, ActivityBands, LearnerActivities, CharrettePanel, CharretteChip, RunningCharrettes, ActivityHost } from './Start';
+export { useActivity, usePlay, readPlay, resetPlay, LIVE_POLL_MS, QUIET_POLL_MS } from './hooks';
+export { KolamBoard } from './Canvases';

@@ -29,6 +29,8 @@ import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
 import { AsidePanel } from './AsidePanel';
 import { ConsentCover } from './askMounts';
+// Class activities
+import { ActivityHost } from '../Activities';
 
 // The Library's ask dialog loads with the Library, when a tool first asks.
 const LibraryAskDialog = lazy(() => import('../Library').then((m) => ({ default: m.LibraryAskDialog })));
@@ -186,6 +188,7 @@ export function App() {
       <PageServices />
       <EaselOutlet />
       <ConsentCover />
+      <ActivityHost />
     </Frame>
   );
 }

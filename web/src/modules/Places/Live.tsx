@@ -15,6 +15,8 @@ import { cropPicture, focusGroups, marksCrop, readPins, readWalls, type Pin, typ
 import { LiveLayer, marksLine, type Layer, type Look } from './LiveLayer';
 import { renderSheetPicture } from '../walk';
 import { loadProof, talkOpen, type ProofTalk } from '../LessonRoom';
+// Class activities and the charrette
+import { ActivityBands, ActivityStart, CharrettePanel, LearnerActivities } from '../Activities';
 
 const CLOCK_MS = 30_000;
 const errorWords = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
@@ -154,6 +156,7 @@ export function Live({ teaching }: { teaching: boolean }) {
   const startSlug = startCourse || courses[0]?.slug || '';
   const startWalk = walls.walks.find((w) => w.slug === startSlug);
   const myWalls = walls.walls.filter((w) => courses.some((c) => c.slug === w.slug));
+  const openStartWall = () => setLayer({ kind: 'wall', course: walls.walls.find((w) => w.slug === startSlug) ?? { slug: startSlug, title: titleOf(startSlug), items: [] } });
 
   if (layer) return <LiveLayer layer={layer} picture={layer.kind === 'pin' ? pictures[pinPath(layer.pin)] : undefined} close={() => setLayer(null)} />;
 
@@ -176,6 +179,7 @@ export function Live({ teaching }: { teaching: boolean }) {
           </div>
         );
       })}
+      <ActivityBands courses={courses} />
 
       {teaching && courses.length > 0 && (
         <section className="pl-start">
@@ -192,14 +196,12 @@ export function Live({ teaching }: { teaching: boolean }) {
             <button type="button" className="pane-btn" disabled={!startWalk} onClick={() => startWalk && setLayer({ kind: 'walk', course: startWalk })}>
               {translate('teach.walk')}
             </button>
-            <button
-              type="button"
-              className="pane-btn"
-              onClick={() => setLayer({ kind: 'wall', course: walls.walls.find((w) => w.slug === startSlug) ?? { slug: startSlug, title: titleOf(startSlug), items: [] } })}
-            >
+            <button type="button" className="pane-btn" onClick={openStartWall}>
               {translate('teach.wall')}
             </button>
           </div>
+          {startSlug && <ActivityStart key={startSlug} slug={startSlug} />}
+          {startSlug && <CharrettePanel key={`c-${startSlug}`} slug={startSlug} courseTitle={titleOf(startSlug)} openWall={openStartWall} />}
         </section>
       )}
       <section className="pl-pins">
@@ -285,6 +287,8 @@ export function Live({ teaching }: { teaching: boolean }) {
           </ul>
         )}
       </section>
+
+      {!teaching && <LearnerActivities courses={courses} />}
 
       {allLooks.length > 0 && (
         <section className="pl-looks">

@@ -1,5 +1,5 @@
 // Make: the person's briefs, their tools and their latest takes.
-import { lazy, Suspense, useEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { invoke } from '../../platform';
 import { api } from '../../frame/apiCore';
@@ -12,6 +12,9 @@ import { courseColour } from '../HomeDesk';
 import { readCourses, readInbox, readLibrary, type InboxThing } from './courses';
 import { readPins, type Pin } from './pins';
 import { agoText, EASEL_PICTURE, latestTakes, newestEaselSave, pinnedPackages, type Take } from './make';
+import { Dialog, DialogFoot } from '../../frame/kit3';
+import { FieldKitDialog, keptSheet, ScanDialog } from '../PhoneCapture';
+import { KolamBoard } from '../Activities';
 
 // A pinned Library tool opens as the Library opens its packages.
 if (typeof window !== 'undefined') {
@@ -44,6 +47,8 @@ export function Make() {
   const [saves, setSaves] = useState<(Take | null)[]>([]);
   // A course's versions screen shown over Make.
   const [versionsOf, setVersionsOf] = useState<string | null>(null);
+  const [open, setOpen] = useState<'field' | 'scan' | 'kolam' | null>(null);
+  const user = useStudio((s) => s.myUser);
   useEffect(() => {
     let live = true;
     api<unknown>('/v1/pins').then((r) => live && setPins(readPins(r)), () => {});
@@ -79,16 +84,27 @@ export function Make() {
     for (const t of Array.isArray((e as { tools?: unknown }).tools) ? (e as { tools: { id?: unknown; name?: unknown }[] }).tools : [])
       if (typeof t.id === 'string') envTools.set(t.id, typeof t.name === 'string' && t.name ? t.name : t.id);
 
+  const canScan = !!(lastCourse && user);
   useEffect(() => {
-    const decl = studioBar.declare({ to: ['me', 'ask'], toDefault: 'me', course: lastCourse, placeholder: translate('mk.ph') });
+    const decl = studioBar.declare({
+      to: ['me', 'ask'],
+      toDefault: 'me',
+      course: lastCourse,
+      placeholder: translate('mk.ph'),
+      // a sketch scanned with the phone lands on the course's Easel sheet
+      actions: canScan ? [{ cmd: 'scan', label: translate('phc.scan'), run: () => setOpen('scan') }] : [],
+    });
     return () => decl.remove();
-  }, [lastCourse]);
+  }, [lastCourse, canScan]);
 
   const toolRows: ToolRow[] = [
     lastCourse ? { id: 'easel', label: translate('easel.title'), run: () => openEasel(lastCourse) } : null,
     lastCourse ? { id: 'compare', label: translate('pl.compare'), run: () => setVersionsOf(lastCourse) } : null,
     envTools.has('sketch') ? { id: 'sketch', label: envTools.get('sketch')!, run: () => go({ kind: 'tool', id: 'sketch' }) } : null,
     envTools.has('design') ? { id: 'design', label: envTools.get('design')!, run: () => go({ kind: 'tool', id: 'design' }) } : null,
+    // The field kit lands on the course's Easel sheet; the kolam board needs nothing.
+    lastCourse && user ? { id: 'fieldkit', label: translate('phc.field'), run: () => setOpen('field') } : null,
+    { id: 'kolam-board', label: translate('kol.title'), run: () => setOpen('kolam') },
     ...pinnedPackages(lib, readLibrary(lib)).map((p) => ({
       id: p.id,
       label: p.name,
@@ -102,6 +118,7 @@ export function Make() {
     { label: translate('bf.writeAbout'), action: () => studioBar.ops.write({ about: { label: t.label, kind: 'make', slug: lastCourse } }) },
   ];
 
+  const sheet = useMemo(() => (user && lastCourse ? keptSheet(user, lastCourse) : null), [user, lastCourse]);
   const takes = latestTakes(pins, saves);
   const now = Date.now();
   const openTake = (t: Take) => {
@@ -167,6 +184,24 @@ export function Make() {
             ))}
           </ul>
         </section>
+      )}
+      {open && (
+        <>
+          {open === 'field' && sheet && lastCourse ? (
+            <FieldKitDialog course={lastCourse} sheet={sheet} anchorKey={`${user}\n${lastCourse}`} close={() => setOpen(null)} />
+          ) : open === 'scan' && sheet && lastCourse ? (
+            <ScanDialog course={lastCourse} sheet={sheet} close={() => setOpen(null)} />
+          ) : (
+            <Dialog title={translate('kol.title')} className="act-kolam-dialog">
+              <KolamBoard />
+              <DialogFoot>
+                <button type="button" className="pane-btn" data-dismiss onClick={() => setOpen(null)}>
+                  {translate('act.close')}
+                </button>
+              </DialogFoot>
+            </Dialog>
+          )}
+        </>
       )}
       <section>
         <h2 className="set-label">{translate('pl.latest')}</h2>
