@@ -122,7 +122,6 @@ export const ACT_EN: Record<string, string> = {
   'lv.activities': "Class activities",
   'lv.actSub': "Open until a day: join when it suits you",
   'lv.noActivities': "No class activity is open in your courses.",
-  'look.signedOut': "You are signed out. Sign in again to see this.",
 };
 
 export const ACT_HI: Record<string, string> = {
@@ -248,7 +247,6 @@ export const ACT_HI: Record<string, string> = {
   'lv.activities': "कक्षा गतिविधियाँ",
   'lv.actSub': "किसी दिन तक खुली: जब सुविधा हो तब जुड़ें",
   'lv.noActivities': "आपके कोर्सों में कोई कक्षा गतिविधि खुली नहीं है।",
-  'look.signedOut': "आप साइन आउट हैं। इसे देखने के लिए फिर से साइन इन करें।",
 };
 
 export const ACT_TA: Record<string, string> = {
@@ -374,7 +372,6 @@ export const ACT_TA: Record<string, string> = {
   'lv.activities': "வகுப்புச் செயல்பாடுகள்",
   'lv.actSub': "ஒரு நாள் வரை திறந்திருக்கும்: வசதிப்படும்போது சேருங்கள்",
   'lv.noActivities': "உங்கள் பாடங்களில் எந்த வகுப்புச் செயல்பாடும் திறந்திருக்கவில்லை.",
-  'look.signedOut': "நீங்கள் வெளியேறியுள்ளீர்கள். இதைப் பார்க்க மீண்டும் உள்நுழையுங்கள்.",
 };
 
 export const ACT_TE: Record<string, string> = {
@@ -500,5 +497,4 @@ export const ACT_TE: Record<string, string> = {
   'lv.activities': "తరగతి కార్యకలాపాలు",
   'lv.actSub': "ఒక రోజు వరకు తెరిచి ఉంటాయి: మీకు వీలైనప్పుడు చేరండి",
   'lv.noActivities': "మీ కోర్సుల్లో ఏ తరగతి కార్యకలాపం తెరిచి లేదు.",
-  'look.signedOut': "మీరు సైన్ అవుట్ అయ్యారు. దీన్ని చూడటానికి మళ్లీ సైన్ ఇన్ చేయండి.",
 };

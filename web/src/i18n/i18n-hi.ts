@@ -2885,4 +2885,6 @@ export const HI: Record<string, string> = {
   ...SHELF_HI,
   // Class activities and phone capture
   ...CRM_HI,
+  ...ACT_HI,
+  ...PHC_HI,
 };

@@ -2882,4 +2882,6 @@ export const TA: Record<string, string> = {
   ...SHELF_TA,
   // Class activities and phone capture
   ...CRM_TA,
+  ...ACT_TA,
+  ...PHC_TA,
 };

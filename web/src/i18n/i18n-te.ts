@@ -2882,4 +2882,6 @@ export const TE: Record<string, string> = {
   ...SHELF_TE,
   // Class activities and phone capture
   ...CRM_TE,
+  ...ACT_TE,
+  ...PHC_TE,
 };
