@@ -255,9 +255,10 @@ export function makeLabDraft(to: string, subject: string, body: string, file: La
 // --- rescue saves of what came from the phone but could not be placed ---
 
 /** The file name of a field-kit item by its type. */
-export function fieldFileName(type: string): string {
-  const t = type.toLowerCase();
-  const ext = t.includes('png') ? 'png' : /webm|ogg/.test(t) ? 'webm' : /mp4|m4a|aac/.test(t) ? 'm4a' : 'jpg';
+export function fieldFileName(type: string, mime?: string): string {
+  // The extension follows what the item holds (a voice note's mime), not what kind of item it is.
+  const m = (mime ?? '').toLowerCase();
+  const ext = m.includes('png') ? 'png' : /webm|ogg/.test(m) ? 'webm' : /mp4|m4a|aac/.test(m) ? 'm4a' : 'jpg';
   return `field-${type.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-|-$/g, '') || 'item'}.${ext}`;
 }
 
@@ -267,10 +268,10 @@ export function rescuePhoto(data: string, io: Invoke = call): Promise<string | n
 }
 
 /** Field-kit items kept in the lab folder; answers how many were saved. */
-export async function rescueFieldItems(items: readonly { type: string; data: string }[], io: Invoke = call): Promise<number> {
+export async function rescueFieldItems(items: readonly { type: string; mime?: string; data: string }[], io: Invoke = call): Promise<number> {
   let saved = 0;
   for (const i of items) {
-    if (await saveLabFile(fieldFileName(i.type), i.data, io).then(() => true, () => false)) saved++;
+    if (await saveLabFile(fieldFileName(i.type, i.mime), i.data, io).then(() => true, () => false)) saved++;
   }
   return saved;
 }

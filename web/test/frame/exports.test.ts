@@ -69,14 +69,15 @@ describe('the lab dialog helpers', () => {
     expect(outlineFile('design-101', '<svg>अ</svg>')).toEqual({ name: 'design-101-outline.svg', mime: 'image/svg+xml', data: Buffer.from('<svg>अ</svg>').toString('base64') });
   });
   it.each([
-    ['image/png', 'png'],
-    ['video/webm', 'webm'],
-    ['audio/ogg', 'webm'],
-    ['audio/mp4', 'm4a'],
-    ['audio/aac', 'm4a'],
-    ['image/jpeg', 'jpg'],
-  ])('a field item of type %s is saved as .%s', (type, ext) => {
-    expect(fieldFileName(type).endsWith(`.${ext}`)).toBe(true);
+    ['photo', 'image/png', 'field-photo.png'],
+    ['clip', 'video/webm', 'field-clip.webm'],
+    ['voice', 'audio/ogg', 'field-voice.webm'],
+    ['voice', 'audio/mp4', 'field-voice.m4a'],
+    ['voice', 'audio/aac', 'field-voice.m4a'],
+    ['photo', 'image/jpeg', 'field-photo.jpg'],
+    ['voice', undefined, 'field-voice.jpg'],
+  ])('a field item of type %s and mime %s is saved as %s', (type, mime, name) => {
+    expect(fieldFileName(type, mime)).toBe(name);
   });
 });
 

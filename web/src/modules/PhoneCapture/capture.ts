@@ -1,7 +1,7 @@
 // Captures from the person's phone: the server calls of a scan and a field kit, the time a scan link has left,
 // field items laid out on a sheet under one "Observe" heading, and the names of what is saved when placing fails.
 import { api } from '../../frame/apiCore';
-import { saveLabFile } from '../../frame/exports';
+import { fieldFileName, saveLabFile } from '../../frame/exports';
 import { currentLocale, translate } from '../../i18n/lang';
 import { appendToKeptEasel, measurePicture, placePicture, textElement, type Picture, type SheetElement, type SheetFile } from '../Easel';
 import { invoke } from '../../platform';
@@ -52,17 +52,10 @@ export function minutesLeft(until: number, now: number): number {
   return Math.ceil(secs / 60);
 }
 
-/** The file a field item is saved as when it cannot be placed: field-{type}.{ext}, the extension by its mime. */
-export function fieldItemName(type: string, mime: string | undefined): string {
-  const m = (mime ?? '').toLowerCase();
-  const ext = m.includes('png') ? 'png' : /webm|ogg/.test(m) ? 'webm' : /mp4|m4a|aac/.test(m) ? 'm4a' : 'jpg';
-  return `field-${type}.${ext}`;
-}
-
 /** Saves what came but could not be placed; answers how many were saved. */
 export async function rescueItems(items: readonly FieldItem[], save = saveLabFile): Promise<number> {
   let saved = 0;
-  for (const i of items) if (await save(fieldItemName(i.type, i.mime), i.data).then(() => true, () => false)) saved++;
+  for (const i of items) if (await save(fieldFileName(i.type, i.mime), i.data).then(() => true, () => false)) saved++;
   return saved;
 }
 

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { FieldKitDialog, ScanDialog, type SheetTarget } from '../../../src/modules/PhoneCapture';
-import { fieldItemName, layFieldBatch, minutesLeft, rescueItems } from '../../../src/modules/PhoneCapture/capture';
+import { fieldFileName } from '../../../src/frame/exports';
+import { layFieldBatch, minutesLeft, rescueItems } from '../../../src/modules/PhoneCapture/capture';
 import type { SheetElement } from '../../../src/modules/Easel';
 import { makeFakeCore } from '../../frame/fakeCore';
 
@@ -31,7 +32,7 @@ describe('field items saved on this computer', () => {
     ['sketch', 'image/png', 'field-sketch.png'],
     ['photo', 'image/jpeg', 'field-photo.jpg'],
     ['photo', undefined, 'field-photo.jpg'],
-  ])('%s of %s is %s', (type, mime, name) => expect(fieldItemName(type, mime)).toBe(name));
+  ])('%s of %s is %s', (type, mime, name) => expect(fieldFileName(type, mime)).toBe(name));
 
   it('counts only what was saved', async () => {
     const names: string[] = [];
