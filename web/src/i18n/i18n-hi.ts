@@ -6,6 +6,9 @@ import { VER_HI } from './versions';
 import { GH_HI } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_HI } from './shelf';
+// Vector mode and the Markup screen
+import { VECTOR_HI } from './vector';
+import { MARKUP_HI } from './markup';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2879,4 +2882,6 @@ export const HI: Record<string, string> = {
   ...VER_HI,
   ...GH_HI,
   ...SHELF_HI,
+  ...VECTOR_HI,
+  ...MARKUP_HI,
 };

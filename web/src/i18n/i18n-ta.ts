@@ -6,6 +6,9 @@ import { VER_TA } from './versions';
 import { GH_TA } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_TA } from './shelf';
+// Vector mode and the Markup screen
+import { VECTOR_TA } from './vector';
+import { MARKUP_TA } from './markup';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2876,4 +2879,6 @@ export const TA: Record<string, string> = {
   ...VER_TA,
   ...GH_TA,
   ...SHELF_TA,
+  ...VECTOR_TA,
+  ...MARKUP_TA,
 };

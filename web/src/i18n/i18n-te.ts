@@ -6,6 +6,9 @@ import { VER_TE } from './versions';
 import { GH_TE } from './projects';
 // Precedent shelf, exports and lab
 import { SHELF_TE } from './shelf';
+// Vector mode and the Markup screen
+import { VECTOR_TE } from './vector';
+import { MARKUP_TE } from './markup';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2876,4 +2879,6 @@ export const TE: Record<string, string> = {
   ...VER_TE,
   ...GH_TE,
   ...SHELF_TE,
+  ...VECTOR_TE,
+  ...MARKUP_TE,
 };

@@ -3,7 +3,7 @@
 import paper from 'paper/dist/paper-core';
 import { getStroke } from 'perfect-freehand';
 import { History } from './history';
-import { artboard, nudgeStep, round6, snap, snapStep, svgDocument, type Artboard, type Board } from './scene';
+import { artboard, nudgeStep, snap, snapStep, svgDocument, type Artboard, type Board } from './scene';
 
 export type Tool = 'select' | 'direct' | 'pen' | 'brush' | 'rect' | 'ellipse' | 'text';
 export const TOOLS: readonly { tool: Tool; key: string }[] = [
@@ -43,6 +43,8 @@ export interface Pointer {
 export interface ListedItem {
   id: number;
   name: string;
+  /** The library's kind of item: Path, CompoundPath, PointText, Group… */
+  kind: string;
   hidden: boolean;
   selected: boolean;
 }
@@ -411,7 +413,7 @@ export class VectorEditor {
       this.pen = fresh;
       this.setSelection([fresh]);
     }
-    const segment = this.pen!.add(p);
+    const segment = this.pen!.add(p) as paper.Segment;
     this.gesture = { kind: 'pen', segment, from: p };
   }
 
@@ -542,7 +544,7 @@ export class VectorEditor {
     return [...this.drawing.children]
       .reverse()
       .slice(0, 40)
-      .map((i) => ({ id: i.id, name: i.name || i.className, hidden: !i.visible, selected: this.selection.includes(i) }));
+      .map((i) => ({ id: i.id, name: i.name ?? '', kind: i.className, hidden: !i.visible, selected: this.selection.includes(i) }));
   }
 
   get aiCount(): number {

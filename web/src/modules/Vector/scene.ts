@@ -177,6 +177,6 @@ export function readVectorScene(text: string | null | undefined): { board: Board
     if (typeof url === 'string' && url.startsWith(SVG_PREFIX)) svg = fromBase64(url.slice(SVG_PREFIX.length));
   }
   const clean = svg === null ? null : cleanSvg(svg) || null;
-  const board = isBoard(vector.board) ? vector.board : ((clean && boardOfSvg(clean)) ?? 'a4');
+  const board = isBoard(vector.board) ? vector.board : ((clean ? boardOfSvg(clean) : null) ?? 'a4');
   return { board, svg: clean };
 }
