@@ -310,7 +310,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         {opening.state === 'open' && (
           <div className="easel-ideas" role="group" aria-label={translate('vec.mode')}>
             {(['sketch', 'vector'] as const).map((m) => (
-              <button key={m} type="button" className="pane-btn" aria-pressed={mode === m} onClick={() => switchMode(m)}>
+              <button key={m} type="button" className="pane-btn" data-mode={m} aria-pressed={mode === m} onClick={() => switchMode(m)}>
                 {translate(`vec.mode.${m}`)}
               </button>
             ))}

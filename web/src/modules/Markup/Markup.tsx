@@ -234,7 +234,7 @@ export function Markup(props: MarkupProps) {
         <h1>{translate('mk.title', { tool: toolName })}</h1>
         {opened && <p className="markup-note">{opened.note}</p>}
         <span className="easel-grow" />
-        <button type="button" className="pane-btn primary" disabled={busy || !opened} onClick={() => void keepThen(close)}>
+        <button type="button" className="pane-btn primary" data-act="done" disabled={busy || !opened} onClick={() => void keepThen(close)}>
           {busy ? translate('mk.keeping') : translate('mk.done')}
         </button>
         {sendToEasel && (
@@ -308,7 +308,7 @@ export function Markup(props: MarkupProps) {
                 <strong>{translate('mk.picture')}</strong> {toolName}
               </li>
             </ol>
-            <button type="button" className="pane-btn" onClick={addSheet}>
+            <button type="button" className="pane-btn" data-act="new-sheet" onClick={addSheet}>
               {translate('mk.newSheet')}
             </button>
           </aside>

@@ -249,7 +249,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
   const unit = b.unit === 'mm' ? 'mm' : 'px';
 
   return (
-    <div className="vec" data-testid="vector-easel">
+    <div className="vec" data-testid="vector-easel" data-ready={opened ? 'yes' : 'no'}>
       <div className="vec-bar" role="toolbar" aria-label={translate('vec.barName')}>
         <label>
           {translate('vec.artboard')}{' '}
@@ -287,7 +287,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
       <div className="vec-body">
         <div className="vec-tools" role="radiogroup" aria-label={translate('vec.tools')}>
           {TOOLS.map(({ tool, key }) => (
-            <button key={tool} type="button" role="radio" aria-checked={ed?.tool === tool} className="pane-btn" title={`${translate(`vec.t.${tool}`)} (${key})`} onClick={() => choose(tool)}>
+            <button key={tool} type="button" role="radio" data-tool={tool} aria-checked={ed?.tool === tool} className="pane-btn" title={`${translate(`vec.t.${tool}`)} (${key})`} onClick={() => choose(tool)}>
               {translate(`vec.t.${tool}`)} <kbd>{key}</kbd>
             </button>
           ))}
@@ -322,7 +322,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
         <aside className="vec-side">
           <div role="tablist" className="vec-tabs">
             {(['style', 'combine', 'layers', 'export'] as Tab[]).map((t) => (
-              <button key={t} type="button" role="tab" aria-selected={tab === t} className="pane-btn" onClick={() => setTab(t)}>
+              <button key={t} type="button" role="tab" data-tab={t} aria-selected={tab === t} className="pane-btn" onClick={() => setTab(t)}>
                 {translate(`vec.tab.${t}`)}
               </button>
             ))}
@@ -342,7 +342,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
           {ed && tab === 'layers' && <LayersPanel ed={ed} />}
           {ed && tab === 'export' && (
             <div role="tabpanel">
-              <button type="button" className="pane-btn" disabled={!drawn} onClick={() => void saveSvg()}>
+              <button type="button" className="pane-btn" data-act="save-svg" disabled={!drawn} onClick={() => void saveSvg()}>
                 {translate('vec.saveSvg')}
               </button>
               <button type="button" className="pane-btn" disabled={!drawn} onClick={() => void copySvg()}>

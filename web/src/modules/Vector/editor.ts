@@ -57,6 +57,12 @@ type Gesture =
   | { kind: 'brush'; points: number[][]; pen: boolean; item: paper.Path | null; before: string }
   | { kind: 'pen'; segment: paper.Segment; from: paper.Point };
 
+// Attributes the library writes on every shape that only restate SVG's own defaults (or say nothing); left out so the
+// file stays small and plain.
+const DEFAULT_ATTRIBUTES =
+  / (?:xmlns="http:\/\/www\.w3\.org\/2000\/svg"|fill-rule="nonzero"|stroke-linecap="butt"|stroke-linejoin="miter"|stroke-miterlimit="10"|stroke-dasharray=""|stroke-dashoffset="0"|font-family="none"|font-weight="none"|font-size="none"|text-anchor="none"|style="mix-blend-mode: normal")/g;
+const leanSvg = (markup: string) => markup.replace(DEFAULT_ATTRIBUTES, '');
+
 const isPathItem = (i: Item): i is paper.PathItem => i instanceof paper.Path || i instanceof paper.CompoundPath;
 const r3 = (v: number) => Math.round(v * 1000) / 1000 + 0;
 
@@ -574,7 +580,7 @@ export class VectorEditor {
       }
       parts.push(item.exportSVG({ asString: true, precision: 3 }) as string);
     }
-    return parts.join('').replace(/ xmlns="http:\/\/www\.w3\.org\/2000\/svg"/g, '');
+    return leanSvg(parts.join(''));
   }
 
   private svg(lab: boolean): string {
