@@ -143,6 +143,7 @@ TEST_F(Vector, APenDrawingIsKeptOpensEqualAndLeavesAsSvg) {
   // Opened again: the drawing is the same, and nothing is written while nothing changes.
   auto written = fs::last_write_time(sheet);
   ASSERT_NO_FATAL_FAILURE(open_vector("design-101"));
+  EXPECT_EQ(fs::last_write_time(sheet), written) << "closing after the last save wrote again";
   click(".vec-tabs [data-tab=layers]");
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.vec-items li').length === 4;")) << page_text();
   run->pump_for(1200ms);
@@ -247,7 +248,9 @@ TEST_F(Vector, AKeptPictureIsMarkedUpOnANewSheetOfTrace) {
     for (int i = 0; i <= 20; ++i) pts.push_back(canvas.at(0.3 + i * 0.015, fy + ((i % 2) ? 0.03 : -0.03)));
     return pts;
   };
-  // The free-drawing tool is chosen on opening: a stroke on the person's sheet.
+  // The free-drawing tool is chosen on opening: a stroke on the person's sheet (the window takes the first click).
+  click("[data-testid=markup] h1");
+  run->pump_for(300ms);
   kelm::testing::drag_through(*run, zigzag(0.4));
   run->pump_for(300ms);
   // A new sheet of trace over everything, and a stroke on it.

@@ -73,6 +73,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
       save: (json) => saveEasel(user, sheetKey, json),
       flush: () => void invoke('sketchbook_flush', { room: sheetKey }).catch(() => {}),
       failed: (key, e) => tell(translate(key, { e })),
+      clearOnSave: true,
     });
     return { s, bind: (e: VectorEditor) => (ed = e) };
   }, [user, sheetKey, tell]);
