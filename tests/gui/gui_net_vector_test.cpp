@@ -129,6 +129,8 @@ TEST_F(Vector, APenDrawingIsKeptOpensEqualAndLeavesAsSvg) {
       },
       20s))
       << slurp(sheet) << "\n" << page_text();
+  // A save may have started while the rectangle was still being dragged: wait for the one after letting go.
+  run->pump_for(1500ms);
   Json kept = read_json(sheet);
   EXPECT_EQ(kept["source"], "kelm-studio-vector");
   EXPECT_EQ(kept["vector"]["board"], "laser");
@@ -186,7 +188,7 @@ TEST_F(Vector, FiveThousandPathsPanAndZoom) {
   click(".vec-tabs [data-tab=layers]");
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.vec-items li').length === 40;")) << page_text();
   // Each step: one wheel turn on the stage (pan, or zoom with Ctrl), timed until the frame after it is drawn.
-  auto frames = js(R"JS(
+  auto timed = run->run_js("shell", R"JS(
     const c = document.querySelector('.vec-canvas');
     const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     const step = async (init) => {
@@ -200,8 +202,10 @@ TEST_F(Vector, FiveThousandPathsPanAndZoom) {
     for (let i = 0; i < 40; i++) pan.push(await step({ deltaX: i % 2 ? 24 : -24, deltaY: 12 }));
     for (let i = 0; i < 40; i++) zoom.push(await step({ deltaY: i % 2 ? 100 : -100, ctrlKey: true }));
     const q = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
-    return { panMedian: q(pan, 0.5), panP95: q(pan, 0.95), zoomMedian: q(zoom, 0.5), zoomP95: q(zoom, 0.95) };)JS");
-  ASSERT_TRUE(frames.is_object()) << frames.dump();
+    return { panMedian: q(pan, 0.5), panP95: q(pan, 0.95), zoomMedian: q(zoom, 0.5), zoomP95: q(zoom, 0.95) };)JS",
+                           180s);
+  ASSERT_TRUE(timed && timed->is_object() && (*timed)["panMedian"].is_number()) << (timed ? timed->dump() : timed.error());
+  const Json& frames = *timed;
   std::printf("figure: vector_5000_open_ms %lld\n", static_cast<long long>(opened_ms));
   std::printf("figure: vector_5000_pan_frame_median_ms %.1f\nfigure: vector_5000_pan_frame_p95_ms %.1f\n",
               frames["panMedian"].get<double>(), frames["panP95"].get<double>());

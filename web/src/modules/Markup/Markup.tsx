@@ -12,7 +12,7 @@ import { loadCanvas, measurePicture, newId, parseScene, useDark, type CanvasHand
 import { LessonDraft } from '../AskPanel';
 import { aiMarks, baseImage, findBase, firstLayers, isAiAuthor, keptElements, layerOf, lockAll, lockOthers, markKey, newSheetId, paperSheet, readLayers, topSheet, type AiMarkup, type TraceLayer } from './sheet';
 
-const Canvas = lazy(loadCanvas);
+const Canvas = lazy(() => loadCanvas());
 
 /** An AI author's name as people read it. */
 const sheetAuthorName = (author: string) => author.replace(/^ai:/, '');
@@ -137,6 +137,8 @@ export function Markup(props: MarkupProps) {
   const onChange = useCallback((version: number) => {
     if (seen.current === null) {
       seen.current = version;
+      // The canvas picks its own tool while it restores the scene; drawing starts with the free-drawing tool.
+      canvas.current?.api.setActiveTool({ type: 'freedraw' });
       return;
     }
     if (version === seen.current) return;
