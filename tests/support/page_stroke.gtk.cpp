@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "support/page_pointer.gtk.h"
+
 // Xlib's macros clash with C++ headers, so it comes last.
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
@@ -9,17 +11,12 @@
 namespace kelm::testing {
 
 DesktopBox element_box(StudioRun& run, const std::string& selector, const std::string& label) {
-  auto r = run.run_js(label, "const e = document.querySelector(" + Json(selector).dump() +
-                                 "); if (!e) return null; const b = e.getBoundingClientRect();"
-                                 " return [b.left, b.top, b.width, b.height];");
-  if (!r || !r->is_array()) return {};
-  GtkWidget* view = GTK_WIDGET(run.shell().view(label));
-  GtkWidget* top = gtk_widget_get_toplevel(view);
-  int x = 0, y = 0, ox = 0, oy = 0;
-  gtk_widget_translate_coordinates(view, top, static_cast<int>((*r)[0].get<double>()),
-                                   static_cast<int>((*r)[1].get<double>()), &x, &y);
-  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-  return {ox + x, oy + y, static_cast<int>((*r)[2].get<double>()), static_cast<int>((*r)[3].get<double>())};
+  auto size = run.run_js(label, "const e = document.querySelector(" + Json(selector).dump() +
+                                    "); if (!e) return null; const b = e.getBoundingClientRect(); return [b.width, b.height];");
+  auto middle = page_point(run, selector, label);
+  if (!size || !size->is_array() || middle.first < 0) return {};
+  int w = static_cast<int>((*size)[0].get<double>()), h = static_cast<int>((*size)[1].get<double>());
+  return {middle.first - w / 2, middle.second - h / 2, w, h};
 }
 
 void drag_through(StudioRun& run, const std::vector<std::pair<int, int>>& points) {

@@ -1,6 +1,7 @@
 // The vector drawing as data: the artboards, the sheet text that carries the SVG inside a whiteboard scene (so every
 // whiteboard view shows it as one picture), the SVG document's frame, its cleaning, and grid snapping.
 import { bytesBase64 } from '../../frame/base64';
+import { frameBox } from '../Easel';
 import type { Board } from '../../frame/exports';
 
 export type { Board };
@@ -112,30 +113,13 @@ export function vectorScene(board: Board, svg: string, now: number = Date.now())
     source: 'kelm-studio-vector',
     elements: [
       {
+        ...frameBox(0, 0, size.width, size.height),
         id: 'vector-artboard',
         type: 'image',
-        x: 0,
-        y: 0,
-        width: size.width,
-        height: size.height,
-        angle: 0,
-        strokeColor: 'transparent',
-        backgroundColor: 'transparent',
-        fillStyle: 'solid',
-        strokeWidth: 1,
-        strokeStyle: 'solid',
-        roughness: 0,
-        opacity: 100,
-        groupIds: [],
-        frameId: null,
-        roundness: null,
         seed: 1,
         version: 1,
         versionNonce: 1,
-        isDeleted: false,
-        boundElements: null,
         updated: now,
-        link: null,
         locked: true,
         status: 'saved',
         fileId: 'vector-svg',
