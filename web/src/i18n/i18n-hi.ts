@@ -10,6 +10,9 @@ import { CRM_HI } from './critRoom';
 // Class activities and phone capture
 import { ACT_HI } from './activities';
 import { PHC_HI } from './phoneCapture';
+// Vector mode and the Markup screen
+import { VECTOR_HI } from './vector';
+import { MARKUP_HI } from './markup';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2883,8 +2886,11 @@ export const HI: Record<string, string> = {
   ...VER_HI,
   ...GH_HI,
   ...SHELF_HI,
-  // Class activities and phone capture
   ...CRM_HI,
+  // Class activities and phone capture
   ...ACT_HI,
   ...PHC_HI,
+  // Vector mode and the Markup screen
+  ...VECTOR_HI,
+  ...MARKUP_HI,
 };

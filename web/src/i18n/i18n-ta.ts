@@ -10,6 +10,9 @@ import { CRM_TA } from './critRoom';
 // Class activities and phone capture
 import { ACT_TA } from './activities';
 import { PHC_TA } from './phoneCapture';
+// Vector mode and the Markup screen
+import { VECTOR_TA } from './vector';
+import { MARKUP_TA } from './markup';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2880,8 +2883,11 @@ export const TA: Record<string, string> = {
   ...VER_TA,
   ...GH_TA,
   ...SHELF_TA,
-  // Class activities and phone capture
   ...CRM_TA,
+  // Class activities and phone capture
   ...ACT_TA,
   ...PHC_TA,
+  // Vector mode and the Markup screen
+  ...VECTOR_TA,
+  ...MARKUP_TA,
 };

@@ -10,6 +10,9 @@ import { CRM_TE } from './critRoom';
 // Class activities and phone capture
 import { ACT_TE } from './activities';
 import { PHC_TE } from './phoneCapture';
+// Vector mode and the Markup screen
+import { VECTOR_TE } from './vector';
+import { MARKUP_TE } from './markup';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2880,8 +2883,11 @@ export const TE: Record<string, string> = {
   ...VER_TE,
   ...GH_TE,
   ...SHELF_TE,
-  // Class activities and phone capture
   ...CRM_TE,
+  // Class activities and phone capture
   ...ACT_TE,
   ...PHC_TE,
+  // Vector mode and the Markup screen
+  ...VECTOR_TE,
+  ...MARKUP_TE,
 };

@@ -22,6 +22,8 @@ import { RoutedScreens, routeTable, type RouteFacts } from './routes';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { EaselOutlet } from '../Easel';
+// The Markup screen of a tool named in the address
+import { MarkupOutlet } from '../Markup';
 import { Home } from '../Home';
 import { You } from '../You';
 import { PageServices } from '../notices';
@@ -187,6 +189,7 @@ export function App() {
       <UndoToast />
       <PageServices />
       <EaselOutlet />
+      <MarkupOutlet />
       <ConsentCover />
       <ActivityHost />
     </Frame>

@@ -19,6 +19,8 @@ import { LessonDraft } from '../AskPanel';
 
 const Canvas = lazy(() => import('./Canvas'));
 const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
+// Vector mode: its editor and library load the first time the mode is chosen.
+const VectorEasel = lazy(() => import('../Vector').then((m) => ({ default: m.VectorEasel })));
 
 export interface IdeasModel {
   list: { key: string; letter: string }[];
@@ -48,7 +50,7 @@ export interface EaselProps {
 const sameLayers = (a: Layers, b: Layers) => a.clip === b.clip && a.observe === b.observe && a.voice === b.voice && a.drawing === b.drawing;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-function useDark(): boolean {
+export function useDark(): boolean {
   const query = typeof matchMedia === 'function' ? matchMedia('(prefers-color-scheme: dark)') : null;
   const [dark, setDark] = useState(query?.matches ?? false);
   useEffect(() => {
@@ -88,6 +90,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   const [sendingToLab, setSendingToLab] = useState(false);
   const [selectedVoice, setSelectedVoice] = useState<VoiceNote | null>(null);
   const [wide, setWide] = useState(() => window.innerWidth > 640);
+  const [mode, setMode] = useState<'sketch' | 'vector'>('sketch');
   const canvas = useRef<CanvasHandle | null>(null);
   const outline = useCallback(() => canvas.current?.outline() ?? Promise.resolve(null), []);
   const stamps = useRef(new Map<string, Custom>());
@@ -272,6 +275,18 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
   };
 
+  // Leaving sketch mode keeps the scene as it stands, so coming back opens it in a fresh canvas.
+  const switchMode = (next: 'sketch' | 'vector') => {
+    if (next === mode || opening.state !== 'open') return;
+    if (next === 'vector') {
+      const text = currentSceneText();
+      void saver.saveNow();
+      setOpening({ ...opening, scene: parseScene(text) });
+      setReady(false);
+    }
+    setMode(next);
+  };
+
   const line = sketchbookLine(status, room);
   const lineView = line ? (
     line.url && openLink ? (
@@ -292,6 +307,15 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     <section className="easel" aria-label={translate('easel.title')}>
       <header className="easel-bar">
         <h1 className="easel-title">{translate('easel.title')}</h1>
+        {opening.state === 'open' && (
+          <div className="easel-ideas" role="group" aria-label={translate('vec.mode')}>
+            {(['sketch', 'vector'] as const).map((m) => (
+              <button key={m} type="button" className="pane-btn" data-mode={m} aria-pressed={mode === m} onClick={() => switchMode(m)}>
+                {translate(`vec.mode.${m}`)}
+              </button>
+            ))}
+          </div>
+        )}
         {ideas && ideas.list.length > 0 && (
           <div className="easel-ideas" role="group" aria-label={translate('easel.ideas')}>
             {ideas.list.map((i) => (
@@ -340,7 +364,11 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         </p>
       )}
       <div className="easel-body">
-        {opening.state === 'opening' ? (
+        {opening.state === 'open' && mode === 'vector' ? (
+          <Suspense fallback={<p className="easel-opening">{translate('room.easelOpening')}</p>}>
+            <VectorEasel user={user} room={room} course={course} />
+          </Suspense>
+        ) : opening.state === 'opening' ? (
           <p className="easel-opening">{translate('room.easelOpening')}</p>
         ) : (
           <Suspense fallback={<p className="easel-opening">{translate('room.easelOpening')}</p>}>
@@ -355,7 +383,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
             />
           </Suspense>
         )}
-        <SidePanel layers={layers} ideas={ideas} selectedVoice={selectedVoice} />
+        {mode === 'sketch' && <SidePanel layers={layers} ideas={ideas} selectedVoice={selectedVoice} />}
       </div>
       {keepAsTake && (
         <div className="easel-foot">

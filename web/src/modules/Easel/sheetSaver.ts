@@ -8,6 +8,8 @@ export interface SheetSaverDeps {
   flush(): void;
   /** A save that failed or was refused: the message key and the error text. */
   failed(key: 'easel.errKeep' | 'easel.errNotKept', e: string): void;
+  /** Clear the changed mark when a save starts (vector mode), so only a later edit writes again. */
+  clearOnSave?: boolean;
 }
 
 export const SAVE_AFTER_MS = 800;
@@ -47,7 +49,7 @@ export class SheetSaver {
     return this.changed;
   }
 
-  /** Writes the sheet when it has changed since it opened (the mark stays: every later trigger writes again). */
+  /** Writes the sheet when it has changed since it opened (unless `clearOnSave`, the mark stays: every later trigger writes again). */
   saveNow(): Promise<void> {
     clearTimeout(this.timer);
     this.timer = undefined;
@@ -57,6 +59,7 @@ export class SheetSaver {
       return Promise.resolve();
     }
     let json: string;
+    if (this.deps.clearOnSave) this.changed = false;
     try {
       json = this.deps.snapshot();
     } catch (e) {

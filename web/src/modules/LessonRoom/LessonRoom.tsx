@@ -1,13 +1,13 @@
 // The lesson room: a course's tools as native panes over the stage, the lesson's timed text beside them, Up next,
 // and the dock of caught moments. Native panes draw above the page, so whatever the page draws over the stage
 // announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { invoke, isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
-import { go, openLessonsAt } from '../../frame/nav';
+import { go } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
 import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
@@ -25,7 +25,9 @@ import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, vie
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
 import { Easel, type IdeasModel, type Picture } from '../Easel';
 import { useBarApp, type PagePart } from '../StudioBar';
-import { AiSheetView, AskPanel, LessonDraft, type AiSheet } from '../AskPanel';
+import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
+// The Markup screen over a frozen tool
+const Markup = lazy(() => import('../Markup').then((m) => ({ default: m.Markup })));
 import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
 import { flushSaves } from '../../frame/saves';
 import { applyLowSpec } from '../../frame/slowComputer';
@@ -182,9 +184,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const [overlays, setOverlays] = useState<string[]>([]);
   const [still, setStill] = useState<string | null>(null);
   const [frozen, setFrozen] = useState<{ picture: string; url: string } | null>(null);
+  const [toEasel, setToEasel] = useState<Picture | null>(null);
   const [asking, setAsking] = useState(false);
   const [aiSheet, setAiSheet] = useState<AiSheet | null>(null);
-  const [drafting, setDrafting] = useState(false);
   const [float, setFloat] = useState<{ url: string; t: number } | null>(null);
   const [error, setError] = useState('');
   const [note, setNote] = useState<PlayNote | 'lr.noLoop' | ''>('');
@@ -860,27 +862,25 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           {front === 'lessons' && shellMode && (
             <LecturePlayer lecture={lecture} lessonOrigin={originOf(lessonUrl)} start={playerMoment?.t ?? resume?.t ?? 0} floating={floating} onMoment={onPlayerMoment} bind={bindPlayer} />
           )}
-          {frozen && (
-            <div className="room-markup" role="dialog" aria-label={translate('lr.markup')}>
-              <img src={frozen.picture} alt="" />
-              <button type="button" className="pane-btn" onClick={unfreeze}>
-                {translate('lr.markupClose')}
-              </button>
-              {teacher && (
-                <button type="button" className="pane-btn" onClick={() => setDrafting(true)}>
-                  {translate('ld.button')}
-                </button>
-              )}
-              {teacher && drafting && (
-                <LessonDraft
-                  slug={slug}
-                  from={translate('ld.fromSheet', { tool: toolName(front) })}
-                  picture={async () => frozen.picture}
-                  onOpen={openLessonsAt}
-                  onClose={() => setDrafting(false)}
-                />
-              )}
-            </div>
+          {frozen && user && (
+            <Suspense fallback={null}>
+              <Markup
+                user={user}
+                room={slug}
+                tool={front}
+                toolName={toolName(front)}
+                picture={frozen.picture}
+                source={frozen.url || null}
+                teaches={teacher}
+                close={unfreeze}
+                error={setError}
+                sendToEasel={(picture) => {
+                  setToEasel(picture);
+                  if (shownView === 'watch') setView(toggleEasel(shownView, narrow));
+                }}
+                openPage={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
+              />
+            </Suspense>
           )}
         </div>
         {shownView !== 'watch' && user && (
@@ -898,6 +898,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
               clip={clipFront}
               toolName={toolName(front)}
               ideas={ideasModel}
+              incoming={toEasel ? { picture: toEasel, done: () => setToEasel(null) } : null}
               openLink={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
               close={() => setView('watch')}
             />

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SheetSaver } from '../../../src/modules/Easel/sheetSaver';
 
-function make(save: (json: string) => Promise<unknown> = () => Promise.resolve(null)) {
+function make(save: (json: string) => Promise<unknown> = () => Promise.resolve(null), clearOnSave = false) {
   const saved: string[] = [];
   const failures: [string, string][] = [];
   let flushes = 0;
@@ -14,6 +14,7 @@ function make(save: (json: string) => Promise<unknown> = () => Promise.resolve(n
     },
     flush: () => void flushes++,
     failed: (key, e) => void failures.push([key, e]),
+    clearOnSave,
   });
   return { saver, saved, failures, flushes: () => flushes };
 }
@@ -85,5 +86,17 @@ describe('the sheet saver', () => {
     await s.saver.saveNow();
     expect(s.saved).toHaveLength(2);
     expect(s.failures).toHaveLength(1);
+  });
+
+  it('clears the mark on saving when asked to, so closing after a save and a failed save write nothing more', async () => {
+    const s = make(() => Promise.reject(new Error('disk full')), true);
+    s.saver.report(1);
+    s.saver.report(2);
+    await vi.advanceTimersByTimeAsync(800);
+    expect(s.saved).toEqual(['scene 1']);
+    expect(s.failures).toEqual([['easel.errKeep', 'disk full']]);
+    await s.saver.saveNow();
+    await s.saver.close();
+    expect(s.saved).toEqual(['scene 1']);
   });
 });

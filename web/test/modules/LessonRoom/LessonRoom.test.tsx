@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { makeFakeCore } from '../../frame/fakeCore';
 import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
@@ -115,8 +115,10 @@ describe('the lesson room', () => {
     const { core } = await open();
     await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Mark up' })));
     expect(lastPanes(core)).toEqual([]);
-    expect(screen.getByRole('dialog', { name: 'Mark up' }).querySelector('img')!.getAttribute('src')).toBe(PICTURE);
-    await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Close the markup' })));
+    // The Markup screen opens over the frozen tool; with nothing drawn, Discard closes it at once.
+    const markup = await screen.findByRole('dialog', { name: /^Markup on / });
+    await act(async () => void fireEvent.click(within(markup).getByRole('button', { name: 'Discard' })));
+    expect(screen.queryByRole('dialog', { name: /^Markup on / })).toBeNull();
     expect(core.named('easels_exist')).toEqual([{ user: 'sam', rooms: ['intro-design'] }]);
     expect(lastPanes(core)!.length).toBe(1);
   });

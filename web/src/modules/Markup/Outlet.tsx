@@ -1,0 +1,33 @@
+// The marked sheet of a room's tool named in the page's address (#markup=<room>/<tool>), opened over the shell
+// page for the signed-in person, as the room opens it over a frozen tool.
+import { useEffect, useState } from 'react';
+import { useStudio } from '../../frame/kit3';
+import { Markup } from './Markup';
+
+function sheetInAddress(): { room: string; tool: string } | null {
+  const m = /^#markup=([A-Za-z0-9-]{1,80})\/([A-Za-z0-9-]{1,40})$/.exec(location.hash);
+  return m ? { room: m[1]!, tool: m[2]! } : null;
+}
+
+export function MarkupOutlet() {
+  const user = useStudio((s) => (s.signedIn ? s.myUser : null));
+  const [sheet, setSheet] = useState(sheetInAddress);
+  const [error, setError] = useState('');
+  useEffect(() => {
+    const changed = () => setSheet(sheetInAddress());
+    window.addEventListener('hashchange', changed);
+    return () => window.removeEventListener('hashchange', changed);
+  }, []);
+  if (error)
+    return (
+      <p className="app-line" role="alert">
+        {error}
+      </p>
+    );
+  if (!sheet || !user) return null;
+  const close = () => {
+    history.replaceState(null, '', location.pathname + location.search);
+    setSheet(null);
+  };
+  return <Markup key={`${sheet.room}/${sheet.tool}`} user={user} room={sheet.room} tool={sheet.tool} toolName={sheet.tool} close={close} error={setError} />;
+}
