@@ -3,8 +3,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { Dialog, DialogFoot, QrCode } from '../../frame/kit3';
-import { saveLabFile, showFolder } from '../../frame/exports';
-import { anchorOf, captureCalls, failureText, keepAnchor, layFieldBatch, minutesLeft, pictureSize, rescueItems, type Capture, type FieldItem, type ScanPoll, type SheetTarget } from './capture';
+import { rescueFieldItems, rescuePhoto, showFolder } from '../../frame/exports';
+import { anchorOf, captureCalls, failureText, keepAnchor, layFieldBatch, minutesLeft, pictureSize, type Capture, type FieldItem, type ScanPoll, type SheetTarget } from './capture';
 
 export const SCAN_POLL_MS = 2_000;
 export const FIELD_POLL_MS = 3_000;
@@ -61,7 +61,7 @@ export function ScanDialog({ course, sheet, close }: { course: string; sheet: Sh
         await sheet.placePicture({ dataURL: `data:${got.mime || 'image/jpeg'};base64,${got.picture}`, caption: translate('phc.caption', { time }) });
         close();
       } catch {
-        const path = await saveLabFile('phone-photo.jpg', got.picture).catch(() => null);
+        const path = await rescuePhoto(got.picture);
         if (live) setSaid(path ? translate('phc.savedAt', { path }) : translate('phc.lost'));
       }
     };
@@ -121,7 +121,7 @@ export function FieldKitDialog({ course, sheet, anchorKey, close }: { course: st
           keepAnchor(anchorKey, laid.anchor);
           if (live) setCount((n) => n + items.length);
         } catch {
-          const n = await rescueItems(items);
+          const n = await rescueFieldItems(items);
           void showFolder('lab').catch(() => {});
           if (live) setSaid(translate('phc.fieldSaved', { n }));
         }

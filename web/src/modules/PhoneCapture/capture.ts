@@ -1,7 +1,6 @@
 // Captures from the person's phone: the server calls of a scan and a field kit, the time a scan link has left,
 // field items laid out on a sheet under one "Observe" heading, and the names of what is saved when placing fails.
 import { api } from '../../frame/apiCore';
-import { fieldFileName, saveLabFile } from '../../frame/exports';
 import { currentLocale, translate } from '../../i18n/lang';
 import { appendToKeptEasel, measurePicture, placePicture, textElement, type Picture, type SheetElement, type SheetFile } from '../Easel';
 import { invoke } from '../../platform';
@@ -50,13 +49,6 @@ export function failureText(e: unknown): string {
 export function minutesLeft(until: number, now: number): number {
   const secs = Math.max(0, Math.round((until - now) / 1000));
   return Math.ceil(secs / 60);
-}
-
-/** Saves what came but could not be placed; answers how many were saved. */
-export async function rescueItems(items: readonly FieldItem[], save = saveLabFile): Promise<number> {
-  let saved = 0;
-  for (const i of items) if (await save(fieldFileName(i.type, i.mime), i.data).then(() => true, () => false)) saved++;
-  return saved;
 }
 
 /** Day, month, hour and minute of a date, in the person's language. */

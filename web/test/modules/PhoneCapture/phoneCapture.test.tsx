@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { FieldKitDialog, ScanDialog, type SheetTarget } from '../../../src/modules/PhoneCapture';
-import { fieldFileName } from '../../../src/frame/exports';
-import { layFieldBatch, minutesLeft, rescueItems } from '../../../src/modules/PhoneCapture/capture';
+import { fieldFileName, rescueFieldItems, type Invoke } from '../../../src/frame/exports';
+import { layFieldBatch, minutesLeft } from '../../../src/modules/PhoneCapture/capture';
 import type { SheetElement } from '../../../src/modules/Easel';
 import { makeFakeCore } from '../../frame/fakeCore';
 
@@ -36,16 +36,18 @@ describe('field items saved on this computer', () => {
 
   it('counts only what was saved', async () => {
     const names: string[] = [];
-    const n = await rescueItems(
+    const io = (async (_cmd: string, args?: Record<string, unknown>) => {
+      const name = String(args?.filename);
+      names.push(name);
+      if (name.endsWith('.jpg')) throw new Error('disk full');
+      return '/x';
+    }) as Invoke;
+    const n = await rescueFieldItems(
       [
         { type: 'voice', mime: 'audio/ogg', data: 'AA' },
         { type: 'photo', mime: 'image/jpeg', data: 'BB' },
       ],
-      async (name) => {
-        names.push(name);
-        if (name.endsWith('.jpg')) throw new Error('disk full');
-        return '/x';
-      },
+      io,
     );
     expect([n, names]).toEqual([1, ['field-voice.webm', 'field-photo.jpg']]);
   });
