@@ -110,7 +110,7 @@ TEST_F(Album, ATakeKeptIsPinnedAndComparedInTheAlbumReachedFromTheCoursePage) {
   ASSERT_TRUE(kelm::testing::click_element(*run, std::string("[data-learn-wire=\"") + kCourse + "\"]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-course-work=portfolio]');")) << page_text();
   screenshot("album-course-page");
-  ASSERT_TRUE(press(".wire-row-subject", kBrief));
+  ASSERT_TRUE(press_in(".wire-row-subject", kBrief));
   ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-album=\"3\"] [data-take]').length === 4;", 40s))
       << page_text();
   EXPECT_EQ(js("return [...document.querySelectorAll('[data-take]')].map((b) => b.dataset.take);"),
@@ -131,7 +131,7 @@ TEST_F(Album, ATakeKeptIsPinnedAndComparedInTheAlbumReachedFromTheCoursePage) {
   EXPECT_EQ(js("return [...document.querySelectorAll('.al-keep [role=radio]')].map((r) => r.textContent.trim());"),
             Json::array({"The Easel", "A photo of paper", "A moment in the course room"}));
   screenshot("album-keep");
-  ASSERT_TRUE(press(".al-keep button", "Cancel"));
+  ASSERT_TRUE(press_in(".al-keep button", "Cancel"));
   ASSERT_TRUE(wait_for("return !document.querySelector('.al-keep');"));
 
   // The kept take pinned to the wall: the double receives its picture for the brief.
@@ -169,7 +169,7 @@ TEST_F(Album, ATakeKeptIsPinnedAndComparedInTheAlbumReachedFromTheCoursePage) {
   EXPECT_EQ(posts[1].body.value("question", ""), kLook);
   EXPECT_EQ(posts[1].body["asked"], Json::array({"asha"}));
   screenshot("album-look");
-  ASSERT_TRUE(press(".al-look button", "Close"));
+  ASSERT_TRUE(press_in(".al-look button", "Close"));
   ASSERT_TRUE(wait_for("return !document.querySelector('.al-look');"));
 
   // Take 2 compared with Take 1: the versions screen of the course's Easel picture, its two saves side by side.
@@ -186,9 +186,9 @@ TEST_F(Album, TheBriefTabShowsTheFactsAndRubricAndLeadsToTheBriefsOwnPage) {
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-learn-wire=\"") + kCourse + "\"]');"));
   ASSERT_TRUE(kelm::testing::click_element(*run, std::string("[data-learn-wire=\"") + kCourse + "\"]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.wire-row-subject');")) << page_text();
-  ASSERT_TRUE(press(".wire-row-subject", kBrief));
+  ASSERT_TRUE(press_in(".wire-row-subject", kBrief));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-album=\"3\"] [role=tab]');", 30s)) << page_text();
-  ASSERT_TRUE(press("[data-album=\"3\"] [role=tab]", "The brief"));
+  ASSERT_TRUE(press_in("[data-album=\"3\"] [role=tab]", "The brief"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-album=rubric]');")) << page_text();
   const std::string text = page_text();
   EXPECT_NE(text.find("Show how the hinge carries the weight."), std::string::npos) << text;

@@ -255,10 +255,10 @@ TEST_F(CompanionTrail, ADecisionNotedThroughTheFormIsStoredAndShared) {
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-trail=keep]"));
   ASSERT_TRUE(
       wait_for("return document.querySelector('[data-trail=need]')?.textContent === 'Press the option you chose.';"));
-  ASSERT_TRUE(press(".trail-optlist button", "Teak"));
+  ASSERT_TRUE(press_in(".trail-optlist button", "Teak"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-trail=keep]"));
   ASSERT_TRUE(wait_for("return document.querySelector('[data-trail=need]')?.textContent === 'Say how sure you are.';"));
-  ASSERT_TRUE(press(".trail-radio", "Very sure"));
+  ASSERT_TRUE(press_in(".trail-radio", "Very sure"));
   EXPECT_TRUE(run->save_screen("trail-add-form"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-trail=keep]"));
 
@@ -287,8 +287,8 @@ TEST_F(CompanionTrail, ADecisionNotedThroughTheFormIsStoredAndShared) {
   EXPECT_TRUE(run->save_screen("trail-tab"));
 
   // Its options compared: a criterion typed, scored with the pointer, the ranges drawn.
-  ASSERT_TRUE(press(".trail-card .trail-q", kQuestion));
-  ASSERT_TRUE(press(".trail-inspect button", "Compare options"));
+  ASSERT_TRUE(press_in(".trail-card .trail-q", kQuestion));
+  ASSERT_TRUE(press_in(".trail-inspect button", "Compare options"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.trail-compare');"));
   ASSERT_TRUE(kelm::testing::click_element(*run, ".trail-compare input[placeholder='Another criterion']"));
   kelm::testing::type_text(*run, "Warm to the touch");
@@ -369,7 +369,7 @@ TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
   // A student who opens a brief sees its album; the brief's own page is asked for from the album's brief tab.
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-album=\"3\"] [role=tab]');", 20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
-  ASSERT_TRUE(press("[data-album=\"3\"] [role=tab]", "The brief"));
+  ASSERT_TRUE(press_in("[data-album=\"3\"] [role=tab]", "The brief"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-album=brief-page]');"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=brief-page]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-brief-tabs=\"3\"] [role=tab]');", 20s))
@@ -398,7 +398,7 @@ TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
   EXPECT_EQ(js("return document.activeElement?.getAttribute('data-trail');"), "opt");
   EXPECT_TRUE(run->save_screen("trail-brief-note-decision"));
   // Back on the brief's own tab, with the pointer.
-  ASSERT_TRUE(press("[data-brief-tabs=\"3\"] [role=tab]", "Brief"));
+  ASSERT_TRUE(press_in("[data-brief-tabs=\"3\"] [role=tab]", "Brief"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.wire-body');"));
 
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-place=studio]"));
@@ -420,7 +420,7 @@ TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) 
                        20s))
       << js("return document.body.innerText.slice(0, 2000);").dump();
   EXPECT_TRUE(run->save_screen("trail-teacher-course-page"));
-  ASSERT_TRUE(press(std::string("[data-trail-links=") + kTaught + "] button", "Reading room chair"));
+  ASSERT_TRUE(press_in(std::string("[data-trail-links=") + kTaught + "] button", "Reading room chair"));
   // The brief's page opens on its Decisions tab with the teachers' view.
   ASSERT_TRUE(
       wait_for("return document.querySelector('[data-brief-tabs=\"5\"] [role=tab][aria-selected=true]')"
@@ -429,7 +429,7 @@ TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) 
       << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(wait_for("return !!document.querySelector('.trail-teachers .trail-students');", 20s))
       << js("return document.querySelector('[data-tab-body=decisions]')?.innerText ?? '';").dump();
-  ASSERT_TRUE(press(".trail-students button", "Ravi Kumar · Trail shared with you"))
+  ASSERT_TRUE(press_in(".trail-students button", "Ravi Kumar · Trail shared with you"))
       << js("return document.querySelector('.trail-students')?.innerText ?? '';").dump();
   ASSERT_TRUE(wait_text(".trail-teachers .trail-cards", "Cane seat or upholstered"))
       << js("return document.querySelector('.trail-teachers')?.innerText ?? '';").dump();
@@ -437,7 +437,7 @@ TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) 
             false);
   EXPECT_TRUE(run->save_screen("trail-teacher-view"));
   // A student who has not shared stays locked.
-  ASSERT_TRUE(press(".trail-students button", "Meena Das · Not shared"));
+  ASSERT_TRUE(press_in(".trail-students button", "Meena Das · Not shared"));
   EXPECT_TRUE(wait_text(".trail-teachers", "Meena Das"));
 }
 
@@ -473,14 +473,14 @@ TEST_F(CompanionTrail, ThreeHundredDecisionsDrawnAndCompared) {
   });)JS");
   ASSERT_TRUE(first.is_number()) << first.dump();
   EXPECT_EQ(js("return document.querySelectorAll('.trail-card').length;"), 60);
-  ASSERT_TRUE(press(".trail-head button", "Say what happened"));
+  ASSERT_TRUE(press_in(".trail-head button", "Say what happened"));
   ASSERT_TRUE(
       wait_for("const m = /(\\d+) decisions this term/.exec(document.querySelector('.trail-term')?.textContent ?? '');"
                "return !!m && Number(m[1]) >= 300;"))
       << main_text();
   js("document.querySelector('.trail-term').scrollIntoView(); return 1;");
   EXPECT_TRUE(run->save_screen("trail-term-300"));
-  ASSERT_TRUE(press(".trail-back", "‹ Decision trail"));
+  ASSERT_TRUE(press_in(".trail-back", "‹ Decision trail"));
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.trail-card').length >= 60;"));
   ASSERT_TRUE(kelm::testing::click_element(*run, ".trail-card .trail-q"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.trail-inspect');"));

@@ -28,7 +28,7 @@ bool wait_text(const std::string& selector, const std::string& text, std::chrono
                   limit);
 }
 
-bool press(const std::string& scope, const std::string& text) {
+bool press_in(const std::string& scope, const std::string& text) {
   Json found = js("const b = [...document.querySelectorAll(" + Json(scope).dump() +
                   ")].find((e) => e.textContent.trim() === " + Json(text).dump() +
                   "); if (!b) return false; b.setAttribute('data-pressme', '1'); return true;");

@@ -21,7 +21,7 @@ bool wait_text(const std::string& selector, const std::string& text,
 // The content area's text, or the whole page's while there is no content area (for failure messages).
 std::string page_text();
 // Presses, with the real pointer, the first element under `scope` whose text is `text`; false when there is none.
-bool press(const std::string& scope, const std::string& text);
+bool press_in(const std::string& scope, const std::string& text);
 // Saves build/screens/<name>.png once the page has settled; fails the calling test when it cannot.
 void screenshot(const std::string& name);
 
