@@ -87,7 +87,7 @@ describe('starting an activity', () => {
   });
 
   it('shows a signed-out failure as the sign-in message and others without their status', () => {
-    expect(actError(new Error('signed-out'))).toBe('You are signed out. Sign in again to see this.');
+    expect(actError(new Error('signed-out'))).toBe('Sign in again to use Looks.');
     expect(actError(new Error('Error: no activity (404)'))).toBe('no activity');
   });
 });
