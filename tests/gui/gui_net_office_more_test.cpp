@@ -23,6 +23,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
 using namespace kelm::testing::shell;
+using namespace kelm::testing::office;
 
 namespace {
 
@@ -32,37 +33,12 @@ SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
 OfficeMoreRoutes* more = nullptr;
 
-bool page_has(const std::string& text, std::chrono::seconds limit = 20s) {
-  return wait_for("return (document.querySelector('.content')?.innerText ?? document.body.innerText).includes(" +
-                      Json(text).dump() + ");",
-                  limit);
-}
-
 // The import calls the double received, in order.
 std::vector<OfficeMoreRoutes::Call> imports() {
   std::vector<OfficeMoreRoutes::Call> out;
   for (auto& c : more->calls())
     if (c.path == "/import") out.push_back(c);
   return out;
-}
-
-void open_office(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
-     ", unit: 'tavrel', short: 'Tavrel' } })); return 1;");
-}
-
-// Presses, with the real pointer, the first enabled button whose text starts with `text` inside `scope`.
-bool press(const std::string& text, const std::string& scope = "document") {
-  Json found =
-      js("document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); "
-         "const b = [..." +
-         scope +
-         ".querySelectorAll('button')].find((x) => !x.disabled && "
-         "x.textContent.trim().startsWith(" +
-         Json(text).dump() +
-         ")); if (!b) return false; "
-         "b.setAttribute('data-press', ''); return true;");
-  return found == true && kelm::testing::click_element(*run, "[data-press]");
 }
 
 // The Office caller changes: the page reads the identity again, as after a new sign-in to the Office.
@@ -114,6 +90,14 @@ class OfficeMore : public ::testing::Test {
     office = new OfficeRoutes(*server, "Teacher One", Json::array({"head"}));
     more = new OfficeMoreRoutes(*server);
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "hema", "Teacher One"));
+  }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() {
+    stop_studio();
+    delete more;
+    delete office;
+    delete service;
+    delete server;
   }
 };
 

@@ -173,6 +173,13 @@ void OfficeRoutes::set_undo_window(std::chrono::milliseconds window) {
   window_ = window;
 }
 
+void OfficeRoutes::add_offering(const std::string& id, const std::string& code, const std::string& title,
+                                const std::string& batch, const std::string& teacher, const std::string& room, int w,
+                                int we) {
+  std::lock_guard l(m_);
+  sheet_["offerings"].push_back(offering(id, code, title, {batch}, {teacher}, {room}, w, we));
+}
+
 void OfficeRoutes::set_large_term(int offerings, int teachers, int rooms, int batches) {
   std::lock_guard l(m_);
   unsigned seed = 7;
