@@ -52,13 +52,7 @@ class Juries : public ::testing::Test {
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "ravi", "Teacher Two"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
-  static void TearDownTestSuite() {
-    stop_studio();
-    delete juries;
-    delete office;
-    delete service;
-    delete server;
-  }
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, juries, office, service, server); }
 };
 
 TEST_F(Juries, PlannedOverTwoDaysWithThreePanelsSentAndItsDayRefreshed) {

@@ -72,14 +72,7 @@ class Meetings : public ::testing::Test {
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "hema", "Teacher One"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
-  static void TearDownTestSuite() {
-    stop_studio();
-    delete meetings;
-    delete more;
-    delete office;
-    delete service;
-    delete server;
-  }
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, meetings, more, office, service, server); }
 };
 
 TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {

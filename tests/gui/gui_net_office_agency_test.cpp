@@ -65,13 +65,7 @@ class OfficeAgency : public ::testing::Test {
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "meena", "Meena Shah"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
-  static void TearDownTestSuite() {
-    kelm::testing::office::stop_studio();
-    delete office;
-    delete units;
-    delete service;
-    delete server;
-  }
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, office, units, service, server); }
 };
 
 TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {

@@ -58,13 +58,7 @@ class OfficeBatch : public ::testing::Test {
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "tara", "Teacher Three"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
-  static void TearDownTestSuite() {
-    stop_studio();
-    delete batch;
-    delete office;
-    delete service;
-    delete server;
-  }
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, batch, office, service, server); }
 };
 
 TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
@@ -209,8 +203,8 @@ TEST_F(OfficeBatch, OfficeReadsRoundsAndNumbersASeries) {
 // selected and the ask reaches the double with it. On a narrow window (the page zoomed, as a person with large text
 // keeps it) the page reads only: the lane is a list of pieces and the ask is not offered.
 TEST_F(OfficeBatch, AskWrennaFromAClashAndTheNarrowLane) {
-  // The elective in week 5 meets DE 612 on the board, so the board holds the clash the page names.
-  office->add_offering("o8", "DE 801", "Open Elective", "BDes 3rd Sem", "Teacher Four", "Studio 3", 5, 5);
+  // Teacher Four also takes the elective in week 5, in another room: the board holds the hard clash the page names.
+  office->add_offering("o8", "DE 801", "Open Elective", "BDes 3rd Sem", "Teacher Four", "Studio 4", 5, 5);
   batch->set_wrenna(true);
   become("Teacher Three", Json::array({"coord", "faculty"}));
   open_office("tt-batch");

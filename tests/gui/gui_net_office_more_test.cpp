@@ -92,13 +92,7 @@ class OfficeMore : public ::testing::Test {
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "hema", "Teacher One"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
-  static void TearDownTestSuite() {
-    stop_studio();
-    delete more;
-    delete office;
-    delete service;
-    delete server;
-  }
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, more, office, service, server); }
 };
 
 TEST_F(OfficeMore, TermSheetDryRunThenBroughtIn) {

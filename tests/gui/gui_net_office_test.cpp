@@ -87,12 +87,7 @@ class Office : public ::testing::Test {
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "hema", "Teacher One"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
-  static void TearDownTestSuite() {
-    kelm::testing::office::stop_studio();
-    delete office;
-    delete service;
-    delete server;
-  }
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, office, service, server); }
 };
 
 TEST_F(Office, DragKeepPublishAndTakeBack) {

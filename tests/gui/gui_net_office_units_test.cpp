@@ -87,13 +87,8 @@ class OfficeUnits : public ::testing::Test {
     });
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "meena", "Meena Shah", {{"admin", true}}));
   }
-  // The studio stops (its requests finish or are cancelled) before the double it talks to goes.
-  static void TearDownTestSuite() {
-    kelm::testing::office::stop_studio();
-    delete units;
-    delete service;
-    delete server;
-  }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, units, service, server); }
 };
 
 TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {

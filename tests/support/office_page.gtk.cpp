@@ -42,11 +42,6 @@ std::string day_from_now(int offset) {
   return buf;
 }
 
-void stop_studio() {
-  delete shell::driven();
-  shell::driven() = nullptr;
-}
-
 void open_office(const std::string& place) {
   js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
      ", unit: 'tavrel', short: 'Tavrel' } })); return 1;");
@@ -70,9 +65,11 @@ bool type_found(const std::string& find, const std::string& text) {
 }
 
 bool press(const std::string& text, const std::string& scope) {
-  return click_found("[..." + scope +
-                     ".querySelectorAll('button')].find((x) => !x.disabled && x.textContent.trim().startsWith(" +
-                     Json(text).dump() + "))");
+  const std::string find = "[..." + scope +
+                           ".querySelectorAll('button')].find((x) => !x.disabled && x.textContent.trim().startsWith(" +
+                           Json(text).dump() + "))";
+  // A screen just opened may still be drawing its buttons.
+  return shell::wait_for("return !!(" + find + ");", std::chrono::seconds(20)) && click_found(find);
 }
 
 bool set_value(const std::string& selector, const std::string& value) {

@@ -15,8 +15,6 @@ namespace kelm::testing::office {
 // false when a step fails.
 bool start_signed_in(CourseServer& server, SignInService& service, const std::string& user, const std::string& name,
                      const Json& more = Json::object());
-// Stops the studio in `shell::driven()`: its requests finish or are cancelled, so the doubles it talks to may go next.
-void stop_studio();
 
 // A UTC day `offset` days from now, as YYYY-MM-DD.
 std::string day_from_now(int offset);

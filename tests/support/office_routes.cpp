@@ -2,33 +2,18 @@
 
 #include <algorithm>
 #include <ctime>
-#include <sstream>
 
+#include "support/office_answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
+using office_answers::refuse;
+using office_answers::reply;
+using office_answers::split;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 const std::string kPrefix = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit + "/";
-
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
-CourseServer::Answer refuse(int status, const std::string& message) {
-  return reply(status, {{"error", message}, {"message", message}});
-}
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
 
 std::string moment_now() {
   std::time_t t = std::time(nullptr);
