@@ -151,10 +151,10 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
   EXPECT_EQ(more->courses()[0]["state"], "confirmed");
 
   ASSERT_TRUE(press("Ask for a change", "document.querySelector('[data-course=\"o3\"]')"));
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-course=\"o3\"] [data-writer] textarea"));
-  kelm::testing::type_text(*run, "weeks 3 to 4 would suit me better");
-  ASSERT_TRUE(wait_for(
-      "return document.querySelector('[data-writer] textarea')?.value === 'weeks 3 to 4 would suit me better';"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-course=\"o3\"] [data-writer] textarea');"));
+  ASSERT_TRUE(kelm::testing::type_into(*run, "[data-course=\"o3\"] [data-writer] textarea",
+                                       "weeks 3 to 4 would suit me better"))
+      << page_text();
   ASSERT_TRUE(press("Send", "document.querySelector('[data-course=\"o3\"]')"));
   ASSERT_TRUE(page_has("Change asked. The timetable coordinator sees it on their Today")) << page_text();
 
@@ -202,8 +202,9 @@ TEST_F(OfficeMore, RoleClaimedAndGranted) {
   js("const s = document.querySelectorAll('[data-claim-form] select')[1]; "
      "Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'BDes'); "
      "s.dispatchEvent(new Event('change', {bubbles: true})); return 1;");
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-claim-form] textarea"));
-  kelm::testing::type_text(*run, "I coordinate the BDes studios");
+  // The whole reason is in the field before it is sent: keys reach a loaded page one by one.
+  ASSERT_TRUE(kelm::testing::type_into(*run, "[data-claim-form] textarea", "I coordinate the BDes studios"))
+      << page_text();
   ASSERT_TRUE(press("Claim it"));
   ASSERT_TRUE(page_has("You claimed the Programme coordinator role")) << page_text();
   ASSERT_EQ(more->claims().size(), 1u);
