@@ -17,6 +17,8 @@ class Frame : public ::testing::Test {
     if (!run) run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
   }
+  // The studio stops before the process ends, not while the process tears itself down.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run); }
 };
 
 // Waits in the page until `condition` (a JS expression) holds; answers whether it did.

@@ -225,6 +225,8 @@ class CompanionTrail : public ::testing::Test {
     ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "sam"));
     ASSERT_TRUE(wait_for("return !!document.querySelector('[data-greeting]');", 30s)) << "not signed in";
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, wire, service, server); }
 };
 
 TEST_F(CompanionTrail, ADecisionNotedThroughTheFormIsStoredAndShared) {

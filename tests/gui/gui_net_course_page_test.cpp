@@ -116,13 +116,8 @@ class CoursePage : public ::testing::Test {
     routes = new CoursePageRoutes(*server, kSlug);
     start_signed_in();
   }
-  static void TearDownTestSuite() {
-    delete run;
-    delete routes;
-    delete service;
-    delete server;
-    delete files;
-  }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, routes, service, server, files); }
 };
 
 TEST_F(CoursePage, ASectionAddedMovedAndPublished) {

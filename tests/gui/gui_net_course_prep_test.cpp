@@ -148,13 +148,8 @@ class CoursePrep : public ::testing::Test {
     ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
     set_clock();
   }
-  static void TearDownTestSuite() {
-    delete run;
-    delete routes;
-    delete teaching;
-    delete service;
-    delete server;
-  }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, routes, teaching, service, server); }
 };
 
 TEST_F(CoursePrep, ACourseMadeFromTheNewCourseScreenReachesTheServer) {

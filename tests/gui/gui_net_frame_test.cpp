@@ -221,6 +221,8 @@ class Frame : public ::testing::Test {
     js("setTimeout(() => location.reload(), 0); return 1;");
     ASSERT_TRUE(wait_page_has(".env-badge"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, service, server); }
 };
 
 TEST_F(Frame, SignsInFromHome) {

@@ -71,6 +71,8 @@ class Home : public ::testing::Test {
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, service, server); }
 };
 
 TEST_F(Home, SignedInInEnglishAndHindi) {

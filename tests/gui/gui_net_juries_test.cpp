@@ -51,6 +51,8 @@ class Juries : public ::testing::Test {
     juries = new JuryRoutes(*server, 9);
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "ravi", "Teacher Two"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, juries, office, service, server); }
 };
 
 TEST_F(Juries, PlannedOverTwoDaysWithThreePanelsSentAndItsDayRefreshed) {

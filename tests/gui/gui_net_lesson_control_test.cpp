@@ -95,6 +95,8 @@ class LessonControl : public ::testing::Test {
                        "m: v.error && v.error.message, n: v.networkState, r: v.readyState, s: v.currentSrc};")
                .value_or(Json("no answer"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, server, files); }
 };
 
 TEST_F(LessonControl, PlaySeekLoopUnmutePauseAgainstAPlayingVideo) {

@@ -62,12 +62,8 @@ class LessonRoom : public ::testing::Test {
     // The shell page's modules load after the page itself.
     ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('main.content');") == true; }));
   }
-  static void TearDownTestSuite() {
-    delete run;
-    delete service;
-    delete server;
-    delete files;
-  }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, service, server, files); }
   static StudioRun* run;
   static CourseServer* server;
   static SignInService* service;

@@ -68,6 +68,8 @@ class Library : public ::testing::Test {
                             "window.__heard = []; document.addEventListener('kelm:event', (e) => "
                             "window.__heard.push(JSON.parse(e.detail))); return 1;"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, service, server); }
 
   static void list(const Listed& l) {
     routes->items.push_back(Json{

@@ -72,6 +72,8 @@ class LibraryAndWire : public ::testing::Test {
     ASSERT_TRUE(run->wait_shell_started());
     ASSERT_TRUE(wait_for(".side-item"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, wire, questions, service, server); }
 
   static Json js(const std::string& body) {
     auto r = run->run_js("shell", body);

@@ -26,6 +26,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
 using namespace kelm::testing::shell;
+using namespace kelm::testing::office;
 
 namespace {
 
@@ -36,33 +37,6 @@ OfficeRoutes* office = nullptr;
 OfficeMoreRoutes* more = nullptr;
 MeetingsRoutes* meetings = nullptr;
 
-bool page_has(const std::string& text, std::chrono::seconds limit = 20s) {
-  return wait_for("return (document.querySelector('.content')?.innerText ?? document.body.innerText).includes(" +
-                      Json(text).dump() + ");",
-                  limit);
-}
-
-void open_office(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
-     ", unit: 'tavrel', short: 'Tavrel' } })); return 1;");
-}
-
-// Marks the element the script `find` returns and presses it with the real pointer.
-bool press_found(const std::string& find) {
-  Json found = js(
-      "document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); const b = (() => {" +
-      find + "})(); if (!b) return false; b.setAttribute('data-press', ''); b.scrollIntoView({block: 'center'}); "
-             "return true;");
-  return found == true && kelm::testing::click_element(*run, "[data-press]");
-}
-
-// Presses the first enabled button whose text starts with `text` inside `scope`.
-bool press(const std::string& text, const std::string& scope = "document") {
-  return press_found("return [..." + scope +
-                     ".querySelectorAll('button')].find((x) => !x.disabled && x.textContent.trim().startsWith(" +
-                     Json(text).dump() + "));");
-}
-
 // Presses until the page says `said`: a press right after a tab changes can land while the page is still moving.
 // Used only where pressing twice does no harm.
 bool press_until(const std::string& text, const std::string& scope, const std::string& said) {
@@ -70,22 +44,6 @@ bool press_until(const std::string& text, const std::string& scope, const std::s
     if (press(text, scope) && page_has(said, 8s)) return true;
   }
   return false;
-}
-
-// Clicks the field the script finds and types into it.
-bool type_into(const std::string& find, const std::string& text) {
-  if (!press_found(find)) return false;
-  kelm::testing::type_text(*run, text);
-  return wait_for("return document.querySelector('[data-press]')?.value === " + Json(text).dump() + ";");
-}
-
-// Sets a field's value as the system's own chooser would (dates, choices).
-void set_value(const std::string& selector, const std::string& value) {
-  js("const el = document.querySelector(" + Json(selector).dump() +
-     "); const proto = Object.getPrototypeOf(el); "
-     "Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, " +
-     Json(value).dump() + "); el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input', "
-                          "{bubbles: true})); return 1;");
 }
 
 void become(const std::string& name, const Json& roles, bool chair, bool secretary) {
@@ -113,6 +71,8 @@ class Meetings : public ::testing::Test {
     meetings = new MeetingsRoutes(*server);
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "hema", "Teacher One"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, meetings, more, office, service, server); }
 };
 
 TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {
@@ -143,7 +103,7 @@ TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {
   // The agenda: an item with two papers of the same name.
   ASSERT_TRUE(press("Before", "document.querySelector('[role=tablist]')"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-item-title]');")) << page_text();
-  ASSERT_TRUE(type_into("return document.querySelector('[data-item-title]');", "Studio keys"));
+  ASSERT_TRUE(type_found("document.querySelector('[data-item-title]')", "Studio keys"));
   ASSERT_TRUE(press("Add to the agenda"));
   ASSERT_TRUE(page_has("Added to the agenda.")) << page_text();
   ASSERT_TRUE(page_has("3. Studio keys")) << page_text();
@@ -163,7 +123,7 @@ TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {
 
   const fs::path folder = fs::path(std::getenv("HOME")) / "Documents" / "Kelm Studio" / "Meeting papers";
   for (int n = 0; n < 2; ++n) {
-    ASSERT_TRUE(press_found("return document.querySelectorAll('[data-paper]')[" + std::to_string(n) + "];"));
+    ASSERT_TRUE(click_found("document.querySelectorAll('[data-paper]')[" + std::to_string(n) + "]"));
     ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-receipt]').length > 0 && "
                          "[...document.querySelectorAll('[data-receipt]')].some((r) => r.innerText.includes('" +
                          (folder / (n == 0 ? "budget-Agenda-paper.pdf" : "budget-Agenda-paper-2.pdf")).string() +
@@ -186,8 +146,8 @@ TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {
   set_value("[data-att=\"2\"]", "apologies");
   ASSERT_TRUE(page_has("1 here, 0 on the call, 1 apologies, of 4 members.")) << page_text();
   const std::string card = "document.querySelector('[data-notes=\"" + std::to_string(item) + "\"]')";
-  ASSERT_TRUE(type_into("return " + card + ".querySelectorAll('textarea')[0];", "Keys go missing at night"));
-  ASSERT_TRUE(type_into("return " + card + ".querySelectorAll('textarea')[1];", "The office keeps the keys"));
+  ASSERT_TRUE(type_found(card + ".querySelectorAll('textarea')[0]", "Keys go missing at night"));
+  ASSERT_TRUE(type_found(card + ".querySelectorAll('textarea')[1]", "The office keeps the keys"));
   set_value("[data-notes=\"" + std::to_string(item) + "\"] select", "decided");
   ASSERT_TRUE(press("Keep", card));
   ASSERT_TRUE(page_has("Kept.")) << page_text();
@@ -214,7 +174,7 @@ TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-meeting=\"1\"]');", 60s)) << page_text();
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-meeting=\"1\"]"));
   ASSERT_TRUE(press("Suggest a correction")) << page_text();
-  ASSERT_TRUE(type_into("return document.querySelector('[data-fix] textarea');", "The office keeps the studio keys"));
+  ASSERT_TRUE(type_found("document.querySelector('[data-fix] textarea')", "The office keeps the studio keys"));
   ASSERT_TRUE(press("Send the correction"));
   ASSERT_TRUE(page_has("Your correction went to the chair.")) << page_text();
   ASSERT_TRUE(page_has("Correction sent")) << page_text();

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 
 #include "support/office_agency_routes.h"
+#include "support/office_page.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 #include "support/shell_page.gtk.h"
@@ -28,63 +28,24 @@ SignInService* service = nullptr;
 OfficeUnitsRoutes* units = nullptr;
 OfficeAgencyRoutes* office = nullptr;
 
-// A UTC day `offset` days from now, as YYYY-MM-DD.
-std::string day_from_now(int offset) {
-  std::time_t t = std::time(nullptr) + offset * 86400;
-  std::tm u{};
-  gmtime_r(&t, &u);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &u);
-  return buf;
-}
+using kelm::testing::office::day_from_now;
 
 std::string text_of(const std::string& selector) {
   Json t = js("return document.querySelector(" + Json(selector).dump() + ")?.innerText ?? '';");
   return t.is_string() ? t.get<std::string>() : "";
 }
 
-void open_place(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office-units', { detail: { place: " + Json(place).dump() +
-     ", unit: 'varo-design' } })); return 1;");
-}
+void open_place(const std::string& place) { kelm::testing::office::open_unit_place(place, "varo-design"); }
 
-// Clicks, with the real pointer, the first enabled button inside `scope` whose text is exactly `text`.
 bool click_button(const std::string& text, const std::string& scope = "body") {
-  const bool marked =
-      js("document.querySelectorAll('[data-test-click]').forEach((e) => e.removeAttribute('data-test-click')); "
-         "const s = document.querySelector(" +
-         Json(scope).dump() +
-         "); const b = s && [...s.querySelectorAll('button')].find((x) => x.textContent.trim() === " +
-         Json(text).dump() +
-         " && !x.disabled); if (!b) return false; b.setAttribute('data-test-click', '1'); return true;") == true;
-  if (!marked) return false;
-  const bool clicked = kelm::testing::click_element(*run, "[data-test-click]");
-  run->pump_for(150ms);
-  return clicked;
+  return kelm::testing::click_button(*run, text, scope);
 }
 
-// Clicks a field with the real pointer, empties it and types `text` with the real keyboard.
 bool type_into(const std::string& selector, const std::string& text) {
-  if (!kelm::testing::click_element(*run, selector)) return false;
-  run->pump_for(100ms);
-  kelm::testing::press_key(*run, XK_a, XK_Control_L);
-  kelm::testing::press_key(*run, XK_BackSpace);
-  kelm::testing::type_text(*run, text);
-  if (wait_for("return document.querySelector(" + Json(selector).dump() + ")?.value === " + Json(text).dump() + ";",
-               20s))
-    return true;
+  if (kelm::testing::type_into(*run, selector, text)) return true;
   ADD_FAILURE() << selector << " holds " << js("return document.querySelector(" + Json(selector).dump() + ")?.value;")
                 << ", focus on " << js("return document.activeElement?.outerHTML.slice(0, 120);");
   return false;
-}
-
-// Chooses an option of a select as the page hears a choice (select lists are drawn by the toolkit outside the page).
-bool choose(const std::string& selector, const std::string& value) {
-  return js("const e = document.querySelector(" + Json(selector).dump() +
-            "); if (!e) return false; Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "
-            "'value').set.call(e, " +
-            Json(value).dump() + "); e.dispatchEvent(new Event('change', { bubbles: true })); return e.value === " +
-            Json(value).dump() + ";") == true;
 }
 
 std::string query_value(const OfficeAgencyRoutes::Call& c, const std::string& key) {
@@ -101,18 +62,10 @@ class OfficeAgency : public ::testing::Test {
     service = new SignInService(*server);
     units = new OfficeUnitsRoutes(*server, day_from_now(0));
     office = new OfficeAgencyRoutes(*server, day_from_now(0));
-    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-      CourseServer::Answer a;
-      a.body = R"({"username":"meena","name":"Meena Shah","staff":true})";
-      return std::optional<CourseServer::Answer>(a);
-    });
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "meena"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+    ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "meena", "Meena Shah"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, office, units, service, server); }
 };
 
 TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
@@ -127,7 +80,7 @@ TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
   EXPECT_EQ(js("return [...document.querySelectorAll('.od-wizard select[name=desk] option')].find((o) => o.value === "
                "'classreps')?.disabled ?? 'missing';"),
             true);
-  ASSERT_TRUE(choose(".od-wizard select[name=desk]", "dpc"));
+  ASSERT_TRUE(kelm::testing::office::set_value(".od-wizard select[name=desk]", "dpc"));
   ASSERT_TRUE(click_button("Next", ".od-wizard"));
   ASSERT_TRUE(wait_for("return document.querySelector('.od-wizard')?.dataset.step === 'job';"));
 
@@ -288,7 +241,7 @@ TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.od-rule-form');"));
   ASSERT_TRUE(type_into(".od-rule-form input[name=title]", "Leave rules for faculty"));
   ASSERT_TRUE(type_into(".od-rule-form input[name=url]", "hr.varo.edu/leave"));
-  ASSERT_TRUE(choose(".od-rule-form select[name=audience]", "faculty"));
+  ASSERT_TRUE(kelm::testing::office::set_value(".od-rule-form select[name=audience]", "faculty"));
   ASSERT_TRUE(click_button("Save", ".od-rule-form"));
   ASSERT_TRUE(wait_for("return !document.querySelector('.od-rule-form');")) << text_of("body");
   auto added = office->last("POST", "units/varo-design/rules");
@@ -312,7 +265,7 @@ TEST_F(OfficeAgency, SuccessorNamedForAHandoverPack) {
                "o.value).join(',');"),
             ",m1,m3,m4");
   EXPECT_NE(text_of(".od-pack").find("Teaches Form Studio"), std::string::npos);
-  ASSERT_TRUE(choose(".od-pack select[name=successor]", "m3"));
+  ASSERT_TRUE(kelm::testing::office::set_value(".od-pack select[name=successor]", "m3"));
   ASSERT_TRUE(click_button("Name the successor", ".od-pack"));
   ASSERT_TRUE(wait_for("return document.querySelector('.od-pack')?.innerText.includes('The successor is named.');"))
       << text_of(".od-pack");

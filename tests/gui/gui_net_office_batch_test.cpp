@@ -57,6 +57,8 @@ class OfficeBatch : public ::testing::Test {
     batch = new OfficeBatchRoutes(*server);
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "tara", "Teacher Three"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, batch, office, service, server); }
 };
 
 TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
@@ -195,6 +197,54 @@ TEST_F(OfficeBatch, OfficeReadsRoundsAndNumbersASeries) {
   ASSERT_TRUE(page_has("The next meeting is number 42")) << page_text();
   EXPECT_EQ(batch->next_number(), 42);
   screenshot("office-committees-numbered");
+}
+
+// The coordinator asks the drafting assistant about an open clash from the batch page: the clash's first offering is
+// selected and the ask reaches the double with it. On a narrow window (the page zoomed, as a person with large text
+// keeps it) the page reads only: the lane is a list of pieces and the ask is not offered.
+TEST_F(OfficeBatch, AskWrennaFromAClashAndTheNarrowLane) {
+  // Teacher Four also takes the elective in week 5, in another room: the board holds the hard clash the page names.
+  office->add_offering("o8", "DE 801", "Open Elective", "BDes 3rd Sem", "Teacher Four", "Studio 4", 5, 5);
+  batch->set_wrenna(true);
+  become("Teacher Three", Json::array({"coord", "faculty"}));
+  open_office("tt-batch");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-clash=\"o4|o8\"]');", 60s)) << page_text();
+  ASSERT_TRUE(open_section("clashes"));
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('[data-clash=\"o4|o8\"] button')].some((b) => "
+                       "b.textContent === 'Ask Wrenna for ways out');"))
+      << page_text();
+  ASSERT_TRUE(press("Ask Wrenna for ways out", "document.querySelector('[data-clash=\"o4|o8\"]')"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-ways-answer=\"ai\"]');", 30s)) << page_text();
+  EXPECT_TRUE(page_has("Move DE 612 to weeks 7–9, clear of the elective.")) << page_text();
+  EXPECT_TRUE(wait_for("return document.querySelector('.tt-page.has-insp')?.innerText.includes('Type and Image');"))
+      << page_text();
+  int asks = 0;
+  for (const auto& c : batch->calls())
+    if (c.method == "POST" && c.path == std::string("/terms/") + OfficeRoutes::kTerm + "/wrenna") {
+      ++asks;
+      EXPECT_EQ(c.body.value("off", ""), "o4") << c.body.dump();
+    }
+  EXPECT_EQ(asks, 1);
+  screenshot("office-batch-ask-wrenna");
+
+  webkit_web_view_set_zoom_level(run->shell().view("shell"), 2.0);
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-lane] .ob-rows');")) << page_text();
+  const Json rows = js("return [...document.querySelectorAll('[data-lane] .ob-rows li')].map((li) => li.innerText);");
+  EXPECT_TRUE(page_has("On a phone this page reads only.")) << page_text();
+  EXPECT_EQ(js("return [...document.querySelectorAll('[data-clash] button')].some((b) => "
+               "b.textContent.startsWith('Ask Wrenna'));"),
+            false);
+  js("document.querySelector('[data-lane]').scrollIntoView(); return 1;");
+  screenshot("office-batch-narrow-lane");
+  webkit_web_view_set_zoom_level(run->shell().view("shell"), 1.0);
+  ASSERT_TRUE(rows.is_array()) << rows.dump();
+  ASSERT_EQ(rows.size(), 3u) << rows.dump();
+  EXPECT_EQ(rows[0].get<std::string>().rfind("W1–2", 0), 0u) << rows.dump();
+  EXPECT_NE(rows[0].get<std::string>().find("DE 611 Material Studies · Teacher Three"), std::string::npos);
+  EXPECT_NE(rows[1].get<std::string>().find("DE 612 Type and Image · Teacher Four"), std::string::npos);
+  EXPECT_NE(rows[1].get<std::string>().find("clash"), std::string::npos) << rows.dump();
+  EXPECT_EQ(rows[2].get<std::string>().rfind("—", 0), 0u) << rows.dump();
+  EXPECT_NE(rows[2].get<std::string>().find("weeks to place"), std::string::npos) << rows.dump();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
 using namespace kelm::testing::shell;
+using namespace kelm::testing::office;
 
 namespace {
 
@@ -32,37 +33,12 @@ SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
 OfficeMoreRoutes* more = nullptr;
 
-bool page_has(const std::string& text, std::chrono::seconds limit = 20s) {
-  return wait_for("return (document.querySelector('.content')?.innerText ?? document.body.innerText).includes(" +
-                      Json(text).dump() + ");",
-                  limit);
-}
-
 // The import calls the double received, in order.
 std::vector<OfficeMoreRoutes::Call> imports() {
   std::vector<OfficeMoreRoutes::Call> out;
   for (auto& c : more->calls())
     if (c.path == "/import") out.push_back(c);
   return out;
-}
-
-void open_office(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
-     ", unit: 'tavrel', short: 'Tavrel' } })); return 1;");
-}
-
-// Presses, with the real pointer, the first enabled button whose text starts with `text` inside `scope`.
-bool press(const std::string& text, const std::string& scope = "document") {
-  Json found =
-      js("document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); "
-         "const b = [..." +
-         scope +
-         ".querySelectorAll('button')].find((x) => !x.disabled && "
-         "x.textContent.trim().startsWith(" +
-         Json(text).dump() +
-         ")); if (!b) return false; "
-         "b.setAttribute('data-press', ''); return true;");
-  return found == true && kelm::testing::click_element(*run, "[data-press]");
 }
 
 // The Office caller changes: the page reads the identity again, as after a new sign-in to the Office.
@@ -115,6 +91,8 @@ class OfficeMore : public ::testing::Test {
     more = new OfficeMoreRoutes(*server);
     ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "hema", "Teacher One"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, more, office, service, server); }
 };
 
 TEST_F(OfficeMore, TermSheetDryRunThenBroughtIn) {
@@ -178,10 +156,10 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
   EXPECT_EQ(more->courses()[0]["state"], "confirmed");
 
   ASSERT_TRUE(press("Ask for a change", "document.querySelector('[data-course=\"o3\"]')"));
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-course=\"o3\"] [data-writer] textarea"));
-  kelm::testing::type_text(*run, "weeks 3 to 4 would suit me better");
-  ASSERT_TRUE(wait_for(
-      "return document.querySelector('[data-writer] textarea')?.value === 'weeks 3 to 4 would suit me better';"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-course=\"o3\"] [data-writer] textarea');"));
+  ASSERT_TRUE(kelm::testing::type_into(*run, "[data-course=\"o3\"] [data-writer] textarea",
+                                       "weeks 3 to 4 would suit me better"))
+      << page_text();
   ASSERT_TRUE(press("Send", "document.querySelector('[data-course=\"o3\"]')"));
   ASSERT_TRUE(page_has("Change asked. The timetable coordinator sees it on their Today")) << page_text();
 
@@ -229,8 +207,9 @@ TEST_F(OfficeMore, RoleClaimedAndGranted) {
   js("const s = document.querySelectorAll('[data-claim-form] select')[1]; "
      "Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, 'BDes'); "
      "s.dispatchEvent(new Event('change', {bubbles: true})); return 1;");
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-claim-form] textarea"));
-  kelm::testing::type_text(*run, "I coordinate the BDes studios");
+  // The whole reason is in the field before it is sent: keys reach a loaded page one by one.
+  ASSERT_TRUE(kelm::testing::type_into(*run, "[data-claim-form] textarea", "I coordinate the BDes studios"))
+      << page_text();
   ASSERT_TRUE(press("Claim it"));
   ASSERT_TRUE(page_has("You claimed the Programme coordinator role")) << page_text();
   ASSERT_EQ(more->claims().size(), 1u);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "support/office_page.gtk.h"
 #include "support/office_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
@@ -32,15 +33,14 @@ CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeRoutes* office = nullptr;
 
-void open_office(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: " + Json(place).dump() +
-     ", unit: 'tavrel', short: 'Tavrel' } })); return 1;");
-}
+using kelm::testing::office::open_office;
 
-// Clicks the first button whose text is exactly `text` (inside `scope`), as the page's own click.
-bool click_button(const std::string& text, const std::string& scope = "document") {
-  return js("const b = [..." + scope + ".querySelectorAll('button')].find((x) => x.textContent.trim() === " +
-            Json(text).dump() + " && !x.disabled); if (!b) return false; b.click(); return true;") == true;
+// Clicks the first button whose text is exactly `text` (inside the element `scope` selects), as the page's own click:
+// the inspector's buttons can sit under the board's floating parts where the pointer would land.
+bool click_button(const std::string& text, const std::string& scope = "body") {
+  return js("const b = [...document.querySelector(" + Json(scope).dump() +
+            ").querySelectorAll('button')].find((x) => x.textContent.trim() === " + Json(text).dump() +
+            " && !x.disabled); if (!b) return false; b.click(); return true;") == true;
 }
 
 // Where the shell page's top-left corner is on the X screen.
@@ -84,18 +84,10 @@ class Office : public ::testing::Test {
     server = new CourseServer();
     service = new SignInService(*server);
     office = new OfficeRoutes(*server, "Teacher One", Json::array({"head"}));
-    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-      CourseServer::Answer a;
-      a.body = R"({"username":"hema","name":"Teacher One","staff":true})";
-      return std::optional<CourseServer::Answer>(a);
-    });
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "hema"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+    ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "hema", "Teacher One"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, office, service, server); }
 };
 
 TEST_F(Office, DragKeepPublishAndTakeBack) {
@@ -212,7 +204,7 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
   screenshot("office-published");
 
   // Taken back within the seven seconds: the server's state before the publish returns.
-  ASSERT_TRUE(click_button("Undo publishing", "document.querySelector('.tt-publine')"));
+  ASSERT_TRUE(click_button("Undo publishing", ".tt-publine"));
   ASSERT_TRUE(run->pump_until([] { return office->published_ops().empty() && office->draft_ops().size() == 1; }, 10s));
   ASSERT_TRUE(wait_for("return document.querySelector('.tt-publine')?.textContent.includes('Taken back') ?? false;"))
       << page_text();
@@ -225,13 +217,6 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
 namespace {
 
 // Sets a React-controlled select of the page to `value`, as choosing it would.
-bool choose(const std::string& selector, const std::string& value) {
-  return js("const s = document.querySelector(" + Json(selector).dump() +
-            "); if (!s) return false; const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "
-            "'value').set; set.call(s, " +
-            Json(value).dump() + "); s.dispatchEvent(new Event('change', {bubbles: true})); return true;") == true;
-}
-
 // A teacher swapped in the inspector makes a clash; the clash is accepted with a note, which reaches the server and
 // comes back on the board as accepted. Everything is clicked with the real pointer.
 TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
@@ -245,14 +230,14 @@ TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-blk=\"o3\"]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-insp [data-swap]');")) << page_text();
   EXPECT_TRUE(js("return document.querySelector('[data-swap-from]').value;") == "Teacher Three");
-  ASSERT_TRUE(choose("[data-swap-to]", "Teacher One"));
+  ASSERT_TRUE(kelm::testing::office::set_value("[data-swap-to]", "Teacher One"));
   run->pump_for(200ms);
   ASSERT_TRUE(kelm::testing::click_element(*run, ".tt-insp [data-swap] button"));
   ASSERT_TRUE(wait_for("return document.querySelector('.tt-insp')?.textContent.includes('Proposed:') ?? false;"))
       << page_text();
   EXPECT_TRUE(wait_for("return document.querySelector('[data-new-clashes]')?.dataset.newClashes === '1';"))
       << page_text();
-  ASSERT_TRUE(choose(".tt-insp select", "balance"));
+  ASSERT_TRUE(kelm::testing::office::set_value(".tt-insp select", "balance"));
   run->pump_for(200ms);
   ASSERT_TRUE(click_button("Keep in the draft")) << page_text();
   ASSERT_TRUE(run->pump_until([&] { return office->draft_ops().size() == before + 1; }, 20s));

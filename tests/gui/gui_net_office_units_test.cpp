@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
+#include "support/office_page.gtk.h"
 #include "support/office_units_routes.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
@@ -26,64 +26,34 @@ CourseServer* server = nullptr;
 SignInService* service = nullptr;
 OfficeUnitsRoutes* units = nullptr;
 
-// A UTC day `offset` days from now, as YYYY-MM-DD.
-std::string day_from_now(int offset) {
-  std::time_t t = std::time(nullptr) + offset * 86400;
-  std::tm u{};
-  gmtime_r(&t, &u);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &u);
-  return buf;
-}
-
-void open_place_in(const std::string& place, const std::string& unit) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office-units', { detail: { place: " + Json(place).dump() +
-     ", unit: " + Json(unit).dump() + " } })); return 1;");
-}
+using kelm::testing::office::day_from_now;
+using kelm::testing::office::set_value;
 
 void open_place(const std::string& place) {
-  open_place_in(place, OfficeUnitsRoutes::kUnit);
+  kelm::testing::office::open_unit_place(place, OfficeUnitsRoutes::kUnit);
 }
 
-// Clicks the first enabled button whose text is exactly `text` inside the element `scope` selects.
 bool click_button(const std::string& text, const std::string& scope = "body") {
-  return js("const s = document.querySelector(" + Json(scope).dump() +
-            "); const b = s && [...s.querySelectorAll('button')].find((x) => x.textContent.trim() === " +
-            Json(text).dump() + " && !x.disabled); if (!b) return false; b.click(); return true;") == true;
-}
-
-// Sets a field of the page as typing would, through the element's own value setter so the page hears it.
-bool set_field(const std::string& selector, const std::string& value) {
-  return js("const e = document.querySelector(" + Json(selector).dump() +
-            "); if (!e) return false; const proto = Object.getPrototypeOf(e); Object.getOwnPropertyDescriptor(proto, "
-            "'value').set.call(e, " +
-            Json(value).dump() +
-            "); e.dispatchEvent(new Event('input', { bubbles: true })); e.dispatchEvent(new Event('change', { bubbles: "
-            "true })); return true;") == true;
+  return kelm::testing::click_button(*run, text, scope);
 }
 
 bool fill_booking(const std::string& place, const std::string& day, const std::string& from, const std::string& to,
                   const std::string& title) {
-  return set_field(".ou-book select", place) && set_field(".ou-book input[type=date]", day) &&
-         set_field(".ou-book label:nth-of-type(3) select", from) &&
-         set_field(".ou-book label:nth-of-type(4) select", to) && set_field(".ou-book input[name=title]", title);
+  return set_value(".ou-book select", place) && set_value(".ou-book input[type=date]", day) &&
+         set_value(".ou-book label:nth-of-type(3) select", from) &&
+         set_value(".ou-book label:nth-of-type(4) select", to) && set_value(".ou-book input[name=title]", title);
 }
 
-// Marks the first element under `scope` matching `selector` whose text begins with `text`, so the real pointer can
-// click it; false when there is none.
-bool mark(const std::string& selector, const std::string& text, const std::string& scope = "body") {
-  return js("document.querySelectorAll('[data-t]').forEach((e) => e.removeAttribute('data-t')); const s = "
-            "document.querySelector(" +
-            Json(scope).dump() + "); const e = s && [...s.querySelectorAll(" + Json(selector).dump() +
-            ")].find((x) => x.textContent.trim().startsWith(" + Json(text).dump() +
-            ") && !x.disabled); if (!e) return false; e.setAttribute('data-t', '1'); return true;") == true;
-}
-
-// Clicks, with the real pointer, the element `mark` finds.
+// Clicks, with the real pointer, the first enabled element under `scope` matching `selector` whose text begins with
+// `text`.
 void press(const std::string& selector, const std::string& text, const std::string& scope = "body") {
   ASSERT_TRUE(wait_for("return !!document.querySelector(" + Json(scope).dump() + ");")) << scope << "\n" << page_text();
-  ASSERT_TRUE(mark(selector, text, scope)) << text << "\n" << page_text();
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-t]")) << text;
+  ASSERT_TRUE(kelm::testing::office::click_found("[...document.querySelector(" + Json(scope).dump() +
+                                                 ").querySelectorAll(" + Json(selector).dump() +
+                                                 ")].find((x) => x.textContent.trim().startsWith(" + Json(text).dump() +
+                                                 ") && !x.disabled)"))
+      << text << "\n"
+      << page_text();
   run->pump_for(200ms);
 }
 
@@ -109,32 +79,16 @@ class OfficeUnits : public ::testing::Test {
     server = new CourseServer();
     service = new SignInService(*server);
     units = new OfficeUnitsRoutes(*server, day_from_now(0));
-    server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-      CourseServer::Answer a;
-      a.body = R"({"username":"meena","name":"Meena Shah","staff":true,"admin":true})";
-      return std::optional<CourseServer::Answer>(a);
-    });
     // View as logs each switch with the server.
     server->route(SignInService::kApiHost, "/kelm-api/v1/viewas/log", [](const CourseServer::Seen&) {
       CourseServer::Answer a;
       a.body = "{}";
       return std::optional<CourseServer::Answer>(a);
     });
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    ASSERT_TRUE(kelm::testing::signed_in_page(*run, *server, *service, "meena"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+    ASSERT_TRUE(kelm::testing::office::start_signed_in(*server, *service, "meena", "Meena Shah", {{"admin", true}}));
   }
-  // The studio stops (its requests finish or are cancelled) before the double it talks to goes.
-  static void TearDownTestSuite() {
-    delete run;
-    run = nullptr;
-    delete units;
-    delete service;
-    delete server;
-  }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, units, service, server); }
 };
 
 TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {
@@ -166,8 +120,8 @@ TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {
   // An invitation to an address outside the unit's domains is refused on the page, before any call.
   ASSERT_TRUE(click_button("Invitations", "[data-screen=\"joining\"] [role=tablist]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-invite .primary:not([disabled])');")) << page_text();
-  ASSERT_TRUE(set_field(".ou-invite input[name=email]", "ravi@gmail.com"));
-  ASSERT_TRUE(set_field(".ou-invite input[name=name]", "Ravi Menon"));
+  ASSERT_TRUE(set_value(".ou-invite input[name=email]", "ravi@gmail.com"));
+  ASSERT_TRUE(set_value(".ou-invite input[name=name]", "Ravi Menon"));
   ASSERT_TRUE(click_button("Invite", ".ou-invite"));
   ASSERT_TRUE(
       wait_for("return document.querySelector('.ou-invite [role=alert]')?.textContent === 'Only addresses of "
@@ -215,7 +169,7 @@ TEST_F(OfficeUnits, RoomBookedWhenFreeAndRefusedOnAClash) {
   // The calendar of Studio 1 the next day draws the new booking.
   ASSERT_TRUE(click_button("Calendar", "[data-screen=\"rooms\"] [role=tablist]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.ou-cal');"));
-  ASSERT_TRUE(set_field(".ou-cal > select", "studio-1"));
+  ASSERT_TRUE(set_value(".ou-cal > select", "studio-1"));
   ASSERT_TRUE(click_button("Next", ".ou-cal"));
   ASSERT_TRUE(wait_for("return document.querySelector('[data-day=\"" + day +
                        "\"] [data-block]')?.textContent === 'Crit prep';"))
@@ -254,7 +208,7 @@ TEST_F(OfficeUnits, SidebarSwitchesUnits) {
   // A faculty member has no People place in the Craft office, and no members page there.
   EXPECT_EQ(js("return !!document.querySelector('[data-office-place=\"people\"]');"), false);
   screenshot("office-units-switched");
-  open_place_in("joining", "varo-craft");
+  kelm::testing::office::open_unit_place("joining", "varo-craft");
   ASSERT_TRUE(
       wait_for("return document.querySelector('[data-screen=\"office-not-yours\"]')?.textContent === 'This part "
                "of the Office is not part of your role in Craft.';"))
@@ -421,8 +375,9 @@ TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
 // View as the head of the sample unit: the Office sidebar, the members page and the bookings to answer come from the
 // sample answers, and nothing the head does there reaches the server.
 TEST_F(OfficeUnits, ViewAsHeadOfTheSampleUnit) {
-  ASSERT_TRUE(mark(".side-item", "You", "nav.side"));
-  js("document.querySelector('[data-t]').click(); return 1;");
+  ASSERT_EQ(js("const e = [...document.querySelectorAll('nav.side .side-item')].find((x) => "
+               "x.textContent.trim().startsWith('You')); if (!e) return false; e.click(); return true;"),
+            true);
   press(".v3-modeseg button", "HoD", "main");
   ASSERT_TRUE(
       wait_for("return document.documentElement.classList.contains('view-as') && "

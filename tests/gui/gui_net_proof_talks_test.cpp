@@ -131,6 +131,8 @@ class ProofTalks : public ::testing::Test {
     ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
     gtk_window_present(run->shell().window("studio"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, proof, teaching, service, server); }
 };
 
 TEST_F(ProofTalks, ATalkBookedAndItsSignallingRunBetweenTwoPages) {

@@ -75,6 +75,8 @@ class Teaching : public ::testing::Test {
     ASSERT_TRUE(run->wait_shell_started());
     ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, routes, service, server); }
 };
 
 TEST_F(Teaching, TodayAcrossAWeekBoundaryAndTheBreak) {

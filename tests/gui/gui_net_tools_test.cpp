@@ -53,6 +53,8 @@ class Tools : public ::testing::Test {
     ASSERT_TRUE(run->run_js("shell", "window.__heard = []; document.addEventListener('kelm:event', (e) => "
                                      "window.__heard.push(JSON.parse(e.detail))); return 1;"));
   }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, server, bin); }
 };
 
 std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }

@@ -163,13 +163,8 @@ class Versions : public ::testing::Test {
     ASSERT_TRUE(run->wait_shell_started());
     ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
   }
-  static void TearDownTestSuite() {
-    delete run;
-    delete routes;
-    delete service;
-    delete server;
-    delete docs;
-  }
+  // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, routes, service, server, docs); }
 };
 
 TEST_F(Versions, AProjectPageWithItsTabs) {

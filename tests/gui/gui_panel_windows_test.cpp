@@ -47,10 +47,8 @@ class PanelWindows : public ::testing::Test {
     ASSERT_TRUE(run->wait_loaded("shell"));
     listen("shell");
   }
-  static void TearDownTestSuite() {
-    delete run;
-    run = nullptr;
-  }
+  // The studio stops before the process ends, not while the process tears itself down.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run); }
 };
 
 TEST_F(PanelWindows, OpenedTwiceIsFocusedAnotherIdentityRebuilds) {

@@ -53,6 +53,8 @@ class WebProcesses : public ::testing::Test {
     if (!run) run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
   }
+  // The studio stops before the process ends, not while the process tears itself down.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run); }
 };
 
 // Runs first: the crash test leaves the crash page in the shell view.

@@ -1,32 +1,18 @@
 #include "support/jury_routes.h"
 
 #include <algorithm>
-#include <sstream>
 
+#include "support/office_answers.h"
 #include "support/office_routes.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
+using office_answers::reply;
 
 namespace {
 const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
 const char* kPeople[] = {"Asha Menon", "Ravi Kulkarni", "Meera Iyer", "Joseph Thomas", "Farah Siddiqui", "Karthik Rao"};
 const char* kRooms[][2] = {{"st1", "Studio 1"}, {"st2", "Studio 2"}, {"jr", "Jury room"}};
-
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
-
-std::vector<std::string> split_path(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
 
 std::string clock(int minutes) {
   char out[16];
@@ -303,7 +289,7 @@ std::optional<CourseServer::Answer> JuryRoutes::serve(const CourseServer::Seen& 
                        {"asStudent", json::array()},
                        {"asJuror", json::array()},
                        {"asGuide", json::array()}});
-  const auto parts = split_path(below);
+  const auto parts = office_answers::split(below);
   if (parts.size() == 1 && parts[0] == "me")
     return reply(200, {{"off", false},
                        {"dept",

@@ -1,33 +1,18 @@
 #include "support/meetings_routes.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "support/office_routes.h"
+#include "support/office_answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
+using office_answers::refuse;
+using office_answers::reply;
+using office_answers::split;
 
 namespace {
 const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
-
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
-CourseServer::Answer refuse(int status, const std::string& message) {
-  return reply(status, {{"error", message}, {"message", message}});
-}
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
 
 const json kMembers = json::array({{{"pid", 1}, {"name", "Teacher One"}},
                                    {{"pid", 2}, {"name", "Teacher Two"}},

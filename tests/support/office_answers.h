@@ -22,6 +22,11 @@ inline CourseServer::Answer refuse(int status, const std::string& message) {
   return reply(status, {{"error", message}, {"message", message}});
 }
 
+// A refusal that carries the service's error code beside its words.
+inline CourseServer::Answer refuse(int status, const std::string& code, const std::string& message) {
+  return reply(status, {{"error", message}, {"code", code}});
+}
+
 inline std::vector<std::string> split(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream in(text);

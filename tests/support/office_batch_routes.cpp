@@ -64,8 +64,14 @@ OfficeBatchRoutes::OfficeBatchRoutes(CourseServer& server) {
   series_[1]["chairs"] = json::array({{{"name", "Teacher One"}}});
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
   for (const std::string& p : {kUnitPath + "/me", kUnitPath + "/undo/", kUnitPath + "/committees", kTermPath + "/batch",
-                               kTermPath + "/rounds", kTermPath + "/plan/agree/", kTermPath + "/visiting"})
+                               kTermPath + "/rounds", kTermPath + "/plan/agree/", kTermPath + "/visiting",
+                               kUnitPath + "/wrenna", kTermPath + "/wrenna"})
     server.route(SignInService::kApiHost, p, route);
+}
+
+void OfficeBatchRoutes::set_wrenna(bool on) {
+  std::lock_guard l(m_);
+  wrenna_ = on;
 }
 
 void OfficeBatchRoutes::set_caller(std::string name, json roles) {
@@ -110,6 +116,16 @@ std::optional<CourseServer::Answer> OfficeBatchRoutes::serve(const CourseServer:
   const auto parts = split(below);
   if (parts.empty()) return refuse(404, "No such route.");
   if (parts[0] == "me") return me();
+  if (parts[0] == "wrenna")
+    return reply(200, {{"on", wrenna_}, {"model", "ready"}, {"may", wrenna_}, {"own", false}, {"switch", true}});
+  if (parts.size() == 3 && parts[2] == "wrenna" && s.method == "POST")
+    return reply(200, {{"ai", true},
+                       {"cards", json::array({{{"id", "w1"},
+                                               {"op", {{"kind", "move"}, {"off", body.value("off", "")}, {"w", 7}}},
+                                               {"line", "Move DE 612 to weeks 7–9, clear of the elective."},
+                                               {"check", {{"clears", 1}}},
+                                               {"source", "wrenna"}}})},
+                       {"nowPossible", json::array()}});
   if (parts[0] == "committees") return committees(s.method, parts, body);
   if (parts[0] == "undo" && parts.size() == 2 && s.method == "POST") {
     auto it = std::find_if(undos_.begin(), undos_.end(), [&](const Undo& u) { return u.id == parts[1]; });
@@ -249,7 +265,7 @@ CourseServer::Answer OfficeBatchRoutes::batch_page(const std::string& month) con
          {"published", false},
          {"laidOut", true},
          {"history", false}}},
-       {"may", {{"agree", coord}, {"rounds", coord}, {"wrenna", false}}},
+       {"may", {{"agree", coord}, {"rounds", coord}, {"wrenna", coord && wrenna_}}},
        {"needs", needs},
        {"list",
         {{"state", agreed_ ? "agreed" : "waiting"},

@@ -17,6 +17,9 @@ class OfficeBatchRoutes {
 
   // Who the Office takes the signed-in person for from now on; a coordinator coordinates BDes 3rd Sem.
   void set_caller(std::string name, nlohmann::json roles);
+  // Whether the coordinator may ask the drafting assistant from the batch page; the assistant is on and ready then,
+  // and answers every ask with one way out.
+  void set_wrenna(bool on);
 
   struct Call {
     std::string method;
@@ -46,6 +49,7 @@ class OfficeBatchRoutes {
   nlohmann::json series_;
   int next_no_ = 41;
   bool agreed_ = false;
+  bool wrenna_ = false;
   struct Undo {
     std::string id;
     nlohmann::json rounds, panels;

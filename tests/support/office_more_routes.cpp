@@ -3,38 +3,20 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "support/office_routes.h"
+#include "support/office_answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
+using office_answers::holds;
+using office_answers::refuse;
+using office_answers::reply;
+using office_answers::split;
 
 namespace {
 const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
 const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
-
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
-CourseServer::Answer refuse(int status, const std::string& message) {
-  return reply(status, {{"error", message}, {"message", message}});
-}
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
-
-bool holds(const json& roles, const std::string& role) {
-  return std::find(roles.begin(), roles.end(), role) != roles.end();
-}
 
 // Teacher Two's courses in the coordinator's draft: DE 602 in weeks 5-7 and DE 611 in weeks 1-2, both to confirm.
 json teacher_courses() {

@@ -6,22 +6,33 @@
 
 #include "support/course_server.h"
 #include "support/signin_service.h"
+#include "support/studio.gtk.h"
 
 namespace kelm::testing::office {
 
 // Starts the studio in `shell::driven()` signed in through the double as the staff member `user` named `name` (the
-// double's `/v1/me` answers for them), in a 1360 × 860 window with the sidebar drawn; false when a step fails.
-bool start_signed_in(CourseServer& server, SignInService& service, const std::string& user, const std::string& name);
+// double's `/v1/me` answers for them, with the fields of `more` added), in a 1360 × 860 window with the sidebar drawn;
+// false when a step fails.
+bool start_signed_in(CourseServer& server, SignInService& service, const std::string& user, const std::string& name,
+                     const Json& more = Json::object());
+
+// A UTC day `offset` days from now, as YYYY-MM-DD.
+std::string day_from_now(int offset);
 
 // Opens the Office of the double's unit at a place (its navigation id, "tt-batch").
 void open_office(const std::string& place);
+// Opens a unit place of the Office ("rooms", "agency") in the unit `unit`.
+void open_unit_place(const std::string& place, const std::string& unit);
 // Waits until the content area's text holds `text`.
 bool page_has(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20));
 // Clicks, with the real pointer, the element the script expression `find` gives (false when it gives none).
 bool click_found(const std::string& find);
 // Presses the first enabled button inside `scope` (a script expression) whose text starts with `text`.
 bool press(const std::string& text, const std::string& scope = "document");
-// Sets a date field or a choice as the browser's own picker would: XTest cannot type into them.
-void set_value(const std::string& selector, const std::string& value);
+// Clicks the field the script expression `find` gives, empties it and types `text` with the real keyboard.
+bool type_found(const std::string& find, const std::string& text);
+// Sets a date field or a choice as the browser's own picker would: XTest cannot type into them. False when there is
+// no such field or it did not take the value.
+bool set_value(const std::string& selector, const std::string& value);
 
 }  // namespace kelm::testing::office

@@ -2,33 +2,18 @@
 
 #include <algorithm>
 #include <ctime>
-#include <sstream>
 
+#include "support/office_answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
+using office_answers::refuse;
+using office_answers::reply;
+using office_answers::split;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 const std::string kPrefix = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit + "/";
-
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
-CourseServer::Answer refuse(int status, const std::string& message) {
-  return reply(status, {{"error", message}, {"message", message}});
-}
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
 
 std::string moment_now() {
   std::time_t t = std::time(nullptr);
@@ -171,6 +156,13 @@ void OfficeRoutes::set_checks(json checks) {
 void OfficeRoutes::set_undo_window(std::chrono::milliseconds window) {
   std::lock_guard l(m_);
   window_ = window;
+}
+
+void OfficeRoutes::add_offering(const std::string& id, const std::string& code, const std::string& title,
+                                const std::string& batch, const std::string& teacher, const std::string& room, int w,
+                                int we) {
+  std::lock_guard l(m_);
+  sheet_["offerings"].push_back(offering(id, code, title, {batch}, {teacher}, {room}, w, we));
 }
 
 void OfficeRoutes::set_large_term(int offerings, int teachers, int rooms, int batches) {

@@ -40,6 +40,9 @@ class OfficeRoutes {
   // Replaces the sheet's batches and offerings with a large made-up term: `offerings` studio blocks of one to four
   // weeks spread over `batches` batches, `teachers` teachers and `rooms` rooms, the same every time.
   void set_large_term(int offerings, int teachers, int rooms, int batches);
+  // Adds a studio block of one batch, one teacher and one room in weeks `w` to `we` to the sheet.
+  void add_offering(const std::string& id, const std::string& code, const std::string& title, const std::string& batch,
+                    const std::string& teacher, const std::string& room, int w, int we);
 
  private:
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);

@@ -1,30 +1,13 @@
 #include "support/office_units_routes.h"
 
 #include <ctime>
-#include <sstream>
 
 #include "support/signin_service.h"
 
 using nlohmann::json;
 
 namespace office_double {
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
-CourseServer::Answer refuse(int status, const std::string& code, const std::string& message) {
-  return reply(status, {{"error", message}, {"code", code}});
-}
 
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
 
 json unit_record() {
   return {{"slug", OfficeUnitsRoutes::kUnit},

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "support/course_server.h"
+#include "support/office_answers.h"
 
 // The answers and path reading shared by the Office doubles.
 namespace office_double {
-CourseServer::Answer reply(int status, const nlohmann::json& body);
-// A refusal with the server's error code and message.
-CourseServer::Answer refuse(int status, const std::string& code, const std::string& message);
-// The non-empty segments of a path.
-std::vector<std::string> split(const std::string& text);
+// The Office doubles' answers: a JSON answer, a refusal with the server's error code and message, a path's segments.
+using office_answers::refuse;
+using office_answers::reply;
+using office_answers::split;
 // The made-up unit's full record.
 nlohmann::json unit_record();
 }  // namespace office_double

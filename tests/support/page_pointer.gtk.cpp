@@ -94,4 +94,36 @@ void type_text(StudioRun& run, const std::string& text) {
   }
 }
 
+bool click_found(StudioRun& run, const std::string& find) {
+  auto found = run.run_js(
+      "shell", "document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); const e = (" +
+                   find + "); if (!e) return false; e.setAttribute('data-press', ''); return true;");
+  return found && *found == true && click_element(run, "[data-press]");
+}
+
+bool click_button(StudioRun& run, const std::string& text, const std::string& scope) {
+  const bool clicked = click_found(run, "(() => { const s = document.querySelector(" + Json(scope).dump() +
+                                            "); return s && [...s.querySelectorAll('button')].find((x) => "
+                                            "x.textContent.trim() === " +
+                                            Json(text).dump() + " && !x.disabled); })()");
+  run.pump_for(std::chrono::milliseconds(150));
+  return clicked;
+}
+
+bool type_into(StudioRun& run, const std::string& selector, const std::string& text) {
+  if (!click_element(run, selector)) return false;
+  run.pump_for(std::chrono::milliseconds(100));
+  press_key(run, XK_a, XK_Control_L);
+  press_key(run, XK_BackSpace);
+  type_text(run, text);
+  const std::string holds =
+      "return document.querySelector(" + Json(selector).dump() + ")?.value === " + Json(text).dump() + ";";
+  return run.pump_until(
+      [&] {
+        auto r = run.run_js("shell", holds);
+        return r && *r == true;
+      },
+      std::chrono::seconds(20));
+}
+
 }  // namespace kelm::testing

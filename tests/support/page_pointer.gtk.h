@@ -24,4 +24,14 @@ void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier = 0)
 // Types ASCII letters, digits and spaces one key at a time.
 void type_text(StudioRun& run, const std::string& text);
 
+// Marks the element the shell page's script expression `find` gives and clicks its middle with the real pointer;
+// false when it gives none.
+bool click_found(StudioRun& run, const std::string& find);
+// Clicks, with the real pointer, the first enabled button inside the element `scope` selects whose text is exactly
+// `text`; false when there is none.
+bool click_button(StudioRun& run, const std::string& text, const std::string& scope = "body");
+// Clicks the shell page's field `selector` with the real pointer, empties it and types `text` with the real keyboard;
+// true once the field holds the text.
+bool type_into(StudioRun& run, const std::string& selector, const std::string& text);
+
 }  // namespace kelm::testing

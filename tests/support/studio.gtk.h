@@ -73,4 +73,13 @@ class StudioRun {
   std::unique_ptr<StudioApp> app_;
 };
 
+// A GUI suite's end: the studio stops first (its requests finish or are cancelled), then the doubles it talked to go,
+// in the order given; every pointer is left null.
+template <typename... Double>
+void stop_studio_then(StudioRun*& run, Double*&... doubles) {
+  delete run;
+  run = nullptr;
+  ((delete doubles, doubles = nullptr), ...);
+}
+
 }  // namespace kelm::testing

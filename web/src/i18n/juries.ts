@@ -312,6 +312,18 @@ export const JR_EN: Record<string, string> = {
   "tt.j.guideBefore": "Notes reach you once the jury is over.",
   "tt.j.noNotesYet": "No notes yet.",
   "tt.j.guideAfter": "You read these before the students; each panel's notes reach its students when released.",
+  // the student's own jury on the course page
+  "tt.j.sc.title": "Your jury",
+  "tt.j.sc.where": "Panel {n} · {room}",
+  "tt.j.sc.when": "You present on {day}, {from}–{to}",
+  "tt.j.sc.whenLater": "Your time comes with the running order.",
+  "tt.j.sc.capQ": "Captions of your voice while you present? Nothing is recorded.",
+  "tt.j.sc.capYes": "Yes, show captions",
+  "tt.j.sc.capNo": "No captions",
+  "tt.j.sc.capOn": "You said yes to captions.",
+  "tt.j.sc.capOff": "You said no to captions.",
+  "tt.j.sc.notes": "Your panel's notes",
+  "tt.j.sc.notesLater": "Your panel's notes reach you when they are released.",
 };
 export const JR_HI: Record<string, string> = {
   "tt.j.err": "जूरी पढ़ी नहीं जा सकीं: {e}",
@@ -626,6 +638,18 @@ export const JR_HI: Record<string, string> = {
   "tt.j.guideBefore": "जूरी पूरी होने पर टिप्पणियाँ आप तक पहुँचती हैं।",
   "tt.j.noNotesYet": "अभी कोई टिप्पणी नहीं।",
   "tt.j.guideAfter": "आप इन्हें छात्रों से पहले पढ़ते हैं; हर पैनल की टिप्पणियाँ जारी होने पर उसके छात्रों तक पहुँचती हैं।",
+  // the student's own jury on the course page
+  "tt.j.sc.title": "आपकी जूरी",
+  "tt.j.sc.where": "पैनल {n} · {room}",
+  "tt.j.sc.when": "आप {day} को {from}–{to} प्रस्तुत करेंगे",
+  "tt.j.sc.whenLater": "आपका समय प्रस्तुति-क्रम के साथ आएगा।",
+  "tt.j.sc.capQ": "प्रस्तुति के समय आपकी आवाज़ के कैप्शन दिखें? कुछ भी रिकॉर्ड नहीं होता।",
+  "tt.j.sc.capYes": "हाँ, कैप्शन दिखाएँ",
+  "tt.j.sc.capNo": "कैप्शन नहीं",
+  "tt.j.sc.capOn": "आपने कैप्शन के लिए हाँ कहा।",
+  "tt.j.sc.capOff": "आपने कैप्शन के लिए ना कहा।",
+  "tt.j.sc.notes": "आपके पैनल की टिप्पणियाँ",
+  "tt.j.sc.notesLater": "आपके पैनल की टिप्पणियाँ जारी होने पर आप तक पहुँचेंगी।",
 };
 export const JR_TA: Record<string, string> = {
   "tt.j.err": "நடுவர் குழுக்களைப் படிக்க முடியவில்லை: {e}",
@@ -940,6 +964,18 @@ export const JR_TA: Record<string, string> = {
   "tt.j.guideBefore": "நடுவர் மதிப்பீடு முடிந்ததும் குறிப்புகள் உங்களை வந்தடையும்.",
   "tt.j.noNotesYet": "இன்னும் குறிப்புகள் இல்லை.",
   "tt.j.guideAfter": "மாணவர்களுக்கு முன் நீங்கள் இவற்றைப் படிக்கிறீர்கள்; ஒவ்வொரு அணியின் குறிப்புகளும் வெளியிடப்படும்போது அதன் மாணவர்களைச் சேரும்.",
+  // the student's own jury on the course page
+  "tt.j.sc.title": "உங்கள் நடுவர் குழு",
+  "tt.j.sc.where": "குழு {n} · {room}",
+  "tt.j.sc.when": "நீங்கள் {day} அன்று {from}–{to} வழங்குகிறீர்கள்",
+  "tt.j.sc.whenLater": "உங்கள் நேரம் வழங்கல் வரிசையுடன் வரும்.",
+  "tt.j.sc.capQ": "நீங்கள் வழங்கும்போது உங்கள் குரலுக்குத் தலைப்புரைகள் வேண்டுமா? எதுவும் பதிவு செய்யப்படாது.",
+  "tt.j.sc.capYes": "ஆம், தலைப்புரைகள் காட்டு",
+  "tt.j.sc.capNo": "தலைப்புரைகள் வேண்டாம்",
+  "tt.j.sc.capOn": "தலைப்புரைகளுக்கு ஆம் என்றீர்கள்.",
+  "tt.j.sc.capOff": "தலைப்புரைகளுக்கு இல்லை என்றீர்கள்.",
+  "tt.j.sc.notes": "உங்கள் குழுவின் குறிப்புகள்",
+  "tt.j.sc.notesLater": "உங்கள் குழுவின் குறிப்புகள் வெளியிடப்பட்டதும் உங்களை அடையும்.",
 };
 export const JR_TE: Record<string, string> = {
   "tt.j.err": "జ్యూరీలను చదవలేకపోయాం: {e}",
@@ -1254,4 +1290,16 @@ export const JR_TE: Record<string, string> = {
   "tt.j.guideBefore": "జ్యూరీ ముగిసిన తర్వాత నోట్స్ మీకు చేరతాయి.",
   "tt.j.noNotesYet": "ఇంకా నోట్స్ లేవు.",
   "tt.j.guideAfter": "విద్యార్థుల కంటే ముందు మీరు వీటిని చదువుతారు; ప్రతి ప్యానెల్ నోట్స్ విడుదలైనప్పుడు దాని విద్యార్థులకు చేరతాయి.",
+  // the student's own jury on the course page
+  "tt.j.sc.title": "మీ జ్యూరీ",
+  "tt.j.sc.where": "ప్యానెల్ {n} · {room}",
+  "tt.j.sc.when": "మీరు {day} న {from}–{to} ప్రదర్శిస్తారు",
+  "tt.j.sc.whenLater": "మీ సమయం ప్రదర్శన క్రమంతో వస్తుంది.",
+  "tt.j.sc.capQ": "మీరు ప్రదర్శించేటప్పుడు మీ గొంతుకు శీర్షికలు కావాలా? ఏదీ రికార్డ్ కాదు.",
+  "tt.j.sc.capYes": "అవును, శీర్షికలు చూపించు",
+  "tt.j.sc.capNo": "శీర్షికలు వద్దు",
+  "tt.j.sc.capOn": "మీరు శీర్షికలకు అవును అన్నారు.",
+  "tt.j.sc.capOff": "మీరు శీర్షికలకు వద్దు అన్నారు.",
+  "tt.j.sc.notes": "మీ ప్యానెల్ గమనికలు",
+  "tt.j.sc.notesLater": "మీ ప్యానెల్ గమనికలు విడుదలైనప్పుడు మీకు చేరుతాయి.",
 };

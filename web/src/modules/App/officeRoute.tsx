@@ -18,12 +18,18 @@ export function officeScreen(view: View) {
   const short = typeof view.short === 'string' ? view.short : unit.charAt(0).toUpperCase() + unit.slice(1);
   return (
     <TimetablePage
-      key={`${unit}|${navId}`}
+      key={`${unit}|${navId}|${typeof view.meeting === 'string' ? view.meeting : ''}`}
       place={navId}
       unit={unit}
       unitShort={short}
       unitRole={typeof view.unitRole === 'string' ? view.unitRole : undefined}
-      go={(id) => go({ ...view, place: id })}
+      meeting={typeof view.meeting === 'string' ? view.meeting : undefined}
+      go={(id) => {
+        // Another place leaves the meeting that was opened straight away.
+        const next: View = { ...view, place: id };
+        delete next.meeting;
+        go(next);
+      }}
     />
   );
 }

@@ -38,6 +38,8 @@ const PapersScreen = lazyScreen(coursePage, (m) => m.PapersScreen);
 const AudioScreen = lazyScreen(coursePage, (m) => m.AudioScreen);
 const LessonVideoScreen = lazyScreen(coursePage, (m) => m.LessonVideoScreen);
 loadOnEvent('kelm-open-course-page', coursePage);
+// The student's own jury on their course view
+const StudentJuryCard = lazyScreen(chunk(() => import('../Juries')), (m) => m.StudentJuryCard);
 // The Library and the wire
 const LibraryScreen = lazyScreen(chunk(() => import('../Library')), (m) => m.LibraryScreen);
 const wire = chunk(() => import('../Wire'));
@@ -165,7 +167,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'album', when: (f) => f.signedIn, screen: (f) => albumScreen(f.view) },
     { kind: 'aimap', when: (f) => f.signedIn, screen: () => <AiMapScreen /> },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
-    { kind: 'course', when: (f) => f.signedIn, screen: p('course') },
+    { kind: 'course', when: (f) => f.signedIn, screen: (f) => <><Placeholder name="course" /><StudentJuryCard course={String(f.view.slug ?? '')} /></> },
     { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: p('proof') },
     // A talk of a course's proof view: the term panels with the talk's call joined.
     { kind: 'proof', when: (f) => f.signedIn && !(typeof f.view.room === 'string' && f.view.room !== '') && typeof f.view.slug === 'string' && typeof f.view.talk === 'string', screen: (f) => <ProofTermScreen key={String(f.view.slug)} course={String(f.view.slug)} talk={typeof f.view.talk === 'string' ? f.view.talk : undefined} /> },

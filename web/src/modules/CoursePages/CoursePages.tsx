@@ -1,6 +1,6 @@
 // The course site's own pages drawn by the studio: the catalogue, a course's page, a lesson, "Bring a brief", and
 // the pages that open in the browser. Server text is shown as text; server HTML only through the safe renderer.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { currentLanguage, currentLocale, translate, withLanguage } from '../../i18n/lang';
 import { isWebAddress, openUrl } from '../../platform';
 import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
@@ -169,6 +169,9 @@ function Catalogue({ site }: { site: string }) {
   );
 }
 
+// The student's own jury, loaded with the juries' code only where a course page is shown signed in.
+const StudentJuryCard = lazy(() => import('../Juries').then((m) => ({ default: m.StudentJuryCard })));
+
 function Course({ slug, site }: { slug: string; site: string }) {
   const page: SitePage = { id: 'shop', slug };
   const signedIn = useStudio((s) => s.signedIn);
@@ -243,6 +246,11 @@ function Course({ slug, site }: { slug: string; site: string }) {
               </p>
               {main}
               {said && <p role="status">{said}</p>}
+              {signedIn && (
+                <Suspense fallback={null}>
+                  <StudentJuryCard course={slug} />
+                </Suspense>
+              )}
               {closedNote && <p className="set-note">{translate(c.ended === true ? 'wp1.ended' : 'wp1.byCode')}</p>}
               {c.completed === true && <p className="set-note">{translate('wp1.completed')}</p>}
               {typeof c.text === 'string' && <SafeHtml html={c.text} site={site} onLink={(a) => followLink(a, site)} />}

@@ -6,6 +6,7 @@ import { Button, Dialog, DialogFoot } from '../../frame/kit3';
 import { arr, dateText, obj, str, type Json } from '../units';
 import { juries, juryError } from './api';
 import { Tag } from './parts';
+import { RoomSelect } from '../Meetings';
 import type { JuryCtx } from './JuryView';
 import { SLOTS } from './plan';
 import {
@@ -194,14 +195,7 @@ function PanelsBody({ c }: { c: JuryCtx }) {
             </h3>
             <label className="jr-field">
               {translate('tt.j.room')}
-              <select value={str(p.roomKey)} disabled={!edit || c.busy} data-room onChange={(e) => send(withRoom(body, i, e.target.value || null), translate('tt.j.r.room'))}>
-                <option value="">{translate('tt.j.noRoom')}</option>
-                {rooms.map((r) => (
-                  <option key={str(r.key)} value={str(r.key)}>
-                    {str(r.name)}
-                  </option>
-                ))}
-              </select>
+              <RoomSelect rooms={rooms} value={str(p.roomKey)} none={translate('tt.j.noRoom')} disabled={!edit || c.busy} tag="room" onChange={(room) => send(withRoom(body, i, room || null), translate('tt.j.r.room'))} />
             </label>
             <h4>{translate('tt.j.tavrelJurors')}</h4>
             {jurors.length === 0 && <p className="jr-hint">{translate('tt.j.noJurors')}</p>}

@@ -8,3 +8,4 @@ export { JuryView } from './JuryView';
 export { juries } from './api';
 export * from './plan';
 export { sampleJuries, refusedStatus, type JurySampleData } from './sampleJuries';
+export { StudentJuryCard } from './StudentJuryCard';

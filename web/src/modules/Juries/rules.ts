@@ -199,3 +199,14 @@ export const withChair = (body: PanelBody[], i: number, name: string): PanelBody
 export const withRoom = (body: PanelBody[], i: number, roomKey: string | null): PanelBody[] => body.map((p, k) => (k === i ? { ...p, roomKey } : p));
 export const withPanel = (body: PanelBody[]): PanelBody[] => (mayAddPanel(body) ? [...body, { jurors: [], chair: null, roomKey: null }] : body);
 export const withoutLastPanel = (body: PanelBody[]): PanelBody[] => (mayDropPanel(body) ? body.slice(0, -1) : body);
+
+// --- the student's own jury ---
+
+/** The caller's juries as a student of `course` (a jury naming another course is left out; one naming none stays). */
+export function studentJuries(mine: unknown, course: string): Json[] {
+  return arr<Json>(obj(mine)?.asStudent).filter((j) => {
+    const c = obj(j.course);
+    const slug = c ? str(c.slug) : str(j.course);
+    return !slug || slug === course;
+  });
+}

@@ -10,6 +10,7 @@ import { meetings, savePaper } from './calls';
 import { ReceiptLine, failText, useStep, type Receipt } from './step';
 import { todoWords } from './todos';
 import { PAPER_LIMIT, idOf, STAGES, agendaItems, firstTab, meetingIdOf, meetingOrder, moves, pathSteps, paperSize, perms, proposals, sendBlock, todoOrder, type Colour, type Perms } from './rules';
+import { RoomSelect } from './RoomSelect';
 import { ActionsSection, AfterTab, CaptionsSection, DuringTab, MinutesSection } from './Record';
 
 export const Tag = ({ colour = '', children }: { colour?: Colour; children: React.ReactNode }) => <span className={`mt-tag ${colour}`}>{children}</span>;
@@ -275,14 +276,7 @@ function PlanDialog({ series, rooms, meeting, close, done }: { series: Json[]; r
         </label>
         <label>
           {t('tt.m.room')}
-          <select value={f.room} onChange={set('room')}>
-            <option value="">{t('tt.m.noRoom')}</option>
-            {rooms.map((r) => (
-              <option key={str(r.key)} value={str(r.key)}>
-                {str(r.name)}
-              </option>
-            ))}
-          </select>
+          <RoomSelect rooms={rooms} value={f.room} none={t('tt.m.noRoom')} onChange={(room) => setF({ ...f, room })} />
         </label>
         <label>
           {t('tt.m.callAddress')}

@@ -4,3 +4,4 @@ import './meetings.css';
 export { MeetingsPlace } from './Meetings';
 export { meetingOrder, todoOrder, agendaItems, perms } from './rules';
 export { meetingTodos } from './todos';
+export { RoomSelect } from './RoomSelect';

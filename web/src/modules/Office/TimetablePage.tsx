@@ -59,7 +59,7 @@ export function placesOf(me: OfficeMe, roles: string[], off = false): string[] {
   });
 }
 
-function Place({ c }: { c: C }) {
+function Place({ c, meeting }: { c: C; meeting?: string }) {
   if (!c.snapshot) {
     if (c.err) return <p role="alert">{translate('tt.o.loadErr', { e: c.err })}</p>;
     return (
@@ -99,7 +99,7 @@ function Place({ c }: { c: C }) {
     case 'committees':
       return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => (askNewCourses(), c.go('catalogue'))} />;
     case 'meetings':
-      return <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} />;
+      return <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} meeting={meeting} />;
     case 'juries':
       return <JuriesPlace me={c.snapshot.me} />;
     case 'jury':
@@ -158,7 +158,7 @@ function CatalogueRoute({ c }: { c: C }) {
   );
 }
 
-function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: string) => void }) {
+function BoardRoot({ me, place, go, meeting }: { me: OfficeMe; place: string; go: (id: string) => void; meeting?: string }) {
   const c = useOffice(me, place, (p) => go(navIdOf(p)));
   const s = c.snapshot;
   // The bar offers the drafting assistant once its state is known.
@@ -196,7 +196,7 @@ function BoardRoot({ me, place, go }: { me: OfficeMe; place: string; go: (id: st
   return (
     <div className={`tt-page${c.snapshot?.insp ? ' has-insp' : ''}`} data-place={place}>
       <div className="tt-main">
-        <Place c={c} />
+        <Place c={c} meeting={meeting} />
       </div>
       {c.snapshot && <Inspector c={c} />}
     </div>
@@ -210,9 +210,11 @@ export interface TimetablePageProps {
   unitShort: string;
   go: (id: string) => void;
   embed?: string;
+  /** A meeting the meetings place opens at once. */
+  meeting?: string;
 }
 
-export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, embed }: TimetablePageProps) {
+export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, embed, meeting }: TimetablePageProps) {
   const place = PLACES[navId] ?? navId;
   const [st, setSt] = useState<OfficeState | null>(null);
   useEffect(() => {
@@ -263,5 +265,5 @@ export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, emb
       </section>
     );
   }
-  return <BoardRoot key={`${unit}|${place}`} me={me} place={place} go={go} />;
+  return <BoardRoot key={`${unit}|${place}`} me={me} place={place} go={go} meeting={meeting} />;
 }

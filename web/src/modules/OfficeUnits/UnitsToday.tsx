@@ -18,6 +18,7 @@ import {
   copiNameOk,
   documentProblem,
   dayDistance,
+  meetingsNeedTarget,
   groupCounts,
   instituteSystems,
   linksKey,
@@ -80,6 +81,7 @@ export function UnitsToday() {
   const desk = useDeskRecord(signedIn);
   const [me, setMe] = useState<UnitsMe | null | undefined>(undefined);
   const [needs, setNeeds] = useState<NeedItem[]>([]);
+  const [meetingList, setMeetingList] = useState<unknown[]>([]);
   const [projects, setProjects] = useState<ProjectRow[]>([]);
   const [filter, setFilter] = useState<'all' | 'teaching' | 'admin' | 'projects' | 'timetable'>('all');
   const access = useOfficeAccess(me ?? null, me !== undefined);
@@ -116,6 +118,7 @@ export function UnitsToday() {
         }),
       );
       setProjects(list);
+      setMeetingList(extra.meetings ?? []);
     });
     return () => {
       live = false;
@@ -156,6 +159,10 @@ export function UnitsToday() {
                       else if (n.kind === 'rooms') openUnitPlace('rooms', firstUnit);
                       else if (n.kind === 'drafts') openUnitPlace('agency', firstUnit);
                       else if (n.kind === 'packs') openUnitPlace('handovers', firstUnit);
+                      else if (n.kind === 'meetings') {
+                        const to = meetingsNeedTarget(meetingList, firstUnit);
+                        window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: 'tt-meetings', ...to } }));
+                      }
                     }}
                   >
                     {translateCount(`ofc.t.${n.kind}`, n.n, { n: n.n, unit: n.short ?? n.unit ?? '', reason: n.reason ?? '' })}

@@ -124,6 +124,18 @@ export function needsYou(x: NeedsInputs): NeedItem[] {
   return out;
 }
 
+/**
+ * Where the "meetings need you" line leads: the meetings place of the unit the first meeting belongs to, and, when
+ * only one meeting needs the person, that meeting itself (its id digits only).
+ */
+export function meetingsNeedTarget(meetings: unknown[], fallbackUnit: string): { unit: string; meeting?: string } {
+  const first = meetings.map((m) => (m && typeof m === 'object' ? (m as Record<string, unknown>) : {}))[0] ?? {};
+  const u = first.unit;
+  const unit = typeof u === 'string' && u ? u : u && typeof u === 'object' && typeof (u as { slug?: unknown }).slug === 'string' ? String((u as { slug: string }).slug) : fallbackUnit;
+  const id = String(first.id ?? first.meeting ?? '');
+  return meetings.length === 1 && /^\d+$/.test(id) ? { unit, meeting: id } : { unit };
+}
+
 export interface TeachingItem {
   date: string;
   time?: string | null;

@@ -7,6 +7,7 @@ import {
   copiNameOk,
   dayDistance,
   documentProblem,
+  meetingsNeedTarget,
   groupCounts,
   instituteSystems,
   MAX_LINKS,
@@ -190,5 +191,17 @@ describe('the project tables', () => {
     [tables({ people: [{ id: 'p', name: 'Om', role: '', ends: '31-03-2027' }] }), 'ofc.pj.dates'],
   ])('refuses %j with %s', (t, problem) => {
     expect(readTables(t)).toEqual({ problem });
+  });
+});
+
+describe('where the meetings line leads', () => {
+  it.each([
+    ['one meeting opens itself', [{ id: '42', unit: 'tavrel' }], { unit: 'tavrel', meeting: '42' }],
+    ['its id may be given as meeting, its unit as a record', [{ meeting: '7', unit: { slug: 'varo' } }], { unit: 'varo', meeting: '7' }],
+    ['two meetings open the list', [{ id: '1', unit: 'tavrel' }, { id: '2', unit: 'tavrel' }], { unit: 'tavrel' }],
+    ['an id that is not all digits opens the list', [{ id: '4a', unit: 'tavrel' }], { unit: 'tavrel' }],
+    ['without a unit, the first unit', [{ id: '3' }], { unit: 'first', meeting: '3' }],
+  ])('%s', (_, meetings, want) => {
+    expect(meetingsNeedTarget(meetings, 'first')).toEqual(want);
   });
 });
