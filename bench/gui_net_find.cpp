@@ -16,13 +16,13 @@ int main() {
     std::fprintf(stderr, "run inside tests/netns-run.sh\n");
     return 2;
   }
-  testing::OutboxStudio studio("sam");
+  kelm::testing::OutboxStudio studio("sam");
   if (!studio.ready) return 1;
   auto& run = studio.run;
   run.pump_for(2s);
 
   // 5,000 moments in ten rooms, every fifth a note, with words to find.
-  auto seeded = run.run_js("shell", testing::batched_calls_script("caught_save", 5000, R"JS((i, now) => {
+  auto seeded = run.run_js("shell", kelm::testing::batched_calls_script("caught_save", 5000, R"JS((i, now) => {
     const words = ['light', 'shade', 'plinth', 'facade', 'section', 'model', 'crit', 'brief', 'studio', 'column'];
     const note = i % 5 === 0;
     const room = note ? '_notes' : 'course-' + (i % 10);

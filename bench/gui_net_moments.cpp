@@ -17,14 +17,14 @@ int main() {
     std::fprintf(stderr, "run inside tests/netns-run.sh\n");
     return 2;
   }
-  testing::OutboxStudio studio("sam");
+  kelm::testing::OutboxStudio studio("sam");
   if (!studio.ready) return 1;
   auto& run = studio.run;
   run.pump_for(2s);
   long before_kib = kelm::testing::tree_pss_kib();
 
   // 10,000 Easel moments in twenty rooms, one a minute back from now, so the page groups them over a week and more.
-  auto seeded = run.run_js("shell", testing::batched_calls_script("caught_save", 10000, R"JS((i, now) => {
+  auto seeded = run.run_js("shell", kelm::testing::batched_calls_script("caught_save", 10000, R"JS((i, now) => {
     const room = 'course-' + (i % 20);
     const m = { v: 1, id: 'm' + (now - i * 60000) + '-' + String(i).padStart(4, '0'), at: now - i * 60000, course: room,
       courseTitle: 'Course ' + (i % 20), origin: 'easel', place: { tool: 'easel', title: 'Sheet ' + i, url: '', t: null },

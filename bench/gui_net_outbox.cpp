@@ -17,7 +17,7 @@ int main() {
     return 2;
   }
   constexpr int kItems = 1000;
-  testing::OutboxStudio studio("sam");
+  kelm::testing::OutboxStudio studio("sam");
   if (!studio.ready) return 1;
   auto& run = studio.run;
   auto& routes = studio.routes;
@@ -28,7 +28,7 @@ int main() {
   for (int i = 0; i < kItems; ++i) {
     char id[40];
     std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
-    testing::put_in_outbox(run, "sam", testing::class_wall_item(id, "item " + std::to_string(i)));
+    kelm::testing::put_in_outbox(run, "sam", kelm::testing::class_wall_item(id, "item " + std::to_string(i)));
   }
   auto t0 = std::chrono::steady_clock::now();
   run.run_js("shell", "window.dispatchEvent(new Event('online')); return true;");

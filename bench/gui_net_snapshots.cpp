@@ -15,11 +15,11 @@ namespace {
 
 // Calls `cmd` `n` times from the shell page, one after another, and answers each call's time in ms (page clock),
 // with the size of the last answer's text.
-std::pair<std::vector<double>, std::size_t> time_calls(testing::StudioRun& run, const std::string& cmd,
+std::pair<std::vector<double>, std::size_t> time_calls(kelm::testing::StudioRun& run, const std::string& cmd,
                                                        const std::string& args, int n) {
   std::string body = "const times = []; let size = 0; for (let i = 0; i < " + std::to_string(n) +
                      "; i++) { const t0 = performance.now(); const r = await (async () => {" +
-                     testing::invoke_script(cmd, args) +
+                     kelm::testing::invoke_script(cmd, args) +
                      "})(); times.push(performance.now() - t0); if (!r.ok) return {error: JSON.stringify(r)}; "
                      "size = JSON.stringify(r.value).length; } return {times, size};";
   auto r = run.run_js("shell", body, std::chrono::seconds(120));
@@ -55,13 +55,13 @@ int main() {
   tool.body += "</body></html>";
   server.answer("kelmhub.in", "/", tool);
   // A lesson page with its hooks; the player needs no clip for the moment's round trip.
-  testing::serve_lesson(server, "kelmhub.in", "/c1/lesson/1", "/media/none.webm", "",
-                        testing::lesson_page_html("/media/none.webm", "en", {{"1", "first"}, {"2", "second"}}));
+  kelm::testing::serve_lesson(server, "kelmhub.in", "/c1/lesson/1", "/media/none.webm", "",
+                        kelm::testing::lesson_page_html("/media/none.webm", "en", {{"1", "first"}, {"2", "second"}}));
 
-  testing::StudioRun run;
+  kelm::testing::StudioRun run;
   run.wait_loaded("shell");
-  run.run_js("shell", testing::invoke_script("set_content_rect", "{x: 0, y: 0, width: 1360, height: 860}"));
-  run.run_js("shell", testing::invoke_script("open_tool", "{toolId: 'lessons'}"));
+  run.run_js("shell", kelm::testing::invoke_script("set_content_rect", "{x: 0, y: 0, width: 1360, height: 860}"));
+  run.run_js("shell", kelm::testing::invoke_script("open_tool", "{toolId: 'lessons'}"));
   run.wait_loaded("tool-production-lessons");
   run.pump_for(std::chrono::milliseconds(500));
   time_calls(run, "snapshot_tool", "{toolId: 'lessons'}", 3);  // warm-up
@@ -69,7 +69,7 @@ int main() {
   report("snapshot_tool of a 1360x860 tool view to a JPEG data URL", snaps);
   std::printf("snapshot answer: %.1f KiB of data URL\n", size / 1024.0);
 
-  run.run_js("shell", testing::invoke_script(
+  run.run_js("shell", kelm::testing::invoke_script(
                           "show_panes", "{panes: [['c1-lessons', 'https://kelmhub.in/c1/lesson/1', 0, 0, 900, 600]]}"));
   run.wait_loaded("pane-production-c1-lessons");
   time_calls(run, "lesson_moment", "{key: 'c1-lessons'}", 5);

@@ -41,7 +41,7 @@ int main() {
     server.answer(u->hostname(), u->pathname(), a);
     tools.push_back(s.id);
   }
-  testing::StudioRun run;
+  kelm::testing::StudioRun run;
   run.wait_loaded("shell");
   run.pump_for(std::chrono::seconds(2));
   long before = tree_pss_kib();

@@ -33,7 +33,7 @@ void BM_Read5MiBPackage(benchmark::State& state) {
   std::string blob(5 * 1024 * 1024, 'x');
   for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>((i * 2654435761u) >> 13);
   std::string bytes =
-      testing::package_of("default-src 'self'", {"ai"}, {{"index.html", "<p>hi</p>"}, {"blob.bin", blob}});
+      kelm::testing::package_of("default-src 'self'", {"ai"}, {{"index.html", "<p>hi</p>"}, {"blob.bin", blob}});
   for (auto _ : state) {
     auto digest = crypto::sha256(bytes);
     benchmark::DoNotOptimize(digest);
