@@ -41,6 +41,9 @@ function(kelm_program_pch target)
   get_target_property(libs ${target} LINK_LIBRARIES)
   if(TARGET kelm_pch_gui AND ("kelmgtk" IN_LIST libs OR "kelmtestsupport_gtk" IN_LIST libs))
     target_precompile_headers(${target} REUSE_FROM kelm_pch_gui)
+    # As in the GTK layer: with GTK and WebKit precompiled, g++ 12 inlines std::string's operator+ further and reports
+    # overflows inside it that cannot happen (GCC bugs 105329 and 105651).
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
   elseif("kelmtestsupport" IN_LIST libs OR "GTest::gtest" IN_LIST libs)
     target_precompile_headers(${target} REUSE_FROM kelm_pch_tests)
   else()
