@@ -19,8 +19,6 @@ class Studio : public ::testing::Test {
     if (!run) run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
   }
-  // The studio stops before the process ends, not while the process tears itself down.
-  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run); }
 };
 
 std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
