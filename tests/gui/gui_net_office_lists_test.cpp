@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/answers.h"
 #include "support/office_more_routes.h"
 #include "support/office_page.gtk.h"
 #include "support/office_routes.h"
@@ -31,12 +32,7 @@ namespace {
 const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
 const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
 
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
+using answers::reply;
 
 // The calls of these screens on the double: the caller's identity, the teacher's published board and days, one
 // term's course lists with agreeing, and the running courses. Registered after the board's and the teacher's routes,

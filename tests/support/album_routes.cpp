@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/crypto.h"
+#include "support/answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
@@ -10,12 +11,7 @@ using nlohmann::json;
 namespace {
 constexpr std::string_view kApi = "/kelm-api";
 
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
+using answers::reply;
 
 std::string iso_days_ago(int days) {
   std::time_t t = std::time(nullptr) - days * 86400;

@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/answers.h"
 #include "support/course_server.h"
 
 namespace office_answers {
 
-inline CourseServer::Answer reply(int status, const nlohmann::json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
+using answers::reply;
 
 inline CourseServer::Answer refuse(int status, const std::string& message) {
   return reply(status, {{"error", message}, {"message", message}});

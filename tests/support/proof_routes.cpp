@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "support/answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
@@ -9,12 +10,7 @@ using nlohmann::json;
 namespace {
 const std::string kApi = "/kelm-api/v1/";
 
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
+using answers::reply;
 
 std::vector<std::string> split(const std::string& text) {
   std::vector<std::string> out;

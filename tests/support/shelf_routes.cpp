@@ -1,5 +1,6 @@
 #include "support/shelf_routes.h"
 
+#include "support/answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
@@ -7,12 +8,7 @@ using nlohmann::json;
 namespace {
 constexpr std::string_view kApi = "/kelm-api";
 
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
+using answers::reply;
 
 // The DOI of a /works/ path, whether or not its slash came percent-encoded.
 std::string doi_of_path(std::string_view path) {

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
@@ -10,12 +11,7 @@ using nlohmann::json;
 namespace {
 constexpr const char* kApi = "/kelm-api/v1/";
 
-CourseServer::Answer reply(int status, const json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
+using answers::reply;
 
 std::vector<std::string> split(const std::string& text, char by) {
   std::vector<std::string> out;
