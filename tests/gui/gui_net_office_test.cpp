@@ -66,11 +66,16 @@ void drag(std::pair<int, int> from, std::pair<int, int> to) {
   XFlush(d);
   // A busy page (the 600-session board) takes the press in hand before the moves count as a drag, as a person's
   // slower hand gives it time to.
+  // Under load a fixed pause is not enough: the page is let draw twice, so it has handled the press, before the
+  // moves, and again before the button goes up.
+  const char* settled = "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;";
   run->pump_for(300ms);
+  js(settled);
   const int steps = 16;
   for (int i = 1; i <= steps; ++i)
     move(from.first + (to.first - from.first) * i / steps, from.second + (to.second - from.second) * i / steps);
   run->pump_for(150ms);
+  js(settled);
   XTestFakeButtonEvent(d, 1, False, CurrentTime);
   XFlush(d);
   run->pump_for(200ms);
