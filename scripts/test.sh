@@ -46,8 +46,10 @@ c_total=${c_total:-0}; c_failed=${c_failed:-0}
 # The unit tests again under the address and undefined-behaviour sanitizers.
 asan_failed=0
 # Line tables only (-g1): enough for the sanitizers' reports to name files and lines, at less compile time than -g.
+# Without precompiled headers: the sanitizers then see each source as it includes its headers itself (with them, Asio's
+# coroutine-frame allocator was taken as allocating with one function and freeing with another).
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELM_SANITIZE=ON \
-  -DKELM_SHARED_LAYERS=ON -DKELM_GUI=OFF -DKELM_BENCH=OFF >/dev/null
+  -DKELM_SHARED_LAYERS=ON -DKELM_GUI=OFF -DKELM_BENCH=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 # Only the unit tests run here, so only they are built (the network, keyring and D-Bus tests run in build/).
 unit_targets=$(find tests -name '*_test.cpp' -not -path '*/support/*' -printf '%f\n' | sed 's/\.cpp$//' |
   grep -Ev '^(net|gui|keyring|dbus)_')
