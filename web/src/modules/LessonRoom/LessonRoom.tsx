@@ -24,10 +24,11 @@ import { useMediaReporter } from './media';
 import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
 import { Easel, type IdeasModel, type Picture } from '../Easel';
+import { loadMarkup } from '../Markup';
 import { useBarApp, type PagePart } from '../StudioBar';
 import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
 // The Markup screen over a frozen tool
-const Markup = lazy(() => import('../Markup').then((m) => ({ default: m.Markup })));
+const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));
 import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
 import { flushSaves } from '../../frame/saves';
 import { applyLowSpec } from '../../frame/slowComputer';

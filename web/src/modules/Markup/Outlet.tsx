@@ -1,8 +1,10 @@
 // The marked sheet of a room's tool named in the page's address (#markup=<room>/<tool>), opened over the shell
 // page for the signed-in person, as the room opens it over a frozen tool.
-import { useEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import { useStudio } from '../../frame/kit3';
-import { Markup } from './Markup';
+
+// The screen's code loads only when an address names a sheet, not with the frame at start.
+const Markup = lazy(() => import('./Markup').then((m) => ({ default: m.Markup })));
 
 function sheetInAddress(): { room: string; tool: string } | null {
   const m = /^#markup=([A-Za-z0-9-]{1,80})\/([A-Za-z0-9-]{1,40})$/.exec(location.hash);
@@ -29,5 +31,9 @@ export function MarkupOutlet() {
     history.replaceState(null, '', location.pathname + location.search);
     setSheet(null);
   };
-  return <Markup key={`${sheet.room}/${sheet.tool}`} user={user} room={sheet.room} tool={sheet.tool} toolName={sheet.tool} close={close} error={setError} />;
+  return (
+    <Suspense fallback={null}>
+      <Markup key={`${sheet.room}/${sheet.tool}`} user={user} room={sheet.room} tool={sheet.tool} toolName={sheet.tool} close={close} error={setError} />
+    </Suspense>
+  );
 }

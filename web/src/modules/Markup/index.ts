@@ -1,4 +1,6 @@
 // The Markup screen: sheets of trace over a frozen picture of a tool.
-export { Markup, type MarkupProps } from './Markup';
+export type { MarkupProps } from './Markup';
+// The screen itself loads when first shown: the frame and the room hold only this.
+export const loadMarkup = () => import('./Markup');
 export { markKey, type AiMarkup } from './sheet';
 export { MarkupOutlet } from './Outlet';
