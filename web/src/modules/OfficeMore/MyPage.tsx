@@ -4,15 +4,16 @@ import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { saveOfficeExport } from '../../frame/exports';
-import { Button, Loading } from '../../frame/kit3';
+import { Button, Loading, useStore } from '../../frame/kit3';
 import { $, arr, decimalText, loadMine, momentText, str, type Json, type OfficeMe } from '../units';
 import { useTimetableAccess } from '../Home';
-import { useBarContext, type ScreenContext } from '../StudioBar';
+import { studioBar, useBarContext, type ScreenContext } from '../StudioBar';
 import { MyCourses } from './MyTimetable';
 import { ClaimPanel } from './Roles';
 import { MyDays } from './MyDays';
 import { Figures, SaidLine, type Said } from './parts';
 import { MY_WEEKS_FILE, myLoad, myWeeksCsv, publishedOf, timetableUnits } from './myPage';
+import { askedCourse, askStore, sendAsk } from './askWriter';
 
 type Tab = 'courses' | 'days' | 'teaching' | 'board' | 'notes' | 'claim';
 type Mine = Awaited<ReturnType<typeof loadMine>>;
@@ -110,7 +111,7 @@ export function MyTimetable({ me, unit = me.dept.id, board }: MyTimetableProps) 
   const [err, setErr] = useState<string | null>(null);
   const [hasDays, setHasDays] = useState(false);
   const [said, setSaid] = useState<Said>(null);
-  const [asking, setAsking] = useState<{ off: string; text: string } | null>(null);
+  const writingAsk = useStore(askStore, (s) => s.writing !== null);
   useEffect(() => {
     let live = true;
     loadMine(me).then(
@@ -139,31 +140,19 @@ export function MyTimetable({ me, unit = me.dept.id, board }: MyTimetableProps) 
       setSaid({ ok: false, t: translate('tt.o.notExported'), s: errorText(e) });
     }
   };
-  const sendRequest = async () => {
-    if (!asking || !pub) return;
-    try {
-      const sent = await $.request({ kind: 'request', off: asking.off, text: asking.text.trim() });
-      setAsking(null);
-      setSaid({
-        ok: true,
-        t: translate('ol.my.reqSent'),
-        s: translate('ol.my.reqSub', { head: pub.w.head }),
-        undo: () => void $.withdraw(sent.id).then(() => setSaid(null), (e) => setSaid({ ok: false, t: translate('om.notDone'), s: errorText(e) })),
-      });
-    } catch (e) {
-      setSaid({ ok: false, t: translate('om.notDone'), s: errorText(e) });
-    }
-  };
-
-  // The studio bar: requests go to the timetable coordinator; the weeks as CSV are one of its actions.
+  // The studio bar: asks about a course and requests go to the timetable coordinator; the weeks as CSV are one of
+  // its actions. A request is about the block picked in My teaching, when one was.
   const headWord = pub?.w.head ?? 'Head';
   const bar = useMemo<ScreenContext>(
     () => ({
-      to: [{ id: 'ttc', audience: 'person', label: 'ol.bar.ttc', sub: 'ol.bar.ttcSub', vars: { head: headWord }, needs: [] }],
+      to: [{ id: 'ttc', audience: 'person', label: 'ol.bar.ttc', sub: 'ol.bar.ttcSub', vars: { head: headWord }, needs: [], placeholder: writingAsk ? 'om.my.askPlaceholder' : 'ol.bar.ph' }],
       toDefault: 'ttc',
       send: {
-        ttc: async (words) => {
-          const sent = await $.request({ kind: 'request', off: null, text: words.trim() });
+        ttc: async (words, _d, about) => {
+          const course = askedCourse(about);
+          if (course) return sendAsk(course, words, headWord);
+          const off = about?.kind === 'office' && about.ref && pub?.model.byId.has(about.ref) ? about.ref : null;
+          const sent = await $.request({ kind: 'request', off, text: words.trim() });
           return { t: translate('ol.my.reqSent'), s: translate('ol.my.reqSub', { head: headWord }), undo: async () => (await $.withdraw(sent.id), translate('tt.bar.withdrawn')) };
         },
       },
@@ -174,9 +163,15 @@ export function MyTimetable({ me, unit = me.dept.id, board }: MyTimetableProps) 
       ],
     }),
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the bar follows what the export reads
-    [pub, headWord],
+    [pub, headWord, writingAsk],
   );
   useBarContext(tab === 'board' ? null : bar);
+
+  // "Request a change" on a block opens the bar's writer about it.
+  const requestAbout = (off: string) => {
+    const o = pub?.model.byId.get(off);
+    if (o) studioBar.ops.write({ about: { label: pub!.w.offLabel(o), kind: 'office', ref: off }, to: 'ttc' });
+  };
 
   const tabs: Tab[] = ['courses', ...(hasDays ? (['days'] as Tab[]) : []), 'teaching', 'board', 'notes', ...(pureTeacher ? (['claim'] as Tab[]) : [])];
   const label = (t: Tab) => (t === 'courses' ? translate('om.my.tabCourses') : t === 'claim' ? translate('om.cl.tab') : translate(`ol.my.tab.${t}`, { n: mine?.inbox.length ?? 0 }));
@@ -205,16 +200,6 @@ export function MyTimetable({ me, unit = me.dept.id, board }: MyTimetableProps) 
           <strong>{translate('ol.my.ro')}</strong> {translate('ol.my.roLine')}
         </p>
       )}
-      {asking && pub && (
-        <div className="om-writer" data-request-writer>
-          <p className="om-note">{translate('ol.my.reqAbout', { what: pub.model.byId.get(asking.off) ? pub.w.offLabel(pub.model.byId.get(asking.off)!) : '' })}</p>
-          <textarea aria-label={translate('ol.my.request')} value={asking.text} onChange={(e) => setAsking({ ...asking, text: e.target.value })} />
-          <Button kind="primary" disabled={!asking.text.trim()} onClick={() => void sendRequest()}>
-            {translate('om.my.send')}
-          </Button>
-          <Button onClick={() => setAsking(null)}>{translate('om.cancel')}</Button>
-        </div>
-      )}
       {/* My days is read even before its tab is shown: the tab exists only for a visiting teacher. */}
       <div hidden={tab !== 'days'}>
         <MyDays me={me} onFound={setHasDays} />
@@ -222,7 +207,7 @@ export function MyTimetable({ me, unit = me.dept.id, board }: MyTimetableProps) 
       {tab === 'courses' && <MyCourses me={me} />}
       {tab === 'claim' && <ClaimPanel me={me} />}
       {(tab === 'teaching' || tab === 'notes') && !pub && !err && <Loading />}
-      {tab === 'teaching' && pub && <MyTeaching name={name} pub={pub} pureTeacher={pureTeacher} ask={(off) => setAsking({ off, text: '' })} />}
+      {tab === 'teaching' && pub && <MyTeaching name={name} pub={pub} pureTeacher={pureTeacher} ask={(off) => requestAbout(off)} />}
       {tab === 'notes' && pub && mine && <MyNotes inbox={mine.inbox} short={me.dept.short} pub={pub} />}
       {tab === 'board' && <div data-my-board>{board ? board() : null}</div>}
     </section>

@@ -3,10 +3,11 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { Button, Loading } from '../../frame/kit3';
+import { Button, Loading, useStore } from '../../frame/kit3';
 import { $, dateRange, dateText, obj, type OfficeMe } from '../units';
 import { actionsOf, firstTerm, ledeOf, liveReceipts, readMine, tagOf, toggledAway, type Mine, type MyCourse, type Receipt } from './myCourses';
-import { weeksFromText, weeksInWords } from './weeks';
+import { weeksInWords } from './weeks';
+import { askStore, askSubject, endAsk, startAsk } from './askWriter';
 import { TermChoice, undoIdOf } from './parts';
 import { useOfferedTerms } from './useTerms';
 
@@ -40,8 +41,9 @@ export function MyCourses({ me }: { me: OfficeMe }) {
   const [receipts, setReceipts] = useState<Record<string, Receipt>>({});
   const [busy, setBusy] = useState(false);
   const [failed, setFailed] = useState<string | null>(null);
-  const [writing, setWriting] = useState<{ id: string; text: string } | null>(null);
-
+  // The ask is written in the studio bar; the card only shows that it is being written.
+  const writing = useStore(askStore, (s) => s.writing);
+  const sent = useStore(askStore, (s) => s.sent);
 
   const reread = useCallback(async () => {
     if (!term) return;
@@ -53,6 +55,14 @@ export function MyCourses({ me }: { me: OfficeMe }) {
     }
   }, [term]);
   useEffect(() => void reread(), [reread]);
+
+  // An ask sent from the bar: its card shows the receipt with Undo, and the courses are read again.
+  useEffect(() => {
+    if (!sent) return;
+    askStore.set({ sent: null });
+    setReceipts((r) => ({ ...r, [sent.id]: { text: translate('om.my.asked'), ...undoOf(sent.answer) } }));
+    void reread();
+  }, [sent, reread]);
 
   // Drops receipts whose Undo window has ended, even when nothing else happens on the page.
   useEffect(() => {
@@ -100,13 +110,7 @@ export function MyCourses({ me }: { me: OfficeMe }) {
       .filter(Boolean)
       .join(' · ');
 
-  const sendAsk = (c: MyCourse, text: string) =>
-    run(
-      c.id,
-      () => $.ask(c.id, weeksFromText(text, m.weeks.length || 60), text, term),
-      translate('om.my.asked'),
-      () => setWriting(null),
-    );
+  const ask = (c: MyCourse) => startAsk({ id: c.id, term, subject: askSubject(c), last: m.weeks.length || 60 });
   const half = Math.ceil(m.weeks.length / 2);
   const awayReceipt = receipts.away;
 
@@ -151,7 +155,7 @@ export function MyCourses({ me }: { me: OfficeMe }) {
               <p role="status" data-receipt>
                 {r.text}{' '}
                 {r.undo && (
-                  <Button onClick={() => void undo(c.id, r, () => c.state === 'asked' || setWriting({ id: c.id, text: '' }))}>
+                  <Button onClick={() => void undo(c.id, r, () => c.state === 'asked' && ask(c))}>
                     {translate('om.undo')}
                   </Button>
                 )}
@@ -160,19 +164,8 @@ export function MyCourses({ me }: { me: OfficeMe }) {
             {!r && c.state === 'asked' && <p className="om-note">{translate('om.my.waiting')}</p>}
             {writing?.id === c.id ? (
               <div className="om-writer" data-writer>
-                <p className="om-note">
-                  {translate('om.my.askSubject', { code: c.code || c.title, weeks: weeksInWords(c.weeks) })}
-                </p>
-                <textarea
-                  aria-label={translate('om.my.askPlaceholder')}
-                  placeholder={translate('om.my.askPlaceholder')}
-                  value={writing.text}
-                  onChange={(e) => setWriting({ id: c.id, text: e.target.value })}
-                />
-                <Button kind="primary" disabled={busy || !writing.text.trim()} onClick={() => void sendAsk(c, writing.text)}>
-                  {translate('om.my.send')}
-                </Button>
-                <Button onClick={() => setWriting(null)}>{translate('om.cancel')}</Button>
+                <p className="om-note">{translate('om.my.askSubject', { code: c.code || c.title, weeks: weeksInWords(c.weeks) })}</p>
+                <Button onClick={endAsk}>{translate('om.cancel')}</Button>
               </div>
             ) : (
               <div className="om-acts">
@@ -182,7 +175,7 @@ export function MyCourses({ me }: { me: OfficeMe }) {
                       {translate('om.my.confirm', { weeks: weeksInWords(c.weeks) })}
                     </Button>
                   ) : a === 'ask' ? (
-                    <Button key={a} disabled={busy} onClick={() => setWriting({ id: c.id, text: '' })}>
+                    <Button key={a} disabled={busy} onClick={() => ask(c)}>
                       {translate('om.my.askChange')}
                     </Button>
                   ) : (

@@ -3,12 +3,12 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { Button, Loading } from '../../frame/kit3';
+import { Button, confirmDialog, Loading } from '../../frame/kit3';
 import { $, arr, dateText, momentText, str, type Json, type OfficeMe } from '../units';
-import { ProgrammeChoice, SaidLine, type Said } from './parts';
+import { ProgrammeChoice, SaidLine, undoIdOf, type Said } from './parts';
 import { RoleHolders } from './RoleInvites';
 import { AuditTab } from './SetupTabs';
-import { cellKey, cellWordKey, claimGroup, claimRefusal, CLAIM_ROLES, firstClaimable, flipOf, matrixChanges, mayAnswer, readMatrix, REASON_LIMIT, type Matrix } from './roles';
+import { cellKey, cellWordKey, claimGroup, claimRefusal, CLAIM_ROLES, firstClaimable, flipOf, matrixChanges, mayAnswer, mayTakeClaimBack, orderNotes, orderTitle, readMatrix, REASON_LIMIT, type Matrix } from './roles';
 
 type RolesAnswer = Awaited<ReturnType<typeof $.roles>>;
 
@@ -40,11 +40,11 @@ export function ClaimPanel({ me }: { me: OfficeMe }) {
   useEffect(() => void load(), [load]);
   if (!data) return <Loading />;
 
-  const act = async (call: () => Promise<unknown>, ok: Said, failWord: string) => {
+  const act = async (call: () => Promise<unknown>, ok: Said | ((answer: unknown) => Said), failWord: string) => {
     setBusy(true);
     try {
-      await call();
-      setSaid(ok);
+      const answer = await call();
+      setSaid(typeof ok === 'function' ? ok(answer) : ok);
       meChanged();
     } catch (e) {
       setSaid({ ok: false, t: translate(failWord), s: errorText(e) });
@@ -66,46 +66,56 @@ export function ClaimPanel({ me }: { me: OfficeMe }) {
 
   const groups = { answer: [] as Json[], recorded: [] as Json[], mine: [] as Json[], done: [] as Json[] };
   for (const c of data.claims) groups[claimGroup(c, name)].push(c);
+  const orderWords = { head, lead: translate('os.ah.lead'), you: translate('os.cl.byYou'), office: translate('os.cl.byOffice'), date: (d: string) => (d ? dateText(d) : '…') };
+  // Confirming an order answers with a numeric undo while its window lasts.
+  const undoOfAnswer = (answer: unknown) => {
+    const id = undoIdOf(answer);
+    return id !== null && /^\d+$/.test(id) ? { undo: () => void $.undo(id).then(load, load).then(() => setSaid({ ok: true, t: translate('om.rec.undone') })) } : {};
+  };
+  const takeOrderBack = async (c: Json) => {
+    const v = { name: str(c.name), head, from: orderWords.date(str(c.from)), until: orderWords.date(str(c.to)), ref: str(c.order) };
+    if (!(await confirmDialog(`${translate('os.ah.takeBackQ')} ${translate('os.ah.takeBackText', v)}`, translate('os.ah.takeBack')))) return;
+    await act(() => $.withdrawClaim(c.id), { ok: true, t: translate('os.ah.takenBack', { name: v.name }) }, 'om.cl.notAnswered');
+  };
   const row = (c: Json) => {
-    const own = claimGroup(c, name) === 'mine';
+    const group = claimGroup(c, name);
+    const own = group === 'mine';
+    const acting = c.acting === true;
     const what = claimWhat(me, c);
     const open = c.state === 'open';
+    const title = acting ? orderTitle(c, name, me.headless, orderWords) : null;
+    const vars = title?.vars ?? {};
+    const confirmed = acting ? translate('os.cl.actingNow', vars) : translate('om.cl.nowRole', { name: str(c.name), role: roleName(me, str(c.role)) });
+    const declined = acting ? translate('os.cl.actingDeclined', vars) : translate('om.cl.declined', { name: str(c.name), role: roleName(me, str(c.role)) });
     return (
-      <li key={String(c.id)} data-claim={String(c.id)}>
-        <strong>{own ? translate('om.cl.yours', { what }) : translate('om.cl.theirs', { name: str(c.name), what })}</strong>
+      <li key={String(c.id)} data-claim={String(c.id)} data-acting={acting || undefined}>
+        <strong>{title ? translate(title.key, title.vars) : own ? translate('om.cl.yours', { what }) : translate('om.cl.theirs', { name: str(c.name), what })}</strong>
         <br />
-        {c.reason ? `“${str(c.reason)}” · ` : ''}
+        {!acting && c.reason ? `“${str(c.reason)}” · ` : ''}
         {c.at ? momentText(str(c.at)) : ''}
-        {open && c.until ? ` · ${translate('om.cl.waitsUntil', { date: dateText(str(c.until).slice(0, 10)) })}` : ''}
+        {acting
+          ? orderNotes(c, group, me.headless, orderWords.date).map((n) => ` · ${translate(n.key, { head, ...n.vars })}`).join('')
+          : open && c.until
+            ? ` · ${translate('om.cl.waitsUntil', { date: dateText(str(c.until).slice(0, 10)) })}`
+            : ''}
         {!open && <span className="om-tag"> {translate(`om.cl.state.${str(c.state)}`)}</span>}
-        {open && !own && c.can !== true && typeof c.can === 'string' && <span className="om-note"> {c.can}</span>}
+        {open && !own && group !== 'recorded' && c.can !== true && typeof c.can === 'string' && <span className="om-note"> {c.can}</span>}
         {mayAnswer(c, name) && (
           <>
             {' '}
-            <Button
-              kind="primary"
-              disabled={busy}
-              onClick={() =>
-                void act(() => $.answerClaim(c.id, 'confirmed'), { ok: true, t: translate('om.cl.nowRole', { name: str(c.name), role: roleName(me, str(c.role)) }), s: translate('om.cl.inboxLine') }, 'om.cl.notAnswered')
-              }
-            >
+            <Button kind="primary" disabled={busy} onClick={() => void act(() => $.answerClaim(c.id, 'confirmed'), (a) => ({ ok: true, t: confirmed, ...(acting ? undoOfAnswer(a) : { s: translate('om.cl.inboxLine') }) }), 'om.cl.notAnswered')}>
               {translate('om.cl.confirm')}
             </Button>
-            <Button
-              disabled={busy}
-              onClick={() =>
-                void act(() => $.answerClaim(c.id, 'declined'), { ok: true, t: translate('om.cl.declined', { name: str(c.name), role: roleName(me, str(c.role)) }), s: translate('om.cl.inboxLine') }, 'om.cl.notAnswered')
-              }
-            >
+            <Button disabled={busy} onClick={() => void act(() => $.answerClaim(c.id, 'declined'), { ok: true, t: declined, ...(acting ? {} : { s: translate('om.cl.inboxLine') }) }, 'om.cl.notAnswered')}>
               {translate('om.cl.decline')}
             </Button>
           </>
         )}
-        {own && open && (
+        {mayTakeClaimBack(c, group) && (
           <>
             {' '}
-            <Button disabled={busy} onClick={() => void act(() => $.withdrawClaim(c.id), { ok: true, t: translate('om.cl.takenBack') }, 'om.cl.notAnswered')}>
-              {translate('om.cl.takeBack')}
+            <Button disabled={busy} onClick={() => void (acting ? takeOrderBack(c) : act(() => $.withdrawClaim(c.id), { ok: true, t: translate('om.cl.takenBack') }, 'om.cl.notAnswered'))}>
+              {translate(acting ? 'os.ah.takeBack' : 'om.cl.takeBack')}
             </Button>
           </>
         )}

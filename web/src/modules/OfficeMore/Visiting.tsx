@@ -3,9 +3,9 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units';
-import { batchStateKey, contractText, daysText, unchecked, visitTerms } from './visiting';
+import { Button, confirmDialog } from '../../frame/kit3';
+import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../units';
+import { batchStateKey, contractText, daysText, sentWithout, unchecked, visitTerms, withoutRow } from './visiting';
 import { saveServerNamed } from './files';
 import { SaidLine, TermChoice, undoIdOf, type Said } from './parts';
 import { VisitQueries } from './VisitingQueries';
@@ -67,6 +67,14 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
   const sent = obj(data.sent);
   const rows = arr(data.rows).map(obj).filter((r): r is Json => r !== null);
   const waiting = unchecked(data);
+  const without = withoutRow(data);
+  const withoutNames = sent ? sentWithout(sent) : '';
+  const sendWithout = async () => {
+    if (!without) return;
+    const vars = { month: name, batches: without.batches };
+    if (!(await confirmDialog(`${translate('os.vd.withoutQ', vars)} ${translate('os.vd.withoutText', vars)}`, translate('os.vd.sendIt')))) return;
+    await act(() => $.visitSent(m, true, term), translate('os.vd.markedWithout', vars), translate('om.vd.markedLine'));
+  };
   return (
     <section className="om-page" data-place="visit">
       <h1>{translate('om.vd.title')}</h1>
@@ -138,7 +146,7 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
       )}
       {sent ? (
         <>
-          <p>{translate('om.vd.sentBy', { month: name, by: str(sent.by), when: momentText(str(sent.at)) })}</p>
+          <p>{translate(withoutNames ? 'os.vd.sentByWithout' : 'om.vd.sentBy', { month: name, by: str(sent.by), when: momentText(str(sent.at)), batches: withoutNames })}</p>
           {office && <Button onClick={() => void exportSheet(m)}>{translate('om.vd.export')}</Button>}
         </>
       ) : office ? (
@@ -152,6 +160,14 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
               {b.remindedAt ? translate('om.vd.remindedAt', { batch: str(b.name), when: momentText(str(b.remindedAt)) }) : translate('om.vd.remind', { batch: str(b.name) })}
             </Button>
           ))}
+          {without && (
+            <div data-send-without>
+              <Button disabled={busy || !without.open} onClick={() => void sendWithout()}>
+                {translate('os.vd.sendWithout', { batches: without.batches })}
+              </Button>
+              <p className="om-note">{translate(without.line.key, { ...without.line.vars, date: dateText(str(without.line.vars.date)) })}</p>
+            </div>
+          )}
         </>
       ) : (
         <p className="om-note">{translate('om.vd.officeMarks')}</p>

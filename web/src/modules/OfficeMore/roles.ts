@@ -99,3 +99,34 @@ export function flipOf(cell: Cell): { on: boolean; refusal: string | null } {
   const isOn = cell.v !== 0 && cell.v !== false && cell.v !== null;
   return { on: !isOn, refusal: cell.flip };
 }
+
+// --- acting-Head orders among the claims ---
+
+export interface OrderWords {
+  head: string;
+  lead: string;
+  you: string;
+  office: string;
+  date: (d: string) => string;
+}
+
+/** An acting order's title: the person it names reads that it names them while it waits; anyone else reads the
+ * order with who recorded it ("you", the recorder, or the office when the server does not say). */
+export function orderTitle(c: Json, callerName: string | null, headless: boolean, w: OrderWords): { key: string; vars: Record<string, string> } {
+  const vars = { name: str(c.name), head: w.head, from: w.date(str(c.from)), to: w.date(str(c.to)), ref: str(c.order) };
+  if (c.state === 'open' && callerName !== null && c.name === callerName) return { key: 'os.cl.namesYou', vars: { ...vars, who: headless ? w.lead : w.head } };
+  const by = c.byMe === true ? w.you : str(c.recordedBy) || w.office;
+  return { key: 'os.cl.order', vars: { ...vars, by } };
+}
+
+/** The notes under an open acting order: who it waits for (when the caller recorded it) and when it lapses. */
+export function orderNotes(c: Json, group: ClaimGroup, headless: boolean, date: (d: string) => string): { key: string; vars: Record<string, string> }[] {
+  if (c.state !== 'open') return [];
+  const out: { key: string; vars: Record<string, string> }[] = [];
+  if (group === 'recorded') out.push({ key: headless ? 'os.cl.waitsLead' : 'os.cl.waitsHead', vars: {} });
+  if (str(c.until)) out.push({ key: 'os.cl.lapses', vars: { date: date(str(c.until).slice(0, 10)) } });
+  return out;
+}
+
+/** Whether a claim row offers taking it back: the caller's own open claim, or an open order they recorded. */
+export const mayTakeClaimBack = (c: Json, group: ClaimGroup): boolean => c.state === 'open' && (group === 'mine' || (group === 'recorded' && c.acting === true));

@@ -33,3 +33,21 @@ export const unchecked = (month: Json): Json[] =>
   arr(month.batches)
     .map(obj)
     .filter((b): b is Json => b !== null && b.state !== 'checked' && b.state !== 'sent' && b.state !== 'none');
+
+/** Sending a month without every check: the batches not checked and the line under the button, which says the
+ * working days have passed or from when it opens; null when every batch has checked. */
+export function withoutRow(month: Json): { batches: string; open: boolean; line: { key: string; vars: Record<string, unknown> } } | null {
+  const names = unchecked(month).map((b) => str(b.name) || str(b.id));
+  if (names.length === 0) return null;
+  const open = month.mayWithout === true;
+  const n = num(month.waitDays);
+  const vars = { n: n ?? '', date: str(month.withoutFrom) };
+  return { batches: names.join(', '), open, line: { key: open ? 'os.vd.withoutOpen' : vars.date ? 'os.vd.withoutFrom' : 'os.vd.withoutLater', vars } };
+}
+
+/** The names of the batches a month was sent without. */
+export const sentWithout = (sent: Json): string =>
+  arr(sent.without)
+    .map((b) => (typeof b === 'string' ? b : str(obj(b)?.name) || str(obj(b)?.id)))
+    .filter(Boolean)
+    .join(', ');
