@@ -2,6 +2,7 @@
 // term data file of 600 sessions (a dry run, then for real); a teacher confirms the weeks of one course and asks
 // for a change to another in their own words, which reaches the office's list of asks; a teacher claims a role and
 // the Head grants it. Buttons are pressed and words typed with XTest; every call goes through the core's gateway.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,12 +156,16 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
   ASSERT_TRUE(page_has("Confirmed weeks 5–7. The timetable coordinator sees it now.")) << page_text();
   EXPECT_EQ(more->courses()[0]["state"], "confirmed");
 
+  // The ask is written in the studio bar, to the timetable coordinator about the course.
   ASSERT_TRUE(press("Ask for a change", "document.querySelector('[data-course=\"o3\"]')"));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-course=\"o3\"] [data-writer] textarea');"));
-  ASSERT_TRUE(kelm::testing::type_into(*run, "[data-course=\"o3\"] [data-writer] textarea",
-                                       "weeks 3 to 4 would suit me better"))
+  ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field')?.placeholder === 'Which weeks would suit you "
+                       "better? (no need to say why)';"))
       << page_text();
-  ASSERT_TRUE(press("Send", "document.querySelector('[data-course=\"o3\"]')"));
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
+  kelm::testing::type_text(*run, "weeks 3 to 4 would suit me better");
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.sbar-field').value === 'weeks 3 to 4 would suit me better';"));
+  kelm::testing::press_key(*run, XK_Return);
   ASSERT_TRUE(page_has("Change asked. The timetable coordinator sees it on their Today")) << page_text();
 
   // The ask is on the office's list, with the weeks read from the teacher's words.

@@ -168,6 +168,17 @@ export const OS_EN: Record<string, string> = {
   "os.cl.actingDeclined": "The order for {name} as acting {head} is declined",
   "os.my.changeAsked": "Change asked",
   "os.my.changeAskedSub": "Read only by the timetable coordinator and the {head}. Not the office, not other teachers.",
+  // New courses: the record of decisions and the decision dialog's lines
+  "os.nc.record": "The record: {n} decisions",
+  "os.nc.record1": "The record: 1 decision",
+  "os.nc.decision": "{c} meeting no. {no}, {day}: {out} (recorded by {by}, {at})",
+  "os.nc.goesBoth": "goes to the DUGC or the DPGC: its batches are BDes and MDes or PhD, to confirm which",
+  "os.nc.d.credits": "{n} credits, as proposed",
+  "os.nc.d.both": "Its batches are BDes and MDes or PhD, so either committee may decide it: say which one did.",
+  "os.nc.d.one": "The {c} decides this course.",
+  "os.nc.d.fx.approved": "The board's mark goes; the office then records its Dorvik code.",
+  "os.nc.d.fx.returned": "It stays on the board, awaiting approval; the proposer works from the note.",
+  "os.nc.d.fx.not_approved": "The board marks it not approved: the batch drops or replaces it.",
 };
 
 export const OS_HI: Record<string, string> = {
@@ -338,6 +349,17 @@ export const OS_HI: Record<string, string> = {
   "os.cl.actingDeclined": "{name} को कार्यवाहक {head} बनाने का आदेश अस्वीकार किया गया",
   "os.my.changeAsked": "बदलाव माँगा गया",
   "os.my.changeAskedSub": "केवल समय-सारणी समन्वयक और {head} पढ़ते हैं। कार्यालय नहीं, अन्य शिक्षक नहीं।",
+  // New courses: the record of decisions and the decision dialog's lines
+  "os.nc.record": "रिकॉर्ड: {n} निर्णय",
+  "os.nc.record1": "रिकॉर्ड: 1 निर्णय",
+  "os.nc.decision": "{c} बैठक सं. {no}, {day}: {out} ({by} द्वारा दर्ज, {at})",
+  "os.nc.goesBoth": "DUGC या DPGC को जाता है: इसके बैच BDes और MDes या PhD हैं, कौन-सी समिति यह पुष्टि करनी है",
+  "os.nc.d.credits": "{n} क्रेडिट, जैसा प्रस्तावित",
+  "os.nc.d.both": "इसके बैच BDes और MDes या PhD हैं, इसलिए कोई भी समिति निर्णय ले सकती है: बताएँ किसने लिया।",
+  "os.nc.d.one": "इस पाठ्यक्रम का निर्णय {c} लेती है।",
+  "os.nc.d.fx.approved": "बोर्ड का चिह्न हट जाता है; फिर कार्यालय इसका Dorvik कोड दर्ज करता है।",
+  "os.nc.d.fx.returned": "यह बोर्ड पर स्वीकृति की प्रतीक्षा में रहता है; प्रस्तावक टिप्पणी से काम करते हैं।",
+  "os.nc.d.fx.not_approved": "बोर्ड इसे स्वीकृत नहीं चिह्नित करता है: बैच इसे हटाता या बदलता है।",
 };
 
 export const OS_TA: Record<string, string> = {
@@ -508,6 +530,17 @@ export const OS_TA: Record<string, string> = {
   "os.cl.actingDeclined": "{name} ஐ பொறுப்பு {head} ஆக்கும் ஆணை நிராகரிக்கப்பட்டது",
   "os.my.changeAsked": "மாற்றம் கேட்கப்பட்டது",
   "os.my.changeAskedSub": "நேர அட்டவணை ஒருங்கிணைப்பாளரும் {head} உம் மட்டுமே படிப்பார்கள். அலுவலகம் அல்ல, மற்ற ஆசிரியர்கள் அல்ல.",
+  // New courses: the record of decisions and the decision dialog's lines
+  "os.nc.record": "பதிவு: {n} முடிவுகள்",
+  "os.nc.record1": "பதிவு: 1 முடிவு",
+  "os.nc.decision": "{c} கூட்டம் எண் {no}, {day}: {out} ({by} பதிவு செய்தது, {at})",
+  "os.nc.goesBoth": "DUGC அல்லது DPGC க்குச் செல்கிறது: இதன் தொகுதிகள் BDes மற்றும் MDes அல்லது PhD, எது என்பது உறுதிசெய்யப்பட வேண்டும்",
+  "os.nc.d.credits": "{n} கிரெடிட்கள், முன்மொழிந்தபடி",
+  "os.nc.d.both": "இதன் தொகுதிகள் BDes மற்றும் MDes அல்லது PhD, எனவே எந்தக் குழுவும் முடிவு செய்யலாம்: எது செய்தது என்று சொல்லுங்கள்.",
+  "os.nc.d.one": "இந்தப் பாடத்தை {c} முடிவு செய்கிறது.",
+  "os.nc.d.fx.approved": "பலகையின் குறி நீங்கும்; பின்னர் அலுவலகம் அதன் Dorvik குறியீட்டைப் பதிவு செய்யும்.",
+  "os.nc.d.fx.returned": "அது ஒப்புதலுக்குக் காத்திருந்து பலகையில் இருக்கும்; முன்மொழிந்தவர் குறிப்பிலிருந்து வேலை செய்வார்.",
+  "os.nc.d.fx.not_approved": "பலகை அதை ஒப்புதல் இல்லை எனக் குறிக்கும்: தொகுதி அதை நீக்கும் அல்லது மாற்றும்.",
 };
 
 export const OS_TE: Record<string, string> = {
@@ -678,4 +711,15 @@ export const OS_TE: Record<string, string> = {
   "os.cl.actingDeclined": "{name}ను తాత్కాలిక {head}గా చేసే ఉత్తర్వు తిరస్కరించబడింది",
   "os.my.changeAsked": "మార్పు అడిగారు",
   "os.my.changeAskedSub": "టైమ్‌టేబుల్ సమన్వయకర్త మరియు {head} మాత్రమే చదువుతారు. కార్యాలయం కాదు, ఇతర ఉపాధ్యాయులు కాదు.",
+  // New courses: the record of decisions and the decision dialog's lines
+  "os.nc.record": "రికార్డు: {n} నిర్ణయాలు",
+  "os.nc.record1": "రికార్డు: 1 నిర్ణయం",
+  "os.nc.decision": "{c} సమావేశం సం. {no}, {day}: {out} ({by} నమోదు చేశారు, {at})",
+  "os.nc.goesBoth": "DUGC లేదా DPGCకి వెళ్తుంది: దీని బ్యాచ్‌లు BDes మరియు MDes లేదా PhD, ఏది అనేది నిర్ధారించాలి",
+  "os.nc.d.credits": "{n} క్రెడిట్లు, ప్రతిపాదించినట్లు",
+  "os.nc.d.both": "దీని బ్యాచ్‌లు BDes మరియు MDes లేదా PhD, కాబట్టి ఏ కమిటీ అయినా నిర్ణయించవచ్చు: ఏది నిర్ణయించిందో చెప్పండి.",
+  "os.nc.d.one": "ఈ కోర్సును {c} నిర్ణయిస్తుంది.",
+  "os.nc.d.fx.approved": "బోర్డు గుర్తు పోతుంది; తర్వాత కార్యాలయం దాని Dorvik కోడ్‌ను నమోదు చేస్తుంది.",
+  "os.nc.d.fx.returned": "ఆమోదం కోసం వేచి ఉంటూ బోర్డుపై ఉంటుంది; ప్రతిపాదించినవారు గమనిక నుండి పని చేస్తారు.",
+  "os.nc.d.fx.not_approved": "బోర్డు దాన్ని ఆమోదం లేదని గుర్తిస్తుంది: బ్యాచ్ దాన్ని తీసివేస్తుంది లేదా మారుస్తుంది.",
 };

@@ -1,12 +1,12 @@
 // New courses: the committee decisions on courses that are not in the institute's catalogue, and their codes once
 // approved. The office records them; everyone else reads them here.
 import { useState } from 'react';
-import { translate } from '../../i18n/lang';
+import { translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
-import { $, arr, obj, str, type Json, type OfficeMe } from '../units';
+import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units';
 import { courseCalls } from './calls';
-import { decisionBody, decisionRefusal, meetingLine, meetingNumber, meetingsOffered, stateWords, type Decision } from './newCourses';
+import { committeeSentence, decisionBody, decisionRefusal, decisionRows, goesToKey, meetingLine, meetingNumber, meetingsOffered, stateWords, type Decision } from './newCourses';
 import { useRecord } from './useTerms';
 import { SaidLine, undoIdOf, type Said } from './parts';
 
@@ -36,6 +36,12 @@ function DecisionForm({ course, today, done, cancel }: { course: Json; today: st
   return (
     <section className="om-form" role="dialog" aria-label={translate('om.nc.d.title', { title })} data-decision-form>
       <h3>{translate('om.nc.d.title', { title })}</h3>
+      <p>
+        {[arr(course.batches).map((b) => str(b)).join(', '), course.credits !== undefined && course.credits !== null ? translate('os.nc.d.credits', { n: String(course.credits) }) : '']
+          .filter(Boolean)
+          .join(' · ')}
+      </p>
+      <p className="om-note">{translate(committeeSentence(course).key, committeeSentence(course).vars)}</p>
       <label className="om-field">
         {translate('om.nc.d.committee')}
         <select value={d.committee} onChange={(e) => setD({ ...d, committee: e.target.value })} disabled={!!one}>
@@ -76,6 +82,7 @@ function DecisionForm({ course, today, done, cancel }: { course: Json; today: st
           ))}
         </select>
       </label>
+      {d.outcome && <p className="om-note">{translate(`os.nc.d.fx.${d.outcome}`)}</p>}
       {(d.outcome === 'returned' || d.outcome === 'not_approved') && (
         <label className="om-field">
           {translate('om.nc.d.note')}
@@ -142,12 +149,25 @@ export function NewCoursesPlace({ me, reload }: { me: OfficeMe; reload: () => vo
               <li key={String(c.id)} data-new-course={String(c.id)}>
                 <strong>{[str(c.title), str(c.code)].filter(Boolean).join(' · ')}</strong> <span className={`om-tag ${st.colour}`}>{translate(st.key, st.vars)}</span>
                 <br />
-                {[str(obj(c.term)?.name), batches.length ? batches.join(', ') : translate('om.nc.noList'), translate('om.nc.goesTo', { c: st.vars.c }), translate('om.nc.proposedBy', { who: str(c.proposer) })]
+                {[str(obj(c.term)?.name), batches.length ? batches.join(', ') : translate('om.nc.noList'), translate(goesToKey(c), { c: st.vars.c }), translate('om.nc.proposedBy', { who: str(c.proposer) })]
                   .filter(Boolean)
                   .join(' · ')}
                 <br />
                 {translate(ml.key, ml.vars)}
                 {c.state === 'returned' && c.note ? ` “${str(c.note)}”` : ''}
+                {decisionRows(c).length > 0 && (
+                  <details data-decisions>
+                    <summary>{translateCount('os.nc.record', decisionRows(c).length, { n: decisionRows(c).length })}</summary>
+                    <ul>
+                      {decisionRows(c).map((r, i) => (
+                        <li key={i}>
+                          {translate('os.nc.decision', { ...r.vars, at: momentText(r.vars.at!), out: translate(`om.nc.out.${r.outcome}`) })}
+                          {r.note ? ` “${r.note}”` : ''}
+                        </li>
+                      ))}
+                    </ul>
+                  </details>
+                )}
                 {may === true && c.history !== true && c.state !== 'approved' && (
                   <div>
                     <Button onClick={() => setDeciding(c)}>{translate('om.nc.decide')}</Button>

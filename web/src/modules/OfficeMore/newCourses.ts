@@ -71,3 +71,24 @@ export function decisionBody(d: Decision): Record<string, unknown> {
     ...(d.note.trim() ? { note: d.note.trim() } : {}),
   };
 }
+
+/** The committee decisions on record for a course, oldest first as the server lists them. */
+export function decisionRows(c: Json): { vars: Record<string, string>; outcome: string; note: string }[] {
+  return arr(c.decisions)
+    .map(obj)
+    .filter((d): d is Json => d !== null)
+    .map((d) => ({
+      vars: { c: str(d.committee), no: d.no === undefined || d.no === null ? '' : String(d.no), day: str(d.day), by: str(d.by), at: str(d.at) },
+      outcome: str(d.outcome),
+      note: str(d.note),
+    }));
+}
+
+/** Where a course goes: one committee, or either when its batches span both (the server says `confirm`). */
+export const goesToKey = (c: Json): string => (c.committee === 'confirm' ? 'os.nc.goesBoth' : 'om.nc.goesTo');
+
+/** The decision dialog's committee sentence: either may decide, or the one committee that does. */
+export const committeeSentence = (c: Json): { key: string; vars: Record<string, string> } => {
+  const all = arr(c.committees).map((x) => str(x)).filter(Boolean);
+  return all.length > 1 ? { key: 'os.nc.d.both', vars: {} } : { key: 'os.nc.d.one', vars: { c: all[0] ?? str(c.committee) } };
+};

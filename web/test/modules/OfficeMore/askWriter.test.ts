@@ -38,7 +38,7 @@ describe('an ask about a course written in the studio bar', () => {
   });
 
   it('sends the words with the weeks read from them, in the term written about, and tells the card', async () => {
-    const ask = vi.spyOn($, 'ask').mockResolvedValue({ undo: 'u9', until: 123 });
+    const ask = vi.spyOn($, 'ask').mockResolvedValue({ undo: 'u9', until: 123 } as never);
     startAsk(writing);
     const receipt = await sendAsk('o3', ' weeks 3 to 4 would suit me better ', 'HoD');
     expect(ask).toHaveBeenCalledWith('o3', [3, 4], 'weeks 3 to 4 would suit me better', 'spring-2027');
@@ -48,14 +48,14 @@ describe('an ask about a course written in the studio bar', () => {
   });
 
   it('reads weeks up to the term’s last week only', async () => {
-    const ask = vi.spyOn($, 'ask').mockResolvedValue({});
+    const ask = vi.spyOn($, 'ask').mockResolvedValue({} as never);
     startAsk({ ...writing, last: 16 });
     await sendAsk('o3', 'week 15 and 17', 'Head');
     expect(ask.mock.calls[0]![1]).toEqual([15]);
   });
 
   it('sends an ask about another course in the term in use', async () => {
-    const ask = vi.spyOn($, 'ask').mockResolvedValue({});
+    const ask = vi.spyOn($, 'ask').mockResolvedValue({} as never);
     startAsk(writing);
     await sendAsk('o9', 'week 2', 'Head');
     expect(ask).toHaveBeenCalledWith('o9', [2], 'week 2', undefined);

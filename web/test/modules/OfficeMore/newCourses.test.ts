@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { decisionBody, decisionRefusal, meetingLine, meetingNumber, meetingsOffered, stateWords, type Decision } from '../../../src/modules/OfficeMore/newCourses';
+import { committeeSentence, decisionRows, goesToKey } from '../../../src/modules/OfficeMore/newCourses';
 
 const today = '2026-08-20';
 
@@ -38,5 +39,29 @@ describe('new courses', () => {
     expect(decisionRefusal({ ...held, note: 'Call 98765 4321' }, today)).toBeNull();
     expect(decisionBody({ ...held, note: ' Fewer hours ' })).toEqual({ committee: 'DUGC', outcome: 'returned', no: 7, day: '2026-08-01', note: 'Fewer hours' });
     expect(decisionBody({ ...held, meeting: 'm5', note: '' })).toEqual({ committee: 'DUGC', outcome: 'returned', meeting: 'm5' });
+  });
+});
+
+describe('a new course’s record and the decision dialog’s lines', () => {
+  it('lists the decisions on record with their notes', () => {
+    const rows = decisionRows({
+      decisions: [
+        { id: 1, committee: 'DUGC', no: 14, day: '2026-07-10', outcome: 'returned', by: 'Office Person', at: '2026-07-11 10:00:00', note: 'Say what the studio makes' },
+        { id: 2, committee: 'DUGC', no: 15, day: '2026-08-07', outcome: 'approved', by: 'Office Person', at: '2026-08-08 09:00:00' },
+        null,
+      ],
+    });
+    expect(rows).toEqual([
+      { vars: { c: 'DUGC', no: '14', day: '2026-07-10', by: 'Office Person', at: '2026-07-11 10:00:00' }, outcome: 'returned', note: 'Say what the studio makes' },
+      { vars: { c: 'DUGC', no: '15', day: '2026-08-07', by: 'Office Person', at: '2026-08-08 09:00:00' }, outcome: 'approved', note: '' },
+    ]);
+    expect(decisionRows({})).toEqual([]);
+  });
+  it.each([
+    [{ committee: 'confirm', committees: ['DUGC', 'DPGC'] }, 'os.nc.goesBoth', { key: 'os.nc.d.both', vars: {} }],
+    [{ committee: 'DPGC', committees: ['DPGC'] }, 'om.nc.goesTo', { key: 'os.nc.d.one', vars: { c: 'DPGC' } }],
+  ])('says which committee decides %j', (c, goes, sentence) => {
+    expect(goesToKey(c)).toBe(goes);
+    expect(committeeSentence(c)).toEqual(sentence);
   });
 });

@@ -63,7 +63,7 @@ describe('the visiting-days place', () => {
   it('asks before sending without the checks, then sends and says who did not check', async () => {
     vi.spyOn($, 'termsList').mockResolvedValue({ terms: [] });
     const read = vi.spyOn($, 'visitMonth').mockResolvedValue(month({ mayWithout: true }));
-    const sent = vi.spyOn($, 'visitSent').mockResolvedValue({ undo: 'u1' });
+    const sent = vi.spyOn($, 'visitSent').mockResolvedValue({ undo: 'u1' } as never);
     render(<VisitingPlace me={office} />);
     const button = await screen.findByRole('button', { name: 'Send without the check of MDes 1st Year ID, BDes 3rd Sem…' });
     expect(screen.getByText('5 working days have passed since the month ended: it may be sent without every check.')).toBeTruthy();
