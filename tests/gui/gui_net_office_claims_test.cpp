@@ -1,7 +1,6 @@
 // Claims with acting-Head orders, a month of visiting days sent without every check, and a teacher's ask about a
 // course written in the studio bar, in the real studio window against the course-server double. Buttons are pressed
 // and words typed with XTest; every call goes through the core's gateway.
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -285,12 +284,8 @@ TEST_F(OfficeClaims, AskAboutACourseWrittenInTheStudioBar) {
   ASSERT_TRUE(wait_for("return document.querySelector('[data-course=\"o3\"] [data-tag]')?.textContent === 'Writing a "
                        "request';"))
       << page_text();
-  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
-  kelm::testing::type_text(*run, "w9-10 and 12 if the jury allows");
-  ASSERT_TRUE(
-      wait_for("return document.querySelector('.sbar-field').value === 'w9-10 and 12 if the jury allows';"));
   screenshot("office-claims-ask-in-bar");
-  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(send_in_bar("w9-10 and 12 if the jury allows")) << page_text();
   ASSERT_TRUE(wait_for("return document.body.innerText.includes('Read only by the timetable coordinator and the "
                        "Head. Not the office, not other teachers.');"))
       << text_of("body");

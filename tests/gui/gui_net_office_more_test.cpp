@@ -2,7 +2,6 @@
 // term data file of 600 sessions (a dry run, then for real); a teacher confirms the weeks of one course and asks
 // for a change to another in their own words, which reaches the office's list of asks; a teacher claims a role and
 // the Head grants it. Buttons are pressed and words typed with XTest; every call goes through the core's gateway.
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,11 +160,7 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
   ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field')?.placeholder === 'Which weeks would suit you "
                        "better? (no need to say why)';"))
       << page_text();
-  ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
-  kelm::testing::type_text(*run, "weeks 3 to 4 would suit me better");
-  ASSERT_TRUE(
-      wait_for("return document.querySelector('.sbar-field').value === 'weeks 3 to 4 would suit me better';"));
-  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(send_in_bar("weeks 3 to 4 would suit me better")) << page_text();
   ASSERT_TRUE(page_has("Change asked. The timetable coordinator sees it on their Today")) << page_text();
 
   // The ask is on the office's list, with the weeks read from the teacher's words.

@@ -1,5 +1,6 @@
 #include "support/office_page.gtk.h"
 
+#include <X11/keysym.h>
 #include <gtk/gtk.h>
 
 #include <ctime>
@@ -70,6 +71,15 @@ bool press(const std::string& text, const std::string& scope) {
                            Json(text).dump() + "))";
   // A screen just opened may still be drawing its buttons.
   return shell::wait_for("return !!(" + find + ");", std::chrono::seconds(20)) && click_found(find);
+}
+
+bool send_in_bar(const std::string& words) {
+  if (!click_element(*shell::driven(), ".sbar-field")) return false;
+  type_text(*shell::driven(), words);
+  if (!shell::wait_for("return document.querySelector('.sbar-field')?.value === " + Json(words).dump() + ";"))
+    return false;
+  press_key(*shell::driven(), XK_Return);
+  return true;
 }
 
 bool set_value(const std::string& selector, const std::string& value) {

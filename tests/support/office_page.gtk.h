@@ -34,5 +34,8 @@ bool type_found(const std::string& find, const std::string& text);
 // Sets a date field or a choice as the browser's own picker would: XTest cannot type into them. False when there is
 // no such field or it did not take the value.
 bool set_value(const std::string& selector, const std::string& value);
+// Writes `words` in the studio bar with the real keyboard (the bar's field clicked, the words typed) and sends them
+// with Return; false when the field did not take them.
+bool send_in_bar(const std::string& words);
 
 }  // namespace kelm::testing::office
