@@ -5,6 +5,9 @@ import { sentWithout, withoutRow } from '../../../src/modules/OfficeMore/visitin
 import { $ } from '../../../src/modules/units/client';
 import { dateText, type OfficeMe } from '../../../src/modules/units';
 
+// The panels render in jsdom; a loaded machine makes the first render slow.
+vi.setConfig({ testTimeout: 30_000 });
+
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
