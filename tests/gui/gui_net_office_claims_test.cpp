@@ -232,10 +232,11 @@ TEST_F(OfficeClaims, ActingOrdersInTheClaims) {
   EXPECT_TRUE(page_has("(order IDS 2026 41, recorded by Office Person)")) << page_text();
   ASSERT_TRUE(press("Confirm", "document.querySelector('[data-claim=\"41\"]')"));
   ASSERT_TRUE(page_has("Teacher Two is acting Head,")) << page_text();
+  // The office's taking back came first on this path; the Head's answer follows it.
   auto answered = claims->calls("/claims/41");
-  ASSERT_EQ(answered.size(), 1u);
-  EXPECT_EQ(answered[0].method, "POST");
-  EXPECT_EQ(answered[0].body["state"], "confirmed");
+  ASSERT_EQ(answered.size(), 2u);
+  EXPECT_EQ(answered[1].method, "POST");
+  EXPECT_EQ(answered[1].body["state"], "confirmed");
   ASSERT_TRUE(wait_for("return [...document.querySelectorAll('[data-claims] button')].some((b) => b.textContent === "
                        "'Undo');"))
       << page_text();
