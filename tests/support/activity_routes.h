@@ -1,11 +1,12 @@
 #pragma once
 // Class activities and phone captures on the HTTPS double for one course. The person is read from the bearer token
 // (its preferred_username): the teacher given here is the course's instructor, anyone else a student. It answers
-// who is signed in (GET /v1/me, with the play switch on), the course list (GET /v1/courses, teaching for the teacher), the course's live pulse
-// (the charrette a test set, else none), the activity with its items (GET /v1/courses/<slug>/activity?items=1, with the server's `now`),
-// starts, adds, take-backs, unfolds and ends (POST .../activity), presence (POST .../activity/here), item pictures,
-// and the field kit and scan captures (POST .../field and .../scan, polled by id, ended by POST .../end), whose next
-// poll answers what a test reported. A test reads back what was posted.
+// who is signed in (GET /v1/me, with the play switch on), the course list (GET /v1/courses, teaching for the teacher),
+// the course's live pulse (the charrette a test set, else none), the activity with its items (GET
+// /v1/courses/<slug>/activity?items=1, with the server's `now`), starts, adds, take-backs, unfolds and ends (POST
+// .../activity), presence (POST .../activity/here), item pictures, and the field kit and scan captures (POST .../field
+// and .../scan, polled by id, ended by POST .../end), whose next poll answers what a test reported. A test reads back
+// what was posted.
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
