@@ -69,8 +69,12 @@ const menuItems = () => {
 const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
 const phoneDialog = () => document.querySelector<HTMLElement>('.phc');
 
-// The dialogs' module loads when first asked for; loaded here once so that asking for it settles in a few turns.
-beforeAll(() => import('../../../src/modules/PhoneCapture'));
+// The canvas and the dialogs load when first asked for; loaded here once so that asking for them settles in a few
+// turns, whatever the machine's load.
+beforeAll(async () => {
+  await import('../../../src/modules/Easel/Canvas');
+  await import('../../../src/modules/PhoneCapture');
+}, 60_000);
 
 beforeEach(() => {
   board.elements = [];
