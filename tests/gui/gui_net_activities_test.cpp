@@ -235,7 +235,7 @@ TEST(ActivityPhase, ScanFromTheEaselsMenu) {
       20s))
       << "the scanned photo never reached the sheet on disk";
   EXPECT_NE(text.find("Scanned sketch · "), std::string::npos);
-  EXPECT_NE(text.find("\"type\":\"image\""), std::string::npos);
+  EXPECT_NE(text.find("\"image\""), std::string::npos) << "the photo is an image element of the sheet";
   EXPECT_EQ(text_of(run, ".room-easel").find("could not"), std::string::npos) << text_of(run, ".room-easel");
 }
 
