@@ -2,7 +2,9 @@
 // round from Live's "Start something"; a student joins it from Live, draws in the open round with the real pointer
 // and, when the round closes, the drawing reaches the double on its own and shows on the shared sheet. A student
 // opens the field kit from Make: its QR code shows, and the photo the double reports lands on the course's Easel
-// sheet on disk. Each person's studio runs in a process of its own.
+// sheet on disk. In the course room, the charrette that runs shows as the room's chip, and "Scan a sketch" chosen from
+// the open Easel's menu places the photo the double reports on that Easel's canvas, which keeps it on disk. Each
+// person's studio runs in a process of its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -180,11 +182,72 @@ TEST(ActivityPhase, FieldKitPlacesThePhotosPicture) {
   run.pump_for(1500ms);
 }
 
+TEST(ActivityPhase, ScanFromTheEaselsMenu) {
+  if (!phase_home()) GTEST_SKIP() << "a phase of PhoneCapture";
+  StudioRun run{fs::path(phase_home())};
+  ASSERT_NO_FATAL_FAILURE(open_signed_in(run));
+  shell_js(run, std::string("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: '") + kCourse +
+                    "', url: 'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.lesson-room .room-head');", 60s))
+      << text_of(run, "body");
+  // The charrette the teacher runs, in the room's head.
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.room-head [data-act=charrette-chip]');", 30s))
+      << text_of(run, ".room-head");
+  std::string chip = text_of(run, "[data-act=charrette-chip]");
+  EXPECT_EQ(chip.rfind("⏱ Charrette: A bus stop for the monsoon · ", 0), 0u) << chip;
+  EXPECT_NE(chip.find(" left"), std::string::npos) << chip;
+  EXPECT_TRUE(run.save_screen("charrette-chip-room"));
+
+  ASSERT_TRUE(press_text(run, ".room-views button", "Easel beside")) << text_of(run, ".room-head");
+  const std::string canvas = ".room-easel .excalidraw canvas.interactive";
+  ASSERT_TRUE(wait_shell_js(run,
+                            "const c = document.querySelector(" + Json(canvas).dump() +
+                                "); return !!c && c.getBoundingClientRect().width > 150;",
+                            60s))
+      << text_of(run, "body");
+  run.pump_for(800ms);
+  ASSERT_TRUE(click_element(run, ".room-easel .easel-menu > button"));
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.room-easel .easel-menu-list');"));
+  ASSERT_TRUE(press_text(run, ".room-easel .easel-menu-list button", "Scan a sketch"))
+      << text_of(run, ".room-easel .easel-menu-list");
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.phc svg.v3-qr');", 30s)) << text_of(run, ".phc");
+  EXPECT_NE(text_of(run, ".phc").find("Waiting for the photo (the link works for 10 more min)"), std::string::npos)
+      << text_of(run, ".phc");
+  EXPECT_TRUE(run.save_screen("easel-scan-code"));
+  // The double reports the photo on its second poll: it lands on the open canvas and the dialog closes.
+  ASSERT_TRUE(wait_shell_js(run, "return !document.querySelector('.phc');", 30s)) << text_of(run, ".phc");
+  // The side panel lists it as a picture that came with its caption.
+  ASSERT_TRUE(wait_shell_js(run,
+                            "return (document.querySelector('.room-easel .easel-side')?.innerText ?? '')"
+                            ".includes('Scanned sketch · ');",
+                            10s))
+      << text_of(run, ".room-easel");
+  run.pump_for(300ms);
+  EXPECT_TRUE(run.save_screen("easel-scan-placed"));
+  // The canvas keeps what it was given: the photo and its caption reach the sheet on disk.
+  std::string text;
+  ASSERT_TRUE(run.pump_until(
+      [&] {
+        Json sheet = kelm::testing::page_call(run, "easel_load", {{"user", "sam"}, {"room", kCourse}});
+        text = sheet.is_string() ? sheet.get<std::string>() : "";
+        return text.find(kPhoto) != std::string::npos;
+      },
+      20s))
+      << "the scanned photo never reached the sheet on disk";
+  EXPECT_NE(text.find("Scanned sketch · "), std::string::npos);
+  EXPECT_NE(text.find("\"image\""), std::string::npos) << "the photo is an image element of the sheet";
+  EXPECT_EQ(text_of(run, ".room-easel").find("could not"), std::string::npos) << text_of(run, ".room-easel");
+}
+
 struct Double {
   CourseServer server;
   SignInService service{server};
   ActivityRoutes routes{server, kCourse, "Form and Space", "tara"};
-  Double() { kelm::testing::serve_box_descriptor(server); }
+  Double() {
+    kelm::testing::serve_box_descriptor(server);
+    server.answer(SignInService::kApiHost, "/lesson/l1/",
+                  CourseServer::html("<!doctype html><title>Chairs</title><h1>Sitting and standing</h1>"));
+  }
 };
 
 // Runs one phase as `user` on a home of its own.
@@ -231,6 +294,17 @@ TEST(PhoneCapture, AFieldKitPhotoLandsOnTheEasel) {
                               {"note", "Bench by the gate"}});
   ASSERT_EQ(phase(d, "ActivityPhase.FieldKitPlacesThePhotosPicture", "sam"), 0);
   EXPECT_EQ(d.routes.ended("field"), 1) << "closing the kit ends the capture";
+}
+
+TEST(PhoneCapture, AScanChosenFromTheEaselsMenuLandsOnItsCanvas) {
+  if (phase_home()) GTEST_SKIP() << "runs the phases, not inside one";
+  if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
+  setenv("KELM_SERVERS", "on", 1);
+  Double d;
+  d.routes.set_charrette("A bus stop for the monsoon", 45 * 60);
+  d.routes.report_scan_picture(kPhoto, "image/png");
+  ASSERT_EQ(phase(d, "ActivityPhase.ScanFromTheEaselsMenu", "sam"), 0);
+  EXPECT_EQ(d.routes.ended("scan"), 0) << "a scan whose photo came is not ended";
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ std::string user_of(const CourseServer::Seen& s) {
 }  // namespace
 
 ActivityRoutes::ActivityRoutes(CourseServer& server, std::string course, std::string title, std::string teacher)
-    : course_(std::move(course)), title_(std::move(title)), teacher_(std::move(teacher)), activity_(nullptr) {
+    : course_(std::move(course)),
+      title_(std::move(title)),
+      teacher_(std::move(teacher)),
+      activity_(nullptr),
+      charrette_(nullptr) {
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
   server.route(SignInService::kApiHost, "/kelm-api/v1/courses", serve);
   server.route(SignInService::kApiHost, "/kelm-api/v1/me", serve);
@@ -63,6 +67,11 @@ void ActivityRoutes::report_scan_picture(std::string base64, std::string mime) {
   std::lock_guard l(m_);
   scan_picture_ = std::move(base64);
   scan_mime_ = std::move(mime);
+}
+
+void ActivityRoutes::set_charrette(std::string brief, int seconds) {
+  std::lock_guard l(m_);
+  charrette_ = {{"brief", std::move(brief)}, {"end", now_sec() + seconds}, {"byName", teacher_}};
 }
 
 int ActivityRoutes::ended(const std::string& kind) const {
@@ -109,7 +118,7 @@ std::optional<CourseServer::Answer> ActivityRoutes::serve(const CourseServer::Se
   json body = json::parse(s.body, nullptr, false);
   if (s.method == "POST") posts_.push_back({user, std::string(path), body});
   if (path == base + "/pulse")
-    return reply(200, {{"charrette", nullptr}, {"activity", nullptr}, {"presence", nullptr}});
+    return reply(200, {{"charrette", charrette_}, {"activity", nullptr}, {"presence", nullptr}});
   if (path == base + "/activity" && s.method == "GET") return reply(200, answer_for(user));
   if (path == base + "/activity" && s.method == "POST") {
     if (!body.is_object()) return reply(400, {{"message", "not an object"}});
@@ -190,7 +199,8 @@ std::optional<CourseServer::Answer> ActivityRoutes::serve(const CourseServer::Se
         field_items_ = json::array();
         return reply(200, {{"items", items}});
       }
-      if (scan_picture_.empty()) return reply(200, json::object());
+      // Nor before the scan link has been looked at once.
+      if (scan_polls_++ == 0 || scan_picture_.empty()) return reply(200, json::object());
       return reply(200, {{"picture", scan_picture_}, {"mime", scan_mime_}});
     }
   }

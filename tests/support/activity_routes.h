@@ -1,11 +1,12 @@
 #pragma once
 // Class activities and phone captures on the HTTPS double for one course. The person is read from the bearer token
 // (its preferred_username): the teacher given here is the course's instructor, anyone else a student. It answers
-// who is signed in (GET /v1/me, with the play switch on), the course list (GET /v1/courses, teaching for the teacher), the course's live pulse
-// (no charrette), the activity with its items (GET /v1/courses/<slug>/activity?items=1, with the server's `now`),
-// starts, adds, take-backs, unfolds and ends (POST .../activity), presence (POST .../activity/here), item pictures,
-// and the field kit and scan captures (POST .../field and .../scan, polled by id, ended by POST .../end), whose next
-// poll answers what a test reported. A test reads back what was posted.
+// who is signed in (GET /v1/me, with the play switch on), the course list (GET /v1/courses, teaching for the teacher),
+// the course's live pulse (the charrette a test set, else none), the activity with its items (GET
+// /v1/courses/<slug>/activity?items=1, with the server's `now`), starts, adds, take-backs, unfolds and ends (POST
+// .../activity), presence (POST .../activity/here), item pictures, and the field kit and scan captures (POST .../field
+// and .../scan, polled by id, ended by POST .../end), whose next poll answers what a test reported. A test reads back
+// what was posted.
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,6 +29,8 @@ class ActivityRoutes {
   // The next poll of an open field kit (from its second poll on) answers this item; of an open scan, this picture.
   void report_field_item(nlohmann::json item);
   void report_scan_picture(std::string base64, std::string mime);
+  // A charrette on `brief` that ends `seconds` from now, shown in the course's live pulse.
+  void set_charrette(std::string brief, int seconds);
   // How many captures of that kind ("field" or "scan") were ended.
   int ended(const std::string& kind) const;
   nlohmann::json activity() const;
@@ -49,5 +52,7 @@ class ActivityRoutes {
   int field_polls_ = 0;
   std::string scan_picture_;
   std::string scan_mime_;
+  int scan_polls_ = 0;
+  nlohmann::json charrette_;  // null when none runs
   std::vector<std::string> ended_;
 };

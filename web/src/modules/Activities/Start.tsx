@@ -4,7 +4,7 @@ import './activities.css';
 import { lazy, Suspense, useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { confirmDialog, Empty, useStudio } from '../../frame/kit3';
-import { pulse } from '../Teaching';
+import { pulse, PULSE_EVENT } from '../Teaching';
 import { activities, activityCalls, actError, readCharrette, type StartBody } from './api';
 import { useActivity, usePlay, useSecondClock } from './hooks';
 import { TeacherButtons, useRun } from './teacher';
@@ -137,10 +137,45 @@ export function ActivityStart({ slug }: { slug: string }) {
   );
 }
 
-/** A course's charrette from its live state; read at once and again on "kelm-charrette" for that course. */
+/**
+ * Watches the courses with the page's pulse poller while mounted and, on each "kelm-pulse" that names some of them,
+ * calls `changed` with those: they are then refreshed from the poller's cached live state, not read again.
+ */
+export function watchPulse(slugs: readonly string[], changed: (slugs: string[]) => void): () => void {
+  const unwatch = slugs.map((s) => pulse.watch(s, 'live'));
+  const on = (e: Event) => {
+    const named = (e as CustomEvent<unknown>).detail;
+    const mine = Array.isArray(named) ? slugs.filter((s) => named.includes(s)) : [];
+    if (mine.length) changed(mine);
+  };
+  window.addEventListener(PULSE_EVENT, on);
+  return () => {
+    window.removeEventListener(PULSE_EVENT, on);
+    for (const u of unwatch) u();
+  };
+}
+
+/** A course's charrette as the poller's cache holds it; undefined when the cache holds nothing for it. */
+const cachedCharrette = (slug: string): Charrette | null | undefined => {
+  const p = pulse.livePulse(slug);
+  return p ? readCharrette(p.value.charrette) : undefined;
+};
+
+/**
+ * A course's charrette from its live state; read at once, again on "kelm-charrette" for that course, and from the
+ * poller's cache on "kelm-pulse".
+ */
 export function useCharrette(slug: string): { charrette: Charrette | null; reread: () => void } {
   const [charrette, setCharrette] = useState<Charrette | null>(null);
   const [n, setN] = useState(0);
+  useEffect(
+    () =>
+      watchPulse([slug], () => {
+        const c = cachedCharrette(slug);
+        if (c !== undefined) setCharrette(c);
+      }),
+    [slug],
+  );
   useEffect(() => {
     let live = true;
     pulse.readLive(slug, n > 0).then((v) => live && setCharrette(readCharrette(v?.charrette)), () => {});
@@ -250,13 +285,14 @@ export const CHARRETTES_EVERY_MS = 20_000;
 
 /** The running charrettes across the person's courses, redrawn every 20 s while any runs and at once on a change. */
 export function RunningCharrettes({ courses }: { courses: { slug: string; title: string }[] }) {
-  const [list, setList] = useState<{ slug: string; title: string; c: Charrette }[]>([]);
+  const [found, setFound] = useState<Record<string, Charrette | null>>({});
   const [n, setN] = useState(0);
   const key = courses.map((c) => c.slug).join(',');
   useEffect(() => {
     let live = true;
-    void Promise.all(courses.map((c) => pulse.readLive(c.slug, n > 0).then((v) => ({ ...c, c: readCharrette(v?.charrette) }), () => ({ ...c, c: null })))).then(
-      (all) => live && setList(all.filter((x): x is { slug: string; title: string; c: Charrette } => !!x.c && charretteLeft(x.c, Date.now(), skewOf(x.slug)) > 0)),
+    const slugs = key ? key.split(',') : [];
+    void Promise.all(slugs.map((s) => pulse.readLive(s, n > 0).then((v) => [s, readCharrette(v?.charrette)] as const, () => [s, null] as const))).then(
+      (all) => live && setFound(Object.fromEntries(all)),
     );
     const on = () => setN((k) => k + 1);
     window.addEventListener('kelm-charrette', on);
@@ -264,9 +300,26 @@ export function RunningCharrettes({ courses }: { courses: { slug: string; title:
       live = false;
       window.removeEventListener('kelm-charrette', on);
     };
-    // the courses are keyed by their slugs
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, n]);
+  useEffect(
+    () =>
+      watchPulse(key ? key.split(',') : [], (changed) =>
+        setFound((was) => {
+          const next = { ...was };
+          for (const s of changed) {
+            const c = cachedCharrette(s);
+            if (c !== undefined) next[s] = c;
+          }
+          return next;
+        }),
+      ),
+    [key],
+  );
+  const now = Date.now();
+  const list = courses.flatMap((x) => {
+    const c = found[x.slug];
+    return c && charretteLeft(c, now, skewOf(x.slug)) > 0 ? [{ ...x, c }] : [];
+  });
   const [, redraw] = useState(0);
   useEffect(() => {
     if (!list.length) return;
@@ -274,7 +327,6 @@ export function RunningCharrettes({ courses }: { courses: { slug: string; title:
     return () => clearInterval(t);
   }, [list.length]);
   if (!list.length) return null;
-  const now = Date.now();
   return (
     <ul className="act-charrettes">
       {list.map((x) => (
@@ -322,8 +374,14 @@ function useCourseActivities(courses: { slug: string; title: string }[]) {
   useEffect(() => {
     const on = () => changed((n) => n + 1);
     window.addEventListener('kelm-activity', on);
-    for (const slug of key ? key.split(',') : []) void activities.read(slug);
-    return () => window.removeEventListener('kelm-activity', on);
+    const slugs = key ? key.split(',') : [];
+    for (const slug of slugs) void activities.read(slug);
+    // A pulse for a course reads its activity through the cache, so a start or an end elsewhere shows here.
+    const stop = watchPulse(slugs, (named) => named.forEach((slug) => void activities.read(slug)));
+    return () => {
+      window.removeEventListener('kelm-activity', on);
+      stop();
+    };
   }, [key]);
   const now = Date.now();
   return courses.flatMap((c) => {

@@ -7,7 +7,9 @@ import { saveEasel } from '../../frame/saves';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { openLessonsAt } from '../../frame/nav';
-import { besideCentre, emptyScene, layersOf, linkClips, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement } from './scene';
+import { besideCentre, emptyScene, layersOf, linkClips, newId, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement, type SheetFile } from './scene';
+import { liveSheet } from './liveSheet';
+import { whenPending } from '../../frame/pending';
 import { SheetSaver } from './sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
 import { measurePicture } from './kept';
@@ -21,6 +23,13 @@ const Canvas = lazy(() => import('./Canvas'));
 const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
 // Vector mode: its editor and library load the first time the mode is chosen.
 const VectorEasel = lazy(() => import('../Vector').then((m) => ({ default: m.VectorEasel })));
+// The phone dialogs place into this Easel; their module uses the Easel's helpers, so it loads only when asked for.
+const phoneCapture = () => import('../PhoneCapture');
+const ScanDialog = lazy(() => phoneCapture().then((m) => ({ default: m.ScanDialog })));
+const FieldKitDialog = lazy(() => phoneCapture().then((m) => ({ default: m.FieldKitDialog })));
+
+/** The pending request that opens the scan dialog in the Easel of that course. */
+export const scanRequest = (slug: string) => `kelm-easel-scan:${slug}`;
 
 export interface IdeasModel {
   list: { key: string; letter: string }[];
@@ -88,6 +97,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   const [clipping, setClipping] = useState(false);
   const [drafting, setDrafting] = useState(false);
   const [sendingToLab, setSendingToLab] = useState(false);
+  const [phone, setPhone] = useState<'scan' | 'field' | null>(null);
   const [selectedVoice, setSelectedVoice] = useState<VoiceNote | null>(null);
   const [wide, setWide] = useState(() => window.innerWidth > 640);
   const [mode, setMode] = useState<'sketch' | 'vector'>('sketch');
@@ -189,7 +199,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     [saver],
   );
 
-  const addToView = useCallback((elements: SheetElement[], fileEntries: ReturnType<typeof placePicture>['file'][] = []) => {
+  const addToView = useCallback((elements: SheetElement[], fileEntries: SheetFile[] = []) => {
     const c = canvas.current;
     if (!c) return;
     if (fileEntries.length) c.api.addFiles(fileEntries as never);
@@ -209,6 +219,26 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     [addToView],
   );
 
+  // What the phone dialogs land on: this canvas, with the field kit's place kept for as long as this Easel is open.
+  const sheetTarget = useMemo(
+    () =>
+      liveSheet({
+        elements: () => (canvas.current ? (canvas.current.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[]) : null),
+        place,
+        addToView,
+      }),
+    [place, addToView],
+  );
+  const anchorKey = useMemo(() => `easel:${newId()}`, []);
+  const usedFieldKit = useRef(false);
+  useEffect(
+    () => () => {
+      if (usedFieldKit.current) void phoneCapture().then((m) => m.forgetAnchor(anchorKey), () => {});
+    },
+    [anchorKey],
+  );
+  const closePhone = useCallback(() => setPhone(null), []);
+
   const [ready, setReady] = useState(false);
   const onReady = useCallback((handle: CanvasHandle) => {
     canvas.current = handle;
@@ -224,6 +254,12 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
       },
     );
   }, [ready, incoming, place]);
+
+  // A scan asked for elsewhere (the album's "from paper") opens here once this course's canvas is ready.
+  useEffect(() => {
+    if (!slug || !ready || mode !== 'sketch') return;
+    return whenPending(scanRequest(slug), () => setPhone('scan'));
+  }, [slug, ready, mode]);
 
   const takeClip = async () => {
     if (!clip || clipping) return;
@@ -342,6 +378,18 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
             ...(ideas && ideas.list.length === 0 ? [{ label: translate('easel.tryAnother'), run: () => ideas.branch(currentSceneText()) }] : []),
             ...(ideas && ideas.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => ideas.sideBySide() }] : []),
             ...(ideas && ideas.list.length === 0 && ideas.aside > 0 ? [{ label: translate('easel.setAside', { n: ideas.aside }), run: () => ideas.sideBySide() }] : []),
+            ...(course && opening.state === 'open' && mode === 'sketch'
+              ? [
+                  { label: translate('phc.scan'), run: () => setPhone('scan') },
+                  {
+                    label: translate('phc.field'),
+                    run: () => {
+                      usedFieldKit.current = true;
+                      setPhone('field');
+                    },
+                  },
+                ]
+              : []),
             ...(course && opening.state === 'open' ? [{ label: translate('lab.button'), run: () => setSendingToLab(true) }] : []),
             ...(teaches && course && opening.state === 'open' ? [{ label: translate('ld.button'), run: () => setDrafting(true) }] : []),
           ]}
@@ -404,6 +452,15 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
       {sendingToLab && course && (
         <Suspense fallback={null}>
           <LabDialog slug={course.slug} courseTitle={course.title} outline={outline} close={() => setSendingToLab(false)} />
+        </Suspense>
+      )}
+      {phone && course && (
+        <Suspense fallback={null}>
+          {phone === 'scan' ? (
+            <ScanDialog course={course.slug} sheet={sheetTarget} close={closePhone} />
+          ) : (
+            <FieldKitDialog course={course.slug} sheet={sheetTarget} anchorKey={anchorKey} close={closePhone} />
+          )}
         </Suspense>
       )}
       {course && <span hidden data-course={course.slug} />}

@@ -36,6 +36,7 @@ import { dropRoomStart, roomStartFor, type RoomStart } from './start';
 import { useRoomFilesUser } from './roomUser';
 import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
 import { loadProof } from './proof';
+import { CharretteChip } from '../Activities';
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -779,6 +780,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     <div className="lesson-room" data-room={slug}>
       <header className="room-head">
         <h1 className="room-title">{title || slug}</h1>
+        <CharretteChip slug={slug} />
         <div className="room-tools" role="tablist" aria-label={translate('lr.tools')}>
           {available.map((t) => (
             <button key={t} type="button" role="tab" aria-selected={t === front} className="pane-btn" onClick={() => choose(t)}>

@@ -178,3 +178,26 @@ describe('the room menu', () => {
     expect(await screen.findByText('Versions in your project')).toBeTruthy();
   }, 20000);
 });
+
+describe('the room’s charrette chip', () => {
+  it('shows in the room’s head while the course’s charrette runs, and not otherwise', async () => {
+    const end = Math.round(Date.now() / 1000) + 1_800;
+    let charrette: unknown = { brief: 'A bus stop for the monsoon', end };
+    // The page's one pulse cache may still hold this course from the rooms opened before.
+    const { pulse } = await import('../../../src/modules/Teaching');
+    pulse.reset();
+    await open(
+      setup({
+        gateway: (args) => (String(args.path) === '/v1/courses/intro-design/pulse' ? { charrette, activity: null, presence: null } : null),
+      }),
+    );
+    await waitFor(() => expect(document.querySelector('.room-head [data-act=charrette-chip]')?.textContent).toMatch(/^⏱ Charrette: A bus stop for the monsoon · (30:00|29:5\d) left$/), { timeout: 10_000 });
+    cleanup();
+    charrette = null;
+    pulse.reset();
+    await open(setup({ gateway: () => ({ charrette, activity: null, presence: null }) }));
+    await act(async () => {});
+    expect(document.querySelector('.room-head')).not.toBeNull();
+    expect(document.querySelector('[data-act=charrette-chip]')).toBeNull();
+  });
+});
