@@ -147,6 +147,7 @@ export const OS_EN: Record<string, string> = {
   "os.sil.confirmed": "Confirmed for {name}, after the deadline and a reminder. They are told in their Inbox.",
   "os.sil.remindAgain": "Remind again",
   "os.sil.remindedN": "Reminder sent to {n} teachers, in their Inbox.",
+  "os.rec.ends": "ends {d}",
 };
 
 export const OS_HI: Record<string, string> = {
@@ -296,6 +297,7 @@ export const OS_HI: Record<string, string> = {
   "os.sil.confirmed": "समय-सीमा और एक याद दिलाने के बाद {name} की ओर से पुष्टि की गई। उन्हें उनके इनबॉक्स में बताया गया।",
   "os.sil.remindAgain": "फिर से याद दिलाएँ",
   "os.sil.remindedN": "{n} शिक्षकों को उनके इनबॉक्स में याद दिलाया गया।",
+  "os.rec.ends": "{d} को समाप्त",
 };
 
 export const OS_TA: Record<string, string> = {
@@ -445,6 +447,7 @@ export const OS_TA: Record<string, string> = {
   "os.sil.confirmed": "காலக்கெடுவும் ஒரு நினைவூட்டலும் கடந்த பின் {name} க்காக உறுதிப்படுத்தப்பட்டது. அவரது இன்பாக்ஸில் தெரிவிக்கப்பட்டது.",
   "os.sil.remindAgain": "மீண்டும் நினைவூட்டு",
   "os.sil.remindedN": "{n} ஆசிரியர்களுக்கு அவர்களின் இன்பாக்ஸில் நினைவூட்டல் அனுப்பப்பட்டது.",
+  "os.rec.ends": "{d} அன்று முடிகிறது",
 };
 
 export const OS_TE: Record<string, string> = {
@@ -594,4 +597,5 @@ export const OS_TE: Record<string, string> = {
   "os.sil.confirmed": "గడువు మరియు ఒక గుర్తు చేయడం తర్వాత {name} తరఫున ధృవీకరించబడింది. వారి ఇన్‌బాక్స్‌లో తెలియజేయబడింది.",
   "os.sil.remindAgain": "మళ్లీ గుర్తు చేయి",
   "os.sil.remindedN": "{n} మంది ఉపాధ్యాయులకు వారి ఇన్‌బాక్స్‌లో గుర్తు పంపబడింది.",
+  "os.rec.ends": "{d}న ముగుస్తుంది",
 };
