@@ -60,7 +60,8 @@ describe('members in the holders table', () => {
   ])('%s does not read them', async (_n, roles, source) => {
     if (source) localStorage.setItem(SOURCE_KEY, source);
     render(<RolesPlace me={meOf(roles)} />);
-    expect(await screen.findByText('Who has a role')).toBeTruthy();
+    // the sample server's data loads on first use, which may take a while
+    expect(await screen.findByText('Who has a role', {}, { timeout: 15_000 })).toBeTruthy();
     expect(paths()).not.toContain('/v1/units/tavrel/members');
   });
 });
