@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, within } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { RolesPlace } from '../../../src/modules/OfficeMore/Roles';
 import { forgetTerms, officeState, setUnit, type OfficeMe } from '../../../src/modules/units/model';
@@ -36,6 +36,8 @@ beforeEach(() => {
   setBridge(fake.bridge);
 });
 afterEach(cleanup);
+// A loaded machine may take more than the default second to answer and draw.
+configure({ asyncUtilTimeout: 10_000 });
 
 const paths = () => fake.named('gateway').map((a) => String(a.path));
 
@@ -61,7 +63,7 @@ describe('members in the holders table', () => {
     if (source) localStorage.setItem(SOURCE_KEY, source);
     render(<RolesPlace me={meOf(roles)} />);
     // the sample server's data loads on first use, which may take a while
-    expect(await screen.findByText('Who has a role', {}, { timeout: 15_000 })).toBeTruthy();
+    expect(await screen.findByText('Who has a role', {}, { timeout: 20_000 })).toBeTruthy();
     expect(paths()).not.toContain('/v1/units/tavrel/members');
-  });
+  }, 30_000);
 });

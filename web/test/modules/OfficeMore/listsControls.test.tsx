@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, within } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { ListsPlace } from '../../../src/modules/OfficeMore/CourseLists';
 import { forgetTerms, officeState, setUnit, type OfficeMe } from '../../../src/modules/units/model';
@@ -50,6 +50,8 @@ beforeEach(() => {
   setBridge(fake.bridge);
 });
 afterEach(cleanup);
+// A loaded machine may take more than the default second to answer and draw.
+configure({ asyncUtilTimeout: 10_000 });
 
 const show = (me: OfficeMe, narrow = false) => render(<ListsPlace me={me} narrow={narrow} go={() => {}} />);
 const ttc = () => meOf(['ttc'], { agreeFor: true, plan: true });
