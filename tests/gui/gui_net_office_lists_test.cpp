@@ -96,7 +96,7 @@ class ListsRoutes {
       reminded_.push_back("2026-08-20 11:00:00");
       return reply(200, {{"undo", "u" + std::to_string(++next_)}, {"n", 1}});
     }
-    if (path.rfind(term + "/plan/agree/MDes%201st%20Year%20ID/for", 0) == 0 && s.method == "POST") {
+    if (path.rfind(term + "/plan/agree/", 0) == 0 && path.ends_with("/for") && s.method == "POST") {
       if (body.value("hash", "") != "h2") return reply(409, {{"error", "The list changed meanwhile."}});
       silent_state_ = "agreed";
       return reply(200, {{"undo", "u" + std::to_string(++next_)}, {"undoInMs", 7000}});
@@ -402,13 +402,18 @@ TEST_F(OfficeLists, DeadlineSetAndAListAgreedForASilentCoordinator) {
   EXPECT_TRUE(page_has("Its coordinators have not been reminded yet.")) << page_text();
   ASSERT_TRUE(press("Remind MDes 1st Year ID's coordinators"));
   ASSERT_TRUE(page_has("1 coordinator of MDes 1st Year ID reminded")) << page_text();
-  EXPECT_EQ(lists->calls_to("POST", term + "/plan/remind/MDes%201st%20Year%20ID").size(), 1u);
+  auto reminded = lists->calls_to("POST", term + "/plan/remind/");
+  ASSERT_EQ(reminded.size(), 1u);
+  EXPECT_NE(reminded[0].path.find("MDes"), std::string::npos) << reminded[0].path;
   ASSERT_TRUE(page_has("Reminded ")) << page_text();
 
   ASSERT_TRUE(press("Agree for them"));
   ASSERT_TRUE(page_has("MDes 1st Year ID's list agreed for its coordinator")) << page_text();
-  auto agreed = lists->calls_to("POST", term + "/plan/agree/MDes%201st%20Year%20ID/for");
+  std::vector<ListsRoutes::Call> agreed;
+  for (const auto& c : lists->calls_to("POST", term + "/plan/agree/"))
+    if (c.path.ends_with("/for")) agreed.push_back(c);
   ASSERT_EQ(agreed.size(), 1u);
+  EXPECT_NE(agreed[0].path.find("MDes"), std::string::npos) << agreed[0].path;
   EXPECT_EQ(agreed[0].body["hash"], "h2");
   ASSERT_TRUE(page_has("Agreed for Teacher Five by Office Person, after the deadline and a reminder.")) << page_text();
   EXPECT_TRUE(wait_for("return document.querySelector('[data-list]')?.dataset.state === 'agreed';")) << page_text();

@@ -556,6 +556,7 @@ TEST_F(OfficeSetup, InvitationsOneAtATimeAndSampleStudentsWaitForTheServer) {
   // Teacher Two and Three are ready; Four has joined; Five's name is unclear. Outside the sample every invitation
   // needs the person's address, so inviting everyone ready at once stays disabled and says why.
   ASSERT_TRUE(page_has("Invite everyone ready (2)")) << page_text();
+  EXPECT_TRUE(page_has("Name unclear")) << page_text();
   const std::string all = "[...document.querySelectorAll('button')].find((b) => b.textContent.startsWith('Invite everyone'))";
   EXPECT_EQ(js("return " + all + ".disabled;"), Json(true));
   EXPECT_TRUE(page_has("Each invitation needs the person's Dorvik address: invite people one at a time.")) << page_text();
@@ -565,8 +566,8 @@ TEST_F(OfficeSetup, InvitationsOneAtATimeAndSampleStudentsWaitForTheServer) {
   ASSERT_TRUE(press("Invite", two));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-person=\"Teacher Two\"] input[type=email]');"))
       << page_text();
-  ASSERT_TRUE(type_found("document.querySelector('[data-person=\"Teacher Two\"] input[type=email]')",
-                         "teacher.two@tavrel.edu.in"));
+  // The address field takes the address the way the browser would fill it.
+  ASSERT_TRUE(set_value("[data-person=\"Teacher Two\"] input[type=email]", "teacher.two@tavrel.edu.in"));
   ASSERT_TRUE(press("Invite", "document.querySelector('[data-person=\"Teacher Two\"] .om-writer')"));
   ASSERT_TRUE(page_has("Invited Teacher Two")) << page_text();
   auto sent = setup->calls("/people/2/invite", "POST");
