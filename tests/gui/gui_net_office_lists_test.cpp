@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/answers.h"
+#include "support/office_answers.h"
 #include "support/office_more_routes.h"
 #include "support/office_page.gtk.h"
 #include "support/office_routes.h"
@@ -63,6 +64,18 @@ class ListsRoutes {
     std::lock_guard l(m_);
     return state_;
   }
+  json deadline() const {
+    std::lock_guard l(m_);
+    return deadline_;
+  }
+  // The calls of `method` whose path (below the unit) starts with `path`.
+  std::vector<Call> calls_to(const std::string& method, const std::string& path) const {
+    std::lock_guard l(m_);
+    std::vector<Call> out;
+    for (const auto& c : calls_)
+      if (c.method == method && c.path.rfind(path, 0) == 0) out.push_back(c);
+    return out;
+  }
 
  private:
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s) {
@@ -75,6 +88,19 @@ class ListsRoutes {
     if (path == term + "/my") return reply(200, board());
     if (path == term + "/mine/days") return reply(200, days());
     if (path == term + "/plan") return reply(200, plan());
+    if (path == term + "/plan/deadline" && s.method == "PUT") {
+      deadline_ = body.value("due", json(nullptr));
+      return reply(200, {{"undo", "u" + std::to_string(++next_)}, {"undoInMs", 7000}});
+    }
+    if (path.rfind(term + "/plan/remind/", 0) == 0 && s.method == "POST") {
+      reminded_.push_back("2026-08-20 11:00:00");
+      return reply(200, {{"undo", "u" + std::to_string(++next_)}, {"n", 1}});
+    }
+    if (path.rfind(term + "/plan/agree/", 0) == 0 && path.ends_with("/for") && s.method == "POST") {
+      if (body.value("hash", "") != "h2") return reply(409, {{"error", "The list changed meanwhile."}});
+      silent_state_ = "agreed";
+      return reply(200, {{"undo", "u" + std::to_string(++next_)}, {"undoInMs", 7000}});
+    }
     if (path.rfind(term + "/plan/agree/", 0) == 0) {
       if (s.method == "POST" && body.value("hash", "") != "h1")
         return reply(409, {{"error", "The list changed meanwhile."}, {"message", "The list changed meanwhile."}});
@@ -200,12 +226,19 @@ class ListsRoutes {
                {"hash", "h1"},
                {"onBoard", false},
                {"reminded", nullptr}};
+    // A batch whose coordinator has not answered: the timetable coordinator may remind them and agree for them.
+    const bool silent = office_answers::holds(roles_, "ttc");
+    json m1_may = {{"plan", true}, {"agree", false}};
+    if (silent) m1_may.update({{"agreeFor", true}, {"remind", true}});
     json m1 = {{"id", "MDes 1st Year ID"}, {"key", "m1"},          {"name", "MDes 1st Year ID"}, {"prog", "MDes"},
-               {"year", 1},                {"disc", "industrial"}, {"state", "waiting"},         {"agreed", nullptr},
-               {"coordinators", json::array()}, {"rows", json::array()},
-               {"may", {{"plan", true}, {"agree", false}}}, {"hash", "h2"}, {"onBoard", false}};
+               {"year", 1},                {"disc", "industrial"}, {"state", silent_state_},     {"agreed", nullptr},
+               {"coordinators", {"Teacher Five"}}, {"rows", json::array()},
+               {"may", m1_may}, {"hash", "h2"}, {"onBoard", false}, {"reminded", reminded_}};
+    if (silent_state_ == "agreed")
+      m1["agreed"] = {{"by", caller_}, {"at", "2026-08-20 11:05:00"},
+                      {"forNote", "for Teacher Five by " + caller_ + ", after the deadline and a reminder"}};
     return {{"term", {{"key", OfficeRoutes::kTerm}, {"name", "Autumn 2026"}}},
-            {"deadline", "2026-08-28"},
+            {"deadline", deadline_},
             {"batches", json::array({b3, m1})},
             {"canLayout", false},
             {"layout", nullptr},
@@ -235,6 +268,9 @@ class ListsRoutes {
   json roles_ = json::array({"faculty"});
   json can_ = {{"pubView", true}, {"request", true}};
   std::string state_ = "waiting";
+  std::string silent_state_ = "waiting";
+  json deadline_ = "2026-08-28";
+  json reminded_ = json::array();
   int next_ = 900;
   std::vector<Call> calls_;
 };
@@ -337,6 +373,51 @@ TEST_F(OfficeLists, CoordinatorAgreesTheBatchList) {
   EXPECT_TRUE(wait_for("return document.querySelector('[data-list]')?.dataset.state === 'agreed';")) << page_text();
   EXPECT_TRUE(page_has("Reopen")) << page_text();
   screenshot("office-lists-agreed");
+}
+
+TEST_F(OfficeLists, DeadlineSetAndAListAgreedForASilentCoordinator) {
+  become("Office Person", json::array({"ttc"}), {{"plan", true}, {"agreeFor", true}, {"layout", true}});
+  open_office("tt-lists");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-deadline] input[type=date]');", 60s)) << page_text();
+  const std::string term = "/terms/" + std::string(OfficeRoutes::kTerm);
+
+  // A day before today is refused on the page; nothing is sent.
+  ASSERT_TRUE(set_value("[data-field=\"lists-due\"]", "2026-08-19"));
+  ASSERT_TRUE(page_has("Choose today or a later day: the deadline cannot be in the past.")) << page_text();
+  EXPECT_EQ(js("return document.querySelector('[data-deadline] button').disabled;"), json(true));
+  ASSERT_TRUE(set_value("[data-field=\"lists-due\"]", "2026-08-31"));
+  ASSERT_TRUE(press("Save", "document.querySelector('[data-deadline]')"));
+  ASSERT_TRUE(page_has("Course lists due 31")) << page_text();
+  auto due = lists->calls_to("PUT", term + "/plan/deadline");
+  ASSERT_EQ(due.size(), 1u);
+  EXPECT_EQ(due[0].body, json({{"due", "2026-08-31"}}));
+  EXPECT_FALSE(due[0].key.empty());
+  EXPECT_EQ(lists->deadline(), "2026-08-31");
+  screenshot("office-lists-deadline");
+
+  // The silent coordinator's batch: reminded first, then its list agreed for them with the list's version.
+  ASSERT_TRUE(click_found("document.querySelector('[data-batch=\"MDes 1st Year ID\"]')"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-silent-coordinator=\"MDes 1st Year ID\"]');"))
+      << page_text();
+  EXPECT_TRUE(page_has("Its coordinators have not been reminded yet.")) << page_text();
+  ASSERT_TRUE(press("Remind MDes 1st Year ID's coordinators"));
+  ASSERT_TRUE(page_has("1 coordinator of MDes 1st Year ID reminded")) << page_text();
+  auto reminded = lists->calls_to("POST", term + "/plan/remind/");
+  ASSERT_EQ(reminded.size(), 1u);
+  EXPECT_NE(reminded[0].path.find("MDes"), std::string::npos) << reminded[0].path;
+  ASSERT_TRUE(page_has("Reminded ")) << page_text();
+
+  ASSERT_TRUE(press("Agree for them"));
+  ASSERT_TRUE(page_has("MDes 1st Year ID's list agreed for its coordinator")) << page_text();
+  std::vector<ListsRoutes::Call> agreed;
+  for (const auto& c : lists->calls_to("POST", term + "/plan/agree/"))
+    if (c.path.ends_with("/for")) agreed.push_back(c);
+  ASSERT_EQ(agreed.size(), 1u);
+  EXPECT_NE(agreed[0].path.find("MDes"), std::string::npos) << agreed[0].path;
+  EXPECT_EQ(agreed[0].body["hash"], "h2");
+  ASSERT_TRUE(page_has("Agreed for Teacher Five by Office Person, after the deadline and a reminder.")) << page_text();
+  EXPECT_TRUE(wait_for("return document.querySelector('[data-list]')?.dataset.state === 'agreed';")) << page_text();
+  screenshot("office-lists-agreed-for");
 }
 
 TEST_F(OfficeLists, OfficeWritesTheRunningCourses) {

@@ -70,12 +70,35 @@ class SetupRoutes {
                              {"text", "DE 602 shows 3 days; it was 2"},
                              {"at", "2026-08-19 10:00:00"},
                              {"state", "open"}}});
+    // The people of the sheet with their records and invitations: Teacher Two visits until before the term ends,
+    // Teacher Four has joined, Teacher Five's name is unclear.
+    people_ = json::array(
+        {{{"id", 2},
+          {"name", "Teacher Two"},
+          {"invite", "none"},
+          {"record",
+           {{"kind", "visiting"}, {"tenureFrom", "2026-01-05"}, {"tenureUntil", "2026-10-31"}, {"contract", "2 days a week"}, {"home", "Practice"}}}},
+         {{"id", 3},
+          {"name", "Teacher Three"},
+          {"invite", "none"},
+          {"record", {{"kind", "faculty"}, {"tenureFrom", nullptr}, {"tenureUntil", nullptr}, {"contract", ""}, {"home", "Design"}}}},
+         {{"id", 4}, {"name", "Teacher Four"}, {"invite", "joined"}, {"record", nullptr}},
+         {{"id", 5}, {"name", "Teacher Five"}, {"invite", "none"}, {"unclear", true}, {"record", nullptr}}});
     auto route = [this](const CourseServer::Seen& s) { return serve(s); };
     for (const std::string& p :
          {kUnitPath + "/pack", kUnitPath + "/setup/rooms", kUnitPath + "/roles", kUnitPath + "/undo/",
-          kTermPath + "/steps", kTermPath + "/confirmations", kTermPath + "/visiting"})
+          kUnitPath + "/people", kTermPath + "/steps", kTermPath + "/confirmations", kTermPath + "/visiting"})
       server.route(SignInService::kApiHost, p, route);
+    // The unit's own member list, outside the Office's routes.
+    server.route(SignInService::kApiHost, kMembersPath, [this](const CourseServer::Seen& s) {
+      std::lock_guard l(m_);
+      calls_.push_back({s.method, s.path, json::object()});
+      return reply(200, {{"members", json::array({{{"id", 21}, {"name", "Teacher Six"}, {"role", "staff"}, {"state", "active"}},
+                                                  {{"id", 22}, {"name", "Student One"}, {"role", "student"}, {"state", "active"}},
+                                                  {{"id", 23}, {"name", "Teacher Seven"}, {"role", "faculty"}, {"state", "left"}}})}});
+    });
   }
+  static inline const std::string kMembersPath = std::string("/kelm-api/v1/units/") + OfficeRoutes::kUnit + "/members";
 
   void set_caller(std::string name, json roles, bool headless = false) {
     std::lock_guard l(m_);
@@ -120,6 +143,10 @@ class SetupRoutes {
     std::lock_guard l(m_);
     return reminded_;
   }
+  json people() const {
+    std::lock_guard l(m_);
+    return people_;
+  }
 
  private:
   json undoable() { return {{"undo", "u" + std::to_string(next_++)}, {"undoInMs", 7000}}; }
@@ -159,6 +186,16 @@ class SetupRoutes {
     }
     if (what == "undo") return reply(200, {{"undone", parts.size() > 1 ? parts[1] : ""}});
     if (what == "roles") return roles(s.method, parts, body);
+    if (what == "people" && s.method == "GET")
+      return reply(200, {{"mayEdit", true}, {"mayOk", true}, {"people", people_}, {"unavailable", json::array()}, {"recordsFrom", nullptr}});
+    if (what == "people" && parts.size() == 3 && parts[2] == "invite" && s.method == "POST") {
+      for (auto& p : people_)
+        if (p["id"].dump() == parts[1]) {
+          p["invite"] = "invited";
+          return reply(200, json::object());
+        }
+      return refuse(404, "No such person.");
+    }
     if (what == "terms" && parts.size() >= 3) return term(s.method, {parts.begin() + 2, parts.end()}, body);
     return refuse(404, "No such route.");
   }
@@ -274,7 +311,7 @@ class SetupRoutes {
   std::string caller_ = "Teacher One";
   json roles_ = json::array({"head"});
   bool headless_ = false;
-  json pack_, holders_, silent_, queries_;
+  json pack_, holders_, silent_, queries_, people_;
   json pool_ = 4;
   std::vector<std::string> confirmed_for_;
   int reminded_ = 0;
@@ -489,6 +526,78 @@ TEST_F(OfficeSetup, ConfirmedForASilentTeacherAndAVisitingQueryDone) {
   ASSERT_TRUE(wait_for("return document.querySelector('[data-query=\"1\"] button')?.textContent === 'Open again';"))
       << page_text();
   screenshot("office-setup-visiting-query");
+}
+
+TEST_F(OfficeSetup, MembersWithoutARoleListedBesideTheHolders) {
+  become("Teacher One", Json::array({"head"}));
+  open_office("tt-people");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-holder=\"member-21\"]');", 60s)) << page_text();
+  EXPECT_FALSE(setup->calls(SetupRoutes::kMembersPath).empty());
+  const std::string row = "document.querySelector('[data-holder=\"member-21\"]')";
+  EXPECT_EQ(js("return [...(" + row + ").cells].slice(1, 3).map((c) => c.textContent);"),
+            Json::array({"staff", "Unit role"}));
+  // Students and members who left are not listed.
+  EXPECT_EQ(js("return document.querySelector('[data-holders]').innerText.includes('Student One') || "
+               "document.querySelector('[data-holders]').innerText.includes('Teacher Seven');"),
+            Json(false));
+  const auto before = setup->calls("/roles", "PUT").size();
+  ASSERT_TRUE(press("Take away", row));
+  ASSERT_TRUE(page_has("A unit role: changed in People › Members and joining.")) << page_text();
+  EXPECT_EQ(setup->calls("/roles", "PUT").size(), before);
+  js("document.querySelector('[data-holders]').scrollIntoView(); return 1;");
+  screenshot("office-setup-members");
+}
+
+TEST_F(OfficeSetup, InvitationsOneAtATimeAndSampleStudentsWaitForTheServer) {
+  become("Office Person", Json::array({"office"}));
+  open_office("tt-allot");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tab=\"invites\"]');", 60s)) << page_text();
+  ASSERT_TRUE(click_found("document.querySelector('[data-tab=\"invites\"]')"));
+  // Teacher Two and Three are ready; Four has joined; Five's name is unclear. Outside the sample every invitation
+  // needs the person's address, so inviting everyone ready at once stays disabled and says why.
+  ASSERT_TRUE(page_has("Invite everyone ready (2)")) << page_text();
+  EXPECT_TRUE(page_has("Name unclear")) << page_text();
+  const std::string all = "[...document.querySelectorAll('button')].find((b) => b.textContent.startsWith('Invite everyone'))";
+  EXPECT_EQ(js("return " + all + ".disabled;"), Json(true));
+  EXPECT_TRUE(page_has("Each invitation needs the person's Dorvik address: invite people one at a time.")) << page_text();
+  EXPECT_TRUE(page_has("Unlink")) << page_text();
+
+  const std::string two = "document.querySelector('[data-person=\"Teacher Two\"]')";
+  ASSERT_TRUE(press("Invite", two));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-person=\"Teacher Two\"] input[type=email]');"))
+      << page_text();
+  // The address field takes the address the way the browser would fill it.
+  ASSERT_TRUE(set_value("[data-person=\"Teacher Two\"] input[type=email]", "teacher.two@tavrel.edu.in"));
+  ASSERT_TRUE(press("Invite", "document.querySelector('[data-person=\"Teacher Two\"] .om-writer')"));
+  ASSERT_TRUE(page_has("Invited Teacher Two")) << page_text();
+  auto sent = setup->calls("/people/2/invite", "POST");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, json({{"email", "teacher.two@tavrel.edu.in"}}));
+  EXPECT_EQ(setup->people()[0]["invite"], "invited");
+  ASSERT_TRUE(page_has("Invite everyone ready (1)")) << page_text();
+  screenshot("office-setup-invitations");
+
+  // Sample students are made by the test site's own server, which is not there: the button stays disabled.
+  ASSERT_TRUE(click_found("document.querySelector('[data-tab=\"batches\"]')"));
+  ASSERT_TRUE(page_has("Make 30 per group on the test site (")) << page_text();
+  const std::string make = "[...document.querySelectorAll('button')].find((b) => b.textContent.startsWith('Make 30'))";
+  EXPECT_EQ(js("return " + make + ".disabled;"), Json(true));
+  EXPECT_TRUE(page_has("Sample students are made on the test site by the Office's server, which is not ready yet."))
+      << page_text();
+  screenshot("office-setup-sample-students");
+}
+
+TEST_F(OfficeSetup, RecordsTagATenureEndingBeforeTheTerm) {
+  become("Office Person", Json::array({"office"}));
+  open_office("tt-records");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-records] [data-tenure-ends]');", 60s)) << page_text();
+  // Only Teacher Two visits and their tenure ends on 31 October, before the term's 13 November.
+  EXPECT_EQ(js("return document.querySelectorAll('[data-tenure-ends]').length;"), Json(1));
+  const std::string tag = js("return document.querySelector('[data-tenure-ends]').textContent;").get<std::string>();
+  EXPECT_TRUE(tag.rfind("ends ", 0) == 0 && tag.find("31") != std::string::npos) << tag;
+  EXPECT_EQ(js("return document.querySelector('[data-tenure-ends]').closest('tr').cells[0].textContent;"),
+            Json("Teacher Two"));
+  screenshot("office-setup-records-tenure");
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ export const OS_EN: Record<string, string> = {
   "os.nc.d.fx.approved": "The board's mark goes; the office then records its Dorvik code.",
   "os.nc.d.fx.returned": "It stays on the board, awaiting approval; the proposer works from the note.",
   "os.nc.d.fx.not_approved": "The board marks it not approved: the batch drops or replaces it.",
+  "os.rec.ends": "ends {d}",
 };
 
 export const OS_HI: Record<string, string> = {
@@ -360,6 +361,7 @@ export const OS_HI: Record<string, string> = {
   "os.nc.d.fx.approved": "बोर्ड का चिह्न हट जाता है; फिर कार्यालय इसका Dorvik कोड दर्ज करता है।",
   "os.nc.d.fx.returned": "यह बोर्ड पर स्वीकृति की प्रतीक्षा में रहता है; प्रस्तावक टिप्पणी से काम करते हैं।",
   "os.nc.d.fx.not_approved": "बोर्ड इसे स्वीकृत नहीं चिह्नित करता है: बैच इसे हटाता या बदलता है।",
+  "os.rec.ends": "{d} को समाप्त",
 };
 
 export const OS_TA: Record<string, string> = {
@@ -541,6 +543,7 @@ export const OS_TA: Record<string, string> = {
   "os.nc.d.fx.approved": "பலகையின் குறி நீங்கும்; பின்னர் அலுவலகம் அதன் Dorvik குறியீட்டைப் பதிவு செய்யும்.",
   "os.nc.d.fx.returned": "அது ஒப்புதலுக்குக் காத்திருந்து பலகையில் இருக்கும்; முன்மொழிந்தவர் குறிப்பிலிருந்து வேலை செய்வார்.",
   "os.nc.d.fx.not_approved": "பலகை அதை ஒப்புதல் இல்லை எனக் குறிக்கும்: தொகுதி அதை நீக்கும் அல்லது மாற்றும்.",
+  "os.rec.ends": "{d} அன்று முடிகிறது",
 };
 
 export const OS_TE: Record<string, string> = {
@@ -722,4 +725,5 @@ export const OS_TE: Record<string, string> = {
   "os.nc.d.fx.approved": "బోర్డు గుర్తు పోతుంది; తర్వాత కార్యాలయం దాని Dorvik కోడ్‌ను నమోదు చేస్తుంది.",
   "os.nc.d.fx.returned": "ఆమోదం కోసం వేచి ఉంటూ బోర్డుపై ఉంటుంది; ప్రతిపాదించినవారు గమనిక నుండి పని చేస్తారు.",
   "os.nc.d.fx.not_approved": "బోర్డు దాన్ని ఆమోదం లేదని గుర్తిస్తుంది: బ్యాచ్ దాన్ని తీసివేస్తుంది లేదా మారుస్తుంది.",
+  "os.rec.ends": "{d}న ముగుస్తుంది",
 };

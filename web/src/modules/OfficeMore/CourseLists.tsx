@@ -1,10 +1,10 @@
 // Course lists: each batch's courses for the next term, added from the catalogue, from past Springs or as new
 // proposals, agreed by the batch's coordinator, and laid out onto the board as its first draft.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
+import { translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button, Loading } from '../../frame/kit3';
-import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units';
+import { $, arr, dateText, gate, momentText, obj, str, whoOf, type Json, type OfficeMe } from '../units';
 import { SaidLine, undoIdOf, type Said } from './parts';
 import './officeLists.css';
 import {
@@ -18,6 +18,7 @@ import {
   coordWords,
   CREDITS,
   currentTerm,
+  deadlineSave,
   findCourses,
   fromTag,
   layoutState,
@@ -26,6 +27,7 @@ import {
   pastRuns,
   progGroup,
   rangesText,
+  silentControl,
   stateLine,
   TITLE_MAX,
   type AddForm,
@@ -337,6 +339,91 @@ function Layout({ term, termName, plan, reread, done, go }: { term: string; term
   );
 }
 
+/** The course lists' deadline: read only without the `agreeFor` gate, else a date field with Save. */
+function DeadlineControl({ term, plan, today, open, reread, done }: { term: string; plan: Json; today: string; open: boolean; reread: () => void; done: (said: Said) => void }) {
+  const held = str(plan.deadline);
+  const [value, setValue] = useState(held);
+  const [saving, setSaving] = useState(false);
+  useEffect(() => setValue(held), [held]);
+  if (!open) return held ? <p data-deadline>{translate('ol.dl.due', { date: dateText(held) })}</p> : null;
+  const st = deadlineSave(value, held, today, saving);
+  const save = async () => {
+    setSaving(true);
+    try {
+      const a = await $.planDeadline(term, value || null);
+      reread();
+      done({
+        ok: true,
+        t: value ? translate('ol.dl.set', { date: dateText(value) }) : translate('ol.dl.cleared'),
+        ...undoOf(a, () => (reread(), done({ ok: true, t: translate('om.rec.undone') }))),
+      });
+    } catch (e) {
+      done({ ok: false, t: translate('om.notDone'), s: errorText(e) });
+    } finally {
+      setSaving(false);
+    }
+  };
+  return (
+    <div className="om-cell" data-deadline>
+      <label className="om-field">
+        {translate('ol.dl.field')}
+        <input type="date" min={today} value={value} onChange={(e) => setValue(e.target.value)} data-field="lists-due" />
+      </label>{' '}
+      <Button disabled={st.disabled} onClick={() => void save()}>
+        {translate('ol.ch.save')}
+      </Button>
+      {st.past && <p role="alert">{translate('ol.dl.past')}</p>}
+      <p className="om-note">{translate('ol.dl.note')}</p>
+    </div>
+  );
+}
+
+/** Reminding a silent batch coordinator and agreeing the list for them, after the deadline and a reminder. */
+function SilentCoordinator({ term, batch, open, reread, done }: { term: string; batch: Json; open: boolean; reread: () => void; done: (said: Said) => void }) {
+  const [busy, setBusy] = useState(false);
+  const c = silentControl(batch, open);
+  if (c.kind === 'none') return null;
+  if (c.kind === 'note') return <p data-agreed-for>{translate('ol.af.agreedFor', { note: c.note })}</p>;
+  const name = str(batch.name);
+  const id = str(batch.id);
+  const act = async (call: () => Promise<unknown>, said: (a: Json) => Said) => {
+    setBusy(true);
+    try {
+      const a = obj(await call()) ?? {};
+      reread();
+      done({ ...said(a)!, ...undoOf(a, () => (reread(), done({ ok: true, t: translate('om.rec.undone') }))) });
+    } catch (e) {
+      done({ ok: false, t: translate('om.notDone'), s: errorText(e) });
+    } finally {
+      setBusy(false);
+    }
+  };
+  const remind = () =>
+    act(
+      () => $.remindList(term, id),
+      (a) => {
+        const n = typeof a.n === 'number' ? a.n : typeof a.told === 'number' ? a.told : arr(batch.coordinators).length;
+        return { ok: true, t: translateCount('ol.af.reminded', n, { n, batch: name }) };
+      },
+    );
+  const agreeFor = () => act(() => $.agreeFor(term, id, str(batch.hash)), () => ({ ok: true, t: translate('ol.af.agreed', { batch: name }), s: translate('ol.af.agreedSub') }));
+  return (
+    <div className="om-cell" data-silent-coordinator={id}>
+      <p>{c.reminded ? translate('ol.af.remindedAt', { at: momentText(c.reminded) }) : translate('ol.af.notReminded')}</p>
+      <div className="om-acts">
+        <Button disabled={busy || !c.mayRemind} onClick={() => void remind()}>
+          {translate('ol.af.remind', { batch: name })}
+        </Button>
+        <Button disabled={busy || !c.mayAgreeFor} onClick={() => void agreeFor()}>
+          {translate('ol.af.agreeFor')}
+        </Button>
+      </div>
+      {!c.mayAgreeFor && c.why && <p className="om-note">{c.why}</p>}
+      <p className="om-note">{translate('ol.af.foot')}</p>
+    </div>
+  );
+}
+
 export interface ListsPlaceProps {
   me: OfficeMe;
   narrow: boolean;
@@ -394,6 +481,7 @@ export function ListsPlace({ me, narrow, go, startTerm, rolling = false }: Lists
   const batch = batches.find((b) => str(b.id) === shown) ?? batches[0] ?? null;
   const may = (obj(batch?.may) ?? {}) as Json;
   const editing = !narrow;
+  const agreeForOpen = gate(whoOf(me), 'agreeFor') === true;
   const afterChange = (s: Said) => {
     setSaid(s);
     setDialog(null);
@@ -430,6 +518,7 @@ export function ListsPlace({ me, narrow, go, startTerm, rolling = false }: Lists
       <SaidLine said={said} />
       {openSaid && <Button onClick={openSaid}>{translate('ol.lay.open')}</Button>}
       <p>{translate(may.agree === true ? 'ol.l.ledeCoord' : 'ol.l.ledeTtc')}</p>
+      {editing && 'deadline' in plan && <DeadlineControl term={key} plan={plan} today={me.today} open={agreeForOpen} reread={() => void reread()} done={setSaid} />}
       {narrow && <p className="om-note">{translate('ol.l.phone')}</p>}
       {!batch ? (
         <p>{translate('ol.l.noBatch', { term: termName })}</p>
@@ -517,6 +606,7 @@ export function ListsPlace({ me, narrow, go, startTerm, rolling = false }: Lists
             )}
             {batch.onBoard === true && <p className="om-note">{translate('ol.l.onBoard')}</p>}
           </article>
+          {editing && <SilentCoordinator key={str(batch.id)} term={key} batch={batch} open={agreeForOpen} reread={() => void reread()} done={setSaid} />}
         </>
       )}
       <p className="om-note">{translate('ol.l.foot')}</p>

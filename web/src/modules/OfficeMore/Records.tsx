@@ -6,11 +6,12 @@ import { errorText } from '../../frame/apiCore';
 import { Button } from '../../frame/kit3';
 import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../units';
 import { courseCalls } from './calls';
-import { contractText, contractWords, KINDS, readContract, recordRefusal, shownBy, type ContractKind, type Filter } from './records';
+import { contractText, contractWords, KINDS, readContract, recordRefusal, shownBy, tenureEndsEarly, type ContractKind, type Filter } from './records';
 import { weeksInWords } from './weeks';
 import { useRecord } from './useTerms';
 import { SaidLine, undoIdOf, type Said } from './parts';
 import { RecordDialog, type RecordDialogKind } from './ActingHead';
+import { useCurrentTerm } from './CourseLists';
 
 
 function RecordForm({ person, done, cancel }: { person: Json; done: (text: string, undo: string | null) => void; cancel: () => void }) {
@@ -86,6 +87,7 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
   const [saidNow, setSaid] = useState<Said>(null);
   const [busy, setBusy] = useState(false);
   const [dialog, setDialog] = useState<RecordDialogKind | null>(null);
+  const termEnd = str(useCurrentTerm(me.today)?.cur?.end);
   const head = me.words.head;
   if (err) return <p role="alert">{translate('om.rec.readErr', { e: err })}</p>;
   if (!data) return null;
@@ -158,7 +160,17 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
               <tr key={String(p.id)}>
                 <td>{str(p.name)}</td>
                 <td>{kind ? translate(`om.rec.k.${kind}`) : '—'}</td>
-                <td>{r.tenureFrom || r.tenureUntil ? `${r.tenureFrom ? dateText(str(r.tenureFrom)) : '…'} – ${r.tenureUntil ? dateText(str(r.tenureUntil)) : '…'}` : translate('om.rec.continuing')}</td>
+                <td>
+                  {r.tenureFrom || r.tenureUntil ? `${r.tenureFrom ? dateText(str(r.tenureFrom)) : '…'} – ${r.tenureUntil ? dateText(str(r.tenureUntil)) : '…'}` : translate('om.rec.continuing')}
+                  {tenureEndsEarly(kind, str(r.tenureUntil), termEnd) && (
+                    <>
+                      {' '}
+                      <span className="om-tag asked" data-tenure-ends>
+                        {translate('os.rec.ends', { d: dateText(str(r.tenureUntil)) })}
+                      </span>
+                    </>
+                  )}
+                </td>
                 <td>{translate(cw.key, cw.vars)}</td>
                 <td>{str(r.home) || '—'}</td>
                 {mayEdit && (

@@ -9,11 +9,11 @@ import { PersonChoice, personKey, ProgrammeChoice, SaidLine, type Said } from '.
 import { roleName } from './Roles';
 import { ActingHeadCard } from './ActingHead';
 import { actingCalls } from './actingCalls';
-import { giveGate, giveRefusal, inviteRefusal, isMine, rolesToGive, takeAwayRefusal } from './roleRules';
+import { giveGate, giveRefusal, inviteRefusal, isMine, memberRows, rolesToGive, takeAwayRefusal } from './roleRules';
 
 type RolesAnswer = Awaited<ReturnType<typeof $.roles>>;
 
-export function RoleHolders({ me, roles, reload, narrow = false }: { me: OfficeMe; roles: RolesAnswer; reload: () => Promise<void>; narrow?: boolean }) {
+export function RoleHolders({ me, roles, members = [], reload, narrow = false }: { me: OfficeMe; roles: RolesAnswer; members?: Json[]; reload: () => Promise<void>; narrow?: boolean }) {
   const who = whoOf(me);
   const head = me.words.head;
   const names = [me.faculty ?? '', me.person.name, me.account];
@@ -23,7 +23,7 @@ export function RoleHolders({ me, roles, reload, narrow = false }: { me: OfficeM
   const holders = arr<Json>(roles.holders);
   const invitation = holders.find((h) => h.role === 'head' && h.invited === true);
   const headless = roles.headless || me.headless;
-  const rows = holders.filter((h) => h.invited !== true && h.pending !== true);
+  const rows = [...holders.filter((h) => h.invited !== true && h.pending !== true), ...memberRows(members, holders)];
   const offered = rolesToGive(mayGive);
   const [said, setSaid] = useState<Said>(null);
   const [busy, setBusy] = useState(false);
@@ -133,10 +133,10 @@ export function RoleHolders({ me, roles, reload, narrow = false }: { me: OfficeM
                   {str(h.name)} {isMine(h, names) && <span className="om-tag">{translate('om.ro.you')}</span>}
                   {h.now === false && <span className="om-tag">{translate('om.ro.notToday')}</span>}
                 </td>
-                <td>{roleName(me, str(h.role))}</td>
-                <td>{translate(h.fromUnit === true ? 'os.ro.unitWhich' : 'os.ro.timetableWhich')}</td>
+                <td>{h.unitMember === true ? translate(`ofc.role.${str(h.role)}`) : roleName(me, str(h.role))}</td>
+                <td>{translate(h.fromUnit === true || h.unitMember === true ? 'os.ro.unitWhich' : 'os.ro.timetableWhich')}</td>
                 <td>{str(h.programme)}</td>
-                <td>{h.until ? dateText(str(h.until)) : translate('om.ro.noEnd')}</td>
+                <td>{h.unitMember === true ? '' : h.until ? dateText(str(h.until)) : translate('om.ro.noEnd')}</td>
                 <td>{[str(h.by), h.at ? momentText(str(h.at)) : ''].filter(Boolean).join(' · ')}</td>
                 <td>
                   <Button disabled={busy} onClick={() => takeAway(h)}>

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { Button, confirmDialog, Loading } from '../../frame/kit3';
-import { $, arr, dateText, momentText, str, type Json, type OfficeMe } from '../units';
+import { $, arr, dateText, momentText, obj, officeSource, str, unitMembers, type Json, type OfficeMe } from '../units';
 import { ProgrammeChoice, SaidLine, undoIdOf, type Said } from './parts';
 import { RoleHolders } from './RoleInvites';
 import { AuditTab } from './SetupTabs';
@@ -254,13 +254,17 @@ function MatrixTab({ me, raw, reload }: { me: OfficeMe; raw: unknown; reload: ()
 
 export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: boolean }) {
   const [roles, setRoles] = useState<RolesAnswer | null>(null);
+  const [members, setMembers] = useState<Json[]>([]);
   const [toAnswer, setToAnswer] = useState(0);
   const [tab, setTab] = useState<'holders' | 'claims' | 'matrix' | 'audit' | null>(null);
   const [err, setErr] = useState<string | null>(null);
   const load = useCallback(async () => {
     try {
-      const [r, c] = await Promise.all([$.roles(), $.claims().catch(() => null)]);
+      // The unit's own members are read for the Head and the office on a real server; the sample has none.
+      const readsMembers = (me.roles.includes('head') || me.roles.includes('office')) && officeSource() !== 'fixture';
+      const [r, c, m] = await Promise.all([$.roles(), $.claims().catch(() => null), readsMembers ? unitMembers().catch(() => null) : null]);
       setRoles(r);
+      setMembers(arr<Json>(obj(m)?.members));
       const name = me.faculty ?? me.person.name;
       const n = arr<Json>(c?.claims).filter((x) => mayAnswer(x, name)).length;
       setToAnswer(n);
@@ -269,7 +273,8 @@ export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: bool
     } catch (e) {
       setErr(errorText(e));
     }
-  }, [me.faculty, me.person.name]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the roles decide whether the members are read
+  }, [me.faculty, me.person.name, me.roles.join()]);
   useEffect(() => {
     void load();
     window.addEventListener('kelm-office-me', load);
@@ -299,7 +304,7 @@ export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: bool
             ))}
           </div>
           {/* a new identity starts the forms afresh: what they offer depends on it */}
-          {tab === 'holders' && <RoleHolders key={`${me.account}|${me.roles.join()}|${me.headless}`} me={me} roles={roles} reload={load} narrow={narrow} />}
+          {tab === 'holders' && <RoleHolders key={`${me.account}|${me.roles.join()}|${me.headless}`} me={me} roles={roles} members={members} reload={load} narrow={narrow} />}
           {tab === 'claims' && <ClaimPanel me={me} />}
           {tab === 'matrix' && <MatrixTab me={me} raw={roles.matrix} reload={load} />}
           {tab === 'audit' && <AuditTab me={me} />}

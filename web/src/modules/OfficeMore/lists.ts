@@ -205,3 +205,39 @@ export const runningName = (short: string, termKey: string) => `${short.trim().t
 
 /** A deadline the dialog may save: a whole date. */
 export const fullDate = (d: string) => /^\d{4}-\d{2}-\d{2}$/.test(d) && !Number.isNaN(Date.parse(`${d}T00:00:00Z`));
+
+/** The course lists' deadline field: Save waits for a change and refuses a day before today ("past"). */
+export function deadlineSave(value: string, held: string, today: string, saving: boolean): { disabled: boolean; past: boolean } {
+  const past = value !== '' && value < today;
+  return { disabled: saving || value === held || past || (value !== '' && !fullDate(value)), past };
+}
+
+/** The latest of a batch's reminders: a list of moments, one moment or {at}; empty when never reminded. */
+export function lastReminded(reminded: unknown): string {
+  const at = (x: unknown) => (x && typeof x === 'object' ? str((x as Json).at) : str(x));
+  const all = (Array.isArray(reminded) ? reminded : [reminded]).map(at).filter(Boolean);
+  return all.sort().at(-1) ?? '';
+}
+
+export type SilentControl =
+  | { kind: 'none' }
+  | { kind: 'note'; note: string }
+  | { kind: 'act'; reminded: string; mayRemind: boolean; mayAgreeFor: boolean; why: string };
+
+/**
+ * What a batch shows for agreeing on behalf of a silent coordinator: nothing, the "Agreed {note}." line of a list
+ * agreed for its coordinator, or the reminder and agree-for actions while the list waits.
+ */
+export function silentControl(b: Json, gateOpen: boolean): SilentControl {
+  const may = (b.may ?? {}) as Json;
+  const forNote = str((b.agreed as Json | null | undefined)?.forNote);
+  const note: SilentControl = forNote ? { kind: 'note', note: forNote } : { kind: 'none' };
+  if (may.agree === true || may.agreeFor === undefined || !gateOpen || str(b.state) === 'agreed') return note;
+  return {
+    kind: 'act',
+    reminded: lastReminded(b.reminded),
+    mayRemind: may.remind === true,
+    mayAgreeFor: may.agreeFor === true,
+    why: typeof may.agreeFor === 'string' ? may.agreeFor : '',
+  };
+}

@@ -58,3 +58,7 @@ export const KINDS = ['faculty', 'visiting', 'adjunct', 'staff', 'other'] as con
 export type Filter = 'all' | 'visiting' | 'faculty';
 export const shownBy = (filter: Filter, kind: string): boolean =>
   filter === 'all' || (filter === 'visiting' ? kind === 'visiting' || kind === 'adjunct' : kind === 'faculty');
+
+/** A visiting or adjunct person whose tenure ends before the current term does is tagged "ends {d}". */
+export const tenureEndsEarly = (kind: string, until: string, termEnd: string): boolean =>
+  (kind === 'visiting' || kind === 'adjunct') && until !== '' && termEnd !== '' && until < termEnd;

@@ -78,3 +78,14 @@ export function firstOpenTerm(offered: Json[], today: string, inUse: string): st
 /** Silent teachers of a batch on the status panel. */
 export const silentOf = (b: Json): { name: string; courses: string[] }[] =>
   arr<Json>(b.silent).map((s) => ({ name: str(s.name), courses: arr(s.courses).map((c) => str(c)) }));
+
+/**
+ * The unit's members the holders table lists beside the role holders: active members other than students, each with
+ * their unit role, unless a holder row from the unit already names them.
+ */
+export function memberRows(members: Json[], holders: Json[]): Json[] {
+  const fromUnit = new Set(holders.filter((h) => h.fromUnit === true).map((h) => str(h.name)));
+  return members
+    .filter((m) => str(m.state) === 'active' && str(m.role) !== 'student' && !fromUnit.has(str(m.name)))
+    .map((m) => ({ id: `member-${String(m.id ?? m.name)}`, name: str(m.name), role: str(m.role), unitMember: true, mine: m.me === true }));
+}

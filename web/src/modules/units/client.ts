@@ -237,7 +237,7 @@ export const $ = {
   reopen: (term: string | undefined, batch: string) => officeCall('DELETE', `/terms/${t(term)}/plan/agree/${seg(batch)}`),
   agreeFor: (term: string | undefined, batch: string, hash: string) =>
     withUndo(() => officeCall('POST', `/terms/${t(term)}/plan/agree/${seg(batch)}/for`, { hash })),
-  planDeadline: (term: string | undefined, due: string) => withUndo(() => officeCall('PUT', `/terms/${t(term)}/plan/deadline`, { due })),
+  planDeadline: (term: string | undefined, due: string | null) => withUndo(() => officeCall('PUT', `/terms/${t(term)}/plan/deadline`, { due })),
   remindList: (term: string | undefined, batch: string) => withUndo(() => officeCall('POST', `/terms/${t(term)}/plan/remind/${seg(batch)}`, {})),
   pastSprings: () => officeCall('GET', '/history?season=spring'),
   layout: (term: string | undefined, body: unknown) => officeCall('POST', `/terms/${t(term)}/layout`, body),
@@ -329,3 +329,6 @@ export async function loadCatalogue() {
   const [catalogue, pack, questions] = await Promise.all([$.catalogueRaw(), $.packRaw(), $.questionsRaw()]);
   return normCatalogue(catalogue, pack, questions);
 }
+
+/** The unit's members as its own navigation lists them (outside the Office's routes): {members [{id, name, role, state, me}]}. */
+export const unitMembers = (unit = currentUnit()) => api<{ members?: unknown }>(`/v1/units/${seg(unit)}/members`);

@@ -1,7 +1,7 @@
 // The Office (units): its records, server calls, board rules, permissions and words, for the Office screens.
 export * from './model';
 export { checkTermFile, TERM_FILE_LIMIT, type TermFileCheck } from './termFile';
-export { $, officeCall, withUndo, seg, idempotencyKey, loadOffice, loadMine, loadCatalogue } from './client';
+export { $, officeCall, withUndo, seg, idempotencyKey, loadOffice, loadMine, loadCatalogue, unitMembers } from './client';
 export { officeSource, SOURCE_KEY, type OfficeSource } from './source';
 export * from './board';
 export * from './publish';

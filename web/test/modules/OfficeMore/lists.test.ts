@@ -4,7 +4,9 @@ import {
   addedLine,
   blocksOf,
   currentTerm,
+  deadlineSave,
   findCourses,
+  lastReminded,
   fromTag,
   fullDate,
   layoutState,
@@ -202,5 +204,27 @@ describe('the sample server of development builds', () => {
     const running = (await sampleCall('GET', 'terms/autumn-2026/running')) as { rows: { state: string }[]; lists: { waiting: string[] } };
     expect(running.lists.waiting).not.toContain('BDes 3rd Sem');
     expect(running.rows.some((r) => r.state === 'ready')).toBe(true);
+  });
+});
+
+describe('the course lists deadline', () => {
+  it.each([
+    ['yesterday', '2026-08-29', '2026-08-28', false, { disabled: true, past: true }],
+    ['today', '2026-08-30', '2026-08-28', false, { disabled: false, past: false }],
+    ['unchanged', '2026-09-02', '2026-09-02', false, { disabled: true, past: false }],
+    ['while saving', '2026-09-02', '2026-08-28', false, { disabled: true, past: false }, true],
+    ['cleared', '', '2026-08-28', false, { disabled: false, past: false }],
+    ['incomplete', '2026-9', '2026-08-28', false, { disabled: true, past: false }],
+  ])('%s', (_n, value, held, _x, want, saving = false) => {
+    expect(deadlineSave(value, held, '2026-08-30', saving)).toEqual(want);
+  });
+  it.each([
+    [['2026-08-25 09:00:00', '2026-08-27 09:00:00'], '2026-08-27 09:00:00'],
+    ['2026-08-25 09:00:00', '2026-08-25 09:00:00'],
+    [{ at: '2026-08-26 09:00:00' }, '2026-08-26 09:00:00'],
+    [null, ''],
+    [[], ''],
+  ])('the last reminder of %j', (reminded, at) => {
+    expect(lastReminded(reminded)).toBe(at);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { contractText, contractWords, hasContact, readContract, recordRefusal, shownBy, termWeeks } from '../../../src/modules/OfficeMore/records';
+import { contractText, contractWords, hasContact, readContract, recordRefusal, shownBy, tenureEndsEarly, termWeeks } from '../../../src/modules/OfficeMore/records';
 
 describe('people records', () => {
   it('reads and writes contracts', () => {
@@ -47,5 +47,19 @@ describe('people records', () => {
     expect(['faculty', 'visiting', 'adjunct', 'staff'].filter((k) => shownBy('visiting', k))).toEqual(['visiting', 'adjunct']);
     expect(shownBy('faculty', 'faculty')).toBe(true);
     expect(shownBy('all', 'other')).toBe(true);
+  });
+});
+
+describe('the tenure tag', () => {
+  it.each([
+    ['visiting', '2026-10-31', '2026-11-13', true],
+    ['adjunct', '2026-10-31', '2026-11-13', true],
+    ['faculty', '2026-10-31', '2026-11-13', false],
+    ['visiting', '2026-11-13', '2026-11-13', false],
+    ['visiting', '2027-01-31', '2026-11-13', false],
+    ['visiting', '', '2026-11-13', false],
+    ['visiting', '2026-10-31', '', false],
+  ])('%s until %s, term ends %s: %s', (kind, until, end, tagged) => {
+    expect(tenureEndsEarly(kind, until, end)).toBe(tagged);
   });
 });

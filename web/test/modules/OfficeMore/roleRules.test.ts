@@ -7,6 +7,7 @@ import {
   giveRefusal,
   inviteRefusal,
   mayTakeOrderBack,
+  memberRows,
   openTerms,
   renewRefusal,
   rolesToGive,
@@ -114,5 +115,26 @@ describe('renewing a tenure and weeks not available', () => {
     expect(firstOpenTerm(offered, '2026-08-20', 'x')).toBe('autumn-2026');
     expect(firstOpenTerm(offered, '2026-12-01', 'x')).toBe('spring-2027');
     expect(firstOpenTerm([], '2026-12-01', 'autumn-2026')).toBe('autumn-2026');
+  });
+});
+
+describe('unit members in the holders table', () => {
+  it('lists active members other than students, unless a holder row from the unit names them', () => {
+    const members = [
+      { id: 1, name: 'Asha', role: 'head', state: 'active' },
+      { id: 2, name: 'Ravi', role: 'faculty', state: 'active', me: true },
+      { id: 3, name: 'Tara', role: 'student', state: 'active' },
+      { id: 4, name: 'Kiran', role: 'staff', state: 'invited' },
+      { id: 5, name: 'Meera', role: 'office', state: 'active' },
+    ];
+    const holders = [{ id: 'h1', name: 'Asha', role: 'head', fromUnit: true }, { id: 'h2', name: 'Meera', role: 'ttc' }];
+    expect(memberRows(members, holders)).toEqual([
+      { id: 'member-2', name: 'Ravi', role: 'faculty', unitMember: true, mine: true },
+      { id: 'member-5', name: 'Meera', role: 'office', unitMember: true, mine: false },
+    ]);
+  });
+  it('are never taken away here', () => {
+    const [row] = memberRows([{ id: 2, name: 'Ravi', role: 'faculty', state: 'active' }], []);
+    expect(takeAwayRefusal(row!, [], [], true)).toBe('os.ro.unitMember');
   });
 });
