@@ -32,8 +32,8 @@ const ownChunks: [RegExp, string][] = [
   // The frame pieces that the shell page and the own windows share: the start routine, the watchdog, the saves and
   // the looks' style sheet.
   [/[\\/]src[\\/]frame[\\/]((start|useLanguage|watchdog|saves)\.ts|Looks\.css)$/, 'watchdog'],
-  // The Office's timetable words travel in the shared Office catalogue module.
-  [/[\\/]src[\\/]i18n[\\/](s5|tt)\.ts$/, 's5'],
+  // The Office's navigation words, at start; its timetable words load with the Office (i18n/lang.ts).
+  [/[\\/]src[\\/]i18n[\\/]s5\.ts$/, 's5'],
   [/[\\/]src[\\/]i18n[\\/]jury\.ts$/, 'jury'],
   // The Easel screen and the work helpers (the whiteboard itself loads later, in its own chunk).
   [/[\\/]src[\\/]modules[\\/]Easel[\\/](?!Canvas\.tsx$)/, 'Easel'],
@@ -69,5 +69,6 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['test/**/*.test.ts', 'test/**/*.test.tsx'],
+    setupFiles: ['test/setup/words.ts'],
   },
 });

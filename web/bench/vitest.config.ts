@@ -2,5 +2,5 @@
 import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
-  test: { root: `${import.meta.dirname}/..`, include: ['bench/**/*.bench.ts'], environment: 'node', testTimeout: 600_000 },
+  test: { root: `${import.meta.dirname}/..`, include: ['bench/**/*.bench.ts'], environment: 'node', testTimeout: 600_000, setupFiles: ['test/setup/words.ts'] },
 });

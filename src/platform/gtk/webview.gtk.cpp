@@ -116,7 +116,11 @@ WebKitWebView* WebShell::add_view(const ViewSpec& spec) {
                                                           nullptr, nullptr));
     webkit_user_content_manager_add_script(ucm.get(), script.get());
     // The app's own pages record voice notes: the microphone is theirs to ask for, and only theirs.
-    webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    // The app's own pages draw without composited layers: each layer of the full-window frame and its scrolling
+    // panes held a window-sized buffer, most of the page's memory, and they animate nothing that needs them.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "permission-request", G_CALLBACK(WebShellCallbacks::permission_request), this);
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);

@@ -3,37 +3,18 @@ import { macKeys } from '../platform';
 import { EN } from './en';
 import { S5_EN } from './s5';
 import { JURY_EN } from './jury';
-import { TIMETABLE_EN } from './tt';
-// Office units
-import { OU_EN, OD_EN } from './officeUnits';
 // Decision trail and AI map
 import { TRAIL_MAP_EN } from './trailMap';
-// Course preparation
-import { CPREP_EN } from './coursePrep';
-// Office screens around the board
-import { OM_EN } from './officeMore';
-// My batch, project rounds and committees
-import { OB_EN } from './officeBatch';
 // Versions screen and Kelmhub project pages
 import { VER_EN } from './versions';
 import { GH_EN } from './projects';
-// Meetings
-import { MT_EN } from './meetings';
-// Juries
-import { JR_EN } from './juries';
 // Evidence pack and portfolio
 import { EVIDENCE_EN } from './evidence';
 import { PORTFOLIO_EN } from './portfolio';
-// Proof-of-making talks, course setup, briefs and check-ins
-import { PROOF_EN } from './proofTalks';
 // Precedent shelf, exports and lab
 import { SHELF_EN } from './shelf';
 // Live crit room, class wall and studio walk
 import { CRM_EN } from './critRoom';
-// Course lists, running courses and My timetable's tabs
-import { OL_EN } from './officeLists';
-// School setup, roles' invitations, the acting Head, visiting queries
-import { OS_EN } from './officeSetup';
 // Class activities and phone capture
 import { ACT_EN } from './activities';
 import { PHC_EN } from './phoneCapture';
@@ -59,12 +40,78 @@ export const LANGUAGES: readonly Language[] = [
   { id: 'te', native: 'తెలుగు', english: 'Telugu', offered: false, locale: 'te-IN' },
 ];
 
+// English words loaded at start: the frame, Home and every part not given to a screen family below.
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN, ...SHELF_EN, ...CRM_EN, ...OL_EN, ...OS_EN, ...ACT_EN, ...PHC_EN, ...VECTOR_EN, ...MARKUP_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TRAIL_MAP_EN, ...VER_EN, ...GH_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...SHELF_EN, ...CRM_EN, ...ACT_EN, ...PHC_EN, ...VECTOR_EN, ...MARKUP_EN },
   hi: {},
   ta: {},
   te: {},
 };
+
+type Part = () => Promise<object>;
+
+// English parts that load with their screen family instead of at start, one line each: `name: () => import('./name')`.
+// A family's screens wait for its words (web/MODULES.md says which modules load which family); every `*_EN` table
+// of a part joins the English catalogue. The other languages keep all their parts in their own loaders.
+export const FAMILY_PARTS = {
+  // The Office page, its unit places and the screens around the board (timetable, meetings, juries, batches)
+  office: {
+    tt: () => import('./tt'),
+    officeUnits: () => import('./officeUnits'),
+    officeMore: () => import('./officeMore'),
+    officeBatch: () => import('./officeBatch'),
+    meetings: () => import('./meetings'),
+    juries: () => import('./juries'),
+    officeLists: () => import('./officeLists'),
+    officeSetup: () => import('./officeSetup'),
+  },
+  // Course preparation and the new-course wizard
+  coursePrep: {
+    coursePrep: () => import('./coursePrep'),
+  },
+  // Proof-of-making talks, the evidence pack and the wire's Reviews
+  proof: {
+    proofTalks: () => import('./proofTalks'),
+  },
+} satisfies Record<string, Record<string, Part>>;
+
+export type WordFamily = keyof typeof FAMILY_PARTS;
+
+const families = new Map<WordFamily, Promise<void>>();
+const familiesIn = new Set<WordFamily>();
+
+export function wordsLoaded(family: WordFamily): boolean {
+  return familiesIn.has(family);
+}
+
+/**
+ * Loads a family's English words into the catalogue (once); never rejects. A failed load shows the keys' English
+ * fallbacks as keys until a later call loads them.
+ */
+export function loadWords(family: WordFamily): Promise<void> {
+  const under = families.get(family);
+  if (under) return under;
+  const parts: Part[] = Object.values(FAMILY_PARTS[family]);
+  const p = Promise.all(parts.map((part) => part())).then(
+    (modules) => {
+      for (const m of modules) {
+        for (const [name, table] of Object.entries(m)) if (name.endsWith('_EN')) Object.assign(CATALOGUES.en, table);
+      }
+      familiesIn.add(family);
+      notify();
+    },
+    () => {
+      families.delete(family);
+    },
+  );
+  families.set(family, p);
+  return p;
+}
+
+/** Every family's words (tests, and anything that must see the whole catalogue). */
+export function loadAllWords(): Promise<void> {
+  return Promise.all((Object.keys(FAMILY_PARTS) as WordFamily[]).map(loadWords)).then(() => undefined);
+}
 
 type Tables = [Record<string, string>, Record<string, string>, Record<string, string>];
 type Loader = () => Promise<Tables>;

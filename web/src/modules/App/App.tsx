@@ -18,7 +18,7 @@ import { go, setModeContext, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut } from '../../frame/shell';
 import { Frame } from './Frame';
 import { companionOffered, currentEnvironment } from './frameModel';
-import { RoutedScreens, routeTable, type RouteFacts } from './routes';
+import { RoutedScreens, routeTable, WithWords, type RouteFacts } from './routes';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
 import { EaselOutlet } from '../Easel';
@@ -54,7 +54,13 @@ function Lines() {
   );
 }
 
-const ROUTES = routeTable({ home: () => <Home />, you: (page) => <You page={page} />, toolSlot: (f) => <ToolRoomRoute view={f.view} /> });
+// Signed in, the You page names the Office's places and loads the Office's units; their words come first.
+function YouPage({ page }: { page: string }) {
+  const signedIn = useStudio((s) => s.signedIn);
+  return signedIn ? <WithWords family="office"><You page={page} /></WithWords> : <You page={page} />;
+}
+
+const ROUTES = routeTable({ home: () => <Home />, you: (page) => <YouPage page={page} />, toolSlot: (f) => <ToolRoomRoute view={f.view} /> });
 
 function useRouteFacts(view: View): RouteFacts {
   const signedIn = useStudio((s) => s.signedIn);
@@ -113,7 +119,7 @@ function answerCloseRequests(): () => void {
 }
 
 export function App() {
-  useLanguage();
+  const language = useLanguage();
   const [phase, setPhase] = useState<{ ready: boolean; error?: string }>({ ready: false });
   const view = useNav((s) => s.view);
   const facts = useRouteFacts(view);
@@ -171,7 +177,8 @@ export function App() {
   useEffect(() => {
     setErrorWhere(whereLabel(view));
     document.title = windowTitle(view.kind === 'home' ? '' : viewLabel(view));
-  }, [view]);
+    // again when a screen family's words arrive after the view changed
+  }, [view, language]);
 
   if (phase.error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: phase.error })}</p>;
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;

@@ -1,10 +1,10 @@
 // Which screens the content area shows for the current view. Every row whose condition holds is drawn, in table
 // order, each inside a crash boundary that is reset when the view changes. A screen still to come shows a plain
 // placeholder naming it; replacing one is a change of that row's `screen` only.
-import { Suspense, type ReactNode } from 'react';
+import { Suspense, use, type ReactNode } from 'react';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
-import { translate } from '../../i18n/lang';
+import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
 import { Loading, studioStore, type View } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { invoke } from '../../platform';
@@ -93,6 +93,12 @@ export interface Route {
   /** Errors of the lesson room also bring the shell page forward, so no tool stays over the recovery card. */
   showShellOnError?: boolean;
   screen: (f: RouteFacts) => ReactNode;
+}
+
+/** Draws its screen once a word family is in, suspending (inside the route's Suspense) until then. */
+export function WithWords({ family, children }: { family: WordFamily; children: ReactNode }) {
+  if (!wordsLoaded(family)) use(loadWords(family));
+  return <>{children}</>;
 }
 
 /** Stands in for a screen whose own work has not landed yet; says which screen it is. */

@@ -2,6 +2,10 @@
 // backward design, the course review with its why lines, the course project, the new-course wizard and the Moodle
 // import.
 import './coursePrep.css';
+import { loadWords } from '../../i18n/lang';
+
+// The family's words are in before any of its screens draws.
+await loadWords('coursePrep');
 
 export { Prepare } from './Prepare';
 export { DraftLessons } from './DraftLessons';

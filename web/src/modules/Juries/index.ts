@@ -1,5 +1,9 @@
 // Juries: planning and sending a stage presentation, its hand-ins, jury days and notes, and the juror's own panels.
 import './juries.css';
+import { loadWords } from '../../i18n/lang';
+
+// The family's words are in before any of its screens draws.
+await loadWords('office');
 
 export { JuriesPlace } from './JuriesPlace';
 export { JurorPlace } from './JurorPlace';

@@ -1,5 +1,9 @@
 // The Office page: its places, the controller and the CSV export.
 import { go } from '../../frame/nav';
+import { loadWords } from '../../i18n/lang';
+
+// The family's words are in before any of its screens draws.
+await loadWords('office');
 
 export { TimetablePage, PLACES, type TimetablePageProps } from './TimetablePage';
 export { TimetableWindow } from './TimetableWindow';

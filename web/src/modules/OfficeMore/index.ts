@@ -3,6 +3,10 @@
 import './officeMore.css';
 import { studioStore } from '../../frame/kit3';
 import { forgetWrenna } from './wrenna';
+import { loadWords } from '../../i18n/lang';
+
+// The family's words are in before any of its screens draws.
+await loadWords('office');
 
 export { MyCourses } from './MyTimetable';
 export { MyTimetable } from './MyPage';

@@ -21,6 +21,10 @@ export { AccountsScreen } from './Accounts';
 export { readUnitsMe, officeMenu, routeAllowed, chosenUnit, pageView } from './officeNav';
 // Agency, rules library, handovers, the person's own day and New accounts (a unit is optional for the last four).
 import { DAY_PLACES } from './officeDayPlaces';
+import { loadWords } from '../../i18n/lang';
+
+// The family's words are in before any of its screens draws.
+await loadWords('office');
 export { officeDayScreen, DAY_PLACES } from './officeDayPlaces';
 export { signupReview, knownReview, mayReview, waitingApplications, resetSignupReview, joinAddress } from './newAccounts';
 if (typeof window !== 'undefined') {

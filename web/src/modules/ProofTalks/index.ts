@@ -1,5 +1,10 @@
 // Proof-of-making talks: booking, the call and its signalling, the examiners' pages, and the teacher's course setup,
 // personal briefs, check-ins, statements and the process signature.
+import { loadWords } from '../../i18n/lang';
+
+// The family's words are in before any of its screens draws.
+await loadWords('proof');
+
 export { ProofCallPanel } from './CallPanel';
 export { DefencesScreen } from './Defences';
 export { ProofTermPanels, ProofTermScreen, TalkBooking, StudentCheckins, Statements, ProcessSignature } from './Student';

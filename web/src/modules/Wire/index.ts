@@ -2,6 +2,11 @@
 // server texts.
 import { go } from '../../frame/nav';
 import { handinsView } from './Reviews';
+import { loadWords } from '../../i18n/lang';
+
+// The family's words are in before any of its screens draws.
+await loadWords('proof');
+
 
 export { WireView, InboxView } from './Wire';
 export { ThingPage } from './ThingPage';
