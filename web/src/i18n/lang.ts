@@ -40,6 +40,8 @@ import { PHC_EN } from './phoneCapture';
 // Vector mode and the Markup screen
 import { VECTOR_EN } from './vector';
 import { MARKUP_EN } from './markup';
+// Looks and pin-ups
+import { LOOKS_EN } from './looks';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -60,7 +62,7 @@ export const LANGUAGES: readonly Language[] = [
 ];
 
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN, ...SHELF_EN, ...CRM_EN, ...OL_EN, ...OS_EN, ...ACT_EN, ...PHC_EN, ...VECTOR_EN, ...MARKUP_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TIMETABLE_EN, ...OU_EN, ...OD_EN, ...TRAIL_MAP_EN, ...CPREP_EN, ...OM_EN, ...OB_EN, ...VER_EN, ...GH_EN, ...MT_EN, ...JR_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...PROOF_EN, ...SHELF_EN, ...CRM_EN, ...OL_EN, ...OS_EN, ...ACT_EN, ...PHC_EN, ...VECTOR_EN, ...MARKUP_EN, ...LOOKS_EN },
   hi: {},
   ta: {},
   te: {},
