@@ -131,7 +131,8 @@ export function openSheet(r: SheetRecord, user: string): OpenSheet {
   const sheets: Tracing[] = listed.length
     ? listed.map((l) => ({ id: str(l.id), author: str(l.author) || r.by, name: str(l.name) || str(l.author) || r.byName, at: time(l.at ?? l.made) || r.at, asSent: true, hidden: l.hidden === true }))
     : [{ id: 'l1', author: r.by, name: r.byName, at: r.at, asSent: true }];
-  const elements: SheetElement[] = live.map((e) => ({ ...e, locked: true }));
+  // What came with the piece without a maker of its own is the piece maker's.
+  const elements: SheetElement[] = live.map((e) => ({ ...e, locked: true, customData: e.customData?.by === undefined && r.by ? { ...(e.customData ?? {}), by: r.by } : e.customData }));
   const files: Record<string, SheetFile> = { ...scene.files };
   r.replies.forEach((reply, i) => {
     const id = `reply-${i + 1}`;
@@ -179,17 +180,19 @@ export const isAi = (by: string) => by.startsWith('ai:');
 /** The board's elements by maker and origin: the person's own first, then people, then AIs; most elements first. */
 export function whoMadeWhat(elements: readonly SheetElement[], user: string): MadeGroup[] {
   const groups = new Map<string, MadeGroup>();
-  for (const e of stampAuthorship(elements.filter((x) => !x.isDeleted) as SheetElement[], user)) {
-    const d = e.customData ?? {};
-    const origin = str(d.origin);
-    if (origin === 'paper') continue;
-    const by = str(d.by);
+  const live = elements.filter((x) => !x.isDeleted);
+  // The origin is read as stamping would read it; the maker is the element's own, or the person for new work.
+  const stamped = stampAuthorship(live.map((e) => ({ ...e, customData: { ...(e.customData ?? {}), by: undefined } })), user);
+  live.forEach((e, i) => {
+    const origin = str(stamped[i]!.customData?.origin);
+    if (origin === 'paper') return;
+    const by = str(e.customData?.by) || user;
     const key = `${by}\n${origin}`;
     const g = groups.get(key) ?? { by, origin, ids: [], ai: isAi(by), at: 0 };
     g.ids.push(e.id);
-    g.at = Math.max(g.at, time(d.at));
+    g.at = Math.max(g.at, time(e.customData?.at));
     groups.set(key, g);
-  }
+  });
   const rank = (g: MadeGroup) => (g.by === user ? 0 : g.ai ? 2 : 1);
   return [...groups.values()].sort((a, b) => rank(a) - rank(b) || b.ids.length - a.ids.length);
 }
