@@ -137,7 +137,7 @@ describe('the looks rules', () => {
 
 describe('the look sheet', () => {
   const serve = (answer: unknown, fail?: string) =>
-    makeFakeCore((cmd, args) => {
+    makeFakeCore((_cmd, args) => {
       if (cmd !== 'gateway') return null;
       if (args.path === '/v1/me') return { username: 'ravi' };
       if (args.method === 'POST') {
@@ -219,7 +219,7 @@ describe('the look sheet', () => {
 
 describe('ask for a look', () => {
   it('asks the ticked people the question written in the bar, and locks the form once sent', async () => {
-    const core = makeFakeCore((cmd, args) => {
+    const core = makeFakeCore((_cmd, args) => {
       if (args.path === '/v1/courses/form/people') return { instructors: [{ username: 'asha', name: 'Asha Rao' }], students: [{ username: 'ravi', name: 'Ravi' }] };
       if (args.path === '/v1/mentors') return { mentors: [{ username: 'mo', name: 'Mo', org: 'Studio M', areas: ['wood', 'metal'] }, { username: 'li', name: 'Li', areas: ['wood'] }] };
       return { url: 'https://x/looks/1' };
@@ -259,7 +259,7 @@ describe('ask for a look', () => {
     ['the people list fails: its error, and the mentors say nothing', () => Promise.reject(new Error('no course (404)')), 'no course'],
     ['nobody to ask', () => ({ instructors: [], students: [] }), 'There is nobody to ask in this course yet.'],
   ])('%s', async (_, people, text) => {
-    setBridge(makeFakeCore((cmd, args) => (args.path === '/v1/mentors' ? Promise.reject(new Error('down (500)')) : people())).bridge);
+    setBridge(makeFakeCore((_cmd, args) => (args.path === '/v1/mentors' ? Promise.reject(new Error('down (500)')) : people())).bridge);
     render(<AskLook course="form" tool="t" source={null} prepare={async () => ({ picture: '', sheet: '' })} close={() => {}} />);
     expect(await screen.findByText(text)).toBeTruthy();
     expect(screen.queryByText('down')).toBeNull();
@@ -278,7 +278,7 @@ describe('the pin dialog', () => {
   });
 
   it('pins for the chosen brief, the remembered one first, and says so to the lists elsewhere', async () => {
-    const core = makeFakeCore((cmd, args) => (args.path === '/v1/wire/form' ? { things: [{ id: 4, kind: 'brief', title: 'Lamp' }] } : {}));
+    const core = makeFakeCore((_cmd, args) => (args.path === '/v1/wire/form' ? { things: [{ id: 4, kind: 'brief', title: 'Lamp' }] } : {}));
     setBridge(core.bridge);
     const changed = vi.fn();
     window.addEventListener('kelm-pins-changed', changed);
@@ -293,7 +293,7 @@ describe('the pin dialog', () => {
   });
 
   it('pins a charrette sheet to its wall without a brief choice, and shows a failure in its words', async () => {
-    const core = makeFakeCore((cmd, args) => {
+    const core = makeFakeCore((_cmd, args) => {
       if (args.method === 'POST') throw new Error('signed-out');
       return {};
     });
@@ -311,7 +311,7 @@ describe('the studio walk\'s markup', () => {
   it('opens each desk as a pin sheet; with unkept markup, Previous asks first; Alt+Right on the last desk does nothing', async () => {
     const pins = [0, 1].map((i) => ({ owner: `s${i}`, id: `20261201-120000-000${i}`, title: `Piece ${i}`, byName: `Student ${i}` }));
     setBridge(
-      makeFakeCore((cmd, args) => {
+      makeFakeCore((_cmd, args) => {
         const p = String(args.path);
         if (p === '/v1/courses/form/walk') return { pins };
         if (p === '/v1/me') return { username: 'asha' };
