@@ -137,7 +137,7 @@ describe('the looks rules', () => {
 
 describe('the look sheet', () => {
   const serve = (answer: unknown, fail?: string) =>
-    makeFakeCore((_cmd, args) => {
+    makeFakeCore((cmd, args) => {
       if (cmd !== 'gateway') return null;
       if (args.path === '/v1/me') return { username: 'ravi' };
       if (args.method === 'POST') {
