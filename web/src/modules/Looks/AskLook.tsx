@@ -1,10 +1,11 @@
 // "Ask for a look": a sheet and a question sent to the teachers, classmates and mentors the person ticks.
 import { useEffect, useState } from 'react';
 import { api } from '../../frame/apiCore';
-import { Dialog, DialogFoot, Loading } from '../../frame/kit3';
+import { Dialog, Loading } from '../../frame/kit3';
 import { translate, translateCount } from '../../i18n/lang';
 import { lookBody, looksError, mentorAreas, readMentors, readPeople, type Mentor, type Person, type Prepared } from './looks';
 import { LookWords } from './LookWords';
+import { LookFoot, type Saying } from './Said';
 
 export type Call = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
 const callApi: Call = (p, o) => api(p, o);
@@ -27,7 +28,7 @@ export function AskLook({ course, tool, source, prepare, close, call = callApi }
   const [question, setQuestion] = useState('');
   const [busy, setBusy] = useState(false);
   const [sent, setSent] = useState(false);
-  const [said, setSaid] = useState<{ text: string; ok: boolean } | null>(null);
+  const [said, setSaid] = useState<Saying>(null);
 
   useEffect(() => {
     let live = true;
@@ -111,19 +112,7 @@ export function AskLook({ course, tool, source, prepare, close, call = callApi }
           {group('looks.mentors', shownMentors, (p) => (p as Mentor).org)}
         </>
       )}
-      {said && (
-        <p className={`v3-said${said.ok ? '' : ' is-err'}`} role={said.ok ? 'status' : 'alert'} data-look="said">
-          {said.text}
-        </p>
-      )}
-      <DialogFoot>
-        <button type="button" className="pane-btn" data-dismiss onClick={close}>
-          {translate('reel.close')}
-        </button>
-        <button type="button" className="primary" data-look="send" disabled={locked || !question.trim() || asked.length === 0} onClick={() => void send()}>
-          {translateCount('looks.send', asked.length, { n: asked.length })}
-        </button>
-      </DialogFoot>
+      <LookFoot said={said} close={close} act="send" label={translateCount('looks.send', asked.length, { n: asked.length })} disabled={locked || !question.trim() || asked.length === 0} run={() => void send()} />
     </Dialog>
   );
 }

@@ -9,6 +9,7 @@ import { currentLocale, translate } from '../../i18n/lang';
 import { loadCanvas, useDark, type CanvasHandle, type SheetElement, type SheetFile } from '../Easel';
 import type { Call } from './AskLook';
 import { LookWords } from './LookWords';
+import { Said, type Saying } from './Said';
 import { findBase, isMaker, looksError, makerName, mayDraw, newWork, openSheet, readRecord, replyBody, sheetOf, sheetPath, whoMadeWhat, type OpenSheet, type SheetKind, type SheetRecord } from './looks';
 
 const Canvas = lazy(() => loadCanvas());
@@ -38,7 +39,7 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
   const [record, setRecord] = useState<SheetRecord | null>(null);
   const [opened, setOpened] = useState<OpenSheet | null>(null);
   const [error, setError] = useState('');
-  const [said, setSaid] = useState<{ text: string; ok: boolean } | null>(null);
+  const [said, setSaid] = useState<Saying>(null);
   const [reload, setReload] = useState(0);
   const [hidden, setHidden] = useState<string[]>([]);
   const [elements, setElements] = useState<SheetElement[]>([]);
@@ -199,11 +200,7 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
         )}
         {actions}
       </header>
-      {said && (
-        <p className={`v3-said lk-status${said.ok ? '' : ' is-err'}`} role={said.ok ? 'status' : 'alert'} data-look="said">
-          {said.text}
-        </p>
-      )}
+      <Said said={said} className="lk-status" />
       {leaving && (
         <div className="lk-leave" role="alertdialog" aria-label={translate('walk.unkept')}>
           <p>{translate('walk.unkept')}</p>

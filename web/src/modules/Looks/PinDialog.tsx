@@ -2,9 +2,10 @@
 // a running charrette's wall. A blank picture is refused before anything is sent.
 import { useEffect, useState } from 'react';
 import { api } from '../../frame/apiCore';
-import { Dialog, DialogFoot } from '../../frame/kit3';
+import { Dialog } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import type { Call } from './AskLook';
+import { LookFoot, type Saying } from './Said';
 import { briefChoices, isBlankPicture, looksError, pinBody, type Brief, type CharrettePin, type Prepared } from './looks';
 
 const callApi: Call = (p, o) => api(p, o);
@@ -34,7 +35,7 @@ export function PinDialog({ course, tool, source, title: firstTitle = '', prepar
   const [wall, setWall] = useState(firstWall);
   const [busy, setBusy] = useState(false);
   const [done, setDone] = useState(false);
-  const [said, setSaid] = useState<{ text: string; ok: boolean } | null>(null);
+  const [said, setSaid] = useState<Saying>(null);
 
   useEffect(() => {
     if (charrette) return;
@@ -106,19 +107,7 @@ export function PinDialog({ course, tool, source, title: firstTitle = '', prepar
           </label>
         </>
       )}
-      {said && (
-        <p className={`v3-said${said.ok ? '' : ' is-err'}`} role={said.ok ? 'status' : 'alert'} data-look="said">
-          {said.text}
-        </p>
-      )}
-      <DialogFoot>
-        <button type="button" className="pane-btn" data-dismiss onClick={close}>
-          {translate('reel.close')}
-        </button>
-        <button type="button" className="primary" data-look="pin" disabled={locked || !title.trim()} onClick={() => void pin()}>
-          {translate('looks.pin')}
-        </button>
-      </DialogFoot>
+      <LookFoot said={said} close={close} act="pin" label={translate('looks.pin')} disabled={locked || !title.trim()} run={() => void pin()} />
     </Dialog>
   );
 }

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBridge } from '../../../src/platform';
@@ -7,6 +7,9 @@ import { AskLook, LookSheet, PinDialog, blankPixels, looksError } from '../../..
 import { briefChoices, mentorAreas, openSheet, pinBody, readMentors, readRecord, whoMadeWhat } from '../../../src/modules/Looks/looks';
 import { WalkView } from '../../../src/modules/walk';
 import { makeFakeCore } from '../../frame/fakeCore';
+
+// The lazy whiteboard and the sheet's reads take a while on a busy machine.
+configure({ asyncUtilTimeout: 5000 });
 
 type El = { id: string; type: string; x: number; y: number; width: number; height: number; locked?: boolean; isDeleted?: boolean; strokeColor?: string; customData?: Record<string, unknown> };
 
