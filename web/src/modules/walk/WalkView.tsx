@@ -2,11 +2,11 @@
 // look sheet to mark up, with the previous and next buttons or Alt+Left / Alt+Right; at either end a move does
 // nothing, and Escape closes the walk. Leaving a desk with markup not kept asks first.
 import './wall.css';
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { api } from '../../frame/apiCore';
 import { Empty, Loading } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
-import { PictureShelf, readWall, wallKey, type WallItem } from './wall';
+import { readWall, wallKey, type WallItem } from './wall';
 import { looksError, LookSheet } from '../Looks';
 
 /** The desk after a move by `step`, staying put at either end. */
@@ -19,11 +19,6 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
   // A move or the close waiting for the person to leave unkept markup.
   const [asking, setAsking] = useState<(() => void) | null>(null);
   const unkept = useRef(false);
-  const [shelf] = useState(() => new PictureShelf());
-  useSyncExternalStore(
-    useCallback((fn: () => void) => shelf.subscribe(fn), [shelf]),
-    () => shelf.version,
-  );
 
   useEffect(() => {
     let on = true;
@@ -36,9 +31,6 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
 
   const count = pins?.length ?? 0;
   const desk = pins?.[at];
-  useEffect(() => {
-    if (pins && desk) shelf.want([desk, ...pins.slice(at + 1, at + 2)]);
-  }, [pins, desk, at, shelf]);
 
   const leaveThen = useCallback((then: () => void) => (unkept.current ? setAsking(() => then) : then()), []);
   const move = useCallback(
@@ -104,7 +96,6 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
             </button>
           </div>
           <figure className="walk-desk" data-desk={desk.id}>
-            {shelf.picture(desk) ? <img src={shelf.picture(desk)} alt="" /> : <span className="wall-cover" />}
             <figcaption>
               <b>{desk.title}</b> · {desk.byName || desk.owner}
             </figcaption>
@@ -116,7 +107,6 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
               owner={desk.owner}
               course={desk.course}
               id={desk.id}
-              header={<small>{translate('walk.title', { course: courseTitle })}</small>}
               onUnkept={(u) => (unkept.current = u)}
             />
           )}
