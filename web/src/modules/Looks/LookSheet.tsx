@@ -70,6 +70,7 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
         const o = openSheet(r, name);
         aside.current = [];
         canvas.current = null;
+        firstChange.current = true;
         setUser(name);
         setRecord(r);
         setOpened(o);
@@ -95,8 +96,12 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
     [drawing],
   );
 
+  const firstChange = useRef(true);
   const onChange = useCallback(
     (_: number, all: readonly unknown[]) => {
+      // The canvas picks its own tool while it restores the scene; drawing starts with the free-drawing tool.
+      if (firstChange.current && drawing) canvas.current?.api.setActiveTool({ type: 'freedraw' });
+      firstChange.current = false;
       const els = all as SheetElement[];
       setElements(els);
       if (opened) setUnkept(newWork(els, opened.start).length > 0);
@@ -104,7 +109,7 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
       const ids = Object.keys(sel).filter((k) => sel[k]);
       setSelected((was) => (was.length === ids.length && was.every((x, i) => x === ids[i]) ? was : ids));
     },
-    [opened, setUnkept],
+    [opened, setUnkept, drawing],
   );
 
   const toggle = (sheet: string) => {
