@@ -104,10 +104,10 @@ TEST_F(Looks, ALookAskedAndATakePinnedFromTheAlbumReachTheServer) {
   EXPECT_EQ(js("return [...document.querySelectorAll('.lk-ask legend')].map((l) => l.textContent);"),
             Json::array({"Teachers", "Classmates", "Mentors from the network"}));
   ASSERT_TRUE(write_in_bar("[data-look-words=look-question]", kQuestion)) << page_text();
-  ASSERT_TRUE(kelm::testing::click_found(*run, "return [...document.querySelectorAll('.lk-ask label')].find((l) => "
-                                               "l.textContent.includes('Asha Rao'))?.querySelector('input');"));
-  ASSERT_TRUE(kelm::testing::click_found(*run, "return [...document.querySelectorAll('.lk-ask label')].find((l) => "
-                                               "l.textContent.includes('Mo Verma'))?.querySelector('input');"));
+  ASSERT_TRUE(kelm::testing::click_found(*run, "[...document.querySelectorAll('.lk-ask label')].find((l) => "
+                                               "l.textContent.includes('Asha Rao'))?.querySelector('input')"));
+  ASSERT_TRUE(kelm::testing::click_found(*run, "[...document.querySelectorAll('.lk-ask label')].find((l) => "
+                                               "l.textContent.includes('Mo Verma'))?.querySelector('input')"));
   ASSERT_TRUE(wait_text("[data-look=send]", "Send to 2"));
   screenshot("looks-ask");
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-look=send]"));
@@ -149,8 +149,8 @@ TEST_F(Looks, TheLookSheetOfALookAskedTakesAReplyDrawnWithThePointer) {
   ASSERT_TRUE(wait_for("return [...document.querySelectorAll('.pl-look button')].some((b) => "
                        "b.textContent.includes('Where would you put the hinge'));"))
       << page_text();
-  ASSERT_TRUE(kelm::testing::click_found(*run, "return [...document.querySelectorAll('.pl-look button')].find((b) => "
-                                               "b.textContent.includes('Where would you put the hinge'));"));
+  ASSERT_TRUE(kelm::testing::click_found(*run, "[...document.querySelectorAll('.pl-look button')].find((b) => "
+                                               "b.textContent.includes('Where would you put the hinge'))"));
   // The sheet opens with the piece, the classmate's reply and the person's own sheet on top.
   ASSERT_TRUE(wait_for("return !!document.querySelector('.lk-board canvas');", 40s)) << page_text();
   EXPECT_EQ(js("return [...document.querySelectorAll('.lk-sheets [data-sheet]')].map((l) => l.dataset.sheet);"),
