@@ -1,8 +1,8 @@
 // The brief album in the real studio window against the HTTPS double: a signed-in student with a take kept from the
 // Easel reaches the album from the course's page on the wire (the brief opened there is shown as its album), sees
 // the takes of the three sources numbered with the teacher's note on the take it names, opens the keep-a-take
-// dialog, pins the kept take to the wall and asks for a look at it with the question written in the studio bar (the
-// double receives both), compares two Easel saves, and reads the brief with its rubric.
+// dialog, pins the kept take to the wall through the pin dialog and asks for a look at it with the question written
+// in the studio bar (the double receives both), compares two Easel saves, and reads the brief with its rubric.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -25,30 +25,10 @@ namespace {
 
 constexpr const char* kCourse = "form-101";
 constexpr const char* kTitle = "Form and Space";
-constexpr const char* kBrief = "Stool in bent plywood";
+constexpr const char* kBrief = AlbumRoutes::kBriefTitle;
 constexpr int kBriefId = 3;
 
 StudioRun*& run = kelm::testing::shell::driven();
-
-Json brief_thing() {
-  return {{"id", kBriefId},
-          {"kind", "brief"},
-          {"kindName", "Brief"},
-          {"title", kBrief},
-          {"body", "Bend one sheet into a stool.\n\nShow how the hinge carries the weight."},
-          {"state", "open"},
-          {"stateName", "Open"},
-          {"by", "Asha Rao"},
-          {"role", "student"},
-          {"can", Json::array()},
-          {"data",
-           {{"team", false},
-            {"due", "2027-01-20 17:00"},
-            {"rubric", Json::array({{{"criterion", "Structure"},
-                                     {"strong", "Carries a person"},
-                                     {"developing", "Carries a bag"},
-                                     {"beginning", "Stands alone"}}})}}}};
-}
 
 class Album : public ::testing::Test {
  protected:
@@ -64,17 +44,7 @@ class Album : public ::testing::Test {
     service = new SignInService(*server);
     wire = new WireRoutes(*server);
     album = new AlbumRoutes(*server, kCourse, kTitle, kBriefId);
-    wire->set_thing(kCourse, kBriefId, brief_thing());
-    wire->set_course(kCourse, {{"title", kTitle},
-                               {"role", "student"},
-                               {"things", Json::array({{{"id", kBriefId},
-                                                        {"kind", "brief"},
-                                                        {"kindName", "Brief"},
-                                                        {"title", kBrief},
-                                                        {"state", "open"},
-                                                        {"stateName", "Open"},
-                                                        {"by", "Asha Rao"}}})},
-                               {"stream", Json::array()}});
+    album->put_brief_on(*wire);
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
@@ -138,7 +108,10 @@ TEST_F(Album, ATakeKeptIsPinnedAndComparedInTheAlbumReachedFromTheCoursePage) {
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-take=moment-mkept1]"));
   ASSERT_TRUE(wait_for("return document.querySelector('[data-current]')?.dataset.current === 'moment-mkept1';"));
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=pin]"));
-  ASSERT_TRUE(wait_text("[data-album=said]", "Pinned to the wall.")) << page_text();
+  // The pin dialog starts on the album's brief, on the wall, titled as the take.
+  ASSERT_TRUE(wait_for("return document.querySelector('.lk-pin [data-look=brief]')?.value === '3';")) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".lk-pin [data-look=pin]"));
+  ASSERT_TRUE(wait_text(".lk-pin [data-look=said]", "Pinned for the studio walk.")) << page_text();
   auto posts = album->posts();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].path, std::string("/v1/courses/") + kCourse + "/pins");
@@ -147,30 +120,32 @@ TEST_F(Album, ATakeKeptIsPinnedAndComparedInTheAlbumReachedFromTheCoursePage) {
   EXPECT_EQ(posts[0].body.value("source", ""), "moment-mkept1");
   EXPECT_GT(posts[0].body.value("picture", "").size(), 100u);
   screenshot("album-pinned");
+  ASSERT_TRUE(press_in(".lk-pin button", "Close"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('.lk-pin');"));
 
   // Ask for a look at the kept take: the question written in the studio bar, one teacher ticked, the look posted.
   constexpr const char* kLook = "Does the bend read from the side";
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=look]"));
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('.al-look fieldset input').length === 2;")) << page_text();
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=bar-album-look] button"));
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('.lk-ask fieldset input').length === 2;")) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-look-words=look-question] button"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.sbar-field');"));
   ASSERT_TRUE(kelm::testing::click_element(*run, ".sbar-field"));
   kelm::testing::type_text(*run, kLook);
   ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field').value === " + Json(kLook).dump() + ";"));
   kelm::testing::press_key(*run, XK_Return);
-  ASSERT_TRUE(wait_text("[data-album=bar-album-look] q", kLook)) << page_text();
-  ASSERT_TRUE(kelm::testing::click_element(*run, ".al-look fieldset input"));
-  ASSERT_TRUE(wait_for("return !document.querySelector('[data-album=look-send]').disabled;"));
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=look-send]"));
-  ASSERT_TRUE(wait_text(".al-look [role=status]", "Asked 1 person.")) << page_text();
+  ASSERT_TRUE(wait_text("[data-look-words=look-question] q", kLook)) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".lk-ask fieldset input"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-look=send]').disabled;"));
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-look=send]"));
+  ASSERT_TRUE(wait_text(".lk-ask [role=status]", "Asked 1 person.")) << page_text();
   posts = album->posts();
   ASSERT_EQ(posts.size(), 2u);
   EXPECT_EQ(posts[1].path, std::string("/v1/courses/") + kCourse + "/looks");
   EXPECT_EQ(posts[1].body.value("question", ""), kLook);
   EXPECT_EQ(posts[1].body["asked"], Json::array({"asha"}));
   screenshot("album-look");
-  ASSERT_TRUE(press_in(".al-look button", "Close"));
-  ASSERT_TRUE(wait_for("return !document.querySelector('.al-look');"));
+  ASSERT_TRUE(press_in(".lk-ask button", "Close"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('.lk-ask');"));
 
   // Take 2 compared with Take 1: the versions screen of the course's Easel picture, its two saves side by side.
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-take=easel-e2e2e2e2e2e2]"));

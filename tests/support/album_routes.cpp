@@ -5,6 +5,7 @@
 #include "platform/crypto.h"
 #include "support/answers.h"
 #include "support/signin_service.h"
+#include "support/wire_routes.h"
 
 using nlohmann::json;
 
@@ -107,9 +108,40 @@ std::optional<CourseServer::Answer> AlbumRoutes::pins(const CourseServer::Seen& 
                                               {"id", "p1"},
                                               {"title", "Hinge study"},
                                               {"at", iso_days_ago(2)},
-                                              {"brief", {{"id", brief_}, {"title", "Stool in bent plywood"}}},
+                                              {"brief", {{"id", brief_}, {"title", kBriefTitle}}},
                                               {"marks", 1}}})}});
   if (path == pin + "/picture") return reply(200, picture("#f08c00"));
   if (path == pin) return reply(200, {{"sheet", markup_sheet()}});
   return reply(404, {{"error", "not-found"}});
+}
+
+void AlbumRoutes::put_brief_on(WireRoutes& wire) const {
+  wire.set_thing(course_, brief_,
+                 {{"id", brief_},
+                  {"kind", "brief"},
+                  {"kindName", "Brief"},
+                  {"title", kBriefTitle},
+                  {"body", "Bend one sheet into a stool.\n\nShow how the hinge carries the weight."},
+                  {"state", "open"},
+                  {"stateName", "Open"},
+                  {"by", "Asha Rao"},
+                  {"role", "student"},
+                  {"can", json::array()},
+                  {"data",
+                   {{"team", false},
+                    {"due", "2027-01-20 17:00"},
+                    {"rubric", json::array({{{"criterion", "Structure"},
+                                             {"strong", "Carries a person"},
+                                             {"developing", "Carries a bag"},
+                                             {"beginning", "Stands alone"}}})}}}});
+  wire.set_course(course_, {{"title", title_},
+                            {"role", "student"},
+                            {"things", json::array({{{"id", brief_},
+                                                     {"kind", "brief"},
+                                                     {"kindName", "Brief"},
+                                                     {"title", kBriefTitle},
+                                                     {"state", "open"},
+                                                     {"stateName", "Open"},
+                                                     {"by", "Asha Rao"}}})},
+                            {"stream", json::array()}});
 }

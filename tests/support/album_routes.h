@@ -10,6 +10,8 @@
 
 #include "support/course_server.h"
 
+class WireRoutes;
+
 class AlbumRoutes {
  public:
   AlbumRoutes(CourseServer& server, std::string course, std::string title, int brief);
@@ -19,6 +21,11 @@ class AlbumRoutes {
     nlohmann::json body;
   };
   std::vector<Post> posts() const;
+
+  // The brief's title, and the brief put on the course's wire: the course's page lists it, and it opens with its
+  // text, due date and rubric.
+  static constexpr const char* kBriefTitle = "Stool in bent plywood";
+  void put_brief_on(WireRoutes& wire) const;
 
  private:
   std::optional<CourseServer::Answer> courses(const CourseServer::Seen& s);

@@ -13,6 +13,8 @@ import { PHC_HI } from './phoneCapture';
 // Vector mode and the Markup screen
 import { VECTOR_HI } from './vector';
 import { MARKUP_HI } from './markup';
+// Looks and pin-ups
+import { LOOKS_HI } from './looks';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2893,4 +2895,5 @@ export const HI: Record<string, string> = {
   // Vector mode and the Markup screen
   ...VECTOR_HI,
   ...MARKUP_HI,
+  ...LOOKS_HI,
 };

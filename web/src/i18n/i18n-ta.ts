@@ -13,6 +13,8 @@ import { PHC_TA } from './phoneCapture';
 // Vector mode and the Markup screen
 import { VECTOR_TA } from './vector';
 import { MARKUP_TA } from './markup';
+// Looks and pin-ups
+import { LOOKS_TA } from './looks';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2890,4 +2892,5 @@ export const TA: Record<string, string> = {
   // Vector mode and the Markup screen
   ...VECTOR_TA,
   ...MARKUP_TA,
+  ...LOOKS_TA,
 };

@@ -13,6 +13,8 @@ import { PHC_TE } from './phoneCapture';
 // Vector mode and the Markup screen
 import { VECTOR_TE } from './vector';
 import { MARKUP_TE } from './markup';
+// Looks and pin-ups
+import { LOOKS_TE } from './looks';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2890,4 +2892,5 @@ export const TE: Record<string, string> = {
   // Vector mode and the Markup screen
   ...VECTOR_TE,
   ...MARKUP_TE,
+  ...LOOKS_TE,
 };

@@ -4,3 +4,6 @@ export { activities, activityCalls, pollWhileVisible } from './api';
 export { ActivityStart, ActivityBands, LearnerActivities, CharrettePanel, CharretteChip, RunningCharrettes, ActivityHost } from './Start';
 export { useActivity, usePlay, readPlay, resetPlay, LIVE_POLL_MS, QUIET_POLL_MS } from './hooks';
 export { KolamBoard } from './Canvases';
+// The running charrette of a course and a clock by the second, for screens that pin to it
+export { useCharrette } from './Start';
+export { useSecondClock } from './hooks';

@@ -10,6 +10,8 @@ import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { loadCanvas, measurePicture, newId, parseScene, useDark, type CanvasHandle, type Picture, type Scene, type SheetElement, type SheetFile } from '../Easel';
 import { LessonDraft } from '../AskPanel';
+import { AskLook, PinDialog, type CharrettePin, type Prepared } from '../Looks';
+import { activities, charretteLeft, clockText, useCharrette, useSecondClock } from '../Activities';
 import { aiMarks, baseImage, findBase, firstLayers, isAiAuthor, keptElements, layerOf, lockAll, lockOthers, markKey, newSheetId, paperSheet, readLayers, topSheet, type AiMarkup, type TraceLayer } from './sheet';
 
 const Canvas = lazy(() => loadCanvas());
@@ -28,6 +30,8 @@ export interface MarkupProps {
   source?: string | null;
   ai?: AiMarkup | null;
   teaches?: boolean;
+  /** Opens the ask-for-a-look ("look") or the pin dialog (any other) once the sheet is loaded. */
+  intent?: string | null;
   close(): void;
   sendToEasel?(picture: Picture): void;
   openPage?(url: string): void;
@@ -82,6 +86,7 @@ export function Markup(props: MarkupProps) {
   const [message, setMessage] = useState('');
   const [asking, setAsking] = useState(false);
   const [drafting, setDrafting] = useState(false);
+  const [dialog, setDialog] = useState<{ kind: 'look' | 'pin'; warning?: string; charrette?: CharrettePin; title?: string } | null>(null);
   const canvas = useRef<CanvasHandle | null>(null);
   const aside = useRef<SheetElement[]>([]);
   const layersNow = useRef<TraceLayer[]>([]);
@@ -116,14 +121,16 @@ export function Markup(props: MarkupProps) {
     setLayers(next);
   };
 
-  const save = useCallback(async () => {
+  const save = useCallback(async (): Promise<string | undefined> => {
     const c = canvas.current;
     if (!c || !layersNow.current.length) return;
     const all = [...(c.api.getSceneElements() as unknown as SheetElement[]), ...aside.current];
     const kept = keptElements(all, layersNow.current, user);
     if (!kept) return;
-    await saveEasel(user, markKey(room, tool), c.serialise(kept));
+    const text = c.serialise(kept);
+    await saveEasel(user, markKey(room, tool), text);
     changed.current = false;
+    return text;
   }, [user, room, tool]);
 
   useEffect(() => {
@@ -185,6 +192,26 @@ export function Markup(props: MarkupProps) {
   };
 
   const source = opened?.source ?? '';
+
+  // The pin and the look send the sheet as kept, with its picture.
+  const prepare = async (): Promise<Prepared> => {
+    const sheet = (await save()) ?? '';
+    return { picture: await picture(), sheet };
+  };
+  const nothingDrawn = () => !(canvas.current?.api.getSceneElements() ?? []).some((e) => !e.locked);
+  const openPin = () => setDialog({ kind: 'pin', warning: nothingDrawn() ? translate('looks.mkNothing') : undefined });
+
+  // With an intent the dialog opens as soon as the sheet is on the canvas.
+  const intended = useRef(false);
+  const ready = !!opened;
+  useEffect(() => {
+    if (!ready || intended.current || !props.intent) return;
+    intended.current = true;
+    const t = setTimeout(() => (props.intent === 'look' ? setDialog({ kind: 'look' }) : openPin()), 0);
+    return () => clearTimeout(t);
+    // Runs once the sheet is ready.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready]);
   const goBack = (url: string) => void keepThen(() => {
     close();
     openPage?.(url);
@@ -253,6 +280,13 @@ export function Markup(props: MarkupProps) {
             {translate('mk.back')}
           </button>
         )}
+        <button type="button" className="pane-btn" data-act="pin" disabled={busy || !opened} onClick={openPin}>
+          {translate('looks.mkPin')}
+        </button>
+        <button type="button" className="pane-btn" data-act="look" disabled={busy || !opened} onClick={() => setDialog({ kind: 'look' })}>
+          {translate('looks.mkAsk')}
+        </button>
+        {!teaches && <CharretteButton slug={room} disabled={busy || !opened} open={(charrette) => setDialog({ kind: 'pin', charrette, title: [...charrette.title].slice(0, 80).join('') })} />}
         {teaches && (
           <button type="button" className="pane-btn" disabled={busy || !opened} onClick={() => setDrafting(true)}>
             {translate('ld.button')}
@@ -316,6 +350,10 @@ export function Markup(props: MarkupProps) {
           </aside>
         )}
       </div>
+      {dialog?.kind === 'look' && <AskLook course={room} tool={toolName} source={source || null} prepare={prepare} close={() => setDialog(null)} />}
+      {dialog?.kind === 'pin' && (
+        <PinDialog course={room} tool={toolName} source={source || null} title={dialog.title} charrette={dialog.charrette} warning={dialog.warning} prepare={prepare} close={() => setDialog(null)} />
+      )}
       {drafting && (
         <LessonDraft
           slug={room}
@@ -329,5 +367,20 @@ export function Markup(props: MarkupProps) {
         />
       )}
     </div>
+  );
+}
+
+/** "Pin your sheet · {left} left" while the course's charrette runs. */
+function CharretteButton({ slug, disabled, open }: { slug: string; disabled: boolean; open: (c: CharrettePin) => void }) {
+  const { charrette } = useCharrette(slug);
+  const now = useSecondClock(!!charrette);
+  if (!charrette) return null;
+  const left = charretteLeft(charrette, now, activities.get(slug)?.skew ?? 0);
+  if (left <= 0) return null;
+  // The live state names a charrette by its brief and end; the end stands for its id.
+  return (
+    <button type="button" className="pane-btn" data-act="charrette-pin" disabled={disabled} onClick={() => open({ id: String(charrette.end), title: charrette.brief })}>
+      {translate('r2.char.pinLeft', { left: clockText(left) })}
+    </button>
   );
 }

@@ -4,9 +4,11 @@ import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import type { Pin, WallCourse } from './pins';
 import { WallView, WalkView } from '../walk';
+import { LookSheet } from '../Looks';
 
 export interface Look {
   owner?: string;
+  course?: string;
   id?: string;
   question?: string;
   byName?: string;
@@ -27,6 +29,14 @@ export function LiveLayer({ layer, picture, close }: { layer: Layer; picture?: s
   // The walk and the wall are screens of their own, reading the course's pins from the server.
   if (layer.kind === 'walk') return <WalkView course={layer.course.slug} courseTitle={layer.course.title} close={close} />;
   if (layer.kind === 'wall') return <WallView course={layer.course.slug} courseTitle={layer.course.title} close={close} />;
+  // A pin, or a look that names its course, opens as its look sheet; an older look without one keeps its summary.
+  const ref = layer.kind === 'pin' ? layer.pin : layer.look;
+  if (ref.owner && ref.course && ref.id)
+    return (
+      <section className="pl-layer v3-page" role="region" aria-label={layer.kind === 'pin' ? layer.pin.title : (layer.look.question ?? '').split('\n')[0]}>
+        <LookSheet kind={layer.kind} owner={ref.owner} course={ref.course} id={ref.id} close={close} />
+      </section>
+    );
   return <SheetLayer layer={layer} picture={picture} close={close} />;
 }
 

@@ -14,8 +14,9 @@ import { loadProof } from '../LessonRoom';
 import { pinPath, readPins } from '../Places';
 import { offerHandin } from '../Wire';
 import { takeIntoEasel } from '../MomentsAndTrash';
-import { useBarKeep, useBarOverDialogs, type Receipt } from '../StudioBar';
+import { useBarKeep, type Receipt } from '../StudioBar';
 import { VersionsScreen } from '../Versions';
+import { AskLook, PinDialog, type Prepared } from '../Looks';
 import { readIdeas } from '../walk';
 import {
   albumTakes,
@@ -34,6 +35,7 @@ import {
   keptNote,
   momentTitle,
   portfolioHandover,
+  takeTool,
   wallPin,
   type AsideIdea,
   type Destination,
@@ -99,7 +101,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
   const [keeping, setKeeping] = useState(false);
   const [comparing, setComparing] = useState<{ path?: string } | null>(props.compare ? {} : null);
   const [asking, setAsking] = useState<Take | null>(null);
-  const [said, setSaid] = useState<{ text: string; ok: boolean } | null>(null);
+  const [pinning, setPinning] = useState<Take | null>(null);
   const [ideas, setIdeas] = useState<AsideIdea[]>([]);
 
   useEffect(() => {
@@ -251,18 +253,16 @@ export function BriefAlbum(props: BriefAlbumProps) {
     const url = await pictureOf(t);
     return !url || url.startsWith('data:image/jpeg') ? url : ((await packPicture(url, 0.88, false)) ?? '');
   };
-  const pin = async (t: Take) => {
-    setSaid(null);
-    const body = wallPin(t, await jpegOf(t), { id: thing, title: str(brief.title) });
-    if (!body) return setSaid({ text: translate('bf.noPicture'), ok: false });
-    try {
-      await call(`/v1/courses/${encodeURIComponent(slug)}/pins`, { method: 'POST', body });
-      window.dispatchEvent(new Event('kelm-pins-changed'));
-      setSaid({ text: translate('bf.pinned'), ok: true });
-    } catch (e) {
-      setSaid({ text: failure(e), ok: false });
-    }
-  };
+  // What the Looks dialogs send of a take: its JPEG and, as the tool and source, where the take came from.
+  const lookOf = (t: Take) => ({
+    tool: takeTool(t),
+    source: t.key,
+    prepare: async (): Promise<Prepared> => {
+      const picture = await jpegOf(t);
+      if (!wallPin(t, picture, { id: '', title: '' })) throw new Error(translate('bf.noPicture'));
+      return { picture, sheet: '' };
+    },
+  });
   if (choosing)
     return <Choose slug={slug} thing={thing} user={user ?? ''} takes={takes} otherPins={otherPins} byKey={byKey} thumbs={thumbs.current} dests={dests} jury={jury} due={str(brief.due ?? rec(brief.data).due)} kindWord={kindWord} when={when} ask={ask} close={() => setChoosing(false)} />;
   if (comparing) return <VersionsScreen room={slug} firstPath={comparing.path} project={courseTitle} backLabel={str(brief.title)} close={() => setComparing(null)} />;
@@ -363,7 +363,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
                   </button>
                 )}
                 {shown.kind !== 'pin' && (
-                  <button type="button" className="pane-btn" data-album="pin" onClick={() => void pin(shown)}>
+                  <button type="button" className="pane-btn" data-album="pin" onClick={() => setPinning(shown)}>
                     {crit ? translate('bf.pinCrit', { when: new Date(crit).toLocaleDateString() }) : translate('bf.pinWall')}
                   </button>
                 )}
@@ -371,11 +371,6 @@ export function BriefAlbum(props: BriefAlbumProps) {
                   {translate('bf.askLook')}
                 </button>
               </div>
-              {said && (
-                <p className={`v3-said${said.ok ? '' : ' is-err'}`} role={said.ok ? 'status' : 'alert'} data-album="said">
-                  {said.text}
-                </p>
-              )}
             </article>
           )}
           {ideas.length > 0 && (
@@ -421,12 +416,12 @@ export function BriefAlbum(props: BriefAlbumProps) {
       )}
       {tab === 'brief' && <BriefTab brief={brief} jury={jury} openPage={briefPage} />}
       {keeping && <KeepDialog slug={slug} close={() => setKeeping(false)} />}
-      {asking && <AskLook slug={slug} take={asking} picture={() => jpegOf(asking)} close={() => setAsking(null)} call={call} />}
+      {asking && <AskLook course={slug} {...lookOf(asking)} close={() => setAsking(null)} call={call} />}
+      {pinning && <PinDialog course={slug} {...lookOf(pinning)} title={pinning.title.slice(0, 160)} brief={{ id: thing, title: str(brief.title) }} wall close={() => setPinning(null)} call={call} />}
     </section>
   );
 }
 
-const failure = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '').replace(/ \(\d{3}\)$/, '');
 
 /** The brief: its state and author, its text, the facts, the rubric and what happened. */
 function BriefTab({ brief, jury, openPage }: { brief: Rec; jury: Rec | null; openPage: () => void }) {
@@ -532,78 +527,6 @@ function BarWords({ id, label, words, setWords, limit }: { id: string; label: st
         {translate(words ? 'bf.barChange' : 'bf.barWrite')}
       </button>
     </div>
-  );
-}
-
-/** "Ask for a look": the take's picture and a question, to the course's teachers and classmates the person ticks. */
-function AskLook({ slug, take, picture, close, call }: { slug: string; take: Take; picture: () => Promise<string>; close: () => void; call: Api }) {
-  useBarOverDialogs();
-  const [people, setPeople] = useState<{ teachers: Rec[]; students: Rec[] } | null>(null);
-  const [asked, setAsked] = useState<string[]>([]);
-  const [question, setQuestion] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [said, setSaid] = useState<{ text: string; ok: boolean } | null>(null);
-  useEffect(() => {
-    call(`/v1/courses/${encodeURIComponent(slug)}/people`).then(
-      (r) => setPeople({ teachers: list(rec(r).instructors), students: list(rec(r).students) }),
-      (e: unknown) => (setPeople({ teachers: [], students: [] }), setSaid({ text: failure(e), ok: false })),
-    );
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [slug]);
-  const send = async () => {
-    setBusy(true);
-    setSaid(null);
-    const body = wallPin(take, await picture(), { id: '', title: '' });
-    if (!body) {
-      setBusy(false);
-      return setSaid({ text: translate('bf.noPicture'), ok: false });
-    }
-    try {
-      await call(`/v1/courses/${encodeURIComponent(slug)}/looks`, { method: 'POST', body: { question, picture: body.picture, sheet: '', tool: body.tool, source: take.key, asked } });
-      window.dispatchEvent(new Event('kelm-looks-changed'));
-      setSaid({ text: translateCount('bf.lookSent', asked.length, { n: asked.length }), ok: true });
-    } catch (e) {
-      setSaid({ text: failure(e), ok: false });
-      setBusy(false);
-    }
-  };
-  const group = (label: string, rows: Rec[]) =>
-    rows.length > 0 && (
-      <fieldset>
-        <legend>{translate(label)}</legend>
-        {rows.map((p) => (
-          <label key={str(p.username)} className="trail-check">
-            <input type="checkbox" disabled={busy} checked={asked.includes(str(p.username))} onChange={(e) => setAsked(e.target.checked ? [...asked, str(p.username)] : asked.filter((u) => u !== str(p.username)))} /> {str(p.name) || str(p.username)}
-          </label>
-        ))}
-      </fieldset>
-    );
-  return (
-    <Dialog title={translate('bf.askLook')} className="al-look">
-      <p className="set-note">
-        {translate('al.takeN', { n: take.n })} · {take.title}
-      </p>
-      <BarWords id="album-look" label="bf.lookQuestion" words={question} setWords={setQuestion} limit={1000} />
-      {!people ? <Loading /> : people.teachers.length + people.students.length === 0 ? <p>{translate('bf.lookNobody')}</p> : (
-        <>
-          {group('bf.lookTeachers', people.teachers)}
-          {group('bf.lookClassmates', people.students)}
-        </>
-      )}
-      {said && (
-        <p className={`v3-said${said.ok ? '' : ' is-err'}`} role={said.ok ? 'status' : 'alert'}>
-          {said.text}
-        </p>
-      )}
-      <DialogFoot>
-        <button type="button" className="pane-btn" data-dismiss onClick={close}>
-          {translate('reel.close')}
-        </button>
-        <button type="button" className="primary" data-album="look-send" disabled={busy || !question.trim() || asked.length === 0} onClick={() => void send()}>
-          {translateCount('bf.lookSend', asked.length, { n: asked.length })}
-        </button>
-      </DialogFoot>
-    </Dialog>
   );
 }
 

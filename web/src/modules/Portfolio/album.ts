@@ -143,10 +143,13 @@ export function critAhead(when: unknown, now: number): number | null {
 }
 
 /** The body that pins a take to the class wall; null when the take has no picture (`bf.noPicture`). */
+/** The tool a take is sent as: the Easel for Easel saves, else the album. */
+export const takeTool = (take: Pick<Take, 'kind'>) => (take.kind === 'easel' ? 'easel' : 'album');
+
 export function wallPin(take: Take, picture: string, brief: { id: string; title: string }): Record<string, unknown> | null {
   const m = /^data:image\/[a-z+.-]+;base64,(.+)$/i.exec(picture);
   if (!m) return null;
-  return { title: take.title.slice(0, 160), picture: m[1], sheet: '', tool: take.kind === 'easel' ? 'easel' : 'album', source: take.key, wall: true, brief };
+  return { title: take.title.slice(0, 160), picture: m[1], sheet: '', tool: takeTool(take), source: take.key, wall: true, brief };
 }
 
 export interface RubricRow {

@@ -1,12 +1,13 @@
-// The studio walk: a teacher goes desk to desk through a course's pinned pieces, one at a time, with the previous and
-// next buttons or Alt+Left / Alt+Right; at either end a move does nothing, and Escape closes the walk.
+// The studio walk: a teacher goes desk to desk through a course's pinned pieces, one at a time, each open as the pin's
+// look sheet to mark up, with the previous and next buttons or Alt+Left / Alt+Right; at either end a move does
+// nothing, and Escape closes the walk. Leaving a desk with markup not kept asks first.
 import './wall.css';
-import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { api } from '../../frame/apiCore';
 import { Empty, Loading } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
-import { PictureShelf, readWall, type WallItem } from './wall';
-import { looksError } from './WallView';
+import { readWall, wallKey, type WallItem } from './wall';
+import { looksError, LookSheet } from '../Looks';
 
 /** The desk after a move by `step`, staying put at either end. */
 export const moveDesk = (at: number, step: number, count: number) => Math.min(Math.max(at + step, 0), Math.max(count - 1, 0));
@@ -15,11 +16,9 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
   const [pins, setPins] = useState<WallItem[] | null>(null);
   const [error, setError] = useState('');
   const [at, setAt] = useState(0);
-  const [shelf] = useState(() => new PictureShelf());
-  useSyncExternalStore(
-    useCallback((fn: () => void) => shelf.subscribe(fn), [shelf]),
-    () => shelf.version,
-  );
+  // A move or the close waiting for the person to leave unkept markup.
+  const [asking, setAsking] = useState<(() => void) | null>(null);
+  const unkept = useRef(false);
 
   useEffect(() => {
     let on = true;
@@ -32,30 +31,55 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
 
   const count = pins?.length ?? 0;
   const desk = pins?.[at];
-  useEffect(() => {
-    if (pins && desk) shelf.want([desk, ...pins.slice(at + 1, at + 2)]);
-  }, [pins, desk, at, shelf]);
+
+  const leaveThen = useCallback((then: () => void) => (unkept.current ? setAsking(() => then) : then()), []);
+  const move = useCallback(
+    (step: number) => {
+      if (moveDesk(at, step, count) === at) return;
+      leaveThen(() => {
+        unkept.current = false;
+        setAt((a) => moveDesk(a, step, count));
+      });
+    },
+    [at, count, leaveThen],
+  );
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const t = e.target as HTMLElement | null;
-      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.closest?.('[role=dialog]'))) return;
+      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable || t.closest?.('[role=dialog],[role=alertdialog]'))) return;
       if (e.altKey && (e.key === 'ArrowLeft' || e.key === 'ArrowRight')) {
         e.preventDefault();
-        setAt((a) => moveDesk(a, e.key === 'ArrowLeft' ? -1 : 1, count));
-      } else if (e.key === 'Escape') close();
+        move(e.key === 'ArrowLeft' ? -1 : 1);
+      } else if (e.key === 'Escape' && !asking) leaveThen(close);
     };
+    const onLeave = () => leaveThen(close);
     window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [count, close]);
+    window.addEventListener('kelm-walk-leave', onLeave);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('kelm-walk-leave', onLeave);
+    };
+  }, [move, close, leaveThen, asking]);
 
   return (
     <section className="walk v3-page" aria-label={translate('walk.title', { course: courseTitle })} data-walk={course}>
-      <button type="button" className="link" onClick={close}>
+      <button type="button" className="link" onClick={() => leaveThen(close)}>
         ‹ {translate('pl.live')}
       </button>
       <h1>{translate('walk.title', { course: courseTitle })}</h1>
       {error && <p role="alert">{error}</p>}
+      {asking && (
+        <div className="lk-leave" role="alertdialog" aria-label={translate('walk.unkept')}>
+          <p>{translate('walk.unkept')}</p>
+          <button type="button" className="pane-btn" data-walk-leave onClick={() => (setAsking(null), asking())}>
+            {translate('walk.leave')}
+          </button>
+          <button type="button" className="pane-btn" onClick={() => setAsking(null)}>
+            {translate('mk.keepDrawing')}
+          </button>
+        </div>
+      )}
       {pins === null ? (
         <Loading />
       ) : !desk ? (
@@ -63,20 +87,29 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
       ) : (
         <>
           <div className="walk-nav">
-            <button type="button" className="pane-btn" disabled={at === 0} onClick={() => setAt((a) => moveDesk(a, -1, count))}>
+            <button type="button" className="pane-btn" disabled={at === 0} onClick={() => move(-1)}>
               ‹ {translate('crm.walk.prev')}
             </button>
             <span>{translate('crm.walk.desk', { n: at + 1, of: count })}</span>
-            <button type="button" className="pane-btn" disabled={at >= count - 1} onClick={() => setAt((a) => moveDesk(a, 1, count))}>
+            <button type="button" className="pane-btn" disabled={at >= count - 1} onClick={() => move(1)}>
               {translate('crm.walk.next')} ›
             </button>
           </div>
           <figure className="walk-desk" data-desk={desk.id}>
-            {shelf.picture(desk) ? <img src={shelf.picture(desk)} alt="" /> : <span className="wall-cover" />}
             <figcaption>
               <b>{desk.title}</b> · {desk.byName || desk.owner}
             </figcaption>
           </figure>
+          {desk.kind === 'pin' && (
+            <LookSheet
+              key={wallKey(desk)}
+              kind="pin"
+              owner={desk.owner}
+              course={desk.course}
+              id={desk.id}
+              onUnkept={(u) => (unkept.current = u)}
+            />
+          )}
         </>
       )}
     </section>

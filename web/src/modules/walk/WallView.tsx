@@ -5,23 +5,19 @@ import { memo, useCallback, useEffect, useRef, useState, useSyncExternalStore } 
 import { api } from '../../frame/apiCore';
 import { Empty, Loading } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
+import { looksError } from '../Looks';
 import { isNew, PictureShelf, readSeen, readWall, seenKey, wallKey, writeSeen, type WallItem } from './wall';
 
 export const WALL_REFRESH_MS = 15_000;
+
+// The error words are the Looks module's; the wall's callers have always found them here.
+export { looksError };
 
 export interface Charrette {
   id: string;
   title?: string;
   /** When it ends (milliseconds); absent when not timed. */
   endsAt?: number;
-}
-
-/** Error words of the looks screens: sign in again, start the project first, or the failure's own text. */
-export function looksError(e: unknown): string {
-  const text = (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
-  if (String(e) === 'signed-out' || text === 'signed-out') return translate('look.signedOut');
-  if (text.includes('needsProject') || text.includes('Start your project')) return translate('look.needsProject');
-  return text.replace(/\s*\(\d{3}\)$/, '');
 }
 
 /** Time left as [h:]mm:ss. */
