@@ -2,7 +2,7 @@
 // and its captions. The crit's state lives on the course server; the room polls it and sends actions through it.
 import './critRoom.css';
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { confirmDialog, Empty, LiveDot, studioStore } from '../../frame/kit3';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { invoke } from '../../platform';
@@ -10,7 +10,26 @@ import { newOutboxItem, putInOutbox, takeFromOutbox } from '../../frame/outbox';
 import { keepNote, personMoments } from '../MomentsAndTrash';
 import { momentId } from '../LessonRoom';
 import { PictureShelf, readWall, type WallItem } from '../walk';
-import { DEFAULT_MEDIA_SERVICES, critAddress, critTiming, maySend, noteRefusal, ordinal, roomState, startOrder, type CritState, type RoomState } from './rules';
+import {
+  DEFAULT_MEDIA_SERVICES,
+  callPresenter,
+  critAddress,
+  critIdOf,
+  critTiming,
+  hasFloor,
+  maySend,
+  noteRefusal,
+  ordinal,
+  readFloor,
+  roomState,
+  stageShows,
+  startOrder,
+  tiles,
+  everyoneInCall,
+  type CritState,
+  type Participant,
+  type RoomState,
+} from './rules';
 import { useCritSession } from './useCritSession';
 import { CallMachine, openDevices, webViewCarriesCalls, type CallDeps } from './call';
 import { CaptionReader } from './captionReader';
@@ -271,6 +290,26 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
     if (await act('ask', fields)) setQuestion('');
   };
 
+  // A raised hand gets the floor of the call when one is in it, else is let speak in the room.
+  const inCall = callView.state === 'in' || callView.state === 'reconnecting';
+  const [floorBusy, setFloorBusy] = useState(false);
+  const letSpeak = async (who: string | number) => {
+    if (!inCall) return void act('lower', { who });
+    if (floorBusy || !may('lower')) return;
+    setFloorBusy(true);
+    try {
+      const floor = readFloor(await api(`${address}/floor`, { method: 'POST', body: { who, on: true } }));
+      if (floor) call.setFloor(floor);
+    } catch (e) {
+      setSaid({ text: errorText(e).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '') });
+    } finally {
+      setFloorBusy(false);
+    }
+  };
+  const callTiles = callView.ticket && inCall ? tiles(callView.people, callView.ticket) : [];
+  const stage = callView.ticket && inCall ? stageShows(callView.people, callPresenter(callView.people, callView.ticket), !!shown) : ({ show: 'piece' } as const);
+  const stageName = stage.show === 'piece' ? '' : (callView.people.find((p) => p.identity === stage.identity)?.name ?? '');
+
   const tabs: Tab[] = ['order', 'captions', 'questions', 'people', jury ? 'notes' : 'caught'];
   const tabLabel: Record<Tab, string> = {
     order: translate('crm.tab.order'),
@@ -308,6 +347,12 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
           ) : (
             <Empty>{translate('crit.nobodyYet')}</Empty>
           )}
+          {stage.show !== 'piece' && (
+            <p className="crm-stage-note" data-stage={stage.show}>
+              {translate(stage.show === 'screen' ? 'crm.stage.screen' : 'crm.stage.camera', { name: first(stageName) })}
+            </p>
+          )}
+          {callTiles.length > 0 && callView.ticket && <CallTiles people={callTiles} floor={callView.floor} order={callView.ticket.order} />}
           {ccOn && lines.length > 0 && <p className="crm-caption-over">{lines[lines.length - 1]!.text}</p>}
 
           <div className="crm-actions">
@@ -468,14 +513,26 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
                 {can('staff') && room !== 'ended' && (state?.hands ?? []).length > 0 && (
                   <ul className="crm-list">
                     {(state?.hands ?? []).map((h) => (
-                      <li key={String(h.id)}>
+                      <li key={String(h.id)} data-hand={String(h.id)}>
                         {h.name}{' '}
-                        <button type="button" className="pane-btn" onClick={() => void act('lower', { who: h.id })}>
-                          {translate('crm.letSpeak', { name: first(h.name) })}
-                        </button>
+                        {inCall && hasFloor(callView.floor, h.id) ? (
+                          <button type="button" className="pane-btn" data-act="floor-done" onClick={() => void act('lower', { who: h.id })}>
+                            {translate('call10.floorDone', { name: first(h.name) })}
+                          </button>
+                        ) : (
+                          <button type="button" className="pane-btn" data-act={inCall ? 'floor' : 'lower'} disabled={floorBusy} onClick={() => void letSpeak(h.id)}>
+                            {translate('crm.letSpeak', { name: first(h.name) })}
+                          </button>
+                        )}
                       </li>
                     ))}
                   </ul>
+                )}
+                {inCall && callView.people.length > 0 && callView.ticket && (
+                  <>
+                    <h3 className="set-label">{translate('crm.inCall')}</h3>
+                    <CallTiles people={everyoneInCall(callView.people, callView.ticket)} floor={callView.floor} order={callView.ticket.order} list />
+                  </>
                 )}
                 {state?.hand && <p>{translate('crit10.yourHand')}</p>}
                 {(wall ?? []).length === 0 ? (
@@ -636,6 +693,30 @@ function Questions(p: {
         </div>
       )}
     </>
+  );
+}
+
+/** The call's tiles (or, in the People tab, its list): each person with their part and what they send. */
+function CallTiles({ people, floor, order, list }: { people: Participant[]; floor: string[]; order: { identity: string; id: string }[]; list?: boolean }) {
+  return (
+    <ul className={list ? 'crm-list crm-in-call' : 'crm-tiles'}>
+      {people.map((p) => {
+        const id = critIdOf({ order }, p.identity);
+        const states = [
+          id && hasFloor(floor, id) ? 'crm.tile.floor' : '',
+          p.microphone ? 'crm.tile.mic' : 'crm.tile.muted',
+          p.camera ? 'crm.tile.camera' : '',
+          p.screen ? 'crm.tile.screen' : '',
+        ].filter(Boolean);
+        return (
+          <li key={p.identity} className="crm-tile" data-tile={p.identity} data-part={p.part}>
+            <b>{p.name || p.identity}</b>
+            <small> · {translate(`crm.part.${p.part}`)}</small>
+            <small className="crm-tile-states"> · {states.map((k) => translate(k)).join(' · ')}</small>
+          </li>
+        );
+      })}
+    </ul>
   );
 }
 
