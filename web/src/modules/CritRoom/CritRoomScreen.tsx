@@ -66,7 +66,11 @@ export function statusLine(room: RoomState, s: CritState | null, item: CritItem,
   return translate(s?.held ? 'crit10.heldLine' : 'crit10.runningLine', { name: who });
 }
 
-export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () => void }) {
+/** The media this room's call is carried by: this web view's own unless another is given. */
+export type CallMedia = Pick<CallDeps, 'canCarry' | 'devices' | 'connect'>;
+const WEB_VIEW_MEDIA: CallMedia = { canCarry: webViewCarriesCalls, devices: openDevices, connect: () => Promise.reject(new Error('no media client')) };
+
+export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item: CritItem; onLeave: () => void; media?: CallMedia }) {
   const address = critAddress(item.slug, String(item.id));
   const { session, view } = useCritSession(address, 'room');
   const live = !!address && !view?.gone;
@@ -131,14 +135,12 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
     const deps: CallDeps = {
       ticket: () => api(`${address}/media-token`, { method: 'POST', body: {} }),
       allowed: () => currentEnvironment(studioStore.get().state)?.media ?? DEFAULT_MEDIA_SERVICES,
-      canCarry: webViewCarriesCalls,
+      ...media,
       lowSpec: () => document.documentElement.classList.contains('low-spec'),
-      devices: openDevices,
-      connect: () => Promise.reject(new Error('no media client')),
       mediaState: () => void invoke('media_state', { now: null }).catch(() => {}),
     };
     return new CallMachine(deps);
-  }, [address]);
+  }, [address, media]);
   const callView = useSyncExternalStore(
     useCallback((fn: () => void) => call.subscribe(fn), [call]),
     call.snapshot,
