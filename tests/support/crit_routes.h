@@ -1,7 +1,7 @@
 #pragma once
 // A course's live crit on the HTTPS double: its state as the crit room polls it (the test moves the phase), the
 // actions posted to it with their idempotency keys, a call ticket naming the loopback media service, caption lines,
-// and the course's class wall of `pins` pieces with their pictures.
+// and the course's class wall of `pins` pieces with their pictures and comment threads.
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,6 +29,14 @@ class CritRoutes {
   int polls() const;
   int picture_reads() const;
 
+  // A comment posted on a pin-up: the pin's path below /v1/pins/, the body and its idempotency key.
+  struct Comment {
+    std::string pin;
+    nlohmann::json body;
+    std::string key;
+  };
+  std::vector<Comment> comments_posted() const;
+
  private:
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
   nlohmann::json state() const;
@@ -46,4 +54,5 @@ class CritRoutes {
   std::vector<Action> actions_;
   int polls_ = 0;
   int pictures_ = 0;
+  std::vector<Comment> comments_;
 };

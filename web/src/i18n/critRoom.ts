@@ -235,6 +235,8 @@ export const CRM_EN: Record<string, string> = {
   'crm.stage.screen': "{name} is sharing the screen",
   'crm.stage.camera': "{name}'s camera",
   'call10.floorDone': "{name} is done",
+  'crm.captionMine': "Caption my voice",
+  'crm.captionStopped': "Your voice is no longer captioned: {why}",
 };
 
 export const CRM_HI: Record<string, string> = {
@@ -473,6 +475,8 @@ export const CRM_HI: Record<string, string> = {
   'crm.stage.screen': "{name} स्क्रीन साझा कर रहे हैं",
   'crm.stage.camera': "{name} का कैमरा",
   'call10.floorDone': "{name} की बात पूरी हुई",
+  'crm.captionMine': "मेरी आवाज़ के कैप्शन बनाएँ",
+  'crm.captionStopped': "आपकी आवाज़ के कैप्शन अब नहीं बन रहे: {why}",
 };
 
 export const CRM_TA: Record<string, string> = {
@@ -711,6 +715,8 @@ export const CRM_TA: Record<string, string> = {
   'crm.stage.screen': "{name} திரையைப் பகிர்கிறார்",
   'crm.stage.camera': "{name} அவர்களின் கேமரா",
   'call10.floorDone': "{name} பேசி முடித்தார்",
+  'crm.captionMine': "என் குரலுக்குத் தலைப்புகள்",
+  'crm.captionStopped': "உங்கள் குரலுக்கு இனி தலைப்புகள் இல்லை: {why}",
 };
 
 export const CRM_TE: Record<string, string> = {
@@ -949,4 +955,6 @@ export const CRM_TE: Record<string, string> = {
   'crm.stage.screen': "{name} స్క్రీన్ పంచుకుంటున్నారు",
   'crm.stage.camera': "{name} కెమెరా",
   'call10.floorDone': "{name} మాట్లాడటం పూర్తయింది",
+  'crm.captionMine': "నా గొంతుకు క్యాప్షన్లు",
+  'crm.captionStopped': "మీ గొంతుకు ఇక క్యాప్షన్లు రావడం లేదు: {why}",
 };

@@ -31,7 +31,8 @@ import {
   type RoomState,
 } from './rules';
 import { useCritSession } from './useCritSession';
-import { CallMachine, openDevices, webViewCarriesCalls, type CallDeps } from './call';
+import { CallMachine, deviceError, openDevices, webViewCarriesCalls, type CallDeps } from './call';
+import { captionVoice, captureVoice, mayCaption, type VoiceCapture } from './voice';
 import { CaptionReader } from './captionReader';
 import type { CaptionLine } from './captions';
 import { currentEnvironment } from '../../frame/environment';
@@ -67,8 +68,8 @@ export function statusLine(room: RoomState, s: CritState | null, item: CritItem,
 }
 
 /** The media this room's call is carried by: this web view's own unless another is given. */
-export type CallMedia = Pick<CallDeps, 'canCarry' | 'devices' | 'connect'>;
-const WEB_VIEW_MEDIA: CallMedia = { canCarry: webViewCarriesCalls, devices: openDevices, connect: () => Promise.reject(new Error('no media client')) };
+export type CallMedia = Pick<CallDeps, 'canCarry' | 'devices' | 'connect'> & { voice: VoiceCapture };
+const WEB_VIEW_MEDIA: CallMedia = { canCarry: webViewCarriesCalls, devices: openDevices, connect: () => Promise.reject(new Error('no media client')), voice: captureVoice };
 
 export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item: CritItem; onLeave: () => void; media?: CallMedia }) {
   const address = critAddress(item.slug, String(item.id));
@@ -150,6 +151,24 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
     if (room === 'ended') call.close();
   }, [call, live, room]);
   useEffect(() => () => call.leave(), [call]);
+
+  // Captions of one's own voice while one may send them; a failure that stops them is said once.
+  const [captionMine, setCaptionMine] = useState(true);
+  const [voiceStopped, setVoiceStopped] = useState('');
+  const captioning = !!address && mayCaption(callView, captionMine) && !voiceStopped;
+  useEffect(() => {
+    if (!captioning || !address) return;
+    let on = true;
+    let running: { stop: () => void } | null = null;
+    captionVoice(address, media.voice, currentLanguage, (why) => setVoiceStopped(why)).then(
+      (r) => (on ? (running = r) : r.stop()),
+      (e: unknown) => on && setVoiceStopped(translate(deviceError(e))),
+    );
+    return () => {
+      on = false;
+      running?.stop();
+    };
+  }, [captioning, address, media]);
 
   // When the crit ends the panel turns to the notes (jury) or to what was caught (everyone else).
   const ended = room === 'ended';
@@ -394,6 +413,14 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
           </div>
 
           <CallStrip view={callView} call={call} />
+          {callView.state === 'in' && callView.ticket?.captions && (callView.ticket.part === 'presenter' || callView.ticket.part === 'teacher') && (
+            <p className="crm-voice">
+              <label>
+                <input type="checkbox" data-caption-mine checked={captionMine} onChange={(e) => (setCaptionMine(e.target.checked), setVoiceStopped(''))} /> {translate('crm.captionMine')}
+              </label>
+              {voiceStopped && <small className="crm-warn"> {translate('crm.captionStopped', { why: voiceStopped })}</small>}
+            </p>
+          )}
 
           {said && (
             <p className="crm-said" role="status">

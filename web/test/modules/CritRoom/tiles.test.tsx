@@ -5,6 +5,7 @@ import { studioStore } from '../../../src/frame/kit3';
 import { CritRoomScreen, type CallMedia } from '../../../src/modules/CritRoom/CritRoomScreen';
 import { CallMachine, type CallDeps, type CallEvents } from '../../../src/modules/CritRoom/call';
 import { everyoneInCall, hasFloor, readFloor, stageShows, type Participant } from '../../../src/modules/CritRoom/rules';
+import { mayCaption, toCaptionSamples } from '../../../src/modules/CritRoom/voice';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 const CRIT = '/v1/crit/form/crit2026a';
@@ -72,6 +73,7 @@ describe('tiles and the floor in the room', () => {
     const sec = () => Math.floor(Date.now() / 1000);
     const posts: Record<string, unknown>[] = [];
     const floors: Record<string, unknown>[] = [];
+    const captions: Record<string, unknown>[] = [];
     const state = () => ({
       v: 1 + posts.length,
       start: sec() - 60,
@@ -91,7 +93,11 @@ describe('tiles and the floor in the room', () => {
       const path = String(args.path);
       if (path === '/v1/courses/form/wall') return { items: [] };
       if (path === `${CRIT}/media-token`)
-        return { url: 'ws://127.0.0.1:7880', token: 't0', identity: 'ben', name: 'Ben Das', part: 'teacher', sends: ['microphone'], presenter: 'asha', order: [{ identity: 'asha', id: 1 }, { identity: 'chitra', id: 2 }], floor: [] };
+        return { url: 'ws://127.0.0.1:7880', token: 't0', identity: 'ben', name: 'Ben Das', part: 'teacher', sends: ['microphone'], presenter: 'asha', order: [{ identity: 'asha', id: 1 }, { identity: 'chitra', id: 2 }], floor: [], captions: true };
+      if (path === `${CRIT}/captions` && args.method === 'POST') {
+        captions.push(args.body as Record<string, unknown>);
+        return {};
+      }
       if (path === `${CRIT}/floor`) {
         floors.push(args.body as Record<string, unknown>);
         return { floor: [2] };
@@ -104,15 +110,16 @@ describe('tiles and the floor in the room', () => {
       return null;
     });
     setBridge(core.bridge);
-    return { posts, floors };
+    return { posts, floors, captions };
   }
 
   function media() {
-    const seam: { events: CallEvents | null } = { events: null };
+    const seam: { events: CallEvents | null; samples: ((s: Int16Array) => void) | null; stops: number } = { events: null, samples: null, stops: 0 };
     const m: CallMedia = {
       canCarry: () => true,
       devices: async () => ({ stop: () => {} }),
       connect: async (_t, _o, e) => ((seam.events = e), { leave: () => {}, setMicrophone: () => {}, setCamera: () => {} }),
+      voice: async (samples) => ((seam.samples = samples), { stop: () => void seam.stops++ }),
     };
     return { m, seam };
   }
@@ -159,4 +166,55 @@ describe('tiles and the floor in the room', () => {
     await tick(10);
     expect(s.posts.at(-1)).toEqual({ action: 'lower', who: 2 });
   }, 20_000);
+
+  it("a teacher in the call with the microphone on has their voice captioned, cut at a pause, until they switch it off", async () => {
+    const s = server();
+    const { m, seam } = media();
+    render(<CritRoomScreen item={item} onLeave={() => {}} media={m} />);
+    await tick(20);
+    expect(seam.samples).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Join the call' }));
+    await tick(10);
+    fireEvent.click(screen.getByRole('button', { name: 'Join' }));
+    await tick(10);
+    expect((document.querySelector('[data-caption-mine]') as HTMLInputElement).checked).toBe(true);
+    expect(seam.samples).toBeTruthy();
+    // Three seconds of speech, then a pause: at four seconds held the piece is cut and sent as WAV.
+    const speech = Int16Array.from({ length: 3 * 16_000 }, (_, i) => Math.round(8000 * Math.sin((2 * Math.PI * 200 * i) / 16_000)));
+    act(() => {
+      seam.samples!(speech);
+      seam.samples!(new Int16Array(16_000 + 160));
+    });
+    await tick(10);
+    expect(s.captions).toHaveLength(1);
+    expect(s.captions[0]).toMatchObject({ format: 'wav', lang: 'en' });
+    expect(atob(String(s.captions[0]!.audio)).slice(0, 4)).toBe('RIFF');
+    fireEvent.click(document.querySelector('[data-caption-mine]')!);
+    await tick(10);
+    expect(seam.stops).toBe(1);
+    // Leaving the call stops nothing more; there is no capture left.
+    fireEvent.click(screen.getByRole('button', { name: 'Leave the call' }));
+    await tick(10);
+    expect(seam.stops).toBe(1);
+  }, 20_000);
+});
+
+describe('captions of one\'s own voice', () => {
+  const view = (part: string, more: Record<string, unknown> = {}) => ({ state: 'in' as const, microphone: true, ticket: { part, captions: true } as never, ...more });
+  it.each([
+    ['a teacher in the call with the microphone on', view('teacher'), true, true],
+    ['a presenter', view('presenter'), true, true],
+    ['a juror', view('jury'), true, false],
+    ['switched off', view('teacher'), false, false],
+    ['muted', view('teacher', { microphone: false }), true, false],
+    ['not in the call', view('teacher', { state: 'off' }), true, false],
+    ['captions off in the ticket', view('teacher', { ticket: { part: 'teacher', captions: false } }), true, false],
+  ])('%s: captioned %s', (_, v, mine, captioned) => expect(mayCaption(v, mine as boolean)).toBe(captioned));
+
+  it('reads the microphone as 16-bit samples at 16 kHz', () => {
+    expect([...toCaptionSamples(Float32Array.from([0, 1, -1, 0.5]), 16_000)]).toEqual([0, 32767, -32768, 16384]);
+    const at48 = toCaptionSamples(new Float32Array(4800).fill(0.25), 48_000);
+    expect(at48.length).toBe(1600);
+    expect(at48[100]).toBe(8192);
+  });
 });
