@@ -3,8 +3,10 @@
 // into a panel window of its own and comes back to the studio window when that window closes.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <iostream>
 #include <string>
 
 #include "support/crit_routes.h"
@@ -61,6 +63,8 @@ TEST(GuiWall, ACommentReachesTheServerAndTheThreadAndTheWallGoesIntoAWindowAndBa
   studio.server.route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
     return reply({{"username", "meena"}, {"name", "Meena Shah"}});
   });
+  // WebKitGTK's own stand-in microphone, so the page's capture path can be looked at without a device.
+  webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(run.shell().view("shell")), TRUE);
   ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
   run.pump_for(500ms);
   ASSERT_TRUE(run.wait_loaded("shell"));
@@ -124,6 +128,26 @@ TEST(GuiWall, ACommentReachesTheServerAndTheThreadAndTheWallGoesIntoAWindowAndBa
       << wall_text(run);
   run.pump_for(500ms);
   EXPECT_TRUE(run.save_screen("wall-back"));
+
+  // What captions of one's voice rest on here: the microphone read through an audio context, with no call.
+  Json voice = js(run, R"JS(
+    try {
+      const s = await navigator.mediaDevices.getUserMedia({ audio: { channelCount: 1 } });
+      const ctx = new AudioContext();
+      await ctx.resume();
+      const src = ctx.createMediaStreamSource(s);
+      const p = ctx.createScriptProcessor(4096, 1, 1);
+      let samples = 0, peak = 0;
+      p.onaudioprocess = (e) => { const d = e.inputBuffer.getChannelData(0); samples += d.length;
+        for (let i = 0; i < d.length; i++) peak = Math.max(peak, Math.abs(d[i])); };
+      src.connect(p); p.connect(ctx.destination);
+      await new Promise((r) => setTimeout(r, 1500));
+      s.getTracks().forEach((t) => t.stop());
+      const rate = ctx.sampleRate; await ctx.close();
+      return { ok: true, rate, samples, peak, peer: typeof RTCPeerConnection };
+    } catch (e) { return { ok: false, error: String(e), peer: typeof RTCPeerConnection }; })JS");
+  std::cout << "[ media ] microphone without a call: " << voice.dump() << "\n";
+  RecordProperty("voice_capture", voice.dump());
 }
 
 }  // namespace
