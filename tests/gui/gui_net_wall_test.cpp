@@ -110,7 +110,11 @@ TEST(GuiWall, ACommentReachesTheServerAndTheThreadAndTheWallGoesIntoAWindowAndBa
   const std::string label = own_wall_window(run);
   ASSERT_TRUE(run.wait_loaded(label));
   ASSERT_TRUE(run.pump_until(
-      [&] { return own_js_true(run, label, "return document.querySelectorAll('.wall-grid [data-wall-item]').length === 3;"); },
+      [&] {
+        return own_js_true(run, label,
+                           "return document.querySelectorAll('.wall-grid [data-wall-item]').length === 3 && "
+                           "document.querySelector('.wall h1')?.textContent === 'Class wall: Design 101';");
+      },
       30s))
       << "the window shows the wall";
   // The studio window says where the wall went.
@@ -148,6 +152,8 @@ TEST(GuiWall, ACommentReachesTheServerAndTheThreadAndTheWallGoesIntoAWindowAndBa
     } catch (e) { return { ok: false, error: String(e), peer: typeof RTCPeerConnection }; })JS");
   std::cout << "[ media ] microphone without a call: " << voice.dump() << "\n";
   RecordProperty("voice_capture", voice.dump());
+  EXPECT_EQ(voice.value("ok", false), true) << voice.dump();
+  EXPECT_GT(voice.value("samples", 0), 0) << voice.dump();
 }
 
 }  // namespace

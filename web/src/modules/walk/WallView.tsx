@@ -240,10 +240,10 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
   );
 }
 
-/** The wall in a panel window of its own: the course from the window's query, its title from the person's courses. */
+/** The wall in a panel window of its own: the course and its title from the window's query. */
 export function WallWindow({ q, close }: OwnScreenProps) {
   const slug = q('slug');
   const names = useStudio((s) => s.courseNames);
   const charrette = q('charrette');
-  return <WallView course={slug} courseTitle={names[slug] ?? slug} charrette={charrette ? { id: charrette } : undefined} close={close} />;
+  return <WallView course={slug} courseTitle={q('title') || names[slug] || slug} charrette={charrette ? { id: charrette } : undefined} close={close} />;
 }

@@ -167,7 +167,7 @@ describe('the wall in a window of its own', () => {
       fireEvent.click(screen.getByText('In its own window'));
       await tick(10);
       const open = core.named('panel_window_open')[0]!;
-      expect(open).toMatchObject({ key: 'wall:form', target: { t: 'app', query: { own: 'wall', slug: 'form' } } });
+      expect(open).toMatchObject({ key: 'wall:form', target: { t: 'app', query: { own: 'wall', slug: 'form', title: 'Form' } } });
       expect(document.querySelector('[data-wall-away]')).toBeTruthy();
       expect(document.querySelector('.wall-grid')).toBeNull();
       expect(panels.store.get().windows).toContain(panelSlot('wall', 'form'));
