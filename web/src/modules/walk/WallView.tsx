@@ -6,7 +6,7 @@ import { api } from '../../frame/apiCore';
 import { Empty, Loading, studioStore, useStore, useStudio } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import { useBarContext, type About } from '../StudioBar';
-import { closePanelWindow, focusPanelWindow, openPanelWindow, panels, panelSlot, windowRequests, type OwnScreenProps } from '../OwnApp';
+import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../OwnApp';
 import { keepNote } from '../MomentsAndTrash';
 import { momentId } from '../LessonRoom';
 import { isNew, PictureShelf, readSeen, readWall, seenKey, wallKey, writeSeen, type WallItem } from './wall';
@@ -201,14 +201,8 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
       </div>
       <h1>{title}</h1>
       {away && (
-        <div className="pframe-away" role="status" data-wall-away>
-          <p>{translate('fr.away', { name: title })}</p>
-          <button type="button" onClick={() => focusPanelWindow('wall', course)}>
-            {translate('fr.awayShow')}
-          </button>
-          <button type="button" className="link" onClick={bringBack}>
-            {translate('fr.awayBack')}
-          </button>
+        <div data-wall-away>
+          <PanelAway name={title} show={() => focusPanelWindow('wall', course)} back={bringBack} />
         </div>
       )}
       {instructor && <p className="v3-sub">{translate('wall.instructorNote')}</p>}
