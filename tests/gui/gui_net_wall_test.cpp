@@ -29,11 +29,6 @@ std::string wall_text(StudioRun& run) {
   Json t = js(run, "return document.querySelector('.wall')?.innerText ?? document.body.innerText;");
   return t.is_string() ? t.get<std::string>() : t.dump();
 }
-std::optional<CourseServer::Answer> reply(const Json& body) {
-  CourseServer::Answer a;
-  a.body = body.dump();
-  return a;
-}
 std::string own_wall_window(StudioRun& run) {
   for (const auto& label : run.shell().window_labels())
     if (label.starts_with("own-app-wall")) return label;
@@ -49,20 +44,9 @@ TEST(GuiWall, ACommentReachesTheServerAndTheThreadAndTheWallGoesIntoAWindowAndBa
   kelm::testing::OutboxStudio studio("meena");
   ASSERT_TRUE(studio.ready);
   StudioRun& run = studio.run;
-  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/courses", [](const CourseServer::Seen& s) {
-    if (s.path != "/kelm-api/v1/courses") return std::optional<CourseServer::Answer>();
-    return reply({{"courses", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
-  });
-  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/pins", [](const CourseServer::Seen&) {
-    return reply({{"mine", Json::array()},
-                  {"walks", Json::array()},
-                  {"walls", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
-  });
-  // Three pieces on the wall, with their pictures and comment threads.
+  // The person and their course, then three pieces on the wall with their pictures and comment threads.
+  CritRoutes::person_routes(studio.server, "meena", "Meena Shah");
   CritRoutes wall(studio.server, "meena", {}, 3);
-  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-    return reply({{"username", "meena"}, {"name", "Meena Shah"}});
-  });
   // WebKitGTK's own stand-in microphone, so the page's capture path can be looked at without a device.
   webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(run.shell().view("shell")), TRUE);
   ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));

@@ -43,6 +43,23 @@ CritRoutes::CritRoutes(CourseServer& server, std::string me, std::vector<std::st
   server.route(host, "/kelm-api/v1/pins/", h);
 }
 
+void CritRoutes::person_routes(CourseServer& server, const std::string& user, const std::string& name) {
+  const std::string host = SignInService::kApiHost;
+  server.route(host, "/kelm-api/v1/courses", [](const CourseServer::Seen& s) {
+    if (s.path != "/kelm-api/v1/courses") return std::optional<CourseServer::Answer>();
+    return answer({{"courses", json::array({{{"slug", kCourse}, {"title", "Design 101"}}})}});
+  });
+  server.route(host, "/kelm-api/v1/pins", [](const CourseServer::Seen&) {
+    return answer({{"mine", json::array()},
+                   {"walks", json::array()},
+                   {"walls", json::array({{{"slug", kCourse}, {"title", "Design 101"}}})}});
+  });
+  // The person's own route is added last so that it wins over the routes the caller added before.
+  server.route(host, "/kelm-api/v1/me", [user, name](const CourseServer::Seen&) {
+    return answer({{"username", user}, {"name", name}});
+  });
+}
+
 std::vector<CritRoutes::Action> CritRoutes::actions() const {
   std::lock_guard l(m_);
   return actions_;

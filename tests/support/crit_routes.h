@@ -23,6 +23,9 @@ class CritRoutes {
     nlohmann::json body;
     std::string key;
   };
+  // The signed-in person (`user`, `name`) and their one course with its class wall, as the Live place reads them.
+  static void person_routes(CourseServer& server, const std::string& user, const std::string& name);
+
   std::vector<Action> actions() const;
   // "later", "ready" (where it starts), "running" (the first presenter up) or "ended"; each change is a new version.
   void set_phase(const std::string& phase);
