@@ -44,32 +44,16 @@ std::string today() {
   return buf;
 }
 
-std::optional<CourseServer::Answer> reply(const Json& body) {
-  CourseServer::Answer a;
-  a.body = body.dump();
-  return a;
-}
 
 TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
   kelm::testing::OutboxStudio studio("meena");
   ASSERT_TRUE(studio.ready);
   StudioRun& run = studio.run;
-  // The person's courses and pins (the crit's routes below answer the paths under them: the last route wins).
-  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/courses", [](const CourseServer::Seen& s) {
-    if (s.path != "/kelm-api/v1/courses") return std::optional<CourseServer::Answer>();
-    return reply({{"courses", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
-  });
-  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/pins", [](const CourseServer::Seen&) {
-    return reply({{"mine", Json::array()},
-                  {"walks", Json::array()},
-                  {"walls", Json::array({{{"slug", CritRoutes::kCourse}, {"title", "Design 101"}}})}});
-  });
+  // The person and their course first: the crit's routes below answer the paths under them (the last route wins).
+  CritRoutes::person_routes(studio.server, "meena", "Meena Shah");
   // A teacher on the crit's jury: she writes notes in the room and sends them once it has ended.
   CritRoutes crit(studio.server, "meena", {"teach", "jury", "staff"}, kWallPins);
-  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
-    return reply({{"username", "meena"}, {"name", "Meena Shah"}});
-  });
   // The shell page starts again so it reads who is signed in and their courses from these routes.
   ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
   run.pump_for(500ms);

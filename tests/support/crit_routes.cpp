@@ -43,6 +43,23 @@ CritRoutes::CritRoutes(CourseServer& server, std::string me, std::vector<std::st
   server.route(host, "/kelm-api/v1/pins/", h);
 }
 
+void CritRoutes::person_routes(CourseServer& server, const std::string& user, const std::string& name) {
+  const std::string host = SignInService::kApiHost;
+  server.route(host, "/kelm-api/v1/courses", [](const CourseServer::Seen& s) {
+    if (s.path != "/kelm-api/v1/courses") return std::optional<CourseServer::Answer>();
+    return answer({{"courses", json::array({{{"slug", kCourse}, {"title", "Design 101"}}})}});
+  });
+  server.route(host, "/kelm-api/v1/pins", [](const CourseServer::Seen&) {
+    return answer({{"mine", json::array()},
+                   {"walks", json::array()},
+                   {"walls", json::array({{{"slug", kCourse}, {"title", "Design 101"}}})}});
+  });
+  // The person's own route is added last so that it wins over the routes the caller added before.
+  server.route(host, "/kelm-api/v1/me", [user, name](const CourseServer::Seen&) {
+    return answer({{"username", user}, {"name", name}});
+  });
+}
+
 std::vector<CritRoutes::Action> CritRoutes::actions() const {
   std::lock_guard l(m_);
   return actions_;
@@ -64,6 +81,11 @@ int CritRoutes::polls() const {
 int CritRoutes::picture_reads() const {
   std::lock_guard l(m_);
   return pictures_;
+}
+
+std::vector<CritRoutes::Comment> CritRoutes::comments_posted() const {
+  std::lock_guard l(m_);
+  return comments_;
 }
 
 json CritRoutes::state() const {
@@ -126,6 +148,27 @@ std::optional<CourseServer::Answer> CritRoutes::serve(const CourseServer::Seen& 
   const std::string crit = std::string("/kelm-api/v1/crit/") + kCourse + "/" + kCrit;
   if (s.path == std::string("/kelm-api/v1/courses/") + kCourse + "/wall") return answer(wall());
   if (s.path == std::string("/kelm-api/v1/courses/") + kCourse + "/walk") return answer({{"pins", wall()["items"]}});
+  // A pin-up's comments: each posted one shows in its thread as the poster's own, until taken down.
+  const std::string pins = "/kelm-api/v1/pins/";
+  if (s.path.starts_with(pins) && s.path.ends_with("/comments")) {
+    const std::string pin = s.path.substr(pins.size(), s.path.size() - pins.size() - std::string("/comments").size());
+    if (s.method == "POST") {
+      json body = json::parse(s.body, nullptr, false);
+      comments_.push_back({pin, body, s.header("idempotency-key").value_or("")});
+      return answer({{"id", "c" + std::to_string(comments_.size())}});
+    }
+    json list = json::array();
+    for (size_t i = 0; i < comments_.size(); ++i)
+      if (comments_[i].pin == pin && comments_[i].body.is_object())
+        list.push_back({{"id", "c" + std::to_string(i + 1)},
+                        {"name", me_},
+                        {"role", "teacher"},
+                        {"at", now_seconds() * 1000},
+                        {"text", comments_[i].body.value("text", "")},
+                        {"to", comments_[i].body.value("to", "")},
+                        {"mine", true}});
+    return answer({{"comments", list}});
+  }
   if (s.path.starts_with("/kelm-api/v1/pins/") && s.path.ends_with("/picture")) {
     ++pictures_;
     return answer({{"mime", "image/png"}, {"data", kPng}});

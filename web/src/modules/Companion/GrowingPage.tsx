@@ -1,7 +1,7 @@
 // "Growing as a teacher" beside one taught course: reflection prompts kept on the server for the teacher alone, the
 // lines lifted from the companion, shared course designs with the built-in illustration, where the NITTT modules are
 // done here, and mentor reviews between colleagues. Nothing here scores anyone.
-import { useCallback, useEffect, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useState } from 'react';
 import { api, errorText } from '../../frame/apiCore';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { LiftedLinesPanel } from './GrowingPanel';
@@ -20,6 +20,29 @@ import {
   type Prompt,
   type Review,
 } from './growingRecord';
+
+// The why line of the teaching principle a section rests on, while why mode is on; the principles live with course
+// preparation, whose code loads only when the page is shown.
+const WhyLine = lazy(() =>
+  import('../CoursePrep').then(({ useWhyMode, whyLine }) => ({
+    default: function GrowingWhy({ principle }: { principle: string }) {
+      const line = whyLine(principle, useWhyMode());
+      return line ? (
+        <p className="growing-why-line set-note" data-why={principle}>
+          {line}
+        </p>
+      ) : null;
+    },
+  })),
+);
+
+function Why({ principle }: { principle: string }) {
+  return (
+    <Suspense fallback={null}>
+      <WhyLine principle={principle} />
+    </Suspense>
+  );
+}
 
 const words = (e: unknown) => errorText(e).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '');
 
@@ -61,6 +84,7 @@ export function GrowingPage({ slug }: { slug: string }) {
       <p className="set-note">{translate('gro.sub')}</p>
       <section className="qovi-box" aria-label={translate('gro.notesTitle')}>
         <h2>{translate('gro.notesTitle')}</h2>
+        <Why principle="cycle" />
         {PROMPTS.map((p) => (
           <NoteBox key={p} prompt={p} stored={record.notes[slug]?.[p]} save={(text) => act('/v1/growing/notes', { course: slug, prompt: p, text }, 'gro.noteKept')} />
         ))}
@@ -83,6 +107,7 @@ export function GrowingPage({ slug }: { slug: string }) {
       </section>
       <section className="qovi-box" aria-label={translate('gro.mTitle', { n: openReviews(reviews) })}>
         <h2>{translate('gro.mTitle', { n: openReviews(reviews) })}</h2>
+        <Why principle="peer" />
         <label>
           <input type="checkbox" checked={record.offer} onChange={(e) => void act('/v1/growing/offer', { offer: e.target.checked }, 'gro.mOfferKept')} /> {translate('gro.mOffer')}
         </label>
@@ -159,6 +184,7 @@ function Exemplars({ slug, record, act }: { slug: string; record: GrowingRecord;
   return (
     <section className="qovi-box" aria-label={translate('gro.exTitle')}>
       <h2>{translate('gro.exTitle')}</h2>
+      <Why principle="community" />
       {own ? (
         <p>
           {translate('gro.exShared')}{' '}

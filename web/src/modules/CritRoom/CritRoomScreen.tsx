@@ -2,7 +2,7 @@
 // and its captions. The crit's state lives on the course server; the room polls it and sends actions through it.
 import './critRoom.css';
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { confirmDialog, Empty, LiveDot, studioStore } from '../../frame/kit3';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { invoke } from '../../platform';
@@ -10,9 +10,29 @@ import { newOutboxItem, putInOutbox, takeFromOutbox } from '../../frame/outbox';
 import { keepNote, personMoments } from '../MomentsAndTrash';
 import { momentId } from '../LessonRoom';
 import { PictureShelf, readWall, type WallItem } from '../walk';
-import { DEFAULT_MEDIA_SERVICES, critAddress, critTiming, maySend, noteRefusal, ordinal, roomState, startOrder, type CritState, type RoomState } from './rules';
+import {
+  DEFAULT_MEDIA_SERVICES,
+  callPresenter,
+  critAddress,
+  critIdOf,
+  critTiming,
+  hasFloor,
+  maySend,
+  noteRefusal,
+  ordinal,
+  readFloor,
+  roomState,
+  stageShows,
+  startOrder,
+  tiles,
+  everyoneInCall,
+  type CritState,
+  type Participant,
+  type RoomState,
+} from './rules';
 import { useCritSession } from './useCritSession';
-import { CallMachine, openDevices, webViewCarriesCalls, type CallDeps } from './call';
+import { CallMachine, deviceError, openDevices, webViewCarriesCalls, type CallDeps } from './call';
+import { captionVoice, captureVoice, mayCaption, type VoiceCapture } from './voice';
 import { CaptionReader } from './captionReader';
 import type { CaptionLine } from './captions';
 import { currentEnvironment } from '../../frame/environment';
@@ -47,7 +67,11 @@ export function statusLine(room: RoomState, s: CritState | null, item: CritItem,
   return translate(s?.held ? 'crit10.heldLine' : 'crit10.runningLine', { name: who });
 }
 
-export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () => void }) {
+/** The media this room's call is carried by: this web view's own unless another is given. */
+export type CallMedia = Pick<CallDeps, 'canCarry' | 'devices' | 'connect'> & { voice: VoiceCapture };
+const WEB_VIEW_MEDIA: CallMedia = { canCarry: webViewCarriesCalls, devices: openDevices, connect: () => Promise.reject(new Error('no media client')), voice: captureVoice };
+
+export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item: CritItem; onLeave: () => void; media?: CallMedia }) {
   const address = critAddress(item.slug, String(item.id));
   const { session, view } = useCritSession(address, 'room');
   const live = !!address && !view?.gone;
@@ -112,14 +136,12 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
     const deps: CallDeps = {
       ticket: () => api(`${address}/media-token`, { method: 'POST', body: {} }),
       allowed: () => currentEnvironment(studioStore.get().state)?.media ?? DEFAULT_MEDIA_SERVICES,
-      canCarry: webViewCarriesCalls,
+      ...media,
       lowSpec: () => document.documentElement.classList.contains('low-spec'),
-      devices: openDevices,
-      connect: () => Promise.reject(new Error('no media client')),
       mediaState: () => void invoke('media_state', { now: null }).catch(() => {}),
     };
     return new CallMachine(deps);
-  }, [address]);
+  }, [address, media]);
   const callView = useSyncExternalStore(
     useCallback((fn: () => void) => call.subscribe(fn), [call]),
     call.snapshot,
@@ -129,6 +151,24 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
     if (room === 'ended') call.close();
   }, [call, live, room]);
   useEffect(() => () => call.leave(), [call]);
+
+  // Captions of one's own voice while one may send them; a failure that stops them is said once.
+  const [captionMine, setCaptionMine] = useState(true);
+  const [voiceStopped, setVoiceStopped] = useState('');
+  const captioning = !!address && mayCaption(callView, captionMine) && !voiceStopped;
+  useEffect(() => {
+    if (!captioning || !address) return;
+    let on = true;
+    let running: { stop: () => void } | null = null;
+    captionVoice(address, media.voice, currentLanguage, (why) => setVoiceStopped(why)).then(
+      (r) => (on ? (running = r) : r.stop()),
+      (e: unknown) => on && setVoiceStopped(translate(deviceError(e))),
+    );
+    return () => {
+      on = false;
+      running?.stop();
+    };
+  }, [captioning, address, media]);
 
   // When the crit ends the panel turns to the notes (jury) or to what was caught (everyone else).
   const ended = room === 'ended';
@@ -271,6 +311,26 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
     if (await act('ask', fields)) setQuestion('');
   };
 
+  // A raised hand gets the floor of the call when one is in it, else is let speak in the room.
+  const inCall = callView.state === 'in' || callView.state === 'reconnecting';
+  const [floorBusy, setFloorBusy] = useState(false);
+  const letSpeak = async (who: string | number) => {
+    if (!inCall) return void act('lower', { who });
+    if (floorBusy || !may('lower')) return;
+    setFloorBusy(true);
+    try {
+      const floor = readFloor(await api(`${address}/floor`, { method: 'POST', body: { who, on: true } }));
+      if (floor) call.setFloor(floor);
+    } catch (e) {
+      setSaid({ text: errorText(e).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '') });
+    } finally {
+      setFloorBusy(false);
+    }
+  };
+  const callTiles = callView.ticket && inCall ? tiles(callView.people, callView.ticket) : [];
+  const stage = callView.ticket && inCall ? stageShows(callView.people, callPresenter(callView.people, callView.ticket), !!shown) : ({ show: 'piece' } as const);
+  const stageName = stage.show === 'piece' ? '' : (callView.people.find((p) => p.identity === stage.identity)?.name ?? '');
+
   const tabs: Tab[] = ['order', 'captions', 'questions', 'people', jury ? 'notes' : 'caught'];
   const tabLabel: Record<Tab, string> = {
     order: translate('crm.tab.order'),
@@ -308,6 +368,12 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
           ) : (
             <Empty>{translate('crit.nobodyYet')}</Empty>
           )}
+          {stage.show !== 'piece' && (
+            <p className="crm-stage-note" data-stage={stage.show}>
+              {translate(stage.show === 'screen' ? 'crm.stage.screen' : 'crm.stage.camera', { name: first(stageName) })}
+            </p>
+          )}
+          {callTiles.length > 0 && callView.ticket && <CallTiles people={callTiles} floor={callView.floor} order={callView.ticket.order} />}
           {ccOn && lines.length > 0 && <p className="crm-caption-over">{lines[lines.length - 1]!.text}</p>}
 
           <div className="crm-actions">
@@ -347,6 +413,14 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
           </div>
 
           <CallStrip view={callView} call={call} />
+          {callView.state === 'in' && callView.ticket?.captions && (callView.ticket.part === 'presenter' || callView.ticket.part === 'teacher') && (
+            <p className="crm-voice">
+              <label>
+                <input type="checkbox" data-caption-mine checked={captionMine} onChange={(e) => (setCaptionMine(e.target.checked), setVoiceStopped(''))} /> {translate('crm.captionMine')}
+              </label>
+              {voiceStopped && <small className="crm-warn"> {translate('crm.captionStopped', { why: voiceStopped })}</small>}
+            </p>
+          )}
 
           {said && (
             <p className="crm-said" role="status">
@@ -468,14 +542,26 @@ export function CritRoomScreen({ item, onLeave }: { item: CritItem; onLeave: () 
                 {can('staff') && room !== 'ended' && (state?.hands ?? []).length > 0 && (
                   <ul className="crm-list">
                     {(state?.hands ?? []).map((h) => (
-                      <li key={String(h.id)}>
+                      <li key={String(h.id)} data-hand={String(h.id)}>
                         {h.name}{' '}
-                        <button type="button" className="pane-btn" onClick={() => void act('lower', { who: h.id })}>
-                          {translate('crm.letSpeak', { name: first(h.name) })}
-                        </button>
+                        {inCall && hasFloor(callView.floor, h.id) ? (
+                          <button type="button" className="pane-btn" data-act="floor-done" onClick={() => void act('lower', { who: h.id })}>
+                            {translate('call10.floorDone', { name: first(h.name) })}
+                          </button>
+                        ) : (
+                          <button type="button" className="pane-btn" data-act={inCall ? 'floor' : 'lower'} disabled={floorBusy} onClick={() => void letSpeak(h.id)}>
+                            {translate('crm.letSpeak', { name: first(h.name) })}
+                          </button>
+                        )}
                       </li>
                     ))}
                   </ul>
+                )}
+                {inCall && callView.people.length > 0 && callView.ticket && (
+                  <>
+                    <h3 className="set-label">{translate('crm.inCall')}</h3>
+                    <CallTiles people={everyoneInCall(callView.people, callView.ticket)} floor={callView.floor} order={callView.ticket.order} list />
+                  </>
                 )}
                 {state?.hand && <p>{translate('crit10.yourHand')}</p>}
                 {(wall ?? []).length === 0 ? (
@@ -636,6 +722,30 @@ function Questions(p: {
         </div>
       )}
     </>
+  );
+}
+
+/** The call's tiles (or, in the People tab, its list): each person with their part and what they send. */
+function CallTiles({ people, floor, order, list }: { people: Participant[]; floor: string[]; order: { identity: string; id: string }[]; list?: boolean }) {
+  return (
+    <ul className={list ? 'crm-list crm-in-call' : 'crm-tiles'}>
+      {people.map((p) => {
+        const id = critIdOf({ order }, p.identity);
+        const states = [
+          id && hasFloor(floor, id) ? 'crm.tile.floor' : '',
+          p.microphone ? 'crm.tile.mic' : 'crm.tile.muted',
+          p.camera ? 'crm.tile.camera' : '',
+          p.screen ? 'crm.tile.screen' : '',
+        ].filter(Boolean);
+        return (
+          <li key={p.identity} className="crm-tile" data-tile={p.identity} data-part={p.part}>
+            <b>{p.name || p.identity}</b>
+            <small> · {translate(`crm.part.${p.part}`)}</small>
+            <small className="crm-tile-states"> · {states.map((k) => translate(k)).join(' · ')}</small>
+          </li>
+        );
+      })}
+    </ul>
   );
 }
 

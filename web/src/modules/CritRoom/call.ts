@@ -1,7 +1,7 @@
 // The crit's live call: asking for a ticket, the check step with the devices, joining, what the server allows, and
 // the states the room shows. The media itself goes through `connect`, which is given by the page: where the web view
 // carries no real-time media the call stays "unavailable" and everything around it still works.
-import { readTicket, ticketError, type Ticket } from './rules';
+import { readTicket, ticketError, type Participant, type Ticket } from './rules';
 
 export type CallState = 'probing' | 'off' | 'unavailable' | 'checking' | 'joining' | 'in' | 'reconnecting' | 'dropped' | 'closed';
 export type JoinWith = 'sound' | 'camera';
@@ -18,6 +18,8 @@ export interface CallEvents {
   back: () => void;
   dropped: () => void;
   sends: (sends: string[]) => void;
+  /** Who is in the call now, with what each sends. */
+  people: (people: Participant[]) => void;
 }
 
 export interface CallDeps {
@@ -41,6 +43,9 @@ export interface CallView {
   ticket: Ticket | null;
   withCamera: boolean;
   microphone: boolean;
+  people: Participant[];
+  /** The crit ids allowed to speak. */
+  floor: string[];
 }
 
 const statusOf = (e: unknown): number | null => {
@@ -60,7 +65,7 @@ export function deviceError(e: unknown): string {
 const SPEAKS: Ticket['part'][] = ['teacher', 'presenter'];
 
 export class CallMachine {
-  private v: CallView = { state: 'probing', error: null, notice: null, ticket: null, withCamera: false, microphone: false };
+  private v: CallView = { state: 'probing', error: null, notice: null, ticket: null, withCamera: false, microphone: false, people: [], floor: [] };
   private asked = false;
   private check: { stop: () => void } | null = null;
   private conn: Connection | null = null;
@@ -104,7 +109,7 @@ export class CallMachine {
     if (t === 'unavailable') return this.set({ state: 'unavailable', error: null });
     if (typeof t === 'string') return this.set({ state: 'off', error: t });
     if (!this.deps.canCarry()) return this.set({ state: 'unavailable', ticket: t, error: 'crm.noMedia' });
-    this.set({ state: 'off', ticket: t, error: null, withCamera: t.sends.includes('camera') && !this.deps.lowSpec() });
+    this.set({ state: 'off', ticket: t, error: null, withCamera: t.sends.includes('camera') && !this.deps.lowSpec(), floor: t.floor });
   }
 
   /** The check step: a fresh ticket, then the devices with their preview and level. */
@@ -114,7 +119,7 @@ export class CallMachine {
     const t = await this.freshTicket();
     if (this.st() !== 'checking') return;
     if (typeof t === 'string') return this.set(t === 'unavailable' ? { state: 'unavailable' } : { state: 'off', error: t });
-    this.set({ ticket: t, withCamera: this.v.withCamera && t.sends.includes('camera') });
+    this.set({ ticket: t, withCamera: this.v.withCamera && t.sends.includes('camera'), floor: t.floor });
     try {
       this.check = await this.deps.devices(this.v.withCamera, this.deps.lowSpec());
     } catch (e) {
@@ -144,6 +149,7 @@ export class CallMachine {
           if (this.v.state !== 'closed') this.set({ state: 'dropped' });
         },
         sends: (sends) => this.permissions(sends),
+        people: (people) => this.set({ people }),
       });
       if (this.st() !== 'joining') return conn.leave();
       this.conn = conn;
@@ -174,19 +180,24 @@ export class CallMachine {
     this.set({ microphone: !on });
   }
 
+  /** The floor as the server answered a change of it. */
+  setFloor(floor: string[]): void {
+    this.set({ floor });
+  }
+
   /** Leaving the call keeps the room open. */
   leave(): void {
     this.check?.stop();
     this.check = null;
     this.conn?.leave();
     this.conn = null;
-    if (this.v.state !== 'closed' && this.v.state !== 'unavailable' && this.v.state !== 'probing') this.set({ state: 'off', microphone: false });
+    if (this.v.state !== 'closed' && this.v.state !== 'unavailable' && this.v.state !== 'probing') this.set({ state: 'off', microphone: false, people: [] });
   }
 
   /** The crit ended: the call closes for good. */
   close(): void {
     this.leave();
-    this.set({ state: 'closed', microphone: false });
+    this.set({ state: 'closed', microphone: false, people: [] });
   }
 }
 

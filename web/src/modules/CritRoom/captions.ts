@@ -39,6 +39,8 @@ export class CaptionSender {
   private queue: Int16Array[] = [];
   private pausedUntil = 0;
   stopped: string | null = null;
+  /** Told once when a failure stops the sending. */
+  onStop: ((why: string) => void) | null = null;
 
   constructor(
     private readonly post: Post,
@@ -72,9 +74,10 @@ export class CaptionSender {
             this.queue.unshift(piece);
           } else if (status === null || status === 400 || status === 502 || status === 503) {
             // dropped: captions of that moment are lost, the call goes on
-          } else {
+          } else if (!this.stopped) {
             this.stopped = e instanceof Error ? e.message : String(e);
             this.queue = [];
+            this.onStop?.(this.stopped);
           }
         })
         .finally(() => {

@@ -212,11 +212,39 @@ export interface Participant {
   name: string;
   part: Part;
   sending: boolean;
+  microphone?: boolean;
+  camera?: boolean;
+  screen?: boolean;
 }
+
+/** The crit id of a call identity, from the ticket's order; empty when the order does not name it. */
+export const critIdOf = (ticket: Pick<Ticket, 'order'>, identity: string): string => ticket.order.find((o) => o.identity === identity)?.id ?? '';
+
+/** Whether a person of the crit (by crit id) may speak now. */
+export const hasFloor = (floor: readonly string[], who: string | number): boolean => floor.includes(String(who));
+
+/** The floor as the server answers a change of it, or null when the answer carries none. */
+export function readFloor(answer: unknown): string[] | null {
+  const f = answer && typeof answer === 'object' ? (answer as { floor?: unknown }).floor : null;
+  return Array.isArray(f) ? f.map(String) : null;
+}
+
+export type Stage = { show: 'screen' | 'camera'; identity: string } | { show: 'piece' };
+
+/** What the stage shows: a shared screen first, else the presenter's camera when their piece is not on the wall. */
+export function stageShows(people: Participant[], presenter: string, pieceOnWall: boolean): Stage {
+  const sharing = people.find((p) => p.screen);
+  if (sharing) return { show: 'screen', identity: sharing.identity };
+  const on = people.find((p) => p.identity === presenter && p.camera);
+  return on && !pieceOnWall ? { show: 'camera', identity: on.identity } : { show: 'piece' };
+}
+
+/** The presenter of the call: the participant whose part is presenter, else the ticket's. */
+export const callPresenter = (people: Participant[], ticket: Pick<Ticket, 'presenter'>): string => people.find((p) => p.part === 'presenter')?.identity ?? ticket.presenter;
 
 /** The call's tiles: the presenter, everyone who is not a listener and everyone sending, in the room's order. */
 export function tiles(people: Participant[], ticket: Pick<Ticket, 'presenter' | 'order'>): Participant[] {
-  const presenter = people.find((p) => p.part === 'presenter')?.identity ?? ticket.presenter;
+  const presenter = callPresenter(people, ticket);
   const place = (id: string) => {
     const i = ticket.order.findIndex((o) => o.identity === id);
     return i < 0 ? Number.MAX_SAFE_INTEGER : i;
@@ -230,6 +258,12 @@ export function tiles(people: Participant[], ticket: Pick<Ticket, 'presenter' | 
         place(a.identity) - place(b.identity) ||
         a.name.localeCompare(b.name),
     );
+}
+
+/** Everyone in the call: the tiles' people in their order, then the listeners by name. */
+export function everyoneInCall(people: Participant[], ticket: Pick<Ticket, 'presenter' | 'order'>): Participant[] {
+  const shown = tiles(people, ticket);
+  return [...shown, ...people.filter((p) => !shown.includes(p)).sort((a, b) => a.name.localeCompare(b.name))];
 }
 
 /** The wait before reading captions again: 1.5 s after a good answer, doubling per failure up to 12 s. */

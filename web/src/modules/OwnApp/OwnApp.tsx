@@ -53,6 +53,8 @@ export function registerOwnScreen(kind: OwnKind, screen: ComponentType<OwnScreen
 const LOADERS: Partial<Record<OwnKind, () => Promise<ComponentType<OwnScreenProps>>>> = {
   handin: () => import('../Wire').then((m) => m.HandinWindow),
   timetable: () => import('../Office').then((m) => m.TimetableWindow),
+  // The class wall
+  wall: () => import('../walk').then((m) => m.WallWindow),
 };
 
 /** The screen registered for a kind, loading its module first when one is known; null until then. */

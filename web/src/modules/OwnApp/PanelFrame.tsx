@@ -86,15 +86,7 @@ export function PanelFrame(props: PanelFrameProps) {
         </header>
         <div className="pframe-body">
           {v.inWindow || v.state === 'window' ? (
-            <div className="pframe-away" role="status">
-              <p>{translate('fr.away', { name })}</p>
-              <button type="button" onClick={() => focusPanelWindow(kind, scope)}>
-                {translate('fr.awayShow')}
-              </button>
-              <button type="button" className="link" onClick={bringBack}>
-                {translate('fr.awayBack')}
-              </button>
-            </div>
+            <PanelAway name={name} show={() => focusPanelWindow(kind, scope)} back={bringBack} />
           ) : (
             <PanelBoundary name={name} onRetry={props.onRetry} onError={props.onError}>
               {props.children}
@@ -103,6 +95,21 @@ export function PanelFrame(props: PanelFrameProps) {
         </div>
       </aside>
     </>
+  );
+}
+
+/** What stays in the page while a panel is in a window of its own: where it went, showing it, bringing it back. */
+export function PanelAway({ name, show, back }: { name: string; show: () => void; back: () => void }) {
+  return (
+    <div className="pframe-away" role="status" data-panel-away>
+      <p>{translate('fr.away', { name })}</p>
+      <button type="button" onClick={show}>
+        {translate('fr.awayShow')}
+      </button>
+      <button type="button" className="link" onClick={back}>
+        {translate('fr.awayBack')}
+      </button>
+    </div>
   );
 }
 

@@ -1,6 +1,6 @@
 // The root module of a studio-owned window, and the panel frame that the shell page draws its panels in.
 export { OwnApp, OWN_KINDS, OWN_FLUSH_CAP, registerOwnScreen, reportOwnNote, answerOwnFlush, ownEaselId, ownEaselRoom, type OwnKind, type OwnScreenProps, type Me } from './OwnApp';
-export { PanelFrame, type PanelFrameProps, type PanelControl } from './PanelFrame';
+export { PanelFrame, PanelAway, type PanelFrameProps, type PanelControl } from './PanelFrame';
 export { panels, createPanels, installPanelKeys, panelKey, usePanel, type Panels, type PanelView, type Who } from './panelStore';
 export {
   openPanelWindow,

@@ -186,7 +186,7 @@ export const windowRequests = {
       scope: c.slug,
       win: panelScopeId(c.slug, c.charrette),
       title: c.charrette ? translate('char.wallTitle', { course: c.course }) : translate('wall.title', { course: c.course }),
-      target: app({ own: 'wall', slug: c.slug, charrette: c.charrette }),
+      target: app({ own: 'wall', slug: c.slug, charrette: c.charrette, title: c.course }),
     };
   },
   handin(c: { slug: string; thing: number; review?: number | null; title?: string }): PanelWindowRequest {

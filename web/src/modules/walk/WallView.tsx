@@ -1,12 +1,18 @@
 // The class wall: the pieces and notes a class put up, refreshed every 15 s while the page is visible, new ones marked
 // since the last visit, pictures fetched only for the tiles near the screen, an item opened large, classroom mode.
 import './wall.css';
-import { memo, useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
-import { Empty, Loading } from '../../frame/kit3';
+import { Empty, Loading, studioStore, useStore, useStudio } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import { looksError } from '../Looks';
+import { useBarContext, type About } from '../StudioBar';
+import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../OwnApp';
+import { keepNote } from '../MomentsAndTrash';
+import { momentId } from '../LessonRoom';
 import { isNew, PictureShelf, readSeen, readWall, seenKey, wallKey, writeSeen, type WallItem } from './wall';
+import { wallContext } from './wallBar';
+import { WallThread } from './WallThread';
 
 export const WALL_REFRESH_MS = 15_000;
 
@@ -44,6 +50,14 @@ const Tile = memo(function Tile({ item, picture, fresh, open }: { item: WallItem
   );
 });
 
+/** Keeps a note for oneself as a caught moment of the course. */
+function keepWallNote(course: string, courseTitle: string, words: string, about: About | null) {
+  return keepNote(studioStore.get().myUser, words, about?.label ?? null, { id: momentId(Date.now()), room: course, course, courseTitle }).then((r) => {
+    if (!r) throw new Error('signed-out');
+    return r;
+  });
+}
+
 export function WallView({ course, courseTitle, charrette, close }: { course: string; courseTitle: string; charrette?: Charrette; close: () => void }) {
   const [items, setItems] = useState<WallItem[] | null>(null);
   const [instructor, setInstructor] = useState(false);
@@ -59,6 +73,18 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
     () => shelf.version,
   );
   const grid = useRef<HTMLUListElement>(null);
+  const title = charrette?.title ?? translate('wall.title', { course: courseTitle });
+  const bar = useMemo(() => wallContext({ course, title, opened, keep: (words, about) => keepWallNote(course, courseTitle, words, about) }), [course, courseTitle, title, opened]);
+  useBarContext(bar);
+  // The wall may go into a panel window of its own (where the shell can make one); it comes back when that closes.
+  const slot = panelSlot('wall', course);
+  const canWindow = useStore(panels.store, (s) => s.env.canWindow);
+  const away = useStore(panels.store, (s) => s.windows.includes(slot));
+  const ownWindow = () => void openPanelWindow(windowRequests.wall({ slug: course, course: courseTitle, charrette: charrette?.id ?? null }));
+  const bringBack = () => {
+    closePanelWindow('wall', course);
+    panels.markWindow(slot, false);
+  };
   const path = `/v1/courses/${encodeURIComponent(course)}/wall${charrette ? `/${encodeURIComponent(charrette.id)}` : ''}`;
 
   // The wall at once and every 15 s while visible; coming back to the page loads it at once.
@@ -134,7 +160,7 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const t = e.target as HTMLElement | null;
-      if (e.key !== 'Escape' || (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA'))) return;
+      if (e.key !== 'Escape' || (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.closest?.('.sbar')))) return;
       if (opened) setOpened(null);
       else if (classroom) setClassroom(false);
       else close();
@@ -153,20 +179,32 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
   const empty = charrette ? translate(running ? 'live8.char.wallWaits' : 'live8.char.empty') : translate('wall.empty');
 
   return (
-    <section className={`wall v3-page${classroom ? ' is-classroom' : ''}`} aria-label={translate('wall.title', { course: courseTitle })} data-wall={course}>
+    <section className={`wall v3-page${classroom ? ' is-classroom' : ''}`} aria-label={title} data-wall={course}>
       <div className="wall-bar">
         <button type="button" className="link" onClick={close}>
           ‹ {translate('pl.live')}
         </button>
-        <button type="button" className="pane-btn" aria-pressed={classroom} onClick={() => setClassroom((c) => !c)}>
-          {translate(classroom ? 'crm.wall.leaveClassroom' : 'crm.wall.classroom')}
-        </button>
+        <span>
+          {canWindow && !away && (
+            <button type="button" className="pane-btn" data-wall-window onClick={ownWindow}>
+              {translate('crm.wall.ownWindow')}
+            </button>
+          )}{' '}
+          <button type="button" className="pane-btn" aria-pressed={classroom} onClick={() => setClassroom((c) => !c)}>
+            {translate(classroom ? 'crm.wall.leaveClassroom' : 'crm.wall.classroom')}
+          </button>
+        </span>
       </div>
-      <h1>{charrette?.title ?? translate('wall.title', { course: courseTitle })}</h1>
+      <h1>{title}</h1>
+      {away && (
+        <div data-wall-away>
+          <PanelAway name={title} show={() => focusPanelWindow('wall', course)} back={bringBack} />
+        </div>
+      )}
       {instructor && <p className="v3-sub">{translate('wall.instructorNote')}</p>}
       {timed && <p className="wall-clock">{running ? translate('char.left', { left: timeLeft(charrette!.endsAt! - now) }) : translate('live8.char.over')}</p>}
       {error && <p role="alert">{error}</p>}
-      {items === null ? (
+      {away ? null : items === null ? (
         <Loading />
       ) : items.length === 0 ? (
         <Empty>{empty}</Empty>
@@ -177,7 +215,7 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
           ))}
         </ul>
       )}
-      {opened && (
+      {opened && !away && (
         <div className="wall-open" role="dialog" aria-modal="true" aria-label={opened.title}>
           <button type="button" className="link" onClick={() => setOpened(null)}>
             ‹ {translate('crm.wall.back')}
@@ -185,8 +223,17 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
           <h2>{opened.title}</h2>
           <p className="v3-sub">{opened.byName || opened.owner}</p>
           {opened.kind === 'note' ? <p className="wall-note">{opened.text}</p> : shelf.picture(opened) ? <img src={shelf.picture(opened)} alt="" /> : <span className="wall-cover" />}
+          {opened.kind === 'pin' && <WallThread pin={opened} words={looksError} />}
         </div>
       )}
     </section>
   );
+}
+
+/** The wall in a panel window of its own: the course and its title from the window's query. */
+export function WallWindow({ q, close }: OwnScreenProps) {
+  const slug = q('slug');
+  const names = useStudio((s) => s.courseNames);
+  const charrette = q('charrette');
+  return <WallView course={slug} courseTitle={q('title') || names[slug] || slug} charrette={charrette ? { id: charrette } : undefined} close={close} />;
 }

@@ -6,6 +6,8 @@ export { useSketchbookRunner } from './useRunner';
 export { loadIdeas, branchIdea, chooseIdea, bringBack, ideaRow, ideaRoom, sheetRoom, nextLetter, newIdeaId, readIdeas, MAIN, type IdeasState, type Idea } from './ideas';
 export { IdeasScreen, ideasDeps, type IdeasScreenProps } from './IdeasScreen';
 // The class wall and the studio walk.
-export { WallView, looksError, timeLeft, WALL_REFRESH_MS, type Charrette } from './WallView';
+export { WallView, WallWindow, looksError, timeLeft, WALL_REFRESH_MS, type Charrette } from './WallView';
 export { WalkView, moveDesk } from './WalkView';
 export { readWall, isNew, seenKey, wallKey, PictureShelf, type WallItem } from './wall';
+export { PinThread, readComments, sentHere, commentsPath, type PinComment } from './comments';
+export { wallContext, commentDestinations } from './wallBar';

@@ -77,3 +77,19 @@ describe('the growing page', () => {
     await waitFor(() => expect(posts.at(-1)).toEqual(['/v1/courses/form/mentor-request', { mentor: 'ravi', focus: 'the crit plan for week 3', context: '' }]));
   });
 });
+
+describe('the why lines of the growing page', () => {
+  afterEach(() => localStorage.clear());
+
+  it('show the cycle, community and peer principles while why mode is on, and go when it is switched off', async () => {
+    setBridge(makeFakeCore((cmd) => (cmd === 'gateway' ? {} : cmd === 'qovi_items' ? [] : null)).bridge);
+    localStorage.setItem('kelm-why-mode', '1');
+    render(<GrowingPage slug="form" />);
+    await waitFor(() => expect(document.querySelectorAll('[data-why]')).toHaveLength(3), { timeout: 10_000 });
+    expect([...document.querySelectorAll('[data-why]')].map((e) => (e as HTMLElement).dataset.why)).toEqual(['cycle', 'community', 'peer']);
+    expect(document.querySelector('[data-why=peer]')?.textContent).toContain('Peer review');
+    const { setWhyMode } = await import('../../../src/modules/CoursePrep');
+    setWhyMode(false);
+    await waitFor(() => expect(document.querySelectorAll('[data-why]')).toHaveLength(0));
+  }, 20_000);
+});
