@@ -8,6 +8,12 @@ set(KELM_PCH_STD <algorithm> <atomic> <chrono> <expected> <filesystem> <fstream>
   <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
 set(KELM_PCH_CORE <asio.hpp> <nlohmann/json.hpp> ${KELM_PCH_STD})
 
+# Asio decides whether its allocator uses std::aligned_alloc from a libstdc++ macro, so it decides differently where
+# <asio.hpp> comes before any standard header (first in the precompiled set, first in platform/runtime.h) and where it
+# does not. The inline aligned_new and aligned_delete then differ between sources, and a coroutine frame made by one
+# was freed by the other. Decided here once, for every source that sees Asio.
+target_compile_definitions(kelm_platform PUBLIC ASIO_HAS_STD_ALIGNED_ALLOC=1)
+
 # Layer libraries: `owner` compiles `headers`, the other targets reuse them. A shared library's sources are built
 # with -D<target>_EXPORTS, which differs per library and which no source reads: left out.
 function(kelm_layer_pch owner headers)

@@ -10,6 +10,7 @@
 
 #include "platform/buildconfig.h"
 #include "platform/shell.h"
+#include "platform/shell_hold.h"
 #include "platform/url.h"
 #include "servers/descriptor.h"
 #include "servers/server_list.h"
@@ -61,10 +62,25 @@ std::shared_ptr<WindowOps> ops_for(const std::string& label) {
   return window_ops ? window_ops(label) : nullptr;
 }
 
-// Polls every 40 ms until `done` or the limit; the first look is at once.
-rt::Awaitable<void> wait_until(std::function<bool()> done, Clock::duration limit) {
+// The shell of the given generation, held; none once that shell has gone (its studio ended during a wait).
+std::optional<ShellHold> same_shell(std::uint64_t generation) {
+  std::optional<ShellHold> sh(std::in_place);
+  if (!*sh || sh->generation() != generation) return std::nullopt;
+  return sh;
+}
+
+// Polls every 40 ms until `done` or the limit; the first look is at once. Answers false, without looking again,
+// when the shell goes meanwhile: a wait never touches a shell that is no more.
+rt::Awaitable<bool> wait_until(std::uint64_t generation, std::function<bool(Shell&)> done, Clock::duration limit) {
   auto start = Clock::now();
-  while (!done() && Clock::now() - start < limit) co_await rt::sleep_for(kPoll);
+  for (;;) {
+    {
+      auto sh = same_shell(generation);
+      if (!sh) co_return false;
+      if (done(**sh) || Clock::now() - start >= limit) co_return true;
+    }
+    co_await rt::sleep_for(kPoll);
+  }
 }
 
 // Places a new panel window where its key was left, for the present displays.
@@ -273,6 +289,7 @@ rt::Awaitable<Result<void>> open_panel_window(Studio& studio, const Call& call, 
   if (!is_panel_key(key)) co_return fail("not a panel");
   Shell* sh = shell();
   if (!sh) co_return fail("the window's event loop is gone");
+  const std::uint64_t generation = ShellHold().generation();
   const char* kind = target.kind == PanelTarget::Kind::page  ? "page"
                      : target.kind == PanelTarget::Kind::app ? "app"
                                                              : "sealed";
@@ -304,8 +321,9 @@ rt::Awaitable<Result<void>> open_panel_window(Studio& studio, const Call& call, 
     auto flush = flush_own_app_windows(views.empty() ? std::vector<std::string>{view_label} : views);
     (void)co_await std::move(flush);
     if (has(sh->window_labels(), window_label)) sh->destroy_window(window_label);
-    auto gone = wait_until([sh, window_label] { return !has(sh->window_labels(), window_label); }, kGoneLimit);
-    co_await std::move(gone);
+    auto gone = wait_until(
+        generation, [window_label](Shell& now) { return !has(now.window_labels(), window_label); }, kGoneLimit);
+    if (!co_await std::move(gone)) co_return fail("the window's event loop is gone");
   }
   PanelWindowSpec spec{.label = window_label, .title = title};
   if (auto made = sh->create_panel_window(spec); !made) co_return fail(made.error());
@@ -353,32 +371,39 @@ void panel_window_event(const std::string& window_label, WindowEvent event) {
 }
 
 rt::Awaitable<bool> flush_own_app_windows(std::vector<std::string> labels) {
-  Shell* sh = shell();
-  if (!sh) co_return true;
-  auto views = sh->view_labels();
   std::vector<std::string> kept;
-  for (auto& l : labels)
-    if (l.starts_with("own-app-") && has(views, l) && !has(kept, l)) kept.push_back(l);
-  if (kept.empty()) co_return true;
+  std::uint64_t generation = 0;
   {
-    std::lock_guard l(flush_lock);
-    flush_waiters.insert(kept.begin(), kept.end());
+    ShellHold sh;
+    if (!sh) co_return true;
+    generation = sh.generation();
+    auto views = sh->view_labels();
+    for (auto& l : labels)
+      if (l.starts_with("own-app-") && has(views, l) && !has(kept, l)) kept.push_back(l);
+    if (kept.empty()) co_return true;
+    {
+      std::lock_guard l(flush_lock);
+      flush_waiters.insert(kept.begin(), kept.end());
+    }
+    for (const auto& l : kept) sh->emit_to(l, "own-flush", nullptr);
   }
-  for (const auto& l : kept) sh->emit_to(l, "own-flush", nullptr);
-  auto pending = [sh, kept] {
-    auto now_views = sh->view_labels();
-    std::lock_guard l(flush_lock);
-    return std::any_of(kept.begin(), kept.end(),
-                       [&](const std::string& k) { return flush_waiters.count(k) && has(now_views, k); });
-  };
-  auto wait = wait_until([pending] { return !pending(); }, kFlushLimit);
-  co_await std::move(wait);
-  bool left = pending();
+  bool left = true;
+  auto wait = wait_until(
+      generation,
+      [&kept, &left](Shell& now) {
+        auto now_views = now.view_labels();
+        std::lock_guard l(flush_lock);
+        left = std::any_of(kept.begin(), kept.end(),
+                           [&](const std::string& k) { return flush_waiters.count(k) && has(now_views, k); });
+        return !left;
+      },
+      kFlushLimit);
+  bool shell_stayed = co_await std::move(wait);
   {
     std::lock_guard l(flush_lock);
     for (const auto& k : kept) flush_waiters.erase(k);
   }
-  co_return !left;
+  co_return shell_stayed && !left;
 }
 
 void close_sealed_webviews(Shell& sh, const std::string& window) {
@@ -386,29 +411,49 @@ void close_sealed_webviews(Shell& sh, const std::string& window) {
     if (label.starts_with("sealed-")) (void)sh.close_view(label);
 }
 
+// When the shell goes during the wind-down (its owner ended the program meanwhile), the wind-down stops there: what
+// it would close went with the shell, and the program is already ending.
 rt::Awaitable<void> close_panel_windows(WindDown reason) {
-  Shell* sh = shell();
-  if (sh) {
-    std::vector<std::string> own;
-    for (auto& l : sh->view_labels())
-      if (l.starts_with("own-app-")) own.push_back(l);
+  std::optional<std::uint64_t> generation;
+  std::vector<std::string> own;
+  {
+    ShellHold sh;
+    if (sh) {
+      generation = sh.generation();
+      for (auto& l : sh->view_labels())
+        if (l.starts_with("own-app-")) own.push_back(l);
+    }
+  }
+  if (generation) {
     auto flush = flush_own_app_windows(std::move(own));
     (void)co_await std::move(flush);
+    if (!same_shell(*generation)) co_return;
   }
-  if (sh && reason != WindDown::update_install) {
-    for (const auto& l : sh->window_labels())
-      if (l.starts_with("own-")) sh->destroy_window(l);
+  if (generation && reason != WindDown::update_install) {
+    if (auto sh = same_shell(*generation)) {
+      for (const auto& l : (*sh)->window_labels())
+        if (l.starts_with("own-")) (*sh)->destroy_window(l);
+    } else {
+      co_return;
+    }
     auto gone = wait_until(
-        [sh] {
-          auto windows = sh->window_labels();
+        *generation,
+        [](Shell& now) {
+          auto windows = now.window_labels();
           return std::none_of(windows.begin(), windows.end(),
                               [](const std::string& w) { return w.starts_with("own-"); });
         },
         kGoneLimit);
-    co_await std::move(gone);
-    if (has(sh->window_labels(), "studio")) close_sealed_webviews(*sh, "studio");
+    if (!co_await std::move(gone)) co_return;
+    auto sh = same_shell(*generation);
+    if (!sh) co_return;
+    if (has((*sh)->window_labels(), "studio")) close_sealed_webviews(**sh, "studio");
   }
-  if (reason == WindDown::studio_closed) end_program(0);
+  if (reason != WindDown::studio_closed) co_return;
+  // Asked while the shell is held, so the shell's owner is still there to hear it.
+  std::optional<ShellHold> sh;
+  if (generation && !(sh = same_shell(*generation))) co_return;
+  end_program(0);
 }
 
 void register_panel_window_commands(Commands& c, SignedInUser user) {

@@ -88,21 +88,8 @@ void open_course_page() {
   open({{"slug", kSlug}}, "[data-outline] [data-section]");
 }
 
-// The page learns the sign-in when it starts again.
-void restart_page() {
-  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-  ASSERT_TRUE(run->wait_shell_started());
-  ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
-}
-
 void start_signed_in() {
-  run = new StudioRun();
-  ASSERT_TRUE(run->wait_loaded("shell"));
-  gtk_window_resize(run->shell().window("studio"), 1360, 860);
-  auto box = kelm::testing::signed_in_box(*run, *server, *service, "tara");
-  ASSERT_FALSE(box.id.empty());
-  restart_page();
+  ASSERT_FALSE(start_signed_in_studio(*server, *service, "tara").empty());
 }
 
 class CoursePage : public ::testing::Test {
@@ -415,7 +402,7 @@ TEST(CoursePageAgain, ThePaperIsStillThere) {
   std::string id = kelm::testing::switch_to_box(*run);
   ASSERT_FALSE(id.empty());
   kelm::testing::keep_refresh(id, refresh);
-  restart_page();
+  ASSERT_TRUE(restart_page());
   open({{"slug", kSlug}, {"page", "papers"}}, "input[data-field=title]");
   EXPECT_EQ(js("return document.querySelector('input[data-field=title]').value;"), "Form and Space");
   EXPECT_EQ(js("return document.querySelector('[data-autosave]').dataset.autosave;"), "note");

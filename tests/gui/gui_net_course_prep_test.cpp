@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/box_studio.gtk.h"
 #include "support/course_prep_routes.h"
 #include "support/course_server.h"
 #include "support/page_pointer.gtk.h"
@@ -137,15 +136,7 @@ class CoursePrep : public ::testing::Test {
                                         {"students", 24},
                                         {"term", {{"key", "spring-2027"}}},
                                         {"programme", {{"key", "bdes"}}}}}));
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    auto box = kelm::testing::signed_in_box(*run, *server, *service, "tara");
-    ASSERT_FALSE(box.id.empty());
-    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+    ASSERT_FALSE(start_signed_in_studio(*server, *service, "tara").empty());
     set_clock();
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.

@@ -9,7 +9,6 @@
 #include <ctime>
 #include <iostream>
 
-#include "support/box_studio.gtk.h"
 #include "support/page_pointer.gtk.h"
 #include "support/proof_routes.h"
 #include "support/shell_page.gtk.h"
@@ -120,15 +119,7 @@ class ProofTalks : public ::testing::Test {
                                         {"teaching", false},
                                         {"status", "publish"},
                                         {"term", {{"key", "spring-2027"}}}}}));
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    auto box = kelm::testing::signed_in_box(*run, *server, *service, "tara");
-    ASSERT_FALSE(box.id.empty());
-    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+    ASSERT_FALSE(start_signed_in_studio(*server, *service, "tara").empty());
     gtk_window_present(run->shell().window("studio"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.

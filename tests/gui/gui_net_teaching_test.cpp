@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/box_studio.gtk.h"
 #include "support/course_server.h"
 #include "support/lesson_page.h"
 #include "support/process_memory.h"
@@ -64,16 +63,8 @@ class Teaching : public ::testing::Test {
     server = new CourseServer();
     service = new SignInService(*server);
     routes = new TeachingRoutes(*server);
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    auto box = kelm::testing::signed_in_box(*run, *server, *service, "tara");
-    ASSERT_FALSE(box.id.empty());
-    environment = box.id;
-    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+    environment = start_signed_in_studio(*server, *service, "tara");
+    ASSERT_FALSE(environment.empty());
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
   static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, routes, service, server); }

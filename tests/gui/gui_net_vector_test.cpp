@@ -12,7 +12,6 @@
 #include <fstream>
 #include <vector>
 
-#include "support/box_studio.gtk.h"
 #include "support/course_server.h"
 #include "support/page_pointer.gtk.h"
 #include "support/page_stroke.gtk.h"
@@ -74,15 +73,8 @@ class Vector : public ::testing::Test {
       a.body = R"({"username":"sam","name":"Sam Iyer"})";
       return std::optional<CourseServer::Answer>(a);
     });
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    auto box = kelm::testing::signed_in_box(*run, *server, *service, "sam");
-    ASSERT_FALSE(box.id.empty());
-    box_id = box.id;
-    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-    ASSERT_TRUE(run->wait_shell_started());
+    box_id = start_signed_in_studio(*server, *service, "sam");
+    ASSERT_FALSE(box_id.empty());
     gtk_window_present(run->shell().window("studio"));
     run->pump_for(300ms);
   }

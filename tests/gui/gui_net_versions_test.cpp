@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "support/box_studio.gtk.h"
 #include "support/course_server.h"
 #include "support/page_pointer.gtk.h"
 #include "support/projects_routes.h"
@@ -152,16 +151,8 @@ class Versions : public ::testing::Test {
                    .dump();
       return std::optional<CourseServer::Answer>(a);
     });
-    run = new StudioRun();
-    ASSERT_TRUE(run->wait_loaded("shell"));
-    gtk_window_resize(run->shell().window("studio"), 1360, 860);
-    auto box = kelm::testing::signed_in_box(*run, *server, *service, ProjectsRoutes::kOwner);
-    ASSERT_FALSE(box.id.empty());
-    box_id = box.id;
-    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-    ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-    ASSERT_TRUE(run->wait_shell_started());
-    ASSERT_TRUE(wait_for("return !!document.querySelector('.side-item');"));
+    box_id = start_signed_in_studio(*server, *service, ProjectsRoutes::kOwner);
+    ASSERT_FALSE(box_id.empty());
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
   static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, routes, service, server, docs); }

@@ -2,7 +2,10 @@
 // invoke channel, and who may call it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "support/studio.gtk.h"
 
@@ -19,6 +22,8 @@ class Studio : public ::testing::Test {
     if (!run) run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
   }
+  // The studio stops before the process ends, not while the process tears itself down.
+  static void TearDownTestSuite() { kelm::testing::stop_studio_then(run); }
 };
 
 std::string invoke_js(const std::string& cmd, const std::string& args) { return kelm::testing::invoke_script(cmd, args); }
@@ -185,6 +190,36 @@ TEST_F(Studio, ShellNavigationStaysOnTheApp) {
                                      "await new Promise((r) => setTimeout(r, 500)); return location.href;");
   ASSERT_TRUE(before) << before.error();
   EXPECT_EQ(*before, "kelmapp://localhost/index.html");
+}
+
+// ---- Stopping with a panel window open: a studio of its own, in a process of its own ----------------------------
+
+constexpr const char* kStopPhase = "KELM_STOP_PHASE";
+
+// The studio goes while its panel window's page has not answered the save asked at shutdown. The wind-down waits
+// for that page and then for its window; it must not outlive the shell it waits with, nor end the program through
+// the studio that went.
+TEST(StudioStop, WithAPanelWindowWhosePageNeverSaves) {
+  if (std::getenv(kStopPhase)) GTEST_SKIP() << "runs the phase, not inside it";
+  ASSERT_EQ(kelm::testing::run_tests_in_new_process("StudioStopPhase.*", {{kStopPhase, "1"}}), 0);
+}
+
+TEST(StudioStopPhase, StopsWithAPanelWindowOpen) {
+  if (!std::getenv(kStopPhase)) GTEST_SKIP() << "run by StudioStop in a process of its own";
+  auto* studio = new StudioRun();
+  ASSERT_TRUE(studio->wait_loaded("shell"));
+  auto opened = studio->run_js(
+      "shell", invoke_js("panel_window_open",
+                         "{key: 'wall', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's1'}}}"));
+  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_EQ((*opened)["ok"], true) << opened->dump();
+  ASSERT_TRUE(studio->wait_loaded("own-app-wall"));
+  // A page with no one listening for "own-flush".
+  webkit_web_view_load_uri(studio->shell().view("own-app-wall"), "data:text/html,<p>busy</p>");
+  ASSERT_TRUE(studio->wait_loaded("own-app-wall"));
+  kelm::testing::stop_studio_then(studio);
+  // Longer than the wind-down's waits for the page (4 s) and for its window (2.5 s).
+  std::this_thread::sleep_for(std::chrono::seconds(7));
 }
 
 }  // namespace

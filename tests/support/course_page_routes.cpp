@@ -3,20 +3,15 @@
 #include <algorithm>
 
 #include "platform/crypto.h"
+#include "support/answers.h"
 #include "support/signin_service.h"
 
+using answers::reply;
 using nlohmann::json;
 
 namespace {
 constexpr const char* kApi = "/kelm-api/v1/";
 constexpr const char* kEpisode = "audio/episodes/1-en";
-
-CourseServer::Answer reply(const json& body, int status = 200) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
 
 CourseServer::Answer bytes(std::string body, std::string type) {
   CourseServer::Answer a;
@@ -220,7 +215,7 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
   if (s.path == std::string(kApi) + "join") {
     if (s.method != "POST") return std::nullopt;
     joins_.push_back(json::parse(s.body, nullptr, false));
-    return reply({{"slug", kJoinedSlug}, {"title", "Drawing Studio"}, {"already", false}});
+    return reply(200, {{"slug", kJoinedSlug}, {"title", "Drawing Studio"}, {"already", false}});
   }
   const std::string base = std::string(kApi) + "courses/" + slug_ + "/";
   const std::string route = s.path.substr(base.size());
@@ -230,14 +225,15 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
     if (post) {
       for (const auto& op : body["ops"]) {
         ops_.push_back(op);
-        if (json refused = apply(op); !refused.is_null()) return reply(refused, 400);
+        if (json refused = apply(op); !refused.is_null()) return reply(400, refused);
       }
     }
-    return reply(outline_answer());
+    return reply(200, outline_answer());
   }
   if (route == "page" || route == "publish") {
     if (route == "publish") published_ = body.value("publish", false);
-    return reply({{"title", "Form and Space"},
+    return reply(200,
+                 {{"title", "Form and Space"},
                   {"status", published_ ? "publish" : "draft"},
                   {"students", 0},
                   {"summary", "Seeing and making space."},
@@ -253,43 +249,51 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
                     {"nptel", false},
                     {"mayConfirm", true}}}});
   }
-  if (route == "edits") return reply({{"store", "live"}, {"waiting", json::array()}, {"draft", {{"ahead", false}}}});
+  if (route == "edits")
+    return reply(200, {{"store", "live"}, {"waiting", json::array()}, {"draft", {{"ahead", false}}}});
   if (route == "instructors")
-    return reply({{"instructors", json::array({{{"id", "1"}, {"name", "Tara"}, {"me", true}, {"role", "teacher"}}})},
+    return reply(200,
+                 {{"instructors", json::array({{{"id", "1"}, {"name", "Tara"}, {"me", true}, {"role", "teacher"}}})},
                   {"candidates", json::array()},
                   {"former", json::array()}});
-  if (route == "class-code") return reply({{"code", "ZEV-7A3D"}, {"active", true}, {"joined", 4}});
+  if (route == "class-code") return reply(200, {{"code", "ZEV-7A3D"}, {"active", true}, {"joined", 4}});
   if (route == "video-credit")
-    return reply({{"credit",
-                   {{"lecturer", "Asha Rao"},
-                    {"institute", "IIT Kelm"},
-                    {"source", "NPTEL"},
-                    {"licence", {{"id", "cc-by-nc-sa-4.0"}, {"label", "CC BY-NC-SA 4.0"}, {"url", "https://creativecommons.org/licenses/by-nc-sa/4.0/"}}},
-                    {"original", "https://www.youtube.com/watch?v=" + video_id_},
-                    {"course", "https://nptel.ac.in/courses/1"},
-                    {"set", true}}},
-                  {"choices", json::array({{{"id", "cc-by-nc-sa-4.0"}, {"label", "CC BY-NC-SA 4.0"}}})},
-                  {"nptel", true}});
+    return reply(200, {{"credit",
+                        {{"lecturer", "Asha Rao"},
+                         {"institute", "IIT Kelm"},
+                         {"source", "NPTEL"},
+                         {"licence",
+                          {{"id", "cc-by-nc-sa-4.0"},
+                           {"label", "CC BY-NC-SA 4.0"},
+                           {"url", "https://creativecommons.org/licenses/by-nc-sa/4.0/"}}},
+                         {"original", "https://www.youtube.com/watch?v=" + video_id_},
+                         {"course", "https://nptel.ac.in/courses/1"},
+                         {"set", true}}},
+                       {"choices", json::array({{{"id", "cc-by-nc-sa-4.0"}, {"label", "CC BY-NC-SA 4.0"}}})},
+                       {"nptel", true}});
   if (route.starts_with("lessons/") && route.ends_with("/video"))
-    return reply({{"video", {{"id", video_id_}, {"title", "Lines and weight"}}}});
+    return reply(200, {{"video", {{"id", video_id_}, {"title", "Lines and weight"}}}});
   if (route == "papers") {
     if (post) {
       ++papers_saves_;
       for (const auto& [k, v] : body["fields"].items()) fields_[k] = v;
     }
-    return reply({{"fields", fields_},
-                  {"checks", json::array({{{"form", "dorvik"}, {"level", fields_.contains("title") ? "ok" : "bad"}, {"text", "The title is given"}}})},
-                  {"suggested", json::array()},
-                  {"weeks", 12}});
+    return reply(200, {{"fields", fields_},
+                       {"checks", json::array({{{"form", "dorvik"},
+                                                {"level", fields_.contains("title") ? "ok" : "bad"},
+                                                {"text", "The title is given"}}})},
+                       {"suggested", json::array()},
+                       {"weeks", 12}});
   }
   if (route == kEpisode)
-    return reply({{"name", "week-1.ogg"}, {"type", episode_type_}, {"data", kelm::crypto::base64_encode(episode_)}});
+    return reply(200,
+                 {{"name", "week-1.ogg"}, {"type", episode_type_}, {"data", kelm::crypto::base64_encode(episode_)}});
   if (post && (route == "audio/7/merge" || route == "audio/7/leave-out")) {
     audio_posts_.push_back({{"route", route}, {"body", body}});
     proposal_ = false;
-    return reply({{"ok", true}});
+    return reply(200, {{"ok", true}});
   }
-  if (route == "runs" && !post) return reply({{"run", run_}});
+  if (route == "runs" && !post) return reply(200, {{"run", run_}});
   json open = json::array();
   if (proposal_)
     open.push_back(
@@ -313,7 +317,8 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
                           {"check", {{"ok", false}, {"why", "The passage does not say always."}}},
                           {"critic", {{"supported", "no"}, {"note", "Overstated."}}}}})}}}});
   if (route == "audio")
-    return reply({{"project", {{"slug", slug_}}},
+    return reply(200,
+                 {{"project", {{"slug", slug_}}},
                   {"ai", true},
                   {"voice", {{"ready", true}, {"model", "kelm-voice-1"}}},
                   {"run", run_},

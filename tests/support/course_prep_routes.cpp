@@ -4,20 +4,14 @@
 #include <vector>
 
 #include "platform/crypto.h"
+#include "support/answers.h"
 #include "support/signin_service.h"
 
+using answers::reply;
 using nlohmann::json;
 
 namespace {
 constexpr const char* kApi = "/kelm-api/v1/";
-
-CourseServer::Answer reply(int status, const json& body, std::chrono::milliseconds delay = {}) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  a.delay = delay;
-  return a;
-}
 
 std::vector<std::string> split(const std::string& text) {
   std::vector<std::string> out;

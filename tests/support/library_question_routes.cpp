@@ -1,13 +1,11 @@
 #include "support/library_question_routes.h"
 
+#include "support/answers.h"
+
+using answers::reply;
 using nlohmann::json;
 
 namespace {
-CourseServer::Answer reply(const json& body) {
-  CourseServer::Answer a;
-  a.body = body.dump();
-  return a;
-}
 std::string query_value(const CourseServer::Seen& s, const std::string& key) {
   auto it = s.query.find(key);
   return it == s.query.end() ? "" : it->second;
@@ -18,21 +16,21 @@ LibraryQuestionRoutes::LibraryQuestionRoutes(CourseServer& server, const std::st
   server.route(api_host, "/kelm-api/v1/library/words",
                [](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
                  std::string perm = query_value(s, "perm");
-                 return reply({{"fp", "words-" + perm},
-                               {"facts", json::array({json::array({"label", "Let it use " + perm + " for you"})})},
-                               {"body", "It sends what you type in it to the course's " + perm + " service."}});
+                 return reply(200, {{"fp", "words-" + perm},
+                                    {"facts", json::array({json::array({"label", "Let it use " + perm + " for you"})})},
+                                    {"body", "It sends what you type in it to the course's " + perm + " service."}});
                });
   server.route(api_host, "/kelm-api/v1/library/grant",
                [this](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
                  json body = json::parse(s.body, nullptr, false);
                  std::lock_guard l(m_);
                  grants_.push_back(body);
-                 return reply(json::object());
+                 return reply(200, json::object());
                });
   server.route(api_host, "/kelm-api/v1/library/grants",
                [this](const CourseServer::Seen&) -> std::optional<CourseServer::Answer> {
                  std::lock_guard l(m_);
-                 return reply({{"grants", grants_}});
+                 return reply(200, {{"grants", grants_}});
                });
   // Registered before the list, whose longer path also begins with it: the later route answers that one.
   server.route(api_host, "/kelm-api/v1/library/note",
@@ -49,7 +47,7 @@ LibraryQuestionRoutes::LibraryQuestionRoutes(CourseServer& server, const std::st
                                    {"by", "Sam"},
                                    {"at", "today"},
                                    {"mine", true}});
-                 return reply({{"id", id}});
+                 return reply(200, {{"id", id}});
                });
   server.route(api_host, "/kelm-api/v1/library/notes",
                [this](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
@@ -57,7 +55,7 @@ LibraryQuestionRoutes::LibraryQuestionRoutes(CourseServer& server, const std::st
                  json out = json::array();
                  for (const json& n : notes_)
                    if (n.value("tool", "") == query_value(s, "tool")) out.push_back(n);
-                 return reply({{"notes", out}});
+                 return reply(200, {{"notes", out}});
                });
 }
 

@@ -1,20 +1,15 @@
 #include "support/projects_routes.h"
 
 #include "platform/crypto.h"
+#include "support/answers.h"
 #include "support/signin_service.h"
 
+using answers::reply;
 using nlohmann::json;
 
 namespace {
 
 constexpr std::string_view kProjects = "/kelm-api/v1/projects";
-
-CourseServer::Answer reply(const json& body, int status = 200) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
 
 json element(const std::string& type, const std::string& id, int version, double x, double y, double w, double h,
              const std::string& stroke, const std::string& fill) {
@@ -148,7 +143,8 @@ std::optional<CourseServer::Answer> ProjectsRoutes::serve(const CourseServer::Se
                  {"updated", "2026-12-16T15:00:00Z"},
                  {"empty", false},
                  {"url", url}};
-    return reply({{"projects", json::array({mine,
+    return reply(200,
+                 {{"projects", json::array({mine,
                                             {{"owner", "studio-urban"},
                                              {"name", "course-urban-design"},
                                              {"kind", "course"},
@@ -179,14 +175,14 @@ std::optional<CourseServer::Answer> ProjectsRoutes::serve(const CourseServer::Se
     json pictures = json::array();
     std::lock_guard l(m_);
     for (auto& [p, v] : pictures_) pictures.push_back({{"path", p}});
-    return reply({{"pictures", pictures}});
+    return reply(200, {{"pictures", pictures}});
   }
   if (path.starts_with(room) && !path.starts_with(mine)) {
     const std::string rest = path.substr(room.size());
-    if (rest != "versions" && rest != "file") return reply({{"error", "no such route"}}, 404);
+    if (rest != "versions" && rest != "file") return reply(404, {{"error", "no such route"}});
     return versions_or_file(rest, query("path"), query("ref"));
   }
-  if (!path.starts_with(mine)) return reply({{"error", "no such project"}}, 404);
+  if (!path.starts_with(mine)) return reply(404, {{"error", "no such project"}});
   const std::string what = path.size() > mine.size() ? path.substr(mine.size() + 1) : "info";
   if (what == "info") {
     json files = json::array();
@@ -196,68 +192,69 @@ std::optional<CourseServer::Answer> ProjectsRoutes::serve(const CourseServer::Se
     files.push_back({{"path", "README.md"}, {"size", 1024}});
     files.push_back({{"path", "tools/measure.py"}, {"size", 1100000}});
     return reply(
-        {{"project",
-          {{"owner", kOwner},
-           {"name", kName},
-           {"kind", "own"},
-           {"private", true},
-           {"url", url},
-           {"defaultBranch", "main"}}},
-         {"head", {{"sha", "d4e5f6a7b8c9"}, {"at", "2026-12-16T15:00:00Z"}, {"message", "Sketchbook: idea b"}}},
-         {"checks", {{"state", "success"}}},
-         {"files", files},
-         {"truncated", false}});
+        200, {{"project",
+               {{"owner", kOwner},
+                {"name", kName},
+                {"kind", "own"},
+                {"private", true},
+                {"url", url},
+                {"defaultBranch", "main"}}},
+              {"head", {{"sha", "d4e5f6a7b8c9"}, {"at", "2026-12-16T15:00:00Z"}, {"message", "Sketchbook: idea b"}}},
+              {"checks", {{"state", "success"}}},
+              {"files", files},
+              {"truncated", false}});
   }
   if (what == "history")
     return reply(
-        {{"versions",
-          json::array({{{"sha", "d4e5f6a7b8c9"},
-                        {"message", "Sketchbook: idea b"},
-                        {"author", "Tara Iyer"},
-                        {"at", "2026-12-16T15:00:00Z"},
-                        {"checks", {{"state", "success"}}},
-                        {"files", json::array({{{"path", kBigPath}, {"status", "modified"}}})}},
-                       {{"sha", "b2c3d4e5f6a7"},
-                        {"message", "Sketchbook: easel"},
-                        {"author", "Tara Iyer"},
-                        {"at", "2026-12-15T11:40:00Z"},
-                        {"checks", {{"state", "failure"}}},
-                        {"files", json::array({{{"path", "sketchbook/easel.excalidraw"}, {"status", "modified"}},
-                                               {{"path", "sketchbook/easel.jpg"}, {"status", "modified"}}})}},
-                       {{"sha", "0a1b2c3d4e5f"},
-                        {"message", "Initial commit"},
-                        {"author", "Kelmhub"},
-                        {"at", "2026-11-30T08:00:00Z"},
-                        {"files", json::array({{{"path", "README.md"}, {"status", "added"}}})}}})},
-         {"more", false}});
+        200, {{"versions",
+               json::array({{{"sha", "d4e5f6a7b8c9"},
+                             {"message", "Sketchbook: idea b"},
+                             {"author", "Tara Iyer"},
+                             {"at", "2026-12-16T15:00:00Z"},
+                             {"checks", {{"state", "success"}}},
+                             {"files", json::array({{{"path", kBigPath}, {"status", "modified"}}})}},
+                            {{"sha", "b2c3d4e5f6a7"},
+                             {"message", "Sketchbook: easel"},
+                             {"author", "Tara Iyer"},
+                             {"at", "2026-12-15T11:40:00Z"},
+                             {"checks", {{"state", "failure"}}},
+                             {"files", json::array({{{"path", "sketchbook/easel.excalidraw"}, {"status", "modified"}},
+                                                    {{"path", "sketchbook/easel.jpg"}, {"status", "modified"}}})}},
+                            {{"sha", "0a1b2c3d4e5f"},
+                             {"message", "Initial commit"},
+                             {"author", "Kelmhub"},
+                             {"at", "2026-11-30T08:00:00Z"},
+                             {"files", json::array({{{"path", "README.md"}, {"status", "added"}}})}}})},
+              {"more", false}});
   if (what == "checks")
-    return reply({{"runs", json::array({{{"sha", "d4e5f6a7b8c9"},
-                                         {"context", "ci/woodpecker/push/woodpecker"},
-                                         {"state", "success"},
-                                         {"message", "Sketchbook: idea b"},
-                                         {"at", "2026-12-16T15:02:00Z"},
-                                         {"description", "3 steps passed"},
-                                         {"url", kRunUrl}}})}});
+    return reply(200, {{"runs", json::array({{{"sha", "d4e5f6a7b8c9"},
+                                              {"context", "ci/woodpecker/push/woodpecker"},
+                                              {"state", "success"},
+                                              {"message", "Sketchbook: idea b"},
+                                              {"at", "2026-12-16T15:02:00Z"},
+                                              {"description", "3 steps passed"},
+                                              {"url", kRunUrl}}})}});
   if (what == "people")
-    return reply({{"ownerName", "Tara Iyer"}, {"people", json::array({{{"name", "Asha Rao"}, {"username", "asha"}}})}});
+    return reply(200,
+                 {{"ownerName", "Tara Iyer"}, {"people", json::array({{{"name", "Asha Rao"}, {"username", "asha"}}})}});
   if (what == "versions" || what == "file") return versions_or_file(what, query("path"), query("ref"));
-  return reply({{"error", "no such route"}}, 404);
+  return reply(404, {{"error", "no such route"}});
 }
 
 std::optional<CourseServer::Answer> ProjectsRoutes::versions_or_file(const std::string& what, const std::string& path,
                                                                      const std::string& ref) {
   std::lock_guard l(m_);
   auto it = pictures_.find(path);
-  if (it == pictures_.end()) return reply({{"error", "no such file"}}, 404);
+  if (it == pictures_.end()) return reply(404, {{"error", "no such file"}});
   if (what == "versions") {
     json list = json::array();
     for (auto& v : it->second) list.push_back({{"sha", v["sha"]}, {"at", v["at"]}, {"message", v["message"]}});
-    return reply({{"versions", list}});
+    return reply(200, {{"versions", list}});
   }
   files_asked_.push_back(it->first + "@" + ref);
   // A version of the project that did not touch the file (the head, say) has the file's newest version.
   const json* at = &it->second[0];
   for (auto& v : it->second)
     if (v["sha"] == ref) at = &v;
-  return reply({{"mime", (*at)["mime"]}, {"data", kelm::crypto::base64_encode((*at)["text"].get<std::string>())}});
+  return reply(200, {{"mime", (*at)["mime"]}, {"data", kelm::crypto::base64_encode((*at)["text"].get<std::string>())}});
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/box_studio.gtk.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 
@@ -46,6 +47,27 @@ std::string page_text() {
 void screenshot(const std::string& name) {
   driven()->pump_for(400ms);
   EXPECT_TRUE(driven()->save_screen(name));
+}
+
+bool restart_page() {
+  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
+  bool ok = wait_for("return !window.kelmOldPage;") && driven()->wait_shell_started() &&
+            wait_for("return !!document.querySelector('.side-item');");
+  EXPECT_TRUE(ok) << "the page did not start again: " << page_text();
+  return ok;
+}
+
+std::string start_signed_in_studio(CourseServer& server, SignInService& service, const std::string& user) {
+  setenv("KELM_SERVERS", "on", 1);
+  StudioRun*& run = driven();
+  run = new StudioRun();
+  bool loaded = run->wait_loaded("shell");
+  EXPECT_TRUE(loaded);
+  if (!loaded) return "";
+  gtk_window_resize(run->shell().window("studio"), 1360, 860);
+  auto box = signed_in_box(*run, server, service, user);
+  if (box.id.empty() || !restart_page()) return "";
+  return box.id;
 }
 
 }  // namespace kelm::testing::shell

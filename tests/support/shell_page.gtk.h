@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "support/course_server.h"
+#include "support/signin_service.h"
 #include "support/studio.gtk.h"
 
 namespace kelm::testing::shell {
@@ -24,5 +26,13 @@ std::string page_text();
 bool press_in(const std::string& scope, const std::string& text);
 // Saves build/screens/<name>.png once the page has settled; fails the calling test when it cannot.
 void screenshot(const std::string& name);
+
+// Starts the shell page again, as the page learns of a sign-in kept in the keyring only when it starts, and waits
+// for its sidebar's places. False (with the calling test failed) when a step does not work.
+bool restart_page();
+// Starts the driven studio at 1360 x 860 against the double (the server list on), signed in as `user`, with its page
+// started again for that person. Answers the environment's id: empty, with the calling test failed, when a step does
+// not work.
+std::string start_signed_in_studio(CourseServer& server, SignInService& service, const std::string& user);
 
 }  // namespace kelm::testing::shell

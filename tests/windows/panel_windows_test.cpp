@@ -93,7 +93,9 @@ TEST(InlineCommands, PanelCloseAndSealedNav) {
 
 // ---- Targets, app queries and labels ----------------------------------------------------------------------------
 
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "support/fake_shell.h"
 
@@ -381,6 +383,37 @@ TEST(WindDown, StudioClosedEndsWithZeroWhenAWindowStays) {
   set_exit_request({});
   set_shell(nullptr);
   states().clear();
+}
+
+// The studio's owner lets the shell go while the wind-down still waits for a page that never saves: the wind-down
+// stops at once, without touching the shell that went or ending the program a second time.
+TEST(WindDown, StopsWhenTheShellGoesDuringTheWait) {
+  using namespace std::chrono_literals;
+  for (auto reason : {WindDown::studio_closed, WindDown::sign_out, WindDown::update_install}) {
+    Home home;
+    states().clear();
+    setup_core_state();
+    auto fake = std::make_unique<PanelShell>();
+    fake->set_windows({"studio", "own-app-crit"});
+    fake->set_views({"shell", "own-app-crit"});
+    set_shell(fake.get());
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    set_exit_request([ended](int) {
+      ++*ended;
+      return true;
+    });
+    auto wind_down = std::async(std::launch::async,
+                                [reason] { rt::block_on<void>([reason] { return close_panel_windows(reason); }); });
+    for (int i = 0; i < 200 && fake->count("own-flush") == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(fake->count("own-flush"), 1u);
+    set_shell(nullptr);
+    fake.reset();
+    EXPECT_EQ(wind_down.wait_for(1s), std::future_status::ready) << "not the 4 s flush wait";
+    wind_down.wait();
+    EXPECT_EQ(*ended, 0);
+    set_exit_request({});
+    states().clear();
+  }
 }
 
 }  // namespace
