@@ -30,26 +30,6 @@ constexpr int kBriefId = 3;
 
 StudioRun*& run = kelm::testing::shell::driven();
 
-Json brief_thing() {
-  return {{"id", kBriefId},
-          {"kind", "brief"},
-          {"kindName", "Brief"},
-          {"title", kBrief},
-          {"body", "Bend one sheet into a stool.\n\nShow how the hinge carries the weight."},
-          {"state", "open"},
-          {"stateName", "Open"},
-          {"by", "Asha Rao"},
-          {"role", "student"},
-          {"can", Json::array()},
-          {"data",
-           {{"team", false},
-            {"due", "2027-01-20 17:00"},
-            {"rubric", Json::array({{{"criterion", "Structure"},
-                                     {"strong", "Carries a person"},
-                                     {"developing", "Carries a bag"},
-                                     {"beginning", "Stands alone"}}})}}}};
-}
-
 class Album : public ::testing::Test {
  protected:
   static inline CourseServer* server = nullptr;
@@ -64,17 +44,7 @@ class Album : public ::testing::Test {
     service = new SignInService(*server);
     wire = new WireRoutes(*server);
     album = new AlbumRoutes(*server, kCourse, kTitle, kBriefId);
-    wire->set_thing(kCourse, kBriefId, brief_thing());
-    wire->set_course(kCourse, {{"title", kTitle},
-                               {"role", "student"},
-                               {"things", Json::array({{{"id", kBriefId},
-                                                        {"kind", "brief"},
-                                                        {"kindName", "Brief"},
-                                                        {"title", kBrief},
-                                                        {"state", "open"},
-                                                        {"stateName", "Open"},
-                                                        {"by", "Asha Rao"}}})},
-                               {"stream", Json::array()}});
+    put_album_brief(*wire, kCourse, kTitle, kBriefId, kBrief);
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
     gtk_window_resize(run->shell().window("studio"), 1360, 860);

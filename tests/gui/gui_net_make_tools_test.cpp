@@ -30,20 +30,6 @@ constexpr const char* kHub = "box.kelmtest.ac.in";
 
 StudioRun*& run = kelm::testing::shell::driven();
 
-Json brief_thing() {
-  return {{"id", kBriefId},
-          {"kind", "brief"},
-          {"kindName", "Brief"},
-          {"title", kBrief},
-          {"body", "Bend one sheet into a stool.\n\nShow how the hinge carries the weight."},
-          {"state", "open"},
-          {"stateName", "Open"},
-          {"by", "Asha Rao"},
-          {"role", "student"},
-          {"can", Json::array()},
-          {"data", {{"team", false}, {"due", "2027-01-20 17:00"}}}};
-}
-
 CourseServer::Answer json_answer(const Json& body) {
   CourseServer::Answer a;
   a.body = body.dump();
@@ -64,35 +50,26 @@ class MakeTools : public ::testing::Test {
     service = new SignInService(*server);
     wire = new WireRoutes(*server);
     album = new AlbumRoutes(*server, kCourse, kTitle, kBriefId);
-    wire->set_thing(kCourse, kBriefId, brief_thing());
-    wire->set_course(kCourse, {{"title", kTitle},
-                               {"role", "student"},
-                               {"things", Json::array({{{"id", kBriefId},
-                                                        {"kind", "brief"},
-                                                        {"kindName", "Brief"},
-                                                        {"title", kBrief},
-                                                        {"state", "open"},
-                                                        {"stateName", "Open"},
-                                                        {"by", "Asha Rao"}}})},
-                               {"stream", Json::array()}});
+    put_album_brief(*wire, kCourse, kTitle, kBriefId, kBrief);
     // The course's project on Kelmhub, whose code reader answers.
     server->answer(kHub, "/-/reader/health", json_answer({{"ok", true}}));
     CourseServer::Answer map;
     map.content_type = "text/html";
     map.body = "<!doctype html><title>Code map</title><h1>Code map of sam/form-101</h1>";
     server->answer(kHub, "/-/reader/map", map);
-    server->route(SignInService::kApiHost, std::string("/kelm-api/v1/projects/sam/") + kCourse,
-                  [](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
-                    if (s.path != std::string("/kelm-api/v1/projects/sam/") + kCourse) return std::nullopt;
-                    return json_answer({{"project",
-                                         {{"owner", "sam"},
-                                          {"name", kCourse},
-                                          {"kind", "own"},
-                                          {"url", std::string("https://") + kHub + "/sam/" + kCourse},
-                                          {"defaultBranch", "main"}}},
-                                        {"head", {{"sha", "c0ffee"}, {"at", "2026-12-01T10:00:00Z"}, {"message", "Easel"}}},
-                                        {"files", Json::array()}});
-                  });
+    server->route(
+        SignInService::kApiHost, std::string("/kelm-api/v1/projects/sam/") + kCourse,
+        [](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
+          if (s.path != std::string("/kelm-api/v1/projects/sam/") + kCourse) return std::nullopt;
+          return json_answer({{"project",
+                               {{"owner", "sam"},
+                                {"name", kCourse},
+                                {"kind", "own"},
+                                {"url", std::string("https://") + kHub + "/sam/" + kCourse},
+                                {"defaultBranch", "main"}}},
+                              {"head", {{"sha", "c0ffee"}, {"at", "2026-12-01T10:00:00Z"}, {"message", "Easel"}}},
+                              {"files", Json::array()}});
+        });
     // The course server's descriptor names its Kelmhub, so the room has its project tool.
     SigningKey key;
     OrderedJson descriptor = sample_descriptor("kelmtest.ac.in", key.public_key());
@@ -138,16 +115,16 @@ TEST_F(MakeTools, MakeListsTheRoomToolsAndOpensTheRoomWithTheOneChosen) {
   open_make();
   // Code Reader comes once the reader and the project have answered.
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tool=reader]');", 30s)) << page_text();
-  EXPECT_EQ(js("return [...document.querySelectorAll('[data-tool]')].map((b) => b.textContent);"),
-            Json::array({"Easel", "Design", "Code", "Camera", "Markup", "Compare two takes", "Onion skin", "Ideas",
-                         "Timeline", "Two tools side by side", "Field kit", "Send to lab", "Kolam board",
-                         "Code Reader"}));
+  EXPECT_EQ(
+      js("return [...document.querySelectorAll('[data-tool]')].map((b) => b.textContent);"),
+      Json::array({"Easel", "Design", "Code", "Camera", "Markup", "Compare two takes", "Onion skin", "Ideas",
+                   "Timeline", "Two tools side by side", "Field kit", "Send to lab", "Kolam board", "Code Reader"}));
   screenshot("make-tools");
 
   // Two tools side by side: the course room with the lesson in front and the Easel beside it.
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-tool=side]"));
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('.lesson-room[data-room=\"") + kCourse +
-                       "\"] .room-work.view-side .room-easel');",
+                           "\"] .room-work.view-side .room-easel');",
                        30s))
       << page_text();
   EXPECT_EQ(js("return document.querySelector('.room-tools [aria-selected=true]')?.textContent;"), "Lessons");
@@ -157,9 +134,10 @@ TEST_F(MakeTools, MakeListsTheRoomToolsAndOpensTheRoomWithTheOneChosen) {
   // Code: the course room with its project tool in front.
   open_make();
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-tool=code]"));
-  ASSERT_TRUE(wait_for("return document.querySelector('.lesson-room .room-tools [aria-selected=true]')?.textContent "
-                       "=== 'Project';",
-                       30s))
+  ASSERT_TRUE(
+      wait_for("return document.querySelector('.lesson-room .room-tools [aria-selected=true]')?.textContent "
+               "=== 'Project';",
+               30s))
       << page_text();
   screenshot("make-room-code");
   leave_room();
@@ -183,9 +161,10 @@ TEST_F(MakeTools, AStudioSessionFromTheAlbumKeepsTheBriefBesideTheEasel) {
   ASSERT_TRUE(press_in(".wire-row-subject", kBrief));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-album=session]');", 40s)) << page_text();
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-album=session]"));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('.lesson-room .room-easel') && "
-                       "(document.querySelector('.room-brief')?.innerText ?? '').includes('Show how the hinge');",
-                       40s))
+  ASSERT_TRUE(
+      wait_for("return !!document.querySelector('.lesson-room .room-easel') && "
+               "(document.querySelector('.room-brief')?.innerText ?? '').includes('Show how the hinge');",
+               40s))
       << page_text();
   const std::string brief = js("return document.querySelector('.room-brief').innerText;").get<std::string>();
   EXPECT_NE(brief.find(kBrief), std::string::npos) << brief;

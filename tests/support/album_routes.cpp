@@ -113,3 +113,23 @@ std::optional<CourseServer::Answer> AlbumRoutes::pins(const CourseServer::Seen& 
   if (path == pin) return reply(200, {{"sheet", markup_sheet()}});
   return reply(404, {{"error", "not-found"}});
 }
+
+void put_album_brief(WireRoutes& wire, const std::string& course, const std::string& title, int brief,
+                     const std::string& brief_title) {
+  using nlohmann::json;
+  json listed = {{"id", brief},     {"kind", "brief"},     {"kindName", "Brief"}, {"title", brief_title},
+                 {"state", "open"}, {"stateName", "Open"}, {"by", "Asha Rao"}};
+  json thing = listed;
+  thing["body"] = "Bend one sheet into a stool.\n\nShow how the hinge carries the weight.";
+  thing["role"] = "student";
+  thing["can"] = json::array();
+  thing["data"] = {{"team", false},
+                   {"due", "2027-01-20 17:00"},
+                   {"rubric", json::array({{{"criterion", "Structure"},
+                                            {"strong", "Carries a person"},
+                                            {"developing", "Carries a bag"},
+                                            {"beginning", "Stands alone"}}})}};
+  wire.set_thing(course, brief, thing);
+  wire.set_course(
+      course, {{"title", title}, {"role", "student"}, {"things", json::array({listed})}, {"stream", json::array()}});
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/course_server.h"
+#include "support/wire_routes.h"
 
 class AlbumRoutes {
  public:
@@ -29,3 +30,8 @@ class AlbumRoutes {
   int brief_;
   std::vector<Post> posts_;
 };
+
+// The album's brief on the course's wire (its text, a hand-in for each student and a rubric), with the course listing
+// it for a student.
+void put_album_brief(WireRoutes& wire, const std::string& course, const std::string& title, int brief,
+                     const std::string& brief_title);
