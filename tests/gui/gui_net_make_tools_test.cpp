@@ -42,6 +42,7 @@ class MakeTools : public ::testing::Test {
   static inline SignInService* service = nullptr;
   static inline WireRoutes* wire = nullptr;
   static inline AlbumRoutes* album = nullptr;
+  static inline std::string environment;
 
   static void SetUpTestSuite() {
     ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
@@ -83,6 +84,7 @@ class MakeTools : public ::testing::Test {
     gtk_window_resize(run->shell().window("studio"), 1360, 860);
     std::string id = kelm::testing::switch_to_box(*run);
     ASSERT_FALSE(id.empty());
+    environment = id;
     ASSERT_TRUE(kelm::testing::keep_refresh(id, service->issue_refresh("sam")));
     // The page learns of the sign-in kept in the keyring when it starts.
     ASSERT_TRUE(run->run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
@@ -106,8 +108,11 @@ class MakeTools : public ::testing::Test {
   }
 
   static void leave_room() {
-    ASSERT_TRUE(press_in(".room-head", "Leave the room"));
-    ASSERT_TRUE(wait_for("return !document.querySelector('.lesson-room');")) << page_text();
+    // As the lesson suites leave: Escape outside a text field.
+    js("document.activeElement?.blur(); window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); "
+       "return 1;");
+    ASSERT_TRUE(wait_for("return !document.querySelector('.lesson-room');", 40s))
+        << js("return document.querySelector('.room-error')?.innerText ?? '';").dump();
   }
 };
 
@@ -116,7 +121,7 @@ TEST_F(MakeTools, MakeListsTheRoomToolsAndOpensTheRoomWithTheOneChosen) {
   // Code Reader comes once the reader and the project have answered.
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tool=reader]');", 30s)) << page_text();
   EXPECT_EQ(
-      js("return [...document.querySelectorAll('[data-tool]')].map((b) => b.textContent);"),
+      js("return [...document.querySelectorAll('.pl-tool [data-tool]')].map((b) => b.textContent);"),
       Json::array({"Easel", "Design", "Code", "Camera", "Markup", "Compare two takes", "Onion skin", "Ideas",
                    "Timeline", "Two tools side by side", "Field kit", "Send to lab", "Kolam board", "Code Reader"}));
   screenshot("make-tools");
@@ -146,7 +151,18 @@ TEST_F(MakeTools, MakeListsTheRoomToolsAndOpensTheRoomWithTheOneChosen) {
   open_make();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tool=reader]');", 30s)) << page_text();
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-tool=reader]"));
-  ASSERT_TRUE(run->pump_until([] { return server->hits(kHub, "/-/reader/map") > 0; }, 30s)) << page_text();
+  // The Kelmhub view is sent to the map of sam's project of the course at its head version.
+  const std::string label = "tool-" + environment + "-kelmhub";
+  // (through the service's sign-in, which sends it on)
+  const std::string map = std::string("https://") + kHub +
+                          "/user/oauth2/authentik?redirect_to=%2F-%2Freader%2Fmap%3Frepo%3Dsam%252F" + kCourse +
+                          "%26ref%3Dc0ffee";
+  auto address = [&]() -> std::string {
+    WebKitWebView* v = run->shell().view(label);
+    const char* uri = v ? webkit_web_view_get_uri(v) : nullptr;
+    return uri ? uri : "";
+  };
+  EXPECT_TRUE(run->pump_until([&] { return address() == map; }, 30s)) << address() << "\n" << page_text();
   EXPECT_GE(server->hits(kHub, "/-/reader/health"), 1);
   run->pump_for(1500ms);
   screenshot("make-code-reader");
@@ -172,7 +188,7 @@ TEST_F(MakeTools, AStudioSessionFromTheAlbumKeepsTheBriefBesideTheEasel) {
   EXPECT_NE(brief.find("Hand-in"), std::string::npos) << brief;
   screenshot("make-session-brief");
   // Hidden on asking; the Easel stays.
-  ASSERT_TRUE(press_in(".room-brief", "Hide the brief"));
+  ASSERT_EQ(js("document.querySelector('.room-brief button:last-of-type').click(); return true;"), true);
   ASSERT_TRUE(wait_for("return !document.querySelector('.room-brief') && !!document.querySelector('.room-easel');"));
   leave_room();
 }
