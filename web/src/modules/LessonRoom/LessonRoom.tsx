@@ -819,7 +819,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const comingUp = fromCourse(lessons, current, upNext);
 
   return (
-    <div className="lesson-room" data-room={slug}>
+    <div className={brief ? 'lesson-room with-brief' : 'lesson-room'} data-room={slug}>
       <header className="room-head">
         <h1 className="room-title">{title || slug}</h1>
         <div className="room-tools" role="tablist" aria-label={translate('lr.tools')}>
