@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/course_server.h"
+#include "support/wire_routes.h"
 
 class WireRoutes;
 
@@ -36,3 +37,4 @@ class AlbumRoutes {
   int brief_;
   std::vector<Post> posts_;
 };
+

@@ -54,6 +54,8 @@ export interface EaselProps {
   keepAsTake?(): void;
   close?(): void;
   extra?: ReactNode;
+  /** Open the Send to lab dialog as soon as the drawing is ready (the room was opened for it). */
+  labFirst?: boolean;
 }
 
 const sameLayers = (a: Layers, b: Layers) => a.clip === b.clip && a.observe === b.observe && a.voice === b.voice && a.drawing === b.drawing;
@@ -78,7 +80,7 @@ export function Easel(props: EaselProps) {
   return <Sheet key={`${props.user}\n${props.room}`} {...props} />;
 }
 
-function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, openLink, keepAsTake, close, extra }: EaselProps) {
+function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, openLink, keepAsTake, close, extra, labFirst }: EaselProps) {
   useLanguage();
   // The bar knows the Easel's course, and shows the work being made in its dock.
   const slug = course?.slug;
@@ -244,6 +246,11 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     canvas.current = handle;
     setReady(true);
   }, []);
+  // The dialog reads the outline when it opens, so it waits for the drawing.
+  const [labAsked] = useState(!!labFirst);
+  useEffect(() => {
+    if (ready && labAsked) setSendingToLab(true);
+  }, [ready, labAsked]);
   useEffect(() => {
     if (!ready || !incoming) return;
     place(incoming.picture).then(

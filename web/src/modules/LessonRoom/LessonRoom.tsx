@@ -37,6 +37,9 @@ import { useRoomFilesUser } from './roomUser';
 import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
 import { loadProof } from './proof';
 import { CharretteChip } from '../Activities';
+import { askedOpening, dropRoomAsk, roomAskFor } from './request';
+// The brief beside the work reads with the brief album's readers, loaded only when a session asks for it.
+const BriefBeside = lazy(() => import('./BriefBeside'));
 import './LessonRoom.css';
 
 export type RoomLesson = UpNextEntry;
@@ -129,6 +132,10 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     void loadProof(slug).then((p) => setProofOn(p.student));
   };
   useEffect(() => dropRoomStart(), []);
+  // What the opener asked the room to show first: a tool chosen on Make, or the Easel with a brief beside it.
+  const [request] = useState(() => roomAskFor(slug));
+  useEffect(() => dropRoomAsk(), []);
+  const [brief, setBrief] = useState(() => request?.brief ?? null);
   const resume = resumeGiven ?? asked ?? undefined;
   const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
   const state = useStudio((s) => s.state);
@@ -160,12 +167,14 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       coursePage: site ? `${site}/course/${slug}/` : '',
     });
   });
+  const opening = useMemo(() => askedOpening(request, { narrow: window.innerWidth < NARROW_PX, tools: available }), []); // eslint-disable-line react-hooks/exhaustive-deps
   const [front, setFront] = useState<RoomTool>(() => {
+    if (opening.front) return opening.front;
     const last = readDesk(readKey(deskKey)).last;
     return isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons';
   });
   const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_PX);
-  const [view, setViewState] = useState<RoomView>(() => deskView(readDesk(readKey(deskKey)), window.innerWidth < NARROW_PX));
+  const [view, setViewState] = useState<RoomView>(() => opening.view ?? deskView(readDesk(readKey(deskKey)), window.innerWidth < NARROW_PX));
   const shownView: RoomView = narrow && view === 'side' ? 'make' : view;
   const setView = useCallback(
     (v: RoomView) => {
@@ -178,7 +187,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const lastUsed = useRef<'easel' | 'tool'>('tool');
   const [ideas, setIdeas] = useState<IdeasState>({ ideas: [] });
   const [active, setActive] = useState(MAIN);
-  const [screen, setScreen] = useState<RoomScreen>(null);
+  const [screen, setScreen] = useState<RoomScreen>(() => (opening.screen === 'ideas' || opening.screen === 'reel' ? { kind: opening.screen } : null));
+  const onionAsked = useRef(opening.screen === 'onion');
   const [fileNote, setFileNote] = useState<{ ok: boolean; text: string } | null>(null);
   const [desk, setDesk] = useState<DeskMoment[]>([]);
   const [deskPicture, setDeskPicture] = useState<string | null>(null);
@@ -213,6 +223,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const covered = frozen !== null || overlays.length > 0;
   const lessonsKey = paneKey(slug, 'lessons');
   const frontKey = paneKey(slug, front);
+  const frontNow = useRef(front);
+  frontNow.current = front;
   const lecture = useLecture(slug, lessonIdOf(info?.url ?? lessonUrl));
   const [chosePage, setChosePage] = useState(false);
   const shellMode = isShellMode(lecture.state, chosePage);
@@ -618,7 +630,17 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   useEffect(() => {
     applyLowSpec();
     let alive = true;
-    void ask('desk_moments', { room: slug }).then((list) => alive && setDesk(readDeskMoments(list)));
+    void ask('desk_moments', { room: slug }).then((list) => {
+      if (!alive) return;
+      const pictures = readDeskMoments(list);
+      setDesk(pictures);
+      // The onion skin asked by the opener starts on the front tool's pictures, else on the latest tool's.
+      if (onionAsked.current) {
+        onionAsked.current = false;
+        const tool = latestDesk(pictures, [frontNow.current, paneKey(slug, frontNow.current)])?.tool ?? pictures[pictures.length - 1]?.tool ?? frontNow.current;
+        setScreen({ kind: 'onion', tool });
+      }
+    });
     return () => {
       alive = false;
     };
@@ -679,6 +701,27 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if ('error' in r) setFileNote({ ok: false, text: r.error });
     else setScreen({ kind: 'file', file: r.file });
   };
+  // The opener's picture of the front tool or markup, once its pane has had time to draw (as a markup room link).
+  const later = useRef<() => void>(() => {});
+  later.current = () => {
+    if (opening.later === 'markup') void freeze(front);
+    else if (opening.later === 'clip') void clipFront().then(setToEasel, (e: unknown) => setError(translate('easel.errClip', { e: errorText(e) })));
+  };
+  useEffect(() => {
+    if (opening.view) setView(opening.view);
+    if (!opening.later) return;
+    const timer = setTimeout(() => later.current(), MARKUP_DELAY_MS);
+    return () => clearTimeout(timer);
+    // only the opening's request
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  // The Send to lab dialog opens with the first Easel drawn for the opener, not with a later sheet.
+  const labFirst = useRef(!!opening.lab);
+  const easelShown = shownView !== 'watch' && !!user;
+  useEffect(() => {
+    if (easelShown) labFirst.current = false;
+  }, [easelShown]);
+
   const menu = [
     { items: [{ label: translate('lr.reload', { tool: toolName(front) }), run: () => void ask('pane_nav', { key: frontKey, action: 'reload' }) }] },
     {
@@ -777,7 +820,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const comingUp = fromCourse(lessons, current, upNext);
 
   return (
-    <div className="lesson-room" data-room={slug}>
+    <div className={brief ? 'lesson-room with-brief' : 'lesson-room'} data-room={slug}>
       <header className="room-head">
         <h1 className="room-title">{title || slug}</h1>
         <CharretteChip slug={slug} />
@@ -904,11 +947,17 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
               incoming={toEasel ? { picture: toEasel, done: () => setToEasel(null) } : null}
               openLink={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
               close={() => setView('watch')}
+              labFirst={labFirst.current}
             />
           </div>
         )}
         </div>
         <div className="room-side">
+          {brief && (
+            <Suspense fallback={null}>
+              <BriefBeside slug={slug} thing={brief} close={() => setBrief(null)} />
+            </Suspense>
+          )}
           {asking && (
             <AskPanel
               slug={slug}

@@ -6,12 +6,12 @@ import { api } from '../../frame/apiCore';
 import { Page } from '../../frame/Page';
 import { Empty, MoreMenu, useStudio, type MenuItem } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { takeIntoEasel } from '../MomentsAndTrash';
 import { studioBar } from '../StudioBar';
 import { courseColour } from '../HomeDesk';
 import { readCourses, readInbox, readLibrary, type InboxThing } from './courses';
 import { readPins, type Pin } from './pins';
-import { agoText, EASEL_PICTURE, latestTakes, newestEaselSave, pinnedPackages, type Take } from './make';
+import { agoText, EASEL_PICTURE, latestTakes, makeTools, newestEaselSave, pinnedPackages, type MakeTool, type Take } from './make';
+import { openRoomWith, type RoomAskTool } from '../LessonRoom';
 import { Dialog, DialogFoot } from '../../frame/kit3';
 import { FieldKitDialog, keptSheet, ScanDialog } from '../PhoneCapture';
 import { KolamBoard } from '../Activities';
@@ -32,8 +32,48 @@ interface ToolRow {
   library?: string;
 }
 
-const openEasel = (slug: string) => void takeIntoEasel(slug);
+const openEasel = (slug: string) => openRoomWith(slug, { tool: 'easel' });
+// The project pages' code lives in their own chunk; Make asks it for the code reader only.
+const projects = () => import('../Projects');
+
+/** The code reader's map of the person's project of a course, when the reader answers and the project exists. */
+async function readerMapOf(owner: string, course: string): Promise<string | null> {
+  const m = await projects();
+  if (!(await m.readerReady())) return null;
+  const info = await m.projectInfo(owner, course);
+  return info.project?.url ? m.mapAddress(info.project.url, owner, course, info.head?.sha) : null;
+}
+
+// Make's tools that open in the course room, with what the room is asked to show.
+const ROOM_ASK: Partial<Record<MakeTool, RoomAskTool>> = {
+  easel: 'easel',
+  code: 'code',
+  camera: 'camera',
+  markup: 'markup',
+  onion: 'onion',
+  ideas: 'ideas',
+  timeline: 'timeline',
+  side: 'side',
+  lab: 'lab',
+};
 const VersionsScreen = lazy(() => import('../Versions').then((m) => ({ default: m.VersionsScreen })));
+const TOOL_LABEL: Record<MakeTool, string> = {
+  easel: 'easel.title',
+  sketch: 'lr.tool.sketch',
+  design: 'lr.tool.design',
+  code: 'mk.t.code',
+  camera: 'mk.t.camera',
+  markup: 'mk.t.markup',
+  compare: 'pl.compare',
+  onion: 'mk.t.onion',
+  ideas: 'easel.ideas',
+  timeline: 'mk.t.timeline',
+  side: 'mk.t.side',
+  fieldkit: 'phc.field',
+  lab: 'lab.button',
+  'kolam-board': 'kol.title',
+  reader: 'mk.t.reader',
+};
 const openBrief = (b: InboxThing) => go({ kind: 'wire', slug: b.course, thing: b.id });
 
 export function Make() {
@@ -84,6 +124,21 @@ export function Make() {
     for (const t of Array.isArray((e as { tools?: unknown }).tools) ? (e as { tools: { id?: unknown; name?: unknown }[] }).tools : [])
       if (typeof t.id === 'string') envTools.set(t.id, typeof t.name === 'string' && t.name ? t.name : t.id);
 
+  // The code reader's map of the last course's project, once both answer.
+  const [readerMap, setReaderMap] = useState<{ of: string; map: string } | null>(null);
+  useEffect(() => {
+    if (!user || !lastCourse) return;
+    let live = true;
+    readerMapOf(user, lastCourse).then(
+      (map) => live && setReaderMap(map ? { of: `${user}/${lastCourse}`, map } : null),
+      () => live && setReaderMap(null),
+    );
+    return () => {
+      live = false;
+    };
+  }, [user, lastCourse]);
+  const readerMapNow = readerMap && readerMap.of === `${user}/${lastCourse}` ? readerMap.map : null;
+
   const canScan = !!(lastCourse && user);
   useEffect(() => {
     const decl = studioBar.declare({
@@ -97,21 +152,34 @@ export function Make() {
     return () => decl.remove();
   }, [lastCourse, canScan]);
 
+  const own = (t: MakeTool): ToolRow => {
+    const course = lastCourse ?? '';
+    const inRoom = ROOM_ASK[t];
+    if (inRoom) return { id: t, label: translate(TOOL_LABEL[t]), run: () => openRoomWith(course, { tool: inRoom }) };
+    switch (t) {
+      case 'sketch':
+      case 'design':
+        return { id: t, label: envTools.get(t)!, run: () => go({ kind: 'tool', id: t }) };
+      case 'compare':
+        return { id: t, label: translate(TOOL_LABEL[t]), run: () => setVersionsOf(course) };
+      case 'fieldkit':
+        // lands on the course's Easel sheet
+        return { id: t, label: translate(TOOL_LABEL[t]), run: () => setOpen('field') };
+      case 'reader':
+        return { id: t, label: translate(TOOL_LABEL[t]), run: () => readerMapNow && void projects().then((m) => m.openClassic(readerMapNow)) };
+      default:
+        return { id: t, label: translate(TOOL_LABEL[t]), run: () => setOpen('kolam') };
+    }
+  };
   const toolRows: ToolRow[] = [
-    lastCourse ? { id: 'easel', label: translate('easel.title'), run: () => openEasel(lastCourse) } : null,
-    lastCourse ? { id: 'compare', label: translate('pl.compare'), run: () => setVersionsOf(lastCourse) } : null,
-    envTools.has('sketch') ? { id: 'sketch', label: envTools.get('sketch')!, run: () => go({ kind: 'tool', id: 'sketch' }) } : null,
-    envTools.has('design') ? { id: 'design', label: envTools.get('design')!, run: () => go({ kind: 'tool', id: 'design' }) } : null,
-    // The field kit lands on the course's Easel sheet; the kolam board needs nothing.
-    lastCourse && user ? { id: 'fieldkit', label: translate('phc.field'), run: () => setOpen('field') } : null,
-    { id: 'kolam-board', label: translate('kol.title'), run: () => setOpen('kolam') },
+    ...makeTools({ course: lastCourse ?? null, user: user ?? null, envTools: new Set(envTools.keys()), readerMap: readerMapNow }).map(own),
     ...pinnedPackages(lib, readLibrary(lib)).map((p) => ({
       id: p.id,
       label: p.name,
       run: () => window.dispatchEvent(new CustomEvent('kelm-open-package', { detail: p.id })),
       library: p.id,
     })),
-  ].filter((t): t is ToolRow => t !== null);
+  ];
   const toolMenu = (t: ToolRow): MenuItem[] => [
     { label: translate('mk.open'), action: t.run },
     ...(t.library && !libOff ? [{ label: translate('mk.about'), action: () => go({ kind: 'library', item: t.library }) }] : []),

@@ -61,3 +61,40 @@ export function agoText(at: number, now: number, locale: string): string {
   }
   return fmt.format(Math.round(s / 31_557_600), 'year');
 }
+
+/** Make's own tools, in the order the page lists them; the Library packages the person pinned follow them. */
+export const MAKE_TOOLS = ['easel', 'sketch', 'design', 'code', 'camera', 'markup', 'compare', 'onion', 'ideas', 'timeline', 'side', 'fieldkit', 'lab', 'kolam-board', 'reader'] as const;
+export type MakeTool = (typeof MAKE_TOOLS)[number];
+
+export interface MakeToolsInput {
+  /** The learning course the tools work on (the last one), if any. */
+  course: string | null;
+  user: string | null;
+  /** The environment's own tools by id. */
+  envTools: ReadonlySet<string>;
+  /** The code reader's map of the course's project, once the reader answers and the project is known. */
+  readerMap: string | null;
+}
+
+// The tools that open in the course room, and those that need the course's Easel sheet, need a course.
+const NEEDS_COURSE: ReadonlySet<MakeTool> = new Set(['easel', 'code', 'camera', 'markup', 'compare', 'onion', 'ideas', 'timeline', 'side', 'fieldkit', 'lab', 'reader']);
+
+/** The tools that have a way to open. */
+export function makeTools(i: MakeToolsInput): MakeTool[] {
+  return MAKE_TOOLS.filter((t) => {
+    if (NEEDS_COURSE.has(t) && !i.course) return false;
+    switch (t) {
+      case 'sketch':
+      case 'design':
+        return i.envTools.has(t);
+      case 'code':
+        return i.envTools.has('kelmhub');
+      case 'fieldkit':
+        return !!i.user;
+      case 'reader':
+        return !!i.readerMap;
+      default:
+        return true;
+    }
+  });
+}

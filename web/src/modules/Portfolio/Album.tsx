@@ -10,7 +10,7 @@ import { readMoment } from '../../frame/moments';
 import { invoke } from '../../platform';
 import { noteStart, TrailScreen, useCourseReadings, workLinks } from '../Companion';
 import { packPicture } from '../EvidencePack';
-import { loadProof } from '../LessonRoom';
+import { loadProof, openRoomWith } from '../LessonRoom';
 import { pinPath, readPins } from '../Places';
 import { offerHandin } from '../Wire';
 import { takeIntoEasel } from '../MomentsAndTrash';
@@ -292,7 +292,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
             {translate('al.choose')}
           </button>
         ) : (
-          <button type="button" className="primary" onClick={() => void takeIntoEasel(slug)}>
+          <button type="button" className="primary" data-album="session" onClick={() => openRoomWith(slug, { tool: 'easel', brief: thing })}>
             {translate('al.session')}
           </button>
         )}

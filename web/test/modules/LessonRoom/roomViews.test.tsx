@@ -3,12 +3,14 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { makeFakeCore } from '../../frame/fakeCore';
 import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
-import { LessonRoom } from '../../../src/modules/LessonRoom';
+import { LessonRoom, openRoomWith, type RoomAsk } from '../../../src/modules/LessonRoom';
+import { askedOpening, roomAskFor } from '../../../src/modules/LessonRoom/request';
 
 // The whiteboard itself is the Easel's own business; the room only decides where and with what it opens.
-const easels = vi.hoisted(() => [] as { room: string; user: string; ideas: { list: unknown[] } }[]);
+type EaselSeen = { room: string; user: string; ideas: { list: unknown[] }; labFirst?: boolean; incoming?: { picture: { dataURL: string } } | null };
+const easels = vi.hoisted(() => [] as EaselSeen[]);
 vi.mock('../../../src/modules/Easel', () => ({
-  Easel: (p: { room: string; user: string; ideas: { list: unknown[] } }) => {
+  Easel: (p: EaselSeen) => {
     easels.push(p);
     return <div data-testid="easel">{p.room}</div>;
   },
@@ -199,5 +201,132 @@ describe('the room’s charrette chip', () => {
     await act(async () => {});
     expect(document.querySelector('.room-head')).not.toBeNull();
     expect(document.querySelector('[data-act=charrette-chip]')).toBeNull();
+  });
+});
+
+// --- rooms opened with a request: a tool chosen on Make, a studio session's brief ---
+const SLUG = 'intro-design';
+
+async function openWith(ask: RoomAsk | null, core = setup()) {
+  if (ask) openRoomWith(SLUG, ask);
+  render(<LessonRoom slug={SLUG} title="Intro design" at={LESSON} />);
+  await act(async () => {});
+  return core;
+}
+
+const lastPanes = (core: ReturnType<typeof setup>) => (core.named('show_panes').at(-1)?.panes ?? []) as { key: string }[];
+
+describe('what a room does with the request it was opened with', () => {
+  it.each<[string, RoomAsk | null, boolean, ReturnType<typeof askedOpening>]>([
+    ['nothing asked', null, false, {}],
+    ['the Easel alone shows large', { tool: 'easel' }, false, { view: 'make' }],
+    ['the Easel with a brief shows beside the work', { tool: 'easel', brief: 'b1' }, false, { view: 'side' }],
+    ['two tools side by side: the lesson with the Easel beside it', { tool: 'side' }, false, { view: 'side', front: 'lessons' }],
+    ['on a narrow window the Easel beside becomes the Easel large', { tool: 'side' }, true, { view: 'make', front: 'lessons' }],
+    ['the camera puts a picture of the front tool into the Easel', { tool: 'camera' }, false, { view: 'side', later: 'clip' }],
+    ['send to lab opens the Easel with its dialog', { tool: 'lab' }, false, { view: 'side', lab: true }],
+    ['markup freezes the front tool', { tool: 'markup' }, false, { later: 'markup' }],
+    ['code brings the project tool to the front', { tool: 'code' }, false, { front: 'kelmhub' }],
+    ['ideas', { tool: 'ideas' }, false, { screen: 'ideas' }],
+    ['the timeline is the process reel', { tool: 'timeline' }, false, { screen: 'reel' }],
+    ['onion skin', { tool: 'onion' }, false, { screen: 'onion' }],
+  ])('%s', (_, ask, narrow, opening) => {
+    expect(askedOpening(ask, { narrow, tools: ['lessons', 'kelmhub'] })).toEqual(opening);
+  });
+
+  it('code without the project tool opens the room as it would', () => {
+    expect(askedOpening({ tool: 'code' }, { narrow: false, tools: ['lessons'] })).toEqual({});
+  });
+});
+
+describe('a room opened with a tool', () => {
+  it('is taken once: the next room of the course opens as it would', async () => {
+    await openWith({ tool: 'easel' });
+    expect(navStore.get().view).toEqual({ kind: 'room', slug: SLUG });
+    expect(document.querySelector('.room-work.view-make')).not.toBeNull();
+    expect(screen.getByTestId('easel')).toBeTruthy();
+    expect(roomAskFor(SLUG)).toBeNull();
+    cleanup();
+    localStorage.clear();
+    await openWith(null);
+    expect(document.querySelector('.room-work.view-watch')).not.toBeNull();
+  });
+
+  it('two tools side by side shows the lesson with the Easel beside it, and keeps the choice', async () => {
+    await openWith({ tool: 'side' });
+    expect(document.querySelector('.room-work.view-side')).not.toBeNull();
+    expect(screen.getByRole('tab', { name: 'Lessons' }).getAttribute('aria-selected')).toBe('true');
+    expect(JSON.parse(localStorage.getItem(`kelm-desk:production:${SLUG}`) ?? '{}')).toMatchObject({ easel: true, view: 'side' });
+  });
+
+  it('code shows the project tool in front', async () => {
+    studioStore.set({
+      state: {
+        environment: 'production',
+        environments: [{ id: 'production', tools: [{ id: 'lessons', start: `${SITE}/`, home: `${SITE}/` }, { id: 'kelmhub', start: 'https://hub.kelmtest.ac.in/' }] }],
+      },
+    });
+    await openWith({ tool: 'code' });
+    expect(screen.getByRole('tab', { name: 'Project' }).getAttribute('aria-selected')).toBe('true');
+    expect(document.querySelector('.room-work.view-watch')).not.toBeNull();
+  });
+
+  it('send to lab hands the first Easel the dialog, and no later one', async () => {
+    await openWith({ tool: 'lab' });
+    expect(easels[0]!.labFirst).toBe(true);
+    await act(async () => void window.dispatchEvent(new Event('kelm-easel')));
+    await act(async () => void window.dispatchEvent(new Event('kelm-easel')));
+    expect(easels.at(-1)!.labFirst).toBe(false);
+  });
+
+  it.each([
+    ['ideas', 'ideas'],
+    ['timeline', 'room-reel'],
+    ['onion', 'room-onion'],
+  ] as const)('%s opens its screen over the stage, with the panes hidden', async (tool, src) => {
+    const heard: unknown[] = [];
+    const on = (e: Event) => heard.push((e as CustomEvent).detail);
+    window.addEventListener('kelm-overlay', on);
+    const core = await openWith({ tool }, setup({ desk_moments: () => [{ tool: 'lessons', at: 1765870000000 }] }));
+    await waitFor(() => expect(heard).toContainEqual({ src, open: true }));
+    window.removeEventListener('kelm-overlay', on);
+    expect(document.querySelector('.room-over')).not.toBeNull();
+    await waitFor(() => expect(lastPanes(core)).toEqual([]));
+  });
+
+  it('markup freezes the front tool once its pane has had time to draw', async () => {
+    const core = await openWith({ tool: 'markup' }, setup({ snapshot_pane: () => 'data:image/jpeg;base64,AAAA' }));
+    expect(core.named('snapshot_pane')).toEqual([]);
+    await waitFor(() => expect(core.named('snapshot_pane')).toEqual([{ key: `${SLUG}-lessons` }]), { timeout: 5000 });
+  });
+
+  it('the camera puts a picture of the front tool into the Easel beside it', async () => {
+    const core = await openWith({ tool: 'camera' }, setup({ clip_pane: () => 'data:image/jpeg;base64,BBBB' }));
+    expect(document.querySelector('.room-work.view-side')).not.toBeNull();
+    await waitFor(() => expect(easels.at(-1)!.incoming?.picture.dataURL).toBe('data:image/jpeg;base64,BBBB'), { timeout: 5000 });
+    expect(core.named('clip_pane')).toEqual([{ key: `${SLUG}-lessons` }]);
+  });
+});
+
+describe('a studio session started for a brief', () => {
+  const brief = { thing: { id: 'b1', kind: 'brief', title: 'A stool for the studio', body: 'Three legs.\n\nOne sheet of ply.', data: { due: '2026-12-20 17:00' } } };
+
+  it('shows the brief beside the Easel, and hides it when asked', async () => {
+    const core = await openWith({ tool: 'easel', brief: 'b1' }, setup({ gateway: (a) => (a.path === `/v1/wire/${SLUG}/thing/b1` ? brief : Promise.reject(new Error('not found (404)'))) }));
+    expect(document.querySelector('.room-work.view-side')).not.toBeNull();
+    expect(screen.getByTestId('easel')).toBeTruthy();
+    const panel = await screen.findByRole('region', { name: 'The brief' });
+    await waitFor(() => expect(panel.textContent).toContain('A stool for the studio'));
+    expect(panel.textContent).toContain('Three legs.');
+    expect(panel.textContent).toContain('One sheet of ply.');
+    expect(panel.textContent).toContain('Hand-in');
+    expect(core.named('gateway').map((a) => a.path).filter((p) => String(p).startsWith('/v1/wire/'))).toEqual([`/v1/wire/${SLUG}/thing/b1`]);
+    fireEvent.click(screen.getByRole('button', { name: 'Hide the brief' }));
+    expect(screen.queryByRole('region', { name: 'The brief' })).toBeNull();
+  });
+
+  it('says why when the brief cannot be read', async () => {
+    await openWith({ tool: 'easel', brief: 'gone' }, setup({ gateway: () => Promise.reject(new Error('Error: not found (404)')) }));
+    expect((await screen.findByRole('alert')).textContent).toMatch(/^not found/);
   });
 });

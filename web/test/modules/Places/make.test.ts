@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { agoText, latestTakes, newestEaselSave, pinnedPackages } from '../../../src/modules/Places/make';
+import { agoText, latestTakes, makeTools, newestEaselSave, pinnedPackages } from '../../../src/modules/Places/make';
 import type { Pin } from '../../../src/modules/Places/pins';
 
 const pin = (id: string, at: string): Pin => ({ owner: 'sam', course: 'design-101', id, title: id, at, brief: null, marks: 0, talkAt: '', wall: false, wallHidden: false, held: false });
@@ -45,5 +45,26 @@ describe('how long ago', () => {
     [0, ''],
   ])('%s', (at, text) => {
     expect(agoText(at, now, 'en-IN')).toBe(text);
+  });
+});
+
+describe("Make's tools", () => {
+  const env = (...ids: string[]) => new Set(ids);
+  it.each([
+    ['no course: only what needs none', { course: null, user: 'sam', envTools: env('sketch', 'kelmhub'), readerMap: null }, ['sketch', 'kolam-board']],
+    [
+      'a course: the room tools in the order of the page',
+      { course: 'form', user: 'sam', envTools: env(), readerMap: null },
+      ['easel', 'camera', 'markup', 'compare', 'onion', 'ideas', 'timeline', 'side', 'fieldkit', 'lab', 'kolam-board'],
+    ],
+    [
+      'a course on a server with Kelmhub, sketch and design, and a code reader that answers',
+      { course: 'form', user: 'sam', envTools: env('sketch', 'design', 'kelmhub'), readerMap: 'https://hub/-/reader/map?repo=sam%2Fform' },
+      ['easel', 'sketch', 'design', 'code', 'camera', 'markup', 'compare', 'onion', 'ideas', 'timeline', 'side', 'fieldkit', 'lab', 'kolam-board', 'reader'],
+    ],
+    ['a course but no user yet: no field kit', { course: 'form', user: null, envTools: env(), readerMap: null }, ['easel', 'camera', 'markup', 'compare', 'onion', 'ideas', 'timeline', 'side', 'lab', 'kolam-board']],
+    ['a reader map without a course is not listed', { course: null, user: 'sam', envTools: env(), readerMap: 'https://hub/-/reader/map' }, ['kolam-board']],
+  ])('%s', (_, input, tools) => {
+    expect(makeTools(input)).toEqual(tools);
   });
 });

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { dropRoomAsk, roomAskFor } from '../../../src/modules/LessonRoom/request';
 import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { dayKey } from '../../../src/frame/day';
@@ -146,6 +147,52 @@ describe('Make', () => {
     await waitFor(() => expect(core.named('project_pictures').at(-1)).toEqual({ room: 'form' }));
     expect(navStore.get().view).toMatchObject({ kind: 'place', id: 'make' });
   });
+});
+
+describe("Make's tools that open in the course room", () => {
+  const make = (answer: (cmd: string, args: Record<string, unknown>) => unknown = () => null) => {
+    const core = makeFakeCore((cmd, args) => {
+      const a = answer(cmd, args);
+      if (a !== null) return a;
+      if (cmd === 'project_versions') return { versions: [] };
+      if (cmd === 'gateway' && args.path === '/v1/pins') return { mine: [] };
+      if (cmd === 'code_reader_ready') return false;
+      return null;
+    });
+    setBridge(core.bridge);
+    studioStore.set({
+      courses: [{ slug: 'form', title: 'Form' }],
+      inbox: { items: [] },
+      lib: { items: [], pins: [] },
+      libOff: false,
+      myUser: 'sam',
+      state: { environment: 'production', environments: [{ id: 'production', tools: [{ id: 'kelmhub', name: 'Kelmhub' }] }] },
+    });
+    navStore.set({ view: { kind: 'place', id: 'make' } });
+    render(<Make />);
+    return core;
+  };
+
+  it.each([
+    ['Camera', 'camera'],
+    ['Markup', 'markup'],
+    ['Onion skin', 'onion'],
+    ['Ideas', 'ideas'],
+    ['Timeline', 'timeline'],
+    ['Two tools side by side', 'side'],
+    ['Send to lab', 'lab'],
+    ['Code', 'code'],
+    ['Easel', 'easel'],
+  ])('%s opens the last course’s room asking for it', async (label, tool) => {
+    make();
+    const row = document.querySelector(`[data-tool="${tool}"]`) as HTMLElement;
+    expect(row.textContent).toBe(label);
+    fireEvent.click(row);
+    expect(navStore.get().view).toEqual({ kind: 'room', slug: 'form' });
+    expect(roomAskFor('form')).toEqual({ tool });
+    dropRoomAsk();
+  });
+
 });
 
 describe('the Library shelves of Learn', () => {

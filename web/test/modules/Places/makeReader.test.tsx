@@ -1,0 +1,58 @@
+import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { setBridge } from '../../../src/platform';
+import { navStore, studioStore } from '../../../src/frame/kit3';
+import { Make } from '../../../src/modules/Places';
+import { makeFakeCore } from '../../frame/fakeCore';
+
+// The code reader's readiness is asked once per page life: these cases share one answer, true.
+afterEach(cleanup);
+
+const make = (project: (args: Record<string, unknown>) => unknown) => {
+  const core = makeFakeCore((cmd, args) => {
+    if (cmd === 'project_versions') return { versions: [] };
+    if (cmd === 'gateway' && args.path === '/v1/pins') return { mine: [] };
+    if (cmd === 'code_reader_ready') return true;
+    if (cmd === 'kelm_project') return project(args);
+    return null;
+  });
+  setBridge(core.bridge);
+  studioStore.set({
+    courses: [{ slug: 'form', title: 'Form' }],
+    inbox: { items: [] },
+    lib: { items: [], pins: [] },
+    libOff: false,
+    myUser: 'sam',
+    state: { environment: 'production', environments: [{ id: 'production', tools: [{ id: 'kelmhub', name: 'Kelmhub' }] }] },
+  });
+  navStore.set({ view: { kind: 'place', id: 'make' } });
+  render(<Make />);
+  return core;
+};
+
+describe("Make's Code Reader", () => {
+  it('is listed once the reader answers and the course’s project is known, and opens its map in classic Kelmhub', async () => {
+    const core = make((args) =>
+      args.owner === 'sam' && args.repo === 'form'
+        ? { project: { owner: 'sam', name: 'form', url: 'https://hub.kelmtest.ac.in/sam/form', defaultBranch: 'main' }, head: { sha: 'c0ffee', at: '', message: '' }, files: [] }
+        : Promise.reject(new Error('not found (404)')),
+    );
+    await waitFor(() => expect(document.querySelector('[data-tool="reader"]')).not.toBeNull());
+    const row = document.querySelector('[data-tool="reader"]') as HTMLElement;
+    expect(row.textContent).toBe('Code Reader');
+    expect(core.named('kelm_project')).toEqual([{ owner: 'sam', repo: 'form', what: 'info' }]);
+    const heard: unknown[] = [];
+    window.addEventListener('kelm-kelmhub-classic', (e) => heard.push((e as CustomEvent).detail), { once: true });
+    fireEvent.click(row);
+    await waitFor(() => expect(heard).toEqual(['https://hub.kelmtest.ac.in/-/reader/map?repo=sam%2Fform&ref=c0ffee']));
+  });
+
+  it('is left out while the course has no project', async () => {
+    const core = make(() => Promise.reject(new Error('not found (404)')));
+    await waitFor(() => expect(core.named('kelm_project').length).toBeGreaterThan(0));
+    await act(async () => {});
+    expect(document.querySelector('[data-tool="reader"]')).toBeNull();
+    expect(document.querySelector('[data-tool="code"]')).not.toBeNull();
+    expect(core.named('kelm_project')).toEqual([{ owner: 'sam', repo: 'form', what: 'info' }]);
+  });
+});
