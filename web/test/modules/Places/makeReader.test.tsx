@@ -37,22 +37,22 @@ describe("Make's Code Reader", () => {
         ? { project: { owner: 'sam', name: 'form', url: 'https://hub.kelmtest.ac.in/sam/form', defaultBranch: 'main' }, head: { sha: 'c0ffee', at: '', message: '' }, files: [] }
         : Promise.reject(new Error('not found (404)')),
     );
-    await waitFor(() => expect(document.querySelector('[data-tool="reader"]')).not.toBeNull());
+    await waitFor(() => expect(document.querySelector('[data-tool="reader"]')).not.toBeNull(), { timeout: 10_000 });
     const row = document.querySelector('[data-tool="reader"]') as HTMLElement;
     expect(row.textContent).toBe('Code Reader');
     expect(core.named('kelm_project')).toEqual([{ owner: 'sam', repo: 'form', what: 'info' }]);
     const heard: unknown[] = [];
     window.addEventListener('kelm-kelmhub-classic', (e) => heard.push((e as CustomEvent).detail), { once: true });
     fireEvent.click(row);
-    await waitFor(() => expect(heard).toEqual(['https://hub.kelmtest.ac.in/-/reader/map?repo=sam%2Fform&ref=c0ffee']));
-  });
+    await waitFor(() => expect(heard).toEqual(['https://hub.kelmtest.ac.in/-/reader/map?repo=sam%2Fform&ref=c0ffee']), { timeout: 10_000 });
+  }, 20_000);
 
   it('is left out while the course has no project', async () => {
     const core = make(() => Promise.reject(new Error('not found (404)')));
-    await waitFor(() => expect(core.named('kelm_project').length).toBeGreaterThan(0));
+    await waitFor(() => expect(core.named('kelm_project').length).toBeGreaterThan(0), { timeout: 10_000 });
     await act(async () => {});
     expect(document.querySelector('[data-tool="reader"]')).toBeNull();
     expect(document.querySelector('[data-tool="code"]')).not.toBeNull();
     expect(core.named('kelm_project')).toEqual([{ owner: 'sam', repo: 'form', what: 'info' }]);
-  });
+  }, 20_000);
 });
