@@ -174,7 +174,11 @@ export function Chooser({ recents, onClose, onFind }: { recents: Recent[]; onClo
     onClose();
     const to = chooseSession(c, course);
     if (to === 'find') onFind();
-    else if (to) go(to);
+    else if (to) {
+      // The Easel and a sketch open the room on its make view, with the Easel large.
+      if (course && (c === 'easel' || c === 'sketch')) void import('../LessonRoom').then((room) => room.openRoomWith(course, { tool: 'easel' }));
+      else go(to);
+    }
   };
   return (
     <div className="palette-scrim" onClick={onClose} onKeyDown={(e) => e.key === 'Escape' && onClose()}>

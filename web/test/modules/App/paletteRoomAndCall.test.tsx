@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { asksToLeaveCall, currentRoomActions, lendRoomActions, type PaletteEntry } from '../../../src/frame/palette';
 import { navStore } from '../../../src/frame/kit3';
 import { runEntry } from '../../../src/modules/App/Palette';
@@ -58,4 +59,27 @@ describe('choosing an entry during a live crit call', () => {
     expect(stay.run).toHaveBeenCalled();
     expect(document.querySelector('[role=alertdialog]')).toBeNull();
   });
+});
+
+describe('the session chooser', () => {
+  afterEach(async () => {
+    cleanup();
+    navStore.set({ openCourse: null });
+    (await import('../../../src/modules/LessonRoom/request')).dropRoomAsk();
+  });
+
+  it.each([
+    ['Easel', { tool: 'easel' }],
+    ['sketch', { tool: 'easel' }],
+    ['inbox', null],
+  ])('choosing %s opens the place with the room asked for %j', async (label, ask) => {
+    const { Chooser } = await import('../../../src/modules/App/Palette');
+    const { roomAskFor } = await import('../../../src/modules/LessonRoom/request');
+    navStore.set({ openCourse: 'form' });
+    render(<Chooser recents={[]} onClose={() => {}} onFind={() => {}} />);
+    fireEvent.click(screen.getByRole('button', { name: new RegExp(label, 'i') }));
+    // The room's module loads on the way.
+    await vi.waitFor(() => expect(navStore.get().view.kind).toBe(ask ? 'room' : 'wire'), { timeout: 15_000 });
+    await vi.waitFor(() => expect(roomAskFor('form')).toEqual(ask), { timeout: 15_000 });
+  }, 30_000);
 });
