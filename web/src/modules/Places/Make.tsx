@@ -140,17 +140,22 @@ export function Make() {
   const readerMapNow = readerMap && readerMap.of === `${user}/${lastCourse}` ? readerMap.map : null;
 
   const canScan = !!(lastCourse && user);
+  const hasSketch = envTools.has('sketch');
   useEffect(() => {
-    const decl = studioBar.declare({
-      to: ['me', 'ask'],
-      toDefault: 'me',
-      course: lastCourse,
-      placeholder: translate('mk.ph'),
+    const actions = [
+      // the page's own first button: the brief at the top, else the last course's Easel
+      ...(brief || lastCourse
+        ? [{ cmd: 'open', label: translate(brief || !lastCourse ? 'fp2.mk.openBrief' : 'bf.a.easel'), run: () => (brief ? openBrief(brief) : lastCourse && openEasel(lastCourse)) }]
+        : []),
+      ...(lastCourse ? [{ cmd: 'easel', label: translate('easel.title'), run: () => openEasel(lastCourse) }] : []),
+      ...(hasSketch ? [{ cmd: 'sketch', label: translate('lr.tool.sketch'), run: () => go({ kind: 'tool', id: 'sketch' }) }] : []),
       // a sketch scanned with the phone lands on the course's Easel sheet
-      actions: canScan ? [{ cmd: 'scan', label: translate('phc.scan'), run: () => setOpen('scan') }] : [],
-    });
+      ...(canScan ? [{ cmd: 'scan', label: translate('phc.scan'), run: () => setOpen('scan') }] : []),
+      ...(lastCourse ? [{ cmd: 'compare', label: translate('pl.compare'), run: () => setVersionsOf(lastCourse) }] : []),
+    ];
+    const decl = studioBar.declare({ to: ['me', 'ask'], toDefault: 'me', course: lastCourse, placeholder: translate('mk.ph'), actions });
     return () => decl.remove();
-  }, [lastCourse, canScan]);
+  }, [lastCourse, canScan, brief, hasSketch]);
 
   const own = (t: MakeTool): ToolRow => {
     const course = lastCourse ?? '';

@@ -56,3 +56,13 @@ describe("Make's Code Reader", () => {
     expect(core.named('kelm_project')).toEqual([{ owner: 'sam', repo: 'form', what: 'info' }]);
   }, 20_000);
 });
+
+describe("Make's studio bar", () => {
+  it('offers the page button, the Easel, scanning a sketch and comparing takes for the last course', async () => {
+    const { studioBar } = await import('../../../src/modules/StudioBar');
+    make(() => Promise.reject(new Error('not found (404)')));
+    await waitFor(() => expect(studioBar.context().placeholder).toBe('A note on your making, or type / to start…'), { timeout: 10_000 });
+    // no environment tool "sketch" here, so no Sketch action
+    expect((studioBar.context().actions ?? []).map((a) => a.cmd)).toEqual(['open', 'easel', 'scan', 'compare']);
+  }, 20_000);
+});
