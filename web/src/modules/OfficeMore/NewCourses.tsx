@@ -103,12 +103,14 @@ export function NewCoursesPlace({ me, reload }: { me: OfficeMe; reload: () => vo
   const [deciding, setDeciding] = useState<Json | null>(null);
   const [codes, setCodes] = useState<Record<string, string>>({});
   const [said, setSaid] = useState<Said>(null);
+  const [saving, setSaving] = useState<string | null>(null);
   if (err) return <p role="alert">{translate('om.nc.readErr', { e: err })}</p>;
   if (!data) return null;
   const may = obj(data.may)?.record;
   const courses = arr(data.courses).map(obj).filter((c): c is Json => c !== null);
   const saveCode = async (c: Json) => {
     const code = (codes[String(c.id)] ?? '').trim();
+    setSaving(String(c.id));
     try {
       const a = await courseCalls.code(c.id, code);
       const id = undoIdOf(a);
@@ -118,6 +120,7 @@ export function NewCoursesPlace({ me, reload }: { me: OfficeMe; reload: () => vo
       setSaid({ ok: false, t: translate('om.notDone'), s: errorText(e) });
     }
     await read();
+    setSaving(null);
   };
   return (
     <section className="om-page" data-place="newcourses">
@@ -176,7 +179,7 @@ export function NewCoursesPlace({ me, reload }: { me: OfficeMe; reload: () => vo
                 {may === true && c.history !== true && c.state === 'approved' && (
                   <div className="om-acts">
                     <input aria-label={translate('om.nc.codeField')} maxLength={20} placeholder="DE 650" value={codes[String(c.id)] ?? str(c.code)} onChange={(e) => setCodes({ ...codes, [String(c.id)]: e.target.value })} />
-                    <Button disabled={(codes[String(c.id)] ?? str(c.code)) === str(c.code)} onClick={() => void saveCode(c)}>
+                    <Button disabled={saving === String(c.id) || (codes[String(c.id)] ?? str(c.code)) === str(c.code)} onClick={() => void saveCode(c)}>
                       {translate('om.nc.saveCode')}
                     </Button>
                   </div>
