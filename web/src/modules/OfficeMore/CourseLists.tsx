@@ -48,9 +48,18 @@ const store = (id: string) => {
   }
 };
 const when = (v: unknown) => (v ? momentText(str(v)) : '');
-const undoOf = (a: unknown, after: () => void) => {
+/** The undo of a change; `said` tells how the undo went ("Undone", or why not), after the list is read again. */
+const undoOf = (a: unknown, after: () => void, said?: (s: Said) => void) => {
   const u = undoIdOf(a);
-  return u ? { undo: () => void $.undo(u).then(after, after) } : {};
+  if (!u) return {};
+  if (!said) return { undo: () => void $.undo(u).then(after, after) };
+  return {
+    undo: () =>
+      void $.undo(u).then(
+        () => (after(), said({ ok: true, t: translate('om.rec.undone') })),
+        (e) => (after(), said({ ok: false, t: translate('om.notDone'), s: errorText(e) })),
+      ),
+  };
 };
 
 /** The term these places work on, read again whenever the start-term panel closes (`rolling` turns false). */
@@ -355,7 +364,7 @@ function DeadlineControl({ term, plan, today, open, reread, done }: { term: stri
       done({
         ok: true,
         t: value ? translate('ol.dl.set', { date: dateText(value) }) : translate('ol.dl.cleared'),
-        ...undoOf(a, () => (reread(), done({ ok: true, t: translate('om.rec.undone') }))),
+        ...undoOf(a, reread, done),
       });
     } catch (e) {
       done({ ok: false, t: translate('om.notDone'), s: errorText(e) });
@@ -391,7 +400,7 @@ function SilentCoordinator({ term, batch, open, reread, done }: { term: string; 
     try {
       const a = obj(await call()) ?? {};
       reread();
-      done({ ...said(a)!, ...undoOf(a, () => (reread(), done({ ok: true, t: translate('om.rec.undone') }))) });
+      done({ ...said(a)!, ...undoOf(a, reread, done) });
     } catch (e) {
       done({ ok: false, t: translate('om.notDone'), s: errorText(e) });
     } finally {
@@ -492,7 +501,7 @@ export function ListsPlace({ me, narrow, go, startTerm, rolling = false }: Lists
     const name = str(batch.name);
     try {
       const a = await $.agree(key, str(batch.id), str(batch.hash));
-      afterChange({ ok: true, t: translate('ol.l.agreed', { batch: name }), s: translate('ol.l.agreedSub'), ...undoOf(a, () => void reread()) });
+      afterChange({ ok: true, t: translate('ol.l.agreed', { batch: name }), s: translate('ol.l.agreedSub'), ...undoOf(a, () => void reread(), setSaid) });
     } catch (e) {
       setSaid({ ok: false, t: translate('om.notDone'), s: errorText(e) });
       void reread();
@@ -502,7 +511,7 @@ export function ListsPlace({ me, narrow, go, startTerm, rolling = false }: Lists
     if (!batch) return;
     try {
       const a = await $.reopen(key, str(batch.id));
-      afterChange({ ok: true, t: translate('ol.l.reopened', { batch: str(batch.name) }), ...undoOf(a, () => void reread()) });
+      afterChange({ ok: true, t: translate('ol.l.reopened', { batch: str(batch.name) }), ...undoOf(a, () => void reread(), setSaid) });
     } catch (e) {
       setSaid({ ok: false, t: translate('om.notDone'), s: errorText(e) });
     }

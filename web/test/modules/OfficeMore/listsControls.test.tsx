@@ -139,3 +139,27 @@ describe('a silent coordinator', () => {
     expect(screen.queryByRole('button', { name: 'Agree for them…' })).toBeNull();
   });
 });
+
+describe("a coordinator's own agreement", () => {
+  it.each([
+    ['undone', false, 'Undone'],
+    ['not undone when the server refuses', true, 'Not done'],
+  ])('is %s, and says so', async (_, refuse, line) => {
+    plan = { ...plan, batches: [batch({ may: { plan: true, agree: true, agreeFor: false, remind: false } })] };
+    fake = makeFakeCore((cmd, a) => {
+      if (cmd !== 'gateway') return null;
+      const path = String(a.path);
+      if (path.endsWith('/terms')) return { terms: [{ key: 'autumn-2026', name: 'Autumn 2026', start: '2026-08-03', end: '2026-11-13' }] };
+      if (path.endsWith('/plan') && !a.method) return plan;
+      if (path.includes('/undo/') && refuse) return Promise.reject(new Error('gone (410)'));
+      return { undo: 'u9' };
+    });
+    setBridge(fake.bridge);
+    show(meOf(['coordinator'], { plan: true }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Agree this list' }));
+    expect(await screen.findByText("Agreed BDes 3rd Sem's list")).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    expect(await screen.findByText(line)).toBeTruthy();
+    expect(sent().at(-1)).toMatchObject({ path: '/v1/office/tavrel/undo/u9', method: 'POST' });
+  });
+});
