@@ -96,7 +96,8 @@ export async function gatherWeek(room: string, tools: string[], desk: DeskMoment
   }));
   const sheets: { room: string; kind: 'easel' | 'marked'; tool?: string }[] = [{ room, kind: 'easel' }, ...tools.map((t) => ({ room: `${room}--mark-${t}`, kind: 'marked' as const, tool: t }))];
   for (const s of sheets) {
-    const times = await deps.versions(s.room).catch(() => [] as number[]);
+    // a sheet never kept answers no list: it has no versions
+    const times = (await deps.versions(s.room).catch(() => [] as number[])) ?? [];
     const mine = times.filter((t) => inWeek(t, start));
     if (mine.length === 0) continue;
     const at = Math.max(...mine);
