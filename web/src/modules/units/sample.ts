@@ -774,12 +774,19 @@ async function batchSampleCall(method: string, parts: string[], q: URLSearchPara
       const prog = x.id.startsWith('MDes') ? 'MDes' : 'BDes';
       return { ...x, key: x.id, prog, state: a ? 'agreed' : 'waiting', agreed: a, coordinators: x.id === 'BDes 3rd Sem' ? [c.who] : [], rows: B.list(x.id).map((r, i) => ({ id: `${x.id}|${i}`, ...r })), may: { plan: c.role === 'head', agree: coord && mine.some((m) => m.id === x.id) }, hash: 'l1', onBoard: true };
     });
-    return { term: { key: 'autumn-2026', name: 'Autumn 2026' }, deadline: '2026-08-28', batches: c.role === 'head' ? batches : batches.filter((x) => mine.some((m) => m.id === x.id)), canLayout: c.role === 'head', layout: { at: '2026-08-01 10:00:00' }, agreed: batches.filter((x) => x.agreed).length, all: batches.length, catalogue: [] };
+    return { term: { key: 'autumn-2026', name: 'Autumn 2026' }, deadline: bs.deadline === undefined ? '2026-08-28' : bs.deadline, batches: c.role === 'head' ? batches : batches.filter((x) => mine.some((m) => m.id === x.id)), canLayout: c.role === 'head', layout: { at: '2026-08-01 10:00:00' }, agreed: batches.filter((x) => x.agreed).length, all: batches.length, catalogue: [] };
   }
   if (method === 'GET' && termPart && parts[2] === 'running') {
     const rows = B.batches.flatMap((x) => B.list(x.id).map((r) => ({ ...r, batches: [x.id], state: !agreed[x.id] ? 'list' : !r.code ? 'code' : r.teachers.length ? 'ready' : 'teacher', isNew: r.source === 'new', committee: r.source === 'new' ? 'DUGC' : '' })));
     const n = (k: string) => rows.filter((r) => r.state === k).length;
     return { term: { key: 'autumn-2026', name: 'Autumn 2026' }, deadline: null, counts: { ready: n('ready'), code: n('code'), teacher: n('teacher'), list: n('list') }, lists: { waiting: B.batches.filter((x) => !agreed[x.id]).map((x) => x.id) }, rows };
+  }
+  // The course lists' deadline, moved or taken away (undo puts the one before back).
+  if (method === 'PUT' && termPart && parts[2] === 'plan' && parts[3] === 'deadline') {
+    const u = undoable();
+    bs.deadline = typeof b.due === 'string' && b.due ? b.due : null;
+    c.save();
+    return u;
   }
   if (termPart && parts[2] === 'plan' && parts[3] === 'agree' && parts[4]) {
     if (!coord) refuse(403, 'Only the batch coordinator agrees the list.');

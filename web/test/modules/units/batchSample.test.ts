@@ -38,4 +38,16 @@ describe('the sample server for My batch, Project rounds and Committees', () => 
     expect(cm.nextNo).toBe(50);
     expect(cm.series.find((s) => s.short === 'BDF')?.chairs).toEqual([{ name: 'Teacher Two' }]);
   });
+
+  it('moves the course lists deadline, takes it away, and undo puts it back', async () => {
+    lookAs('head');
+    const due = async () => ((await sampleCall('GET', 'terms/autumn-2026/plan')) as { deadline: string | null }).deadline;
+    expect(await due()).toBe('2026-08-28');
+    await sampleCall('PUT', 'terms/autumn-2026/plan/deadline', { due: '2026-09-04' });
+    expect(await due()).toBe('2026-09-04');
+    const cleared = (await sampleCall('PUT', 'terms/autumn-2026/plan/deadline', { due: null })) as { undo: string };
+    expect(await due()).toBeNull();
+    await sampleCall('POST', `undo/${cleared.undo}`, {});
+    expect(await due()).toBe('2026-09-04');
+  });
 });
