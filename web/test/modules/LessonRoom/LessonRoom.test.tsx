@@ -5,6 +5,7 @@ import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
 import { runPaneKey } from '../../../src/frame/shell';
 import { LessonRoom } from '../../../src/modules/LessonRoom';
+import { pulse } from '../../../src/modules/Teaching';
 import { MOMENT_ID } from '../../../src/modules/LessonRoom/moments';
 import { UP_NEXT_MAX } from '../../../src/modules/LessonRoom/upnext';
 import type { PaneSpec } from '../../../src/modules/LessonRoom/panes';
@@ -57,6 +58,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  // the room's charrette chip watches the course's pulse
+  pulse.reset();
   cleanup();
   vi.restoreAllMocks();
   vi.useRealTimers();

@@ -10,8 +10,13 @@ import { navStore } from '../../../src/frame/kit3';
 import { focusGroups, readPins } from '../../../src/modules/Places/pins';
 import { bySemester, libraryShelves, readCourses, readLibrary } from '../../../src/modules/Places/courses';
 import { makeFakeCore } from '../../frame/fakeCore';
+import { pulse } from '../../../src/modules/Teaching';
 
-afterEach(cleanup);
+// Live watches its courses' pulse: a read still on its way must not land after the page has gone.
+afterEach(() => {
+  cleanup();
+  pulse.reset();
+});
 
 const pin = (id: number, course: string, brief: string | null, extra: Record<string, unknown> = {}) => ({
   owner: 'sam',
