@@ -523,6 +523,15 @@ TEST_F(Frame, AnOwnAppPageAnswersTheFlushInTime) {
     auto r = run->run_js(label, "return document.querySelector('#root, body > div')?.childElementCount > 0;");
     return r && *r == true;
   }));
+  // The wall's screen loads as its own script: let it load and draw first, so the page is at rest when the flush comes
+  // (a loaded machine may take seconds over that script, which is not what this measures).
+  (void)run->pump_until(
+      [&] {
+        auto r = run->run_js(label, "return !!document.querySelector('[data-wall]');");
+        return r && *r == true;
+      },
+      std::chrono::seconds(15));
+  run->pump_for(std::chrono::milliseconds(300));
   // Another identity under the same key: the core asks the page to flush before it replaces it.
   auto start = std::chrono::steady_clock::now();
   Json other = js(kelm::testing::invoke_script("panel_window_open", s2));
