@@ -185,9 +185,9 @@ export function Buttons({ flush, children }: { flush?: boolean; children: ReactN
   return <div className={`v3-btns${flush ? ' is-flush' : ''}`}>{children}</div>;
 }
 
-export function Said({ ok = true, children }: { ok?: boolean; children: ReactNode }) {
+export function Said({ ok = true, className, children, ...data }: { ok?: boolean; className?: string; children: ReactNode } & { [k: `data-${string}`]: string }) {
   return (
-    <p className={`v3-said${ok ? '' : ' is-err'}`} role={ok ? 'status' : 'alert'}>
+    <p className={`v3-said${className ? ` ${className}` : ''}${ok ? '' : ' is-err'}`} role={ok ? 'status' : 'alert'} {...data}>
       {children}
     </p>
   );

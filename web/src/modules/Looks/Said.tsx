@@ -1,15 +1,15 @@
 // What a Looks screen says after an action (a status, or an alert for a failure), and the dialogs' foot.
-import { DialogFoot } from '../../frame/kit3';
+import { DialogFoot, Said as KitSaid } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 
 export type Saying = { text: string; ok: boolean } | null;
 
-export function Said({ said, className = '' }: { said: Saying; className?: string }) {
+export function Said({ said, className }: { said: Saying; className?: string }) {
   if (!said) return null;
   return (
-    <p className={`v3-said${className ? ` ${className}` : ''}${said.ok ? '' : ' is-err'}`} role={said.ok ? 'status' : 'alert'} data-look="said">
+    <KitSaid ok={said.ok} className={className} data-look="said">
       {said.text}
-    </p>
+    </KitSaid>
   );
 }
 
