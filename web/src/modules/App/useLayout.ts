@@ -207,9 +207,18 @@ export function useSideWidth(scale: number): SideWidthDrag {
   const from = useRef<{ x: number; w: number } | null>(null);
   const widthRef = useRef(width);
   widthRef.current = width;
+  // The width follows the pointer; the ref holds it at once, since the last move may not have drawn yet when the
+  // button comes up, and the release's own place is the width that is kept.
+  const follow = (f: { x: number; w: number }, clientX: number) => {
+    const w = Math.round(clampSideWidth(f.w + (clientX - f.x) / scale));
+    widthRef.current = w;
+    setWidth(w);
+  };
   const end = (e: ReactPointerEvent<HTMLElement>) => {
-    if (!from.current) return;
+    const f = from.current;
+    if (!f) return;
     from.current = null;
+    if (e.type === 'pointerup') follow(f, e.clientX);
     setDragging(false);
     e.currentTarget.releasePointerCapture?.(e.pointerId);
     storeSideWidth(storage(), widthRef.current);
@@ -228,7 +237,7 @@ export function useSideWidth(scale: number): SideWidthDrag {
       },
       onPointerMove: (e) => {
         const f = from.current;
-        if (f) setWidth(Math.round(clampSideWidth(f.w + (e.clientX - f.x) / scale)));
+        if (f) follow(f, e.clientX);
       },
       onPointerUp: end,
       onPointerCancel: end,
@@ -237,6 +246,7 @@ export function useSideWidth(scale: number): SideWidthDrag {
         if (!step) return;
         e.preventDefault();
         const w = clampSideWidth(widthRef.current + step);
+        widthRef.current = w;
         setWidth(w);
         storeSideWidth(storage(), w);
       },
