@@ -8,6 +8,7 @@ import { installErrorListeners, reportError } from './boot/reporter';
 import { applyLooks } from './boot/lookPrefs';
 import { installDialogRules } from './boot/dialogRules';
 import { CrashBoundary } from './boot/CrashBoundary';
+import { askEarly } from './boot/early';
 
 export * from './i18n/lang';
 export * from './boot/lookPrefs';
@@ -31,6 +32,7 @@ installLinkOpener();
 
 const rootElement = document.getElementById('root');
 if (rootElement) {
+  askEarly();
   const root = createRoot(rootElement);
   const params = new URLSearchParams(location.search);
   const own = params.has('own');

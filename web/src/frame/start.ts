@@ -4,9 +4,11 @@ import { browserLanguage, isLanguage, loadLanguage, setLanguage, type LanguageId
 import { setErrorEnvironment } from '../boot/reporter';
 import { fromStudioState, studioStore } from './kit3';
 import { storedComfort } from './Looks';
+import { takeEarly } from '../boot/early';
 
 export async function startStudio(): Promise<Record<string, unknown>> {
-  const state = await invoke<Record<string, unknown>>('studio_state');
+  const early = takeEarly();
+  const state = (await (early?.state ?? invoke('studio_state'))) as Record<string, unknown>;
   if (!state || typeof state !== 'object') throw new Error('studio_state: no answer');
   const lang: LanguageId = isLanguage(state.language) ? state.language : browserLanguage();
   await loadLanguage(lang);
@@ -15,7 +17,7 @@ export async function startStudio(): Promise<Record<string, unknown>> {
   if (typeof state.environment === 'string') setErrorEnvironment(state.environment);
   studioStore.set(fromStudioState(state, lang));
   // A quick command: waiting for it lets the first drawing already know whether someone is signed in.
-  const signedIn = await invoke<boolean>('auth_state').catch(() => false);
+  const signedIn = await (early?.signedIn ?? invoke<boolean>('auth_state')).catch(() => false);
   studioStore.set({ signedIn: signedIn === true });
   return state;
 }

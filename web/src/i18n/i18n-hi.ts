@@ -2,19 +2,19 @@
 // Course preparation
 import { CPREP_HI } from './coursePrep';
 // Versions screen and Kelmhub project pages
-import { VER_HI } from './versions';
-import { GH_HI } from './projects';
+import { VER_HI } from './versions/hi';
+import { GH_HI } from './projects/hi';
 // Precedent shelf, exports and lab
-import { SHELF_HI } from './shelf';
-import { CRM_HI } from './critRoom';
+import { SHELF_HI } from './shelf/hi';
+import { CRM_HI } from './critRoom/hi';
 // Class activities and phone capture
-import { ACT_HI } from './activities';
-import { PHC_HI } from './phoneCapture';
+import { ACT_HI } from './activities/hi';
+import { PHC_HI } from './phoneCapture/hi';
 // Vector mode and the Markup screen
-import { VECTOR_HI } from './vector';
-import { MARKUP_HI } from './markup';
+import { VECTOR_HI } from './vector/hi';
+import { MARKUP_HI } from './markup/hi';
 // Looks and pin-ups
-import { LOOKS_HI } from './looks';
+import { LOOKS_HI } from './looks/hi';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',

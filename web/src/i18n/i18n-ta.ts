@@ -2,19 +2,19 @@
 // Course preparation
 import { CPREP_TA } from './coursePrep';
 // Versions screen and Kelmhub project pages
-import { VER_TA } from './versions';
-import { GH_TA } from './projects';
+import { VER_TA } from './versions/ta';
+import { GH_TA } from './projects/ta';
 // Precedent shelf, exports and lab
-import { SHELF_TA } from './shelf';
-import { CRM_TA } from './critRoom';
+import { SHELF_TA } from './shelf/ta';
+import { CRM_TA } from './critRoom/ta';
 // Class activities and phone capture
-import { ACT_TA } from './activities';
-import { PHC_TA } from './phoneCapture';
+import { ACT_TA } from './activities/ta';
+import { PHC_TA } from './phoneCapture/ta';
 // Vector mode and the Markup screen
-import { VECTOR_TA } from './vector';
-import { MARKUP_TA } from './markup';
+import { VECTOR_TA } from './vector/ta';
+import { MARKUP_TA } from './markup/ta';
 // Looks and pin-ups
-import { LOOKS_TA } from './looks';
+import { LOOKS_TA } from './looks/ta';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',

@@ -2,19 +2,19 @@
 // Course preparation
 import { CPREP_TE } from './coursePrep';
 // Versions screen and Kelmhub project pages
-import { VER_TE } from './versions';
-import { GH_TE } from './projects';
+import { VER_TE } from './versions/te';
+import { GH_TE } from './projects/te';
 // Precedent shelf, exports and lab
-import { SHELF_TE } from './shelf';
-import { CRM_TE } from './critRoom';
+import { SHELF_TE } from './shelf/te';
+import { CRM_TE } from './critRoom/te';
 // Class activities and phone capture
-import { ACT_TE } from './activities';
-import { PHC_TE } from './phoneCapture';
+import { ACT_TE } from './activities/te';
+import { PHC_TE } from './phoneCapture/te';
 // Vector mode and the Markup screen
-import { VECTOR_TE } from './vector';
-import { MARKUP_TE } from './markup';
+import { VECTOR_TE } from './vector/te';
+import { MARKUP_TE } from './markup/te';
 // Looks and pin-ups
-import { LOOKS_TE } from './looks';
+import { LOOKS_TE } from './looks/te';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',

@@ -1,0 +1,48 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const calls: string[] = [];
+const answers: Record<string, () => Promise<unknown>> = {};
+vi.mock('../../src/platform', async (orig) => ({
+  ...(await orig<typeof import('../../src/platform')>()),
+  invoke: (name: string) => {
+    calls.push(name);
+    return (answers[name] ?? (() => Promise.resolve(null)))();
+  },
+}));
+
+const { askEarly } = await import('../../src/boot/early');
+const { startStudio } = await import('../../src/frame/start');
+const { studioStore } = await import('../../src/frame/kit3');
+
+beforeEach(() => {
+  calls.length = 0;
+  answers.studio_state = () => Promise.resolve({ language: 'en', environment: 'kelmhub.in' });
+  answers.auth_state = () => Promise.resolve(true);
+});
+
+describe('the start asks the core before the screens have loaded', () => {
+  it('uses the answers asked for at load once, and asks again on a later start', async () => {
+    askEarly();
+    expect(calls).toEqual(['studio_state', 'auth_state']);
+    await startStudio();
+    expect(calls.filter((c) => c === 'studio_state' || c === 'auth_state')).toEqual(['studio_state', 'auth_state']);
+    expect(studioStore.get().signedIn).toBe(true);
+
+    answers.auth_state = () => Promise.resolve(false);
+    await startStudio();
+    expect(calls.filter((c) => c === 'studio_state')).toHaveLength(2);
+    expect(studioStore.get().signedIn).toBe(false);
+  });
+
+  it("fails the start with the core's error, and a failed sign-in question reads as signed out", async () => {
+    answers.studio_state = () => Promise.reject(new Error('no state'));
+    askEarly();
+    await expect(startStudio()).rejects.toThrow('no state');
+
+    answers.studio_state = () => Promise.resolve({ language: 'en' });
+    answers.auth_state = () => Promise.reject(new Error('keyring locked'));
+    askEarly();
+    await startStudio();
+    expect(studioStore.get().signedIn).toBe(false);
+  });
+});
