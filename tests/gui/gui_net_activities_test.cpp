@@ -3,8 +3,10 @@
 // and, when the round closes, the drawing reaches the double on its own and shows on the shared sheet. A student
 // opens the field kit from Make: its QR code shows, and the photo the double reports lands on the course's Easel
 // sheet on disk. In the course room, the charrette that runs shows as the room's chip, and "Scan a sketch" chosen from
-// the open Easel's menu places the photo the double reports on that Easel's canvas, which keeps it on disk. Each
-// person's studio runs in a process of its own.
+// the open Easel's menu places the photo the double reports on that Easel's canvas, which keeps it on disk. A student
+// pins the room's Easel to the running charrette from the Easel's bar: first with nothing drawn, then with a stroke
+// drawn with the real pointer, and the double receives the sheet with its picture. Each person's studio runs in a
+// process of its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -239,6 +241,78 @@ TEST(ActivityPhase, ScanFromTheEaselsMenu) {
   EXPECT_EQ(text_of(run, ".room-easel").find("could not"), std::string::npos) << text_of(run, ".room-easel");
 }
 
+TEST(ActivityPhase, PinTheRoomsEaselToTheCharrette) {
+  if (!phase_home()) GTEST_SKIP() << "a phase of Charrette";
+  StudioRun run{fs::path(phase_home())};
+  ASSERT_NO_FATAL_FAILURE(open_signed_in(run));
+  shell_js(run, std::string("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: '") + kCourse +
+                    "', url: 'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.lesson-room .room-head');", 60s))
+      << text_of(run, "body");
+  ASSERT_TRUE(press_text(run, ".room-views button", "Easel beside")) << text_of(run, ".room-head");
+  const std::string canvas = ".room-easel .excalidraw canvas.interactive";
+  ASSERT_TRUE(wait_shell_js(run,
+                            "const c = document.querySelector(" + Json(canvas).dump() +
+                                "); return !!c && c.getBoundingClientRect().width > 150;",
+                            60s))
+      << text_of(run, "body");
+  run.pump_for(800ms);
+  // The student's pin stands in the Easel's bar with the charrette's time left.
+  const std::string pin = ".room-easel .easel-bar [data-act=charrette-pin]";
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector(" + Json(pin).dump() + ");", 30s))
+      << text_of(run, ".room-easel .easel-bar");
+  std::string label = text_of(run, pin);
+  EXPECT_EQ(label.rfind("Pin your sheet · ", 0), 0u) << label;
+  EXPECT_NE(label.find(" left"), std::string::npos) << label;
+
+  // Nothing is drawn yet: the Easel says so, and OK closes the message.
+  ASSERT_TRUE(click_element(run, pin));
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.easel-nothing');", 10s)) << text_of(run, "body");
+  EXPECT_NE(text_of(run, ".easel-nothing").find("Nothing is drawn on this page yet. Draw your sheet, then pin it."),
+            std::string::npos)
+      << text_of(run, ".easel-nothing");
+  EXPECT_TRUE(run.save_screen("easel-charrette-nothing"));
+  ASSERT_TRUE(kelm::testing::click_button(run, "OK", ".easel-nothing"));
+  ASSERT_TRUE(wait_shell_js(run, "return !document.querySelector('.easel-nothing');", 10s));
+
+  // A stroke with the real pointer: a click gives the whiteboard the keys, the pencil comes from its own toolbar, and
+  // the stroke is drawn in the right part of the sheet, clear of the lesson's native pane beside it.
+  gtk_window_present(run.shell().window("studio"));
+  run.pump_for(300ms);
+  Json box = shell_js(run, "const r = document.querySelector(" + Json(canvas).dump() +
+                               ").getBoundingClientRect(); return [r.left, r.top, r.width, r.height];");
+  auto middle = kelm::testing::page_point(run, canvas);
+  ASSERT_GE(middle.first, 0);
+  const int half_w = static_cast<int>(box[2].get<double>() / 2);
+  std::pair<int, int> at{middle.first + half_w / 3, middle.second};
+  kelm::testing::drag_between(run, at, {at.first + 1, at.second + 1}, 1);
+  ASSERT_TRUE(click_element(run, ".room-easel [data-testid='toolbar-freedraw']")) << text_of(run, ".room-easel");
+  run.pump_for(200ms);
+  kelm::testing::drag_between(run, at, {at.first + 120, at.second + 90}, 24);
+  ASSERT_TRUE(wait_shell_js(run,
+                            "return (document.querySelector('.room-easel .easel-side')?.innerText ?? '')"
+                            ".includes('Your markup drawing');",
+                            10s))
+      << text_of(run, ".room-easel .easel-side");
+
+  // The pin dialog for the charrette, its title the brief; pinned as it stands.
+  ASSERT_TRUE(click_element(run, pin));
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.lk-pin [data-look=title]');", 20s))
+      << text_of(run, "body");
+  EXPECT_EQ(shell_js(run, "return document.querySelector('.lk-pin [data-look=title]').value;"),
+            "A bus stop for the monsoon");
+  EXPECT_NE(text_of(run, ".lk-pin").find("Pin to the charrette"), std::string::npos) << text_of(run, ".lk-pin");
+  EXPECT_TRUE(run.save_screen("easel-charrette-pin"));
+  ASSERT_TRUE(click_element(run, ".lk-pin [data-look=pin]"));
+  ASSERT_TRUE(wait_shell_js(
+      run, "return document.querySelector('.lk-pin [data-look=said]')?.innerText === 'Pinned to the charrette wall.';",
+      30s))
+      << text_of(run, ".lk-pin");
+  EXPECT_TRUE(run.save_screen("easel-charrette-pinned"));
+  ASSERT_TRUE(kelm::testing::click_button(run, "Close", ".lk-pin"));
+  ASSERT_TRUE(wait_shell_js(run, "return !document.querySelector('.lk-pin');", 10s));
+}
+
 struct Double {
   CourseServer server;
   SignInService service{server};
@@ -305,6 +379,39 @@ TEST(PhoneCapture, AScanChosenFromTheEaselsMenuLandsOnItsCanvas) {
   d.routes.report_scan_picture(kPhoto, "image/png");
   ASSERT_EQ(phase(d, "ActivityPhase.ScanFromTheEaselsMenu", "sam"), 0);
   EXPECT_EQ(d.routes.ended("scan"), 0) << "a scan whose photo came is not ended";
+}
+
+TEST(Charrette, AStudentPinsTheRoomsEaselSheetFromItsBar) {
+  if (phase_home()) GTEST_SKIP() << "runs the phases, not inside one";
+  if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
+  setenv("KELM_SERVERS", "on", 1);
+  Double d;
+  d.routes.set_charrette("A bus stop for the monsoon", 45 * 60);
+  ASSERT_EQ(phase(d, "ActivityPhase.PinTheRoomsEaselToTheCharrette", "sam"), 0);
+  std::vector<Json> pins;
+  for (const auto& p : d.routes.posts())
+    if (p.path == std::string("/v1/courses/") + kCourse + "/pins") pins.push_back(p.body);
+  ASSERT_EQ(pins.size(), 1u) << "one pin, and none while nothing was drawn";
+  const Json& pin = pins[0];
+  EXPECT_EQ(pin.value("charrette", ""), std::to_string(d.routes.charrette()["end"].get<long long>()));
+  EXPECT_EQ(pin.value("title", ""), "A bus stop for the monsoon");
+  EXPECT_EQ(pin.value("tool", ""), "easel");
+  EXPECT_EQ(pin.value("wall", false), true);
+  EXPECT_FALSE(pin.contains("brief"));
+  // The picture is the sheet's JPEG, as bare base64.
+  const std::string picture = pin.value("picture", "");
+  EXPECT_EQ(picture.rfind("/9j/", 0), 0u) << picture.substr(0, 40);
+  EXPECT_GT(picture.size(), 1000u);
+  // The sheet is the Easel's scene with the stroke, stamped with the student's name.
+  Json sheet = Json::parse(pin.value("sheet", ""), nullptr, false);
+  ASSERT_TRUE(sheet.is_object()) << pin.value("sheet", "").substr(0, 200);
+  int strokes = 0;
+  for (const auto& e : sheet["elements"])
+    if (e.value("type", "") == "freedraw" && !e.value("isDeleted", false)) {
+      ++strokes;
+      EXPECT_EQ(e["customData"].value("by", ""), "sam") << e.dump().substr(0, 300);
+    }
+  EXPECT_EQ(strokes, 1);
 }
 
 }  // namespace

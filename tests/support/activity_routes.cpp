@@ -74,6 +74,11 @@ void ActivityRoutes::set_charrette(std::string brief, int seconds) {
   charrette_ = {{"brief", std::move(brief)}, {"end", now_sec() + seconds}, {"byName", teacher_}};
 }
 
+json ActivityRoutes::charrette() const {
+  std::lock_guard l(m_);
+  return charrette_;
+}
+
 int ActivityRoutes::ended(const std::string& kind) const {
   std::lock_guard l(m_);
   int n = 0;
@@ -174,6 +179,7 @@ std::optional<CourseServer::Answer> ActivityRoutes::serve(const CourseServer::Se
     return reply(400, {{"message", "unknown action"}});
   }
   if (path == base + "/activity/here") return reply(200, {{"ok", true}});
+  if (path == base + "/pins" && s.method == "POST") return reply(200, {{"id", "pin1"}});
   if (path.starts_with(base + "/activity/item/")) {
     std::string id(path.substr(base.size() + 15));
     for (const auto& i : items_)

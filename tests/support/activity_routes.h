@@ -5,8 +5,8 @@
 // the course's live pulse (the charrette a test set, else none), the activity with its items (GET
 // /v1/courses/<slug>/activity?items=1, with the server's `now`), starts, adds, take-backs, unfolds and ends (POST
 // .../activity), presence (POST .../activity/here), item pictures, and the field kit and scan captures (POST .../field
-// and .../scan, polled by id, ended by POST .../end), whose next poll answers what a test reported. A test reads back
-// what was posted.
+// and .../scan, polled by id, ended by POST .../end), whose next poll answers what a test reported, and pins (POST
+// .../pins). A test reads back what was posted.
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -31,6 +31,8 @@ class ActivityRoutes {
   void report_scan_picture(std::string base64, std::string mime);
   // A charrette on `brief` that ends `seconds` from now, shown in the course's live pulse.
   void set_charrette(std::string brief, int seconds);
+  // The charrette set, as the pulse shows it (null when none runs).
+  nlohmann::json charrette() const;
   // How many captures of that kind ("field" or "scan") were ended.
   int ended(const std::string& kind) const;
   nlohmann::json activity() const;

@@ -19,6 +19,7 @@ export const LOOKS_EN: Record<string, string> = {
   'clean9.writeIt': "Write it in the bar",
   'clean9.changeIt': "Change it in the bar",
   'r2.char.pinLeft': "Pin your sheet · {left} left",
+  'fp15.char.nothing': "Nothing is drawn on this page yet. Draw your sheet, then pin it.",
   'looks.you': "You",
   'looks.aiBy': "AI · {name}",
   'looks.teachers': "Teachers",

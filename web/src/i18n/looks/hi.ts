@@ -19,6 +19,7 @@ export const LOOKS_HI: Record<string, string> = {
   'clean9.writeIt': "बार में लिखें",
   'clean9.changeIt': "बार में बदलें",
   'r2.char.pinLeft': "अपनी शीट पिन करें · {left} बाकी",
+  'fp15.char.nothing': "इस पन्ने पर अभी कुछ नहीं बना है। अपनी शीट बनाएँ, फिर उसे पिन करें।",
   'looks.you': "आप",
   'looks.aiBy': "AI · {name}",
   'looks.teachers': "शिक्षक",

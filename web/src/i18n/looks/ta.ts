@@ -19,6 +19,7 @@ export const LOOKS_TA: Record<string, string> = {
   'clean9.writeIt': "பட்டியில் எழுது",
   'clean9.changeIt': "பட்டியில் மாற்று",
   'r2.char.pinLeft': "உங்கள் தாளைப் பின் செய்யுங்கள் · {left} மீதம்",
+  'fp15.char.nothing': "இந்தப் பக்கத்தில் இன்னும் எதுவும் வரையப்படவில்லை. உங்கள் தாளை வரைந்து, பிறகு பின் செய்யுங்கள்.",
   'looks.you': "நீங்கள்",
   'looks.aiBy': "AI · {name}",
   'looks.teachers': "ஆசிரியர்கள்",

@@ -19,6 +19,7 @@ export const LOOKS_TE: Record<string, string> = {
   'clean9.writeIt': "బార్‌లో రాయండి",
   'clean9.changeIt': "బార్‌లో మార్చండి",
   'r2.char.pinLeft': "మీ షీట్‌ను పిన్ చేయండి · {left} మిగిలి ఉంది",
+  'fp15.char.nothing': "ఈ పేజీలో ఇంకా ఏమీ గీయలేదు. మీ షీట్‌ను గీసి, ఆపై పిన్ చేయండి.",
   'looks.you': "మీరు",
   'looks.aiBy': "AI · {name}",
   'looks.teachers': "ఉపాధ్యాయులు",

@@ -7,3 +7,5 @@ export { KolamBoard } from './Canvases';
 // The running charrette of a course and a clock by the second, for screens that pin to it
 export { useCharrette } from './Start';
 export { useSecondClock } from './hooks';
+// The charrette pin of the drawing screens
+export { CharretteButton, charretteTitle, type CharretteButtonProps } from './CharretteButton';

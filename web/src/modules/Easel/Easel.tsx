@@ -18,11 +18,17 @@ import { clock, startRecording, type Recording, type VoiceNote } from './voice';
 import type { CanvasHandle } from './Canvas';
 import { renderSheetPicture } from '../walk';
 import { LessonDraft } from '../AskPanel';
+import { CharretteButton } from '../Activities';
+import { Dialog, DialogFoot } from '../../frame/kit3';
+import type { CharrettePin, Prepared } from '../Looks';
+import type { VectorHandle } from '../Vector';
 
 const Canvas = lazy(() => import('./Canvas'));
 const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
 // Vector mode: its editor and library load the first time the mode is chosen.
 const VectorEasel = lazy(() => import('../Vector').then((m) => ({ default: m.VectorEasel })));
+// The pin dialog's module uses the Easel's scene helpers, so it is reached only when a pin is asked for.
+const PinDialog = lazy(() => import('../Looks').then((m) => ({ default: m.PinDialog })));
 // The phone dialogs place into this Easel; their module uses the Easel's helpers, so it loads only when asked for.
 const phoneCapture = () => import('../PhoneCapture');
 const ScanDialog = lazy(() => phoneCapture().then((m) => ({ default: m.ScanDialog })));
@@ -51,6 +57,8 @@ export interface EaselProps {
   ideas?: IdeasModel;
   incoming?: { picture: Picture; done(): void } | null;
   openLink?(url: string): void;
+  /** Lends the room the sheet's pin material (null when the sheet holds nothing); called with null when the Easel goes. */
+  pinOutlet?(material: (() => Promise<Prepared | null>) | null): void;
   keepAsTake?(): void;
   close?(): void;
   extra?: ReactNode;
@@ -80,7 +88,7 @@ export function Easel(props: EaselProps) {
   return <Sheet key={`${props.user}\n${props.room}`} {...props} />;
 }
 
-function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, openLink, keepAsTake, close, extra, labFirst }: EaselProps) {
+function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, openLink, pinOutlet, keepAsTake, close, extra, labFirst }: EaselProps) {
   useLanguage();
   // The bar knows the Easel's course, and shows the work being made in its dock.
   const slug = course?.slug;
@@ -103,7 +111,11 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   const [selectedVoice, setSelectedVoice] = useState<VoiceNote | null>(null);
   const [wide, setWide] = useState(() => window.innerWidth > 640);
   const [mode, setMode] = useState<'sketch' | 'vector'>('sketch');
+  const [pinning, setPinning] = useState<{ charrette: CharrettePin; title: string } | null>(null);
+  const [nothingToPin, setNothingToPin] = useState(false);
   const canvas = useRef<CanvasHandle | null>(null);
+  const vectorSheet = useRef<VectorHandle | null>(null);
+  const modeNow = useRef(mode);
   const outline = useCallback(() => canvas.current?.outline() ?? Promise.resolve(null), []);
   const stamps = useRef(new Map<string, Custom>());
 
@@ -318,6 +330,38 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
   };
 
+  useEffect(() => {
+    modeNow.current = mode;
+  }, [mode]);
+  const onVectorHandle = useCallback((handle: VectorHandle | null) => {
+    vectorSheet.current = handle;
+  }, []);
+
+  // What a pin sends: the sheet text of the mode in front (the stamped scene, or the vector sheet), none when empty.
+  const pinSheet = useCallback((): string | null => {
+    if (modeNow.current === 'vector') return vectorSheet.current?.sheet() ?? null;
+    const c = canvas.current;
+    if (!c) return null;
+    const elements = c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[];
+    if (!elements.some((e) => !e.isDeleted)) return null;
+    return c.serialise(stampKept(elements, user, stamps.current));
+  }, [user]);
+  const pinMaterial = useCallback(async (): Promise<Prepared | null> => {
+    const sheet = pinSheet();
+    if (sheet === null) return null;
+    const picture = await renderSheetPicture(sheet);
+    return picture ? { picture, sheet } : null;
+  }, [pinSheet]);
+  useEffect(() => {
+    if (!pinOutlet) return;
+    pinOutlet(pinMaterial);
+    return () => pinOutlet(null);
+  }, [pinOutlet, pinMaterial]);
+  const pinToCharrette = (charrette: CharrettePin, title: string) => {
+    if (pinSheet() === null) setNothingToPin(true);
+    else setPinning({ charrette, title });
+  };
+
   // Leaving sketch mode keeps the scene as it stands, so coming back opens it in a fresh canvas.
   const switchMode = (next: 'sketch' | 'vector') => {
     if (next === mode || opening.state !== 'open') return;
@@ -379,6 +423,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
             {clipLabel}
           </button>
         )}
+        {course && !teaches && opening.state === 'open' && <CharretteButton slug={course.slug} disabled={mode === 'sketch' && !ready} open={pinToCharrette} />}
         <EaselMenu
           items={[
             ...(clip && !wide ? [{ label: clipLabel, run: () => void takeClip() }] : []),
@@ -421,7 +466,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
       <div className="easel-body">
         {opening.state === 'open' && mode === 'vector' ? (
           <Suspense fallback={<p className="easel-opening">{translate('room.easelOpening')}</p>}>
-            <VectorEasel user={user} room={room} course={course} />
+            <VectorEasel user={user} room={room} course={course} onHandle={onVectorHandle} />
           </Suspense>
         ) : opening.state === 'opening' ? (
           <p className="easel-opening">{translate('room.easelOpening')}</p>
@@ -455,6 +500,33 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
           onOpen={openLessonsAt}
           onClose={() => setDrafting(false)}
         />
+      )}
+      {pinning && course && (
+        <Suspense fallback={null}>
+          <PinDialog
+            course={course.slug}
+            tool="easel"
+            source={null}
+            charrette={pinning.charrette}
+            title={pinning.title}
+            prepare={async () => {
+              const material = await pinMaterial();
+              if (!material) throw new Error(translate('fp15.char.nothing'));
+              return material;
+            }}
+            close={() => setPinning(null)}
+          />
+        </Suspense>
+      )}
+      {nothingToPin && (
+        <Dialog title={translate('looks.pinCharrette')} className="easel-nothing">
+          <p role="alert">{translate('fp15.char.nothing')}</p>
+          <DialogFoot>
+            <button type="button" className="pane-btn primary" data-dismiss onClick={() => setNothingToPin(false)}>
+              {translate('common.ok')}
+            </button>
+          </DialogFoot>
+        </Dialog>
       )}
       {sendingToLab && course && (
         <Suspense fallback={null}>

@@ -11,7 +11,7 @@ import { useLanguage } from '../../frame/useLanguage';
 import { loadCanvas, measurePicture, newId, parseScene, useDark, type CanvasHandle, type Picture, type Scene, type SheetElement, type SheetFile } from '../Easel';
 import { LessonDraft } from '../AskPanel';
 import { AskLook, PinDialog, type CharrettePin, type Prepared } from '../Looks';
-import { activities, charretteLeft, clockText, useCharrette, useSecondClock } from '../Activities';
+import { CharretteButton } from '../Activities';
 import { aiMarks, baseImage, findBase, firstLayers, isAiAuthor, keptElements, layerOf, lockAll, lockOthers, markKey, newSheetId, paperSheet, readLayers, topSheet, type AiMarkup, type TraceLayer } from './sheet';
 
 const Canvas = lazy(() => loadCanvas());
@@ -286,7 +286,7 @@ export function Markup(props: MarkupProps) {
         <button type="button" className="pane-btn" data-act="look" disabled={busy || !opened} onClick={() => setDialog({ kind: 'look' })}>
           {translate('looks.mkAsk')}
         </button>
-        {!teaches && <CharretteButton slug={room} disabled={busy || !opened} open={(charrette) => setDialog({ kind: 'pin', charrette, title: [...charrette.title].slice(0, 80).join('') })} />}
+        {!teaches && <CharretteButton slug={room} disabled={busy || !opened} open={(charrette, title) => setDialog({ kind: 'pin', charrette, title })} />}
         {teaches && (
           <button type="button" className="pane-btn" disabled={busy || !opened} onClick={() => setDrafting(true)}>
             {translate('ld.button')}
@@ -367,20 +367,5 @@ export function Markup(props: MarkupProps) {
         />
       )}
     </div>
-  );
-}
-
-/** "Pin your sheet · {left} left" while the course's charrette runs. */
-function CharretteButton({ slug, disabled, open }: { slug: string; disabled: boolean; open: (c: CharrettePin) => void }) {
-  const { charrette } = useCharrette(slug);
-  const now = useSecondClock(!!charrette);
-  if (!charrette) return null;
-  const left = charretteLeft(charrette, now, activities.get(slug)?.skew ?? 0);
-  if (left <= 0) return null;
-  // The live state names a charrette by its brief and end; the end stands for its id.
-  return (
-    <button type="button" className="pane-btn" data-act="charrette-pin" disabled={disabled} onClick={() => open({ id: String(charrette.end), title: charrette.brief })}>
-      {translate('r2.char.pinLeft', { left: clockText(left) })}
-    </button>
   );
 }
