@@ -68,6 +68,28 @@ bool press_text(StudioRun& run, const std::string& selector, const std::string& 
   return ok;
 }
 
+// The course's room on its first lesson, opened as the sidebar would open it.
+void open_course_room(StudioRun& run) {
+  shell_js(run, std::string("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: '") + kCourse +
+                    "', url: 'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.lesson-room .room-head');", 60s))
+      << text_of(run, "body");
+}
+
+// The drawing canvas of the room's Easel.
+const std::string kRoomCanvas = ".room-easel .excalidraw canvas.interactive";
+
+// The room's Easel beside the lesson, once its canvas is up.
+void open_room_easel(StudioRun& run) {
+  ASSERT_TRUE(press_text(run, ".room-views button", "Easel beside")) << text_of(run, ".room-head");
+  ASSERT_TRUE(wait_shell_js(run,
+                            "const c = document.querySelector(" + Json(kRoomCanvas).dump() +
+                                "); return !!c && c.getBoundingClientRect().width > 150;",
+                            60s))
+      << text_of(run, "body");
+  run.pump_for(800ms);
+}
+
 bool open_place(StudioRun& run, const std::string& place) {
   const std::string sel = "[data-place=" + place + "]";
   return wait_shell_js(run, "return !!document.querySelector('" + sel + "');", 20s) && click_element(run, sel);
@@ -188,10 +210,7 @@ TEST(ActivityPhase, ScanFromTheEaselsMenu) {
   if (!phase_home()) GTEST_SKIP() << "a phase of PhoneCapture";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run));
-  shell_js(run, std::string("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: '") + kCourse +
-                    "', url: 'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
-  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.lesson-room .room-head');", 60s))
-      << text_of(run, "body");
+  ASSERT_NO_FATAL_FAILURE(open_course_room(run));
   // The charrette the teacher runs, in the room's head.
   ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.room-head [data-act=charrette-chip]');", 30s))
       << text_of(run, ".room-head");
@@ -200,14 +219,7 @@ TEST(ActivityPhase, ScanFromTheEaselsMenu) {
   EXPECT_NE(chip.find(" left"), std::string::npos) << chip;
   EXPECT_TRUE(run.save_screen("charrette-chip-room"));
 
-  ASSERT_TRUE(press_text(run, ".room-views button", "Easel beside")) << text_of(run, ".room-head");
-  const std::string canvas = ".room-easel .excalidraw canvas.interactive";
-  ASSERT_TRUE(wait_shell_js(run,
-                            "const c = document.querySelector(" + Json(canvas).dump() +
-                                "); return !!c && c.getBoundingClientRect().width > 150;",
-                            60s))
-      << text_of(run, "body");
-  run.pump_for(800ms);
+  ASSERT_NO_FATAL_FAILURE(open_room_easel(run));
   ASSERT_TRUE(click_element(run, ".room-easel .easel-menu > button"));
   ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.room-easel .easel-menu-list');"));
   ASSERT_TRUE(press_text(run, ".room-easel .easel-menu-list button", "Scan a sketch"))
@@ -245,18 +257,8 @@ TEST(ActivityPhase, PinTheRoomsEaselToTheCharrette) {
   if (!phase_home()) GTEST_SKIP() << "a phase of Charrette";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run));
-  shell_js(run, std::string("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: '") + kCourse +
-                    "', url: 'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
-  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.lesson-room .room-head');", 60s))
-      << text_of(run, "body");
-  ASSERT_TRUE(press_text(run, ".room-views button", "Easel beside")) << text_of(run, ".room-head");
-  const std::string canvas = ".room-easel .excalidraw canvas.interactive";
-  ASSERT_TRUE(wait_shell_js(run,
-                            "const c = document.querySelector(" + Json(canvas).dump() +
-                                "); return !!c && c.getBoundingClientRect().width > 150;",
-                            60s))
-      << text_of(run, "body");
-  run.pump_for(800ms);
+  ASSERT_NO_FATAL_FAILURE(open_course_room(run));
+  ASSERT_NO_FATAL_FAILURE(open_room_easel(run));
   // The student's pin stands in the Easel's bar with the charrette's time left.
   const std::string pin = ".room-easel .easel-bar [data-act=charrette-pin]";
   ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector(" + Json(pin).dump() + ");", 30s))
@@ -279,9 +281,9 @@ TEST(ActivityPhase, PinTheRoomsEaselToTheCharrette) {
   // the stroke is drawn in the right part of the sheet, clear of the lesson's native pane beside it.
   gtk_window_present(run.shell().window("studio"));
   run.pump_for(300ms);
-  Json box = shell_js(run, "const r = document.querySelector(" + Json(canvas).dump() +
+  Json box = shell_js(run, "const r = document.querySelector(" + Json(kRoomCanvas).dump() +
                                ").getBoundingClientRect(); return [r.left, r.top, r.width, r.height];");
-  auto middle = kelm::testing::page_point(run, canvas);
+  auto middle = kelm::testing::page_point(run, kRoomCanvas);
   ASSERT_GE(middle.first, 0);
   const int half_w = static_cast<int>(box[2].get<double>() / 2);
   std::pair<int, int> at{middle.first + half_w / 3, middle.second};

@@ -117,6 +117,14 @@ class MakeTools : public ::testing::Test {
 };
 
 TEST_F(MakeTools, MakeListsTheRoomToolsAndOpensTheRoomWithTheOneChosen) {
+  // The reader's first answer after start can take most of its four seconds here; Make asks once when it opens, so
+  // it is opened once the reader has answered the core.
+  ASSERT_TRUE(run->pump_until(
+      [] {
+        auto r = run->run_js("shell", kelm::testing::invoke_script("code_reader_ready", "{}"));
+        return r && (*r)["value"] == true;
+      },
+      30s));
   open_make();
   // Code Reader comes once the reader and the project have answered.
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tool=reader]');", 30s)) << page_text();

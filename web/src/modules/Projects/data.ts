@@ -65,13 +65,20 @@ export async function fromGithub(url: string): Promise<ProjectRow> {
   return obj(await invoke('gateway', { path: '/v1/projects/from-github', method: 'POST', body: { url } })).project as ProjectRow;
 }
 
+// A reader that answered is kept for the page; one that did not (not up yet, or the network was slow) is asked
+// again the next time.
 let reader: Promise<boolean> | null = null;
 export function readerReady(): Promise<boolean> {
-  reader ??= invoke<unknown>('code_reader_ready').then(
+  if (reader) return reader;
+  const asked = invoke<unknown>('code_reader_ready').then(
     (v) => v === true,
     () => false,
   );
-  return reader;
+  reader = asked;
+  void asked.then((ok) => {
+    if (!ok && reader === asked) reader = null;
+  });
+  return asked;
 }
 
 /** A project's pictures for the versions screen, with its messages as the pages show them. */

@@ -3,32 +3,15 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { useEffect } from 'react';
 import { setBridge } from '../../../src/platform';
 import { Easel } from '../../../src/modules/Easel';
-import type { SheetElement } from '../../../src/modules/Easel';
-import type { CanvasProps } from '../../../src/modules/Easel/Canvas';
+import type { SheetElement, SheetFile } from '../../../src/modules/Easel';
 import type { VectorEaselProps } from '../../../src/modules/Vector';
 import type { Prepared } from '../../../src/modules/Looks';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 // The whiteboard library does not run in this page; a canvas that keeps its elements stands in for it.
-const board = vi.hoisted(() => ({ elements: [] as SheetElement[], ready: 0, vector: null as string | null }));
-vi.mock('../../../src/modules/Easel/Canvas', () => ({
-  default: function FakeCanvas({ onReady }: CanvasProps) {
-    useEffect(() => {
-      board.ready++;
-      onReady({
-        api: {
-          getSceneElementsIncludingDeleted: () => board.elements,
-          updateScene: ({ elements }: { elements: SheetElement[] }) => void (board.elements = elements),
-          addFiles: () => {},
-          getAppState: () => ({ scrollX: 0, scrollY: 0, width: 800, height: 600, zoom: { value: 1 }, selectedElementIds: {} }),
-        },
-        serialise: (els: readonly unknown[]) => JSON.stringify({ type: 'excalidraw', elements: els, files: {} }),
-        outline: async () => null,
-      } as never);
-    }, [onReady]);
-    return <div data-testid="canvas" />;
-  },
-}));
+const board = vi.hoisted(() => ({ elements: [] as SheetElement[], files: [] as SheetFile[], ready: 0, vector: null as string | null }));
+vi.mock('../../../src/modules/Easel/Canvas', async () => (await import('./fakeCanvas')).fakeCanvasModule(board));
+import { FakeImage } from './fakeCanvas';
 
 // Vector mode's editor stands in as the sheet it would hand over: the vector sheet, or none when nothing is drawn.
 vi.mock('../../../src/modules/Vector', () => ({
@@ -53,15 +36,6 @@ vi.mock('../../../src/modules/walk/sheetPicture', async (original) => {
   };
 });
 
-class FakeImage {
-  onload: (() => void) | null = null;
-  onerror: (() => void) | null = null;
-  naturalWidth = 800;
-  naturalHeight = 600;
-  set src(_: string) {
-    queueMicrotask(() => this.onload?.());
-  }
-}
 
 const stroke = (id: string, extra: Partial<SheetElement> = {}) => ({ id, type: 'freedraw', x: 10, y: 10, width: 100, height: 40, ...extra }) as SheetElement;
 const LONG_BRIEF = '🪑'.repeat(5) + ' A bus stop for the monsoon, from one sheet of card and what the site gives, '.repeat(2);

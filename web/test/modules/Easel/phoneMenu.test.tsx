@@ -1,45 +1,17 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { useEffect } from 'react';
 import { setBridge } from '../../../src/platform';
 import { raisePending } from '../../../src/frame/pending';
 import { Easel } from '../../../src/modules/Easel';
 import { liveSheet } from '../../../src/modules/Easel/liveSheet';
 import type { SheetElement, SheetFile } from '../../../src/modules/Easel';
-import type { CanvasProps } from '../../../src/modules/Easel/Canvas';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 // The whiteboard library does not run in this page; a canvas that keeps its elements and files stands in for it.
 const board = vi.hoisted(() => ({ elements: [] as SheetElement[], files: [] as SheetFile[], ready: 0 }));
-vi.mock('../../../src/modules/Easel/Canvas', () => ({
-  default: function FakeCanvas({ onReady }: CanvasProps) {
-    useEffect(() => {
-      board.ready++;
-      onReady({
-        api: {
-          getSceneElementsIncludingDeleted: () => board.elements,
-          updateScene: ({ elements }: { elements: SheetElement[] }) => void (board.elements = elements),
-          addFiles: (files: SheetFile[]) => void board.files.push(...files),
-          getAppState: () => ({ scrollX: 0, scrollY: 0, width: 800, height: 600, zoom: { value: 1 }, selectedElementIds: {} }),
-        },
-        serialise: (els: readonly unknown[]) => JSON.stringify({ elements: els }),
-        outline: async () => null,
-      } as never);
-    }, [onReady]);
-    return <div data-testid="canvas" />;
-  },
-}));
+vi.mock('../../../src/modules/Easel/Canvas', async () => (await import('./fakeCanvas')).fakeCanvasModule(board));
+import { FakeImage } from './fakeCanvas';
 
-// Pictures decode at once, at 800 × 600.
-class FakeImage {
-  onload: (() => void) | null = null;
-  onerror: (() => void) | null = null;
-  naturalWidth = 800;
-  naturalHeight = 600;
-  set src(_: string) {
-    queueMicrotask(() => this.onload?.());
-  }
-}
 
 const PHOTO = 'UElD';
 

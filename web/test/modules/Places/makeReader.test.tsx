@@ -5,14 +5,17 @@ import { navStore, studioStore } from '../../../src/frame/kit3';
 import { Make } from '../../../src/modules/Places';
 import { makeFakeCore } from '../../frame/fakeCore';
 
-// The code reader's readiness is asked once per page life: these cases share one answer, true.
+// The code reader's readiness, once it has answered, is kept for the page's life: the first case sees it not
+// answering at first; the others share one answer, true.
 afterEach(cleanup);
+
+let readerUp = true;
 
 const make = (project: (args: Record<string, unknown>) => unknown) => {
   const core = makeFakeCore((cmd, args) => {
     if (cmd === 'project_versions') return { versions: [] };
     if (cmd === 'gateway' && args.path === '/v1/pins') return { mine: [] };
-    if (cmd === 'code_reader_ready') return true;
+    if (cmd === 'code_reader_ready') return readerUp;
     if (cmd === 'kelm_project') return project(args);
     return null;
   });
@@ -31,6 +34,19 @@ const make = (project: (args: Record<string, unknown>) => unknown) => {
 };
 
 describe("Make's Code Reader", () => {
+  it('is asked for again on the next visit when the reader did not answer the first time', async () => {
+    const project = () => ({ project: { owner: 'sam', name: 'form', url: 'https://hub.kelmtest.ac.in/sam/form', defaultBranch: 'main' }, head: { sha: 'c0ffee', at: '', message: '' }, files: [] });
+    readerUp = false;
+    const first = make(project);
+    await waitFor(() => expect(first.named('code_reader_ready')).toHaveLength(1), { timeout: 10_000 });
+    await act(() => new Promise((r) => setTimeout(r, 20)));
+    expect(document.querySelector('[data-tool="reader"]')).toBeNull();
+    cleanup();
+    readerUp = true;
+    make(project);
+    await waitFor(() => expect(document.querySelector('[data-tool="reader"]')).not.toBeNull(), { timeout: 10_000 });
+  }, 30_000);
+
   it('is listed once the reader answers and the course’s project is known, and opens its map in classic Kelmhub', async () => {
     const core = make((args) =>
       args.owner === 'sam' && args.repo === 'form'
