@@ -30,11 +30,6 @@ OfficeAgencyRoutes* office = nullptr;
 
 using kelm::testing::office::day_from_now;
 
-std::string text_of(const std::string& selector) {
-  Json t = js("return document.querySelector(" + Json(selector).dump() + ")?.innerText ?? '';");
-  return t.is_string() ? t.get<std::string>() : "";
-}
-
 void open_place(const std::string& place) { kelm::testing::office::open_unit_place(place, "varo-design"); }
 
 bool click_button(const std::string& text, const std::string& scope = "body") {

@@ -30,8 +30,8 @@ using namespace kelm::testing::office;
 
 namespace {
 
-const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
-const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
+const std::string kUnitPath = OfficeRoutes::unit_path();
+const std::string kTermPath = OfficeRoutes::term_path();
 
 // The claims (one acting-Head order the office recorded) and the visiting-days month, registered after the other
 // Office routes so these paths are its own; the caller's identity (`/me`) is OfficeMoreRoutes'.
@@ -167,11 +167,6 @@ void become(const std::string& name, const Json& roles) {
   more->set_caller(name, roles);
   claims->set_caller(name);
   js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
-}
-
-std::string text_of(const std::string& selector) {
-  Json t = js("return document.querySelector(" + Json(selector).dump() + ")?.innerText ?? '';");
-  return t.is_string() ? t.get<std::string>() : std::string();
 }
 
 // Answers the page's yes-or-no question with its button `ok`.

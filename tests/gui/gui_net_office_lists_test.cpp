@@ -30,8 +30,8 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
-const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
+const std::string kUnitPath = OfficeRoutes::unit_path();
+const std::string kTermPath = OfficeRoutes::term_path();
 
 using answers::reply;
 

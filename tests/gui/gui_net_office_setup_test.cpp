@@ -34,8 +34,8 @@ using namespace kelm::testing::office;
 
 namespace {
 
-const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
-const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
+const std::string kUnitPath = OfficeRoutes::unit_path();
+const std::string kTermPath = OfficeRoutes::term_path();
 
 // The setup, roles, status and visiting calls, registered after the other Office routes so these paths are its own;
 // the caller's identity (`/me`) is OfficeMoreRoutes'.

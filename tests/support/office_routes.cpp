@@ -118,6 +118,9 @@ std::string joined_ids(const json& ops) {
 }
 }  // namespace
 
+std::string OfficeRoutes::unit_path() { return "/kelm-api/v1/office/" + std::string(kUnit); }
+std::string OfficeRoutes::term_path() { return unit_path() + "/terms/" + kTerm; }
+
 OfficeRoutes::OfficeRoutes(CourseServer& server, std::string caller, json roles)
     : caller_(std::move(caller)), roles_(std::move(roles)) {
   sheet_ = sheet();

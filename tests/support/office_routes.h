@@ -16,6 +16,9 @@ class OfficeRoutes {
  public:
   static constexpr const char* kUnit = "tavrel";
   static constexpr const char* kTerm = "autumn-2026";
+  // The gateway paths of the unit and of its term, as the suites' own routes are registered under them.
+  static std::string unit_path();
+  static std::string term_path();
 
   // `caller` is the display name the Office knows the signed-in person by; `roles` their Office roles.
   OfficeRoutes(CourseServer& server, std::string caller, nlohmann::json roles);

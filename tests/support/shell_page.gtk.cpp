@@ -44,6 +44,11 @@ std::string page_text() {
   return t.is_string() ? t.get<std::string>() : "";
 }
 
+std::string text_of(const std::string& selector) {
+  Json t = js("return document.querySelector(" + Json(selector).dump() + ")?.innerText ?? '';");
+  return t.is_string() ? t.get<std::string>() : "";
+}
+
 void screenshot(const std::string& name) {
   driven()->pump_for(400ms);
   EXPECT_TRUE(driven()->save_screen(name));

@@ -22,6 +22,8 @@ bool wait_text(const std::string& selector, const std::string& text,
                std::chrono::milliseconds limit = std::chrono::seconds(30));
 // The content area's text, or the whole page's while there is no content area (for failure messages).
 std::string page_text();
+// The text of the first element that `selector` finds, or empty.
+std::string text_of(const std::string& selector);
 // Presses, with the real pointer, the first element under `scope` whose text is `text`; false when there is none.
 bool press_in(const std::string& scope, const std::string& text);
 // Saves build/screens/<name>.png once the page has settled; fails the calling test when it cannot.

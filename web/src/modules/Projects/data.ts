@@ -69,16 +69,16 @@ export async function fromGithub(url: string): Promise<ProjectRow> {
 // again the next time.
 let reader: Promise<boolean> | null = null;
 export function readerReady(): Promise<boolean> {
-  if (reader) return reader;
-  const asked = invoke<unknown>('code_reader_ready').then(
-    (v) => v === true,
-    () => false,
-  );
-  reader = asked;
-  void asked.then((ok) => {
-    if (!ok && reader === asked) reader = null;
-  });
-  return asked;
+  reader ??= invoke<unknown>('code_reader_ready')
+    .then(
+      (v) => v === true,
+      () => false,
+    )
+    .then((ok) => {
+      if (!ok) reader = null;
+      return ok;
+    });
+  return reader;
 }
 
 /** A project's pictures for the versions screen, with its messages as the pages show them. */

@@ -1,9 +1,6 @@
-import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { setBridge } from '../../../src/platform';
-import { navStore, studioStore } from '../../../src/frame/kit3';
-import { Make } from '../../../src/modules/Places';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { renderMake } from './makePage';
 
 // The code reader's readiness, once it has answered, is kept for the page's life: the first case sees it not
 // answering at first; the others share one answer, true.
@@ -11,27 +8,8 @@ afterEach(cleanup);
 
 let readerUp = true;
 
-const make = (project: (args: Record<string, unknown>) => unknown) => {
-  const core = makeFakeCore((cmd, args) => {
-    if (cmd === 'project_versions') return { versions: [] };
-    if (cmd === 'gateway' && args.path === '/v1/pins') return { mine: [] };
-    if (cmd === 'code_reader_ready') return readerUp;
-    if (cmd === 'kelm_project') return project(args);
-    return null;
-  });
-  setBridge(core.bridge);
-  studioStore.set({
-    courses: [{ slug: 'form', title: 'Form' }],
-    inbox: { items: [] },
-    lib: { items: [], pins: [] },
-    libOff: false,
-    myUser: 'sam',
-    state: { environment: 'production', environments: [{ id: 'production', tools: [{ id: 'kelmhub', name: 'Kelmhub' }] }] },
-  });
-  navStore.set({ view: { kind: 'place', id: 'make' } });
-  render(<Make />);
-  return core;
-};
+const make = (project: (args: Record<string, unknown>) => unknown) =>
+  renderMake((cmd, args) => (cmd === 'code_reader_ready' ? readerUp : cmd === 'kelm_project' ? project(args) : null));
 
 describe("Make's Code Reader", () => {
   it('is asked for again on the next visit when the reader did not answer the first time', async () => {

@@ -10,6 +10,7 @@ import { navStore } from '../../../src/frame/kit3';
 import { focusGroups, readPins } from '../../../src/modules/Places/pins';
 import { bySemester, libraryShelves, readCourses, readLibrary } from '../../../src/modules/Places/courses';
 import { makeFakeCore } from '../../frame/fakeCore';
+import { renderMake } from './makePage';
 import { pulse } from '../../../src/modules/Teaching';
 
 // Live watches its courses' pulse: a read still on its way must not land after the page has gone.
@@ -155,28 +156,12 @@ describe('Make', () => {
 });
 
 describe("Make's tools that open in the course room", () => {
-  const make = (answer: (cmd: string, args: Record<string, unknown>) => unknown = () => null) => {
-    const core = makeFakeCore((cmd, args) => {
+  // Unless a case answers it, the reader is not there: these cases are about the room's tools.
+  const make = (answer: (cmd: string, args: Record<string, unknown>) => unknown = () => null) =>
+    renderMake((cmd, args) => {
       const a = answer(cmd, args);
-      if (a !== null) return a;
-      if (cmd === 'project_versions') return { versions: [] };
-      if (cmd === 'gateway' && args.path === '/v1/pins') return { mine: [] };
-      if (cmd === 'code_reader_ready') return false;
-      return null;
+      return a === null && cmd === 'code_reader_ready' ? false : a;
     });
-    setBridge(core.bridge);
-    studioStore.set({
-      courses: [{ slug: 'form', title: 'Form' }],
-      inbox: { items: [] },
-      lib: { items: [], pins: [] },
-      libOff: false,
-      myUser: 'sam',
-      state: { environment: 'production', environments: [{ id: 'production', tools: [{ id: 'kelmhub', name: 'Kelmhub' }] }] },
-    });
-    navStore.set({ view: { kind: 'place', id: 'make' } });
-    render(<Make />);
-    return core;
-  };
 
   it.each([
     ['Camera', 'camera'],
