@@ -53,12 +53,7 @@ class Album : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    delete run;
-    run = nullptr;
-    delete album;
-    delete wire;
-    delete service;
-    delete server;
+    kelm::testing::stop_studio_then(run, album, wire, service, server);
   }
 };
 

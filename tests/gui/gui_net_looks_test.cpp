@@ -57,13 +57,7 @@ class Looks : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    delete run;
-    run = nullptr;
-    delete looks;
-    delete album;
-    delete wire;
-    delete service;
-    delete server;
+    kelm::testing::stop_studio_then(run, looks, album, wire, service, server);
   }
 
   // Writes words in the studio bar with the real keyboard and sends them to the dialog.

@@ -94,12 +94,7 @@ class MakeTools : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    delete run;
-    run = nullptr;
-    delete album;
-    delete wire;
-    delete service;
-    delete server;
+    kelm::testing::stop_studio_then(run, album, wire, service, server);
   }
 
   static void open_make() {

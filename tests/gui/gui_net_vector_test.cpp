@@ -79,9 +79,7 @@ class Vector : public ::testing::Test {
     run->pump_for(300ms);
   }
   static void TearDownTestSuite() {
-    delete run;
-    delete service;
-    delete server;
+    kelm::testing::stop_studio_then(run, service, server);
   }
 };
 

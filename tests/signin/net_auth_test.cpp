@@ -27,6 +27,7 @@ class NetAuth : public ::testing::Test {
     service = new SignInService(*server);
   }
   static void TearDownTestSuite() {
+    if (server) server->stop();
     delete service;
     delete server;
     service = nullptr;

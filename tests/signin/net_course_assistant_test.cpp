@@ -62,6 +62,7 @@ class NetAsk : public ::testing::Test {
     route = new AssistantRoute(*server, *service);
   }
   static void TearDownTestSuite() {
+    if (server) server->stop();
     delete route;
     delete service;
     delete server;

@@ -130,7 +130,9 @@ CourseServer::CourseServer() {
   while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-CourseServer::~CourseServer() {
+CourseServer::~CourseServer() { stop(); }
+
+void CourseServer::stop() {
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }

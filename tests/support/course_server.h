@@ -39,6 +39,9 @@ class CourseServer {
 
   CourseServer();
   ~CourseServer();
+  // Stops listening and waits for the answers under way; no handler runs after it. A suite stops its server before
+  // the services behind the server's routes go, since the core may still call while the suite ends.
+  void stop();
   CourseServer(const CourseServer&) = delete;
   CourseServer& operator=(const CourseServer&) = delete;
 

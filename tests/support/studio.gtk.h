@@ -73,12 +73,19 @@ class StudioRun {
   std::unique_ptr<StudioApp> app_;
 };
 
-// A GUI suite's end: the studio stops first (its requests finish or are cancelled), then the doubles it talked to go,
-// in the order given; every pointer is left null.
+// A GUI suite's end: the studio stops first, then the doubles it talked to go, in the order given; every pointer is
+// left null. The core outlives the studio's window in the test process and may still call, so a server among the
+// doubles stops answering before any of them goes: no route runs on a service already deleted.
 template <typename... Double>
 void stop_studio_then(StudioRun*& run, Double*&... doubles) {
   delete run;
   run = nullptr;
+  (
+      [](auto* d) {
+        if constexpr (requires { d->stop(); })
+          if (d) d->stop();
+      }(doubles),
+      ...);
   ((delete doubles, doubles = nullptr), ...);
 }
 
