@@ -2,6 +2,9 @@
 // instead of reaching into the root module.
 import { navFlags, navHooks, onPersonReset, navStore, recordMove, rememberView, pageTitleText, currentScroll, stepHistory, createStore, useStore, type View } from './kit3';
 
+/** The teaching area's own places, by their sidebar ids. */
+export const TEACH_PLACES = ['t-today', 't-classes', 't-courses'];
+
 export function go(view: View): void {
   const s = navStore.get();
   if (s.view.kind !== 'signin') rememberView(s.view, pageTitleText(), currentScroll());

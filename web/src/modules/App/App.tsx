@@ -18,22 +18,28 @@ import { go, setModeContext, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut } from '../../frame/shell';
 import { Frame } from './Frame';
 import { companionOffered, currentEnvironment } from './frameModel';
-import { RoutedScreens, routeTable, WithWords, type RouteFacts } from './routes';
+import { RoutedScreens, routeTable, warmScreens, WithWords, type RouteFacts } from './routes';
 import { useLibraryAsk, useOfficeGuard, useOfficeStaff, useProofCall } from './useGuards';
 import { installUndoKeys, UndoToast } from '../../frame/undo';
-import { EaselOutlet } from '../Easel';
-// The Markup screen of a tool named in the address
-import { MarkupOutlet } from '../Markup';
 import { Home } from '../Home';
-import { You } from '../You';
 import { PageServices } from '../notices';
 import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
-import { AsidePanel } from './AsidePanel';
 import { ConsentCover } from './askMounts';
-// Class activities
-import { ActivityHost } from '../Activities';
+import { chunk, lazyScreen } from './lazyScreens';
 
+// Drawn once their modules are in (they load just after the first drawing): the Easel of a sheet and the Markup
+// screen of a tool named in the address, class activities, the aside panel and the You page.
+const easel = chunk(() => import('../Easel'));
+const EaselOutlet = lazyScreen(easel, (m) => m.EaselOutlet);
+const markup = chunk(() => import('../Markup'));
+const MarkupOutlet = lazyScreen(markup, (m) => m.MarkupOutlet);
+const activities = chunk(() => import('../Activities'));
+const ActivityHost = lazyScreen(activities, (m) => m.ActivityHost);
+const aside = chunk(() => import('./AsidePanel'));
+const AsidePanel = lazyScreen(aside, (m) => m.AsidePanel);
+const you = chunk(() => import('../You'));
+const You = lazyScreen(you, (m) => m.You);
 // The Library's ask dialog loads with the Library, when a tool first asks.
 const LibraryAskDialog = lazy(() => import('../Library').then((m) => ({ default: m.LibraryAskDialog })));
 
@@ -168,6 +174,19 @@ export function App() {
     };
   }, []);
 
+  // Once the first drawing is on screen, the screen families most views need load in the background.
+  useEffect(() => {
+    if (!phase.ready) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => void warmScreens([easel, markup, activities, aside, you]), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== undefined) clearTimeout(timer);
+    };
+  }, [phase.ready]);
+
   // Work mode: the mode remembered for this environment and person.
   const modeEnv = useStudio((s) => (typeof s.state?.environment === 'string' ? s.state.environment : null));
   const modeUser = useStudio((s) => (s.signedIn ? s.myUser : null));
@@ -183,7 +202,7 @@ export function App() {
   if (phase.error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: phase.error })}</p>;
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
-    <Frame aside={<AsidePanel />}>
+    <Frame aside={<Suspense fallback={null}><AsidePanel /></Suspense>}>
       <Lines />
       {libraryAsk !== null && (
         <Suspense fallback={null}>
@@ -195,10 +214,14 @@ export function App() {
       <RoutedScreens table={ROUTES} facts={facts} />
       <UndoToast />
       <PageServices />
-      <EaselOutlet />
-      <MarkupOutlet />
+      <Suspense fallback={null}>
+        <EaselOutlet />
+        <MarkupOutlet />
+      </Suspense>
       <ConsentCover />
-      <ActivityHost />
+      <Suspense fallback={null}>
+        <ActivityHost />
+      </Suspense>
     </Frame>
   );
 }

@@ -5,7 +5,6 @@ import { currentWindow, invoke, isMac } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { navHooks, navStore, useNav, useStudio, type View } from '../../frame/kit3';
 import { currentMode, go } from '../../frame/nav';
-import { wishJoin } from '../Places';
 import { errorText, useOnline } from '../../frame/apiCore';
 import { shellHooks, startSignIn, stepTextSize, viewAs } from '../../frame/shell';
 import { pageKeyAction } from '../../frame/pageKeys';
@@ -190,10 +189,11 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
 
   // "Join a class" from Home or the studio bar: Learn with its join form open.
   useEffect(() => {
-    const onJoin = () => {
-      wishJoin();
-      go({ kind: 'place', id: 'learn' });
-    };
+    const onJoin = () =>
+      void import('../Places').then((m) => {
+        m.wishJoin();
+        go({ kind: 'place', id: 'learn' });
+      });
     window.addEventListener('kelm-want-join', onJoin);
     return () => window.removeEventListener('kelm-want-join', onJoin);
   }, []);

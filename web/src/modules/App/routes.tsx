@@ -6,22 +6,44 @@ import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
 import { Loading, studioStore, type View } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { go, TEACH_PLACES } from '../../frame/nav';
 import { invoke } from '../../platform';
-import { LessonRoom } from '../LessonRoom';
-import { StudioBar } from '../StudioBar';
-import { StudioScreen, openMoment } from '../MomentsAndTrash';
-import { CalendarScreen, PlanScreen } from '../HomeDesk';
-import { Learn, Live, Make, MyStudio, Noticeboard } from '../Places';
 import { LockGate } from '../lock';
-import { CritRoomHost } from '../CritRoom';
-// The teaching area's places
-import { TeachPlace, TEACH_PLACES } from '../Teaching';
+import { CalendarScreen, PlanScreen } from '../HomeDesk';
 // The Office page
 import { officeScreen } from './officeRoute';
-import { chunk, lazyScreen, loadOnEvent } from './lazyScreens';
+import { chunk, lazyScreen, loadOnEvent, type Chunk } from './lazyScreens';
 
 // Screens shown only when their view is opened load then.
+// The room, the studio bar, the sidebar's places, the crit room and the teaching area load just after the first
+// drawing (`warmScreens`); the room, teaching and crit room modules answer their own page events once loaded.
+const lessonRoom = chunk(() => import('../LessonRoom'));
+const LessonRoom = lazyScreen(lessonRoom, (m) => m.LessonRoom);
+loadOnEvent('kelm-open-room', lessonRoom);
+const studioBar = chunk(() => import('../StudioBar'));
+const StudioBar = lazyScreen(studioBar, (m) => m.StudioBar);
+const moments = chunk(() => import('../MomentsAndTrash'));
+const StudioScreen = lazyScreen(moments, (m) => m.StudioScreen);
+const openMoment = (room: string, id: string, options?: Record<string, unknown>) =>
+  void moments.load().then((m) => m.openMoment(room, id, options));
+const places = chunk(() => import('../Places'));
+const Learn = lazyScreen(places, (m) => m.Learn);
+const Live = lazyScreen(places, (m) => m.Live);
+const Make = lazyScreen(places, (m) => m.Make);
+const MyStudio = lazyScreen(places, (m) => m.MyStudio);
+const Noticeboard = lazyScreen(places, (m) => m.Noticeboard);
+const critRoom = chunk(() => import('../CritRoom'));
+const CritRoomHost = lazyScreen(critRoom, (m) => m.CritRoomHost);
+loadOnEvent('kelm-crit-room', critRoom);
+const teaching = chunk(() => import('../Teaching'));
+const TeachPlace = lazyScreen(teaching, (m) => m.TeachPlace);
+loadOnEvent('kelm-open-teaching', teaching);
+const warm: Chunk<unknown>[] = [lessonRoom, studioBar, moments, places, critRoom, teaching];
+
+/** Loads the screen families that most views need, once the first drawing is done. */
+export function warmScreens(more: Chunk<unknown>[] = []): Promise<void> {
+  return Promise.all([...warm, ...more].map((c) => c.load().catch(() => undefined))).then(() => undefined);
+}
 const companion = chunk(() => import('../Companion'));
 const QoviPage = lazyScreen(companion, (m) => m.QoviPage);
 const AiMapScreen = lazyScreen(companion, (m) => m.AiMapScreen);

@@ -7,20 +7,23 @@ import { Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { whenPending } from '../../frame/pending';
 import { startSignIn } from '../../frame/shell';
-import { ConsentWaiting, currentEnvironment, OpenRoomFile, SignOutCard, useSignOutAsk, type RoomFile } from '../App';
+import { ConsentWaiting, currentEnvironment, SignOutCard, useSignOutAsk } from '../App';
+import type { RoomFile } from '../Reel';
 import { UpdateBanner } from '../updates';
 import { CalendarPage, dayLabel, HomeDeskStrip, PlanDialog, PlanPage, planService, termName } from '../HomeDesk';
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
-import { NoticeStrip } from '../Places';
-import { HomeFrontRoom } from '../Teaching';
 import { firstName, greetingKey, useSummaryReady } from './ready';
 import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
 import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
 import { useTimetableAccess, weekUnit } from './timetableAccess';
 import './home.css';
 
-const RoomFileViewer = lazy(() => import('../App').then((m) => ({ default: m.RoomFileViewer })));
+const RoomFileViewer = lazy(() => import('../Reel').then((m) => ({ default: m.RoomFileViewer })));
+// The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.
+const NoticeStrip = lazy(() => import('../Places').then((m) => ({ default: m.NoticeStrip })));
+const HomeFrontRoom = lazy(() => import('../Teaching').then((m) => ({ default: m.HomeFrontRoom })));
+const OpenRoomFile = lazy(() => import('../Reel').then((m) => ({ default: m.OpenRoomFile })));
 
 /** Stands in for a section another screen draws; says which. */
 function Section({ name }: { name: string }) {
@@ -47,7 +50,9 @@ function Footer({ browse = false }: { browse?: boolean }) {
           <span aria-hidden="true"> · </span>
         </>
       )}
-      <OpenRoomFile asLink onOpen={setFile} />
+      <Suspense fallback={null}>
+        <OpenRoomFile asLink onOpen={setFile} />
+      </Suspense>
       <span aria-hidden="true"> · </span>
       <span>Kelm Studio {String(state?.version ?? '')}</span>
       {!browse && env && <span> · {env.name}</span>}
@@ -151,7 +156,9 @@ function Courses({ courses, term }: { courses: HomeCourse[] | null; term: DeskTe
   if (!term)
     return (
       <>
-        <NoticeStrip />
+        <Suspense fallback={null}>
+          <NoticeStrip />
+        </Suspense>
         <CourseList title={translate('hd.courses')} courses={mine} />
       </>
     );
@@ -159,7 +166,9 @@ function Courses({ courses, term }: { courses: HomeCourse[] | null; term: DeskTe
   const termText = [termName(term.name), term.week && term.of ? translate('home.termWeek', { week: term.week, of: term.of }) : ''].filter(Boolean).join(' · ');
   return (
     <>
-      <NoticeStrip />
+      <Suspense fallback={null}>
+        <NoticeStrip />
+      </Suspense>
       <CourseList title={translate('h3.thisTerm')} sub={termText} courses={now} />
       <CourseList title={translate('terms.unsetFold', { n: none.length })} sub={translate('terms.unsetLearn')} courses={none} />
     </>
@@ -334,7 +343,9 @@ function SignedIn() {
           <UpdateBanner />
           {ready ? (
             <>
-              <HomeFrontRoom />
+              <Suspense fallback={null}>
+                <HomeFrontRoom />
+              </Suspense>
               <HomeDeskStrip signedIn />
               {courses && <ResumeCard courses={courses} term={term} />}
               <ConsentWaiting />

@@ -4,7 +4,6 @@
 import { useEffect, useState } from 'react';
 import { api } from '../../frame/apiCore';
 import { onPersonReset } from '../../frame/kit3';
-import { $, officeState } from '../units';
 
 export interface UnitAccess {
   slug: string;
@@ -44,13 +43,15 @@ export function accessMemberships(me: unknown): Membership[] {
   return out.filter((m, i) => out.findIndex((x) => x.slug === m.slug) === i);
 }
 
+/** How the timetable service's identity reads for the caller (the Office's own reading of it). */
+export type IdentityState = (me: unknown) => Exclude<UnitAccess['state'], 'error'>;
+
 /** One unit's access from its membership and the timetable service's identity (null when it could not be read). */
-export function unitAccess(m: Membership, identity: { me: unknown; terms: unknown } | null): UnitAccess {
+export function unitAccess(m: Membership, identity: { me: unknown; terms: unknown } | null, stateOf: IdentityState): UnitAccess {
   const base = { slug: m.slug, short: m.short, home: m.home, unitRole: m.role, myWeek: m.role === 'student' };
   if (!identity) return { ...base, state: 'error', myTimetable: false };
-  const st = officeState(identity.me, null);
   const roles = Array.isArray(rec(identity.me)?.roles) ? (rec(identity.me)!.roles as unknown[]) : [];
-  return { ...base, state: st.kind, myTimetable: m.role === 'faculty' || m.role === 'staff' || roles.includes('faculty') };
+  return { ...base, state: stateOf(identity.me), myTimetable: m.role === 'faculty' || m.role === 'staff' || roles.includes('faculty') };
 }
 
 let access: UnitAccess[] | null = null;
@@ -65,7 +66,10 @@ export function rebuildAccess(): Promise<void> {
   const run = (async () => {
     const me = await api('/v1/units/me').catch(() => null);
     const members = accessMemberships(me);
-    const states = await Promise.all(members.map((m) => $.meRaw(m.slug, m.role !== 'student').then((r) => unitAccess(m, r), () => unitAccess(m, null))));
+    // The Office's client comes with its module, which Home does not need before this read.
+    const { $, officeState } = await import('../units');
+    const stateOf: IdentityState = (raw) => officeState(raw, null).kind;
+    const states = await Promise.all(members.map((m) => $.meRaw(m.slug, m.role !== 'student').then((r) => unitAccess(m, r, stateOf), () => unitAccess(m, null, stateOf))));
     if (mine !== generation) return;
     access = states;
     announce();

@@ -3,14 +3,14 @@
 import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { useStudio } from '../../frame/kit3';
-import type { RoomFile } from '../App';
+import type { RoomFile } from '../Reel';
 
 // The reel and the room-file screens live with the studio's root module, which is loaded before any room opens;
 // asking for them late keeps the two modules from importing each other at start.
-const Reel = lazy(() => import('../App').then((m) => ({ default: m.Reel })));
-const OnionSkin = lazy(() => import('../App').then((m) => ({ default: m.OnionSkin })));
-const RoomFileViewer = lazy(() => import('../App').then((m) => ({ default: m.RoomFileViewer })));
-const RoomFileNote = lazy(() => import('../App').then((m) => ({ default: m.RoomFileNote })));
+const Reel = lazy(() => import('../Reel').then((m) => ({ default: m.Reel })));
+const OnionSkin = lazy(() => import('../Reel').then((m) => ({ default: m.OnionSkin })));
+const RoomFileViewer = lazy(() => import('../Reel').then((m) => ({ default: m.RoomFileViewer })));
+const RoomFileNote = lazy(() => import('../Reel').then((m) => ({ default: m.RoomFileNote })));
 const Shelf = lazy(() => import('../Shelf').then((m) => ({ default: m.Shelf })));
 const VersionsScreen = lazy(() => import('../Versions').then((m) => ({ default: m.VersionsScreen })));
 const ProjectPage = lazy(() => import('../Projects').then((m) => ({ default: m.ProjectPage })));
@@ -33,7 +33,7 @@ export function latestDesk(desk: DeskMoment[], ids: string[]): DeskMoment | null
 
 /** A room file chosen on this computer, through the room-file reader; answers the file or the message to show. */
 export async function readChosenRoomFile(file: Blob): Promise<{ file: RoomFile } | { error: string }> {
-  const { readRoomFile } = await import('../App');
+  const { readRoomFile } = await import('../Reel');
   try {
     const r = readRoomFile(await file.text());
     return 'error' in r ? { error: r.error.replace(/^Error: /, '') } : r;
@@ -43,7 +43,7 @@ export async function readChosenRoomFile(file: Blob): Promise<{ file: RoomFile }
 }
 
 export async function saveRoom(args: { user: string; room: string; title: string; project: string | null }): Promise<{ ok: boolean; text: string }> {
-  const { saveRoomAsFile } = await import('../App');
+  const { saveRoomAsFile } = await import('../Reel');
   return saveRoomAsFile(args);
 }
 

@@ -1,7 +1,7 @@
 // The teaching area: Today, Classes and Courses, the course pulse, terms and teaching weeks, the front room's
 // parts, a course room's kept arrangement, and the helpers of a brief's takes and date lines.
 import './teaching.css';
-import { go } from '../../frame/nav';
+import { go, TEACH_PLACES } from '../../frame/nav';
 import { studioStore } from '../../frame/kit3';
 import { pulse } from './pulse';
 import { forgetTerms } from './terms';
@@ -19,7 +19,7 @@ export { waitingOf } from './today';
 export { classView } from './ClassPage';
 export { parseDayText, daysUntil, critTakeMode, numberTakes, takeNumberInText, groupNotesByTake, pickTake, dateLine, timeOfDay, whenLine, briefOf } from './takes';
 
-export const TEACH_PLACES = ['t-today', 't-classes', 't-courses'];
+export { TEACH_PLACES };
 
 // Other parts of the page (and the studio's own tests) ask for a teaching place by event, as they ask for a room.
 if (typeof window !== 'undefined') {

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { chunk, loadOnEvent } from '../../../src/modules/App/lazyScreens';
+import { Suspense, createElement } from 'react';
+import { act, render, screen } from '@testing-library/react';
+import { chunk, lazyScreen, loadOnEvent } from '../../../src/modules/App/lazyScreens';
 
 // A stand-in module that, like the screen modules, starts answering its event when it is loaded.
 function eventModule(event: string) {
@@ -35,5 +37,24 @@ describe('screens loaded on first use', () => {
     await settle();
     expect(m.seen).toEqual([1]);
     expect(m.loads()).toBe(1);
+  });
+
+  it('a screen whose chunk was loaded beforehand is drawn at once, without its fallback', async () => {
+    const c = chunk(async () => ({ Shown: ({ word }: { word: string }) => createElement('p', null, word) }));
+    const Shown = lazyScreen(c, (m) => m.Shown);
+    const draw = (word: string) =>
+      render(createElement(Suspense, { fallback: createElement('p', null, 'waiting') }, createElement(Shown, { word })));
+    await act(() => c.load());
+    draw('one');
+    expect(screen.getByText('one')).toBeTruthy();
+    expect(screen.queryByText('waiting')).toBeNull();
+  });
+
+  it('a screen drawn before its chunk is in waits behind its fallback', async () => {
+    const c = chunk(async () => ({ Shown: ({ word }: { word: string }) => createElement('p', null, word) }));
+    const Shown = lazyScreen(c, (m) => m.Shown);
+    render(createElement(Suspense, { fallback: createElement('p', null, 'waiting') }, createElement(Shown, { word: 'two' })));
+    expect(screen.getByText('waiting')).toBeTruthy();
+    expect(await screen.findByText('two')).toBeTruthy();
   });
 });

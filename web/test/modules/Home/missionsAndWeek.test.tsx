@@ -7,6 +7,7 @@ import { readBeta } from '../../../src/modules/Home/beta';
 import { accessMemberships, rebuildAccess, timetableAccess, unitAccess, weekUnit } from '../../../src/modules/Home/timetableAccess';
 import { makeFakeCore } from '../../frame/fakeCore';
 import { translate } from '../../../src/i18n/lang';
+import { officeState } from '../../../src/modules/units';
 
 const membership = (slug: string, role: string, over: Record<string, unknown> = {}) => ({ unit: { slug, short: slug.toUpperCase() }, role, state: 'active', ...over });
 const identity = (roles: string[]) => ({ me: { roles, dept: { key: 'd', short: 'D' }, today: '2026-09-01' }, terms: null });
@@ -54,7 +55,7 @@ describe('the timetable access', () => {
     ['a student', 'student', identity([]), { state: 'none', myTimetable: false, myWeek: true }],
     ['a unit whose identity failed', 'faculty', null, { state: 'error', myTimetable: false, myWeek: false }],
   ])('%s', (_, role, id, want) => {
-    expect(unitAccess({ slug: 'u', short: 'U', role, home: false }, id)).toMatchObject(want);
+    expect(unitAccess({ slug: 'u', short: 'U', role, home: false }, id, (me) => officeState(me, null).kind)).toMatchObject(want);
   });
 
   it('takes the student week first, then a timetable that reads', () => {
@@ -130,7 +131,8 @@ describe('Home with missions, the week row and the footer', () => {
     expect(screen.queryByText('Your beta missions')).toBeNull();
     const foot = container.querySelector('.home-foot')!;
     expect(foot.textContent).toContain(translate('start.findAnother'));
-    expect(foot.textContent).toContain(translate('rf.open'));
     expect(foot.textContent).toContain('Kelm Studio 0.5.10');
+    // The room file's button comes with its module, after the first drawing.
+    expect(await screen.findByText(translate('rf.open'), {}, { timeout: 10_000 })).toBeTruthy();
   }, 15_000);
 });

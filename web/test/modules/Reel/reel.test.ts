@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { deskTiles, gatherWeek, keptMoments, nextHalfHour, onionPair, reelWeeks, weekLabelKey, weekStart } from '../../../src/modules/App/reel/reel';
+import { deskTiles, gatherWeek, keptMoments, nextHalfHour, onionPair, reelWeeks, weekLabelKey, weekStart } from '../../../src/modules/Reel/reel/reel';
 
 const local = (y: number, m: number, d: number, h = 0, min = 0) => Math.floor(new Date(y, m - 1, d, h, min).getTime() / 1000);
 const DAY = 86_400;

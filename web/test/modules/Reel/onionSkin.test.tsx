@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { OnionSkin } from '../../../src/modules/App/reel/Reel';
+import { OnionSkin } from '../../../src/modules/Reel/reel/Reel';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 afterEach(cleanup);
