@@ -20,6 +20,7 @@ TEST(GuiAsk, StreamedLinesReachThePageChannel) {
   AssistantRoute route(server, service);
   setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
   StudioRun run;
+  StopServerFirst stop_first(server);
   ASSERT_TRUE(run.wait_loaded("shell"));
   auto box = kelm::testing::signed_in_box(run, server, service, "sam");
   ASSERT_FALSE(box.id.empty());

@@ -54,6 +54,7 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   CritRoutes::person_routes(studio.server, "meena", "Meena Shah");
   // A teacher on the crit's jury: she writes notes in the room and sends them once it has ended.
   CritRoutes crit(studio.server, "meena", {"teach", "jury", "staff"}, kWallPins);
+  StopServerFirst stop_first(studio.server);
   // The shell page starts again so it reads who is signed in and their courses from these routes.
   ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
   run.pump_for(500ms);

@@ -91,6 +91,7 @@ TEST(GuiEasel, StrokesAreKeptLocallyWithHistoryAndReachTheProject) {
   });
   setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
   StudioRun run;
+  StopServerFirst stop_first(server);
   ASSERT_TRUE(run.wait_loaded("shell"));
   auto box = kelm::testing::signed_in_box(run, server, service, "sam");
   ASSERT_FALSE(box.id.empty());

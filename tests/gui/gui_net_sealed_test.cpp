@@ -35,6 +35,7 @@ TEST(GuiSealed, CookieKeptPerSystemAndGoneOnASharedComputer) {
   server.answer("elsewhere.kelmtest.ac.in", "/read", page("<p>read</p>"));
   setenv("KELM_SERVERS", "on", 1);
   StudioRun run;
+  StopServerFirst stop_first(server);
   ASSERT_TRUE(run.wait_loaded("shell"));
   auto box = kelm::testing::signed_in_box(run, server, service, "sam");
   ASSERT_FALSE(box.id.empty());

@@ -65,6 +65,7 @@ TEST(GuiSignOut, EverywhereOnASharedComputer) {
   SignInService service(server);
   setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
   StudioRun run;
+  StopServerFirst stop_first(server);
   ASSERT_TRUE(run.wait_loaded("shell"));
   auto box = kelm::testing::signed_in_box(run, server, service, "sam");
   ASSERT_FALSE(box.id.empty());

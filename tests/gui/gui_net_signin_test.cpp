@@ -30,6 +30,7 @@ TEST(GuiSignIn, SignInThenGateway) {
   server.answer("lessons.kelmtest.ac.in", "/.well-known/kelm-box.json", desc);
 
   StudioRun run;
+  StopServerFirst stop_first(server);
   ASSERT_TRUE(run.wait_loaded("shell"));
   auto looked = rt::block_on<std::expected<OrderedJson, std::string>>(
       [] { return look_server("https://lessons.kelmtest.ac.in"); });

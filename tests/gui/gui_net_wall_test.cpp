@@ -47,6 +47,7 @@ TEST(GuiWall, ACommentReachesTheServerAndTheThreadAndTheWallGoesIntoAWindowAndBa
   // The person and their course, then three pieces on the wall with their pictures and comment threads.
   CritRoutes::person_routes(studio.server, "meena", "Meena Shah");
   CritRoutes wall(studio.server, "meena", {}, 3);
+  StopServerFirst stop_first(studio.server);
   // WebKitGTK's own stand-in microphone, so the page's capture path can be looked at without a device.
   webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(run.shell().view("shell")), TRUE);
   ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));

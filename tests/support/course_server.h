@@ -70,3 +70,17 @@ class CourseServer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Stops a server when its scope ends. Declared after a test's studio and doubles, it goes before them: the server
+// stops answering before the studio and the services behind its routes go, while the core may still call.
+class StopServerFirst {
+ public:
+  explicit StopServerFirst(CourseServer& server) : server_(server) {}
+  ~StopServerFirst() { server_.stop(); }
+  StopServerFirst(const StopServerFirst&) = delete;
+  StopServerFirst& operator=(const StopServerFirst&) = delete;
+
+ private:
+  CourseServer& server_;
+};
+

@@ -19,6 +19,10 @@ bool signed_in_page(StudioRun& run, CourseServer& server, SignInService& service
 // shell page started again so that it serves that person. `ready` says every step worked.
 struct OutboxStudio {
   explicit OutboxStudio(const std::string& user);
+  // The server stops answering before the studio and the services behind its routes go.
+  ~OutboxStudio() { server.stop(); }
+  OutboxStudio(const OutboxStudio&) = delete;
+  OutboxStudio& operator=(const OutboxStudio&) = delete;
   CourseServer server;
   SignInService service{server};
   OutboxRoutes routes{server, service};
