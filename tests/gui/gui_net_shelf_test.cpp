@@ -103,7 +103,7 @@ class Shelf : public ::testing::Test {
     delete driven();
     driven() = nullptr;
     set_precedent_endpoints({});
-    server->stop();
+    if (server) server->stop();
     delete routes;
     delete service;
     delete server;

@@ -5,8 +5,8 @@ import { translate } from '../../i18n/lang';
 import { useStudio } from '../../frame/kit3';
 import type { RoomFile } from '../Reel';
 
-// The reel and the room-file screens live with the studio's root module, which is loaded before any room opens;
-// asking for them late keeps the two modules from importing each other at start.
+// The reel and the room-file screens are the Reel module's, which brings the Easel and the sheet pictures with it;
+// asking for them when drawn keeps them out of the room's own load.
 const Reel = lazy(() => import('../Reel').then((m) => ({ default: m.Reel })));
 const OnionSkin = lazy(() => import('../Reel').then((m) => ({ default: m.OnionSkin })));
 const RoomFileViewer = lazy(() => import('../Reel').then((m) => ({ default: m.RoomFileViewer })));
