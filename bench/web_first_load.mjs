@@ -11,6 +11,8 @@ const brotli = (data) => brotliCompressSync(data, { params: { [constants.BROTLI_
 const html = read('index.html').toString();
 const entry = html.match(/<script type="module"[^>]*src="\/([^"]+)"/)[1];
 const preloads = [...html.matchAll(/rel="(?:modulepreload|stylesheet)"[^>]*href="\/([^"]+)"/g)].map((m) => m[1]);
+// Classic scripts of the page's head (the script that asks for the App's files early).
+const headScripts = [...html.split('</head>')[0].matchAll(/<script src="\/([^"]+)"/g)].map((m) => m[1]);
 const app = read(entry).toString().match(/"(assets\/App-[^"]+\.js)"/)?.[1];
 
 function staticClosure(roots) {
@@ -37,5 +39,5 @@ function row(label, names) {
 }
 
 row('entry chunk', [entry]);
-row('entry and preloads', [entry, ...preloads]);
-if (app) row('first load', [...new Set([...preloads, ...staticClosure([entry, app])])]);
+row('entry and preloads', [entry, ...preloads, ...headScripts]);
+if (app) row('first load', [...new Set([...preloads, ...headScripts, ...staticClosure([entry, app])])]);

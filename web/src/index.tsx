@@ -38,7 +38,7 @@ if (rootElement) {
   const own = params.has('own');
   const load: Promise<ComponentType<{ params?: URLSearchParams }>> = own
     ? import('./modules/OwnApp').then((m) => m.OwnApp)
-    : import('./modules/App').then((m) => m.App);
+    : import('./modules/App').then((m) => m.prepareApp().then(() => m.App));
   load.then(
     (Root) => {
       root.render(

@@ -26,9 +26,11 @@ export function WorkStrip({ children }: { children?: ReactNode }) {
   return <Strip className="v3-work" label={translate('bp.w.label')}>{children}</Strip>;
 }
 
-const graphemes = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
+// Made when first needed: building a segmenter loads the text-breaking rules, which the page's start can do without.
+let graphemes: Intl.Segmenter | null | undefined;
 
 function firstLetter(word: string): string {
+  if (graphemes === undefined) graphemes = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
   const first = graphemes ? graphemes.segment(word)[Symbol.iterator]().next().value?.segment : Array.from(word)[0];
   return first ?? '';
 }

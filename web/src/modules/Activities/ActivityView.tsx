@@ -2,7 +2,8 @@
 // presence, and the teacher's unfold and end.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
-import { confirmDialog, QrCode } from '../../frame/kit3';
+import { confirmDialog } from '../../frame/kit3';
+import { QrCode } from '../../frame/qrCode';
 import { storedComfort } from '../../frame/Looks';
 import { activityCalls, actError, isConflict, type AddBody } from './api';
 import { useActivity, useSecondClock } from './hooks';

@@ -26,18 +26,19 @@ import { PageServices } from '../notices';
 import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
 import { ConsentCover } from './askMounts';
-import { chunk, lazyScreen } from './lazyScreens';
+import { afterDrawing, chunk, laterOutlet, lazyScreen } from './lazyScreens';
+import { beginStart, startOutcome, takeStart, type Phase } from './startPhase';
 
 // Drawn once their modules are in (they load just after the first drawing): the Easel of a sheet and the Markup
 // screen of a tool named in the address, class activities, the aside panel and the You page.
 const easel = chunk(() => import('../Easel'));
-const EaselOutlet = lazyScreen(easel, (m) => m.EaselOutlet);
+const EaselOutlet = laterOutlet(easel, (m) => m.EaselOutlet);
 const markup = chunk(() => import('../Markup'));
-const MarkupOutlet = lazyScreen(markup, (m) => m.MarkupOutlet);
+const MarkupOutlet = laterOutlet(markup, (m) => m.MarkupOutlet);
 const activities = chunk(() => import('../Activities'));
-const ActivityHost = lazyScreen(activities, (m) => m.ActivityHost);
+const ActivityHost = laterOutlet(activities, (m) => m.ActivityHost);
 const aside = chunk(() => import('./AsidePanel'));
-const AsidePanel = lazyScreen(aside, (m) => m.AsidePanel);
+const AsidePanel = laterOutlet(aside, (m) => m.AsidePanel);
 const you = chunk(() => import('../You'));
 const You = lazyScreen(you, (m) => m.You);
 // The Library's ask dialog loads with the Library, when a tool first asks.
@@ -124,9 +125,34 @@ function answerCloseRequests(): () => void {
   return () => stop?.();
 }
 
+/** Starts the studio before the frame is first drawn; the page's entry calls it once this module is in. */
+export function prepareApp(): Promise<void> {
+  applyTheme();
+  applyComfort(storedComfort());
+  applyLowSpec();
+  return beginStart(startStudio, 150);
+}
+
+// Once the studio has started: a shared computer's leftover sign-in goes, a kept one resumes, and a crash report the
+// person asked for before a reload opens.
+function afterStart(): void {
+  const s = studioStore.get();
+  // A shared computer never keeps a sign-in left from an earlier session.
+  if (s.signedIn && s.sharedPC) void signOut({ everywhere: true, removeWork: true });
+  else if (s.signedIn) afterSignIn();
+  let after: string | null = null;
+  try {
+    after = sessionStorage.getItem('kelm-after-crash');
+    sessionStorage.removeItem('kelm-after-crash');
+  } catch {
+    // unreadable storage: nothing to resume
+  }
+  if (after === 'report') go({ kind: 'you', page: 'report' });
+}
+
 export function App() {
   const language = useLanguage();
-  const [phase, setPhase] = useState<{ ready: boolean; error?: string }>({ ready: false });
+  const [phase, setPhase] = useState<Phase>(() => startOutcome() ?? { ready: false });
   const view = useNav((s) => s.view);
   const facts = useRouteFacts(view);
   const [libraryAsk, libraryAskDone] = useLibraryAsk();
@@ -146,24 +172,13 @@ export function App() {
     const stopOnline = watchOnline();
     const stopLists = listenCourseLists();
     installUndoKeys();
-    startStudio().then(
-      () => {
-        setPhase({ ready: true });
-        const s = studioStore.get();
-        // A shared computer never keeps a sign-in left from an earlier session.
-        if (s.signedIn && s.sharedPC) void signOut({ everywhere: true, removeWork: true });
-        else if (s.signedIn) afterSignIn();
-        let after: string | null = null;
-        try {
-          after = sessionStorage.getItem('kelm-after-crash');
-          sessionStorage.removeItem('kelm-after-crash');
-        } catch {
-          // unreadable storage: nothing to resume
-        }
-        if (after === 'report') go({ kind: 'you', page: 'report' });
-      },
-      (err: unknown) => setPhase({ ready: false, error: err instanceof Error ? err.message : String(err) }),
-    );
+    // The start, unless the first drawing already had its outcome: once, whether begun before the drawing or now.
+    const { early, pending } = takeStart(startStudio);
+    if (early?.ready) afterStart();
+    void pending?.then((p) => {
+      setPhase(p);
+      if (p.ready) afterStart();
+    });
     return () => {
       stopWatchdog();
       media?.removeEventListener('change', onScheme);
@@ -174,17 +189,10 @@ export function App() {
     };
   }, []);
 
-  // Once the first drawing is on screen, the screen families most views need load in the background.
+  // Once the first drawing is on screen and settled, the screen families most views need load in the background.
   useEffect(() => {
     if (!phase.ready) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => void warmScreens([easel, markup, activities, aside, you]), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      if (timer !== undefined) clearTimeout(timer);
-    };
+    return afterDrawing(() => void warmScreens([easel, markup, activities, aside, you]));
   }, [phase.ready]);
 
   // Work mode: the mode remembered for this environment and person.

@@ -1,5 +1,5 @@
 // The studio window's root module.
-export { App, go } from './App';
+export { App, go, prepareApp } from './App';
 // The sign-out card and the current environment, for Home and the You page.
 export { SignOutCard, useSignOutAsk } from './SignOutCard';
 export { betaShown, currentEnvironment, type Env } from './frameModel';

@@ -1,5 +1,5 @@
 // Screen modules that nothing drawn at start needs load when first shown, so the shell page's first load stays small.
-import { createElement, lazy, useState, type ComponentType } from 'react';
+import { createElement, lazy, useEffect, useState, type ComponentType } from 'react';
 
 export interface Chunk<M> {
   load: () => Promise<M>;
@@ -11,13 +11,21 @@ export interface Chunk<M> {
 export function chunk<M>(load: () => Promise<M>): Chunk<M> {
   let mod: M | undefined;
   let done = false;
+  let under: Promise<M> | null = null;
   return {
+    // One load at a time; a failed one is tried again by the next call.
     load: () =>
-      load().then((m) => {
-        mod = m;
-        done = true;
-        return m;
-      }),
+      (under ??= load().then(
+        (m) => {
+          mod = m;
+          done = true;
+          return m;
+        },
+        (err: unknown) => {
+          under = null;
+          throw err;
+        },
+      )),
     loaded: () => done,
     module: () => mod,
   };
@@ -33,6 +41,50 @@ export function lazyScreen<M, P extends object>(c: Chunk<M>, pick: (m: M) => Com
     // Decided once for the instance, so that it never changes from one component to the other while drawn.
     const [ready] = useState(() => c.module());
     return ready ? createElement(pick(ready), props) : createElement(Lazy, props);
+  };
+}
+
+// How long after its first frame the page is left alone before background loading starts: the frames that follow a
+// first drawing (and a person's first hover) stay smooth.
+const SETTLE_MS = 150;
+
+/** Runs `fn` once the page has drawn its next frame and then settled; the answer cancels it. */
+export function afterDrawing(fn: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(fn, SETTLE_MS);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    if (timer !== undefined) clearTimeout(timer);
+  };
+}
+
+/**
+ * A component that is always mounted but shows nothing until something asks for it (an outlet over the page, a side
+ * panel): it draws nothing until its chunk is in, and loads the chunk itself only once the page has drawn, so that
+ * loading and running it never holds up the first drawing.
+ */
+export function laterOutlet<M, P extends object>(c: Chunk<M>, pick: (m: M) => ComponentType<P>): ComponentType<P> {
+  return function Outlet(props: P) {
+    const [mod, setMod] = useState(() => c.module());
+    useEffect(() => {
+      if (mod) return;
+      let live = true;
+      const cancel = afterDrawing(() => {
+        c.load().then(
+          (m) => {
+            if (live) setMod(() => m);
+          },
+          () => {},
+        );
+      });
+      return () => {
+        live = false;
+        cancel();
+      };
+    }, [mod]);
+    return mod ? createElement(pick(mod), props) : null;
   };
 }
 

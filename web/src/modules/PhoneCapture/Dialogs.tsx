@@ -2,7 +2,8 @@
 // sheet (or saved on this computer when it cannot be), and the capture ended when the dialog closes.
 import { useEffect, useRef, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
-import { Dialog, DialogFoot, QrCode } from '../../frame/kit3';
+import { Dialog, DialogFoot } from '../../frame/kit3';
+import { QrCode } from '../../frame/qrCode';
 import { rescueFieldItems, rescuePhoto, showFolder } from '../../frame/exports';
 import { anchorOf, captureCalls, failureText, keepAnchor, layFieldBatch, minutesLeft, pictureSize, type Capture, type FieldItem, type ScanPoll, type SheetTarget } from './capture';
 

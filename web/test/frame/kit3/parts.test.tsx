@@ -2,7 +2,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import jsQR from 'jsqr';
-import { AiPanel, ClassCard, Icon, IndexNav, initials, KeyValues, LayerRow, LiveDot, MakeBar, NowStrip, OnlyYou, QrCode, RoundIcon, SidePanel, TeachPane, TraceLayer, WallCard, WorkStrip } from '../../../src/frame/kit3';
+import { AiPanel, ClassCard, Icon, IndexNav, initials, KeyValues, LayerRow, LiveDot, MakeBar, NowStrip, OnlyYou, RoundIcon, SidePanel, TeachPane, TraceLayer, WallCard, WorkStrip } from '../../../src/frame/kit3';
+import { QrCode } from '../../../src/frame/qrCode';
 import { CATALOGUES, setLanguage } from '../../../src/i18n/lang';
 
 afterEach(() => {

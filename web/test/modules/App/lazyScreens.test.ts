@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { Suspense, createElement } from 'react';
 import { act, render, screen } from '@testing-library/react';
-import { chunk, lazyScreen, loadOnEvent } from '../../../src/modules/App/lazyScreens';
+import { chunk, laterOutlet, lazyScreen, loadOnEvent } from '../../../src/modules/App/lazyScreens';
 
 // A stand-in module that, like the screen modules, starts answering its event when it is loaded.
 function eventModule(event: string) {
@@ -57,4 +57,25 @@ describe('screens loaded on first use', () => {
     expect(screen.getByText('waiting')).toBeTruthy();
     expect(await screen.findByText('two')).toBeTruthy();
   });
+
+  it('an outlet draws nothing and loads nothing while the page draws; then its chunk loads and it is drawn', async () => {
+    let loads = 0;
+    const c = chunk(async () => {
+      loads += 1;
+      return { Shown: () => createElement('p', null, 'outlet') };
+    });
+    const Outlet = laterOutlet(c, (m) => m.Shown);
+    render(createElement(Outlet));
+    expect(screen.queryByText('outlet')).toBeNull();
+    await act(() => new Promise((r) => requestAnimationFrame(() => r(undefined))));
+    expect(loads).toBe(0);
+    expect(await screen.findByText('outlet', {}, { timeout: 2000 })).toBeTruthy();
+    expect(loads).toBe(1);
+    // Loaded, another outlet of it is drawn at once, and the chunk is not asked for again.
+    render(createElement(Outlet));
+    expect(screen.getAllByText('outlet')).toHaveLength(2);
+    await c.load();
+    expect(loads).toBe(1);
+  });
 });
+
