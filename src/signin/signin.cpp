@@ -377,7 +377,9 @@ std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> a
 
 void register_auth_commands(Commands& c) {
   using namespace cmd;
-  c.quick("auth_state", reads(shared<Studio>("studio")), [](Studio& studio) -> Result<bool> {
+  // A keychain read: on the blocking pool, so that the main thread, which serves the pages, never waits for the
+  // keyring (started on demand, it can take a while to answer the first time).
+  c.blocking("auth_state", reads(shared<Studio>("studio")), [](Studio& studio) -> Result<bool> {
     // Without a sign-in state nobody is signed in; that is an answer, not an error.
     auto auth = states().find<Auth>();
     if (!auth) return false;

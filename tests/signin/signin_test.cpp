@@ -3,6 +3,9 @@
 // paths that need no network; and that a token never reaches the error log.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "signin/api_client.h"
 #include "signin/signin.h"
 #include "core/errlog/errlog.h"
@@ -288,6 +291,34 @@ TEST(MarkerCookie, ForTheSignInHost) {
   fake.shell.set_views({});
   kelm::set_studio_cookie("http://login.kelmhub.in/");  // no shell view: nothing
   EXPECT_EQ(fake.shell.cookies().size(), 1u);
+}
+
+// The first read of the keyring can wait while the keyring starts: the sign-in state is read on the blocking pool,
+// never on the thread that asks (the main thread, for the pages).
+TEST(AuthState, ReadOffTheAskingThread) {
+  struct WatchedKeychain : MemoryKeychain {
+    std::atomic<std::thread::id> reader{};
+    std::expected<std::optional<std::string>, std::string> read(const std::string& account) override {
+      reader = std::this_thread::get_id();
+      return MemoryKeychain::read(account);
+    }
+  };
+  auto keychain = std::make_shared<WatchedKeychain>();
+  kelm::states().clear();
+  kelm::states().manage(std::make_shared<Studio>());
+  kelm::states().manage(std::make_shared<Auth>(keychain));
+  Commands table;
+  register_auth_commands(table);
+  for (bool kept : {false, true}) {
+    if (kept) keychain->items[keychain_account("production")] = "rt";
+    keychain->reader = std::thread::id();
+    auto answer = call_command(table, "auth_state", Json::object());
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, kept);
+    EXPECT_NE(keychain->reader.load(), std::thread::id());
+    EXPECT_NE(keychain->reader.load(), std::this_thread::get_id());
+  }
+  kelm::states().clear();
 }
 
 }  // namespace
