@@ -40,7 +40,10 @@ const preloadShell = {
       files.push(name);
       c.imports.forEach(add);
       const css = (c as OutputChunk & { viteMetadata?: { importedCss: Set<string> } }).viteMetadata?.importedCss;
-      for (const f of css ?? []) if (!files.includes(f)) files.push(f);
+      for (const f of css ?? []) {
+        if (!seen.has(f)) files.push(f);
+        seen.add(f);
+      }
     };
     add(app.fileName);
     const htmlPath = `${dir}/index.html`;

@@ -189,10 +189,11 @@ export function App() {
     };
   }, []);
 
-  // Once the first drawing is on screen and settled, the screen families most views need load in the background.
+  // Once the first drawing is on screen and settled, the screen families most views need load in the background (the
+  // outlets load their own).
   useEffect(() => {
     if (!phase.ready) return;
-    return afterDrawing(() => void warmScreens([easel, markup, activities, aside, you]));
+    return afterDrawing(() => void warmScreens([you]));
   }, [phase.ready]);
 
   // Work mode: the mode remembered for this environment and person.
