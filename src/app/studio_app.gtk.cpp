@@ -22,6 +22,7 @@
 #include "windows/placements.h"
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
+#include "platform/desktop_portal.h"
 #include "platform/main_thread.h"
 #include "platform/relaunch.h"
 #include "platform/crypto.h"
@@ -212,6 +213,22 @@ StudioApp::StudioApp(std::unique_ptr<AppContext> context, bool automation) : con
                      if (auto r = me->app_setup(); !r) fatal("Failed to setup app: " + r.error());
                    }),
                    this);
+  start_shell_page();
+}
+
+// The shell page starts loading before GTK's application start-up, which can wait a while for the desktop portal
+// (asked for here, so that it starts meanwhile): its web and network processes start in that time too. Nothing the
+// page asks is handled before the setup step has run, as the main loop runs only after it.
+void StudioApp::start_shell_page() {
+  start_desktop_portal();
+  gtk_init(nullptr, nullptr);
+  if (shell_->options().automation) hand_views_to_webdriver();
+  WebShell* shell = shell_.get();
+  ViewSpec v{.label = "shell", .window = "studio", .url = std::string(build::kAppEntry), .bridge = true,
+             .navigation_filter = [shell](const std::string& uri, bool) {
+               return shell_navigation_filter(uri, [shell](const std::string& u) { shell->open_external(u); });
+             }};
+  shell_->prepare_view(v);
 }
 
 StudioApp::~StudioApp() {
@@ -269,14 +286,9 @@ std::expected<void, std::string> StudioApp::app_setup() {
   WindowSpec w{.label = "studio", .title = std::string(build::kProductName), .width = 1360, .height = 860,
                .min_width = 960, .min_height = 620, .visible = false, .confirm_view = "shell"};
   set_default_window_icon();
-  if (shell_->options().automation) hand_views_to_webdriver();
   GtkWindow* studio = shell_->create_window(app_.get(), w);
   if (!studio) return std::unexpected(std::string("the studio window could not be made"));
-  ViewSpec v{.label = "shell", .window = "studio", .url = std::string(build::kAppEntry), .bridge = true,
-             .navigation_filter = [shell](const std::string& uri, bool) {
-               return shell_navigation_filter(uri, [shell](const std::string& u) { shell->open_external(u); });
-             }};
-  if (!shell_->add_view(v)) return std::unexpected(std::string("the shell view could not be made"));
+  if (!shell_->place_view("shell")) return std::unexpected(std::string("the shell view could not be made"));
   studio_ops_ = std::make_shared<GtkWindowOps>(*shell_, "studio");
   // On the main thread its window requests run at once, so the saved placements are in place before the first
   // window event can record a new one.

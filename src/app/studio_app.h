@@ -35,6 +35,7 @@ class StudioApp {
   std::expected<void, std::string> app_setup();
   void window_event_handler(const std::string& window, WindowEventKind kind);
   void hand_views_to_webdriver();
+  void start_shell_page();
   void install_notices();
 
   std::unique_ptr<AppContext> context_;

@@ -64,6 +64,10 @@ class WebShell final : public Shell {
   // Must run on the main thread after gtk_init.
   GtkWindow* create_window(GtkApplication* app, const WindowSpec& spec);
   WebKitWebView* add_view(const ViewSpec& spec);
+  // add_view in two steps: the view is made and starts loading its page before its window exists (its web process
+  // starts meanwhile), and is put in its window, which must exist by then, by place_view.
+  WebKitWebView* prepare_view(const ViewSpec& spec);
+  bool place_view(const std::string& label);
   GtkWindow* window(const std::string& label);
   WebKitWebView* view(const std::string& label);
 
@@ -169,6 +173,8 @@ class WebShell final : public Shell {
   std::map<std::string, GtkWindow*> windows_;
   std::map<std::string, ViewRecord> views_;
   std::map<GtkWindow*, GtkWidget*> overlays_;
+  // Views made before their window: held here until place_view puts them in it.
+  std::map<std::string, GRef<WebKitWebView>> unplaced_;
   struct CloseConfirm {
     std::string view;
     bool asked = false;

@@ -58,6 +58,27 @@ TEST_F(Studio, WindowAndShellPageFromEmbeddedAssets) {
   }
 }
 
+TEST_F(Studio, AViewMadeBeforeItsWindowLoadsAndIsPlacedOnceTheWindowIsThere) {
+  ViewSpec v{.label = "early", .window = "win-early", .url = "about:blank", .bridge = true,
+             .navigation_filter = [](const std::string&, bool) { return true; }};
+  EXPECT_EQ(run->shell().add_view(v), nullptr) << "no window, no view";
+  WebKitWebView* view = run->shell().prepare_view(v);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(run->wait_loaded("early"));
+  EXPECT_FALSE(run->shell().place_view("early")) << "its window is not made yet";
+  EXPECT_FALSE(run->shell().place_view("nobody"));
+
+  WindowSpec w{.label = "win-early", .title = "early", .width = 400, .height = 300};
+  GtkWindow* win = run->shell().create_window(run->app().gtk_app(), w);
+  ASSERT_TRUE(run->shell().place_view("early"));
+  EXPECT_EQ(gtk_widget_get_toplevel(GTK_WIDGET(view)), GTK_WIDGET(win));
+  EXPECT_FALSE(run->shell().place_view("early")) << "placed once";
+  auto r = run->run_js("early", "return document.readyState;");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, "complete");
+  run->shell().destroy_window("win-early");
+}
+
 TEST_F(Studio, ShellPageRunsUnderThePolicy) {
   // Inline scripts and string evaluation are refused; the served policy carries the script hashes.
   auto r = run->run_js("shell", R"JS(

@@ -24,15 +24,15 @@ function afterCrash(value: string): void {
   location.reload();
 }
 
-installErrorListeners();
+const rootElement = document.getElementById('root');
+// A page with a root asks the core its first questions at once; the error reports take the environment from the state.
+installErrorListeners(rootElement ? askEarly() : undefined);
 if (isMac) document.documentElement.classList.add('mac');
 applyLooks();
 installDialogRules();
 installLinkOpener();
 
-const rootElement = document.getElementById('root');
 if (rootElement) {
-  askEarly();
   const root = createRoot(rootElement);
   const params = new URLSearchParams(location.search);
   const own = params.has('own');

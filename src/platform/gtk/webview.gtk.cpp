@@ -100,8 +100,13 @@ void WebShell::clear_website_data(const std::string& label, ClearDone done) {
 
 WebKitWebView* WebShell::add_view(const ViewSpec& spec) {
   KELM_ASSERT_MAIN_THREAD();
-  GtkWindow* win = window(spec.window);
-  if (!win) return nullptr;
+  if (!window(spec.window)) return nullptr;
+  WebKitWebView* view = prepare_view(spec);
+  return place_view(spec.label) ? view : nullptr;
+}
+
+WebKitWebView* WebShell::prepare_view(const ViewSpec& spec) {
+  KELM_ASSERT_MAIN_THREAD();
   auto ucm = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_context(), "user-content-manager",
@@ -136,18 +141,36 @@ WebKitWebView* WebShell::add_view(const ViewSpec& spec) {
     rec.filter = spec.navigation_filter;
     views_[spec.label] = std::move(rec);
   }
-  GtkWidget* overlay = nullptr;
+  unplaced_[spec.label] = GRef<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+  webkit_web_view_load_uri(view, spec.url.c_str());
+  return view;
+}
+
+bool WebShell::place_view(const std::string& label) {
+  KELM_ASSERT_MAIN_THREAD();
+  auto it = unplaced_.find(label);
+  if (it == unplaced_.end()) return false;
+  std::string window_label;
   {
+    std::lock_guard l(registry_lock_);
+    auto rec = views_.find(label);
+    if (rec != views_.end()) window_label = rec->second.window;
+  }
+  GtkWindow* win = window(window_label);
+  GtkWidget* overlay = nullptr;
+  if (win) {
     std::lock_guard l(registry_lock_);
     overlay = overlays_[win];
   }
+  if (!overlay) return false;
+  GtkWidget* view = GTK_WIDGET(it->second.get());
   if (!gtk_bin_get_child(GTK_BIN(overlay)))
-    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+    gtk_container_add(GTK_CONTAINER(overlay), view);
   else
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), GTK_WIDGET(view));
-  gtk_widget_show(GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, spec.url.c_str());
-  return view;
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), view);
+  gtk_widget_show(view);
+  unplaced_.erase(it);  // the window's widget tree holds it now
+  return true;
 }
 
 WebKitWebView* WebShell::view(const std::string& label) {

@@ -10,7 +10,8 @@ interface Early {
 
 let asked: Early | null = null;
 
-export function askEarly(): void {
+/** Asks both; answers the state's promise, which the error reports read their environment from. */
+export function askEarly(): Promise<unknown> {
   asked = { state: invoke('studio_state'), signedIn: invoke('auth_state') };
   // Whoever takes them handles a failure; one never taken is no error.
   asked.state.catch(() => {});
@@ -20,6 +21,7 @@ export function askEarly(): void {
     const lang = (state as { language?: unknown } | null)?.language;
     if (isLanguage(lang)) void loadLanguage(lang);
   }, () => {});
+  return asked.state;
 }
 
 /** The answers asked for at load, once; null when they were never asked or were already taken. */

@@ -189,7 +189,8 @@ export function errorReportText(entries: ErrorEntry[], head: string, cap = 3500)
 }
 
 let listenersInstalled = false;
-export function installErrorListeners(): void {
+/** `state`: the studio's state when the page has already asked for it (the environment is read from it). */
+export function installErrorListeners(state?: Promise<unknown>): void {
   if (listenersInstalled) return;
   listenersInstalled = true;
   window.addEventListener('error', (e: ErrorEvent) => {
@@ -200,9 +201,10 @@ export function installErrorListeners(): void {
   window.addEventListener('unhandledrejection', (e: PromiseRejectionEvent) => {
     reportError('promise', e.reason);
   });
-  invoke<{ environment?: unknown }>('studio_state')
+  (state ?? invoke('studio_state'))
     .then((s) => {
-      if (environment === '' && s && typeof s.environment === 'string') setErrorEnvironment(s.environment);
+      const env = (s as { environment?: unknown } | null)?.environment;
+      if (environment === '' && typeof env === 'string') setErrorEnvironment(env);
     })
     .catch(() => {});
 }

@@ -1,6 +1,6 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { redactText } from '../../src/boot/redact';
-import { RateGate, reportError, resetReporterForTest, setErrorEnvironment, setErrorNames, whereLabel, errorReportText, type ErrorEntry } from '../../src/boot/reporter';
+import { installErrorListeners, RateGate, reportError, resetReporterForTest, setErrorEnvironment, setErrorNames, whereLabel, errorReportText, type ErrorEntry } from '../../src/boot/reporter';
 import { setBridge } from '../../src/platform';
 
 describe('redaction rules', () => {
@@ -28,13 +28,17 @@ describe('redaction rules', () => {
 describe('reporter', () => {
   let sent: Record<string, unknown>[];
   let now: number;
+  let asked: string[];
   beforeEach(() => {
     sent = [];
     now = 1_000_000;
     resetReporterForTest(() => now);
+    asked = [];
     setBridge({
       invoke: async (cmd, args) => {
+        asked.push(cmd);
         if (cmd === 'errlog_write') sent.push(args);
+        if (cmd === 'studio_state') return { environment: 'staging' };
         return null;
       },
       listen: async () => () => {},
@@ -65,6 +69,17 @@ describe('reporter', () => {
     setErrorEnvironment('production');
     await Promise.resolve();
     expect(sent.map((r) => r.msg)).toEqual(Array.from({ length: 20 }, (_, i) => `early ${i}`));
+  });
+
+  it.each([
+    ['the state the page already asked for', Promise.resolve({ environment: 'production' }), 'production', 0],
+    ['its own question to the core', undefined, 'staging', 1],
+  ])('reads the environment for held reports from %s', async (_n, state, env, questions) => {
+    reportError('promise', 'before the state');
+    installErrorListeners(state);
+    await vi.waitFor(() => expect(sent).toHaveLength(1));
+    expect(sent[0]).toMatchObject({ env, msg: 'before the state' });
+    expect(asked.filter((c) => c === 'studio_state')).toHaveLength(questions);
   });
 
   it('masks names of three characters or more, cuts long messages and fixes odd kinds', async () => {

@@ -13,6 +13,7 @@ import { UpdateBanner } from '../updates';
 import { CalendarPage, dayLabel, HomeDeskStrip, PlanDialog, PlanPage, planService, termName } from '../HomeDesk';
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
+import { OpenRoomFile, type RoomFileRead } from '../../frame/roomFile';
 import { firstName, greetingKey, useSummaryReady } from './ready';
 import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
 import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
@@ -23,7 +24,8 @@ const RoomFileViewer = lazy(() => import('../Reel').then((m) => ({ default: m.Ro
 // The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.
 const NoticeStrip = lazy(() => import('../Places').then((m) => ({ default: m.NoticeStrip })));
 const HomeFrontRoom = lazy(() => import('../Teaching').then((m) => ({ default: m.HomeFrontRoom })));
-const OpenRoomFile = lazy(() => import('../Reel').then((m) => ({ default: m.OpenRoomFile })));
+// The reel reads a room file only once one has been chosen.
+const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => import('../Reel').then((m) => m.openChosenFile(file));
 
 /** Stands in for a section another screen draws; says which. */
 function Section({ name }: { name: string }) {
@@ -50,9 +52,7 @@ function Footer({ browse = false }: { browse?: boolean }) {
           <span aria-hidden="true"> · </span>
         </>
       )}
-      <Suspense fallback={null}>
-        <OpenRoomFile asLink onOpen={setFile} />
-      </Suspense>
+      <OpenRoomFile asLink read={readRoomFileChosen} onOpen={setFile} />
       <span aria-hidden="true"> · </span>
       <span>Kelm Studio {String(state?.version ?? '')}</span>
       {!browse && env && <span> · {env.name}</span>}

@@ -31,6 +31,7 @@ import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
 const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));
 import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
 import { flushSaves } from '../../frame/saves';
+import { RoomFileInput } from '../../frame/roomFile';
 import { applyLowSpec } from '../../frame/slowComputer';
 import { dropRoomStart, roomStartFor, type RoomStart } from './start';
 import { useRoomFilesUser } from './roomUser';
@@ -854,18 +855,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           <button type="button" className="pane-btn" onClick={() => void leave()}>
             {translate('lr.leave')}
           </button>
-          <input
-            ref={fileInput}
-            className="room-file-input"
-            type="file"
-            hidden
-            accept=".kelmroom,application/json"
-            onChange={(e) => {
-              const chosen = e.target.files?.[0];
-              e.target.value = '';
-              if (chosen) void openFile(chosen);
-            }}
-          />
+          <RoomFileInput ref={fileInput} className="room-file-input" onChosen={(chosen) => void openFile(chosen)} />
         </div>
       </header>
       {fileNote && <FileNote note={fileNote} close={() => setFileNote(null)} />}

@@ -2,4 +2,4 @@
 export { Reel, OnionSkin, type ReelProps, type OnionProps } from './reel/Reel';
 // Room files: the reader, the open button, the viewer and the room menu's save.
 export { readRoomFile, type RoomFile } from './roomfile/roomFile';
-export { OpenRoomFile, RoomFileViewer, RoomFileNote, saveRoomAsFile, type RoomFileViewerProps } from './roomfile/RoomFileViewer';
+export { openChosenFile, RoomFileViewer, RoomFileNote, saveRoomAsFile, type RoomFileViewerProps } from './roomfile/RoomFileViewer';

@@ -1,7 +1,7 @@
-// Room files in the page: the button that opens one, and the viewer that shows its sheets as pictures, its Desk
-// pictures and its precedent shelf, and from inside the same room can put its Easel into the room.
+// Room files in the page: reading a chosen one, and the viewer that shows its sheets as pictures, its Desk pictures
+// and its precedent shelf, and from inside the same room can put its Easel into the room.
 import '../reel/reel.css';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../../i18n/lang';
 import { confirmDialog } from '../../../frame/kit3';
 import { saveEasel } from '../../../frame/saves';
@@ -19,32 +19,6 @@ export async function openChosenFile(file: Blob): Promise<{ file: RoomFile } | {
   } catch (e) {
     return { error: errorText(e) };
   }
-}
-
-export function OpenRoomFile({ onOpen, asLink }: { onOpen(file: RoomFile): void; asLink?: boolean }) {
-  const input = useRef<HTMLInputElement>(null);
-  const [error, setError] = useState('');
-  return (
-    <span className="rf-open">
-      <button type="button" className={asLink ? 'link-btn' : 'pane-btn'} title={translate('rf.openHint')} onClick={() => input.current?.click()}>
-        {translate('rf.open')}
-      </button>
-      <input
-        ref={input}
-        type="file"
-        hidden
-        accept=".kelmroom,application/json"
-        onChange={(e) => {
-          const chosen = e.target.files?.[0];
-          e.target.value = '';
-          setError('');
-          if (!chosen) return;
-          void openChosenFile(chosen).then((r) => ('error' in r ? setError(r.error) : onOpen(r.file)));
-        }}
-      />
-      {error && <span role="alert">{error}</span>}
-    </span>
-  );
 }
 
 export interface RoomFileViewerProps {
