@@ -135,7 +135,7 @@ class WebShell final : public Shell {
 
  private:
   struct ViewRecord {
-    WebKitWebView* view = nullptr;  // owned by its window's widget tree
+    WebKitWebView* view = nullptr;  // owned by its window's widget tree (by the shell until placed there)
     std::string window;
     bool bridge = false;
     std::function<bool(const std::string&, bool)> filter;
