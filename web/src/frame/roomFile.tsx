@@ -38,7 +38,11 @@ export function OpenRoomFile<T>({ asLink, read, onOpen }: { asLink?: boolean; re
         ref={input}
         onChosen={(chosen) => {
           setError('');
-          void read(chosen).then((r) => ('error' in r ? setError(r.error) : onOpen(r.file)));
+          void read(chosen).then(
+            (r) => ('error' in r ? setError(r.error) : onOpen(r.file)),
+            // The reader itself could not load (its chunk failed): the person still hears why.
+            (e: unknown) => setError(e instanceof Error ? e.message : String(e)),
+          );
         }}
       />
       {error && <span role="alert">{error}</span>}

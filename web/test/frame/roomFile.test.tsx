@@ -33,4 +33,11 @@ describe('opening a room file', () => {
     await vi.waitFor(() => expect(onOpen).toHaveBeenCalledWith('room-1'));
     expect(screen.queryByRole('alert')).toBeNull();
   });
+
+  it('says why when the reader itself cannot load', async () => {
+    const read = () => Promise.reject(new Error('Failed to fetch dynamically imported module'));
+    const { container } = render(<OpenRoomFile read={read} onOpen={() => {}} />);
+    choose(container.querySelector<HTMLInputElement>('input[type=file]')!, new File(['{}'], 'intro.kelmroom'));
+    expect((await screen.findByRole('alert')).textContent).toBe('Failed to fetch dynamically imported module');
+  });
 });
