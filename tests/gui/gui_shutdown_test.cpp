@@ -79,6 +79,10 @@ TEST(Shutdown, ClosingTheStudioWindowWritesPlacementAndExitsZero) {
     if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_NE(w, 0u) << "the studio window never appeared";
+  // The window exists before it is shown; its placement is recorded once it is on screen.
+  XWindowAttributes a{};
+  for (int i = 0; i < 200 && !(XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::seconds(2));  // let the placement settle
   send_close(d, w);
   XCloseDisplay(d);
