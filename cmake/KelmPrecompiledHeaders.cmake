@@ -27,6 +27,14 @@ endfunction()
 # The test and benchmark programs. Owners: one for programs without GoogleTest (benchmarks), one for the tests,
 # and one with GTK and WebKit for the GUI tests and GUI benchmarks. Called where GoogleTest has been found.
 set(KELM_PCH_PROGRAMS ${KELM_PCH_CORE} "${CMAKE_SOURCE_DIR}/src/core/studio.h")
+
+# Test programs, their doubles and helpers are compiled without optimisation in every build type: what they check is
+# the layers' code, built with the build's own flags, while their own code gains nothing from -O2 and was most of a
+# cold build's time. Their precompiled headers are made the same way (g++ refuses one made with other optimisation).
+function(kelm_test_program_flags target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 function(kelm_add_program_pch_owners)
   add_library(kelm_pch_programs OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
   target_link_libraries(kelm_pch_programs PRIVATE kelmcore)
@@ -34,11 +42,19 @@ function(kelm_add_program_pch_owners)
   add_library(kelm_pch_tests OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
   target_link_libraries(kelm_pch_tests PRIVATE kelmcore GTest::gtest GTest::gmock)
   target_precompile_headers(kelm_pch_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${KELM_PCH_PROGRAMS})
+  kelm_test_program_flags(kelm_pch_tests)
   if(KELM_GUI)
+    set(headers <gtk/gtk.h> <webkit2/webkit2.h> <gtest/gtest.h> <gmock/gmock.h> ${KELM_PCH_PROGRAMS})
     add_library(kelm_pch_gui OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
     target_link_libraries(kelm_pch_gui PRIVATE kelmgtk GTest::gtest GTest::gmock)
-    target_precompile_headers(kelm_pch_gui PRIVATE <gtk/gtk.h> <webkit2/webkit2.h> <gtest/gtest.h> <gmock/gmock.h>
-      ${KELM_PCH_PROGRAMS})
+    target_precompile_headers(kelm_pch_gui PRIVATE ${headers})
+    kelm_test_program_flags(kelm_pch_gui)
+    if(KELM_BENCH)
+      # The GUI benchmarks keep the build's optimisation, so their headers are made apart.
+      add_library(kelm_pch_bench_gui OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_owner.cpp)
+      target_link_libraries(kelm_pch_bench_gui PRIVATE kelmgtk GTest::gtest GTest::gmock)
+      target_precompile_headers(kelm_pch_bench_gui PRIVATE ${headers})
+    endif()
   endif()
 endfunction()
 
@@ -46,11 +62,15 @@ endfunction()
 function(kelm_program_pch target)
   get_target_property(libs ${target} LINK_LIBRARIES)
   if(TARGET kelm_pch_gui AND ("kelmgtk" IN_LIST libs OR "kelmtestsupport_gtk" IN_LIST libs))
-    target_precompile_headers(${target} REUSE_FROM kelm_pch_gui)
+    if(target MATCHES "^bench_")
+      target_precompile_headers(${target} REUSE_FROM kelm_pch_bench_gui)
+    else()
+      target_precompile_headers(${target} REUSE_FROM kelm_pch_gui)
+    endif()
     # As in the GTK layer: with GTK and WebKit precompiled, g++ 12 inlines std::string's operator+ further and reports
     # overflows inside it that cannot happen (GCC bugs 105329 and 105651).
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow>)
-  elseif("kelmtestsupport" IN_LIST libs OR "GTest::gtest" IN_LIST libs)
+  elseif(NOT target MATCHES "^bench_" AND ("kelmtestsupport" IN_LIST libs OR "GTest::gtest" IN_LIST libs))
     target_precompile_headers(${target} REUSE_FROM kelm_pch_tests)
   else()
     target_precompile_headers(${target} REUSE_FROM kelm_pch_programs)

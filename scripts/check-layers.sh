@@ -18,37 +18,48 @@ report() {
   bad=$((bad + 1))
 }
 
+# The layer of each file under src/, or "main" for main.cpp.
+declare -A layer_of
 while IFS= read -r file; do
   rel=${file#"$src"/}
   if [ "$rel" = main.cpp ]; then
-    layer=main
-  else
-    layer=${rel%%/*}
-    if [ "$layer" = "$rel" ] || [ -z "${rank[$layer]+x}" ]; then
-      report "$file" 1 "folder '$layer' is not in the layer order ($order)"
-      continue
+    layer_of[$file]=main
+    continue
+  fi
+  layer=${rel%%/*}
+  if [ "$layer" = "$rel" ] || [ -z "${rank[$layer]+x}" ]; then
+    report "$file" 1 "folder '$layer' is not in the layer order ($order)"
+    continue
+  fi
+  layer_of[$file]=$layer
+done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.inc' \) | sort)
+
+# Every quoted include of those files, read in one pass.
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  rest=${hit#*:}
+  line=${rest%%:*}
+  layer=${layer_of[$file]:-}
+  [ -n "$layer" ] || continue
+  [[ ${rest#*:} =~ \"([^\"]*)\" ]] || continue
+  target=${BASH_REMATCH[1]}
+  [[ "$target" == */* ]] || continue
+  dep=${target%%/*}
+  if [ -z "${rank[$dep]+x}" ]; then
+    [ -d "$src/$dep" ] && report "$file" "$line" "includes \"$target\" from folder '$dep', which is not in the layer order"
+    continue
+  fi
+  if [ "$layer" = main ]; then
+    [ "$dep" = app ] || report "$file" "$line" "includes \"$target\": main.cpp includes only app/"
+  elif [ "$dep" != "$layer" ] && ((rank[$dep] >= rank[$layer])); then
+    if ((rank[$dep] == rank[$layer])); then
+      report "$file" "$line" "includes \"$target\": $layer and $dep are siblings and may not include each other"
+    else
+      report "$file" "$line" "includes \"$target\": $layer may not include $dep, which comes after it ($order)"
     fi
   fi
-  while IFS= read -r hit; do
-    line=${hit%%:*}
-    target=$(sed -E 's/^[^"]*"([^"]*)".*/\1/' <<<"${hit#*:}")
-    [[ "$target" == */* ]] || continue
-    dep=${target%%/*}
-    if [ -z "${rank[$dep]+x}" ]; then
-      [ -d "$src/$dep" ] && report "$file" "$line" "includes \"$target\" from folder '$dep', which is not in the layer order"
-      continue
-    fi
-    if [ "$layer" = main ]; then
-      [ "$dep" = app ] || report "$file" "$line" "includes \"$target\": main.cpp includes only app/"
-    elif [ "$dep" != "$layer" ] && ((rank[$dep] >= rank[$layer])); then
-      if ((rank[$dep] == rank[$layer])); then
-        report "$file" "$line" "includes \"$target\": $layer and $dep are siblings and may not include each other"
-      else
-        report "$file" "$line" "includes \"$target\": $layer may not include $dep, which comes after it ($order)"
-      fi
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
-done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.inc' \) | sort)
+done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.inc' \) -print0 | sort -z |
+  xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' || true)
 
 if [ "$bad" -gt 0 ]; then
   echo "check-layers: $bad include(s) against the layer order" >&2

@@ -5,6 +5,7 @@
 
 #include "core/studio.h"
 #include "platform/http.h"
+#include "platform/text.h"
 #include "platform/url.h"
 #include "servers/server_list.h"
 #include "signin/api_client.h"
@@ -21,10 +22,6 @@ constexpr std::uint32_t kLastPage = 50;
 // A health answer is a few bytes; anything much larger is not one.
 constexpr std::size_t kHealthAnswerCap = 64 * 1024;
 constexpr std::array<std::string_view, 6> kProjectParts = {"info", "file", "checks", "people", "history", "versions"};
-
-bool ascii_alnum(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
 
 // "path=" and the path, form-encoded.
 std::string path_piece(std::string_view path) {

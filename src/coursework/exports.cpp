@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ascii_alnum(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 // Creates `path` only when nothing of that name exists, writes the content and flushes it to the disk. Answers false
 // (no error) when the name is taken.
 std::expected<bool, std::string> write_new_file(const fs::path& path, std::string_view content) {

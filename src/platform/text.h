@@ -25,4 +25,15 @@ std::string_view trim_white_space(std::string_view text);
 // The general categories of word characters: letters, marks, decimal and letter numbers, connector punctuation.
 bool is_word_category(char32_t c);
 
+// ASCII letters and digits only, whatever the locale.
+inline bool ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+inline bool ascii_alnum(char c) {
+  return ascii_letter(c) || ascii_digit(c);
+}
+
 }  // namespace kelm

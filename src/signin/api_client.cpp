@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/text.h"
+
 namespace kelm {
 
 namespace {
@@ -21,9 +23,6 @@ std::optional<std::string>& view_as_slot() {
 
 ApiError invalid(std::string message) { return ApiError{"invalid", std::nullopt, std::nullopt, std::move(message), {}}; }
 
-bool ascii_alnum(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-}
 bool hex_digit(char ch) {
   return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
 }

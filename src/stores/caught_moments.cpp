@@ -29,10 +29,6 @@ constexpr std::string_view kNotACourseRoom = "not a course room";
 constexpr std::string_view kJpegPrefix = "data:image/jpeg;base64,";
 
 // Every file of the store lies below the app's data folder and is reached without following links there.
-bool path_exists(const StoreScope& s, const fs::path& p) {
-  return stat_beneath(*s.app_data, p).has_value();
-}
-
 std::optional<std::string> read_beneath(const StoreScope& s, const fs::path& p) {
   auto bytes = read_file_bytes_beneath(*s.app_data, p);
   if (!bytes) return std::nullopt;

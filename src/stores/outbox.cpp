@@ -30,10 +30,6 @@ namespace {
 constexpr std::string_view kNotAnItem = "not an outbox item";
 
 // Every file of the outbox lies below the app's data folder and is reached without following links there.
-bool path_exists(const StoreScope& s, const fs::path& p) {
-  return stat_beneath(*s.app_data, p).has_value();
-}
-
 std::string waiting_name(std::string_view id) {
   return std::string(id) + ".json";
 }

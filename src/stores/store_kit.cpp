@@ -57,4 +57,8 @@ Result<Json> null_or_error(Result<void> r) {
   return Json(nullptr);
 }
 
+bool path_exists(const StoreScope& s, const std::filesystem::path& p) {
+  return stat_beneath(*s.app_data, p).has_value();
+}
+
 }  // namespace kelm

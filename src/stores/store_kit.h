@@ -73,6 +73,10 @@ PathOr person_dir(const std::filesystem::path& root, std::string_view env, std::
 // null for success, else the error text.
 Result<Json> null_or_error(Result<void> r);
 
+// Whether a file of a store is there, reached below the app's data folder without following links there (the scope
+// has a data folder).
+bool path_exists(const StoreScope& s, const std::filesystem::path& p);
+
 // ---- The shapes of a store command ------------------------------------------------------------------------
 
 namespace store_detail {

@@ -4,7 +4,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(ShellNavigationFilter, Rules) {
   struct Case {

@@ -8,7 +8,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr std::string_view kApp = "kelmapp://localhost";
 
@@ -49,8 +49,6 @@ Commands table() {
 
 std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
-}  // namespace
-
 TEST(Dispatch, QuickCommandsReadTheirArgumentsBeforeReturning) {
   Commands t = table();
   auto f = invoke(t, "set_language", R"({"language":"hi\ud83d"})");
@@ -84,3 +82,5 @@ TEST(Dispatch, RefusalsKeepTheWholeName) {
   std::string name("set_language\0x", 14);
   EXPECT_EQ(wait(invoke(t, name, "{}")).answer.error(), std::string("Command set_language\0x not allowed by ACL", 41));
 }
+
+}  // namespace

@@ -12,7 +12,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // The number of a process that has ended and been reaped.
 pid_t gone_pid() {

@@ -13,7 +13,7 @@ using namespace kelm;
 using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // ---- Due rule -------------------------------------------------------------------------------------------------
 

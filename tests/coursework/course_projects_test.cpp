@@ -10,7 +10,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 using Route = Result<std::string>;
 Route refused(std::string_view text) {

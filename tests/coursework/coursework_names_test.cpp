@@ -12,7 +12,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 void put(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

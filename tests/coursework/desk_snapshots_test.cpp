@@ -12,7 +12,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(DeskSnapshots, KeysWithAReadablePictureHaveAMember) {
   TempDir cache;

@@ -19,7 +19,7 @@ using namespace kelm;
 using kelm::testing::clock_at;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 
 std::vector<std::string> names_in(const fs::path& dir) {

@@ -19,7 +19,7 @@ using namespace kelm;
 using kelm::testing::clock_at;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 void set_mtime(const fs::path& p, std::int64_t secs) {
   struct timespec t[2] = {{secs, 0}, {secs, 0}};

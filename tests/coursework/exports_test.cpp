@@ -15,7 +15,7 @@ using namespace kelm;
 using kelm::testing::put_file;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 class Exports : public ::testing::Test {
  protected:
@@ -28,8 +28,6 @@ class Exports : public ::testing::Test {
 ExportRequest text_export(std::string dir, std::string name, std::string data, bool keep = false) {
   return ExportRequest{std::move(dir), std::move(name), std::move(data), false, keep};
 }
-
-}  // namespace
 
 TEST(ExportNames, FolderRule) {
   struct Case {
@@ -209,3 +207,5 @@ TEST_F(Exports, CommandsReadTheirArguments) {
   EXPECT_EQ(slurp(got->get<std::string>()), "d");
   EXPECT_FALSE(kelm::testing::run_command(table, "export_file", Json{{"dir", "Cmd"}, {"name", "n"}, {"data", "d"}}));
 }
+
+}  // namespace

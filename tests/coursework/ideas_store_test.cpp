@@ -12,7 +12,7 @@ using namespace kelm;
 using kelm::testing::clock_at;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 class IdeasStore : public ::testing::Test {
  protected:

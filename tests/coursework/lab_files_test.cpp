@@ -11,7 +11,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr std::int64_t kSecs = 1765792800;
 
@@ -24,8 +24,6 @@ class LabFiles : public ::testing::Test {
   AppHome home;
   RecordingOpener opener;
 };
-
-}  // namespace
 
 TEST(MailDraft, GoldenBytes) {
   MailDraft d{"ana@example.org",   "Laser \r\nfile", "Hello,\nhere it is.\r\nThanks",
@@ -134,3 +132,5 @@ TEST_F(LabFiles, CommandsReadTheirArguments) {
   EXPECT_EQ(slurp(saved->get<std::string>()), std::string("\0\1", 2));
   EXPECT_FALSE(kelm::testing::run_command(table, "lab_save_file", Json{{"filename", "x"}, {"data", 5}}));
 }
+
+}  // namespace

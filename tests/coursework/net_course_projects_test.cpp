@@ -17,7 +17,7 @@
 using namespace kelm;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 ProjectDouble* double_ = nullptr;
 CourseServer* server = nullptr;

@@ -11,7 +11,7 @@
 using namespace kelm;
 using A = CourseServer::Answer;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kCrossref = "elsewhere.kelmtest.ac.in";
 constexpr const char* kCommons = "box.kelmtest.ac.in";
@@ -70,8 +70,6 @@ const Json kCrossrefWork = {
       {"container-title", {"Journal of Form"}},
       {"issued", {{"date-parts", {{2019, 5, 1}}}}},
       {"license", {{{"URL", "https://creativecommons.org/licenses/by/4.0/"}}, {{"URL", "https://other/"}}}}}}};
-
-}  // namespace
 
 TEST_F(NetPrecedent, DoiGoesToCrossref) {
   server->answer(kCrossref, "/works/10.1000/xyz123", json(kCrossrefWork));
@@ -283,3 +281,5 @@ TEST_F(NetPrecedent, TimeLimitSpansTheRedirects) {
   EXPECT_LT(took, std::chrono::milliseconds(11000));
   EXPECT_EQ(server->hits(kPages, "/slow4"), 0);
 }
+
+}  // namespace

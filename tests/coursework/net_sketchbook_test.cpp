@@ -33,7 +33,7 @@ using namespace kelm;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kChildRefresh = "KELM_SKETCHBOOK_CHILD_REFRESH";
 

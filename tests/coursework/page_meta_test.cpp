@@ -4,13 +4,11 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 PrecedentMeta read(const std::string& html) {
   return read_page(html, "https://x.example/").meta;
 }
-
-}  // namespace
 
 TEST(PageScan, AttributeReader) {
   TagList tags = tag_attributes(
@@ -152,3 +150,5 @@ TEST(PrecedentLinks, RecordKeysInOrder) {
             "\"licence\":null,\"licenceUrl\":null,\"licenceFrom\":\"commons\"}");
   EXPECT_EQ(percent_encode_unreserved("10.1000/a b?c#d"), "10.1000%2Fa%20b%3Fc%23d");
 }
+
+}  // namespace

@@ -11,7 +11,7 @@ using namespace kelm;
 using kelm::testing::put_file;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // 2025-01-31 09:05:07 UTC.
 const auto kAt = std::chrono::system_clock::time_point(std::chrono::seconds(1738314307));
@@ -31,8 +31,6 @@ class RoomFile : public ::testing::Test {
   AppHome home;
   RecordingOpener opener;
 };
-
-}  // namespace
 
 TEST_F(RoomFile, GoldenFile) {
   put_file(easels() / "production--ana--abc.excalidraw",
@@ -184,3 +182,5 @@ TEST_F(RoomFile, CommandExportsTheCurrentEnvironmentsRoom) {
       kNothingOfRoom);
   EXPECT_FALSE(kelm::testing::run_command(table, "room_export", Json{{"user", "ana"}, {"room", "abc"}}));
 }
+
+}  // namespace

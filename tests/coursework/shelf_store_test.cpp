@@ -9,9 +9,8 @@ using namespace kelm;
 using kelm::testing::StoreTest;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 class Shelf : public StoreTest {};
-}  // namespace
 
 TEST_F(Shelf, KeepsTheTextByteForByte) {
   const std::string text = "{ \"pushed\" : false,\n  \"items\": [ {\"z\":1, \"a\":2} ] }  ";
@@ -72,3 +71,5 @@ TEST_F(Shelf, CommandsUseTheCurrentEnvironment) {
   EXPECT_EQ(kelm::testing::run_command(table, "shelf_load", Json{{"user", "ana"}, {"room", "r"}}),
             OrderedJson(nullptr));
 }
+
+}  // namespace

@@ -14,7 +14,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(SketchbookRecord, StrictReader) {
   struct Case {

@@ -19,7 +19,7 @@ using namespace kelm;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 using Wall = std::chrono::system_clock::time_point;
 using Mono = std::chrono::steady_clock::time_point;

@@ -8,7 +8,7 @@
 using namespace kelm;
 using kelm::testing::StudioRun;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(NoticeClick, BringsTheStudioBackAndTellsTheShellPage) {
   FakeNotificationServer server;

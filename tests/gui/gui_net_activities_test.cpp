@@ -33,7 +33,7 @@ using kelm::testing::wait_shell_js;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kHomeVar = "KELM_ACTIVITY_HOME";
 constexpr const char* kRefreshVar = "KELM_ACTIVITY_REFRESH";

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using kelm::testing::StudioRun;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 CourseServer::Answer json_answer(const Json& body) {
   CourseServer::Answer a;

@@ -11,7 +11,7 @@
 using namespace kelm;
 using kelm::testing::StudioRun;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(GuiAsk, StreamedLinesReachThePageChannel) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";

@@ -21,7 +21,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kHomeVar = "KELM_COMPANION_HOME";
 constexpr const char* kRefreshVar = "KELM_COMPANION_REFRESH";

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kCourse = "form-101";
 constexpr const char* kQuestion = "Steel tube or teak for the lean bar";

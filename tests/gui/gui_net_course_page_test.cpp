@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kSlug = "form-101";
 constexpr const char* kVideoId = "Ab3_-xY9kLm";

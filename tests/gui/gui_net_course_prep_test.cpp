@@ -27,7 +27,7 @@ using kelm::testing::StudioRun;
 
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kSlug = "form-101";
 

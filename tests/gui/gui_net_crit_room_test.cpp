@@ -19,7 +19,7 @@ using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr int kWallPins = 200;
 

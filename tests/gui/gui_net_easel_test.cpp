@@ -24,7 +24,7 @@ using kelm::testing::StudioRun;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 size_t count_of(const std::string& text, const std::string& word) {
   size_t n = 0;

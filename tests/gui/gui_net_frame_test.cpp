@@ -23,7 +23,7 @@
 using namespace kelm;
 using kelm::testing::StudioRun;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun* run = nullptr;
 CourseServer* server = nullptr;
@@ -184,7 +184,7 @@ std::string panel_window_of(const std::string& prefix) {
   return {};
 }
 
-class Frame : public ::testing::Test {
+class SignedInFrame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(CourseServer::available()) << "run inside tests/netns-run.sh";
@@ -225,7 +225,7 @@ class Frame : public ::testing::Test {
   static void TearDownTestSuite() { kelm::testing::stop_studio_then(run, service, server); }
 };
 
-TEST_F(Frame, SignsInFromHome) {
+TEST_F(SignedInFrame, SignsInFromHome) {
   ASSERT_TRUE(wait_page_has("[data-act=sign-in]"));
   click("[data-act=sign-in]");
   const std::string label = "tool-" + env + "-signin";
@@ -262,7 +262,7 @@ void palette_find(const std::string& text) {
   type_text(text);
 }
 
-TEST_F(Frame, ThePaletteListsTheCoursesBriefsAndTeachersReadAtSignIn) {
+TEST_F(SignedInFrame, ThePaletteListsTheCoursesBriefsAndTeachersReadAtSignIn) {
   ASSERT_TRUE(wait_page_has("[data-greeting]"));
   // No screen of courses has been shown: the loader filled them at sign-in.
   ASSERT_NO_FATAL_FAILURE(palette_find("form"));
@@ -280,7 +280,7 @@ TEST_F(Frame, ThePaletteListsTheCoursesBriefsAndTeachersReadAtSignIn) {
   ASSERT_TRUE(wait_page_has(".palette", false));
 }
 
-TEST_F(Frame, TheQuickQuestionSitsBesideTheContent) {
+TEST_F(SignedInFrame, TheQuickQuestionSitsBesideTheContent) {
   ASSERT_TRUE(wait_page_has("[data-greeting]"));
   auto alone = page_rect("#kelm-main");
   ASSERT_EQ(alone.size(), 4u);
@@ -304,7 +304,7 @@ TEST_F(Frame, TheQuickQuestionSitsBesideTheContent) {
   EXPECT_TRUE(run->pump_until([&] { return page_rect("#kelm-main") == alone; }));
 }
 
-TEST_F(Frame, ToolFromTheSidebarLiesOverItsSlotThroughResizes) {
+TEST_F(SignedInFrame, ToolFromTheSidebarLiesOverItsSlotThroughResizes) {
   ASSERT_TRUE(wait_page_has("[data-tool=lessons]"));
   click("[data-tool=lessons]");
   ASSERT_TRUE(run->pump_until([&] { return run->shell().view(tool_label()) != nullptr; }));
@@ -335,7 +335,7 @@ TEST_F(Frame, ToolFromTheSidebarLiesOverItsSlotThroughResizes) {
       << "slot " << Json(page_rect("[data-tool-slot]")).dump() << " view " << Json(view_rect(tool_label())).dump();
 }
 
-TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
+TEST_F(SignedInFrame, PeekShowsTheStillAndTheToolComesBack) {
   ASSERT_TRUE(tool_visible());
   click(".side-toggle");
   ASSERT_TRUE(
@@ -364,7 +364,7 @@ TEST_F(Frame, PeekShowsTheStillAndTheToolComesBack) {
   ASSERT_TRUE(run->pump_until([&] { return js("return document.querySelector('.studio').dataset.side;") == "full"; }));
 }
 
-TEST_F(Frame, TheRoomMenuShowsTheStillAndTheToolComesBack) {
+TEST_F(SignedInFrame, TheRoomMenuShowsTheStillAndTheToolComesBack) {
   ASSERT_TRUE(tool_visible());
   // The sidebar has come back and the tool lies over its slot again.
   ASSERT_TRUE(run->pump_until([&] {
@@ -386,7 +386,7 @@ TEST_F(Frame, TheRoomMenuShowsTheStillAndTheToolComesBack) {
   EXPECT_EQ(view_rect(tool_label()), page_rect("[data-tool-slot]"));
 }
 
-TEST_F(Frame, AltUpInAToolGoesHome) {
+TEST_F(SignedInFrame, AltUpInAToolGoesHome) {
   ASSERT_TRUE(tool_visible());
   ASSERT_TRUE(page_has("[data-tool-slot]"));
   gtk_window_present(run->shell().window("studio"));
@@ -400,7 +400,7 @@ TEST_F(Frame, AltUpInAToolGoesHome) {
   screenshot("home");
 }
 
-TEST_F(Frame, TheSidebarEdgeDragsWiderAndThePaletteFindsAProject) {
+TEST_F(SignedInFrame, TheSidebarEdgeDragsWiderAndThePaletteFindsAProject) {
   ASSERT_TRUE(wait_page_has("[data-greeting]"));
   ASSERT_TRUE(wait_page_has(".side-edge"));
   run->pump_until([&] { return page_rect("#kelm-main").size() == 4 && page_rect("#kelm-main")[0] == 224; });
@@ -435,7 +435,7 @@ TEST_F(Frame, TheSidebarEdgeDragsWiderAndThePaletteFindsAProject) {
   EXPECT_TRUE(wait_page_has("[data-greeting]"));
 }
 
-TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {
+TEST_F(SignedInFrame, F10OpensTheMenuBarAndItsItemReachesThePage) {
   // The studio window carries the menu bar; the page draws no second menu.
   EXPECT_FALSE(page_has("[data-app-menu]"));
   EXPECT_FALSE(page_has(".win-btns"));
@@ -476,7 +476,7 @@ TEST_F(Frame, F10OpensTheMenuBarAndItsItemReachesThePage) {
   EXPECT_TRUE(run->pump_until([&] { return !gtk_widget_is_sensitive(home); }, std::chrono::seconds(5)));
 }
 
-TEST_F(Frame, AToolGoesIntoItsOwnWindowAndComesBackWhenItCloses) {
+TEST_F(SignedInFrame, AToolGoesIntoItsOwnWindowAndComesBackWhenItCloses) {
   listen_shell();
   click("[data-tool=lessons]");
   ASSERT_TRUE(wait_page_has(".v3room-own"));
@@ -511,7 +511,7 @@ TEST_F(Frame, AToolGoesIntoItsOwnWindowAndComesBackWhenItCloses) {
   ASSERT_TRUE(wait_page_has("[data-greeting]"));
 }
 
-TEST_F(Frame, AnOwnAppPageAnswersTheFlushInTime) {
+TEST_F(SignedInFrame, AnOwnAppPageAnswersTheFlushInTime) {
   const char* s1 = R"({key: 'wall:s1', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's1'}}})";
   const char* s2 = R"({key: 'wall:s1', title: 'Class wall', target: {t: 'app', query: {own: 'wall', slug: 's2'}}})";
   ASSERT_EQ(js(kelm::testing::invoke_script("panel_window_open", s1))["ok"], true);
@@ -546,7 +546,7 @@ TEST_F(Frame, AnOwnAppPageAnswersTheFlushInTime) {
   EXPECT_TRUE(run->pump_until([&] { return panel_window_of("own-app-wall").empty(); }, std::chrono::seconds(8)));
 }
 
-TEST_F(Frame, SignsOutFromHome) {
+TEST_F(SignedInFrame, SignsOutFromHome) {
   click(".side .side-item:last-child");  // You, whose sign-out opens Home's card
   ASSERT_TRUE(wait_page_has("[data-act=sign-out]"));
   auto keyring = secret_service_keychain(keychain_service());

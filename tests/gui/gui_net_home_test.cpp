@@ -20,7 +20,7 @@ using kelm::testing::StudioRun;
 
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;

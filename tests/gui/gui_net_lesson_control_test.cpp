@@ -15,7 +15,7 @@ using namespace kelm;
 using namespace std::chrono_literals;
 using kelm::testing::StudioRun;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun* run = nullptr;
 CourseServer* server = nullptr;

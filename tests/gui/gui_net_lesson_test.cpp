@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using kelm::testing::StudioRun;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string kPane;  // the lessons pane's view, named after the double's environment once signed in
 

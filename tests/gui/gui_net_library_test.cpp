@@ -15,7 +15,7 @@
 using namespace kelm;
 using namespace kelm::testing;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kApiHost = "lessons.kelmtest.ac.in";
 

@@ -26,7 +26,7 @@ using namespace kelm;
 using namespace kelm::testing;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kApiHost = "lessons.kelmtest.ac.in";
 

@@ -23,7 +23,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kCourse = "form-101";
 constexpr const char* kTitle = "Form and Space";

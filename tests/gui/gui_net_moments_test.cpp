@@ -19,7 +19,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kId = "m1765870000000-ab12";
 constexpr const char* kRoom = "design-101";

@@ -15,7 +15,7 @@ using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string local_text(std::time_t t, const char* format) {
   std::tm tm = *std::localtime(&t);

@@ -28,7 +28,7 @@ using office_answers::split;
 using namespace kelm::testing::shell;
 using namespace kelm::testing::office;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 const std::string kUnitPath = OfficeRoutes::unit_path();
 const std::string kTermPath = OfficeRoutes::term_path();

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 using namespace kelm::testing::shell;
 using namespace kelm::testing::office;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
@@ -219,7 +219,7 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
 
 }  // namespace
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // Sets a React-controlled select of the page to `value`, as choosing it would.
 // A teacher swapped in the inspector makes a clash; the clash is accepted with a note, which reaches the server and
@@ -284,7 +284,7 @@ TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
 
 }  // namespace
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // The calendar's weeks around the term and the loads page, as the Head sees them (the double has no loads route, so the
 // page says the loads could not be read).

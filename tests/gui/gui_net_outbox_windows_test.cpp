@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 extern char** environ;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 Json call(StudioRun& run, const std::string& cmd, const Json& args) {
   return kelm::testing::page_call(run, cmd, args);

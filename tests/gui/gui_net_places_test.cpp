@@ -20,7 +20,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kRoom = "design-101";
 

@@ -19,7 +19,7 @@ using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;

@@ -10,7 +10,7 @@
 using namespace kelm;
 using kelm::testing::StudioRun;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string invoke_js(const std::string& cmd, const std::string& args) {
   return kelm::testing::invoke_script(cmd, args);

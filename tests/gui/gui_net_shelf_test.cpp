@@ -23,7 +23,7 @@ using namespace kelm::testing::shell;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kDoi = "10.5555/lines.2021";
 

@@ -18,7 +18,7 @@ using namespace kelm;
 using kelm::testing::StudioRun;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kSite = "https://lessons.kelmtest.ac.in/";
 

@@ -17,7 +17,7 @@ using kelm::testing::invoke_script;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 Json call(StudioRun& run, const std::string& cmd, const Json& args) {
   return kelm::testing::page_call(run, cmd, args);

@@ -21,7 +21,7 @@ using kelm::testing::StudioRun;
 
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;
@@ -162,10 +162,6 @@ TEST_F(Teaching, CoursesWithThirtyCoursesOfThirtyStudents) {
   screenshot("teaching-classes");
 }
 
-}  // namespace
-
-namespace {
-
 // Clicks the first element matching `selector` whose text is `text` (any element when `text` is empty).
 bool click(const std::string& selector, const std::string& text = "") {
   return js("const e = [...document.querySelectorAll(" + Json(selector).dump() + ")].find((x) => " +
@@ -187,8 +183,6 @@ Json with_teams(Json c) {
   for (auto& p : c["people"]) p["team"] = teams[i++ % 2];
   return c;
 }
-
-}  // namespace
 
 TEST_F(Teaching, AClassPageOpensEachTab) {
   routes->set_courses(Json::array({with_teams(course("form-101", "Form and Space", 8, "spring-2027"))}));
@@ -358,3 +352,5 @@ TEST_F(Teaching, TheFrontRoomOnHome) {
   EXPECT_FALSE(js("return document.querySelector('[data-card=coming]').textContent.includes('Wall');") == true);
   screenshot("teaching-front-room");
 }
+
+}  // namespace

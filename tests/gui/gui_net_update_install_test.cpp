@@ -19,7 +19,7 @@ using namespace kelm;
 using kelm::testing::StudioRun;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // The built-in environment's site, where its update sources live.
 constexpr const char* kSite = "kelmhub.in";

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 using kelm::testing::StudioRun;
 using namespace kelm::testing::shell;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun*& run = kelm::testing::shell::driven();
 CourseServer* server = nullptr;

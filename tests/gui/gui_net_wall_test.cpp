@@ -17,7 +17,7 @@ using namespace kelm;
 using kelm::testing::StudioRun;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 Json js(StudioRun& run, const std::string& body) {
   return kelm::testing::shell_js(run, body);

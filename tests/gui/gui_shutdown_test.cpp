@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 Window find_window(Display* d, Window w, const char* title) {
   char* name = nullptr;

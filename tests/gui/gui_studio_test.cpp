@@ -12,7 +12,7 @@
 using namespace kelm;
 using kelm::testing::StudioRun;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 StudioRun* run = nullptr;
 

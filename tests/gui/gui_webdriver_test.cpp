@@ -19,7 +19,7 @@ using kelm::Json;
 
 extern char** environ;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 int free_port() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);

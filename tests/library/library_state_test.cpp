@@ -12,15 +12,13 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 const Json kPackage = {{"version", "1.2.0"}, {"url", "https://u/p"}, {"sha256", "ab"}, {"signature", "c2ln"}};
 
 std::string read(const std::filesystem::path& p) {
   return read_whole_file(p).value_or("<none>");
 }
-
-}  // namespace
 
 TEST(ToolVersion, ParsesThreeUnsignedParts) {
   struct Case {
@@ -208,3 +206,5 @@ TEST(OpenPackage, TheStoredPersonCountsOnlyForTheSignInThatWroteIt) {
   std::filesystem::remove(*library_dir("production") / "person.sign-in");
   EXPECT_FALSE(stored_person(auth, "production"));
 }
+
+}  // namespace

@@ -12,7 +12,7 @@
 using namespace kelm;
 using namespace kelm::testing;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 class NetLibrary : public ::testing::Test {
  protected:

@@ -9,7 +9,7 @@
 using namespace kelm;
 using namespace kelm::testing;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 const std::string kPage = "<!doctype html><title>kit</title>";
 
@@ -28,8 +28,6 @@ Signed signed_package(const SigningKey& key, const std::string& id, const std::s
 std::vector<minisign::PublicKey> keys_of(const SigningKey& key) {
   return {*minisign::parse_public_key(key.public_key())};
 }
-
-}  // namespace
 
 TEST(ToolPackage, AGoodPackageUnpacksToItsPolicyPermissionsAndFiles) {
   SigningKey key;
@@ -149,3 +147,5 @@ TEST(ToolPackage, UnreadableArchivesAreRefused) {
 TEST(ToolPackage, TheShippedBuildTrustsNoKey) {
   EXPECT_TRUE(trusted_library_keys().empty());
 }
+
+}  // namespace

@@ -7,7 +7,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kLabel = "tool-production-pkg-kit";
 
@@ -48,8 +48,6 @@ std::string header(const SchemeResponse& r, std::string_view name) {
     if (k == name) return v;
   return "<none>";
 }
-
-}  // namespace
 
 TEST(ToolScheme, RoutesFilesByToolIdAndPath) {
   Fixture f;
@@ -149,8 +147,6 @@ TEST(ToolScheme, KeysReachTheShellOnlyFromTheViewOnScreen) {
 
 // ---- the bridge
 
-namespace {
-
 rt::Awaitable<std::expected<Json, std::string>> answer(std::string tool, std::string call) {
   if (call == "fail") co_return std::unexpected(std::string("[lib-too-many] this would make 93. (400)"));
   co_return Json{{"tool", tool}, {"call", call}};
@@ -197,8 +193,6 @@ struct BridgeRun {
 Json body_of(const std::optional<SchemeResponse>& r) {
   return Json::parse(r->body);
 }
-
-}  // namespace
 
 TEST(ToolBridge, AQuestionWaitsForTheAnswerAndASecondOneIsRefused) {
   BridgeRun b;
@@ -324,3 +318,5 @@ TEST(TrialMode, TrialViewsNeverReachTheServer) {
   EXPECT_EQ(body_of(*r)["trial"], true);
   EXPECT_TRUE(b.calls.empty());
 }
+
+}  // namespace

@@ -13,7 +13,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 const assets::AssetTable& table() {
   static assets::AssetTable t(assets::embedded_table());

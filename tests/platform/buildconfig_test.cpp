@@ -7,7 +7,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // The update key is a whole Minisign public-key file in base64, one line of 152 characters.
 TEST(BuildSettings, UpdateKeyIsAMinisignPublicKeyFile) {

@@ -13,7 +13,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kFileManagerXml = R"xml(<node>
   <interface name="org.freedesktop.FileManager1">
@@ -52,8 +52,6 @@ class OpenerWithoutLaunch : public SystemOpener {
   std::vector<std::string> opened;
 };
 
-}  // namespace
-
 TEST(DbusOpener, WithoutAFileManagerOpensTheFolder) {
   TempDir dir;
   std::ofstream(dir.path() / "draft.eml") << "x";
@@ -79,3 +77,5 @@ TEST(DbusOpener, FileManagerShowsTheResolvedFile) {
   EXPECT_EQ(fm.calls[0].second, std::vector<std::string>{expected});
   EXPECT_TRUE(opener.opened.empty());
 }
+
+}  // namespace

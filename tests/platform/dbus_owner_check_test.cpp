@@ -11,7 +11,7 @@
 
 using namespace kelm::owner;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kAuthorityXml = R"xml(<node>
   <interface name="org.freedesktop.PolicyKit1.Authority">

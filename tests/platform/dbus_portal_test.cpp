@@ -16,7 +16,7 @@ using namespace kelm;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(DesktopPortal, TheBusIsAskedToStartItAndNobodyWaits) {
   // dbus-run.sh starts the bus with this data folder, whose dbus-1/services the bus reads.

@@ -4,7 +4,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 Call call_with(Json payload, std::string cmd = "caught_save") {
   Call c;
@@ -125,10 +125,6 @@ TEST(Glob, WholeLabel) {
   EXPECT_TRUE(glob_match("own-*-crit", "own-app-x-crit"));
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Rejections, ARecordTravelsWhole) {
   OrderedJson record;
   record["kind"] = "http";
@@ -142,10 +138,6 @@ TEST(Rejections, ARecordTravelsWhole) {
   EXPECT_FALSE(rejection_record("\x1e{broken"));
 }
 
-}  // namespace
-
-namespace {
-
 Call text_call(std::string text, std::string cmd = "errlog_write") {
   Call c;
   c.cmd = std::move(cmd);
@@ -154,8 +146,6 @@ Call text_call(std::string text, std::string cmd = "errlog_write") {
 }
 
 std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
-
-}  // namespace
 
 TEST(DecodePayload, LoneSurrogatesReadAsReplacementCharacter) {
   struct Case {
@@ -207,8 +197,6 @@ TEST(StateReader, UnmanagedStateNamesParameterAndCommand) {
             "state not managed for parameter `studio` on command `studio_state`; it must be registered before the "
             "command runs");
 }
-
-namespace {
 
 TEST(CallBodies, ATokenGivesItsBodyOnceAndOnlyToItsView) {
   CallBodies bodies;

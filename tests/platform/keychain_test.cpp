@@ -4,7 +4,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(KeychainService, NameRule) {
   EXPECT_EQ(keychain_service_for("org.kelmhub.studio"), "org.kelmhub.studio");

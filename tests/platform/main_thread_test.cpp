@@ -5,7 +5,7 @@
 #include <thread>
 
 namespace kelm {
-namespace {
+namespace KELM_FILE_LOCAL {
 
 void checked() {
   KELM_ASSERT_MAIN_THREAD();

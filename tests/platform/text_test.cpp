@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kelm {
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(Utf8Decode, WellFormedAndIllFormedScalars) {
   struct Case {

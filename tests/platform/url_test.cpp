@@ -11,7 +11,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // Node's URL follows the same standard; its answers on a few thousand inputs are the expected results.
 Json node_corpus() {

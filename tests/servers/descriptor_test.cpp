@@ -9,7 +9,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 Descriptor good(const std::string& domain = "x.ac.in") {
   auto d = read_descriptor_text(

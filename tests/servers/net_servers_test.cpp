@@ -17,7 +17,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kWellKnown = "/.well-known/kelm-box.json";
 constexpr const char* kHost = "lessons.kelmtest.ac.in";

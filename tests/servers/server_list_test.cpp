@@ -12,7 +12,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // Every test of this file runs with added servers switched on (the switch is read once per process).
 class SwitchOn : public ::testing::Environment {

@@ -8,7 +8,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 class SwitchOff : public ::testing::Environment {
  public:

@@ -7,7 +7,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 using Home = AppHome;
 

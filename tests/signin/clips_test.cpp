@@ -12,7 +12,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(Clips, PictureOfAPaneOrTheShellKeepsNothing) {
   PageStudio run({"shell", "pane-production-r12-lessons"});

@@ -9,7 +9,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(AskLanes, UnusableNamesMeanMain) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {

@@ -6,7 +6,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(Keyring, KeepReadReplaceForget) {
   Auth auth(secret_service_keychain("org.kelmhub.studio.test"));

@@ -14,7 +14,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 CourseServer* server = nullptr;
 SignInService* service = nullptr;

@@ -20,7 +20,7 @@
 using namespace kelm;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 CourseServer* server = nullptr;
 SignInService* service = nullptr;

@@ -17,7 +17,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 class SignOut : public ::testing::Test {
  protected:

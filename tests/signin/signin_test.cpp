@@ -17,7 +17,7 @@
 using namespace kelm;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string b64(const std::string& s) { return crypto::base64url_encode(s); }
 
@@ -273,7 +273,7 @@ TEST(Redaction, ATokenInAMessageIsMasked) {
 
 }  // namespace
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(MarkerCookie, ForTheSignInHost) {
   ScopedFakeShell fake;

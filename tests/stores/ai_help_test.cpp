@@ -12,7 +12,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr double kNow = 1767225600000.0;
 constexpr double kDay = 86400000.0;

@@ -18,7 +18,7 @@ using namespace kelm;
 using namespace kelm::testing;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string moment(std::string_view id, std::string_view extra = "") {
   return "{\"id\": \"" + std::string(id) + "\"" + std::string(extra) + "}";

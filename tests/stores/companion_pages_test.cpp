@@ -9,7 +9,7 @@ using namespace kelm;
 using namespace kelm::testing;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 
 class Qovi : public StoreTest {

@@ -14,7 +14,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 const char* const kDataFolders[] = {"outbox", "moments", "caught",  "qovi", "trails",
                                     "aihelp", "easels",  "shelves", "logs"};

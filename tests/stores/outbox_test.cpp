@@ -15,7 +15,7 @@ using namespace kelm;
 using namespace kelm::testing;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kId = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* kId2 = "7c9e6679-7425-40de-944b-e07fc1f90ae7";

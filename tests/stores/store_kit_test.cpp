@@ -12,7 +12,7 @@ using namespace kelm;
 using namespace kelm::testing;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // ---- Links in the stores' folders ---------------------------------------------------------------------------
 

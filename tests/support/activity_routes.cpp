@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/crypto.h"
+#include "support/answers.h"
 #include "support/office_answers.h"
 #include "support/signin_service.h"
 
@@ -10,16 +11,12 @@ using nlohmann::json;
 using office_answers::reply;
 
 namespace {
-constexpr std::string_view kApi = "/kelm-api";
+constexpr std::string_view kActivityApi = "/kelm-api";
 
 long long now_sec() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-long long now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // The preferred_username of the bearer token the double's sign-in service issued; empty when there is none.
 std::string user_of(const CourseServer::Seen& s) {
@@ -111,8 +108,8 @@ json ActivityRoutes::answer_for(const std::string& user) const {
 
 std::optional<CourseServer::Answer> ActivityRoutes::serve(const CourseServer::Seen& s) {
   std::string_view path = s.path;
-  if (!path.starts_with(kApi)) return std::nullopt;
-  path.remove_prefix(kApi.size());
+  if (!path.starts_with(kActivityApi)) return std::nullopt;
+  path.remove_prefix(kActivityApi.size());
   const std::string user = user_of(s);
   std::lock_guard l(m_);
   if (path == "/v1/me") return reply(200, {{"username", user}, {"name", user}, {"play", true}});
@@ -190,7 +187,7 @@ std::optional<CourseServer::Answer> ActivityRoutes::serve(const CourseServer::Se
     const std::string at = base + "/" + kind;
     if (path == at && s.method == "POST") {
       json c = {{"id", kind + "1"}, {"url", "https://lessons.kelmtest.ac.in/phone/" + kind + "/abc123"}};
-      if (kind == "scan") c["until"] = now_ms() + 10 * 60 * 1000;
+      if (kind == "scan") c["until"] = answers::now_ms() + 10 * 60 * 1000;
       return reply(200, c);
     }
     if (path == at + "/" + kind + "1/end") {

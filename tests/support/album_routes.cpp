@@ -10,7 +10,7 @@
 using nlohmann::json;
 
 namespace {
-constexpr std::string_view kApi = "/kelm-api";
+constexpr std::string_view kAlbumApi = "/kelm-api";
 
 using answers::reply;
 
@@ -69,7 +69,7 @@ std::vector<AlbumRoutes::Post> AlbumRoutes::posts() const {
 
 std::optional<CourseServer::Answer> AlbumRoutes::courses(const CourseServer::Seen& s) {
   std::string_view path = s.path;
-  path.remove_prefix(kApi.size());
+  path.remove_prefix(kAlbumApi.size());
   if (path == "/v1/courses") return reply(200, {{"courses", json::array({{{"slug", course_}, {"title", title_}}})}});
   const std::string base = "/v1/courses/" + course_;
   if (path == base)
@@ -100,7 +100,7 @@ std::optional<CourseServer::Answer> AlbumRoutes::courses(const CourseServer::See
 
 std::optional<CourseServer::Answer> AlbumRoutes::pins(const CourseServer::Seen& s) {
   std::string_view path = s.path;
-  path.remove_prefix(kApi.size());
+  path.remove_prefix(kAlbumApi.size());
   const std::string pin = "/v1/pins/sam/" + course_ + "/p1";
   if (path == "/v1/pins")
     return reply(200, {{"mine", json::array({{{"owner", "sam"},

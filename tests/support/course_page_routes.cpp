@@ -10,7 +10,7 @@ using answers::reply;
 using nlohmann::json;
 
 namespace {
-constexpr const char* kApi = "/kelm-api/v1/";
+constexpr const char* kCoursePageApi = "/kelm-api/v1/";
 constexpr const char* kEpisode = "audio/episodes/1-en";
 
 CourseServer::Answer bytes(std::string body, std::string type) {
@@ -48,9 +48,9 @@ void renumber(json& sections) {
 
 CoursePageRoutes::CoursePageRoutes(CourseServer& server, std::string slug) : slug_(std::move(slug)) {
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
-  server.route(SignInService::kApiHost, std::string(kApi) + "courses/" + slug_ + "/", serve);
+  server.route(SignInService::kApiHost, std::string(kCoursePageApi) + "courses/" + slug_ + "/", serve);
   // The player's own embed host stands in for the video's host; the app's pages may frame it.
-  server.route(SignInService::kApiHost, std::string(kApi) + "join", serve);
+  server.route(SignInService::kApiHost, std::string(kCoursePageApi) + "join", serve);
   server.route(kEmbedHost, "/embed/", serve);
   server.route(kEmbedHost, "/media/", serve);
 }
@@ -212,12 +212,12 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
   std::lock_guard l(m_);
   if (s.path.starts_with("/embed/")) return CourseServer::html(player_page());
   if (s.path == "/media/lecture.webm") return bytes(webm_, "video/webm");
-  if (s.path == std::string(kApi) + "join") {
+  if (s.path == std::string(kCoursePageApi) + "join") {
     if (s.method != "POST") return std::nullopt;
     joins_.push_back(json::parse(s.body, nullptr, false));
     return reply(200, {{"slug", kJoinedSlug}, {"title", "Drawing Studio"}, {"already", false}});
   }
-  const std::string base = std::string(kApi) + "courses/" + slug_ + "/";
+  const std::string base = std::string(kCoursePageApi) + "courses/" + slug_ + "/";
   const std::string route = s.path.substr(base.size());
   const bool post = s.method == "POST";
   json body = post ? json::parse(s.body, nullptr, false) : json();

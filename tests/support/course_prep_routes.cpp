@@ -11,14 +11,11 @@ using answers::reply;
 using nlohmann::json;
 
 namespace {
-constexpr const char* kApi = "/kelm-api/v1/";
+constexpr const char* kCoursePrepApi = "/kelm-api/v1/";
 
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text.substr(0, text.find('?')));
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
+// The parts of a request path, without its query.
+std::vector<std::string> path_parts(const std::string& text) {
+  return answers::split(text.substr(0, text.find('?')));
 }
 
 json body_of(const CourseServer::Seen& s) {
@@ -37,7 +34,7 @@ CoursePrepRoutes::CoursePrepRoutes(CourseServer& server, std::string slug) : slu
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
   const std::string prefixes[] = {"courses/" + slug_ + "/", "courses/new", "courses/import-moodle", "seeds",
                                   "forkable"};
-  for (const auto& prefix : prefixes) server.route(SignInService::kApiHost, kApi + prefix, serve);
+  for (const auto& prefix : prefixes) server.route(SignInService::kApiHost, kCoursePrepApi + prefix, serve);
 }
 
 void CoursePrepRoutes::set_lessons(int n, int per_section) {
@@ -193,7 +190,7 @@ json CoursePrepRoutes::prepare() const {
 }
 
 std::optional<CourseServer::Answer> CoursePrepRoutes::course(const CourseServer::Seen& s, const std::string& rest) {
-  const auto parts = split(rest);
+  const auto parts = path_parts(rest);
   if (parts.empty()) return std::nullopt;
   const bool post = s.method == "POST";
   if (parts[0] == "prepare" && !post) {
@@ -278,10 +275,10 @@ std::optional<CourseServer::Answer> CoursePrepRoutes::course(const CourseServer:
 
 std::optional<CourseServer::Answer> CoursePrepRoutes::serve(const CourseServer::Seen& s) {
   std::lock_guard l(m_);
-  const std::string path = s.path.substr(std::string(kApi).size());
+  const std::string path = s.path.substr(std::string(kCoursePrepApi).size());
   const std::string mine = "courses/" + slug_ + "/";
   if (path.rfind(mine, 0) == 0) return course(s, path.substr(mine.size()));
-  const auto parts = split(path);
+  const auto parts = path_parts(path);
   if (parts == std::vector<std::string>{"seeds"}) return reply(200, seeds_);
   if (parts.size() == 2 && parts[0] == "seeds") {
     auto it = details_.find(parts[1]);

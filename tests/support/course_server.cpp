@@ -11,17 +11,15 @@
 #include <thread>
 #include <tuple>
 
+#include "support/answers.h"
+
 namespace {
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 std::string bare_host(std::string host) {
   if (auto colon = host.rfind(':'); colon != std::string::npos && host.find(']') == std::string::npos)
     host.resize(colon);
-  return lower(host);
+  return answers::lower(host);
 }
 
 }  // namespace
@@ -46,7 +44,7 @@ struct CourseServer::Impl {
       ++hits[key];
       auto& h = headers[key];
       h.clear();
-      for (const auto& [k, v] : req.headers) h.emplace_back(lower(k), v);
+      for (const auto& [k, v] : req.headers) h.emplace_back(answers::lower(k), v);
       if (auto it = answers.find(key); it != answers.end()) {
         a = it->second;
         found = true;
@@ -65,7 +63,7 @@ struct CourseServer::Impl {
         seen.path = req.path;
         for (const auto& [k, v] : req.params) seen.query.emplace(k, v);
         seen.body = req.body;
-        for (const auto& [k, v] : req.headers) seen.headers.emplace_back(lower(k), v);
+        for (const auto& [k, v] : req.headers) seen.headers.emplace_back(answers::lower(k), v);
         if (auto made = h(seen)) {
           a = std::move(*made);
           found = true;
@@ -139,7 +137,7 @@ void CourseServer::stop() {
 
 void CourseServer::answer(const std::string& host, const std::string& path, Answer a) {
   std::lock_guard l(impl_->m);
-  impl_->answers[{lower(host), path}] = std::move(a);
+  impl_->answers[{answers::lower(host), path}] = std::move(a);
 }
 
 std::optional<std::string> CourseServer::Seen::header(const std::string& lower_name) const {
@@ -151,7 +149,7 @@ std::optional<std::string> CourseServer::Seen::header(const std::string& lower_n
 void CourseServer::route(const std::string& host, const std::string& prefix,
                          std::function<std::optional<Answer>(const Seen&)> h) {
   std::lock_guard l(impl_->m);
-  impl_->routes.emplace_back(lower(host), prefix, std::move(h));
+  impl_->routes.emplace_back(answers::lower(host), prefix, std::move(h));
 }
 
 void CourseServer::clear() {
@@ -163,13 +161,13 @@ void CourseServer::clear() {
 
 int CourseServer::hits(const std::string& host, const std::string& path) const {
   std::lock_guard l(impl_->m);
-  auto it = impl_->hits.find({lower(host), path});
+  auto it = impl_->hits.find({answers::lower(host), path});
   return it == impl_->hits.end() ? 0 : it->second;
 }
 
 std::vector<std::pair<std::string, std::string>> CourseServer::last_headers(const std::string& host,
                                                                             const std::string& path) const {
   std::lock_guard l(impl_->m);
-  auto it = impl_->headers.find({lower(host), path});
+  auto it = impl_->headers.find({answers::lower(host), path});
   return it == impl_->headers.end() ? std::vector<std::pair<std::string, std::string>>{} : it->second;
 }

@@ -9,7 +9,7 @@
 using nlohmann::json;
 
 namespace {
-constexpr std::string_view kApi = "/kelm-api";
+constexpr std::string_view kEvidenceApi = "/kelm-api";
 
 using answers::reply;
 
@@ -68,8 +68,8 @@ json EvidenceRoutes::state() const {
 
 std::optional<CourseServer::Answer> EvidenceRoutes::serve(const CourseServer::Seen& s) {
   std::string_view path = s.path;
-  if (!path.starts_with(kApi)) return std::nullopt;
-  path.remove_prefix(kApi.size());
+  if (!path.starts_with(kEvidenceApi)) return std::nullopt;
+  path.remove_prefix(kEvidenceApi.size());
   std::lock_guard l(m_);
   if (path == "/v1/courses") return reply(200, {{"courses", json::array({{{"slug", course_}, {"title", title_}}})}});
   const std::string base = "/v1/courses/" + course_;

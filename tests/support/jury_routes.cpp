@@ -10,7 +10,7 @@ using nlohmann::json;
 using office_answers::reply;
 
 namespace {
-const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
+const std::string kJuryUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
 const char* kPeople[] = {"Asha Menon", "Ravi Kulkarni", "Meera Iyer", "Joseph Thomas", "Farah Siddiqui", "Karthik Rao"};
 const char* kRooms[][2] = {{"st1", "Studio 1"}, {"st2", "Studio 2"}, {"jr", "Jury room"}};
 
@@ -35,8 +35,8 @@ JuryRoutes::JuryRoutes(CourseServer& server, int students) {
                          {"guide", kPeople[i % 4]},
                          {"co", nullptr}});
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
-  for (const std::string& p : {kUnitPath + "/me", kUnitPath + "/terms/" + std::string(OfficeRoutes::kTerm) + "/batch",
-                               kUnitPath + "/juries/", std::string("/kelm-api/v1/juries/mine")})
+  for (const std::string& p : {kJuryUnitPath + "/me", kJuryUnitPath + "/terms/" + std::string(OfficeRoutes::kTerm) + "/batch",
+                               kJuryUnitPath + "/juries/", std::string("/kelm-api/v1/juries/mine")})
     server.route(SignInService::kApiHost, p, route);
 }
 
@@ -279,7 +279,7 @@ json JuryRoutes::day(int panel) const {
 std::optional<CourseServer::Answer> JuryRoutes::serve(const CourseServer::Seen& s) {
   std::lock_guard l(m_);
   const bool mine = s.path.rfind("/kelm-api/v1/juries/mine", 0) == 0;
-  const std::string below = mine ? s.path : s.path.substr(kUnitPath.size());
+  const std::string below = mine ? s.path : s.path.substr(kJuryUnitPath.size());
   json body = json::object();
   if (!s.body.empty()) body = json::parse(s.body, nullptr, false);
   if (body.is_discarded()) body = json::object();

@@ -6,16 +6,12 @@ using answers::reply;
 using nlohmann::json;
 
 namespace {
-std::string query_value(const CourseServer::Seen& s, const std::string& key) {
-  auto it = s.query.find(key);
-  return it == s.query.end() ? "" : it->second;
-}
 }  // namespace
 
 LibraryQuestionRoutes::LibraryQuestionRoutes(CourseServer& server, const std::string& api_host) {
   server.route(api_host, "/kelm-api/v1/library/words",
                [](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
-                 std::string perm = query_value(s, "perm");
+                 std::string perm = answers::query_value(s, "perm");
                  return reply(200, {{"fp", "words-" + perm},
                                     {"facts", json::array({json::array({"label", "Let it use " + perm + " for you"})})},
                                     {"body", "It sends what you type in it to the course's " + perm + " service."}});
@@ -54,7 +50,7 @@ LibraryQuestionRoutes::LibraryQuestionRoutes(CourseServer& server, const std::st
                  std::lock_guard l(m_);
                  json out = json::array();
                  for (const json& n : notes_)
-                   if (n.value("tool", "") == query_value(s, "tool")) out.push_back(n);
+                   if (n.value("tool", "") == answers::query_value(s, "tool")) out.push_back(n);
                  return reply(200, {{"notes", out}});
                });
 }

@@ -9,14 +9,10 @@
 using nlohmann::json;
 
 namespace {
-constexpr std::string_view kApi = "/kelm-api";
+constexpr std::string_view kLooksApi = "/kelm-api";
 
 using answers::reply;
 
-long long now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 json stroke(const std::string& id, const std::string& colour, int x, int y) {
   return {{"id", id}, {"type", "freedraw"}, {"x", x}, {"y", y}, {"width", 160}, {"height", 80}, {"angle", 0},
@@ -69,30 +65,30 @@ std::vector<LooksRoutes::Post> LooksRoutes::posts() const {
 
 std::optional<CourseServer::Answer> LooksRoutes::looks(const CourseServer::Seen& s) {
   std::string_view path = s.path;
-  path.remove_prefix(kApi.size());
+  path.remove_prefix(kLooksApi.size());
   const std::string asked = "/v1/looks/asha/" + course_ + "/" + kAskedId;
   std::lock_guard l(m_);
   const bool replied = !posts_.empty();
   if (path == "/v1/looks") {
     json mine = {{"course", course_}, {"question", "Can you look at take 2 again?\nThe joint."},
-                 {"byName", "Asha Rao"}, {"replies", 1}, {"at", now_ms() - 86400000}};
+                 {"byName", "Asha Rao"}, {"replies", 1}, {"at", answers::now_ms() - 86400000}};
     json for_me = {{"owner", "asha"}, {"course", course_}, {"id", kAskedId},
                    {"question", "Where would you put the hinge"}, {"byName", "Asha Rao"},
-                   {"replies", replied ? 2 : 1}, {"at", now_ms() - 3600000}};
+                   {"replies", replied ? 2 : 1}, {"at", answers::now_ms() - 3600000}};
     return reply(200, {{"mine", json::array({mine})}, {"forMe", json::array({for_me})}});
   }
   if (path == asked && s.method == "GET") {
     json replies = json::array({{{"by", "ravi"},
                                  {"name", "Ravi Kumar"},
-                                 {"at", now_ms() - 1800000},
+                                 {"at", answers::now_ms() - 1800000},
                                  {"elements", json::array({stroke("r1", "#e03131", 60, 180)})},
                                  {"files", json::object()},
                                  {"note", "Lower, near the seat"}}});
     for (const auto& p : posts_)
-      replies.push_back({{"by", "sam"}, {"name", "Sam Iyer"}, {"at", now_ms()}, {"elements", p.body["elements"]},
+      replies.push_back({{"by", "sam"}, {"name", "Sam Iyer"}, {"at", answers::now_ms()}, {"elements", p.body["elements"]},
                          {"files", p.body["files"]}, {"note", p.body.value("note", "")}});
     return reply(200, {{"id", kAskedId}, {"question", "Where would you put the hinge"}, {"by", "asha"},
-                       {"byName", "Asha Rao"}, {"at", now_ms() - 3600000}, {"asked", json::array({"sam", "ravi"})},
+                       {"byName", "Asha Rao"}, {"at", answers::now_ms() - 3600000}, {"asked", json::array({"sam", "ravi"})},
                        {"tool", "easel"}, {"source", nullptr}, {"closed", false}, {"role", "asked"},
                        {"sheet", asked_sheet()}, {"replies", replies}});
   }

@@ -12,7 +12,7 @@ using office_answers::reply;
 using office_answers::split;
 
 namespace {
-const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
+const std::string kMeetingsUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
 
 const json kMembers = json::array({{{"pid", 1}, {"name", "Teacher One"}},
                                    {{"pid", 2}, {"name", "Teacher Two"}},
@@ -38,7 +38,7 @@ long long decoded_size(const std::string& b64) {
 
 MeetingsRoutes::MeetingsRoutes(CourseServer& server) {
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
-  for (const std::string& p : {kUnitPath + "/meetings"}) server.route(SignInService::kApiHost, p, route);
+  for (const std::string& p : {kMeetingsUnitPath + "/meetings"}) server.route(SignInService::kApiHost, p, route);
 }
 
 void MeetingsRoutes::set_caller(std::string name, bool chair, bool secretary) {
@@ -75,7 +75,7 @@ std::string MeetingsRoutes::stage(const json& m) const {
 
 std::optional<CourseServer::Answer> MeetingsRoutes::serve(const CourseServer::Seen& s) {
   std::lock_guard l(m_);
-  const std::string below = s.path.substr(kUnitPath.size());
+  const std::string below = s.path.substr(kMeetingsUnitPath.size());
   json body = s.body.empty() ? json::object() : json::parse(s.body, nullptr, false);
   if (!body.is_object()) body = json::object();
   calls_.push_back({{"method", s.method}, {"path", below}});

@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <ctime>
 
+#include "support/answers.h"
 #include "support/signin_service.h"
 
 using nlohmann::json;
 using namespace office_double;
 
 namespace {
-const std::string kApi = "/kelm-api/v1/";
-const std::string kUnitPath = std::string("units/") + OfficeUnitsRoutes::kUnit;
+const std::string kAgencyApi = "/kelm-api/v1/";
+const std::string kAgencyUnitPath = std::string("units/") + OfficeUnitsRoutes::kUnit;
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 // The desks the double's chart holds: two committees and the office, with a sealed desk the page shows but never
 // offers.
@@ -141,9 +138,9 @@ OfficeAgencyRoutes::OfficeAgencyRoutes(CourseServer& server, std::string today) 
 
   auto h = [this](const CourseServer::Seen& s) { return serve(s); };
   for (const char* prefix : {"agency/", "office/", "signup/", "units/handovers/"})
-    server.route(SignInService::kApiHost, kApi + prefix, h);
+    server.route(SignInService::kApiHost, kAgencyApi + prefix, h);
   for (const char* rest : {"/rules", "/handovers", "/members", "/projects", "/audit"})
-    server.route(SignInService::kApiHost, kApi + kUnitPath + rest, h);
+    server.route(SignInService::kApiHost, kAgencyApi + kAgencyUnitPath + rest, h);
 }
 
 std::string OfficeAgencyRoutes::day(int offset) const {
@@ -193,7 +190,7 @@ json OfficeAgencyRoutes::schools() const {
 }
 
 std::optional<CourseServer::Answer> OfficeAgencyRoutes::serve(const CourseServer::Seen& s) {
-  const std::string path = s.path.substr(kApi.size());
+  const std::string path = s.path.substr(kAgencyApi.size());
   json body = s.body.empty() ? json::object() : json::parse(s.body, nullptr, false);
   std::lock_guard l(m_);
   calls_.push_back({s.method, path, body, s.query});
@@ -333,7 +330,7 @@ CourseServer::Answer OfficeAgencyRoutes::agency(const std::string& method, const
 json OfficeAgencyRoutes::rules_answer(const std::string& q) const {
   json list = json::array();
   for (const auto& r : rules_)
-    if (q.empty() || lower(r["title"].get<std::string>()).find(lower(q)) != std::string::npos) list.push_back(r);
+    if (q.empty() || answers::lower(r["title"].get<std::string>()).find(answers::lower(q)) != std::string::npos) list.push_back(r);
   return {{"rules", list}, {"mayCurate", true}, {"head", true}, {"curators", json::array()}};
 }
 

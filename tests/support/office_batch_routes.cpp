@@ -13,13 +13,13 @@ using office_answers::reply;
 using office_answers::split;
 
 namespace {
-const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
-const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
+const std::string kBatchUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
+const std::string kBatchTermPath = kBatchUnitPath + "/terms/" + OfficeRoutes::kTerm;
 const char* kBatch = "BDes 3rd Sem";
 
 const json kPeople = {"Teacher One", "Teacher Two", "Teacher Three", "Teacher Four", "Teacher Five", "Guest Teacher"};
 
-json weeks() {
+json batch_weeks() {
   json out = json::array();
   const char* starts[] = {"2026-08-03", "2026-08-10", "2026-08-17", "2026-08-24", "2026-08-31",
                           "2026-09-07", "2026-09-14", "2026-09-21", "2026-09-28", "2026-10-05",
@@ -63,9 +63,9 @@ OfficeBatchRoutes::OfficeBatchRoutes(CourseServer& server) {
                              json::array({{{"pid", "1"}, {"seat", "chair"}}, {{"pid", "2"}, {"seat", "member"}}}))});
   series_[1]["chairs"] = json::array({{{"name", "Teacher One"}}});
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
-  for (const std::string& p : {kUnitPath + "/me", kUnitPath + "/undo/", kUnitPath + "/committees", kTermPath + "/batch",
-                               kTermPath + "/rounds", kTermPath + "/plan/agree/", kTermPath + "/visiting",
-                               kUnitPath + "/wrenna", kTermPath + "/wrenna"})
+  for (const std::string& p : {kBatchUnitPath + "/me", kBatchUnitPath + "/undo/", kBatchUnitPath + "/committees", kBatchTermPath + "/batch",
+                               kBatchTermPath + "/rounds", kBatchTermPath + "/plan/agree/", kBatchTermPath + "/visiting",
+                               kBatchUnitPath + "/wrenna", kBatchTermPath + "/wrenna"})
     server.route(SignInService::kApiHost, p, route);
 }
 
@@ -109,7 +109,7 @@ json OfficeBatchRoutes::undoable() {
 
 std::optional<CourseServer::Answer> OfficeBatchRoutes::serve(const CourseServer::Seen& s) {
   std::lock_guard l(m_);
-  const std::string below = s.path.substr(kUnitPath.size());
+  const std::string below = s.path.substr(kBatchUnitPath.size());
   json body = s.body.empty() ? json::object() : json::parse(s.body, nullptr, false);
   if (!body.is_object()) body = json::object();
   calls_.push_back({s.method, below, s.header("idempotency-key").value_or(""), body});
@@ -303,7 +303,7 @@ CourseServer::Answer OfficeBatchRoutes::batch_page(const std::string& month) con
                               {"clash", false},
                               {"type", "Course"},
                               {"pieces", json::array()}}})},
-       {"weeks", weeks()},
+       {"weeks", batch_weeks()},
        {"clashes", json::array({{{"key", "o4|o8"},
                                  {"ws", {5}},
                                  {"a", {{"off", "o4"}, {"code", "DE 612"}, {"title", "Type and Image"}}},

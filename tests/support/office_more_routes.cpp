@@ -15,8 +15,8 @@ using office_answers::reply;
 using office_answers::split;
 
 namespace {
-const std::string kUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
-const std::string kTermPath = kUnitPath + "/terms/" + OfficeRoutes::kTerm;
+const std::string kMoreUnitPath = std::string("/kelm-api/v1/office/") + OfficeRoutes::kUnit;
+const std::string kMoreTermPath = kMoreUnitPath + "/terms/" + OfficeRoutes::kTerm;
 
 // Teacher Two's courses in the coordinator's draft: DE 602 in weeks 5-7 and DE 611 in weeks 1-2, both to confirm.
 json teacher_courses() {
@@ -93,8 +93,8 @@ OfficeMoreRoutes::OfficeMoreRoutes(CourseServer& server) {
                            {"at", "2026-06-01 09:00:00"}}});
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
   for (const std::string& p :
-       {kUnitPath + "/me", kUnitPath + "/import", kUnitPath + "/asks", kUnitPath + "/undo/", kUnitPath + "/claims",
-        kUnitPath + "/roles", kTermPath + "/mine/", kTermPath + "/steps", kTermPath + "/visiting"})
+       {kMoreUnitPath + "/me", kMoreUnitPath + "/import", kMoreUnitPath + "/asks", kMoreUnitPath + "/undo/", kMoreUnitPath + "/claims",
+        kMoreUnitPath + "/roles", kMoreTermPath + "/mine/", kMoreTermPath + "/steps", kMoreTermPath + "/visiting"})
     server.route(SignInService::kApiHost, p, route);
 }
 
@@ -137,7 +137,7 @@ int OfficeMoreRoutes::imported_offerings() const {
 
 std::optional<CourseServer::Answer> OfficeMoreRoutes::serve(const CourseServer::Seen& s) {
   std::lock_guard l(m_);
-  const std::string below = s.path.substr(kUnitPath.size());
+  const std::string below = s.path.substr(kMoreUnitPath.size());
   json body = s.body.empty() ? json::object() : json::parse(s.body, nullptr, false);
   if (!body.is_object()) body = json::object();
   calls_.push_back({s.method, below, s.header("idempotency-key").value_or(""), body});

@@ -2,25 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
-namespace {
-CourseServer::Answer json(int status, const nlohmann::json& body) {
-  CourseServer::Answer a;
-  a.status = status;
-  a.body = body.dump();
-  return a;
-}
-}  // namespace
+#include "support/answers.h"
 
 OutboxRoutes::OutboxRoutes(CourseServer& server, SignInService& service) : service_(service) {
   server.route(SignInService::kApiHost, "/kelm-api/v1/", [this](const CourseServer::Seen& s) { return serve(s); });
 }
 
 CourseServer::Answer OutboxRoutes::failure(int status) {
-  return json(status, {{"error", "scripted failure"}});
+  return answers::reply(status, {{"error", "scripted failure"}});
 }
 
 CourseServer::Answer OutboxRoutes::too_many(int retry_after_seconds) {
-  auto a = json(429, {{"error", "slow down"}});
+  auto a = answers::reply(429, {{"error", "slow down"}});
   a.headers.emplace_back("Retry-After", std::to_string(retry_after_seconds));
   return a;
 }
@@ -78,8 +71,8 @@ std::optional<CourseServer::Answer> OutboxRoutes::serve(const CourseServer::Seen
   std::lock_guard l(m_);
   if (s.method == "POST") ++attempts_[key];
   if (down_) return dropped();
-  if (!service_.accepts(bearer)) return json(401, {{"error", "not signed in"}});
-  if (s.method != "POST") return json(200, nlohmann::json::object());
+  if (!service_.accepts(bearer)) return answers::reply(401, {{"error", "not signed in"}});
+  if (s.method != "POST") return answers::reply(200, nlohmann::json::object());
   if (!answers_.empty()) {
     auto a = std::move(answers_.front());
     answers_.pop_front();
@@ -89,11 +82,11 @@ std::optional<CourseServer::Answer> OutboxRoutes::serve(const CourseServer::Seen
     for (const auto& d : delivered_) {
       if (d.key != key) continue;
       ++repeats_;
-      return json(409, {{"error", "already delivered"}});
+      return answers::reply(409, {{"error", "already delivered"}});
     }
   }
   delivered_.push_back({s.path, key, s.body, bearer});
-  auto a = json(200, {{"id", delivered_.size()}});
+  auto a = answers::reply(200, {{"id", delivered_.size()}});
   a.delay = delay_;
   return a;
 }

@@ -1,6 +1,7 @@
 #include "support/project_service.h"
 
 #include "platform/json.h"
+#include "support/answers.h"
 
 namespace {
 
@@ -9,12 +10,6 @@ using Seen = CourseServer::Seen;
 
 constexpr std::string_view kGatewayPath = "/kelm-api";
 
-Answer json_answer(int status, const kelm::Json& j) {
-  Answer a;
-  a.status = status;
-  a.body = j.dump();
-  return a;
-}
 
 bool signed_in(const SignInService& signin, const Seen& s) {
   auto auth = s.header("authorization").value_or("");
@@ -48,12 +43,12 @@ std::vector<ProjectService::Put> ProjectService::puts() const {
 }
 
 std::optional<Answer> ProjectService::sketchbook(const Seen& s) {
-  if (!signed_in(signin_, s)) return json_answer(401, {{"error", "not signed in"}});
+  if (!signed_in(signin_, s)) return answers::reply(401, {{"error", "not signed in"}});
   // /kelm-api/v1/courses/{slug}/sketchbook/{sheet}
   std::string path = s.path.substr(kGatewayPath.size());
   std::string rest = path.substr(std::string_view("/v1/courses/").size());
   auto slash = rest.find("/sketchbook/");
-  if (slash == std::string::npos) return json_answer(404, {{"error", "no such route"}});
+  if (slash == std::string::npos) return answers::reply(404, {{"error", "no such route"}});
   std::string slug = rest.substr(0, slash);
   std::string sheet = rest.substr(slash + std::string_view("/sketchbook/").size());
   Course c;
@@ -76,10 +71,10 @@ std::optional<Answer> ProjectService::sketchbook(const Seen& s) {
 }
 
 std::optional<Answer> ProjectService::read(const Seen& s) {
-  if (!signed_in(signin_, s)) return json_answer(401, {{"error", "not signed in"}});
+  if (!signed_in(signin_, s)) return answers::reply(401, {{"error", "not signed in"}});
   kelm::Json query = kelm::Json::object();
   for (const auto& [k, v] : s.query) query[k] = v;
-  return json_answer(200, {{"method", s.method}, {"path", s.path.substr(kGatewayPath.size())}, {"query", query}});
+  return answers::reply(200, {{"method", s.method}, {"path", s.path.substr(kGatewayPath.size())}, {"query", query}});
 }
 
 kelm::Environment double_environment(const std::string& id) {

@@ -8,17 +8,10 @@
 using nlohmann::json;
 
 namespace {
-const std::string kApi = "/kelm-api/v1/";
+const std::string kProofApi = "/kelm-api/v1/";
 
 using answers::reply;
 
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, '/');)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
 
 std::string query(const CourseServer::Seen& s, const std::string& name) {
   auto it = s.query.find(name);
@@ -28,8 +21,8 @@ std::string query(const CourseServer::Seen& s, const std::string& name) {
 
 ProofRoutes::ProofRoutes(CourseServer& server, const std::vector<std::string>& courses) {
   auto route = [this](const CourseServer::Seen& s) { return serve(s); };
-  for (const auto& course : courses) server.route(SignInService::kApiHost, kApi + "courses/" + course + "/proof", route);
-  server.route(SignInService::kApiHost, kApi + "proof-", route);
+  for (const auto& course : courses) server.route(SignInService::kApiHost, kProofApi + "courses/" + course + "/proof", route);
+  server.route(SignInService::kApiHost, kProofApi + "proof-", route);
 }
 
 void ProofRoutes::set_state(json state) {
@@ -74,7 +67,7 @@ std::optional<CourseServer::Answer> ProofRoutes::serve(const CourseServer::Seen&
   json body = s.body.empty() ? json::object() : json::parse(s.body, nullptr, false);
   if (body.is_discarded()) return reply(400, {{"error", "invalid-input"}, {"message", "That could not be read."}});
   std::lock_guard l(m_);
-  const auto parts = split(s.path.substr(kApi.size()));
+  const auto parts = answers::split(s.path.substr(kProofApi.size()));
   if (parts.size() >= 3 && parts[0] == "courses" && parts[2] == "proof")
     return course_call(parts.size() > 3 ? parts[3] : "", s, body);
   if (parts.empty()) return std::nullopt;

@@ -6,7 +6,7 @@
 using nlohmann::json;
 
 namespace {
-constexpr std::string_view kApi = "/kelm-api";
+constexpr std::string_view kShelfApi = "/kelm-api";
 
 using answers::reply;
 
@@ -64,7 +64,7 @@ std::optional<CourseServer::Answer> ShelfRoutes::serve_crossref(const CourseServ
 std::optional<CourseServer::Answer> ShelfRoutes::serve_api(const CourseServer::Seen& s) {
   if (!s.header("authorization").value_or("").starts_with("Bearer ")) return reply(401, {{"error", "signed out"}});
   std::string_view path(s.path);
-  path.remove_prefix(kApi.size());
+  path.remove_prefix(kShelfApi.size());
   std::lock_guard l(m_);
   if (path == "/v1/labs" && s.method == "GET") return reply(200, labs_);
   if (s.method != "POST") return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/crypto.h"
 #include "platform/json.h"
+#include "support/answers.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ std::string param(const Seen& s, const std::string& name) {
   return it == s.query.end() ? std::string() : it->second;
 }
 
-Answer json_answer(int status, const kelm::Json& j) {
-  Answer a;
-  a.status = status;
-  a.body = j.dump();
-  return a;
-}
 
 std::string html_escape(const std::string& t) {
   std::string out;
@@ -153,7 +148,7 @@ std::optional<Answer> SignInService::token(const Seen& s) {
   std::string grant = param(s, "grant_type");
   if (grant == "refresh_token") ++refresh_grants_;
   if (grant == "authorization_code") ++code_grants_;
-  if (script_.token_status != 200) return json_answer(script_.token_status, {{"error", "invalid_grant"}});
+  if (script_.token_status != 200) return answers::reply(script_.token_status, {{"error", "invalid_grant"}});
   if (script_.token_body) {
     Answer a;
     a.body = *script_.token_body;
@@ -163,21 +158,21 @@ std::optional<Answer> SignInService::token(const Seen& s) {
   bool rotate = true;
   if (grant == "authorization_code") {
     auto it = std::find_if(codes_.begin(), codes_.end(), [&](const auto& c) { return c.first == param(s, "code"); });
-    if (it == codes_.end()) return json_answer(400, {{"error", "invalid_grant"}});
+    if (it == codes_.end()) return answers::reply(400, {{"error", "invalid_grant"}});
     auto h = kelm::crypto::sha256(param(s, "code_verifier"));
     if (kelm::crypto::base64url_encode(h.data(), h.size()) != it->second.challenge)
-      return json_answer(400, {{"error", "invalid_grant"}});
+      return answers::reply(400, {{"error", "invalid_grant"}});
     user = it->second.user;
     codes_.erase(it);
   } else if (grant == "refresh_token") {
     std::string rt = param(s, "refresh_token");
     auto it = std::find_if(refresh_.begin(), refresh_.end(), [&](const auto& r) { return r.first == rt; });
     if (it == refresh_.end() || std::find(revoked_.begin(), revoked_.end(), rt) != revoked_.end())
-      return json_answer(400, {{"error", "invalid_grant"}});
+      return answers::reply(400, {{"error", "invalid_grant"}});
     user = it->second;
     rotate = script_.rotate_refresh;
   } else {
-    return json_answer(400, {{"error", "unsupported_grant_type"}});
+    return answers::reply(400, {{"error", "unsupported_grant_type"}});
   }
   std::string access = jwt_for(user, ++n_);
   access_.insert(access);
@@ -188,7 +183,7 @@ std::optional<Answer> SignInService::token(const Seen& s) {
     refresh_.emplace_back(rt, user);
     out["refresh_token"] = rt;
   }
-  return json_answer(200, out);
+  return answers::reply(200, out);
 }
 
 std::optional<Answer> SignInService::revoke(const Seen& s) {
@@ -216,8 +211,8 @@ std::optional<Answer> SignInService::echo(const Seen& s) {
       return a;
     }
   }
-  if (!bearer_ || !access_.contains(*bearer_)) return json_answer(401, {{"error", "not signed in"}});
+  if (!bearer_ || !access_.contains(*bearer_)) return answers::reply(401, {{"error", "not signed in"}});
   kelm::Json out = {{"method", s.method}, {"path", s.path}, {"user", "ok"}};
   if (!s.body.empty()) out["body"] = s.body;
-  return json_answer(200, out);
+  return answers::reply(200, out);
 }

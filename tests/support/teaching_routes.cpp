@@ -9,28 +9,17 @@
 using nlohmann::json;
 
 namespace {
-constexpr const char* kApi = "/kelm-api/v1/";
+constexpr const char* kTeachingApi = "/kelm-api/v1/";
 
 using answers::reply;
 
-std::vector<std::string> split(const std::string& text, char by) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, by);)
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
 
-std::string query_value(const CourseServer::Seen& s, const std::string& key) {
-  auto it = s.query.find(key);
-  return it == s.query.end() ? "" : it->second;
-}
 }  // namespace
 
 TeachingRoutes::TeachingRoutes(CourseServer& server) {
   auto serve = [this](const CourseServer::Seen& s) { return this->serve(s); };
   for (const char* prefix : {"courses", "home", "pulse", "pins", "inbox"})
-    server.route(SignInService::kApiHost, std::string(kApi) + prefix, serve);
+    server.route(SignInService::kApiHost, std::string(kTeachingApi) + prefix, serve);
 }
 
 void TeachingRoutes::set_courses(json courses, json terms) {
@@ -108,8 +97,8 @@ json TeachingRoutes::course_pulse(const std::string& slug, bool live, bool waiti
 
 std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Seen& s) {
   std::lock_guard l(m_);
-  const std::string path = s.path.substr(std::string(kApi).size());
-  auto parts = split(path.substr(0, path.find('?')), '/');
+  const std::string path = s.path.substr(std::string(kTeachingApi).size());
+  auto parts = answers::split(path.substr(0, path.find('?')), '/');
   if (parts.empty()) return std::nullopt;
   if (s.method == "POST" && parts.size() == 3 && parts[0] == "courses" && parts[2] == "term") {
     json body = json::parse(s.body, nullptr, false);
@@ -130,7 +119,7 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
   if (parts == std::vector<std::string>{"pins"}) return reply(200, pins_);
   if (parts == std::vector<std::string>{"inbox"}) return reply(200, {{"items", inbox_}, {"unseen", inbox_.size()}});
   if (parts == std::vector<std::string>{"home"}) {
-    json desk = {{"today", query_value(s, "today")}, {"coming", coming_}};
+    json desk = {{"today", answers::query_value(s, "today")}, {"coming", coming_}};
     if (!term_.is_null()) desk["term"] = term_;
     return reply(200, desk);
   }
@@ -138,8 +127,8 @@ std::optional<CourseServer::Answer> TeachingRoutes::serve(const CourseServer::Se
     ++pulse_requests_;
     if (!batch_) return reply(404, {{"error", "no-route"}, {"message", "No such route."}});
     json courses = json::object();
-    auto live = split(query_value(s, "courses"), ',');
-    auto waiting = split(query_value(s, "waiting"), ',');
+    auto live = answers::split(answers::query_value(s, "courses"), ',');
+    auto waiting = answers::split(answers::query_value(s, "waiting"), ',');
     for (const auto& slug : live) courses[slug] = course_pulse(slug, true, false);
     for (const auto& slug : waiting) {
       json w = course_pulse(slug, false, true);

@@ -9,7 +9,7 @@
 using nlohmann::json;
 
 namespace {
-constexpr std::string_view kApi = "/kelm-api";
+constexpr std::string_view kWireApi = "/kelm-api";
 
 using answers::reply;
 
@@ -56,7 +56,7 @@ std::vector<WireRoutes::Post> WireRoutes::posts() const {
 std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& s) {
   if (!s.header("authorization").value_or("").starts_with("Bearer ")) return reply(401, {{"error", "signed out"}});
   std::string_view path(s.path);
-  path.remove_prefix(kApi.size());
+  path.remove_prefix(kWireApi.size());
   std::lock_guard l(m_);
   if (s.method == "POST") posts_.push_back({std::string(path), json::parse(s.body, nullptr, false)});
   if (path == "/v1/inbox" && s.method == "GET") return reply(200, inbox_);

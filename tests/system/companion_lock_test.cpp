@@ -9,7 +9,7 @@ using namespace kelm;
 using owner::Availability;
 using owner::Outcome;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr auto kShort = std::chrono::milliseconds(200);
 

@@ -10,7 +10,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // What the pages and the window saw of clicks.
 struct Seen {

@@ -6,7 +6,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(MediaState, ChecksTheReportAndAnswersNull) {
   Commands c;

@@ -14,7 +14,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kMirror = "lessons.kelmtest.ac.in";
 constexpr const char* kSite = "box.kelmtest.ac.in";

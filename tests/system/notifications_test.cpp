@@ -6,7 +6,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string repeat(std::string_view piece, std::size_t n) {
   std::string out;

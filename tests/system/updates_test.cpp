@@ -14,7 +14,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string b64(const std::string& s) {
   return crypto::base64_encode(s);

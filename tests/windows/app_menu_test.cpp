@@ -10,7 +10,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(Accelerators, ParsedForThisDesktop) {
   struct Case {

@@ -15,7 +15,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 // A fresh run: temporary folders, a registered Studio and a fake shell with the studio's own views.
 struct StudioRun {

@@ -16,7 +16,7 @@ using namespace kelm;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kPane = "pane-production-r12-lessons";
 constexpr std::int64_t kT0 = 1'760'000'400;  // a half-hour boundary: 2025-10-09 09:00 UTC

@@ -13,7 +13,7 @@
 using namespace kelm;
 using namespace std::chrono_literals;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kPane = "pane-production-r12-lessons";
 

@@ -9,7 +9,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 using Home = AppHome;
 
@@ -89,8 +89,6 @@ TEST(InlineCommands, PanelCloseAndSealedNav) {
   states().clear();
 }
 
-}  // namespace
-
 // ---- Targets, app queries and labels ----------------------------------------------------------------------------
 
 #include <atomic>
@@ -98,8 +96,6 @@ TEST(InlineCommands, PanelCloseAndSealedNav) {
 #include <thread>
 
 #include "support/fake_shell.h"
-
-namespace {
 
 TEST(AppQuery, NormalisedOrRefused) {
   using Q = std::map<std::string, std::string>;
@@ -352,10 +348,6 @@ TEST_F(Panels, DestroyedWindowAnnouncesItsKey) {
   EXPECT_EQ(emits.back().event, "panel-window-closed");
   EXPECT_EQ(emits.back().payload, Json("crit:7"));
 }
-
-}  // namespace
-
-namespace {
 
 // A panel window that never goes: the wind-down waits 2.5 s for it, then the program still ends with code 0.
 struct StubbornShell : PanelShell {

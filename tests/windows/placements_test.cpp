@@ -14,7 +14,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 MonitorArea mon(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h, double scale, bool primary = false) {
   return {x, y, w, h, scale, primary};

@@ -13,7 +13,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 url::Url parsed(const char* text) {
   return *url::parse(text);

@@ -10,7 +10,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 TEST(SiteLanguage, ReloadAddress) {
   struct Case {

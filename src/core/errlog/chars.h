@@ -40,15 +40,9 @@ inline char fold_letter(char32_t c) {
   return 0;
 }
 
-inline bool ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-inline bool ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-inline bool ascii_alnum(char c) {
-  return ascii_letter(c) || ascii_digit(c);
-}
+using kelm::ascii_alnum;
+using kelm::ascii_digit;
+using kelm::ascii_letter;
 
 // Length of the longest prefix of s of at most `limit` bytes that ends on a character boundary.
 inline std::size_t boundary_at_or_before(std::string_view s, std::size_t limit) {

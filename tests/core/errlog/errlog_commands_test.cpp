@@ -13,7 +13,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 class ErrlogCommands : public testing::Test {
  protected:

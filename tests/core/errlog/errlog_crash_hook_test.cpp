@@ -17,7 +17,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 class FatalHookDeathTest : public testing::Test {
  protected:

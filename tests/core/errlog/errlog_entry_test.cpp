@@ -10,7 +10,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string line_of(const Entry& e) {
   std::string s;

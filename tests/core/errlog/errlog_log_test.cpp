@@ -14,7 +14,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 void spit(const fs::path& p, std::string_view text) {
   fs::create_directories(p.parent_path());

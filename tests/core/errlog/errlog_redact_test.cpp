@@ -9,7 +9,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 struct RedactCase {
   const char* name;
