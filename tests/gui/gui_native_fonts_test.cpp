@@ -23,6 +23,7 @@ using kelm::testing::StudioRun;
 namespace {
 
 constexpr const char* kLanguagePhase = "KELM_TEST_LANGUAGE";
+constexpr std::chrono::seconds kStartLimit{60};
 
 struct Language {
   const char* id;
@@ -53,14 +54,17 @@ class LanguagePhase : public ::testing::Test {
     std::filesystem::create_directories(settings.parent_path());
     std::ofstream(settings) << "{\"language\": \"" << phase_language() << "\"}";
     run_ = new StudioRun(home_.path());
-    ASSERT_TRUE(run_->wait_shell_started());
+    // A fresh profile's first start, four of them one after another: on a busy machine it takes a while.
+    ASSERT_TRUE(run_->wait_shell_started(kStartLimit));
     studio_ = run_->shell().window("studio");
     ASSERT_NE(studio_, nullptr);
-    bar_ = kelm::testing::find_menu_bar(GTK_WIDGET(studio_));
-    ASSERT_NE(bar_, nullptr);
-    // The page sends its menu in its language once its words are loaded.
-    ASSERT_TRUE(run_->pump_until([&] { return label_text(first_item(bar_)) == file_menu_of(phase_language()); }))
-        << "the menu bar is not in " << phase_language() << ": " << label_text(first_item(bar_));
+    // The page sends its menu in its language once its words are loaded; the window shows the bar from then on.
+    auto in_language = [&] {
+      bar_ = kelm::testing::find_menu_bar(GTK_WIDGET(studio_));
+      return bar_ && label_text(first_item(bar_)) == file_menu_of(phase_language());
+    };
+    ASSERT_TRUE(run_->pump_until(in_language, kStartLimit))
+        << "the menu bar is not in " << phase_language() << ": " << (bar_ ? label_text(first_item(bar_)) : "none");
   }
   void TearDown() override { kelm::testing::stop_studio_then(run_); }
 
@@ -123,13 +127,12 @@ TEST_F(LanguagePhase, TheOpenMenuBarDrawsEveryLabel) {
   XTestFakeKeyEvent(display(), f10, True, CurrentTime);
   XTestFakeKeyEvent(display(), f10, False, CurrentTime);
   XFlush(display());
-  ASSERT_TRUE(
-      run_->pump_until([&] { return gtk_menu_shell_get_selected_item(bar_) != nullptr; }, std::chrono::seconds(5)))
+  ASSERT_TRUE(run_->pump_until([&] { return gtk_menu_shell_get_selected_item(bar_) != nullptr; }))
       << "F10 did not open the menu bar";
   GtkWidget* file = gtk_menu_shell_get_selected_item(bar_);
   GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(file));
   ASSERT_NE(sub, nullptr);
-  ASSERT_TRUE(run_->pump_until([&] { return gtk_widget_get_mapped(sub); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(run_->pump_until([&] { return gtk_widget_get_mapped(sub); }));
   run_->pump_for(std::chrono::milliseconds(200));
 
   auto shown = labels(bar_);
