@@ -8,7 +8,8 @@ pkgs=(build-essential cmake ninja-build pkg-config git nodejs npm
   libsodium-dev nlohmann-json3-dev libcurl4-openssl-dev libasio-dev libcpp-httplib-dev
   libbrotli-dev libicu-dev minisign libgtest-dev libgmock-dev libbenchmark-dev libarchive-dev
   ccache iproute2 openssl ca-certificates util-linux clang libclang-rt-14-dev
-  gstreamer1.0-tools gstreamer1.0-plugins-good)
+  gstreamer1.0-tools gstreamer1.0-plugins-good
+  fonts-dejavu-core fonts-lohit-deva fonts-lohit-taml fonts-lohit-telu)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -29,6 +29,30 @@ void clear_snapshots(const std::filesystem::path& cache_dir) {
   }
 }
 
+namespace {
+
+struct LanguageScript {
+  std::string_view language, name, script, debian_package;
+};
+constexpr LanguageScript kLanguageScripts[] = {{"en", "English", "Latin", "fonts-dejavu-core"},
+                                               {"hi", "Hindi", "Devanagari", "fonts-lohit-deva"},
+                                               {"ta", "Tamil", "Tamil", "fonts-lohit-taml"},
+                                               {"te", "Telugu", "Telugu", "fonts-lohit-telu"}};
+
+}  // namespace
+
+std::optional<std::string> missing_script_font_line(std::string_view language,
+                                                    const std::function<bool(std::string_view)>& language_has_font) {
+  for (const auto& l : kLanguageScripts) {
+    if (l.language != language) continue;
+    if (language_has_font(language)) return std::nullopt;
+    return "No system font draws the " + std::string(l.script) + " script of " + std::string(l.name) +
+           ", the studio's language: the menu bar, window titles, file choosers, dialogs and notifications show " +
+           "boxes in place of its letters until one is installed (on Debian: " + std::string(l.debian_package) + ")";
+  }
+  return std::nullopt;
+}
+
 void reset_profile_folder(std::string_view name) {
   if (auto data = paths::app_data_dir()) start_profile_folder_removal(*data / name);
 }
@@ -65,6 +89,10 @@ std::shared_ptr<Studio> setup_core_state(SetupInputs inputs) {
   load_server_list_at_setup();
   // An environment that is no longer listed leaves the setting as it is; the log goes to the first environment.
   set_error_log_target(current_environment_id(settings));
+  // The page brings its own fonts; everything the toolkit draws needs one of the system's.
+  if (settings.language && inputs.language_has_font)
+    if (auto line = missing_script_font_line(*settings.language, inputs.language_has_font))
+      errlog_core(*line, "fonts", "");
   auto studio = std::make_shared<Studio>();
   studio->settings.set(std::move(settings));
   states().manage(studio);

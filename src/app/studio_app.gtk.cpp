@@ -23,6 +23,7 @@
 #include "platform/buildconfig.h"
 #include "platform/csp.h"
 #include "platform/desktop_portal.h"
+#include "platform/fonts.h"
 #include "platform/main_thread.h"
 #include "platform/relaunch.h"
 #include "platform/crypto.h"
@@ -271,7 +272,9 @@ std::expected<void, std::string> StudioApp::app_setup() {
     relaunch_at_exit(program);
     shell->destroy_window("studio");
   };
-  setup_core_state({.updater = context_->plugins.value("updater", Json::object()), .restart = restart});
+  setup_core_state({.updater = context_->plugins.value("updater", Json::object()),
+                    .restart = restart,
+                    .language_has_font = fonts::language_has_font});
   install_notices();
   // The program lives until the shutdown task asks it to end, not merely until its last window goes.
   g_application_hold(G_APPLICATION(app_.get()));

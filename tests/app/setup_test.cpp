@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/errlog/errlog.h"
 #include "support/app_home.h"
 #include "support/tempdir.h"
 #include "system/updates.h"
@@ -90,6 +91,50 @@ TEST(Setup, RegistersAnEmptyPendingAndTheUpdaterFromTheContext) {
   updater->restart("/x");
   EXPECT_EQ(restarts.size(), 1u);
   states().clear();
+}
+
+// A start in a language whose script no system font draws leaves one line in the error log naming the script; a
+// start whose language has a font, or names none, leaves none and does not ask.
+TEST(Setup, AChosenLanguageWithoutASystemFontIsLogged) {
+  struct Case {
+    const char* settings;
+    bool has_font;
+    std::vector<std::string> asked;
+    const char* logged;  // a word of the line, or null for no line
+  };
+  const Case cases[] = {
+      {R"({"language": "hi"})", false, {"hi"}, "the Devanagari script of Hindi"},
+      {R"({"language": "ta"})", false, {"ta"}, "the Tamil script of Tamil"},
+      {R"({"language": "te"})", false, {"te"}, "the Telugu script of Telugu"},
+      {R"({"language": "en"})", false, {"en"}, "the Latin script of English"},
+      {R"({"language": "hi"})", true, {"hi"}, nullptr},
+      {R"({"language": null})", false, {}, nullptr},
+      {"{}", false, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    Home home;
+    fs::create_directories(home.settings().parent_path());
+    std::ofstream(home.settings()) << c.settings;
+    std::vector<std::string> asked;
+    SetupInputs inputs{.language_has_font = [&](std::string_view language) {
+      asked.emplace_back(language);
+      return c.has_font;
+    }};
+    ASSERT_TRUE(setup_core_state(std::move(inputs)));
+    EXPECT_EQ(asked, c.asked) << c.settings;
+    auto logged = read_error_log(*logs_dir() / "production");
+    if (!c.logged) {
+      EXPECT_TRUE(logged.empty()) << c.settings;
+    } else {
+      ASSERT_EQ(logged.size(), 1u) << c.settings;
+      EXPECT_EQ(logged[0].kind, "core");
+      EXPECT_EQ(logged[0].where, "fonts");
+      EXPECT_NE(logged[0].msg.find(c.logged), std::string::npos) << logged[0].msg;
+    }
+    states().clear();
+  }
+  // A language the studio does not have names no script.
+  EXPECT_EQ(missing_script_font_line("fr", [](std::string_view) { return false; }), std::nullopt);
 }
 
 }  // namespace

@@ -166,12 +166,32 @@ std::expected<Json, std::string> StudioRun::run_js(const std::string& label, con
   return out;
 }
 
-bool StudioRun::save_screen(const std::string& name, const std::string& label) {
+namespace {
+
+std::filesystem::path screens_folder() {
   const char* dir = std::getenv("KELM_SCREENSHOT_DIR");
   std::filesystem::path folder = dir ? dir : std::filesystem::path(KELM_BINARY_DIR) / "screens";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  return save_png(label, folder / (name + ".png"));
+  return folder;
+}
+
+}  // namespace
+
+bool StudioRun::save_screen(const std::string& name, const std::string& label) {
+  return save_png(label, screens_folder() / (name + ".png"));
+}
+
+bool StudioRun::save_window_screen(const std::string& name, const std::string& window) {
+  GtkWindow* w = shell().window(window);
+  GdkWindow* gw = w ? gtk_widget_get_window(GTK_WIDGET(w)) : nullptr;
+  if (!gw) return false;
+  // Menus open over the window are windows of their own: the picture is taken from the screen.
+  GdkRectangle r;
+  gdk_window_get_frame_extents(gw, &r);
+  auto shot =
+      GRef<GdkPixbuf>::adopt(gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height));
+  return shot && gdk_pixbuf_save(shot.get(), (screens_folder() / (name + ".png")).c_str(), "png", nullptr, nullptr);
 }
 
 bool StudioRun::save_png(const std::string& label, const std::filesystem::path& file) {

@@ -60,6 +60,8 @@ class StudioRun {
   bool save_png(const std::string& label, const std::filesystem::path& file);
   // Saves what the view shows as <name>.png in the screens folder ($KELM_SCREENSHOT_DIR, else build/screens).
   bool save_screen(const std::string& name, const std::string& label = "shell");
+  // Saves a window as the screen shows it, its open menus included, as <name>.png in the screens folder.
+  bool save_window_screen(const std::string& name, const std::string& window = "studio");
   // Waits until the shell page has started (read the studio's state and drawn its frame); from then on it reports
   // the content rectangle only when its layout changes.
   bool wait_shell_started(std::chrono::milliseconds limit = std::chrono::seconds(20));
