@@ -20,7 +20,7 @@
 using namespace kelm;
 using kelm::testing::StudioRun;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kLanguagePhase = "KELM_TEST_LANGUAGE";
 constexpr std::chrono::seconds kStartLimit{60};

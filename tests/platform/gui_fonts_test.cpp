@@ -11,7 +11,7 @@
 
 using namespace kelm;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kLatinOnlyPhase = "KELM_LATIN_FONTS_ONLY";
 
