@@ -39,6 +39,8 @@ WebKitWebContext* WebShell::app_context() {
   app_context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
   WebKitWebContext* ctx = app_context_.get();
   register_schemes(ctx);
+  // Child views share this context under automation.
+  load_web_process_module(ctx);
   if (o_.automation) webkit_web_context_set_automation_allowed(ctx, TRUE);
   return ctx;
 }
@@ -59,6 +61,7 @@ WebKitWebContext* WebShell::child_context(const std::string& store) {
     }
   auto ctx = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
   register_schemes(ctx.get());
+  load_web_process_module(ctx.get());
   child_contexts_[name] = ctx;
   return ctx.get();
 }
@@ -227,6 +230,8 @@ WebKitWebView* WebShell::make_child_view(const ChildViewSpec& spec) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(WebShellCallbacks::load_changed), this);
+  g_signal_connect(view, "load-failed", G_CALLBACK(WebShellCallbacks::load_failed), this);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(WebShellCallbacks::main_frame_refused), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(WebShellCallbacks::process_terminated), this);
   if (spec.key_hooks) g_signal_connect(view, "key-press-event", G_CALLBACK(WebShellCallbacks::key_press), this);
   std::lock_guard l(registry_lock_);
