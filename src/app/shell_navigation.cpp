@@ -23,4 +23,9 @@ bool shell_navigation_filter(std::string_view address, const std::function<void(
   return false;
 }
 
+bool shell_main_frame_filter(std::string_view address) {
+  auto u = url::parse(address);
+  return u && u->scheme != "about";
+}
+
 }  // namespace kelm

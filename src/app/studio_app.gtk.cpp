@@ -228,7 +228,8 @@ void StudioApp::start_shell_page() {
   ViewSpec v{.label = "shell", .window = "studio", .url = std::string(build::kAppEntry), .bridge = true,
              .navigation_filter = [shell](const std::string& uri, bool) {
                return shell_navigation_filter(uri, [shell](const std::string& u) { shell->open_external(u); });
-             }};
+             },
+             .main_frame_filter = [](const std::string& uri) { return shell_main_frame_filter(uri); }};
   shell_->prepare_view(v);
 }
 

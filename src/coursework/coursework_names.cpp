@@ -34,9 +34,25 @@ std::expected<fs::path, std::string> coursework_file(std::string_view folder, st
       !is_safe_name_part(room, kRoomPunctuation))
     return fail(bad_name);
   if (!s.app_data) return fail(kNoDataFolder);
-  std::string name;
-  name.append(s.env).append("--").append(user).append("--").append(room).append(suffix);
+  std::string name = coursework_name_prefix(s.env, user);
+  name.append(room).append(suffix);
   return *s.app_data / folder / name;
+}
+
+// A part that holds no "--" and does not end in "-" ends exactly at the first "--" after its start, so it is
+// written as it is. Any other part could run into the next one ("ana--ben" + "mark-x" against "ana" +
+// "ben--mark-x"): its "-" are written as "%2D", which no name part may hold, so its names meet no other's.
+void append_name_part(std::string& out, std::string_view part) {
+  if (part.find("--") == std::string_view::npos && !part.ends_with('-')) {
+    out.append(part);
+    return;
+  }
+  for (char c : part) {
+    if (c == '-')
+      out.append("%2D");
+    else
+      out.push_back(c);
+  }
 }
 
 // Copies src to dst (a new file), each named in an open folder, keeping the mode and times; a clone where the
@@ -97,6 +113,15 @@ bool copy_with_times(int src_dir, const std::string& src, int dst_dir, const std
 std::atomic<std::uint64_t> history_temp_counter{0};
 
 }  // namespace
+
+std::string coursework_name_prefix(std::string_view env, std::string_view user) {
+  std::string prefix;
+  append_name_part(prefix, env);
+  prefix.append("--");
+  append_name_part(prefix, user);
+  prefix.append("--");
+  return prefix;
+}
 
 bool is_safe_name_part(std::string_view name, std::string_view allowed) {
   if (name.empty() || name.size() > 80) return false;

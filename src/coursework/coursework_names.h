@@ -30,6 +30,10 @@ inline constexpr std::string_view kBadShelfName = "bad shelf name";
 // character is not special: these names are parts of one file name, never folders.
 bool is_safe_name_part(std::string_view name, std::string_view allowed);
 
+// "{env}--{user}--", the start of every course-work file name of one person. An environment or user that holds
+// "--" or ends in "-" has its "-" written as "%2D", so that no two people's names can meet.
+std::string coursework_name_prefix(std::string_view env, std::string_view user);
+
 // <app data>/easels/{env}--{user}--{room}.excalidraw, or "bad easel name" / the data-folder error. Creates nothing.
 std::expected<std::filesystem::path, std::string> easel_path(const StoreScope& s, std::string_view user,
                                                              std::string_view room);

@@ -72,7 +72,7 @@ std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const R
   if (!is_safe_name(req.user, kUserPunctuation) || !is_safe_name_part(req.room, kRoomPunctuation))
     return fail(kBadRoomName);
   if (!places.app_data) return fail(kNoDataFolder);
-  const std::string prefix = req.env + "--" + req.user + "--" + req.room;
+  const std::string prefix = coursework_name_prefix(req.env, req.user) + req.room;
 
   Json sheets = Json::object();
   Json ideas = nullptr;

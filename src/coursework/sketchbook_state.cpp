@@ -75,11 +75,7 @@ std::vector<PendingSheet> scan_pending_easels(std::string_view env, std::string_
   auto data = paths::app_data_dir();
   if (!data) return {};
   const fs::path folder = *data / "easels";
-  // Known limit of the file names: an environment, user or room holding "--" can make two sheets share one name
-  // (user "ana--ben", room "mark-x" and user "ana", room "ben--mark-x" are both production--ana--ben--mark-x), so
-  // such a sheet can be offered to, and pushed by, the other person.
-  std::string prefix;
-  prefix.append(env).append("--").append(user).append("--");
+  const std::string prefix = coursework_name_prefix(env, user);
   const SyncedMap synced = read_synced();
 
   std::vector<std::string> names;

@@ -172,6 +172,14 @@ void forget_storage(Shell* shell, Packages& packages, bool close_windows) {
   if (auto data = paths::app_data_dir()) start_profile_folder_removal(*data / "library-profiles");
 }
 
+std::optional<PackageWindow> reusable_window(Packages& packages, const std::string& label, std::string_view version) {
+  return packages.windows.with([&](auto& windows) -> std::optional<PackageWindow> {
+    auto it = windows.find(label);
+    if (it == windows.end() || !it->second.package || it->second.package->version != version) return std::nullopt;
+    return it->second;
+  });
+}
+
 void library_answer(Packages& packages, std::uint64_t req) {
   std::optional<OpenQuestion> taken;
   packages.questions.with([&](auto& questions) {

@@ -99,6 +99,8 @@ rt::Awaitable<Result<ListingAnswer>> fetch_library_listing(Environment env, Auth
 void close_package_windows(Shell* shell, Packages& packages, const std::optional<std::string>& id);
 // Removes the Library's web profiles on background workers; returns at once.
 void forget_storage(Shell* shell, Packages& packages, bool close_windows);
+// The record of an open view of this version, read under one lock: a view closed meanwhile is simply not reused.
+std::optional<PackageWindow> reusable_window(Packages& packages, const std::string& label, std::string_view version);
 // Ends the question numbered `req`; an unknown number changes nothing.
 void library_answer(Packages& packages, std::uint64_t req);
 

@@ -209,14 +209,8 @@ rt::Awaitable<Result<void>> open_library_package(Studio& studio, Auth& auth, Pac
   auto is_older = [&] { return listing_is_older(env.id, id, ref.version); };
   if (co_await rt::on_blocking_pool(is_older)) co_return fail(kLibOlder);
   ToolLook look = tool_look(req.lang, req.theme, req.scale, site_language());
-  bool reused = packages.windows.with([&](auto& windows) {
-    auto it = windows.find(label);
-    return it != windows.end() && it->second.package->version == ref.version;
-  });
-  std::optional<PackageWindow> previous;
-  if (reused) {
-    previous = packages.windows.with([&](auto& windows) { return windows.at(label); });
-  } else {
+  std::optional<PackageWindow> previous = reusable_window(packages, label, ref.version);
+  if (!previous) {
     if (!is_usable_version(ref.version)) co_return fail(kVersionNotUsable);
     auto dir = library_dir(env.id);
     std::string file_name = id + "-" + ref.version + ".kelmtool";

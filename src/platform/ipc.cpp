@@ -333,7 +333,10 @@ std::expected<Channel, std::string> as_channel(const Json& v) {
   std::uint64_t id = 0;
   for (char ch : s.substr(prefix.size())) {
     if (ch < '0' || ch > '9') return fail();
-    id = id * 10 + static_cast<std::uint64_t>(ch - '0');
+    auto digit = static_cast<std::uint64_t>(ch - '0');
+    // A number past the 64-bit range would wrap into another channel's id.
+    if (id > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return fail();
+    id = id * 10 + digit;
   }
   return Channel{id, {}};
 }

@@ -27,11 +27,11 @@ GVariant* subject_of(GDBusConnection* bus) {
   return g_variant_new("(sa{sv})", "system-bus-name", &b);
 }
 
-GVariant* check_args(GDBusConnection* bus, const std::string& reason, guint32 flags, const std::string& cancel_id) {
+// No details: polkit refuses them from any caller but root and the action's owner, so the prompt's words are the
+// policy's own message.
+GVariant* check_args(GDBusConnection* bus, guint32 flags, const std::string& cancel_id) {
   GVariantBuilder details;
   g_variant_builder_init(&details, G_VARIANT_TYPE("a{ss}"));
-  // The policy's message shows it as $(reason).
-  if (!reason.empty()) g_variant_builder_add(&details, "{ss}", "reason", reason.c_str());
   return g_variant_new("(@(sa{sv})sa{ss}us)", subject_of(bus), kOwnerAction, &details, flags, cancel_id.c_str());
 }
 
@@ -62,7 +62,7 @@ class PolkitOwnerCheck final : public OwnerCheck {
     if (!bus) return Availability::unsupported;
     GErrorPtr err;
     GVariant* reply =
-        g_dbus_connection_call_sync(bus, kName, kPath, kIface, "CheckAuthorization", check_args(bus, "", 0, ""),
+        g_dbus_connection_call_sync(bus, kName, kPath, kIface, "CheckAuthorization", check_args(bus, 0, ""),
                                     G_VARIANT_TYPE("((bba{ss}))"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, err.out());
     // No polkit, or our action is not installed.
     if (!reply) return Availability::unsupported;
@@ -72,7 +72,7 @@ class PolkitOwnerCheck final : public OwnerCheck {
     return authorized || challenge ? Availability::available : Availability::unsupported;
   }
 
-  std::function<void()> start(const std::string& reason, std::function<void(Outcome)> reply) override {
+  std::function<void()> start(const std::string&, std::function<void(Outcome)> reply) override {
     GDBusConnection* bus = connection();
     if (!bus) {
       reply(Outcome::failed);
@@ -80,9 +80,9 @@ class PolkitOwnerCheck final : public OwnerCheck {
     }
     std::string cancel_id = "kelm-" + std::to_string(++counter_);
     auto* done = new std::function<void(Outcome)>(std::move(reply));
-    loop_.invoke([bus, reason, cancel_id, done] {
+    loop_.invoke([bus, cancel_id, done] {
       g_dbus_connection_call(
-          bus, kName, kPath, kIface, "CheckAuthorization", check_args(bus, reason, kAllowUserInteraction, cancel_id),
+          bus, kName, kPath, kIface, "CheckAuthorization", check_args(bus, kAllowUserInteraction, cancel_id),
           G_VARIANT_TYPE("((bba{ss}))"), G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, kNoTimeout, nullptr,
           +[](GObject* source, GAsyncResult* res, gpointer data) {
             std::unique_ptr<std::function<void(Outcome)>> answer(static_cast<std::function<void(Outcome)>*>(data));

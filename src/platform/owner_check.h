@@ -15,8 +15,9 @@ class OwnerCheck {
   virtual ~OwnerCheck() = default;
   // Whether a check can be made here. Blocks briefly.
   virtual Availability availability() = 0;
-  // Starts one check whose prompt shows `reason`. `reply` is called at most once, on any thread; dropping it
-  // without a call means no answer. The returned function withdraws the check (a prompt still open closes).
+  // Starts one check for `reason`. `reply` is called at most once, on any thread; dropping it without a call means
+  // no answer. The returned function withdraws the check (a prompt still open closes). polkit's prompt shows the
+  // policy's own message instead of the reason: it takes no words from an ordinary caller.
   virtual std::function<void()> start(const std::string& reason, std::function<void(Outcome)> reply) = 0;
 };
 

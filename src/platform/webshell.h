@@ -44,6 +44,9 @@ struct ViewSpec {
   bool bridge = false;  // gets the invoke channel (the app's own pages)
   // Decides each navigation of the view; false cancels it. `new_window` for window.open and target=_blank.
   std::function<bool(const std::string& uri, bool new_window)> navigation_filter;
+  // Decides the address the main frame has committed to (the filter cannot tell frames apart); false brings the
+  // view back to the page before it, or to `url` when there is none.
+  std::function<bool(const std::string& uri)> main_frame_filter = {};
 };
 
 class WebShell final : public Shell {
@@ -139,6 +142,8 @@ class WebShell final : public Shell {
     std::string window;
     bool bridge = false;
     std::function<bool(const std::string&, bool)> filter;
+    std::function<bool(const std::string&)> main_frame_filter;
+    std::string home;  // the address it was made with
     // Child views only.
     bool child = false;
     Rect rect;

@@ -138,8 +138,12 @@ rt::Awaitable<Result<S>> snapshot_pane(DeskSources sources, const Call& call, St
   if (!picture) co_return picture;
   if (auto cut = key.rfind('-'); user && cut != S::npos) {
     auto now = std::chrono::duration_cast<std::chrono::seconds>(sources.now().time_since_epoch()).count();
-    keep_moment(sources.roots(), *label, env.id, *user, std::string_view(key).substr(0, cut),
-                std::string_view(key).substr(cut + 1), now);
+    // File work: on the blocking pool, so a slow disk never holds a runtime worker.
+    auto keep_it = [&] {
+      keep_moment(sources.roots(), *label, env.id, *user, std::string_view(key).substr(0, cut),
+                  std::string_view(key).substr(cut + 1), now);
+    };
+    co_await rt::on_blocking_pool(keep_it);
   }
   co_return picture;
 }

@@ -183,27 +183,33 @@ void close_sealed_panel_windows(Shell& sh) {
     if (label.starts_with("own-sealed-")) (void)sh.request_close_window(label);
 }
 
+// Each wait for the main thread (up to 5 s) holds a blocking-pool thread, never a runtime worker.
 rt::Awaitable<void> remove_data_stores() {
   Shell* sh = shell();
   if (!sh) co_return;
   std::uint64_t started = store_clock_now();
   std::vector<std::string> stores;
-  if (!sh->post_and_wait([&] { stores = sh->data_stores(std::string(kSealedStores)); }, std::chrono::seconds(5)))
-    co_return;
+  auto list = [&] {
+    return sh->post_and_wait([&] { stores = sh->data_stores(std::string(kSealedStores)); }, std::chrono::seconds(5));
+  };
+  if (!co_await rt::on_blocking_pool(list)) co_return;
   for (const auto& store : stores) {
     for (int attempt = 0; attempt < 20; ++attempt) {
       bool removed = false;
-      bool ran = sh->post_and_wait(
-          [&] {
-            // Checked on the main thread, where views are made: a store made again since the removal began is
-            // someone's new store now.
-            if (store_made_since(store, started)) {
-              removed = true;
-              return;
-            }
-            removed = sh->remove_data_store(store).has_value();
-          },
-          std::chrono::seconds(5));
+      auto remove = [&] {
+        return sh->post_and_wait(
+            [&] {
+              // Checked on the main thread, where views are made: a store made again since the removal began is
+              // someone's new store now.
+              if (store_made_since(store, started)) {
+                removed = true;
+                return;
+              }
+              removed = sh->remove_data_store(store).has_value();
+            },
+            std::chrono::seconds(5));
+      };
+      bool ran = co_await rt::on_blocking_pool(remove);
       if (ran && removed) break;
       co_await rt::sleep_for(std::chrono::milliseconds(500));
     }

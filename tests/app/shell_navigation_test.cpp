@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace kelm;
 
 namespace KELM_FILE_LOCAL {
@@ -42,6 +45,15 @@ TEST(ShellNavigationFilter, Rules) {
     EXPECT_EQ(allowed, c.allowed) << c.url;
     EXPECT_EQ(!opened.empty(), c.opened) << c.url;
   }
+}
+
+TEST(ShellMainFrameFilter, TheMainFrameNeverStaysOnABlankPage) {
+  for (auto [url, kept] : std::vector<std::pair<const char*, bool>>{{"kelmapp://localhost/index.html", true},
+                                                                    {"kelmapp://localhost/crashed.html", true},
+                                                                    {"about:blank", false},
+                                                                    {"about:srcdoc", false},
+                                                                    {"ABOUT:blank", false}})
+    EXPECT_EQ(shell_main_frame_filter(url), kept) << url;
 }
 
 }  // namespace

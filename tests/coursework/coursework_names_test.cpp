@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "support/data_home.h"
 
@@ -85,6 +86,41 @@ TEST(CourseWorkNames, FilePathsAndTheirRefusals) {
     EXPECT_EQ(shelf_path(live_store_scope(c.env), c.user, c.room).error(), "bad shelf name");
   }
   EXPECT_FALSE(fs::exists(home.app() / "easels"));  // building a path creates nothing
+}
+
+TEST(CourseWorkNames, NoTwoPeoplesFilesShareAName) {
+  DataHome home;
+  auto name = [](const std::string& env, const std::string& user, const std::string& room) {
+    return easel_path(live_store_scope(env), user, room)->filename().string();
+  };
+  // Names whose environment and user hold no "--" keep the names already on people's disks.
+  EXPECT_EQ(name("production", "ana", "ben--mark-x"), "production--ana--ben--mark-x.excalidraw");
+  EXPECT_EQ(name("production", "-ana", "-x"), "production---ana---x.excalidraw");
+  EXPECT_EQ(name("production", "ana--ben", "mark-x"), "production--ana%2D%2Dben--mark-x.excalidraw");
+  struct Owner {
+    std::string env, user, room;
+  };
+  const std::vector<Owner> owners = {
+      {"production", "ana--ben", "mark-x"},
+      {"production", "ana", "ben--mark-x"},
+      {"production", "ana-", "x"},
+      {"production", "ana", "-x"},
+      {"production", "ana-", "-x"},
+      {"production", "ana", "--x"},
+      {"prod--ana", "ben", "x"},
+      {"prod", "ana--ben", "x"},
+      {"prod-", "ana", "x"},
+      {"prod", "-ana", "x"},
+      {"production", "ana---ben", "x"},
+      {"production", "ana-", "-ben--x"},
+  };
+  std::map<std::string, std::string> seen;
+  for (const auto& o : owners) {
+    std::string n = name(o.env, o.user, o.room);
+    std::string who = o.env + " / " + o.user + " / " + o.room;
+    auto [it, fresh] = seen.emplace(n, who);
+    EXPECT_TRUE(fresh) << who << " and " << it->second << " share " << n;
+  }
 }
 
 TEST(CourseWorkNames, SketchbookSheets) {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "coursework/coursework_names.h"
 #include "coursework/sketchbook_push.h"
 #include "coursework/sketchbook_record.h"
 #include "servers/server_list.h"
@@ -125,6 +126,21 @@ TEST_F(Sketchbook, ScanOffersChangedQuietSheetsOfThisUserAndEnvironment) {
   EXPECT_EQ(found[1], (PendingSheet{"ana", "abc", "abc", "easel"}));
   EXPECT_EQ(scan_pending_easels("production", "ana", kNow + 69s).size(), 3u);  // the future one: 59 s old
   EXPECT_EQ(scan_pending_easels("production", "ana", kNow + 70s).size(), 4u);
+}
+
+TEST_F(Sketchbook, ASheetIsOfferedOnlyToThePersonWhoWroteIt) {
+  // User "ana--ben" in room "mark-x" against user "ana" in room "ben--mark-x" (a marked sheet of course "ben").
+  auto theirs = easel_path(live_store_scope("production"), "ana--ben", "mark-x");
+  ASSERT_TRUE(theirs);
+  sheet(theirs->filename().string(), 1h);
+  EXPECT_TRUE(scanned_rooms("ana").empty());
+  EXPECT_EQ(scanned_rooms("ana--ben"), std::vector<std::string>{"mark-x"});
+  auto mine = easel_path(live_store_scope("production"), "ana", "ben--mark-x");
+  ASSERT_TRUE(mine);
+  EXPECT_NE(*mine, *theirs);
+  sheet(mine->filename().string(), 1h);
+  EXPECT_EQ(scanned_rooms("ana"), std::vector<std::string>{"ben--mark-x"});
+  EXPECT_EQ(scanned_rooms("ana--ben"), std::vector<std::string>{"mark-x"});
 }
 
 TEST_F(Sketchbook, ScanSkipsWhatTheRecordHoldsUntilTheSheetChanges) {

@@ -79,6 +79,12 @@ std::string uri_of(const std::string& label) {
   return u ? u : "";
 }
 
+// The view has finished loading and shows `address` (a stopped load shows its own address until it has failed).
+bool settled_at(const std::string& label, const std::string& address) {
+  WebKitWebView* v = run->shell().view(label);
+  return v && !webkit_web_view_is_loading(v) && uri_of(label) == address;
+}
+
 TEST_F(Tools, ToolOpensAtItsStartAddressAndLinksGoWhereTheyBelong) {
   ASSERT_EQ(call("set_content_rect", "{x: 100, y: 60, width: 700, height: 500}")["ok"], true);
   ASSERT_EQ(call("open_tool", "{toolId: 'lessons'}")["ok"], true);
@@ -117,6 +123,47 @@ TEST_F(Tools, ToolOpensAtItsStartAddressAndLinksGoWhereTheyBelong) {
   // A link within the platform loads in the view itself.
   ASSERT_TRUE(run->run_js(label, "document.getElementById('more').click(); return 1;"));
   EXPECT_TRUE(run->pump_until([&] { return uri_of(label) == "https://kelmhub.in/c1/lesson/2"; }));
+}
+
+TEST_F(Tools, ARefusedMainFrameAddressIsNeverRequestedAndGoesToTheBrowser) {
+  ASSERT_EQ(call("set_content_rect", "{x: 100, y: 60, width: 700, height: 500}")["ok"], true);
+  ASSERT_EQ(call("open_tool", "{toolId: 'lessons'}")["ok"], true);
+  const std::string label = "tool-production-lessons";
+  ASSERT_TRUE(run->wait_loaded(label));
+  server->answer("kelmhub.in", "/c1/forms",
+                 CourseServer::html("<p id=t>Forms</p>"
+                                    "<form id=post method=post action='https://elsewhere.kelmtest.ac.in/post'>"
+                                    "<input name=secret value=s3cret></form>"
+                                    "<a id=silent href='https://silent.kelmtest.ac.in/x'>no answer</a>"
+                                    "<iframe id=f src='https://elsewhere.kelmtest.ac.in/frame?forms'></iframe>"));
+  server->answer("elsewhere.kelmtest.ac.in", "/post", CourseServer::html("<p id=t>posted</p>"));
+  const int frames = server->hits("elsewhere.kelmtest.ac.in", "/frame");
+  ASSERT_TRUE(run->run_js(label, "location.href = 'https://kelmhub.in/c1/forms'; return 1;"));
+  ASSERT_TRUE(run->pump_until([&] { return uri_of(label) == "https://kelmhub.in/c1/forms"; }));
+  ASSERT_TRUE(run->wait_loaded(label));
+  // A frame inside the page still loads from the outside host.
+  EXPECT_TRUE(run->pump_until([&] { return server->hits("elsewhere.kelmtest.ac.in", "/frame") > frames; }));
+  auto opened = bin->path() / "opened";
+  std::filesystem::remove(opened);
+
+  // The form's POST, with its body and the view's cookies, never reaches the outside host: the address goes to
+  // the browser and the page stays.
+  ASSERT_TRUE(run->run_js(label, "document.getElementById('post').submit(); return 1;"));
+  EXPECT_TRUE(run->pump_until([&] { return slurp(opened).find("/post") != std::string::npos; }));
+  EXPECT_EQ(slurp(opened), "https://elsewhere.kelmtest.ac.in/post\n");
+  run->pump_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(server->hits("elsewhere.kelmtest.ac.in", "/post"), 0);
+  EXPECT_TRUE(run->pump_until([&] { return settled_at(label, "https://kelmhub.in/c1/forms"); })) << uri_of(label);
+
+  // A host that never answers (its name does not resolve here) is handed on all the same.
+  ASSERT_TRUE(run->run_js(label, "document.getElementById('silent').click(); return 1;"));
+  EXPECT_TRUE(run->pump_until([&] { return slurp(opened).find("silent") != std::string::npos; }));
+  EXPECT_EQ(slurp(opened), "https://elsewhere.kelmtest.ac.in/post\nhttps://silent.kelmtest.ac.in/x\n");
+  EXPECT_TRUE(run->pump_until([&] { return settled_at(label, "https://kelmhub.in/c1/forms"); })) << uri_of(label);
+  auto still = run->run_js(label, "return document.getElementById('t').textContent;");
+  ASSERT_TRUE(still) << still.error();
+  EXPECT_EQ(*still, "Forms");
+  EXPECT_TRUE(run->save_screen("tool-refused-main-frame", label));
 }
 
 TEST_F(Tools, ChordsInAToolGoToTheShellPage) {

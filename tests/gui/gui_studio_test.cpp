@@ -213,6 +213,37 @@ TEST_F(Studio, ShellNavigationStaysOnTheApp) {
   EXPECT_EQ(*before, "kelmapp://localhost/index.html");
 }
 
+TEST_F(Studio, TheShellPageSentToABlankPageComesBack) {
+  WebKitWebView* shell_view = run->shell().view("shell");
+  ASSERT_TRUE(run->run_js("shell", "window.kelmBeforeBlank = 1; return true;"));
+  auto gone = run->run_js("shell", "setTimeout(() => { location.href = 'about:blank'; }, 0); return true;");
+  ASSERT_TRUE(gone) << gone.error();
+  // The blank page commits, then the studio's own page is back.
+  ASSERT_TRUE(run->pump_until(
+      [&] {
+        const char* u = webkit_web_view_get_uri(shell_view);
+        return u && std::string(u) == "about:blank";
+      },
+      std::chrono::seconds(5)));
+  ASSERT_TRUE(run->pump_until(
+      [&] {
+        const char* u = webkit_web_view_get_uri(shell_view);
+        return u && std::string(u) == "kelmapp://localhost/index.html" && !webkit_web_view_is_loading(shell_view);
+      },
+      std::chrono::seconds(10)));
+  ASSERT_TRUE(run->wait_shell_started());
+  auto page = run->run_js("shell",
+                          "return {href: location.href, root: !!document.getElementById('root') && "
+                          "document.getElementById('root').childElementCount > 0};");
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ((*page)["href"], "kelmapp://localhost/index.html");
+  EXPECT_TRUE((*page)["root"].get<bool>()) << page->dump();
+  auto call = run->run_js("shell", invoke_js("asleep_count", "{}"));
+  ASSERT_TRUE(call) << call.error();
+  EXPECT_EQ((*call)["ok"], true) << call->dump();
+  EXPECT_TRUE(run->save_screen("shell-back-from-blank"));
+}
+
 // ---- Stopping with a panel window open: a studio of its own, in a process of its own ----------------------------
 
 constexpr const char* kStopPhase = "KELM_STOP_PHASE";

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "core/files.h"
 #include "library/open_package.h"
@@ -107,6 +109,31 @@ TEST(PackagesState, ClosingOneToolLeavesTheOthersAndTheirQuestions) {
   EXPECT_TRUE(sb->finished());
   EXPECT_TRUE(p.windows.get().empty());
   EXPECT_EQ(fake.shell.view_labels(), (std::vector<std::string>{"shell", "tool-production-lessons"}));
+}
+
+TEST(PackagesState, AViewIsReusedOnlyWhileItsRecordHoldsTheListedVersion) {
+  Packages p;
+  auto v1 = std::make_shared<ToolPackage>();
+  v1->version = "1.0.0";
+  p.windows.with([&](auto& w) { w["tool-e-try-a"] = {"a", "hi", "|", v1, true}; });
+  auto same = reusable_window(p, "tool-e-try-a", "1.0.0");
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->language, "hi");
+  EXPECT_FALSE(reusable_window(p, "tool-e-try-a", "1.0.1"));
+  EXPECT_FALSE(reusable_window(p, "tool-e-try-b", "1.0.0"));
+  // A trial ended while an opening looks: the opening sees the view either there or gone, and never fails.
+  std::atomic<bool> stop{false};
+  std::thread ender([&] {
+    while (!stop) {
+      p.windows.with([&](auto& w) { w.erase("tool-e-try-a"); });
+      p.windows.with([&](auto& w) { w["tool-e-try-a"] = {"a", "hi", "|", v1, true}; });
+    }
+  });
+  int found = 0;
+  for (int i = 0; i < 20000; ++i) found += reusable_window(p, "tool-e-try-a", "1.0.0") ? 1 : 0;
+  stop = true;
+  ender.join();
+  EXPECT_GT(found, 0);
 }
 
 TEST(PackagesState, LibraryAnswerEndsOnlyItsOwnQuestion) {

@@ -23,13 +23,15 @@ constexpr const char* kAuthorityXml = R"xml(<node>
   </interface>
 </node>)xml";
 
-// Answers each check as scripted, or holds it until it is withdrawn (then fails it as polkit does).
+// Answers each check as scripted, or holds it until it is withdrawn (then fails it as polkit does). Like polkit, it
+// refuses details from callers that are neither root nor the action's owner, which the studio never is.
 struct FakeAuthority {
   enum class Answer { authorized, challenge, refused, dismissed, cancelled_error, unknown_action, hold };
   Answer answer = Answer::authorized;
 
   struct Seen {
-    std::string subject_kind, action, reason;
+    std::string subject_kind, action;
+    std::size_t details = 0;
     std::uint32_t flags = 0;
     std::string cancel_id;
   };
@@ -74,12 +76,15 @@ struct FakeAuthority {
     s.subject_kind = kind;
     s.action = action;
     s.cancel_id = cancel_id;
-    const gchar* reason = nullptr;
-    if (g_variant_lookup(details, "reason", "&s", &reason)) s.reason = reason;
+    s.details = g_variant_n_children(details);
     g_variant_unref(subject);
     g_variant_unref(details);
     seen.push_back(s);
     cv.notify_all();
+    if (s.details > 0)
+      return g_dbus_method_invocation_return_dbus_error(
+          inv, "org.freedesktop.PolicyKit1.Error.NotAuthorized",
+          "Only trusted callers (e.g. uid 0 or an action owner) can use CheckAuthorization() and pass details");
     switch (answer) {
       case Answer::authorized:
         return g_dbus_method_invocation_return_value(inv, result(true, false, false));
@@ -116,16 +121,16 @@ Outcome check_once(OwnerCheck& check, const std::string& reason) {
   return f.get();
 }
 
-TEST(PolkitOwnerCheck, AsksForOurActionAboutThisProcessWithTheReason) {
+TEST(PolkitOwnerCheck, AsksForOurActionAboutThisProcessWithoutDetails) {
   FakeAuthority authority;
   auto check = polkit_owner_check(session_address());
-  EXPECT_EQ(check_once(*check, "Open your companion pages"), Outcome::ok);
+  EXPECT_EQ(check_once(*check, "Open your Qovi pages"), Outcome::ok);
   std::lock_guard l(authority.m);
   ASSERT_EQ(authority.seen.size(), 1u);
   EXPECT_EQ(authority.seen[0].action, "org.kelmhub.studio.owner-check");
   EXPECT_EQ(authority.seen[0].subject_kind, "system-bus-name");
-  EXPECT_EQ(authority.seen[0].reason, "Open your companion pages");
-  EXPECT_EQ(authority.seen[0].flags, 1u);  // the person may be asked
+  EXPECT_EQ(authority.seen[0].details, 0u);  // polkit would refuse the check
+  EXPECT_EQ(authority.seen[0].flags, 1u);    // the person may be asked
 }
 
 TEST(PolkitOwnerCheck, AnswersBecomeOutcomes) {

@@ -44,6 +44,31 @@ TEST(ArgumentReaders, ErrorTexts) {
   for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
 }
 
+TEST(ArgumentReaders, ChannelIdsOutsideTheRangeAreRefused) {
+  struct Case {
+    std::string text;
+    std::optional<std::uint64_t> id;
+  };
+  std::vector<Case> cases = {
+      {"__CHANNEL__:7", 7},
+      {"__CHANNEL__:18446744073709551615", 18446744073709551615ull},
+      {"__CHANNEL__:18446744073709551616", std::nullopt},
+      {"__CHANNEL__:99999999999999999999", std::nullopt},
+      {"__CHANNEL__:100000000000000000000", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto r = args::read<Channel>(call_with({{"ch", c.text}}), "ch");
+    if (c.id) {
+      ASSERT_TRUE(r) << c.text;
+      EXPECT_EQ(r->id, *c.id) << c.text;
+    } else {
+      ASSERT_FALSE(r) << c.text;
+      EXPECT_EQ(r.error(), "invalid args `ch` for command `caught_save`: invalid channel value `" + c.text +
+                               "`, expected a string in the `__CHANNEL__:ID` format");
+    }
+  }
+}
+
 TEST(ArgumentReaders, OptionalAbsentAndNull) {
   auto a = args::read<std::optional<std::string>>(call_with({{"picture", nullptr}}), "picture");
   ASSERT_TRUE(a);

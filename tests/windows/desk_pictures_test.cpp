@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "app/setup.h"
@@ -36,6 +37,8 @@ std::vector<std::string> names_in(const fs::path& dir) {
 struct DeskRun : PageStudio {
   std::optional<std::string> user = "u42";
   std::int64_t now = kT0;
+  // Where the moment's folders were looked up for its file work: on a runtime worker that work holds the worker.
+  std::atomic<int> roots_on_runtime_workers{0}, roots_asked{0};
   Commands table;
   DeskRun() : PageStudio({"shell", kPane, "tool-production-lessons"}) {
     page.picture = [](const std::string& label) { return "jpeg of " + label; };
@@ -45,6 +48,11 @@ struct DeskRun : PageStudio {
       co_return fail("signed-out");
     };
     sources.now = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(now)); };
+    sources.roots = [this] {
+      ++roots_asked;
+      if (rt::Runtime::shared().tasks().running_in_this_thread()) ++roots_on_runtime_workers;
+      return live_desk_roots();
+    };
     register_desk_picture_commands(table, sources);
   }
   ~DeskRun() { set_low_spec_flag(false); }
@@ -84,6 +92,8 @@ TEST(Snapshots, SnapshotPaneKeepsBothPicturesForTheSignedInUser) {
   EXPECT_EQ(*a, jpeg_data_url(std::string("jpeg of ") + kPane));
   EXPECT_EQ(slurp(r.cache() / "snapshots/u42/pane-production-r12-lessons.jpg"), std::string("jpeg of ") + kPane);
   EXPECT_EQ(slurp(r.tool_dir() / (std::to_string(kT0) + ".jpg")), std::string("jpeg of ") + kPane);
+  EXPECT_EQ(r.roots_asked, 1);
+  EXPECT_EQ(r.roots_on_runtime_workers, 0) << "the moment's file work ran on a runtime worker";
   EXPECT_EQ(r.page.qualities.back(), 0.7);
   // Low-spec mode lowers the quality.
   set_low_spec_flag(true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "app/command_table.h"
@@ -122,6 +123,13 @@ TEST(Guards, PageAndApp) {
 struct StoreShell : FakeShell {
   std::vector<std::string> stores, removed;
   std::function<void()> while_removing;
+  // Where each wait for the main thread was made: on a runtime worker it holds that worker for up to 5 s.
+  std::atomic<int> waits_on_runtime_workers{0}, waits{0};
+  bool post_and_wait(std::function<void()> work, std::chrono::milliseconds limit) override {
+    ++waits;
+    if (rt::Runtime::shared().tasks().running_in_this_thread()) ++waits_on_runtime_workers;
+    return FakeShell::post_and_wait(std::move(work), limit);
+  }
   std::vector<std::string> data_stores(const std::string&) override { return stores; }
   std::expected<void, std::string> remove_data_store(const std::string& name) override {
     removed.push_back(name);
@@ -145,6 +153,8 @@ TEST(Stores, ARemovalLeavesAStoreMadeAgainMeanwhile) {
   fake.removed.clear();
   rt::block_on<void>([] { return remove_data_stores(); });
   EXPECT_EQ(fake.removed, (std::vector<std::string>{store_a, store_b})) << "a later removal takes it";
+  EXPECT_EQ(fake.waits, 6);
+  EXPECT_EQ(fake.waits_on_runtime_workers, 0);
   set_shell(nullptr);
 }
 

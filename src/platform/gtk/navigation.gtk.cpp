@@ -2,13 +2,37 @@
 // web window.
 #include "platform/gtk/webshell_impl.h"
 #include "platform/relaunch.h"
+#include "platform/gtk/webext/main_frame_guard.h"
 
 namespace kelm {
 
+void load_web_process_module(WebKitWebContext* ctx) {
+#ifdef KELM_WEB_EXTENSION_DIR
+  webkit_web_context_set_web_extensions_directory(ctx, KELM_WEB_EXTENSION_DIR);
+#else
+  (void)ctx;
+#endif
+}
+
+namespace {
+
+// Tells the view's web process the verdict on a web address before the request for it can leave: the module there
+// stops the main frame's request to a refused address (frames inside the page load it).
+void send_main_frame_verdict(WebKitWebView* view, const std::string& uri, bool refused) {
+  webkit_web_view_send_message_to_page(
+      view,
+      webkit_user_message_new(webext::kVerdictMessage, g_variant_new("(sb)", uri.c_str(), refused ? TRUE : FALSE)),
+      nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 // Child views: WebKitGTK 4.1 does not say whether a navigation action is the main frame's. Non-web schemes are
-// judged at once (whatever the frame); a web address the guard refuses is let through at the action and judged
-// again when its response arrives, where WebKit does say whether it is the main frame's main resource. So
-// sub-frames load anything, and a refused main-frame page is stopped before it is shown.
+// judged at once (whatever the frame); a web address the guard refuses is let through at the action, with the
+// verdict sent ahead to the web process, whose module stops the main frame's request before it leaves
+// (main_frame_refused then hands the address on). A redirect, or a build without the module, is judged again when
+// its response arrives, where WebKit does say whether it is the main frame's main resource. So frames inside the
+// page load anything, and a refused main-frame page is never shown.
 gboolean WebShellCallbacks::child_policy(const WebShell::ViewRecord& rec, WebKitWebView* view, WebKitPolicyDecision* d,
                                          WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE && rec.refuse_downloads &&
@@ -49,6 +73,8 @@ gboolean WebShellCallbacks::child_policy(const WebShell::ViewRecord& rec, WebKit
   }
   bool web = uri.rfind("http:", 0) == 0 || uri.rfind("https:", 0) == 0;
   if (v.allow || (web && !v.final)) {
+    // Sent before the decision, on the same connection, so the web process has it when the request is made.
+    if (web) send_main_frame_verdict(view, uri, !v.allow);
     webkit_policy_decision_use(d);
     return TRUE;
   }
@@ -107,6 +133,26 @@ void WebShellCallbacks::download_started(WebKitWebContext*, WebKitDownload* down
   WebKitWebView* view = webkit_download_get_web_view(download);
   auto rec = view ? shell->record_of(view) : std::nullopt;
   if (rec && rec->refuse_downloads) webkit_download_cancel(download);
+}
+
+// The module stopped a main-frame request to a refused address: the guard's own follow-up runs (handing the address
+// to the browser, say), as it would have when the response arrived.
+gboolean WebShellCallbacks::main_frame_refused(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
+  if (g_strcmp0(webkit_user_message_get_name(message), webext::kRefusedMessage) != 0) return FALSE;
+  GVariant* p = webkit_user_message_get_parameters(message);
+  if (!p || !g_variant_is_of_type(p, G_VARIANT_TYPE("(s)"))) return TRUE;
+  const gchar* uri = nullptr;
+  g_variant_get(p, "(&s)", &uri);
+  auto rec = static_cast<WebShell*>(self)->record_of(view);
+  if (!rec || !rec->guard) return TRUE;
+  NavVerdict v = rec->guard(uri);
+  if (!v.allow && v.then) v.then();
+  return TRUE;
+}
+
+// The stopped request's load fails at once; the view keeps its page, with no error page over it.
+gboolean WebShellCallbacks::load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer) {
+  return g_strcmp0(uri, webext::kStoppedAddress) == 0;
 }
 
 GtkWidget* WebShellCallbacks::create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

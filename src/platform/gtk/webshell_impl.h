@@ -15,6 +15,9 @@ inline constexpr std::string_view kCallBodyPath = "/__call";
 
 using ScriptReplyPtr = GHandle<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
+// Lets the web processes of a context load the studio's module (the main-frame guard), when this build has one.
+void load_web_process_module(WebKitWebContext* ctx);
+
 struct WebShellCallbacks {
   // schemes
   static void app_scheme(WebKitURISchemeRequest* req, gpointer self);
@@ -27,6 +30,8 @@ struct WebShellCallbacks {
   static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* d, WebKitPolicyDecisionType type,
                                 gpointer self);
   static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  static gboolean main_frame_refused(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  static gboolean load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
   // window
   static void on_destroy(GtkWidget* w, gpointer self);
   static gboolean on_delete(GtkWidget* w, GdkEvent*, gpointer self);

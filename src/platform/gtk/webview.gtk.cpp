@@ -39,6 +39,8 @@ WebKitWebContext* WebShell::app_context() {
   app_context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
   WebKitWebContext* ctx = app_context_.get();
   register_schemes(ctx);
+  // Child views share this context under automation.
+  load_web_process_module(ctx);
   if (o_.automation) webkit_web_context_set_automation_allowed(ctx, TRUE);
   return ctx;
 }
@@ -59,6 +61,7 @@ WebKitWebContext* WebShell::child_context(const std::string& store) {
     }
   auto ctx = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dm.get()));
   register_schemes(ctx.get());
+  load_web_process_module(ctx.get());
   child_contexts_[name] = ctx;
   return ctx.get();
 }
@@ -130,6 +133,7 @@ WebKitWebView* WebShell::prepare_view(const ViewSpec& spec) {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(WebShellCallbacks::load_changed), this);
   g_signal_connect(view, "close", G_CALLBACK(WebShellCallbacks::on_view_close), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(WebShellCallbacks::process_terminated), this);
   {
@@ -139,6 +143,8 @@ WebKitWebView* WebShell::prepare_view(const ViewSpec& spec) {
     rec.window = spec.window;
     rec.bridge = spec.bridge;
     rec.filter = spec.navigation_filter;
+    rec.main_frame_filter = spec.main_frame_filter;
+    rec.home = spec.url;
     views_[spec.label] = std::move(rec);
   }
   unplaced_[spec.label] = GRef<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
@@ -224,6 +230,8 @@ WebKitWebView* WebShell::make_child_view(const ChildViewSpec& spec) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(WebShellCallbacks::decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(WebShellCallbacks::create), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(WebShellCallbacks::load_changed), this);
+  g_signal_connect(view, "load-failed", G_CALLBACK(WebShellCallbacks::load_failed), this);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(WebShellCallbacks::main_frame_refused), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(WebShellCallbacks::process_terminated), this);
   if (spec.key_hooks) g_signal_connect(view, "key-press-event", G_CALLBACK(WebShellCallbacks::key_press), this);
   std::lock_guard l(registry_lock_);
@@ -285,9 +293,31 @@ gboolean WebShellCallbacks::child_position(GtkOverlay*, GtkWidget* widget, GdkRe
 }
 
 void WebShellCallbacks::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_STARTED) return;
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
   auto rec = static_cast<WebShell*>(self)->record_of(view);
-  if (rec && rec->on_load_started) rec->on_load_started();
+  if (!rec) return;
+  if (event == WEBKIT_LOAD_STARTED) {
+    if (rec->on_load_started) rec->on_load_started();
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!rec->main_frame_filter || rec->main_frame_filter(uri ? uri : "")) return;
+  // Not from inside the load's own signal: the page it left is brought back once this load has settled.
+  struct Back {
+    GRef<WebKitWebView> view;
+    std::string home;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        auto* b = static_cast<Back*>(data);
+        if (webkit_web_view_can_go_back(b->view.get()))
+          webkit_web_view_go_back(b->view.get());
+        else
+          webkit_web_view_load_uri(b->view.get(), b->home.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      new Back{GRef<WebKitWebView>::share(view), rec->home}, +[](gpointer data) { delete static_cast<Back*>(data); });
 }
 
 gboolean WebShellCallbacks::key_press(WebKitWebView* view, GdkEventKey* e, gpointer self) {
