@@ -4,7 +4,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 pkgs=(build-essential cmake ninja-build pkg-config git nodejs npm
   libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libxtst-dev xvfb xauth webkit2gtk-driver
-  libsecret-1-dev gnome-keyring dbus dbus-x11
+  libsecret-1-dev gnome-keyring dbus dbus-x11 polkitd
   libsodium-dev nlohmann-json3-dev libcurl4-openssl-dev libasio-dev libcpp-httplib-dev
   libbrotli-dev libicu-dev minisign libgtest-dev libgmock-dev libbenchmark-dev libarchive-dev
   ccache iproute2 openssl ca-certificates util-linux clang libclang-rt-14-dev

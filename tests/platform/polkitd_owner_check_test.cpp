@@ -24,7 +24,7 @@
 using namespace kelm::owner;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 constexpr const char* kPolkitd = "/usr/lib/polkit-1/polkitd";
 constexpr const char* kChildBus = "KELM_POLKITD_BUS";
