@@ -1,5 +1,7 @@
 #include "support/page_pointer.gtk.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 // Xlib's macros clash with C++ headers, so it comes last.
@@ -8,6 +10,69 @@
 #include <gdk/gdkx.h>
 
 namespace kelm::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+// The real input a page has been given, counted from each window on the way to the focus (a frame's events stay in
+// it) before the page's own handlers see it: releases of keys other than modifiers, and of pointer buttons. A press
+// is known to have landed once its release is counted; the counters are put in on first use.
+constexpr const char* kCounter = R"JS(
+  const landed = window.__kelmLanded ??= { keyup: 0, mouseup: 0 };
+  for (let w = window; w; ) {
+    if (!w.__kelmCounting) {
+      w.__kelmCounting = true;
+      w.addEventListener('keyup', (e) => {
+        if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) landed.keyup++;
+      }, true);
+      w.addEventListener('mouseup', () => { landed.mouseup++; }, true);
+    }
+    let next = null;
+    try {
+      const f = w.document.activeElement;
+      next = f && f.tagName === 'IFRAME' ? f.contentWindow : null;
+      void next?.document.body;
+    } catch {
+      next = null;
+    }
+    w = next;
+  })JS";
+
+long landed_count(StudioRun& run, const std::string& label, const std::string& kind) {
+  auto r = run.run_js(label, std::string(kCounter) + " return landed." + kind + ";");
+  return r && r->is_number_integer() ? r->get<long>() : -1;
+}
+
+// The web view the keyboard types into: the one that has the focus of its window, the active window's first; empty
+// when the focus is in no web view.
+std::string keyboard_view(StudioRun& run) {
+  std::string found;
+  for (const std::string& label : run.shell().view_labels()) {
+    WebKitWebView* v = run.shell().view(label);
+    if (!v || !gtk_widget_is_focus(GTK_WIDGET(v))) continue;
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v));
+    if (GTK_IS_WINDOW(top) && gtk_window_is_active(GTK_WINDOW(top))) return label;
+    if (found.empty()) found = label;
+  }
+  return found;
+}
+
+// Waits until the page in `label` has counted more than `before` of `kind`. A page that is not the one counted (the
+// input took the view to another page) has taken it too, and so has a view the keyboard left because of the key.
+bool wait_landed(StudioRun& run, const std::string& label, const std::string& kind, long before) {
+  return run.pump_until(
+      [&] {
+        if (kind == "keyup" && keyboard_view(run) != label) return true;
+        auto r = run.run_js(label, "return window.__kelmLanded?." + kind + " ?? null;");
+        return r && (r->is_null() || (r->is_number_integer() && r->get<long>() > before));
+      },
+      20s);
+}
+
+}  // namespace
 
 std::pair<int, int> page_point(StudioRun& run, const std::string& selector, const std::string& label) {
   auto r = run.run_js(label, "const e = document.querySelector(" + Json(selector).dump() +
@@ -29,7 +94,14 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
   run.pump_for(std::chrono::milliseconds(150));
   auto point = page_point(run, selector, label);
   if (point.first < 0) return false;
+  // The page takes the click in its own time; what comes next (keys above all, which WebKit queues apart from the
+  // pointer's events) must not overtake it.
+  long before = landed_count(run, label, "mouseup");
   click_at(run, point);
+  if (before >= 0 && !wait_landed(run, label, "mouseup", before)) {
+    ADD_FAILURE() << "the click on " << selector << " never reached the page in " << label;
+    return false;
+  }
   return true;
 }
 
@@ -66,21 +138,25 @@ void drag_between(StudioRun& run, std::pair<int, int> from, std::pair<int, int> 
   run.pump_for(std::chrono::milliseconds(120));
 }
 
-namespace {
-
-Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
-
-}  // namespace
-
 void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier) {
+  // A busy page takes keys late, and WebKit queues them apart from the pointer's events: each key is waited for
+  // until the page has it, so none is overtaken by what the test does next.
+  const std::string view = keyboard_view(run);
+  long before = view.empty() ? -1 : landed_count(run, view, "keyup");
   KeyCode mod = modifier ? XKeysymToKeycode(x_display(), modifier) : 0;
   KeyCode key = XKeysymToKeycode(x_display(), keysym);
   if (mod) XTestFakeKeyEvent(x_display(), mod, True, CurrentTime);
   XTestFakeKeyEvent(x_display(), key, True, CurrentTime);
   XTestFakeKeyEvent(x_display(), key, False, CurrentTime);
   if (mod) XTestFakeKeyEvent(x_display(), mod, False, CurrentTime);
-  XFlush(x_display());
-  run.pump_for(std::chrono::milliseconds(40));
+  XSync(x_display(), False);
+  if (before < 0) {
+    // The keyboard is in a window's own widgets, which take the key as the main loop reads it.
+    run.pump_for(40ms);
+    return;
+  }
+  if (!wait_landed(run, view, "keyup", before))
+    ADD_FAILURE() << "the key " << XKeysymToString(keysym) << " never reached the page in " << view;
 }
 
 void type_text(StudioRun& run, const std::string& text) {
