@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 // Xlib's macros clash with C++ headers, so it comes last.
 #include <X11/extensions/XTest.h>
@@ -60,16 +62,41 @@ std::string keyboard_view(StudioRun& run) {
   return found;
 }
 
-// Waits until the page in `label` has counted more than `before` of `kind`. A page that is not the one counted (the
-// input took the view to another page) has taken it too, and so has a view the keyboard left because of the key.
-bool wait_landed(StudioRun& run, const std::string& label, const std::string& kind, long before) {
+// Waits until the page in `label` has counted `want` of `kind`. A page that is not the one counted (the input took
+// the view to another page) has taken it too, and so has a view the keyboard left because of a key.
+bool wait_landed(StudioRun& run, const std::string& label, const std::string& kind, long want) {
   return run.pump_until(
       [&] {
         if (kind == "keyup" && keyboard_view(run) != label) return true;
         auto r = run.run_js(label, "return window.__kelmLanded?." + kind + " ?? null;");
-        return r && (r->is_null() || (r->is_number_integer() && r->get<long>() > before));
+        return r && (r->is_null() || (r->is_number_integer() && r->get<long>() >= want));
       },
       20s);
+}
+
+void send_key(unsigned long keysym, unsigned long modifier) {
+  KeyCode mod = modifier ? XKeysymToKeycode(x_display(), modifier) : 0;
+  KeyCode key = XKeysymToKeycode(x_display(), keysym);
+  if (mod) XTestFakeKeyEvent(x_display(), mod, True, CurrentTime);
+  XTestFakeKeyEvent(x_display(), key, True, CurrentTime);
+  XTestFakeKeyEvent(x_display(), key, False, CurrentTime);
+  if (mod) XTestFakeKeyEvent(x_display(), mod, False, CurrentTime);
+}
+
+// Presses the keys one after another, as fast as a person types, and waits until the page has every one: a busy page
+// takes keys late, and WebKit queues them apart from the pointer's events, so what the test does next must not
+// overtake them. When the keyboard is in a window's own widgets, they take the keys as the main loop reads them.
+void press_keys(StudioRun& run, const std::vector<std::pair<unsigned long, unsigned long>>& keys) {
+  const std::string view = keyboard_view(run);
+  long before = view.empty() ? -1 : landed_count(run, view, "keyup");
+  for (auto [keysym, modifier] : keys) send_key(keysym, modifier);
+  XSync(x_display(), False);
+  if (before < 0) {
+    run.pump_for(40ms);
+    return;
+  }
+  if (!wait_landed(run, view, "keyup", before + static_cast<long>(keys.size())))
+    ADD_FAILURE() << keys.size() << " keys never all reached the page in " << view;
 }
 
 }  // namespace
@@ -98,7 +125,7 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
   // pointer's events) must not overtake it.
   long before = landed_count(run, label, "mouseup");
   click_at(run, point);
-  if (before >= 0 && !wait_landed(run, label, "mouseup", before)) {
+  if (before >= 0 && !wait_landed(run, label, "mouseup", before + 1)) {
     ADD_FAILURE() << "the click on " << selector << " never reached the page in " << label;
     return false;
   }
@@ -138,36 +165,19 @@ void drag_between(StudioRun& run, std::pair<int, int> from, std::pair<int, int> 
   run.pump_for(std::chrono::milliseconds(120));
 }
 
-void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier) {
-  // A busy page takes keys late, and WebKit queues them apart from the pointer's events: each key is waited for
-  // until the page has it, so none is overtaken by what the test does next.
-  const std::string view = keyboard_view(run);
-  long before = view.empty() ? -1 : landed_count(run, view, "keyup");
-  KeyCode mod = modifier ? XKeysymToKeycode(x_display(), modifier) : 0;
-  KeyCode key = XKeysymToKeycode(x_display(), keysym);
-  if (mod) XTestFakeKeyEvent(x_display(), mod, True, CurrentTime);
-  XTestFakeKeyEvent(x_display(), key, True, CurrentTime);
-  XTestFakeKeyEvent(x_display(), key, False, CurrentTime);
-  if (mod) XTestFakeKeyEvent(x_display(), mod, False, CurrentTime);
-  XSync(x_display(), False);
-  if (before < 0) {
-    // The keyboard is in a window's own widgets, which take the key as the main loop reads it.
-    run.pump_for(40ms);
-    return;
-  }
-  if (!wait_landed(run, view, "keyup", before))
-    ADD_FAILURE() << "the key " << XKeysymToString(keysym) << " never reached the page in " << view;
-}
+void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier) { press_keys(run, {{keysym, modifier}}); }
 
 void type_text(StudioRun& run, const std::string& text) {
+  std::vector<std::pair<unsigned long, unsigned long>> keys;
   for (char c : text) {
     if (c == ' ')
-      press_key(run, XK_space);
+      keys.emplace_back(XK_space, 0);
     else if (c >= 'A' && c <= 'Z')
-      press_key(run, static_cast<unsigned long>(c), XK_Shift_L);
+      keys.emplace_back(static_cast<unsigned long>(c), XK_Shift_L);
     else
-      press_key(run, static_cast<unsigned long>(c));
+      keys.emplace_back(static_cast<unsigned long>(c), 0);
   }
+  press_keys(run, keys);
 }
 
 bool click_found(StudioRun& run, const std::string& find) {

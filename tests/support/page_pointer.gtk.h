@@ -23,7 +23,8 @@ void drag_between(StudioRun& run, std::pair<int, int> from, std::pair<int, int> 
 // Presses and lets go of a key (an X keysym such as XK_Return), with an optional modifier held; when the keyboard is in
 // a page, waits until the page has the key (the calling test fails when it never does).
 void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier = 0);
-// Types ASCII letters, digits and spaces one key at a time, each waited for as press_key does.
+// Types ASCII letters, digits and spaces one key after another, as fast as a person types, and waits until the page
+// has every key (the calling test fails when it never does).
 void type_text(StudioRun& run, const std::string& text);
 
 // Marks the element the shell page's script expression `find` gives and clicks its middle with the real pointer;
