@@ -16,6 +16,7 @@ class Frame : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!run) run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
+    ASSERT_TRUE(run->wait_shell_started());
   }
   // The studio stops before the process ends, not while the process tears itself down.
   static void TearDownTestSuite() { kelm::testing::stop_studio_then(run); }
@@ -28,13 +29,17 @@ bool page_until(const std::string& condition) {
   return r && *r == true;
 }
 
-// Opens a page of You through the menu's Settings and the page's own row, as a person would.
+// Opens a page of You through File › Settings… in the window's menu bar and the page's own row, as a person would.
 bool open_you_page(const std::string& page) {
-  auto r = run->run_js("shell", R"JS(
-    document.dispatchEvent(new CustomEvent('kelm:event', { detail: JSON.stringify({ event: 'menu-cmd', payload: 'settings' }) }));
-    return 1;)JS");
-  if (!r || !page_until("document.querySelector('[data-page=" + page + "]')")) return false;
-  r = run->run_js("shell", "document.querySelector('[data-page=" + page + "]').click(); return 1;");
+  GtkMenuShell* bar = kelm::testing::find_menu_bar(GTK_WIDGET(run->shell().window("studio")));
+  GtkWidget* file = bar ? kelm::testing::menu_item(bar, "File") : nullptr;
+  GtkWidget* menu = file ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(file)) : nullptr;
+  GtkWidget* settings = menu ? kelm::testing::menu_item(GTK_MENU_SHELL(menu), "Settings") : nullptr;
+  EXPECT_NE(settings, nullptr) << "no File › Settings… in the menu bar";
+  if (!settings) return false;
+  gtk_menu_item_activate(GTK_MENU_ITEM(settings));
+  if (!page_until("document.querySelector('[data-page=" + page + "]')")) return false;
+  auto r = run->run_js("shell", "document.querySelector('[data-page=" + page + "]').click(); return 1;");
   return r && *r == 1;
 }
 
@@ -76,9 +81,7 @@ TEST_F(Frame, BootsInEnglishAndBreaksSafely) {
 }
 
 TEST_F(Frame, SwitchesToHindi) {
-  ASSERT_TRUE(run->run_js("shell", "location.reload(); return 1;"));
-  run->pump_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(run->wait_loaded("shell"));
+  ASSERT_TRUE(run->restart_shell_page());
   ASSERT_TRUE(page_until("document.querySelector('h1') && document.querySelector('h1').textContent === 'Welcome to Kelm Studio'"));
   ASSERT_TRUE(open_you_page("studio"));
   ASSERT_TRUE(page_until("[...document.querySelectorAll('button')].some((b) => b.textContent.includes('हिन्दी'))"));

@@ -91,9 +91,7 @@ class AskPanel : public ::testing::Test {
     auto box = kelm::testing::signed_in_box(*run, server, service, "sam");
     ASSERT_FALSE(box.id.empty());
     // The page learns the sign-in when it starts again.
-    ASSERT_TRUE(run->run_js("shell", "setTimeout(() => location.reload(), 20); return 1;"));
-    run->pump_for(500ms);
-    ASSERT_TRUE(run->wait_loaded("shell"));
+    ASSERT_TRUE(run->restart_shell_page());
     ASSERT_TRUE(wait_js("return !!document.querySelector('main.content');"));
   }
 

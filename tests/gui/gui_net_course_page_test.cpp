@@ -54,24 +54,6 @@ std::string slurp(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Types plain ASCII letters, digits and blanks with the real keyboard.
-void type_text(const std::string& text) {
-  Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-  KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-  for (char c : text) {
-    std::string name = c == ' ' ? "space" : std::string(1, c);
-    KeyCode k = XKeysymToKeycode(d, XStringToKeysym(name.c_str()));
-    bool upper = c >= 'A' && c <= 'Z';
-    if (upper) XTestFakeKeyEvent(d, shift, True, CurrentTime);
-    XTestFakeKeyEvent(d, k, True, CurrentTime);
-    XTestFakeKeyEvent(d, k, False, CurrentTime);
-    if (upper) XTestFakeKeyEvent(d, shift, False, CurrentTime);
-    XFlush(d);
-    run->pump_for(15ms);
-  }
-  run->pump_for(200ms);
-}
-
 void click(const std::string& selector) {
   ASSERT_TRUE(kelm::testing::click_element(*run, selector)) << selector << "\n" << page_text();
 }
@@ -81,10 +63,16 @@ void open(const Json& detail, const std::string& ready) {
   ASSERT_TRUE(wait_for("return !!document.querySelector(" + Json(ready).dump() + ");")) << page_text();
 }
 
-// Opens the course page afresh (Home first, so the screen and its loads start again).
+// Opens the course page afresh: Home first, with the menu bar's View › Home as a person would (off while Home is
+// shown), so the screen and its loads start again.
 void open_course_page() {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: { slug: 'none' } })); return 1;");
-  run->pump_for(200ms);
+  GtkMenuShell* bar = kelm::testing::find_menu_bar(GTK_WIDGET(run->shell().window("studio")));
+  GtkWidget* view = bar ? kelm::testing::menu_item(bar, "View") : nullptr;
+  GtkWidget* menu = view ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(view)) : nullptr;
+  GtkWidget* home = menu ? kelm::testing::menu_item(GTK_MENU_SHELL(menu), "Home") : nullptr;
+  ASSERT_NE(home, nullptr) << "no View › Home in the menu bar";
+  gtk_menu_item_activate(GTK_MENU_ITEM(home));
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-screen=course-page]');")) << page_text();
   open({{"slug", kSlug}}, "[data-outline] [data-section]");
 }
 
@@ -115,7 +103,7 @@ TEST_F(CoursePage, ASectionAddedMovedAndPublished) {
   // Add a section through the form the editor opens, typed with the real keyboard.
   click("[data-add-section]");
   ASSERT_TRUE(wait_for("return document.activeElement?.closest('form.cp-name') != null;"));
-  type_text("Colour studies");
+  kelm::testing::type_text(*run, "Colour studies");
   // Every key has reached the field before the form is sent.
   ASSERT_TRUE(wait_for("return document.querySelector('form.cp-name input')?.value === 'Colour studies';"));
   click("form.cp-name button[type=submit]");
@@ -271,7 +259,7 @@ TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
     click(card + "[data-write-note]");
     ASSERT_TRUE(wait_for("return document.querySelector('.sbar')?.dataset.open === 'true';")) << page_text();
     click(".sbar-field");
-    type_text(words);
+    kelm::testing::type_text(*run, words);
     click(".sbar-send");
     ASSERT_TRUE(wait_for("return document.querySelector(\"" + card +
                          "[data-note]\")?.innerText === " + Json(words).dump() + ";"))
@@ -316,7 +304,7 @@ TEST_F(CoursePage, AStudentJoinsThroughTheJoinBox) {
   ASSERT_TRUE(wait_for("return document.activeElement?.matches('form[data-join] input[name=code]') === true;"))
       << page_text();
   // Typed as a person might, without the dash and in lower case: the box shows capitals and sends the dashed code.
-  type_text("zev7a3d");
+  kelm::testing::type_text(*run, "zev7a3d");
   EXPECT_TRUE(wait_for("return document.querySelector('form[data-join] input[name=code]').value === 'ZEV7A3D';", 5s))
       << js("return document.querySelector('form[data-join] input[name=code]').value;").dump();
   screenshot("course-join-box");
@@ -369,7 +357,7 @@ TEST_F(CoursePage, APaperTypedSavesItselfAndIsThereAfterARestart) {
   open({{"slug", kSlug}, {"page", "papers"}}, "input[data-field=title]");
   EXPECT_EQ(js("return document.querySelector('[data-autosave]').dataset.autosave;"), "note");
   click("input[data-field=title]");
-  type_text("Form and Space");
+  kelm::testing::type_text(*run, "Form and Space");
   EXPECT_EQ(routes->papers_saves(), 0);  // nothing yet: it waits 1.2 s after the last key
   ASSERT_TRUE(wait_for("return document.querySelector('[data-autosave]').dataset.autosave === 'saved';", 15s))
       << page_text();

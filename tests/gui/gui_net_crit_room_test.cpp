@@ -56,10 +56,7 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   CritRoutes crit(studio.server, "meena", {"teach", "jury", "staff"}, kWallPins);
   StopServerFirst stop_first(studio.server);
   // The shell page starts again so it reads who is signed in and their courses from these routes.
-  ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
-  run.pump_for(500ms);
-  ASSERT_TRUE(run.wait_loaded("shell"));
-  ASSERT_TRUE(run.wait_shell_started());
+  ASSERT_TRUE(run.restart_shell_page());
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('.side-item');"));
   gtk_window_resize(run.shell().window("studio"), 1360, 860);
   run.pump_for(300ms);

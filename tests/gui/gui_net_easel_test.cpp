@@ -97,10 +97,7 @@ TEST(GuiEasel, StrokesAreKeptLocallyWithHistoryAndReachTheProject) {
   ASSERT_FALSE(box.id.empty());
 
   // The page learns the sign-in when it starts again; the address names the room whose Easel opens.
-  ASSERT_TRUE(run.run_js("shell", "setTimeout(() => { location.hash = '#easel=design-101'; location.reload(); }, 20); "
-                                  "return 1;"));
-  run.pump_for(500ms);
-  ASSERT_TRUE(run.wait_loaded("shell"));
+  ASSERT_TRUE(run.restart_shell_page("#easel=design-101"));
   const std::string canvas_rect = R"JS(
     const c = document.querySelector('.excalidraw canvas.interactive');
     if (!c) return null;

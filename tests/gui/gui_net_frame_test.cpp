@@ -12,6 +12,7 @@
 #include "signin/signin.h"
 #include "support/box_studio.gtk.h"
 #include "support/course_server.h"
+#include "support/page_pointer.gtk.h"
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 
@@ -145,13 +146,6 @@ void press_key(unsigned long key) {
   XFlush(display());
 }
 
-void type_text(const std::string& text) {
-  for (char c : text) {
-    press_key(static_cast<unsigned long>(c));
-    run->pump_for(std::chrono::milliseconds(30));
-  }
-}
-
 // The events the shell page has heard since it was set to listen.
 void listen_shell() {
   ASSERT_EQ(js("window.__heard = []; document.addEventListener('kelm:event', (e) => "
@@ -163,20 +157,7 @@ Json heard(const std::string& event) {
   return r.is_array() ? r : Json::array();
 }
 
-std::string item_label(GtkWidget* item) {
-  const char* l = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
-  return l ? l : "";
-}
-
-// The item of a menu shell whose label starts with the text.
-GtkWidget* menu_item(GtkMenuShell* shell, const std::string& starts) {
-  GtkWidget* found = nullptr;
-  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
-  for (GList* l = items; l && !found; l = l->next)
-    if (GTK_IS_MENU_ITEM(l->data) && item_label(GTK_WIDGET(l->data)).starts_with(starts)) found = GTK_WIDGET(l->data);
-  g_list_free(items);
-  return found;
-}
+using kelm::testing::menu_item;
 
 std::string panel_window_of(const std::string& prefix) {
   for (const auto& label : run->shell().window_labels())
@@ -218,7 +199,7 @@ class SignedInFrame : public ::testing::Test {
     env = kelm::testing::box_environment(*run, *server);
     ASSERT_FALSE(env.empty());
     // The page reads the environment when it starts.
-    js("setTimeout(() => location.reload(), 0); return 1;");
+    ASSERT_TRUE(run->restart_shell_page());
     ASSERT_TRUE(wait_page_has(".env-badge"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
@@ -259,7 +240,7 @@ void palette_find(const std::string& text) {
   run->pump_for(std::chrono::milliseconds(200));
   kelm::testing::press_chord(XK_Control_L, XK_k);
   ASSERT_TRUE(wait_page_has(".palette input"));
-  type_text(text);
+  kelm::testing::type_text(*run, text);
 }
 
 TEST_F(SignedInFrame, ThePaletteListsTheCoursesBriefsAndTeachersReadAtSignIn) {

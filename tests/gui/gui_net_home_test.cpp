@@ -54,11 +54,7 @@ void type_into(const std::string& selector, const std::string& text) {
       true);
 }
 
-void reload_page() {
-  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-  ASSERT_TRUE(run->wait_shell_started());
-}
+void reload_page() { ASSERT_TRUE(run->restart_shell_page()) << page_text(); }
 
 class Home : public ::testing::Test {
  protected:

@@ -56,9 +56,7 @@ class LessonRoom : public ::testing::Test {
     ASSERT_FALSE(box.id.empty());
     kPane = "pane-" + box.id + "-intro-design-lessons";
     // The page learns the sign-in when it starts again.
-    ASSERT_TRUE(run->run_js("shell", "setTimeout(() => location.reload(), 20); return 1;"));
-    run->pump_for(500ms);
-    ASSERT_TRUE(run->wait_loaded("shell"));
+    ASSERT_TRUE(run->restart_shell_page());
     // The shell page's modules load after the page itself.
     ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('main.content');") == true; }));
   }

@@ -67,9 +67,7 @@ class LibraryAndWire : public ::testing::Test {
     env = signed_in_box(*run, *server, *service, "sam").id;
     ASSERT_FALSE(env.empty());
     // The page reads the sign-in when it starts.
-    js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-    ASSERT_TRUE(run->pump_until([&] { return js("return !window.kelmOldPage;") == true; }));
-    ASSERT_TRUE(run->wait_shell_started());
+    ASSERT_TRUE(run->restart_shell_page());
     ASSERT_TRUE(wait_for(".side-item"));
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.

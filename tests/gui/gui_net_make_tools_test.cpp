@@ -87,9 +87,7 @@ class MakeTools : public ::testing::Test {
     environment = id;
     ASSERT_TRUE(kelm::testing::keep_refresh(id, service->issue_refresh("sam")));
     // The page learns of the sign-in kept in the keyring when it starts.
-    ASSERT_TRUE(run->run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
-    run->pump_for(500ms);
-    ASSERT_TRUE(run->wait_loaded("shell"));
+    ASSERT_TRUE(run->restart_shell_page());
     ASSERT_TRUE(wait_for("return !!document.querySelector('[data-greeting]');", 30s)) << "not signed in";
   }
 

@@ -94,9 +94,7 @@ class Shelf : public ::testing::Test {
     ASSERT_TRUE(driven()->wait_loaded("shell"));
     box = signed_in_box(*driven(), *server, *service, "sam");
     ASSERT_FALSE(box.id.empty());
-    ASSERT_TRUE(driven()->run_js("shell", "setTimeout(() => location.reload(), 20); return 1;"));
-    driven()->pump_for(500ms);
-    ASSERT_TRUE(driven()->wait_loaded("shell"));
+    ASSERT_TRUE(driven()->restart_shell_page());
     ASSERT_TRUE(wait_for("return !!document.querySelector('main.content');"));
   }
   static void TearDownTestSuite() {

@@ -113,9 +113,7 @@ TEST_F(UpdateInstall, OfferedOnTopOfThePageInstalledIntoATemporaryFolderAndResta
   };
 
   // A fresh page checks at once: the offer shows on top of Home while nobody is signed in.
-  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-  ASSERT_TRUE(wait_for("return !window.kelmOldPage;"));
-  ASSERT_TRUE(run->wait_shell_started());
+  ASSERT_TRUE(run->restart_shell_page());
   ASSERT_TRUE(wait_for("return !!document.querySelector('.update-banner [data-act=update-install]');")) << page_text();
   EXPECT_NE(page_text().find("0.5.11"), std::string::npos) << page_text();
 

@@ -50,10 +50,7 @@ TEST(GuiWall, ACommentReachesTheServerAndTheThreadAndTheWallGoesIntoAWindowAndBa
   StopServerFirst stop_first(studio.server);
   // WebKitGTK's own stand-in microphone, so the page's capture path can be looked at without a device.
   webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(run.shell().view("shell")), TRUE);
-  ASSERT_TRUE(run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;"));
-  run.pump_for(500ms);
-  ASSERT_TRUE(run.wait_loaded("shell"));
-  ASSERT_TRUE(run.wait_shell_started());
+  ASSERT_TRUE(run.restart_shell_page());
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('.side-item');"));
   gtk_window_resize(run.shell().window("studio"), 1360, 860);
   run.pump_for(300ms);

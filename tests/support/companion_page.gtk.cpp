@@ -69,9 +69,7 @@ void open_companion_studio(StudioRun& run, const char* refresh, const std::strin
         << "not signed in from the keyring: " << shell_js(run, "return document.body.innerText.slice(0, 600);").dump();
   }
   ASSERT_TRUE(run.add_page_start_script("shell", script));
-  shell_js(run, "setTimeout(() => location.reload(), 0); return 1;");
-  run.pump_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(run.wait_loaded("shell"));
+  ASSERT_TRUE(run.restart_shell_page());
   ASSERT_TRUE(wait_shell_js(run, kSignedIn, std::chrono::seconds(30)))
       << "not signed in: " << shell_js(run, "return document.body.innerText.slice(0, 600);").dump();
 }

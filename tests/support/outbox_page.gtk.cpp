@@ -10,11 +10,9 @@ namespace kelm::testing {
 bool signed_in_page(StudioRun& run, CourseServer& server, SignInService& service, const std::string& user) {
   if (signed_in_box(run, server, service, user).id.empty()) return false;
   // The page learns of a sign-in kept in the keyring when it starts.
-  if (!run.run_js("shell", "setTimeout(() => location.reload(), 0); return true;")) return false;
-  run.pump_for(std::chrono::milliseconds(500));
-  bool loaded = run.wait_loaded("shell");
-  EXPECT_TRUE(loaded);
-  return loaded;
+  bool started = run.restart_shell_page();
+  EXPECT_TRUE(started);
+  return started;
 }
 
 OutboxStudio::OutboxStudio(const std::string& user) : servers_on(setenv("KELM_SERVERS", "on", 1) == 0) {

@@ -1,6 +1,10 @@
 #include "support/page_pointer.gtk.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <utility>
+#include <vector>
 
 // Xlib's macros clash with C++ headers, so it comes last.
 #include <X11/extensions/XTest.h>
@@ -8,6 +12,94 @@
 #include <gdk/gdkx.h>
 
 namespace kelm::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+// The real input a page has been given, counted from each window on the way to the focus (a frame's events stay in
+// it) before the page's own handlers see it: releases of keys other than modifiers, and of pointer buttons. A press
+// is known to have landed once its release is counted; the counters are put in on first use.
+constexpr const char* kCounter = R"JS(
+  const landed = window.__kelmLanded ??= { keyup: 0, mouseup: 0 };
+  for (let w = window; w; ) {
+    if (!w.__kelmCounting) {
+      w.__kelmCounting = true;
+      w.addEventListener('keyup', (e) => {
+        if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) landed.keyup++;
+      }, true);
+      w.addEventListener('mouseup', () => { landed.mouseup++; }, true);
+    }
+    let next = null;
+    try {
+      const f = w.document.activeElement;
+      next = f && f.tagName === 'IFRAME' ? f.contentWindow : null;
+      void next?.document.body;
+    } catch {
+      next = null;
+    }
+    w = next;
+  })JS";
+
+long landed_count(StudioRun& run, const std::string& label, const std::string& kind) {
+  auto r = run.run_js(label, std::string(kCounter) + " return landed." + kind + ";");
+  return r && r->is_number_integer() ? r->get<long>() : -1;
+}
+
+// The web view the keyboard types into: the one that has the focus of its window, the active window's first; empty
+// when the focus is in no web view.
+std::string keyboard_view(StudioRun& run) {
+  std::string found;
+  for (const std::string& label : run.shell().view_labels()) {
+    WebKitWebView* v = run.shell().view(label);
+    if (!v || !gtk_widget_is_focus(GTK_WIDGET(v))) continue;
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v));
+    if (GTK_IS_WINDOW(top) && gtk_window_is_active(GTK_WINDOW(top))) return label;
+    if (found.empty()) found = label;
+  }
+  return found;
+}
+
+// Waits until the page in `label` has counted `want` of `kind`. A page that is not the one counted (the input took
+// the view to another page) has taken it too, and so has a view the keyboard left because of a key.
+bool wait_landed(StudioRun& run, const std::string& label, const std::string& kind, long want) {
+  return run.pump_until(
+      [&] {
+        if (kind == "keyup" && keyboard_view(run) != label) return true;
+        auto r = run.run_js(label, "return window.__kelmLanded?." + kind + " ?? null;");
+        return r && (r->is_null() || (r->is_number_integer() && r->get<long>() >= want));
+      },
+      20s);
+}
+
+void send_key(unsigned long keysym, unsigned long modifier) {
+  KeyCode mod = modifier ? XKeysymToKeycode(x_display(), modifier) : 0;
+  KeyCode key = XKeysymToKeycode(x_display(), keysym);
+  if (mod) XTestFakeKeyEvent(x_display(), mod, True, CurrentTime);
+  XTestFakeKeyEvent(x_display(), key, True, CurrentTime);
+  XTestFakeKeyEvent(x_display(), key, False, CurrentTime);
+  if (mod) XTestFakeKeyEvent(x_display(), mod, False, CurrentTime);
+}
+
+// Presses the keys one after another, as fast as a person types, and waits until the page has every one: a busy page
+// takes keys late, and WebKit queues them apart from the pointer's events, so what the test does next must not
+// overtake them. When the keyboard is in a window's own widgets, they take the keys as the main loop reads them.
+void press_keys(StudioRun& run, const std::vector<std::pair<unsigned long, unsigned long>>& keys) {
+  const std::string view = keyboard_view(run);
+  long before = view.empty() ? -1 : landed_count(run, view, "keyup");
+  for (auto [keysym, modifier] : keys) send_key(keysym, modifier);
+  XSync(x_display(), False);
+  if (before < 0) {
+    run.pump_for(40ms);
+    return;
+  }
+  if (!wait_landed(run, view, "keyup", before + static_cast<long>(keys.size())))
+    ADD_FAILURE() << keys.size() << " keys never all reached the page in " << view;
+}
+
+}  // namespace
 
 std::pair<int, int> page_point(StudioRun& run, const std::string& selector, const std::string& label) {
   auto r = run.run_js(label, "const e = document.querySelector(" + Json(selector).dump() +
@@ -29,7 +121,14 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
   run.pump_for(std::chrono::milliseconds(150));
   auto point = page_point(run, selector, label);
   if (point.first < 0) return false;
+  // The page takes the click in its own time; what comes next (keys above all, which WebKit queues apart from the
+  // pointer's events) must not overtake it.
+  long before = landed_count(run, label, "mouseup");
   click_at(run, point);
+  if (before >= 0 && !wait_landed(run, label, "mouseup", before + 1)) {
+    ADD_FAILURE() << "the click on " << selector << " never reached the page in " << label;
+    return false;
+  }
   return true;
 }
 
@@ -66,32 +165,19 @@ void drag_between(StudioRun& run, std::pair<int, int> from, std::pair<int, int> 
   run.pump_for(std::chrono::milliseconds(120));
 }
 
-namespace {
-
-Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
-
-}  // namespace
-
-void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier) {
-  KeyCode mod = modifier ? XKeysymToKeycode(x_display(), modifier) : 0;
-  KeyCode key = XKeysymToKeycode(x_display(), keysym);
-  if (mod) XTestFakeKeyEvent(x_display(), mod, True, CurrentTime);
-  XTestFakeKeyEvent(x_display(), key, True, CurrentTime);
-  XTestFakeKeyEvent(x_display(), key, False, CurrentTime);
-  if (mod) XTestFakeKeyEvent(x_display(), mod, False, CurrentTime);
-  XFlush(x_display());
-  run.pump_for(std::chrono::milliseconds(40));
-}
+void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier) { press_keys(run, {{keysym, modifier}}); }
 
 void type_text(StudioRun& run, const std::string& text) {
+  std::vector<std::pair<unsigned long, unsigned long>> keys;
   for (char c : text) {
     if (c == ' ')
-      press_key(run, XK_space);
+      keys.emplace_back(XK_space, 0);
     else if (c >= 'A' && c <= 'Z')
-      press_key(run, static_cast<unsigned long>(c), XK_Shift_L);
+      keys.emplace_back(static_cast<unsigned long>(c), XK_Shift_L);
     else
-      press_key(run, static_cast<unsigned long>(c));
+      keys.emplace_back(static_cast<unsigned long>(c), 0);
   }
+  press_keys(run, keys);
 }
 
 bool click_found(StudioRun& run, const std::string& find) {

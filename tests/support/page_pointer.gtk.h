@@ -12,16 +12,19 @@ namespace kelm::testing {
 // page has no such element.
 std::pair<int, int> page_point(StudioRun& run, const std::string& selector, const std::string& label = "shell");
 
-// Scrolls the element into view and clicks its middle with the real pointer; false when there is no such element.
+// Scrolls the element into view and clicks its middle with the real pointer, and waits until the page has taken the
+// click; false (the calling test failed when the page never took it) when there is no such element.
 bool click_element(StudioRun& run, const std::string& selector, const std::string& label = "shell");
 // Clicks with the real pointer at a desktop point found before with page_point, without scrolling first.
 void click_at(StudioRun& run, std::pair<int, int> point);
 // Presses the real pointer's first button at `from`, moves it to `to` in `steps` even steps and lets go there, as a
 // stroke is drawn.
 void drag_between(StudioRun& run, std::pair<int, int> from, std::pair<int, int> to, int steps = 12);
-// Presses and lets go of a key (an X keysym such as XK_Return), with an optional modifier held.
+// Presses and lets go of a key (an X keysym such as XK_Return), with an optional modifier held; when the keyboard is in
+// a page, waits until the page has the key (the calling test fails when it never does).
 void press_key(StudioRun& run, unsigned long keysym, unsigned long modifier = 0);
-// Types ASCII letters, digits and spaces one key at a time.
+// Types ASCII letters, digits and spaces one key after another, as fast as a person types, and waits until the page
+// has every key (the calling test fails when it never does).
 void type_text(StudioRun& run, const std::string& text);
 
 // Marks the element the shell page's script expression `find` gives and clicks its middle with the real pointer;

@@ -55,9 +55,7 @@ void screenshot(const std::string& name) {
 }
 
 bool restart_page() {
-  js("window.kelmOldPage = 1; setTimeout(() => location.reload(), 0); return 1;");
-  bool ok = wait_for("return !window.kelmOldPage;") && driven()->wait_shell_started() &&
-            wait_for("return !!document.querySelector('.side-item');");
+  bool ok = driven()->restart_shell_page() && wait_for("return !!document.querySelector('.side-item');");
   EXPECT_TRUE(ok) << "the page did not start again: " << page_text();
   return ok;
 }

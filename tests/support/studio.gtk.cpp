@@ -218,28 +218,64 @@ bool StudioRun::save_png(const std::string& label, const std::filesystem::path& 
 }
 
 bool StudioRun::wait_shell_started(std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  auto left = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  };
+  // The frame is drawn and its listeners are on: the page marks its root once the frame's effects have run.
   bool started = pump_until(
       [&] {
-        auto r = run_js("shell", "return !!document.getElementById('kelm-main');");
+        auto r = run_js("shell",
+                        "return !!document.getElementById('kelm-main') &&"
+                        " document.documentElement.dataset.frame === 'on';");
         return r && *r == true;
       },
       limit);
   if (!started) return false;
   // The page's first menu adds the window's menu bar, which resizes the page once more; tests that lay views
-  // themselves wait for that last report of the content rectangle.
-  pump_until(
+  // themselves wait for that last report of the content rectangle: the bar is laid out, the page has the view's final
+  // size and has drawn a frame at it (its resize observers, which report the rectangle, run before that drawing).
+  GtkMenuShell* bar = nullptr;
+  bool laid = pump_until(
       [&] {
         GtkWindow* studio = shell().window("studio");
-        GtkMenuShell* bar = studio ? find_menu_bar(GTK_WIDGET(studio)) : nullptr;
-        if (!bar) return false;
+        bar = studio ? find_menu_bar(GTK_WIDGET(studio)) : nullptr;
+        if (!bar || !gtk_widget_get_mapped(GTK_WIDGET(bar)) || gtk_widget_get_allocated_height(GTK_WIDGET(bar)) <= 1)
+          return false;
         GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
         bool any = items != nullptr;
         g_list_free(items);
         return any;
       },
-      std::chrono::seconds(5));
-  pump_for(std::chrono::milliseconds(400));
-  return true;
+      left());
+  if (!laid) return false;
+  return pump_until(
+      [&] {
+        GtkWidget* view = GTK_WIDGET(shell().view("shell"));
+        auto r = run_js("shell",
+                        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                        " return [innerWidth, innerHeight];");
+        return view && r && r->is_array() && (*r)[0] == gtk_widget_get_allocated_width(view) &&
+               (*r)[1] == gtk_widget_get_allocated_height(view);
+      },
+      left());
+}
+
+bool StudioRun::restart_shell_page(const std::string& hash, std::chrono::milliseconds limit) {
+  // The old page is marked, so that nothing of it is taken for the new one.
+  auto r = run_js("shell", "window.kelmOldPage = 1; setTimeout(() => { " +
+                               (hash.empty() ? std::string() : "location.hash = " + Json(hash).dump() + "; ") +
+                               "location.reload(); }, 0); return 1;");
+  if (!r) return false;
+  auto end = std::chrono::steady_clock::now() + limit;
+  bool gone = pump_until(
+      [&] {
+        auto now = run_js("shell", "return !window.kelmOldPage;");
+        return now && *now == true;
+      },
+      limit);
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  return gone && wait_shell_started(left);
 }
 
 void press_chord(unsigned long modifier, unsigned long key) {
@@ -263,6 +299,17 @@ GtkMenuShell* find_menu_bar(GtkWidget* w) {
           if (!*f) *f = find_menu_bar(c);
         },
         &found);
+  return found;
+}
+
+GtkWidget* menu_item(GtkMenuShell* shell, const std::string& starts) {
+  GtkWidget* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* l = items; l && !found; l = l->next) {
+    const char* label = GTK_IS_MENU_ITEM(l->data) ? gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)) : nullptr;
+    if (label && std::string_view(label).starts_with(starts)) found = GTK_WIDGET(l->data);
+  }
+  g_list_free(items);
   return found;
 }
 

@@ -31,6 +31,8 @@ void press_chord(unsigned long modifier, unsigned long key);
 
 // The menu bar inside a window's widgets, if it shows one.
 GtkMenuShell* find_menu_bar(GtkWidget* w);
+// The item of a menu shell whose label starts with the text, if there is one.
+GtkWidget* menu_item(GtkMenuShell* shell, const std::string& starts);
 
 // Runs this test program again in a new process with only `gtest_filter`'s tests, `env` added to its environment;
 // answers the exit status (-1 when it could not start). A studio opened again on the same home folder is a new
@@ -62,9 +64,12 @@ class StudioRun {
   bool save_screen(const std::string& name, const std::string& label = "shell");
   // Saves a window as the screen shows it, its open menus included, as <name>.png in the screens folder.
   bool save_window_screen(const std::string& name, const std::string& window = "studio");
-  // Waits until the shell page has started (read the studio's state and drawn its frame); from then on it reports
-  // the content rectangle only when its layout changes.
-  bool wait_shell_started(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits until the shell page has started (read the studio's state, drawn its frame and put its listeners on) and
+  // has the window's final layout; from then on it reports the content rectangle only when its layout changes.
+  bool wait_shell_started(std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Loads the shell page again (at the address's `hash`, when given), as the studio does when it starts, and waits
+  // until the new page has started.
+  bool restart_shell_page(const std::string& hash = "", std::chrono::milliseconds limit = std::chrono::seconds(40));
   // Waits until the view has finished loading a page.
   bool wait_loaded(const std::string& label, std::chrono::milliseconds limit = std::chrono::seconds(20));
 

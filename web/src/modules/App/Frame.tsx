@@ -317,6 +317,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
     .filter(Boolean)
     .join(' ');
 
+  // Last of the frame's effects: from here on the frame and the page around it answer keys, menus and events. The
+  // page says so on its root element, for whoever drives it from outside (the GUI tests wait for it).
+  useEffect(() => {
+    document.documentElement.dataset.frame = 'on';
+    return () => void delete document.documentElement.dataset.frame;
+  }, []);
+
   return (
     <div ref={rootRef} className={classes} data-side={sideShown ? 'full' : 'hidden'} style={rootStyle}>
       {swipe && (

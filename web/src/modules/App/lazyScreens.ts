@@ -89,20 +89,31 @@ export function laterOutlet<M, P extends object>(c: Chunk<M>, pick: (m: M) => Co
 }
 
 /**
- * A chunk whose module answers a page event by itself (installed when it loads): the first such event that comes
- * before the module is loaded loads it and is then sent again, so the module sees it as it would have.
+ * A chunk whose module answers a page event by itself (installed when it loads): the events that come before the
+ * module is loaded load it and are then sent again, in order, so the module sees them as it would have. A second
+ * request made while the module loads (another course opened at once) is not lost.
  */
 export function loadOnEvent(event: string, c: Chunk<unknown>): void {
   if (typeof window === 'undefined') return;
-  window.addEventListener(
-    event,
-    (e) => {
-      if (c.loaded()) return;
-      // The module may already be in through another of its importers: it then hears only the event sent again.
-      e.stopImmediatePropagation();
-      const detail = (e as CustomEvent<unknown>).detail;
-      void c.load().then(() => window.dispatchEvent(new CustomEvent(event, { detail })));
-    },
-    { once: true },
-  );
+  let held: unknown[] = [];
+  const hold = (e: Event) => {
+    // The module may already be in through another of its importers: it hears the event itself.
+    if (c.loaded()) return;
+    e.stopImmediatePropagation();
+    held.push((e as CustomEvent<unknown>).detail);
+    if (held.length > 1) return;
+    c.load().then(
+      () => {
+        window.removeEventListener(event, hold);
+        const sent = held;
+        held = [];
+        for (const detail of sent) window.dispatchEvent(new CustomEvent(event, { detail }));
+      },
+      // A failed load is tried again by the next event.
+      () => {
+        held = [];
+      },
+    );
+  };
+  window.addEventListener(event, hold);
 }

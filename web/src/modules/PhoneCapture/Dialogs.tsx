@@ -10,9 +10,13 @@ import { anchorOf, captureCalls, failureText, keepAnchor, layFieldBatch, minutes
 export const SCAN_POLL_MS = 2_000;
 export const FIELD_POLL_MS = 3_000;
 
-/** Opens a capture once and ends it when the dialog goes (unless `keep` says the capture was used up). */
+/**
+ * Opens a capture once and ends it when the dialog goes (unless `keep` says the capture was used up); `at` is when
+ * its answer came, the earliest moment its time left may be reckoned from.
+ */
 function useCapture(course: string, kind: 'scan' | 'field', keep: () => boolean) {
   const [capture, setCapture] = useState<Capture | null>(null);
+  const [at, setAt] = useState(0);
   const [error, setError] = useState('');
   const keepRef = useRef(keep);
   keepRef.current = keep;
@@ -22,7 +26,10 @@ function useCapture(course: string, kind: 'scan' | 'field', keep: () => boolean)
     captureCalls.open(course, kind).then(
       (c) => {
         opened = c;
-        if (live) setCapture(c);
+        if (live) {
+          setCapture(c);
+          setAt(Date.now());
+        }
         else if (!keepRef.current()) void captureCalls.end(course, kind, c.id).catch(() => {});
       },
       (e: unknown) => live && setError(failureText(e)),
@@ -32,12 +39,12 @@ function useCapture(course: string, kind: 'scan' | 'field', keep: () => boolean)
       if (opened && !keepRef.current()) void captureCalls.end(course, kind, opened.id).catch(() => {});
     };
   }, [course, kind]);
-  return { capture, error };
+  return { capture, error, at };
 }
 
 export function ScanDialog({ course, sheet, close }: { course: string; sheet: SheetTarget; close: () => void }) {
   const taken = useRef(false);
-  const { capture, error } = useCapture(course, 'scan', () => taken.current);
+  const { capture, error, at } = useCapture(course, 'scan', () => taken.current);
   const [now, setNow] = useState(() => Date.now());
   const [ended, setEnded] = useState(false);
   const [said, setSaid] = useState('');
@@ -73,7 +80,8 @@ export function ScanDialog({ course, sheet, close }: { course: string; sheet: Sh
     };
   }, [capture, course, sheet, close]);
 
-  const left = capture?.until ? minutesLeft(capture.until, now) : null;
+  // Reckoned from no earlier than the link's making: the dialog opened before the link was made.
+  const left = capture?.until ? minutesLeft(capture.until, Math.max(now, at)) : null;
   return (
     <Dialog title={translate('phc.scan')} className="phc">
       {error ? (

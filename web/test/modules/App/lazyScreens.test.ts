@@ -29,6 +29,35 @@ describe('screens loaded on first use', () => {
     expect(m.seen).toEqual([{ place: 'tt-board' }, 2]);
   });
 
+  it('events that come while the module loads all reach it, in order', async () => {
+    const m = eventModule('t-open-c');
+    loadOnEvent('t-open-c', m.c);
+    window.dispatchEvent(new CustomEvent('t-open-c', { detail: { slug: 'none' } }));
+    window.dispatchEvent(new CustomEvent('t-open-c', { detail: { slug: 'form-101' } }));
+    await settle();
+    expect(m.loads()).toBe(1);
+    expect(m.seen).toEqual([{ slug: 'none' }, { slug: 'form-101' }]);
+  });
+
+  it('a failed load loses nothing after it: the next event loads the module again', async () => {
+    const seen: unknown[] = [];
+    let tries = 0;
+    const c = chunk(async () => {
+      tries += 1;
+      if (tries === 1) throw new Error('offline');
+      window.addEventListener('t-open-d', (e) => seen.push((e as CustomEvent<unknown>).detail));
+      return {};
+    });
+    loadOnEvent('t-open-d', c);
+    window.dispatchEvent(new CustomEvent('t-open-d', { detail: 1 }));
+    await settle();
+    expect(seen).toEqual([]);
+    window.dispatchEvent(new CustomEvent('t-open-d', { detail: 2 }));
+    await settle();
+    expect(tries).toBe(2);
+    expect(seen).toEqual([2]);
+  });
+
   it('a module already loaded by its screen gets the event once, not again', async () => {
     const m = eventModule('t-open-b');
     loadOnEvent('t-open-b', m.c);

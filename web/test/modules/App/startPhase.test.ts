@@ -34,6 +34,21 @@ describe('the start begun before the first drawing', () => {
     expect(startOutcome()).toBeNull();
   });
 
+  it('a start that ends between the first drawing and the frame taking it over still takes the frame past its starting line', async () => {
+    let finish!: () => void;
+    const start = vi.fn(() => new Promise<void>((r) => (finish = r)));
+    await beginStart(start, 5);
+    // The first drawing: the starting line.
+    expect(startOutcome()).toBeNull();
+    finish();
+    await later(0);
+    const again = vi.fn(() => Promise.resolve({}));
+    const { early, pending } = takeStart(again);
+    expect(early).toBeNull();
+    await expect(pending).resolves.toEqual({ ready: true });
+    expect(again).not.toHaveBeenCalled();
+  });
+
   it('without a start begun ahead, the frame begins one', async () => {
     const start = vi.fn(() => Promise.resolve({}));
     const { early, pending } = takeStart(start);

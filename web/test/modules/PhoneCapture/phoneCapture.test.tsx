@@ -154,6 +154,17 @@ describe('Scan a sketch', () => {
     expect(polls).toBe(2);
   });
 
+  it('a link made slowly tells its minutes from when it was made, not from when the dialog opened', async () => {
+    core((path, method) => {
+      if (method === 'POST' && path === '/v1/courses/form/scan')
+        return new Promise((r) => setTimeout(() => r({ id: 's1', url: 'https://x/s', until: Date.now() + 600_000 }), 1_500));
+      return {};
+    });
+    render(<ScanDialog course="form" sheet={sheetOf()} close={() => {}} />);
+    await act(() => vi.advanceTimersByTimeAsync(1_500));
+    expect(screen.getByRole('status').textContent).toBe('Waiting for the photo (the link works for 10 more min)…');
+  });
+
   it('closing before the photo came ends the capture; an ended link says so while polling goes on', async () => {
     let polls = 0;
     const c = core((path, method) => {
