@@ -60,7 +60,10 @@ ctest_counts() {
 }
 
 set +e
-(cd build && ctest -j "$jobs" --output-on-failure --timeout 900) 2>&1 | tee build/ctest.log
+# The GUI tests spend about half their time waiting on the studio's own timers and pages, so twice as many run as
+# there are cores, up to eight at once.
+ctest_jobs=$((jobs * 2 < 8 ? jobs * 2 : (jobs > 8 ? jobs : 8)))
+(cd build && ctest -j "$ctest_jobs" --output-on-failure --timeout 900) 2>&1 | tee build/ctest.log
 ctest_rc=${PIPESTATUS[0]}
 set -e
 ctest_counts build/ctest.log c "$ctest_rc"

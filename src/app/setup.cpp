@@ -23,6 +23,11 @@ namespace kelm {
 
 void clear_snapshots(const std::filesystem::path& cache_dir) {
   std::error_code ec;
+  // A link in the folder's place goes itself: the files of whatever it points at are not the studio's to delete.
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(cache_dir / "snapshots", ec))) {
+    (void)paths::remove_in_place(cache_dir, "snapshots");
+    return;
+  }
   for (std::filesystem::directory_iterator it(cache_dir / "snapshots", ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code e2;
     if (std::filesystem::is_regular_file(it->path(), e2)) std::filesystem::remove(it->path(), e2);

@@ -12,7 +12,8 @@
 
 namespace kelm {
 
-// Deletes the regular files (following links to decide) directly inside <cache>/snapshots; folders stay.
+// Deletes the regular files (following links to decide; a link goes itself) directly inside <cache>/snapshots;
+// folders stay. A link in place of the snapshots folder is removed itself, never listed through.
 void clear_snapshots(const std::filesystem::path& cache_dir);
 
 // Starts the removal of a web-profile folder of the application data folder (nothing when it cannot be resolved).

@@ -66,7 +66,9 @@ bool Commands::dispatch(Call call) const {
   return true;
 }
 
-void handle_invoke(const Commands& table, Call call, std::string_view app_origin) {
+namespace {
+
+void route_call(const Commands& table, Call call, std::string_view app_origin) {
   bool granted_name = table.has(call.cmd);
   for (auto op : permissions::kShellOperations) granted_name = granted_name || call.cmd == op;
   if (!granted_name || !permissions::view_granted(call.label, call.origin, app_origin)) {
@@ -100,6 +102,21 @@ void handle_invoke(const Commands& table, Call call, std::string_view app_origin
   std::string name = call.cmd;
   auto respond = call.respond;
   if (!table.dispatch(std::move(call))) (*respond)(std::unexpected(permissions::not_found(name)));
+}
+
+}  // namespace
+
+void handle_invoke(const Commands& table, Call call, std::string_view app_origin) {
+  // This runs inside the web view's message signal: an exception leaving it would end the process. The call is
+  // answered once, so the fixed text goes out only when nothing has answered yet.
+  auto respond = call.respond;
+  std::string where = call.cmd;
+  try {
+    route_call(table, std::move(call), app_origin);
+  } catch (...) {
+    log_caught_failure(std::current_exception(), where);
+    (*respond)(std::unexpected(std::string(kCoreFailureText)));
+  }
 }
 
 }  // namespace kelm

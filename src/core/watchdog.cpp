@@ -10,6 +10,7 @@
 
 #include "core/errlog/errlog.h"
 #include "platform/ipc.h"
+#include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 
@@ -332,15 +333,8 @@ void remove_profile_folder(fs::path folder, int tries, milliseconds pause,
                            const std::function<void(milliseconds)>& sleep) {
   for (int attempt = 0; attempt < tries; ++attempt) {
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return;
-    bool removed = false;
-    if (remove) {
-      removed = remove(folder);
-    } else {
-      std::error_code ec;
-      fs::remove_all(folder, ec);
-      removed = !ec;
-    }
+    if (::lstat(folder.c_str(), &st) != 0) return;
+    bool removed = remove ? remove(folder) : paths::remove_in_place(folder.parent_path(), folder.filename());
     if (removed) return;
     if (sleep)
       sleep(pause);

@@ -186,7 +186,8 @@ void watch_web_processes(Shell& shell);
 
 // ---- Small system helpers -----------------------------------------------------------------------------------
 
-// Removes a web-profile folder with up to `tries` attempts `pause` apart; reports nothing.
+// Removes a web-profile folder with up to `tries` attempts `pause` apart, never following a link (a link in its
+// place goes itself); reports nothing.
 void remove_profile_folder(std::filesystem::path folder, int tries = 40,
                            std::chrono::milliseconds pause = std::chrono::milliseconds(500),
                            const std::function<bool(const std::filesystem::path&)>& remove = {},

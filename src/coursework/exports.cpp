@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Creates `path` only when nothing of that name exists, writes the content and flushes it to the disk. Answers false
-// (no error) when the name is taken.
-std::expected<bool, std::string> write_new_file(const fs::path& path, std::string_view content) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+// Creates `name` in the opened folder only when nothing of that name exists (a link of the name counts as taken),
+// writes the content and flushes it to the disk. Answers false (no error) when the name is taken.
+std::expected<bool, std::string> write_new_file(int dir_fd, const std::string& name, std::string_view content) {
+  int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     return fail(io_error_text(errno));
@@ -56,6 +56,15 @@ std::expected<void, std::string> make_folder(const fs::path& dir) {
   if (ec) return fail(io_error_text(ec.value()));
   if (!fs::is_directory(dir, ec)) return fail(io_error_text(ENOTDIR));
   return {};
+}
+
+std::expected<ExportFolder, std::string> open_export_folder(std::string_view name) {
+  auto base = studio_documents_folder();
+  if (!base) return fail(base.error());
+  fs::path folder = *base / name;
+  auto fd = open_folder_beneath(*base, folder, MakeFolders::yes);
+  if (!fd) return fail(fd.error() == ELOOP ? std::string(kExportFolderIsLink) : io_error_text(fd.error()));
+  return ExportFolder{std::move(folder), std::move(*fd)};
 }
 
 std::expected<std::string, std::string> export_folder(std::string_view dir) {
@@ -119,21 +128,18 @@ std::expected<std::string, std::string> export_file(const ExportRequest& req) {
   if (content.size() > kExportMaxBytes) return fail(kExportTooLarge);
   auto folder_name = export_folder(req.dir);
   if (!folder_name) return fail(folder_name.error());
-  auto base = studio_documents_folder();
-  if (!base) return fail(base.error());
-  fs::path folder = *base / *folder_name;
-  if (auto made = make_folder(folder); !made) return fail(made.error());
+  auto folder = open_export_folder(*folder_name);
+  if (!folder) return fail(folder.error());
   std::string cleaned = clean_export_name(req.name);
   if (!req.keep) {
-    fs::path path = folder / cleaned;
-    if (auto w = replace_file(path, content); !w) return fail(w.error());
-    return path_text(path);
+    if (auto w = write_file_atomically_at(folder->fd.get(), cleaned, content); !w) return fail(w.error());
+    return path_text(folder->path / cleaned);
   }
   for (int attempt = 1; attempt <= 999; ++attempt) {
-    fs::path path = folder / (attempt == 1 ? cleaned : numbered_name(cleaned, attempt));
-    auto made = write_new_file(path, content);
+    std::string name = attempt == 1 ? cleaned : numbered_name(cleaned, attempt);
+    auto made = write_new_file(folder->fd.get(), name, content);
     if (!made) return fail(made.error());
-    if (*made) return path_text(path);
+    if (*made) return path_text(folder->path / name);
   }
   return fail(kTooManyNamed);
 }
@@ -141,12 +147,10 @@ std::expected<std::string, std::string> export_file(const ExportRequest& req) {
 std::expected<std::string, std::string> export_show(std::string_view dir) {
   auto folder_name = export_folder(dir);
   if (!folder_name) return fail(folder_name.error());
-  auto base = studio_documents_folder();
-  if (!base) return fail(base.error());
-  fs::path folder = *base / *folder_name;
-  if (auto made = make_folder(folder); !made) return fail(made.error());
-  opener().open_path(folder);
-  return path_text(folder);
+  auto folder = open_export_folder(*folder_name);
+  if (!folder) return fail(folder.error());
+  opener().open_path(folder->path);
+  return path_text(folder->path);
 }
 
 void register_export_commands(Commands& c) {

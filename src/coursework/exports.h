@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/commands.h"
+#include "core/files.h"
 
 namespace kelm {
 
@@ -17,11 +18,22 @@ inline constexpr std::string_view kNoFolderName = "no folder name";
 inline constexpr std::string_view kFileNotRead = "the file could not be read";
 inline constexpr std::string_view kExportTooLarge = "the file is too large";
 inline constexpr std::string_view kTooManyNamed = "too many files with that name";
+inline constexpr std::string_view kExportFolderIsLink =
+    "the folder in Documents › Kelm Studio is a link to another place; files are saved only into a real folder";
 
 // <documents>/Kelm Studio, or "unknown path" when no home folder can be found. Creates nothing.
 std::expected<std::filesystem::path, std::string> studio_documents_folder();
 // The folder, with any missing parents (0777 less the umask), or the file-system error's text.
 std::expected<void, std::string> make_folder(const std::filesystem::path& dir);
+
+// A folder of the studio Documents folder (`name`, one folder name), made when missing and opened without following
+// a link: a link there is refused with kExportFolderIsLink, so nothing is ever written through one. Files go in by
+// the opened folder, so the folder cannot be swapped for a link in the meantime.
+struct ExportFolder {
+  std::filesystem::path path;
+  Fd fd;
+};
+std::expected<ExportFolder, std::string> open_export_folder(std::string_view name);
 
 // The page's folder name: ASCII letters, digits, spaces and "-" kept (others dropped), at most 60 kept, trimmed;
 // "no folder name" when nothing is left.

@@ -15,12 +15,13 @@ std::int64_t seconds_now(const WallClock& now) {
   return secs < 0 ? 0 : secs;
 }
 
-std::expected<fs::path, std::string> lab_folder() {
-  auto base = studio_documents_folder();
-  if (!base) return fail(base.error());
-  fs::path folder = *base / "lab";
-  if (auto made = make_folder(folder); !made) return fail(made.error());
-  return folder;
+// Written into by the opened folder, like the export folders: a link in its place is refused.
+std::expected<ExportFolder, std::string> lab_folder() { return open_export_folder("lab"); }
+
+std::expected<std::string, std::string> write_into(const ExportFolder& folder, const std::string& name,
+                                                   std::string_view content) {
+  if (auto w = write_file_atomically_at(folder.fd.get(), name, content); !w) return fail(w.error());
+  return errlog_detail::lossy_utf8((folder.path / name).string());
 }
 
 std::string crlf_lines(std::string_view body) {
@@ -100,10 +101,11 @@ std::expected<std::string, std::string> lab_save_file(std::string_view filename,
   if (!content) return fail(content.error());
   auto folder = lab_folder();
   if (!folder) return fail(folder.error());
-  fs::path path = *folder / (std::to_string(seconds_now(now)) + "-" + clean_lab_name(filename));
-  if (auto w = replace_file(path, *content); !w) return fail(w.error());
-  opener().reveal(path);
-  return errlog_detail::lossy_utf8(path.string());
+  std::string name = std::to_string(seconds_now(now)) + "-" + clean_lab_name(filename);
+  auto written = write_into(*folder, name, *content);
+  if (!written) return fail(written.error());
+  opener().reveal(folder->path / name);
+  return written;
 }
 
 std::expected<std::string, std::string> lab_email_draft(MailDraft draft, std::string_view data, const WallClock& now) {
@@ -113,10 +115,12 @@ std::expected<std::string, std::string> lab_email_draft(MailDraft draft, std::st
   std::string text = mail_draft_text(draft, seconds_now(now));
   auto folder = lab_folder();
   if (!folder) return fail(folder.error());
-  fs::path path = *folder / mail_draft_name(clean_lab_name(draft.filename), seconds_now(now));
-  if (auto w = replace_file(path, text); !w) return fail(w.error());
+  std::string name = mail_draft_name(clean_lab_name(draft.filename), seconds_now(now));
+  auto written = write_into(*folder, name, text);
+  if (!written) return fail(written.error());
+  fs::path path = folder->path / name;
   if (!opener().open_path(path)) opener().reveal(path);
-  return errlog_detail::lossy_utf8(path.string());
+  return written;
 }
 
 void register_lab_commands(Commands& c, const StoreSources& sources) {

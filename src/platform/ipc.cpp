@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -105,6 +106,17 @@ std::expected<void, std::string> decode_payload(Call& c) {
   if (!c.payload_text) return {};
   std::string text = std::move(*c.payload_text);
   c.payload_text.reset();
+  // JSON text never holds a NUL, and the reader takes one for the end of its input: what follows would be lost
+  // unread, so the whole payload is refused instead.
+  if (auto nul = text.find('\0'); nul != std::string::npos) {
+    std::size_t line_start = text.rfind('\n', nul);
+    line_start = line_start == std::string::npos ? 0 : line_start + 1;
+    auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    return std::unexpected(args::invalid_args(
+        "", c.cmd,
+        "parse error at line " + std::to_string(line) + ", column " + std::to_string(nul - line_start + 1) +
+            ": syntax error while parsing value - unexpected NUL character"));
+  }
   replace_lone_surrogates(text);
   // The key whose value is being read, so that a refusal can name it.
   std::string key;
@@ -126,7 +138,8 @@ std::expected<void, std::string> decode_payload(Call& c) {
       return {};
     }
     return std::unexpected(args::invalid_args(echo(key), c.cmd, "recursion limit exceeded"));
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Malformed text, and a number too large for a double ("number overflow parsing '1e999'").
     std::string why = e.what();
     if (auto close = why.find("] "); close != std::string::npos) why.erase(0, close + 2);
     return std::unexpected(args::invalid_args(echo(key), c.cmd, echo(why)));

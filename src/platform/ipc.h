@@ -69,7 +69,8 @@ struct Call {
 inline constexpr std::size_t kMaxArgumentDepth = 128;
 // Reads `payload_text` into `payload` (nothing to do without one). A lone UTF-16 surrogate escape reads as
 // U+FFFD, as the page's own string conversion does. Fails with the invalid-arguments text naming the key and
-// the command when a value nests deeper than kMaxArgumentDepth or the text is not JSON.
+// the command when a value nests deeper than kMaxArgumentDepth, a number is too large for a double, or the text is
+// not JSON alone (anything after the value, a NUL anywhere). Throws nothing of the JSON reader's.
 std::expected<void, std::string> decode_payload(Call& c);
 // Rewrites each lone surrogate escape (\uD800-\uDFFF without its pair) of a JSON text as \uFFFD, in place.
 void replace_lone_surrogates(std::string& json_text);

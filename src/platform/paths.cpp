@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace kelm::paths {
 namespace fs = std::filesystem;
@@ -64,6 +65,31 @@ std::optional<fs::path> documents_dir() {
     }
   }
   return *home / "Documents";
+}
+
+bool remove_in_place(const fs::path& root, const fs::path& below) {
+  std::vector<fs::path> parts;
+  for (const auto& part : below.lexically_normal()) {
+    if (part == "..") return false;
+    if (!part.empty() && part != "." && part != "/") parts.push_back(part);
+  }
+  if (parts.empty()) return false;
+  fs::path at = root;
+  std::error_code ec;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    at /= parts[i];
+    auto st = fs::symlink_status(at, ec);
+    if (st.type() == fs::file_type::not_found) return true;
+    if (ec) return false;
+    if (!fs::is_directory(st)) return true;  // a link or a file: nothing of ours lies beyond
+  }
+  at /= parts.back();
+  auto st = fs::symlink_status(at, ec);
+  if (st.type() == fs::file_type::not_found) return true;
+  if (ec) return false;
+  // remove_all takes a link as the entry it is and never enters a link below it either.
+  fs::remove_all(at, ec);
+  return !ec;
 }
 
 }  // namespace kelm::paths

@@ -18,4 +18,10 @@ std::optional<std::filesystem::path> documents_dir();
 // The person's home folder ($HOME, else the password database).
 std::optional<std::filesystem::path> home_dir();
 
+// Removes the entry `below` (a relative path) of the folder `root`, with everything under it, never following a
+// symbolic link: a link there is removed itself, links under it are unlinked, and a link on the way to it is not
+// entered (what lies beyond is not ours, and nothing is removed). The root is taken as given. Answers false only
+// when something that was there could not be removed.
+bool remove_in_place(const std::filesystem::path& root, const std::filesystem::path& below);
+
 }  // namespace kelm::paths

@@ -141,7 +141,7 @@ class Shell {
   virtual std::vector<std::string> data_stores(const std::string&) { return {}; }
   virtual std::expected<void, std::string> remove_data_store(const std::string&) { return unsupported(); }
   // The application menu: installed whole (its handle, or the shell's error), an item's enabled state by its index
-  // among the command items, popped up in the studio window (`done` hears when it has closed), and the one handler
+  // among the command items, popped up in the studio window (`done` hears once it is shown), and the one handler
   // that hears every chosen command item's id.
   virtual std::expected<std::uint64_t, std::string> install_app_menu(const std::vector<SubmenuSpec>&) {
     return std::unexpected(unsupported().error());

@@ -66,20 +66,10 @@ std::vector<fs::path> local_data_folders(const AppRoots& roots, bool all_work) {
   return out;
 }
 
-void remove_entry_in_place(const fs::path& p) {
-  std::error_code ec;
-  auto st = fs::symlink_status(p, ec);
-  if (ec || !fs::exists(st)) return;
-  if (fs::is_symlink(st)) {
-    fs::remove(p, ec);
-    return;
-  }
-  // remove_all never follows a link below the entry either: links inside are unlinked, not entered.
-  fs::remove_all(p, ec);
-}
-
 void forget_local_data(const AppRoots& roots, bool all_work) {
-  for (const auto& folder : local_data_folders(roots, all_work)) remove_entry_in_place(folder);
+  // Each folder is one entry of its root.
+  for (const auto& folder : local_data_folders(roots, all_work))
+    (void)paths::remove_in_place(folder.parent_path(), folder.filename());
 }
 
 void mark_website_clear_pending(const AppRoots& roots) {
@@ -106,7 +96,7 @@ bool finish_pending_website_clear(const AppRoots& roots) {
   for (const auto& root : {roots.data, roots.cache}) {
     if (!root) continue;
     for (auto name : kWebsiteStores) {
-      remove_entry_in_place(*root / name);
+      (void)paths::remove_in_place(*root, name);
       std::error_code ec;
       if (fs::exists(fs::symlink_status(*root / name, ec))) all_gone = false;
     }

@@ -43,11 +43,8 @@ AppRoots live_app_roots();
 // The folders a sweep removes, in order; none when either root is missing.
 std::vector<std::filesystem::path> local_data_folders(const AppRoots& roots, bool all_work);
 
-// Removes one entry without following a symbolic link out of it: a link is unlinked, anything else removed with
-// everything below it. Errors are dropped.
-void remove_entry_in_place(const std::filesystem::path& p);
-
-// The sweep: every chosen store folder removed once, errors dropped, nothing reported. Blocks while it deletes.
+// The sweep: every chosen store folder removed once without following a link (paths::remove_in_place), errors
+// dropped, nothing reported. Blocks while it deletes.
 void forget_local_data(const AppRoots& roots, bool all_work);
 
 // The web-view stores' website data kept on disk (the shell's and the child views' shared store).

@@ -217,19 +217,20 @@ rt::Awaitable<Result<void>> app_menu_popup(AppMenu& state, double x, double y) {
   Shell* sh = shell();
   auto windows = sh ? sh->window_labels() : std::vector<std::string>{};
   if (std::find(windows.begin(), windows.end(), "studio") == windows.end()) co_return fail("no window");
-  auto closed = std::make_shared<std::promise<std::expected<void, std::string>>>();
+  auto shown = std::make_shared<std::promise<std::expected<void, std::string>>>();
   auto once = std::make_shared<std::once_flag>();
   std::uint64_t handle = *menu;
   double px = clamp(x), py = clamp(y);
-  sh->post([sh, handle, px, py, closed, once] {
-    sh->popup_app_menu(handle, px, py, [closed, once](std::expected<void, std::string> r) {
-      std::call_once(*once, [&] { closed->set_value(std::move(r)); });
+  sh->post([sh, handle, px, py, shown, once] {
+    sh->popup_app_menu(handle, px, py, [shown, once](std::expected<void, std::string> r) {
+      std::call_once(*once, [&] { shown->set_value(std::move(r)); });
     });
   });
-  auto future = std::make_shared<std::future<std::expected<void, std::string>>>(closed->get_future());
-  // The pop-up is open as long as the person keeps it open; the wait is on the blocking pool.
+  auto future = std::make_shared<std::future<std::expected<void, std::string>>>(shown->get_future());
+  // The call is answered once the menu is up, not when it closes: the person may keep it open for long, and the
+  // page's later calls must not wait behind it. The wait is on the blocking pool.
   auto wait = [future]() -> std::expected<void, std::string> {
-    if (future->wait_for(std::chrono::minutes(10)) != std::future_status::ready) return {};
+    if (future->wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {};
     try {
       return future->get();
     } catch (const std::future_error&) {

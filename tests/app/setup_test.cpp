@@ -42,6 +42,27 @@ TEST(Setup, SnapshotsKeepFolders) {
   clear_snapshots(t.path() / "missing");  // no folder: nothing happens
 }
 
+// The start's clearing never reaches through a link: one in the folder's place goes itself, one among the files goes
+// itself too, and whatever they point at stays.
+TEST(Setup, SnapshotsClearingDeletesNothingThroughALink) {
+  TempDir t;
+  fs::create_directories(t.path() / "elsewhere");
+  std::ofstream(t.path() / "elsewhere" / "keep.jpg") << "x";
+  std::ofstream(t.path() / "elsewhere" / "file.txt") << "x";
+  fs::create_directories(t.path() / "cache");
+  fs::create_directory_symlink(t.path() / "elsewhere", t.path() / "cache" / "snapshots");
+  clear_snapshots(t.path() / "cache");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(t.path() / "cache" / "snapshots")));
+  EXPECT_TRUE(fs::exists(t.path() / "elsewhere" / "keep.jpg"));
+  EXPECT_TRUE(fs::exists(t.path() / "elsewhere" / "file.txt"));
+
+  fs::create_directories(t.path() / "cache" / "snapshots");
+  fs::create_symlink(t.path() / "elsewhere" / "keep.jpg", t.path() / "cache" / "snapshots" / "a.jpg");
+  clear_snapshots(t.path() / "cache");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(t.path() / "cache" / "snapshots" / "a.jpg")));
+  EXPECT_TRUE(fs::exists(t.path() / "elsewhere" / "keep.jpg"));
+}
+
 TEST(Setup, SharedComputerStartSweepsAndFinishesAnInterruptedClear) {
   Home home;
   auto data = home.root() / "data" / "org.kelmhub.studio";

@@ -189,6 +189,33 @@ TEST_F(Exports, RefusalsTouchNothing) {
   EXPECT_FALSE(fs::exists(studio()));
 }
 
+// A link in place of an export folder is refused: nothing is written into, opened in or made in what it points at.
+// The studio's own folder is the person's to place, and may be a link itself.
+TEST_F(Exports, AFolderLinkIsRefusedAndNothingGoesThroughIt) {
+  fs::path elsewhere = home.root() / "elsewhere";
+  put_file(elsewhere / "theirs.txt", "theirs");
+  fs::create_directories(studio());
+  fs::create_directory_symlink(elsewhere, studio() / "Drawings");
+  auto before = kelm::testing::tree(elsewhere);
+  for (bool keep : {true, false}) {
+    auto got = export_file(text_export("Drawings", "theirs.txt", "new", keep));
+    ASSERT_FALSE(got) << *got;
+    EXPECT_EQ(got.error(), kExportFolderIsLink);
+  }
+  EXPECT_EQ(export_show("Drawings").error(), kExportFolderIsLink);
+  EXPECT_TRUE(opener.opened().empty());
+  EXPECT_EQ(kelm::testing::tree(elsewhere), before);
+  EXPECT_TRUE(fs::is_symlink(studio() / "Drawings"));
+
+  fs::path moved = home.root() / "Moved Kelm Studio";
+  fs::remove_all(studio());
+  fs::create_directories(moved);
+  fs::create_directory_symlink(moved, studio());
+  auto got = export_file(text_export("Drawings", "a.txt", "a"));
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(slurp(moved / "Drawings" / "a.txt"), "a");
+}
+
 TEST_F(Exports, ShowMakesAndOpensTheFolder) {
   auto got = export_show("Class wall");
   ASSERT_TRUE(got);

@@ -99,6 +99,21 @@ TEST_F(LabFiles, SizeLimitComesBeforeTheFolder) {
   EXPECT_EQ(lab_save_file("x", "not base64", now).error(), kFileNotRead);
 }
 
+TEST_F(LabFiles, ALinkInPlaceOfTheLabFolderIsRefused) {
+  fs::path elsewhere = home.root() / "elsewhere";
+  kelm::testing::put_file(elsewhere / "theirs.txt", "theirs");
+  fs::create_directories(lab().parent_path());
+  fs::create_directory_symlink(elsewhere, lab());
+  auto before = kelm::testing::tree(elsewhere);
+  for (auto got : {lab_save_file("a.jpg", "AAE=", now), lab_email_draft({"t", "s", "b", "a.pdf", "x/y", {}}, "AAE=", now)}) {
+    ASSERT_FALSE(got) << *got;
+    EXPECT_EQ(got.error(), kExportFolderIsLink);
+  }
+  EXPECT_EQ(kelm::testing::tree(elsewhere), before);
+  EXPECT_TRUE(opener.opened().empty());
+  EXPECT_TRUE(opener.revealed().empty());
+}
+
 TEST_F(LabFiles, DraftOpensOrElseReveals) {
   MailDraft d{"t@example.org", "s", "b", "plan.pdf", "application/pdf", {}};
   auto got = lab_email_draft(d, "AAE=", now);

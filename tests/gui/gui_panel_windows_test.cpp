@@ -193,13 +193,23 @@ TEST_F(PanelWindows, PopUpMenuAndF10) {
       {label: 'Help', items: [{id: 'find', label: 'Find', enabled: true}]}]})");
   ASSERT_EQ(set["ok"], true) << set.dump();
   std::size_t before = heard("shell", "menu-cmd").size();
-  // The call answers once the menu has closed, so it is left running while the menu is used.
+  // The call answers once the menu is up; the menu stays open after it.
   ASSERT_TRUE(run->run_js("shell", R"JS(
     window.__popped = undefined;
     document.addEventListener('kelm:reply', (e) => { const r = JSON.parse(e.detail); if (r.id === 'pop') window.__popped = r; });
     document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id: 'pop', cmd: 'app_menu_popup', args: { x: -5, y: 20000 } }) }));
     return 1;)JS"));
   ASSERT_TRUE(run->pump_until([] { return open_menu() != nullptr; }, std::chrono::seconds(5)));
+  auto popped = [] {
+    auto r = run->run_js("shell", "return window.__popped || null;");
+    return r && !r->is_null();
+  };
+  EXPECT_TRUE(run->pump_until(popped, std::chrono::seconds(5))) << "no answer while the menu is open";
+  ASSERT_NE(open_menu(), nullptr);
+  EXPECT_EQ(run->run_js("shell", "return window.__popped ? window.__popped.ok : null;").value_or(Json()), true);
+  // The page's other calls do not wait behind the open menu.
+  EXPECT_EQ(call("app_menu_state", "{enabled: {find: true}}")["ok"], true);
+  ASSERT_NE(open_menu(), nullptr);
   GtkMenuShell* menu = open_menu();
   GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
   ASSERT_NE(items, nullptr);
@@ -213,11 +223,6 @@ TEST_F(PanelWindows, PopUpMenuAndF10) {
   gtk_menu_item_activate(GTK_MENU_ITEM(subitems->data));
   g_list_free(subitems);
   gtk_menu_shell_deactivate(menu);
-  ASSERT_TRUE(run->pump_until([] {
-    auto r = run->run_js("shell", "return window.__popped || null;");
-    return r && !r->is_null();
-  }));
-  EXPECT_EQ(run->run_js("shell", "return window.__popped.ok;").value_or(Json()), true);
   ASSERT_TRUE(run->pump_until([&] { return heard("shell", "menu-cmd").size() > before; }, std::chrono::seconds(5)));
   EXPECT_EQ(heard("shell", "menu-cmd").back()["payload"], "text-bigger");
 

@@ -2,6 +2,9 @@
 // whole, and one answer for every call however odd its arguments.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "app/command_table.h"
 #include "support/studio.gtk.h"
 
 using namespace kelm;
@@ -100,6 +103,71 @@ TEST_F(Invoke, ArgumentsSentInPartsArriveWhole) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["saved"]["ok"], true) << r->dump();
   EXPECT_EQ((*r)["same"], true) << r->dump();
+}
+
+// A payload that the argument reader cannot take whole is refused with its invalid-arguments answer by every command,
+// whatever its shape (quick or task, typed or raw, blocking, the shell's own operations), and by either road the
+// arguments travel (in the message, or as a body sent ahead); no command runs, and the studio goes on.
+TEST_F(Invoke, EveryCommandRefusesArgumentsItsReaderCannotTakeWhole) {
+  constexpr std::size_t kPadLength = 10 + 300 * 1024 - 3;  // {"pad":"…", in place of PAD
+  // Made long enough in the page to travel as a body sent ahead.
+  const std::string pad = "PAD";
+  auto nul_at = [](const std::string& text) {
+    std::size_t at = text.find('\0') + (text.starts_with("PAD") ? kPadLength : 0);
+    return "parse error at line 1, column " + std::to_string(at + 1) +
+           ": syntax error while parsing value - unexpected NUL character";
+  };
+  struct Case {
+    std::string payload, key, reason;
+  };
+  std::vector<Case> cases = {
+      {R"({"zzz":1e999})", "zzz", "number overflow parsing '1e999'"},
+      {R"({"on":true,"n":[1,{"x":-1E+400}]})", "n", "number overflow parsing '-1E+400'"},
+      {"1e999", "", "number overflow parsing '1e999'"},
+      {pad + R"("zzz":1E+400})", "zzz", "number overflow parsing '1E+400'"},
+      {std::string("{\"on\":true}\0garbage", 19), "", ""},
+      {std::string("{}\0{\"on\":true}", 14), "", ""},
+      {std::string("{\"on\":\"a\0b\"}", 12), "", ""},
+      {pad + std::string("\"on\":true}\0{}", 13), "", ""},
+      {R"({"on":true} {"on":false})", "on",
+       "parse error at line 1, column 13: syntax error while parsing value - unexpected '{'; expected end of input"},
+  };
+  for (auto& c : cases)
+    if (c.reason.empty()) c.reason = nul_at(c.payload);
+
+  std::vector<std::string> names = command_table().names();
+  std::set<CommandKind> kinds;
+  for (const auto& n : names) kinds.insert(*command_table().kind(n));
+  ASSERT_EQ(kinds.size(), 2u) << "quick and task commands both";
+  for (auto op : permissions::kShellOperations) names.emplace_back(op);
+  Json payloads = Json::array();
+  for (const auto& c : cases) payloads.push_back(c.payload);
+  auto r = run->run_js("shell", "const names = " + Json(names).dump() + ", payloads = " + payloads.dump() + R"JS(;
+    const call = (cmd, args) => new Promise((resolve) => {
+      const id = 'bad-' + Math.random();
+      const done = (e) => { const r = JSON.parse(e.detail); if (r.id !== id) return;
+        document.removeEventListener('kelm:reply', done); resolve(r); };
+      document.addEventListener('kelm:reply', done);
+      document.dispatchEvent(new CustomEvent('kelm:invoke', { detail: JSON.stringify({ id, cmd }) + '\n' + args }));
+      setTimeout(() => resolve({ timeout: true }), 60000);
+    });
+    const padded = (p) => p.startsWith('PAD') ? '{"pad":"' + 'q'.repeat(300 * 1024) + '",' + p.slice(3) : p;
+    const out = [];
+    for (const p of payloads) out.push(await Promise.all(names.map((n) => call(n, padded(p)))));
+    return out;)JS",
+                       std::chrono::seconds(300));
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_EQ(r->size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      const Json& got = (*r)[i][j];
+      EXPECT_EQ(got.value("error", Json()), "invalid args `" + cases[i].key + "` for command `" + names[j] +
+                                                "`: " + cases[i].reason)
+          << names[j] << " with " << cases[i].payload.substr(0, 40) << ": " << got.dump().substr(0, 300);
+    }
+  auto state = run->run_js("shell", framed_call("'studio_state'", "'{}'"));
+  ASSERT_TRUE(state) << state.error();
+  EXPECT_EQ((*state)["ok"], true) << state->dump().substr(0, 300);
 }
 
 TEST_F(Invoke, ABodyTokenIsNamedOnceByItsOwnView) {

@@ -203,6 +203,41 @@ TEST(DecodePayload, RefusesDeepNestingNamingKeyAndCommand) {
             "invalid args `env` for command `errlog_write`: command errlog_write missing required key env");
 }
 
+TEST(DecodePayload, RefusesWhatTheReaderCannotTakeWhole) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::string nul_after =
+      "parse error at line 1, column 12: syntax error while parsing value - unexpected NUL character";
+  const std::vector<Case> cases = {
+      {R"({"zzz":1e999})", "invalid args `zzz` for command `set_low_spec`: number overflow parsing '1e999'"},
+      {R"({"on":true,"n":[1,{"x":-1E+400}]})",
+       "invalid args `n` for command `set_low_spec`: number overflow parsing '-1E+400'"},
+      {"1e999", "invalid args `` for command `set_low_spec`: number overflow parsing '1e999'"},
+      {std::string("{\"on\":true}\0garbage", 19), "invalid args `` for command `set_low_spec`: " + nul_after},
+      {std::string("{}\0{\"on\":true}", 14),
+       "invalid args `` for command `set_low_spec`: parse error at line 1, column 3: syntax error while parsing value "
+       "- unexpected NUL character"},
+      {std::string("{\"on\":\n \"a\0\"}", 13),
+       "invalid args `` for command `set_low_spec`: parse error at line 2, column 4: syntax error while parsing value "
+       "- unexpected NUL character"},
+      {R"({"on":true} {"on":false})",
+       "invalid args `on` for command `set_low_spec`: parse error at line 1, column 13: syntax error while parsing "
+       "value - unexpected '{'; expected end of input"},
+  };
+  for (const auto& k : cases) {
+    Call c = text_call(k.text, "set_low_spec");
+    auto r = decode_payload(c);
+    ASSERT_FALSE(r) << k.text;
+    EXPECT_EQ(r.error(), k.error);
+  }
+  // Numbers a double holds, however small or long, read as numbers.
+  Call fine = text_call(R"({"a":1e-999,"b":1.7976931348623157e308,"c":123456789012345678901234567890})");
+  ASSERT_TRUE(decode_payload(fine));
+  EXPECT_EQ(args::read<double>(fine, "a").value(), 0.0);
+}
+
 TEST(ErrorTexts, KeepEmbeddedNulAndCapEchoedInput) {
   std::string name("caught_list\0x", 13);
   EXPECT_EQ(permissions::refusal(name), std::string("Command caught_list\0x not allowed by ACL", 40));

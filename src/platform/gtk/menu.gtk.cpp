@@ -158,31 +158,24 @@ void WebShell::popup_app_menu(std::uint64_t menu, double x, double y,
   if (content) gtk_widget_translate_coordinates(content, GTK_WIDGET(studio), tx, ty, &tx, &ty);
   GtkWidget* popup = gtk_menu_new_from_model(G_MENU_MODEL(menu_.get()));
   gtk_menu_attach_to_widget(GTK_MENU(popup), GTK_WIDGET(studio), nullptr);
-  auto* held = new std::function<void(std::expected<void, std::string>)>(std::move(done));
-  g_signal_connect_data(
-      popup, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer data) {
-        (*static_cast<std::function<void(std::expected<void, std::string>)>*>(data))({});
-        // Destroyed once the chosen item's action has run.
-        g_idle_add(
-            +[](gpointer w) -> gboolean {
-              gtk_widget_destroy(GTK_WIDGET(w));
-              return G_SOURCE_REMOVE;
-            },
-            m);
-      }),
-      held,
-      +[](gpointer data, GClosure*) {
-        delete static_cast<std::function<void(std::expected<void, std::string>)>*>(data);
-      },
-      GConnectFlags{});
+  g_signal_connect(popup, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
+                     // Destroyed once the chosen item's action has run.
+                     g_idle_add(
+                         +[](gpointer w) -> gboolean {
+                           gtk_widget_destroy(GTK_WIDGET(w));
+                           return G_SOURCE_REMOVE;
+                         },
+                         m);
+                   }),
+                   nullptr);
   GdkRectangle at{tx, ty, 1, 1};
   gtk_menu_popup_at_rect(GTK_MENU(popup), gtk_widget_get_window(GTK_WIDGET(studio)), &at, GDK_GRAVITY_NORTH_WEST,
                          GDK_GRAVITY_NORTH_WEST, nullptr);
-  // Without a pointer to grab the menu cannot open: nothing is left to wait for.
-  if (!gtk_widget_get_visible(popup)) {
-    (*held)({});
-    gtk_widget_destroy(popup);
-  }
+  // Without a pointer to grab the menu cannot open.
+  if (!gtk_widget_get_visible(popup)) gtk_widget_destroy(popup);
+  // Answered now that the menu is up: it stays open as long as the person keeps it, and a menu here does not hold
+  // the loop, so nothing waits for it to close.
+  done({});
 }
 
 void WebShell::set_menu_handler(std::function<void(const std::string& id)> handler) {

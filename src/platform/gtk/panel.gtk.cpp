@@ -107,8 +107,9 @@ void WebShell::raise_window(const std::string& label) {
 std::vector<std::string> WebShell::data_stores(const std::string& prefix) {
   KELM_ASSERT_MAIN_THREAD();
   std::set<std::string> names;
-  if (auto data = paths::app_data_dir()) {
-    std::error_code ec;
+  // A link in place of the stores' folder is not listed through: what it points at holds no store of ours.
+  std::error_code ec;
+  if (auto data = paths::app_data_dir(); data && fs::is_directory(fs::symlink_status(*data / prefix, ec))) {
     for (fs::directory_iterator it(*data / prefix, ec), end; !ec && it != end; it.increment(ec))
       names.insert(prefix + "/" + it->path().filename().string());
   }
@@ -126,11 +127,9 @@ std::expected<void, std::string> WebShell::remove_data_store(const std::string& 
   }
   // A context of the store stays until its last view has gone; a later view of the store makes a new one.
   child_contexts_.erase(name);
-  std::error_code ec;
   for (auto root : {paths::app_data_dir(), paths::app_cache_dir()}) {
     if (!root) continue;
-    fs::remove_all(*root / name, ec);
-    if (ec) return std::unexpected("the store " + name + " could not be removed: " + ec.message());
+    if (!paths::remove_in_place(*root, name)) return std::unexpected("the store " + name + " could not be removed");
   }
   return {};
 }
