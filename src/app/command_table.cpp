@@ -64,27 +64,33 @@ StoreSources store_sources() {
   };
 }
 
-// What a sign-out runs of the other modules. The package windows come with the Library's windows; until then its
-// web-profile folder is what there is to reset.
-SignOutSteps sign_out_steps() {
-  SignOutSteps steps;
-  steps.wind_down = [] { return close_panel_windows(WindDown::sign_out); };
-  steps.close_sealed_panels = [] {
-    if (Shell* sh = shell()) close_panels_and_sealed_views(*sh, "studio");
+}  // namespace
+
+// What a sign-out runs of the other modules, one field each: a step named twice does not compile.
+SignOutSteps studio_sign_out_steps() {
+  return SignOutSteps{
+      .wind_down = [] { return close_panel_windows(WindDown::sign_out); },
+      .close_package_windows =
+          [] {
+            if (auto packages = states().find<Packages>()) close_package_windows(shell(), *packages, std::nullopt);
+          },
+      .close_sealed_panels =
+          [] {
+            if (Shell* sh = shell()) close_panels_and_sealed_views(*sh, "studio");
+          },
+      .forget_tool_storage =
+          [](bool close_windows) {
+            if (auto packages = states().find<Packages>()) forget_storage(shell(), *packages, close_windows);
+          },
+      // The sealed views' windows, their website data stores (sealed-stores/) and the sealed-profiles folder.
+      .reset_sealed_profiles =
+          [](bool close_windows) {
+            reset_sealed_profiles(close_windows ? std::optional<std::string>("studio") : std::nullopt);
+          },
   };
-  steps.forget_tool_storage = [](bool) { reset_profile_folder("library-profiles"); };
-  steps.reset_sealed_profiles = [](bool close_windows) {
-    reset_sealed_profiles(close_windows ? std::optional<std::string>("studio") : std::nullopt);
-  };
-  steps.close_package_windows = [] {
-    if (auto packages = states().find<Packages>()) close_package_windows(shell(), *packages, std::nullopt);
-  };
-  steps.forget_tool_storage = [](bool close_windows) {
-    if (auto packages = states().find<Packages>()) forget_storage(shell(), *packages, close_windows);
-  };
-  steps.reset_sealed_profiles = [](bool) { reset_profile_folder("sealed-profiles"); };
-  return steps;
 }
+
+namespace {
 
 Commands build_command_table() {
   const StoreSources sources = store_sources();
@@ -107,7 +113,7 @@ Commands build_command_table() {
   register_auth_commands(c);
   register_api_client_commands(c);
   register_course_assistant_commands(c);
-  register_sign_out_commands(c, sign_out_steps());
+  register_sign_out_commands(c, studio_sign_out_steps());
   register_qovi_commands(c, sources);
   register_aihelp_commands(c, sources);
   register_sketchbook_commands(c);

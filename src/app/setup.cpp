@@ -29,10 +29,6 @@ void clear_snapshots(const std::filesystem::path& cache_dir) {
   }
 }
 
-void reset_profile_folder(std::string_view name) {
-  if (auto data = paths::app_data_dir()) start_profile_folder_removal(*data / name);
-}
-
 void clear_shared_computer(const AppRoots& roots) {
   if (roots.data) {
     start_profile_folder_removal(*roots.data / "library-profiles");

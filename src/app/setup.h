@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <string_view>
 
 #include "core/studio.h"
 #include "stores/local_stores.h"
@@ -12,9 +11,6 @@ namespace kelm {
 
 // Deletes the regular files (following links to decide) directly inside <cache>/snapshots; folders stay.
 void clear_snapshots(const std::filesystem::path& cache_dir);
-
-// Starts the removal of a web-profile folder of the application data folder (nothing when it cannot be resolved).
-void reset_profile_folder(std::string_view name);
 
 // A shared computer's start, before any window exists: the tool and sealed web profiles reset, all personal work
 // swept, and a website-data clear that a sign-out left unfinished done now.
