@@ -99,6 +99,10 @@ TEST(CommandTable, RegistersEachCommandWithItsKind) {
   for (auto [name, kind] : {
            Case{"sign_out", CommandKind::task},
            Case{"sign_out_everywhere", CommandKind::task},
+           Case{"open_url", CommandKind::quick},
+           Case{"window_close", CommandKind::quick},
+           Case{"window_close_pending", CommandKind::quick},
+           Case{"window_destroy", CommandKind::quick},
            Case{"set_language", CommandKind::quick},
            Case{"studio_state", CommandKind::quick},
            Case{"easel_save", CommandKind::task},
