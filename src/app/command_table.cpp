@@ -10,10 +10,14 @@
 #include "coursework/desk_snapshots.h"
 #include "coursework/easel_store.h"
 #include "coursework/easel_versions.h"
+#include "coursework/exports.h"
 #include "coursework/ideas_store.h"
+#include "coursework/lab_files.h"
 #include "coursework/room_file.h"
+#include "coursework/shelf_store.h"
 #include "coursework/sketchbook_push.h"
 #include "library/open_package.h"
+#include "platform/try.h"
 #include "servers/server_list.h"
 #include "servers/studio_state.h"
 #include "signin/api_client.h"
@@ -31,15 +35,13 @@
 #include "system/notifications.h"
 #include "system/updates.h"
 #include "windows/app_menu.h"
-#include "coursework/exports.h"
-#include "coursework/lab_files.h"
-#include "coursework/shelf_store.h"
 #include "windows/child_views.h"
 #include "windows/desk_pictures.h"
 #include "windows/pane_scripts.h"
 #include "windows/panel_windows.h"
 #include "windows/panes.h"
 #include "windows/sealed_views.h"
+#include "windows/shell_operations.h"
 #include "windows/site_language.h"
 
 namespace kelm {
@@ -48,11 +50,10 @@ namespace {
 
 // The signed-in person in an environment of the server list, through the sign-in's own state.
 rt::Awaitable<Result<std::string>> signed_in_user_name(const Call& call, std::string env) {
-  auto auth = state<Auth>(call, "auth");
-  if (!auth) co_return fail(auth.error());
+  auto auth = CO_TRY(state<Auth>(call, "auth"));
   Environment e = environment_for_setting(env);
   if (e.id != env) co_return fail(kSignedOut);
-  co_return co_await current_user(**auth, std::move(e));
+  co_return co_await current_user(*auth, std::move(e));
 }
 
 // Where the personal stores and the course work find the environment, the signed-in person and the time.
@@ -64,32 +65,39 @@ StoreSources store_sources() {
   };
 }
 
-// What a sign-out runs of the other modules. The package windows come with the Library's windows; until then its
-// web-profile folder is what there is to reset.
-SignOutSteps sign_out_steps() {
-  SignOutSteps steps;
-  steps.wind_down = [] { return close_panel_windows(WindDown::sign_out); };
-  steps.close_sealed_panels = [] {
-    if (Shell* sh = shell()) close_panels_and_sealed_views(*sh, "studio");
+}  // namespace
+
+// What a sign-out runs of the other modules, one field each: a step named twice does not compile.
+SignOutSteps studio_sign_out_steps() {
+  return SignOutSteps{
+      .wind_down = [] { return close_panel_windows(WindDown::sign_out); },
+      .close_package_windows =
+          [] {
+            if (auto packages = states().find<Packages>()) close_package_windows(shell(), *packages, std::nullopt);
+          },
+      .close_sealed_panels =
+          [] {
+            if (Shell* sh = shell()) close_panels_and_sealed_views(*sh, "studio");
+          },
+      .forget_tool_storage =
+          [](bool close_windows) {
+            if (auto packages = states().find<Packages>()) forget_storage(shell(), *packages, close_windows);
+          },
+      // The sealed views' windows, their website data stores (sealed-stores/) and the sealed-profiles folder.
+      .reset_sealed_profiles =
+          [](bool close_windows) {
+            reset_sealed_profiles(close_windows ? std::optional<std::string>("studio") : std::nullopt);
+          },
   };
-  steps.forget_tool_storage = [](bool) { reset_profile_folder("library-profiles"); };
-  steps.reset_sealed_profiles = [](bool close_windows) {
-    reset_sealed_profiles(close_windows ? std::optional<std::string>("studio") : std::nullopt);
-  };
-  steps.close_package_windows = [] {
-    if (auto packages = states().find<Packages>()) close_package_windows(shell(), *packages, std::nullopt);
-  };
-  steps.forget_tool_storage = [](bool close_windows) {
-    if (auto packages = states().find<Packages>()) forget_storage(shell(), *packages, close_windows);
-  };
-  steps.reset_sealed_profiles = [](bool) { reset_profile_folder("sealed-profiles"); };
-  return steps;
 }
+
+namespace {
 
 Commands build_command_table() {
   const StoreSources sources = store_sources();
   Commands c;
   register_studio_commands(c);
+  register_shell_operation_commands(c);
   register_studio_state_commands(c);
   register_watchdog_commands(c);
   register_site_language_commands(c);
@@ -107,7 +115,7 @@ Commands build_command_table() {
   register_auth_commands(c);
   register_api_client_commands(c);
   register_course_assistant_commands(c);
-  register_sign_out_commands(c, sign_out_steps());
+  register_sign_out_commands(c, studio_sign_out_steps());
   register_qovi_commands(c, sources);
   register_aihelp_commands(c, sources);
   register_sketchbook_commands(c);

@@ -58,10 +58,6 @@ std::optional<std::string> missing_script_font_line(std::string_view language,
   return std::nullopt;
 }
 
-void reset_profile_folder(std::string_view name) {
-  if (auto data = paths::app_data_dir()) start_profile_folder_removal(*data / name);
-}
-
 void clear_shared_computer(const AppRoots& roots) {
   if (roots.data) {
     start_profile_folder_removal(*roots.data / "library-profiles");

@@ -16,9 +16,6 @@ namespace kelm {
 // folders stay. A link in place of the snapshots folder is removed itself, never listed through.
 void clear_snapshots(const std::filesystem::path& cache_dir);
 
-// Starts the removal of a web-profile folder of the application data folder (nothing when it cannot be resolved).
-void reset_profile_folder(std::string_view name);
-
 // A shared computer's start, before any window exists: the tool and sealed web profiles reset, all personal work
 // swept, and a website-data clear that a sign-out left unfinished done now.
 void clear_shared_computer(const AppRoots& roots);

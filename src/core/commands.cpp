@@ -1,7 +1,5 @@
 #include "core/commands.h"
 
-#include "platform/shell.h"
-
 namespace kelm {
 
 void Commands::quick(std::string name, QuickBody body) {
@@ -69,35 +67,13 @@ bool Commands::dispatch(Call call) const {
 namespace {
 
 void route_call(const Commands& table, Call call, std::string_view app_origin) {
-  bool granted_name = table.has(call.cmd);
-  for (auto op : permissions::kShellOperations) granted_name = granted_name || call.cmd == op;
-  if (!granted_name || !permissions::view_granted(call.label, call.origin, app_origin)) {
+  if (!table.has(call.cmd) || !permissions::view_granted(call.label, call.origin, app_origin)) {
     call.answer(std::unexpected(permissions::refusal(call.cmd)));
     return;
   }
-  // Quick commands and the shell's own operations read their arguments here on the main thread; a task command's
-  // arguments wait for its task.
+  // Quick commands read their arguments here on the main thread; a task command's arguments wait for its task.
   if (table.kind(call.cmd) != CommandKind::task) {
     if (auto decoded = decode_payload(call); !decoded) return call.answer(std::unexpected(std::move(decoded.error())));
-  }
-  if (call.cmd == "open_url") {
-    // The system opener's open-address operation, with its scope.
-    auto url = args::read<std::string>(call, "url");
-    if (!url) return call.answer(std::unexpected(url.error()));
-    if (!permissions::opener_allows(*url))
-      return call.answer(std::unexpected("Not allowed to open url " + echo(*url)));
-    if (Shell* s = shell()) s->open_external(*url);
-    return call.answer(Json(nullptr));
-  }
-  // The calling page's own window: close it (asking the page first, as its close button does), say that the page
-  // has taken a close request, or destroy it once the page has decided.
-  if (call.cmd == "window_close" || call.cmd == "window_close_pending" || call.cmd == "window_destroy") {
-    if (Shell* s = shell()) {
-      if (call.cmd == "window_close") (void)s->request_close_window(call.window);
-      else if (call.cmd == "window_close_pending") s->close_request_taken(call.window);
-      else s->destroy_window(call.window);
-    }
-    return call.answer(Json(nullptr));
   }
   std::string name = call.cmd;
   auto respond = call.respond;

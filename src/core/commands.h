@@ -206,8 +206,8 @@ class Commands {
   std::map<std::string, Entry, std::less<>> table_;
 };
 
-// The whole road of one page call: permission check, the shell's own operations, then the dispatcher. Runs on
-// the main thread. `app_origin` is the origin of the app's own pages.
+// The whole road of one page call: permission check, then the dispatcher; no exception leaves it. Runs on the main
+// thread. `app_origin` is the origin of the app's own pages.
 void handle_invoke(const Commands& table, Call call, std::string_view app_origin);
 
 }  // namespace kelm

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <mutex>
 
 #include "core/errlog/chars.h"
+#include "core/guarded.h"
 #include "coursework/page_meta.h"
 #include "coursework/precedent_text.h"
 #include "platform/text.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -16,9 +17,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kPrecedentTimeLimit{10000};
 
-std::mutex endpoints_lock;
-PrecedentEndpoints& endpoints_unlocked() {
-  static PrecedentEndpoints e;
+Guarded<PrecedentEndpoints>& endpoints() {
+  static Guarded<PrecedentEndpoints> e;
   return e;
 }
 
@@ -45,8 +45,7 @@ std::expected<std::string, http::Failure> get_whole(const std::string& address) 
                         body.append(chunk);
                         return true;
                       }};
-  auto answer = precedent_get(*link, sink);
-  if (!answer) return std::unexpected(std::move(answer.error()));
+  TRY(precedent_get(*link, sink));
   return body;
 }
 
@@ -83,12 +82,10 @@ OrderedJson to_json(const PrecedentMeta& m) {
 }
 
 PrecedentEndpoints precedent_endpoints() {
-  std::lock_guard hold(endpoints_lock);
-  return endpoints_unlocked();
+  return endpoints().get();
 }
 void set_precedent_endpoints(PrecedentEndpoints e) {
-  std::lock_guard hold(endpoints_lock);
-  endpoints_unlocked() = std::move(e);
+  endpoints().set(std::move(e));
 }
 
 const http::Client& precedent_http_client() {

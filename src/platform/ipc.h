@@ -222,9 +222,6 @@ bool glob_match(std::string_view pattern, std::string_view text);
 namespace permissions {
 // The web-view label patterns that may call commands.
 inline constexpr std::string_view kGrantedViews[] = {"own-app-*", "shell"};
-// The shell's built-in operations granted beside the application's commands.
-inline constexpr std::string_view kShellOperations[] = {"open_url", "window_close", "window_close_pending",
-                                                        "window_destroy"};
 std::string refusal(std::string_view cmd);  // "Command {} not allowed by ACL"
 std::string not_found(std::string_view cmd);  // "Command {} not found"
 // True when a view with this label, showing a page of `origin`, may call commands at all. `app_origin` is the

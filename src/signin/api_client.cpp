@@ -1,7 +1,8 @@
 #include "signin/api_client.h"
 
 #include <cmath>
-#include <mutex>
+
+#include "core/guarded.h"
 
 #include "platform/text.h"
 
@@ -12,12 +13,9 @@ namespace {
 constexpr std::size_t kApiAnswerCap = 256u << 20;
 constexpr std::string_view kNotAViewAsRole = "not a View as role";
 
-std::mutex& view_as_lock() {
-  static std::mutex m;
-  return m;
-}
-std::optional<std::string>& view_as_slot() {
-  static std::optional<std::string> slot;
+// The role the studio views the platform as, for every server call.
+Guarded<std::optional<std::string>>& view_as_slot() {
+  static Guarded<std::optional<std::string>> slot;
   return slot;
 }
 
@@ -71,13 +69,11 @@ bool key_ok(std::string_view key) {
 }  // namespace
 
 std::optional<std::string> current_view_as() {
-  std::lock_guard l(view_as_lock());
-  return view_as_slot();
+  return view_as_slot().get();
 }
 
 void set_view_as_slot(std::optional<std::string> role) {
-  std::lock_guard l(view_as_lock());
-  view_as_slot() = std::move(role);
+  view_as_slot().set(std::move(role));
 }
 
 bool is_view_as_role(std::string_view role) {

@@ -1,10 +1,11 @@
 #include "signin/course_assistant.h"
 
 #include <map>
-#include <mutex>
 
+#include "core/guarded.h"
 #include "platform/http.h"
 #include "platform/shell.h"
+#include "platform/try.h"
 #include "servers/server_list.h"
 #include "signin/api_client.h"
 
@@ -15,10 +16,8 @@ namespace {
 constexpr std::chrono::seconds kAskTimeout{240};
 constexpr std::string_view kCutOff = "the answer was cut off: ";
 
-struct LaneTable {
-  std::mutex m;
-  std::map<std::string, std::uint64_t, std::less<>> lanes;
-};
+// The newest ask of each lane, by a count.
+using LaneTable = Guarded<std::map<std::string, std::uint64_t, std::less<>>>;
 LaneTable& lane_table() {
   static LaneTable t;
   return t;
@@ -72,16 +71,14 @@ std::string ask_lane_name(const std::optional<std::string>& lane) {
 }
 
 std::uint64_t register_ask_lane(const std::string& lane) {
-  auto& t = lane_table();
-  std::lock_guard l(t.m);
-  return ++t.lanes[lane];
+  return lane_table().with([&](auto& lanes) { return ++lanes[lane]; });
 }
 
 bool ask_lane_current(const std::string& lane, std::uint64_t generation) {
-  auto& t = lane_table();
-  std::lock_guard l(t.m);
-  auto it = t.lanes.find(lane);
-  return it != t.lanes.end() && it->second == generation;
+  return lane_table().with([&](const auto& lanes) {
+    auto it = lanes.find(lane);
+    return it != lanes.end() && it->second == generation;
+  });
 }
 
 LineSplitter::Fed LineSplitter::feed(std::string_view chunk, const std::function<bool(std::string_view)>& on_line) {
@@ -116,13 +113,13 @@ rt::Awaitable<Result<void>> ask(Environment env, Auth& auth, std::string slug, J
         api_error_text(ApiError{"http", 403, std::string("view-as-read-only"), std::string(kViewAsRefusal), {}}));
   std::string body = question.dump(-1, ' ', false, Json::error_handler_t::replace);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    auto token = co_await access_token(auth, env, attempt == 1);
-    if (!token) co_return fail(token.error());
+    auto token_or_error = co_await access_token(auth, env, attempt == 1);
+    auto token = CO_TRY(std::move(token_or_error));
     http::Request req;
     req.method = "POST";
     req.url = env.gateway + path;
     req.body = body;
-    req.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + *token}};
+    req.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}};
     req.timeout = kAskTimeout;
     auto stream =
         std::make_shared<AskStream>(AskStream{lane, generation, sink, LineSplitter{}, false, 0, false, false, {}});

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "core/guarded.h"
 #include "platform/buildconfig.h"
 #include "platform/shell.h"
 #include "platform/shell_hold.h"
+#include "platform/try.h"
 #include "platform/url.h"
 #include "servers/descriptor.h"
 #include "servers/server_list.h"
@@ -41,15 +42,21 @@ std::string label_key(std::string_view key) {
   return k;
 }
 
-std::mutex identities_lock;
-std::map<std::string, std::string> panel_identities;  // PANEL_IDENTITIES
+// What the panel windows keep between calls, each part under its own lock.
+struct PanelWindowRecords {
+  Guarded<std::map<std::string, std::string>> identities;  // window label -> what it shows
+  Guarded<std::set<std::string>> flush_waiters;              // own-app views asked to save and not yet done
+  struct Hooks {
+    WindowOpsFactory window_ops;
+    std::map<std::string, std::string> attached;  // window label -> panel key, for the window-event handler
+  };
+  Guarded<Hooks> hooks;
+};
 
-std::mutex flush_lock;
-std::set<std::string> flush_waiters;
-
-std::mutex hooks_lock;
-WindowOpsFactory window_ops;
-std::map<std::string, std::string> attached;  // window label -> panel key, for the window-event handler
+PanelWindowRecords& records() {
+  static PanelWindowRecords r;
+  return r;
+}
 
 std::atomic<bool> panel_saver_started{false};
 
@@ -58,8 +65,8 @@ bool has(const std::vector<std::string>& list, const std::string& item) {
 }
 
 std::shared_ptr<WindowOps> ops_for(const std::string& label) {
-  std::lock_guard l(hooks_lock);
-  return window_ops ? window_ops(label) : nullptr;
+  auto factory = records().hooks.with([](const auto& h) { return h.window_ops; });
+  return factory ? factory(label) : nullptr;
 }
 
 // The shell of the given generation, held; none once that shell has gone (its studio ended during a wait).
@@ -139,10 +146,10 @@ rt::Awaitable<Result<Described>> describe(Studio& studio, const Call& call, cons
       if (env.box) domain = env.box->domain;
       if (domain && !host_within_domain(parsed->hostname(), *domain))
         co_return fail("off-domain: " + parsed->hostname() + " is outside this server's domain " + *domain);
-      auto name = co_await user(call, env.id);
-      if (!name) co_return fail(name.error());
+      auto name_or_error = co_await user(call, env.id);
+      auto name = CO_TRY(std::move(name_or_error));
       bool shared = studio.settings.with([](const Settings& s) { return s.shared_on(); });
-      d.view.web = panel_webview_attributes({view_label, target.id, env.id, *name, *parsed, shared, domain, false});
+      d.view.web = panel_webview_attributes({view_label, target.id, env.id, name, *parsed, shared, domain, false});
       d.view.web.label = view_label;
       d.view.web.window = window_label;
       d.view.url = d.view.web.url;
@@ -211,16 +218,13 @@ std::expected<PanelTarget, std::string> read_panel_target(const Json& v) {
   std::string tag = t->get<std::string>();
   if (tag == "sealed") {
     out.kind = PanelTarget::Kind::sealed;
-    auto id = text("id");
-    if (!id) return std::unexpected(id.error());
-    auto u = text("url");
-    if (!u) return std::unexpected(u.error());
-    out.id = *id;
-    out.url = *u;
+    auto id = TRY(text("id"));
+    auto u = TRY(text("url"));
+    out.id = id;
+    out.url = u;
   } else if (tag == "page") {
-    auto u = text("url");
-    if (!u) return std::unexpected(u.error());
-    out.url = *u;
+    auto u = TRY(text("url"));
+    out.url = u;
   } else if (tag == "app") {
     out.kind = PanelTarget::Kind::app;
     auto q = v.find("query");
@@ -268,20 +272,19 @@ std::string panel_identity(const PanelTarget& target) {
 }
 
 std::optional<std::string> panel_identity_of(const std::string& window_label) {
-  std::lock_guard l(identities_lock);
-  auto it = panel_identities.find(window_label);
-  if (it == panel_identities.end()) return std::nullopt;
-  return it->second;
+  return records().identities.with([&](const auto& ids) -> std::optional<std::string> {
+    auto it = ids.find(window_label);
+    if (it == ids.end()) return std::nullopt;
+    return it->second;
+  });
 }
 
 void forget_panel_identity(const std::string& window_label) {
-  std::lock_guard l(identities_lock);
-  panel_identities.erase(window_label);
+  records().identities.with([&](auto& ids) { ids.erase(window_label); });
 }
 
 void set_panel_window_ops(WindowOpsFactory factory) {
-  std::lock_guard l(hooks_lock);
-  window_ops = std::move(factory);
+  records().hooks.with([&](auto& h) { h.window_ops = std::move(factory); });
 }
 
 rt::Awaitable<Result<void>> open_panel_window(Studio& studio, const Call& call, const SignedInUser& user,
@@ -314,8 +317,8 @@ rt::Awaitable<Result<void>> open_panel_window(Studio& studio, const Call& call, 
     co_return Result<void>{};
   }
   // The new target is checked before an old window goes, so a refused one leaves the old window as it was.
-  auto described = co_await describe(studio, call, user, key, window_label, view_label, target);
-  if (!described) co_return fail(described.error());
+  auto described_or_error = co_await describe(studio, call, user, key, window_label, view_label, target);
+  auto described = CO_TRY(std::move(described_or_error));
   if (open) {
     auto views = sh->window_view_labels(window_label);
     auto flush = flush_own_app_windows(views.empty() ? std::vector<std::string>{view_label} : views);
@@ -326,28 +329,21 @@ rt::Awaitable<Result<void>> open_panel_window(Studio& studio, const Call& call, 
     if (!co_await std::move(gone)) co_return fail("the window's event loop is gone");
   }
   PanelWindowSpec spec{.label = window_label, .title = title};
-  if (auto made = sh->create_panel_window(spec); !made) co_return fail(made.error());
+  CO_TRY(sh->create_panel_window(spec));
   restore_panel_placement(key, window_label);
-  if (auto added = sh->add_panel_view(described->view); !added) co_return fail(added.error());
+  CO_TRY(sh->add_panel_view(described.view));
   if (!panel_saver_started.exchange(true)) std::thread([] { panel_windows_saver(); }).detach();
-  {
-    std::lock_guard l(identities_lock);
-    panel_identities[window_label] = identity;
-  }
-  {
-    std::lock_guard l(hooks_lock);
-    attached[window_label] = key;
-  }
+  records().identities.with([&](auto& ids) { ids[window_label] = identity; });
+  records().hooks.with([&](auto& h) { h.attached[window_label] = key; });
   sh->raise_window(window_label);
   co_return Result<void>{};
 }
 
 void panel_window_event(const std::string& window_label, WindowEvent event) {
-  std::optional<std::string> key;
-  {
-    std::lock_guard l(hooks_lock);
-    if (auto it = attached.find(window_label); it != attached.end()) key = it->second;
-  }
+  auto key = records().hooks.with([&](const auto& h) -> std::optional<std::string> {
+    if (auto it = h.attached.find(window_label); it != h.attached.end()) return it->second;
+    return std::nullopt;
+  });
   if (!key) return;
   switch (event) {
     using enum WindowEvent;
@@ -358,10 +354,7 @@ void panel_window_event(const std::string& window_label, WindowEvent event) {
     case destroyed: {
       save_panel_windows_if_dirty();
       forget_panel_identity(window_label);
-      {
-        std::lock_guard l(hooks_lock);
-        attached.erase(window_label);
-      }
+      records().hooks.with([&](auto& h) { h.attached.erase(window_label); });
       if (Shell* sh = shell()) sh->emit_to("shell", "panel-window-closed", Json(*key));
       break;
     }
@@ -381,10 +374,7 @@ rt::Awaitable<bool> flush_own_app_windows(std::vector<std::string> labels) {
     for (auto& l : labels)
       if (l.starts_with("own-app-") && has(views, l) && !has(kept, l)) kept.push_back(l);
     if (kept.empty()) co_return true;
-    {
-      std::lock_guard l(flush_lock);
-      flush_waiters.insert(kept.begin(), kept.end());
-    }
+    records().flush_waiters.with([&](auto& waiters) { waiters.insert(kept.begin(), kept.end()); });
     for (const auto& l : kept) sh->emit_to(l, "own-flush", nullptr);
   }
   bool left = true;
@@ -392,17 +382,17 @@ rt::Awaitable<bool> flush_own_app_windows(std::vector<std::string> labels) {
       generation,
       [&kept, &left](Shell& now) {
         auto now_views = now.view_labels();
-        std::lock_guard l(flush_lock);
-        left = std::any_of(kept.begin(), kept.end(),
-                           [&](const std::string& k) { return flush_waiters.count(k) && has(now_views, k); });
+        left = records().flush_waiters.with([&](const auto& waiters) {
+          return std::any_of(kept.begin(), kept.end(),
+                             [&](const std::string& k) { return waiters.count(k) && has(now_views, k); });
+        });
         return !left;
       },
       kFlushLimit);
   bool shell_stayed = co_await std::move(wait);
-  {
-    std::lock_guard l(flush_lock);
-    for (const auto& k : kept) flush_waiters.erase(k);
-  }
+  records().flush_waiters.with([&](auto& waiters) {
+    for (const auto& k : kept) waiters.erase(k);
+  });
   co_return shell_stayed && !left;
 }
 
@@ -484,8 +474,7 @@ void register_panel_window_commands(Commands& c, SignedInUser user) {
     return {};
   });
   c.quick("own_flushed", reads(caller), [](const Call& call) -> Result<void> {
-    std::lock_guard l(flush_lock);
-    flush_waiters.erase(call.label);
+    records().flush_waiters.with([&](auto& waiters) { waiters.erase(call.label); });
     return {};
   });
 }

@@ -7,16 +7,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "core/files.h"
+#include "core/guarded.h"
+#include "core/watchdog.h"
 #include "platform/main_thread.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
-#include "core/files.h"
-#include "core/watchdog.h"
+#include "platform/try.h"
 #include "windows/panel_windows.h"
 
 namespace kelm {
@@ -288,43 +289,31 @@ std::optional<std::string> read_whole(const std::expected<fs::path, std::string>
 }  // namespace
 
 std::expected<Saved, std::string> read_window_state(std::string_view bytes) {
-  auto j = parse_placements(bytes, Node::saved);
-  if (!j) return std::unexpected(j.error());
-  return saved_from(*j);
+  auto j = TRY(parse_placements(bytes, Node::saved));
+  return saved_from(j);
 }
 
 std::expected<PanelPlacements, std::string> read_panel_windows(std::string_view bytes) {
-  auto j = parse_placements(bytes, Node::panels);
-  if (!j) return std::unexpected(j.error());
-  if (!j->is_object()) return std::unexpected(std::string("not an object"));
+  auto j = TRY(parse_placements(bytes, Node::panels));
+  if (!j.is_object()) return std::unexpected(std::string("not an object"));
   PanelPlacements out;
-  for (const auto& [key, value] : j->items()) {
-    auto s = saved_from(value);
-    if (!s) return std::unexpected(s.error());
-    out[key] = std::move(*s);
+  for (const auto& [key, value] : j.items()) {
+    out[key] = TRY(saved_from(value));
   }
   return out;
 }
 
-OrderedJson write_placements_json(const Saved& saved) {
-  OrderedJson setups = OrderedJson::object();
-  for (const auto& [key, p] : saved.setups) {
-    OrderedJson rect;
-    rect["x"] = p.rect.x;
-    rect["y"] = p.rect.y;
-    rect["w"] = p.rect.w;
-    rect["h"] = p.rect.h;
-    OrderedJson o;
-    o["rect"] = std::move(rect);
-    o["maximized"] = p.maximized;
-    o["fullscreen"] = p.fullscreen;
-    setups[key] = std::move(o);
-  }
-  OrderedJson out;
-  out["setups"] = std::move(setups);
-  out["last"] = saved.last ? OrderedJson(*saved.last) : OrderedJson(nullptr);
-  return out;
+void to_json(OrderedJson& j, const PlacementRect& r) { j = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; }
+
+void to_json(OrderedJson& j, const Placement& p) {
+  j = {{"rect", p.rect}, {"maximized", p.maximized}, {"fullscreen", p.fullscreen}};
 }
+
+void to_json(OrderedJson& j, const Saved& s) {
+  j = {{"setups", s.setups}, {"last", s.last ? OrderedJson(*s.last) : OrderedJson(nullptr)}};
+}
+
+OrderedJson write_placements_json(const Saved& saved) { return saved; }
 
 std::string window_state_text(const Saved& saved) {
   return write_placements_json(saved).dump(2, ' ', false, Json::error_handler_t::replace);
@@ -352,25 +341,21 @@ std::expected<fs::path, std::string> panel_windows_path() {
 
 namespace {
 
-std::mutex window_state_lock;
-std::optional<Saved> window_state;
+Guarded<std::optional<Saved>> window_state;
 std::atomic<bool> window_state_dirty{false};
 
-std::mutex panel_lock;
-bool panel_loaded = false;
-PanelPlacements panel_placements;
+// Read from panel-windows.json on first use.
+Guarded<std::optional<PanelPlacements>> panel_placements;
 std::atomic<bool> panel_dirty{false};
 
 }  // namespace
 
 void install_window_state(Saved saved) {
-  std::lock_guard l(window_state_lock);
-  window_state = std::move(saved);
+  window_state.set(std::move(saved));
 }
 
 std::optional<Saved> window_state_snapshot() {
-  std::lock_guard l(window_state_lock);
-  return window_state;
+  return window_state.get();
 }
 
 void record_studio_placement(WindowOps& window) {
@@ -386,16 +371,17 @@ void record_studio_placement(WindowOps& window) {
   if (!pos || !size) return;
   PlacementRect rect{pos->first, pos->second, size->first, size->second};
   bool fills = fills_a_display(rect, monitors);
-  std::lock_guard l(window_state_lock);
-  if (!window_state) window_state = Saved{};
-  if (!maximized && !fullscreen && !fills) {
-    remember_placement(*window_state, key, Placement{rect, false, false});
-  } else {
-    auto it = window_state->setups.find(key);
-    if (it == window_state->setups.end()) return;
-    remember_placement(*window_state, key, Placement{it->second.rect, maximized, fullscreen});
-  }
-  window_state_dirty.store(true);
+  window_state.with([&](std::optional<Saved>& state) {
+    if (!state) state = Saved{};
+    if (!maximized && !fullscreen && !fills) {
+      remember_placement(*state, key, Placement{rect, false, false});
+    } else {
+      auto it = state->setups.find(key);
+      if (it == state->setups.end()) return;
+      remember_placement(*state, key, Placement{it->second.rect, maximized, fullscreen});
+    }
+    window_state_dirty.store(true);
+  });
 }
 
 bool save_window_state_if_dirty() {
@@ -415,14 +401,14 @@ void window_state_saver(milliseconds period) {
 }
 
 void with_panel_placements(const std::function<void(PanelPlacements&)>& work) {
-  std::lock_guard l(panel_lock);
-  if (!panel_loaded) {
-    panel_loaded = true;
-    auto text = read_whole(panel_windows_path());
-    auto read = text ? read_panel_windows(*text) : std::unexpected(std::string());
-    panel_placements = read ? std::move(*read) : PanelPlacements{};
-  }
-  work(panel_placements);
+  panel_placements.with([&](std::optional<PanelPlacements>& placements) {
+    if (!placements) {
+      auto text = read_whole(panel_windows_path());
+      auto read = text ? read_panel_windows(*text) : std::unexpected(std::string());
+      placements = read ? std::move(*read) : PanelPlacements{};
+    }
+    work(*placements);
+  });
 }
 
 void mark_panel_placements_dirty() {
@@ -431,15 +417,11 @@ void mark_panel_placements_dirty() {
 
 bool save_panel_windows_if_dirty() {
   if (!panel_dirty.exchange(false)) return false;
-  PanelPlacements copy;
-  {
-    std::lock_guard l(panel_lock);
-    if (!panel_loaded) return false;
-    copy = panel_placements;
-  }
+  std::optional<PanelPlacements> copy = panel_placements.get();
+  if (!copy) return false;
   auto path = panel_windows_path();
   if (!path) return false;
-  return write_file_atomically(*path, panel_windows_text(copy)).has_value();
+  return write_file_atomically(*path, panel_windows_text(*copy)).has_value();
 }
 
 void panel_windows_saver(milliseconds period) {
@@ -506,21 +488,15 @@ void start_studio_placement(std::shared_ptr<WindowOps> window) {
 // ---- Studio window events and shutdown --------------------------------------------------------------------------
 
 namespace {
-std::mutex shutdown_lock;
-std::function<bool(int)> exit_request;
+Guarded<std::function<bool(int)>> exit_request;
 }  // namespace
 
 void set_exit_request(std::function<bool(int)> request) {
-  std::lock_guard l(shutdown_lock);
-  exit_request = std::move(request);
+  exit_request.set(std::move(request));
 }
 
 void end_program(int code) {
-  std::function<bool(int)> request;
-  {
-    std::lock_guard l(shutdown_lock);
-    request = exit_request;
-  }
+  std::function<bool(int)> request = exit_request.get();
   if (!request || !request(code)) std::exit(code);
 }
 

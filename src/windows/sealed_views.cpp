@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "core/guarded.h"
 #include "core/studio.h"
 #include "core/watchdog.h"
 #include "platform/buildconfig.h"
 #include "platform/crypto.h"
 #include "platform/paths.h"
+#include "platform/try.h"
 #include "servers/descriptor.h"
 #include "servers/server_list.h"
 #include "windows/child_views.h"
@@ -45,24 +46,25 @@ void open_outside(const std::string& address) {
 
 // When each store was last made for a view, by a process-wide count: a removal that began before a store was
 // made again leaves it alone.
-std::mutex stores_lock;
-std::map<std::string, std::uint64_t> store_made_at;
-std::uint64_t store_clock = 0;
+struct StoresMade {
+  std::map<std::string, std::uint64_t> made_at;
+  std::uint64_t clock = 0;
+};
+Guarded<StoresMade> stores_made;
 
 void note_store_made(const std::string& store) {
-  std::lock_guard l(stores_lock);
-  store_made_at[store] = ++store_clock;
+  stores_made.with([&](StoresMade& s) { s.made_at[store] = ++s.clock; });
 }
 
 std::uint64_t store_clock_now() {
-  std::lock_guard l(stores_lock);
-  return store_clock;
+  return stores_made.with([](const StoresMade& s) { return s.clock; });
 }
 
 bool store_made_since(const std::string& store, std::uint64_t since) {
-  std::lock_guard l(stores_lock);
-  auto it = store_made_at.find(store);
-  return it != store_made_at.end() && it->second > since;
+  return stores_made.with([&](const StoresMade& s) {
+    auto it = s.made_at.find(store);
+    return it != s.made_at.end() && it->second > since;
+  });
 }
 
 std::string sealed_label(const Environment& env, std::string_view id) {
@@ -241,8 +243,8 @@ rt::Awaitable<Result<void>> sealed_open(Studio& studio, const Call& call, const 
   auto domain = env_domain(env);
   if (domain && (!parsed->host || !host_within_domain(parsed->hostname(), *domain)))
     co_return fail("off-domain: " + parsed->hostname() + " is outside this server's domain " + *domain);
-  auto name = co_await user(call, env.id);
-  if (!name) co_return fail(name.error());
+  auto name_or_error = co_await user(call, env.id);
+  auto name = CO_TRY(std::move(name_or_error));
   Shell* sh = shell();
   if (!sh) co_return fail(kWindowMissing);
   std::string label = sealed_label(env, id);
@@ -251,14 +253,14 @@ rt::Awaitable<Result<void>> sealed_open(Studio& studio, const Call& call, const 
     if (is_child_label(other) && other != label) (void)sh->hide_view(other);
   auto here = sh->window_view_labels(window);
   if (std::find(here.begin(), here.end(), label) != here.end()) {
-    if (auto r = show_child_webview(*sh, label); !r) co_return r;
+    CO_TRY(show_child_webview(*sh, label));
     (void)sh->focus_view(label);
   } else {
     bool shared = studio.settings.with([](const Settings& s) { return s.shared_on(); });
-    ChildViewSpec spec = panel_webview_attributes({label, id, env.id, *name, *parsed, shared, domain, /*report=*/true});
+    ChildViewSpec spec = panel_webview_attributes({label, id, env.id, name, *parsed, shared, domain, /*report=*/true});
     spec.window = window;
     spec.rect = rect;
-    if (auto r = sh->create_child_view(spec); !r) co_return r;
+    CO_TRY(sh->create_child_view(spec));
     apply_webview_frame(*sh, studio, label, rect);
   }
   mark_shown_webviews(studio, {label});

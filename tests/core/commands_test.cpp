@@ -73,8 +73,6 @@ TEST(Dispatch, DeepArgumentsAreRefusedWithOneAnswerEach) {
             "invalid args `json` for command `easel_save`: recursion limit exceeded");
   EXPECT_EQ(wait(invoke(t, "set_language", "{\"language\":" + nested(500'000) + "}")).answer.error(),
             "invalid args `language` for command `set_language`: recursion limit exceeded");
-  EXPECT_EQ(wait(invoke(t, "open_url", "{\"url\":" + nested(500'000) + "}")).answer.error(),
-            "invalid args `url` for command `open_url`: recursion limit exceeded");
 }
 
 TEST(Dispatch, RefusalsKeepTheWholeName) {

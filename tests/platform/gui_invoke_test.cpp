@@ -139,7 +139,6 @@ TEST_F(Invoke, EveryCommandRefusesArgumentsItsReaderCannotTakeWhole) {
   std::set<CommandKind> kinds;
   for (const auto& n : names) kinds.insert(*command_table().kind(n));
   ASSERT_EQ(kinds.size(), 2u) << "quick and task commands both";
-  for (auto op : permissions::kShellOperations) names.emplace_back(op);
   Json payloads = Json::array();
   for (const auto& c : cases) payloads.push_back(c.payload);
   auto r = run->run_js("shell", "const names = " + Json(names).dump() + ", payloads = " + payloads.dump() + R"JS(;
