@@ -36,6 +36,70 @@ const moduleZones = [
   { target: 'src/index.tsx', from: 'src/modules/**', except: ENTRY, message: 'A page module is reached only through its index.ts.' },
 ];
 
+// The core is reached only through the typed client in frame/core/, one function per command; only its files
+// call the platform's invoke, and only apiCore.ts calls the gateway (every page's server call goes through `api()`).
+const CORE_CALLERS = ['src/platform/**', 'src/frame/core/**', 'src/frame/apiCore.ts'];
+// Still handing the platform's invoke to injected seams; each moves onto the typed client and leaves this list.
+const NOT_YET_ON_THE_CLIENT = [
+  'src/boot/early.ts',
+  'src/boot/reporter.ts',
+  'src/frame/Looks.ts',
+  'src/frame/aihelp/record.ts',
+  'src/frame/exports.ts',
+  'src/frame/menu/appMenu.ts',
+  'src/frame/outbox/index.ts',
+  'src/frame/plan.ts',
+  'src/frame/shell.ts',
+  'src/frame/start.ts',
+  'src/modules/App/useLayout.ts',
+  'src/modules/Companion/AiMap.tsx',
+  'src/modules/Companion/GrowingPanel.tsx',
+  'src/modules/Companion/QoviPage.tsx',
+  'src/modules/Companion/TeachingPages.tsx',
+  'src/modules/Companion/TrailPages.tsx',
+  'src/modules/Companion/WeekView.tsx',
+  'src/modules/EvidencePack/EvidencePack.tsx',
+  'src/modules/LessonRoom/Lecture.tsx',
+  'src/modules/LessonRoom/control.ts',
+  'src/modules/LessonRoom/roomProject.ts',
+  'src/modules/LessonRoom/roomUser.ts',
+  'src/modules/MomentsAndTrash/useRoomMoments.ts',
+  'src/modules/Office/useOffice.ts',
+  'src/modules/OwnApp/OwnApp.tsx',
+  'src/modules/Portfolio/Album.tsx',
+  'src/modules/Portfolio/Portfolio.tsx',
+  'src/modules/Projects/data.ts',
+  'src/modules/Reel/roomfile/RoomFileViewer.tsx',
+  'src/modules/Shelf/MyDataCopy.tsx',
+  'src/modules/Shelf/Shelf.tsx',
+  'src/modules/StudioBar/shellBar.ts',
+  'src/modules/Teaching/Teaching.tsx',
+  'src/modules/TeachingNotes/TeachingNotes.tsx',
+  'src/modules/ToolRoom/room.ts',
+  'src/modules/You/You.tsx',
+  'src/modules/walk/useRunner.ts',
+];
+const coreCallRule = {
+  files: ['src/**/*.{ts,tsx}'],
+  ignores: [...CORE_CALLERS, ...NOT_YET_ON_THE_CLIENT],
+  rules: {
+    'no-restricted-imports': [
+      'error',
+      {
+        patterns: [
+          {
+            regex: '(^|/)platform(/index)?$',
+            importNames: ['invoke', 'rawInvoke', 'guardedInvoke', 'openUrl'],
+            message: 'The core is called through the typed client in frame/core/.',
+          },
+          { regex: '(^|/)core/call$', message: 'Only the typed client in frame/core/ uses call().' },
+          { regex: '(^|/)core/apiClient$', importNames: ['gateway'], message: 'The course server is called through api() in frame/apiCore.ts.' },
+        ],
+      },
+    ],
+  },
+};
+
 export default tseslint.config(
   { ignores: ['node_modules', 'public'] },
   js.configs.recommended,
@@ -58,5 +122,6 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' }],
     },
   },
+  coreCallRule,
   { files: ['scripts/**/*.mjs'], languageOptions: { globals: globals.node } },
 );

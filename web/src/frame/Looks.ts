@@ -2,6 +2,7 @@
 import './Looks.css';
 import { invoke } from '../platform';
 import { applyLooks } from '../boot/lookPrefs';
+import { setColorScheme } from './core/studio';
 
 export const THEMES = ['system', 'light', 'dark', 'dim', 'contrast', 'contrast-dark'] as const;
 export type Theme = (typeof THEMES)[number];
@@ -59,7 +60,7 @@ export function applyTheme(theme: Theme = storedTheme()): void {
   root.setAttribute('data-tone', tone);
   applyLooks();
   const scheme = t === 'contrast' ? 'light' : dataTheme === 'light' || dataTheme === 'dark' ? dataTheme : 'auto';
-  invoke('set_color_scheme', { scheme }).catch(() => {});
+  setColorScheme(scheme).catch(() => {});
 }
 
 export function applyComfort(c: Comfort | null): void {

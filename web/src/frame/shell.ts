@@ -13,6 +13,9 @@ import { claimAnswerCache, errorText, signInFinished, signInInteractively, signI
 import { followSignedInUser } from './outbox';
 import { loadCourseLists } from './courseLists';
 import { undo } from './undo';
+import { paneTyping } from './core/paneScripts';
+import { openToolAt, shellFocus, showShell } from './core/shell';
+import { signOut as coreSignOut, signOutEverywhere } from './core/signOut';
 
 /**
  * What the screens drawn later (side panel, find palette, lesson room, Easel, Library) lend the frame, so that a
@@ -120,7 +123,7 @@ export function onAuthChanged(payload: unknown): void {
   signInFinished();
   if (navStore.get().view.kind === 'signin') {
     go({ kind: 'home' });
-    invoke('show_shell').catch(() => {});
+    showShell().catch(() => {});
   }
   if (signedIn) {
     navStore.set({ error: '' });
@@ -165,8 +168,8 @@ export async function signOut(options: { everywhere?: boolean; removeWork?: bool
   claimAnswerCache(environmentId(), null);
   let failed = '';
   try {
-    if (full) await invoke('sign_out_everywhere', { removeWork });
-    else await invoke('sign_out', {});
+    if (full) await signOutEverywhere(removeWork);
+    else await coreSignOut();
   } catch (e) {
     failed = translate('err.signout', { e: errorText(e) });
   }
@@ -220,7 +223,7 @@ function closeWindow(): void {
 
 /** The palette opens over the shell page: a package in front is left first, and the palette follows it. */
 function findFromMenu(): void {
-  invoke('shell_focus').catch(() => {});
+  shellFocus().catch(() => {});
   if (navStore.get().view.kind === 'pkg' && shellHooks.closePackage()) setTimeout(() => shellHooks.openFind(), 60);
   else shellHooks.openFind();
 }
@@ -352,7 +355,7 @@ export async function runPaneKey(payload: unknown): Promise<void> {
       // The core names the pane by its view label; pane commands take the room's key ("pane-<env>-<key>").
       const prefix = `pane-${environmentId()}-`;
       const key = action.pane.startsWith(prefix) ? action.pane.slice(prefix.length) : action.pane;
-      const typing = await invoke('pane_typing', { key }).catch(() => false);
+      const typing = await paneTyping(key).catch(() => false);
       if (typing !== true) shellHooks.catchFromPane(action.pane);
       return;
     }
@@ -366,7 +369,7 @@ export async function openOutside(payload: unknown): Promise<void> {
   if (typeof toolId !== 'string' || typeof url !== 'string' || !isWebAddress(url)) return;
   navStore.set({ error: '' });
   try {
-    await invoke('open_tool_at', { toolId, url });
+    await openToolAt(toolId, url);
     go({ kind: 'tool', id: toolId });
   } catch (e) {
     navStore.set({ error: errorText(e) });

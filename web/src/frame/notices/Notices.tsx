@@ -1,7 +1,8 @@
 // The licence list of the settings screen's "notices" page.
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { openUrl, isWebAddress } from '../../platform';
+import { isWebAddress } from '../../platform';
+import { openUrl } from '../core/window';
 import { Loading, SearchField } from '../kit3';
 import { filterParts, noTextNote, parseLicenceFile, partId, toggleOpen, coreCount, type LicenceFile } from './list';
 

@@ -1,7 +1,7 @@
 // The shell page of the studio window: starts the studio and holds the screens in front.
 import './App.css';
 import { lazy, Suspense, useEffect, useState, useSyncExternalStore } from 'react';
-import { currentWindow, invoke } from '../../platform';
+import { currentWindow } from '../../platform';
 import { confirmLeave } from '../../frame/dirty';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
 import { watchOnline } from '../../frame/apiCore';
@@ -28,6 +28,8 @@ import { ToolRoomRoute } from './ToolRoomRoute';
 import { ConsentCover } from './askMounts';
 import { afterDrawing, chunk, laterOutlet, lazyScreen } from './lazyScreens';
 import { beginStart, startOutcome, takeStart, type Phase } from './startPhase';
+import { setFrame } from '../../frame/core/shell';
+import { windowClosePending, windowDestroy } from '../../frame/core/window';
 
 // Drawn once their modules are in (they load just after the first drawing): the Easel of a sheet and the Markup
 // screen of a tool named in the address, class activities, the aside panel and the You page.
@@ -106,7 +108,7 @@ function answerCloseRequests(): () => void {
   let asking = false;
   currentWindow()
     .onCloseRequested(async () => {
-      invoke('window_close_pending').catch(() => {});
+      windowClosePending().catch(() => {});
       if (asking) return;
       asking = true;
       try {
@@ -114,7 +116,7 @@ function answerCloseRequests(): () => void {
         if (!(await confirmLeave())) return;
         const s = studioStore.get();
         if (s.sharedPC && s.signedIn) await signOut().catch(() => {});
-        await invoke('window_destroy');
+        await windowDestroy();
       } finally {
         asking = false;
       }
@@ -160,7 +162,7 @@ export function App() {
 
   useEffect(() => {
     const stopWatchdog = answerWatchdog();
-    invoke('set_frame', { radius: 9 }).catch(() => {});
+    setFrame(9).catch(() => {});
     applyTheme();
     applyComfort(storedComfort());
     applyLowSpec();

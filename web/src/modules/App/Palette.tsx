@@ -1,6 +1,5 @@
 // The command palette (places, tools, recents and actions, found by typing) and the session chooser.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { confirmDialog, navStore, studioStore, useNav, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
@@ -9,6 +8,7 @@ import { api } from '../../frame/apiCore';
 import { asksToLeaveCall, currentRoomActions, leavesNativeView, onRoomActions, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
 import type { Recent } from '../../frame/recents';
 import type { EnvTool } from './frameModel';
+import { showShell } from '../../frame/core/shell';
 
 const moves = {
   course: (slug: string) => go({ kind: 'room', slug }),
@@ -89,7 +89,7 @@ export async function runEntry(entry: PaletteEntry): Promise<void> {
     if (!(await confirmDialog(translate('ft14.leaveCallAsk', { tool: entry.label })))) return;
     navStore.set({ critOpen: null });
   }
-  if (leavesNativeView(entry.kind)) invoke('show_shell').catch(() => {});
+  if (leavesNativeView(entry.kind)) showShell().catch(() => {});
   entry.run();
 }
 

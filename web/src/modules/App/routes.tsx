@@ -7,12 +7,12 @@ import { reportError } from '../../boot/reporter';
 import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
 import { Loading, studioStore, type View } from '../../frame/kit3';
 import { go, TEACH_PLACES } from '../../frame/nav';
-import { invoke } from '../../platform';
 import { LockGate } from '../lock';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
 // The Office page
 import { officeScreen } from './officeRoute';
 import { chunk, lazyScreen, loadOnEvent, type Chunk } from './lazyScreens';
+import { showShell as coreShowShell } from '../../frame/core/shell';
 
 // Screens shown only when their view is opened load then.
 // The room, the studio bar, the sidebar's places, the crit room and the teaching area load just after the first
@@ -234,7 +234,7 @@ function pageBoundaryProps(scope: CrashScope, showShell = false) {
     scope,
     onError: (error: unknown, trace: string) => {
       reportError(scope, error, undefined, trace);
-      if (showShell) invoke('show_shell').catch(() => {});
+      if (showShell) coreShowShell().catch(() => {});
     },
     onHome: () => go({ kind: 'home' }),
     onReport: () => go({ kind: 'you', page: 'report' }),

@@ -39,6 +39,7 @@ import { QoviCare } from './QoviCare';
 import { askQovi, screened } from './WeekView';
 import { fitWeekPage, newLineId, newWeekPage, pageHasContent, readWeekPage, type TalkTurn, type WeekPage } from './weekPage';
 import { dayText, localDay, weekMoments, weekNameOf, weekRange, weeksOffered } from './weeks';
+import { qoviItemForget, qoviItemSave, qoviItems, qoviMoments } from '../../frame/core/qovi';
 
 export interface TeachingPagesProps {
   courses: readonly string[];
@@ -103,11 +104,11 @@ export function TeachingPages(props: TeachingPagesProps) {
     let live = true;
     (async () => {
       try {
-        const m = await invoke<Record<string, unknown>>('qovi_moments');
+        const m = await qoviMoments();
         if (!live) return;
         setUser(String(m?.user ?? ''));
         setMoments(readCompanionMoments(m));
-        const [teach, grow] = await Promise.all([invoke<unknown>('qovi_items', { kind: TEACH_KIND }), invoke<unknown>('qovi_items', { kind: GROWING_KIND })]);
+        const [teach, grow] = await Promise.all([qoviItems(TEACH_KIND), qoviItems(GROWING_KIND)]);
         if (!live) return;
         const read: Record<string, WeekPage> = {};
         for (const v of Array.isArray(teach) ? teach : []) {
@@ -174,8 +175,8 @@ export function TeachingPages(props: TeachingPagesProps) {
       const p = mem.current.pages[w];
       if (!p) return;
       try {
-        if (!pageHasContent(p)) await invoke('qovi_item_forget', { kind: TEACH_KIND, key: w });
-        else await invoke('qovi_item_save', { kind: TEACH_KIND, key: w, json: JSON.stringify({ ...fitWeekPage(p).page, key: w }) });
+        if (!pageHasContent(p)) await qoviItemForget(TEACH_KIND, w);
+        else await qoviItemSave(TEACH_KIND, w, { ...fitWeekPage(p).page, key: w });
       } catch (e) {
         fail('qovi.saveFail', e);
       }
@@ -327,7 +328,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     putPages(rest);
     putTalk(w, []);
     try {
-      await queue.run(w, () => invoke('qovi_item_forget', { kind: TEACH_KIND, key: w }));
+      await queue.run(w, () => qoviItemForget(TEACH_KIND, w));
       setStatus(translate('qovi.forgotWeek'));
     } catch (e) {
       fail('qovi.saveFail', e);

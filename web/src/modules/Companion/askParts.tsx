@@ -1,7 +1,6 @@
 // Pieces the companion's pages share: the pictures of moments, the course's assistant with its notes, the consent
 // question before an Ask, and the person's own lines with the one selected in the studio bar.
 import { useEffect, useState, type ReactNode } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { askConsentGate, askErrorWords, courseAssistants, rememberAskAnswer, shortName, type Assistant, type ConsentCardWords } from '../../frame/ask';
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
@@ -12,6 +11,7 @@ import type { CompanionMoment } from './companion';
 import { dateFormat } from './dates';
 import { QoviCare } from './QoviCare';
 import type { Line } from './weekPage';
+import { caughtPicture } from '../../frame/core/caught';
 
 /** Each moment's picture, asked for once while the moments and the user stay the same; late answers are dropped. */
 export function useMomentPictures(moments: readonly { room: string; id: string }[], user: string): Record<string, string> {
@@ -20,7 +20,7 @@ export function useMomentPictures(moments: readonly { room: string; id: string }
   useEffect(() => {
     let live = true;
     for (const m of moments)
-      invoke<string | null>('caught_picture', { user, room: m.room, id: m.id }).then(
+      caughtPicture({ user, room: m.room, id: m.id }).then(
         (p) => live && p && setPictures((all) => ({ ...all, [m.id]: p })),
         () => undefined,
       );

@@ -2,7 +2,8 @@
 // the server's voice and published to the week's lesson pages.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
-import { isWebAddress, openUrl } from '../../platform';
+import { isWebAddress } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';

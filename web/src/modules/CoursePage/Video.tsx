@@ -5,7 +5,8 @@ import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { useStudio } from '../../frame/kit3';
-import { isMac, openUrl } from '../../platform';
+import { isMac } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { playerAddress } from '../LessonRoom';
 import { coursePath } from './changes';
 import {

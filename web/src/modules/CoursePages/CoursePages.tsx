@@ -2,7 +2,8 @@
 // the pages that open in the browser. Server text is shown as text; server HTML only through the safe renderer.
 import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { currentLanguage, currentLocale, translate, withLanguage } from '../../i18n/lang';
-import { isWebAddress, openUrl } from '../../platform';
+import { isWebAddress } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
 import { useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';

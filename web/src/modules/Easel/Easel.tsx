@@ -2,7 +2,7 @@
 // changes, places clipped pictures and voice notes, and says where the sheet stands in the person's project.
 import './Easel.css';
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { invoke, listen } from '../../platform';
+import { listen } from '../../platform';
 import { saveEasel } from '../../frame/saves';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
@@ -22,6 +22,8 @@ import { CharretteButton } from '../Activities';
 import { Dialog, DialogFoot } from '../../frame/kit3';
 import type { CharrettePin, Prepared } from '../Looks';
 import type { VectorHandle } from '../Vector';
+import { easelLoad } from '../../frame/core/easel';
+import { sketchbookFlush, sketchbookStatus } from '../../frame/core/sketchbook';
 
 const Canvas = lazy(() => import('./Canvas'));
 const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
@@ -128,7 +130,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
           return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
         },
         save: (json) => saveEasel(user, room, json),
-        flush: () => void invoke('sketchbook_flush', { room }).catch(() => {}),
+        flush: () => void sketchbookFlush(room).catch(() => {}),
         failed: (key, e) => setMessage({ text: translate(key, { e }), alert: true }),
       }),
     [user, room],
@@ -137,7 +139,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   // Opening: the stored sheet, or an empty one; a sheet that cannot be read is never saved over.
   useEffect(() => {
     let live = true;
-    invoke<string | null>('easel_load', { user, room }).then(
+    easelLoad(user, room).then(
       (text) => {
         if (!live) return;
         if (text === null || text === undefined) return setOpening({ state: 'open', scene: emptyScene() });
@@ -175,7 +177,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   useEffect(() => {
     let live = true;
     const read = () =>
-      invoke('sketchbook_status').then(
+      sketchbookStatus().then(
         (s) => live && setStatus(s),
         () => {},
       );

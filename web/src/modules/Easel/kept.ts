@@ -1,8 +1,8 @@
 // Adding pictures to a sheet that is not open: read it, lay the pictures under what is there, save it through the
 // save tracker like any other save of that sheet.
-import { invoke } from '../../platform';
 import { saveEasel } from '../../frame/saves';
 import { bottomEdge, emptyScene, parseScene, placedHeight, placePicture, reelLayout, sceneText, stampAuthorship, textElement, type Picture, type Scene } from './scene';
+import { easelLoad } from '../../frame/core/easel';
 
 export interface KeptDeps {
   load(user: string, room: string): Promise<string | null>;
@@ -21,7 +21,7 @@ export function measurePicture(dataURL: string): Promise<{ width: number; height
 }
 
 export const keptDeps: KeptDeps = {
-  load: (user, room) => invoke<string | null>('easel_load', { user, room }),
+  load: (user, room) => easelLoad(user, room),
   save: (user, room, json) => saveEasel(user, room, json),
   measure: measurePicture,
 };

@@ -1,7 +1,7 @@
 // Home: the welcome screen while nobody is signed in, and the signed-in home that gathers what needs the person
 // today and leads back into each course room.
 import { lazy, Suspense, useEffect, useRef, useState } from 'react';
-import { openUrl } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { translate } from '../../i18n/lang';
 import { Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';

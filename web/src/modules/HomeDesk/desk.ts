@@ -1,11 +1,11 @@
 // The desk's data: the home feed merged with the moments asked back on a date, the calendar's chunked range
 // loads, the plan service, and the labels and colours of dated items.
-import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
 import { addDays, dayDate } from '../../frame/plan';
 import { dueBackItems, readDue } from '../../frame/pageHelpers';
+import { caughtDue } from '../../frame/core/caught';
 
 export { planService, dayLabel, timeLabel, addDays, dayDate, DESK_CHANGED, type Plan } from '../../frame/plan';
 
@@ -60,7 +60,7 @@ export async function loadHome(from?: string, days = 7, now: Date = new Date()):
   if (!reply || typeof reply !== 'object') return null;
   let due: unknown = [];
   try {
-    due = await invoke<unknown>('caught_due');
+    due = await caughtDue();
   } catch {
     // nobody signed in, or the store unreadable: the server's items still show
   }

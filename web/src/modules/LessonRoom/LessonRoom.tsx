@@ -3,7 +3,7 @@
 // announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { invoke, isMac, listen } from '../../platform';
+import { isMac, listen } from '../../platform';
 import { useStudio } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
@@ -42,6 +42,10 @@ import { askedOpening, dropRoomAsk, roomAskFor } from './request';
 // The brief beside the work reads with the brief album's readers, loaded only when a session asks for it.
 const BriefBeside = lazy(() => import('./BriefBeside'));
 import './LessonRoom.css';
+import { clipPane, clipShell } from '../../frame/core/clips';
+import { snapshotPane } from '../../frame/core/deskPictures';
+import { easelLoad } from '../../frame/core/easel';
+import { showPanes } from '../../frame/core/panes';
 
 export type RoomLesson = UpNextEntry;
 
@@ -94,7 +98,7 @@ async function shellPicture(): Promise<string | null> {
   const el = document.querySelector('.lecture-player iframe');
   if (!el) return null;
   const r = el.getBoundingClientRect();
-  const shot = await invoke('clip_shell');
+  const shot = await clipShell();
   if (typeof shot !== 'string') return null;
   const img = new Image();
   img.src = shot;
@@ -283,7 +287,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       float,
     });
     try {
-      await invoke('show_panes', { panes });
+      await showPanes(panes);
       setError('');
     } catch (e) {
       setError(errorText(e));
@@ -309,7 +313,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
 
   // --- what is drawn over the panes ---
   const takeStill = useCallback(async (key: string): Promise<string | null> => {
-    const p = await invoke('snapshot_pane', { key }).catch(() => null);
+    const p = await snapshotPane(key).catch(() => null);
     return typeof p === 'string' ? p : null;
   }, []);
 
@@ -342,7 +346,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (frozen || overlays.length > 0 || left.current) return;
     await takeStill(frontKey);
     left.current = true;
-    await invoke('show_panes', { panes: [] }).catch(() => {});
+    await showPanes([]).catch(() => {});
     if (loop) void ask('lesson_loop', { key: lessonsKey, a: null, b: null });
     window.dispatchEvent(new CustomEvent('kelm-room-left', { detail: { slug, title: info?.title ?? '', url: lessonUrl, t: moment?.t ?? 0, d: moment?.d ?? null, shell: shellMode } }));
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: null }));
@@ -355,7 +359,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     async (tool: RoomTool) => {
       const key = paneKey(slug, tool);
       try {
-        const picture = await invoke('snapshot_pane', { key });
+        const picture = await snapshotPane(key);
         if (typeof picture !== 'string') throw new Error(translate('lr.noPicture'));
         const where = readInfo(await ask('pane_info', { key }));
         setFrozen({ picture, url: where?.url ?? '' });
@@ -392,12 +396,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (shownView === 'make' || (shownView === 'side' && lastUsed.current === 'easel')) {
       // The sheet as it stands: the open Easel saves at once when asked to, then its picture is drawn.
       await flushSaves(3000);
-      const text = await invoke('easel_load', { user, room: easelRoom });
+      const text = await easelLoad(user, easelRoom);
       const picture = typeof text === 'string' ? await renderSheetPicture(text) : null;
       return { picture: picture ?? undefined, origin: 'easel', place: { tool: 'easel', title: translate('easel.title'), url: '', t: null }, captions: [], captionsLang: '' };
     }
     const [picture, where, captions] = await Promise.all([
-      shellMode && front === 'lessons' ? shellPicture() : invoke('clip_pane', { key: frontKey }),
+      shellMode && front === 'lessons' ? shellPicture() : clipPane(frontKey),
       ask('pane_info', { key: frontKey }),
       front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
     ]);
@@ -687,7 +691,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   };
   const toolName = (tool: string) => (isRoomTool(tool) ? translate(`lr.tool.${tool}`) : tool);
   const clipFrontPicture = async (): Promise<string> => {
-    const shot = await invoke('clip_pane', { key: frontKey });
+    const shot = await clipPane(frontKey);
     if (typeof shot !== 'string') throw new Error(translate('lr.noPicture'));
     return shot;
   };

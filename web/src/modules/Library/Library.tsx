@@ -2,7 +2,6 @@
 // person allowed it, classroom notes, and opening, trying and pinning it.
 import './Library.css';
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
@@ -12,6 +11,7 @@ import { openPackage } from '../ToolRoom';
 import { libError } from './errors';
 import { loadLibrary, partFate, roomTools, roomWith, taughtCourses, materialSections, readLibrary, searchItems, tileHue, toolCategories, withLang, type LibItem, type Library as Lib } from './model';
 import { ReviewQueue } from './ReviewQueue';
+import { openToolAt } from '../../frame/core/shell';
 
 type Show = 'tools' | 'material' | 'connections' | 'all';
 const SHOWS: Show[] = ['tools', 'material', 'connections', 'all'];
@@ -226,7 +226,7 @@ export async function openItem(item: LibItem, trial = false): Promise<string | n
     go({ kind: 'tool', id: item.app });
     return null;
   }
-  if (item.href) await invoke('open_tool_at', { toolId: item.href.includes('://git.') ? 'kelmhub' : 'lessons', url: item.href }).catch(() => {});
+  if (item.href) await openToolAt(item.href.includes('://git.') ? 'kelmhub' : 'lessons', item.href).catch(() => {});
   return null;
 }
 

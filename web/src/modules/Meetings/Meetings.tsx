@@ -2,7 +2,7 @@
 // meeting's page with its stage, dates, path and tabs; the Before tab's agenda, proposals and papers.
 import { useCallback, useEffect, useState } from 'react';
 import { translate as t } from '../../i18n/lang';
-import { openUrl } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { blobBase64 } from '../../frame/base64';
 import { Button, Dialog, DialogFoot, Icon, Loading } from '../../frame/kit3';
 import { arr, dateText, num, obj, str, type Json } from '../units';

@@ -9,7 +9,6 @@ import { MomentAsk } from '../AskPanel';
 import { siteBase } from '../CoursePages';
 import { readMoment } from '../../frame/moments';
 import { useStudio } from '../../frame/kit3';
-import { invoke } from '../../platform';
 import { openLessonsAt } from '../../frame/nav';
 import {
   aboutRecord,
@@ -34,6 +33,7 @@ import {
 import { createPages, EMPTY, keepNote, type PagesData } from './pages';
 import { MomentWindow, type WindowEntry } from './MomentWindow';
 import './moments.css';
+import { caughtPicture } from '../../frame/core/caught';
 
 export type StudioPage = 'moments' | 'sets' | 'trash';
 
@@ -359,7 +359,7 @@ function AskAboutMoment({ m, user, onClose }: { m: ShownMoment; user: string; on
   const [picture, setPicture] = useState<string | null | undefined>(undefined);
   useEffect(() => {
     let alive = true;
-    invoke('caught_picture', { user, room: m.room, id: m.id }).then(
+    caughtPicture({ user, room: m.room, id: m.id }).then(
       (p) => alive && setPicture(typeof p === 'string' && p ? p : null),
       () => alive && setPicture(null),
     );

@@ -1,9 +1,10 @@
 // The studio pages' data and actions: one load of moments, Trash and sets after every change, and the commands of
 // keep, take, trash, put back, let go and the sets.
-import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { push } from '../../frame/undo';
 import { errorLine, newNote, readSets, readShown, setsText, storedRecord, NO_SETS, NOTES_ROOM, type MomentSets, type ShownMoment } from './model';
+import { caughtLetGo, caughtList, caughtRemove, caughtRestore, caughtSave, caughtSets, caughtSetsSave, caughtTrash, caughtTrashList } from '../../frame/core/caught';
+import { qoviMoments } from '../../frame/core/qovi';
 
 export interface PagesData {
   user: string | null;
@@ -17,7 +18,7 @@ export interface PagesData {
 
 /** Every moment of the person, newest first, with the user name the caught commands take. */
 export async function personMoments(): Promise<{ user: string | null; moments: ShownMoment[] }> {
-  const q = await invoke<{ user?: unknown; moments?: unknown }>('qovi_moments');
+  const q = await qoviMoments();
   const moments = (Array.isArray(q?.moments) ? q.moments : [])
     .map(readShown)
     .filter((m): m is ShownMoment => m !== null)
@@ -35,9 +36,9 @@ export function createPages(set: Set, get: () => PagesData) {
   async function load(): Promise<void> {
     try {
       const { user, moments } = await personMoments();
-      const trashList = await invoke<unknown>('caught_trash_list', { user });
+      const trashList = await caughtTrashList(user);
       const trash = (Array.isArray(trashList) ? trashList : []).map(readShown).filter((m): m is ShownMoment => m !== null);
-      const setsRaw = await invoke<unknown>('caught_sets', { user });
+      const setsRaw = await caughtSets(user);
       set((d) => ({ ...d, user, moments, trash, sets: readSets(setsRaw, d.sets), loaded: true }));
     } catch (e) {
       set((d) => ({ ...d, moments: [], trash: [], loaded: true, error: errorLine(e) }));
@@ -45,11 +46,11 @@ export function createPages(set: Set, get: () => PagesData) {
   }
 
   const saveRecord = (user: string, room: string, record: Record<string, unknown>) =>
-    invoke('caught_save', { user, room, id: record.id, json: JSON.stringify(record), picture: null });
+    caughtSave({ user, room, id: record.id as string }, record, null);
 
   /** The stored record of a moment as the room lists it, or null when it is gone. */
   async function stored(user: string, room: string, id: string): Promise<Record<string, unknown> | null> {
-    const list = await invoke<unknown>('caught_list', { user, room });
+    const list = await caughtList(user, room);
     const found = (Array.isArray(list) ? list : []).find((x) => x && typeof x === 'object' && (x as { id?: unknown }).id === id);
     return found && readShown({ room, ...(found as object) }) ? (found as Record<string, unknown>) : null;
   }
@@ -101,12 +102,12 @@ export function createPages(set: Set, get: () => PagesData) {
     async trash(m: ShownMoment, label: string): Promise<void> {
       const user = get().user;
       try {
-        await invoke('caught_trash', { user, room: m.room, id: m.id });
+        await caughtTrash({ user, room: m.room, id: m.id });
         const text = translate('st.trashed', { what: label });
         set((d) => ({ ...d, status: text }));
         await load();
         push(text, async () => {
-          await invoke('caught_restore', { user, room: m.room, id: m.id });
+          await caughtRestore({ user, room: m.room, id: m.id });
           await load();
         });
       } catch (e) {
@@ -116,7 +117,7 @@ export function createPages(set: Set, get: () => PagesData) {
 
     async putBack(m: ShownMoment): Promise<void> {
       try {
-        await invoke('caught_restore', { user: get().user, room: m.room, id: m.id });
+        await caughtRestore({ user: get().user, room: m.room, id: m.id });
         set((d) => ({ ...d, status: translate('st.putBackDone') }));
       } catch (e) {
         fail(e);
@@ -126,7 +127,7 @@ export function createPages(set: Set, get: () => PagesData) {
 
     async letGo(m: ShownMoment): Promise<void> {
       try {
-        await invoke('caught_let_go', { user: get().user, room: m.room, id: m.id });
+        await caughtLetGo({ user: get().user, room: m.room, id: m.id });
         set((d) => ({ ...d, status: translate('st.letGone') }));
       } catch (e) {
         fail(e);
@@ -137,7 +138,7 @@ export function createPages(set: Set, get: () => PagesData) {
     async allBack(): Promise<void> {
       const { user, trash } = get();
       try {
-        for (const m of trash) await invoke('caught_restore', { user, room: m.room, id: m.id });
+        for (const m of trash) await caughtRestore({ user, room: m.room, id: m.id });
         set((d) => ({ ...d, status: translate('st.allBackDone') }));
       } catch (e) {
         fail(e);
@@ -149,7 +150,7 @@ export function createPages(set: Set, get: () => PagesData) {
     async changeSets(next: MomentSets): Promise<void> {
       set((d) => ({ ...d, sets: next }));
       try {
-        await invoke('caught_sets_save', { user: get().user, json: setsText(next) });
+        await caughtSetsSave(get().user, setsText(next));
       } catch (e) {
         fail(e);
       }
@@ -190,14 +191,14 @@ export async function keepNote(
   if (!user) return null;
   const room = options.room ?? NOTES_ROOM;
   const note = newNote(options.id, Date.now(), words, about, options.course ?? '', options.courseTitle ?? '');
-  await invoke('caught_save', { user, room, id: options.id, json: JSON.stringify(note), picture: null });
+  await caughtSave({ user, room, id: options.id }, note, null);
   await options.after?.();
   return {
     t: options.title ?? translate('studio7.r.noteKept'),
     s: translate('studio7.r.noteKeptSub'),
     colour: '--ink',
     undo: async () => {
-      await invoke('caught_remove', { user, room, id: options.id });
+      await caughtRemove({ user, room, id: options.id });
       await options.after?.();
       return translate('studio7.r.noteUndone');
     },

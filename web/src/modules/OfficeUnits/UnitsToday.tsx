@@ -4,7 +4,8 @@ import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react
 import { blobBase64 } from '../../frame/base64';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { push } from '../../frame/undo';
-import { invoke, listen, openUrl } from '../../platform';
+import { listen } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, useStudio } from '../../frame/kit3';
 import { comingFor, useDeskRecord } from '../HomeDesk';
 import { translateCalendarName } from '../Wire';
@@ -54,6 +55,7 @@ import { go as goTo } from '../../frame/nav';
 // The timetable's today page of a unit, embedded on Today; it comes with the Office page's own code.
 const TimetableToday = lazy(() => import('../Office').then((m) => ({ default: m.TimetablePage })));
 import './officeDay.css';
+import { sealedClose, sealedNav, sealedOpen } from '../../frame/core/sealed';
 
 const localDay = () => {
   const d = new Date();
@@ -780,7 +782,7 @@ export function Institute() {
   const openSystem = async (l: CampusLink) => {
     if (opensOutside(l, institution?.slug)) return void openUrl(l.url);
     try {
-      await invoke('sealed_open', { id: l.id, url: l.url });
+      await sealedOpen(l.id, l.url);
       setPane({ id: l.id, at: l.url });
     } catch (e) {
       setSaid({ ok: false, text: translate('ofc.in.cantOpen', { e: refusalText(e) }) });
@@ -807,12 +809,12 @@ export function Institute() {
         <div className="od-pane" data-pane={pane.id}>
           <span>{pane.at}</span>
           <Buttons>
-            <Button onClick={() => void invoke('sealed_nav', { id: pane.id, action: 'back' }).catch(() => {})}>{translate('ofc.in.back')}</Button>
-            <Button onClick={() => void invoke('sealed_nav', { id: pane.id, action: 'reload' }).catch(() => {})}>{translate('ofc.in.reload')}</Button>
+            <Button onClick={() => void sealedNav(pane.id, 'back').catch(() => {})}>{translate('ofc.in.back')}</Button>
+            <Button onClick={() => void sealedNav(pane.id, 'reload').catch(() => {})}>{translate('ofc.in.reload')}</Button>
             <Button onClick={() => void openUrl(pane.at)}>{translate('ofc.in.browser')}</Button>
             <Button
               onClick={() => {
-                void invoke('sealed_close', { id: pane.id }).catch(() => {});
+                void sealedClose(pane.id).catch(() => {});
                 setPane(null);
               }}
             >

@@ -10,6 +10,8 @@ import { Loading, Said, createStore, useStore, useStudio } from '../../frame/kit
 import { panels } from './panelStore';
 import { panelKindLabel } from './panelWindows';
 import './own.css';
+import { ownFlushed } from '../../frame/core/panelWindows';
+import { windowClosePending, windowDestroy } from '../../frame/core/window';
 
 export const OWN_KINDS = ['easel', 'crit', 'handin', 'wall', 'timetable'] as const;
 export type OwnKind = (typeof OWN_KINDS)[number];
@@ -86,7 +88,7 @@ export async function answerOwnFlush(): Promise<void> {
   } catch {
     // answered all the same
   }
-  await invoke('own_flushed').catch(() => {});
+  await ownFlushed().catch(() => {});
 }
 
 function closeThisWindow(): void {
@@ -106,11 +108,11 @@ function useOwnWindow(): void {
     let closing = false;
     currentWindow()
       .onCloseRequested(async () => {
-        invoke('window_close_pending').catch(() => {});
+        windowClosePending().catch(() => {});
         if (closing) return;
         closing = true;
         await wait_for_saves({ cap: OWN_FLUSH_CAP }).catch(() => {});
-        await invoke('window_destroy').catch(() => {});
+        await windowDestroy().catch(() => {});
       })
       .then(
         (off) => {

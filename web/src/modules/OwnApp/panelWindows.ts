@@ -1,12 +1,13 @@
 // Panels carried out into windows of their own and back: the window keys, the core's panel-window commands and the
 // answer to a window that closed.
 import { useEffect } from 'react';
-import { adapter, invoke, listen } from '../../platform';
+import { adapter, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { navStore } from '../../frame/kit3';
 import { installPanelKeys, panels, type Panels } from './panelStore';
 import { isPanelKind, panelSlot, type PanelKind } from './panelModel';
+import { panelWindowClose, panelWindowFocus, panelWindowOpen } from '../../frame/core/panelWindows';
 
 export type PanelTarget = { t: 'page'; url: string } | { t: 'sealed'; id: string; url: string } | { t: 'app'; query: Record<string, string> };
 
@@ -95,7 +96,7 @@ export async function openPanelWindow(req: PanelWindowRequest, p: Panels = panel
   const slot = panelSlot(req.kind, req.scope);
   registry.record(req.kind, req.scope, key);
   try {
-    await invoke('panel_window_open', { key, title: req.title, target: req.target });
+    await panelWindowOpen(key, req.title, req.target);
   } catch (e) {
     p.markWindow(slot, false);
     navStore.set({ error: translate('fr.windowFailed', { name: req.title || panelKindLabel(req.kind), e: errorText(e) }) });
@@ -113,11 +114,11 @@ function keyFor(kind: PanelKind, scope: string | null | undefined, registry: Ret
 }
 
 export function closePanelWindow(kind: PanelKind, scope?: string | null, registry = panelWindowRegistry): void {
-  invoke('panel_window_close', { key: keyFor(kind, scope, registry) }).catch(() => {});
+  panelWindowClose(keyFor(kind, scope, registry)).catch(() => {});
 }
 
 export function focusPanelWindow(kind: PanelKind, scope?: string | null, registry = panelWindowRegistry): void {
-  invoke('panel_window_focus', { key: keyFor(kind, scope, registry) }).catch(() => {});
+  panelWindowFocus(keyFor(kind, scope, registry)).catch(() => {});
 }
 
 /** Hears the core's "panel-window-closed" and brings each panel back to where it was; gives the stop function. */

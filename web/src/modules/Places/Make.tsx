@@ -1,7 +1,6 @@
 // Make: the person's briefs, their tools and their latest takes.
 import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import { api } from '../../frame/apiCore';
 import { Page } from '../../frame/Page';
 import { Empty, MoreMenu, useStudio, type MenuItem } from '../../frame/kit3';
@@ -15,6 +14,7 @@ import { openRoomWith, type RoomAskTool } from '../LessonRoom';
 import { Dialog, DialogFoot } from '../../frame/kit3';
 import { FieldKitDialog, keptSheet, ScanDialog } from '../PhoneCapture';
 import { KolamBoard } from '../Activities';
+import { projectVersions } from '../../frame/core/projects';
 
 // A pinned Library tool opens as the Library opens its packages.
 if (typeof window !== 'undefined') {
@@ -101,7 +101,7 @@ export function Make() {
   useEffect(() => {
     let live = true;
     const slugs = learning ? learning.split(',') : [];
-    void Promise.all(slugs.map((room) => invoke('project_versions', { room, path: EASEL_PICTURE }).then((r) => newestEaselSave(room, r), () => null))).then((all) => live && setSaves(all));
+    void Promise.all(slugs.map((room) => projectVersions(room, EASEL_PICTURE).then((r) => newestEaselSave(room, r), () => null))).then((all) => live && setSaves(all));
     return () => {
       live = false;
     };

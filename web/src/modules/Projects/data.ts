@@ -5,6 +5,7 @@ import { studioStore } from '../../frame/kit3';
 import { renderSheetPicture } from '../walk';
 import { fileText, type FileAnswer, type PictureSource, type Version } from '../Versions';
 import { versionPictures, type ProjectFile, type ProjectRow } from './rules';
+import { codeReaderReady } from '../../frame/core/projects';
 
 export interface Info {
   project: { owner: string; name: string; kind: string; private?: boolean; parent?: string | { owner?: string; name?: string }; url?: string; defaultBranch?: string };
@@ -69,7 +70,7 @@ export async function fromGithub(url: string): Promise<ProjectRow> {
 // again the next time.
 let reader: Promise<boolean> | null = null;
 export function readerReady(): Promise<boolean> {
-  reader ??= invoke<unknown>('code_reader_ready')
+  reader ??= codeReaderReady()
     .then(
       (v) => v === true,
       () => false,

@@ -2,7 +2,7 @@
 // job, sent the way that lab takes requests (an e-mail draft, its booking form in the browser, or its own system).
 import './shelf.css';
 import { useEffect, useState } from 'react';
-import { openUrl } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { Dialog, DialogFoot, useStudio } from '../../frame/kit3';

@@ -26,8 +26,8 @@ import { voiceHint, voicePlatform } from '../../frame/dictation';
 import { shortenToFit } from './fit';
 import { playerMarks, type PlayerMark } from './player';
 import { holdFocusIn } from './inert';
-import { invoke } from '../../platform';
 import type { AppContext, Bar } from './model';
+import { caughtList } from '../../frame/core/caught';
 
 function useBar(bar: Bar) {
   return useSyncExternalStore(bar.subscribe, bar.get);
@@ -439,7 +439,7 @@ function OwnMoments({ bar, user, slug, address, d }: { bar: Bar; user: string | 
     let live = true;
     setMarks([]);
     if (!user) return;
-    invoke('caught_list', { user, room: slug }).then(
+    caughtList(user, slug).then(
       (list) => live && setMarks(playerMarks(list, address)),
       () => live && setMarks([]),
     );

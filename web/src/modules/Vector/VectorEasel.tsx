@@ -2,7 +2,6 @@
 // sheet "vector", saved like the sketch Easel, and leaves as clean SVG at real size.
 import './Vector.css';
 import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
-import { invoke } from '../../platform';
 import { saveEasel } from '../../frame/saves';
 import { saveDrawing, withoutErrorWord } from '../../frame/exports';
 import { translate } from '../../i18n/lang';
@@ -10,6 +9,8 @@ import { useLanguage } from '../../frame/useLanguage';
 import { SheetSaver } from '../Easel';
 import { VectorEditor, COMBINE_NAMES, TOOLS, toolOfKey, type Combine, type Tool } from './editor';
 import { ARTBOARDS, readVectorScene, vectorScene, type Board } from './scene';
+import { easelLoad } from '../../frame/core/easel';
+import { sketchbookFlush } from '../../frame/core/sketchbook';
 
 const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
 
@@ -71,7 +72,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
         return vectorScene(ed.board.id, ed.fullSvg());
       },
       save: (json) => saveEasel(user, sheetKey, json),
-      flush: () => void invoke('sketchbook_flush', { room: sheetKey }).catch(() => {}),
+      flush: () => void sketchbookFlush(sheetKey).catch(() => {}),
       failed: (key, e) => tell(translate(key, { e })),
       clearOnSave: true,
     });
@@ -88,7 +89,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
     ed.onState = redraw;
     setEditor(ed);
     let live = true;
-    invoke<string | null>('easel_load', { user, room: sheetKey }).then(
+    easelLoad(user, sheetKey).then(
       (stored) => {
         if (!live) return;
         const read = readVectorScene(stored);

@@ -19,6 +19,7 @@ import { NotifyChoices, thisPlatform } from '../notices';
 import { LockRow } from '../lock';
 import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
 import { entryLine, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, whoCard, type LowChoice, type Me, type Presence } from './rules';
+import { setShared, setSketchbook } from '../../frame/core/studio';
 
 // The data copy loads with the My data page.
 const MyDataCopy = lazy(() => import('../Shelf').then((m) => ({ default: m.MyDataCopy })));
@@ -277,7 +278,7 @@ function SketchbookRow() {
   const on = useStudio((s) => s.sketchOn);
   const pick = (v: string) => {
     studioStore.set({ sketchOn: v === 'on' });
-    invoke('set_sketchbook', { on: v === 'on' }).catch(() => {});
+    setSketchbook(v === 'on').catch(() => {});
   };
   return (
     <Row label={translate('home.sketchbook')} note={translate(on ? 'home.sketchNoteOn' : 'home.sketchNoteOff')}>
@@ -382,7 +383,7 @@ function ComputerPage() {
   const [copied, setCopied] = useState(false);
   const version = String(s.state?.version ?? '');
   const pickShared = (yes: boolean) => {
-    invoke('set_shared', { on: yes }).then(
+    setShared(yes).then(
       () => studioStore.set({ sharedPC: yes }),
       () => {},
     );

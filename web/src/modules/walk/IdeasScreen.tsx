@@ -2,18 +2,19 @@
 // set-aside one back into the row.
 import './ideas.css';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { invoke } from '../../platform';
 import { saveEasel, saveIdeas } from '../../frame/saves';
 import { currentLocale, translate } from '../../i18n/lang';
 import { bringBack, chooseIdea, ideaRoom, ideaRow, MAIN, setAside, type IdeasDeps, type IdeasState } from './ideas';
 import { renderSheetPicture } from './sheetPicture';
+import { easelLoad, easelVersions } from '../../frame/core/easel';
+import { ideaRemove, ideasLoad } from '../../frame/core/ideas';
 
 export const ideasDeps: IdeasDeps = {
-  loadIdeas: (user, slug) => invoke<string | null>('ideas_load', { user, room: slug }),
-  loadSheet: (user, room) => invoke<string | null>('easel_load', { user, room }),
+  loadIdeas: (user, slug) => ideasLoad(user, slug),
+  loadSheet: (user, room) => easelLoad(user, room),
   saveSheet: (user, room, json) => saveEasel(user, room, json),
   saveIdeas: (user, slug, json) => saveIdeas(user, slug, json),
-  removeIdea: (user, room) => invoke('idea_remove', { user, room }),
+  removeIdea: (user, room) => ideaRemove(user, room),
   now: () => new Date(),
 };
 
@@ -64,8 +65,8 @@ export function IdeasScreen({ user, slug, state, done, close, error }: IdeasScre
       for (const e of entries) {
         if (!open.current) return;
         const [text, versions] = await Promise.all([
-          invoke<string | null>('easel_load', { user, room: e.room }).catch(() => null),
-          invoke<number[]>('easel_versions', { user, room: e.room }).catch(() => [] as number[]),
+          easelLoad(user, e.room).catch(() => null),
+          easelVersions(user, e.room).catch(() => [] as number[]),
         ]);
         const picture = typeof text === 'string' ? await renderSheetPicture(text).catch(() => null) : null;
         if (!open.current) return;
