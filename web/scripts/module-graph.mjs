@@ -40,7 +40,7 @@ function importsOf(path) {
   const text = readFileSync(path, 'utf8');
   const found = [];
   for (const m of text.matchAll(IMPORT)) {
-    const line = text.slice(0, m.index).split('\n').length;
+    const line = text.slice(0, m.index + m[0].search(/\S/)).split('\n').length;
     found.push({ spec: m[1] ?? m[2], line });
   }
   return found;
