@@ -22,7 +22,8 @@ const bridgeZone = {
 };
 
 // A page module reaches another one only through that module's entry file.
-const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx'];
+// The Office is one module whose places load on their own, each from its folder's index.ts.
+const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx', 'src/modules/Office/*/index.ts'];
 const modules = readdirSync(new URL('src/modules', import.meta.url), { withFileTypes: true })
   .filter((d) => d.isDirectory())
   .map((d) => d.name);

@@ -8,7 +8,7 @@ import { go, openLessonsAt } from '../../frame/nav';
 import { studioBar, useBarContext } from '../StudioBar';
 import { TeachingNotesPage, loadNotes } from '../TeachingNotes';
 import { invoke } from '../../platform';
-import { officeCall } from '../units';
+import { officeCall } from '../Office/model';
 import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from './pulse';

@@ -1,11 +1,11 @@
 // My batch: one batch's term for its coordinator, in folding sections, with the rounds, group and "what is wrong"
 // dialogs. Changes are offered on a wide window only; every change reads the page again.
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button, Loading } from '../../frame/kit3';
-import { $, arr, chooseTerm, obj, str, termOf, type Json, type OfficeMe } from '../units';
-import { askBus, usable, wrennaState } from '../OfficeMore';
+import { translate, translateCount } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button, Loading } from '../../../frame/kit3';
+import { $, arr, chooseTerm, obj, str, termOf, type Json, type OfficeMe } from '../model';
+import { askBus, usable, wrennaState } from '../more';
 import {
   chosenBatch,
   clashSummary,

@@ -1,8 +1,8 @@
 // My batch's dialogs: the project rounds, a panel or co-guiding group, and "what is wrong" with a month's lines.
 import { useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Dialog, DialogFoot } from '../../frame/kit3';
-import { str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button, Dialog, DialogFoot } from '../../../frame/kit3';
+import { str, type Json } from '../model';
 import {
   addJury,
   addRound,

@@ -1,9 +1,9 @@
 // Project rounds: every batch's review rounds and final jury in one table, for the timetable coordinator, the Head
 // and the office.
 import { useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Loading } from '../../frame/kit3';
-import { $, obj, str, type Json, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Loading } from '../../../frame/kit3';
+import { $, obj, str, type Json, type OfficeMe } from '../model';
 import { errText, usePlaceTerm } from './BatchPlace';
 import { allRoundLines, batchesWithout, datesText } from './rules';
 

@@ -1,6 +1,6 @@
 // My batch and Project rounds: a batch coordinator's page for one batch's term, and every batch's rounds.
 import './officeBatch.css';
-import { loadWords } from '../../i18n/lang';
+import { loadWords } from '../../../i18n/lang';
 
 // The family's words are in before any of its screens draws.
 await loadWords('office');

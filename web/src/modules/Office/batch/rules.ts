@@ -1,7 +1,7 @@
 // My batch's rules without a page: week lists in words, the rounds and group dialogs' checks, which sections open
 // first, the sections' summaries, the rounds table and the board hand-over slot.
-import { currentLocale, translate, translateCount } from '../../i18n/lang';
-import { arr, obj, parseMoment, str, type Json } from '../units';
+import { currentLocale, translate, translateCount } from '../../../i18n/lang';
+import { arr, obj, parseMoment, str, type Json } from '../model';
 
 // ---- words ----
 

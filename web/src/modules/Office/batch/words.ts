@@ -1,6 +1,6 @@
 // My batch's readings that need the catalogue: batch descriptions, visiting-day lines and lane rows.
-import { translate } from '../../i18n/lang';
-import { arr, obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { arr, obj, str, type Json } from '../model';
 import { dayCount, monthName, say, shortDate, spreadRanges, weekRuns, weeksWords, type Week } from './rules';
 
 const DISC: Record<string, string> = {

@@ -1,12 +1,12 @@
 // The board place: weeks by batches in four views (lanes, grid, table, list), the reading view of a narrow window,
 // dragging a block to propose a move or a one-class merge, and the curves that join clashing blocks.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { Button, ModeSwitch } from '../../frame/kit3';
-import { ExamPanel, NewCourseMark } from '../OfficeMore';
-import { openPanelWindow, panels, windowRequests } from '../OwnApp';
-import { currentUnit } from '../units';
-import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, poolUse, unitKey, type Clash, type Offering, type Op } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { Button, ModeSwitch } from '../../../frame/kit3';
+import { ExamPanel, NewCourseMark } from '../more';
+import { openPanelWindow, panels, windowRequests } from '../../OwnApp';
+import { currentUnit } from '../model';
+import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, poolUse, unitKey, type Clash, type Offering, type Op } from '../model';
 import { moveKey } from './controller';
 import type { C, Checks } from './useOffice';
 import { checkText } from './Review';

@@ -1,9 +1,9 @@
 // The inspector's ways to change one offering beyond moving it: accepting a clash with a note, running it as one class
 // with its twins, swapping a teacher, and someone else teaching one week (with the ripple the server works out).
 import { useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
-import { acceptKey, freeToTeach, isPlaced, isStudio, isVisible, oneClassMates, teachingParts, type Clash, type Offering } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
+import { acceptKey, freeToTeach, isPlaced, isStudio, isVisible, oneClassMates, teachingParts, type Clash, type Offering } from '../model';
 import { clashTag } from './Board';
 import type { C } from './useOffice';
 

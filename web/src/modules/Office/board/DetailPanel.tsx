@@ -1,15 +1,15 @@
 // The inspector beside the place: an offering, the proposal in hand, a draft, a person, a room, a request or note,
 // the answer to a typed command, or the start of the next term.
 import { useEffect, useState } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
-import { $, dateRange, decimalText, isPlaced, isStudio, isVisible, lengthOf, namedOffs, momentText, REASONS, type CommandAnswer, type Offering, type Op } from '../units';
-import { WaysOutPanel } from '../OfficeMore';
+import { translate, translateCount } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
+import { $, dateRange, decimalText, isPlaced, isStudio, isVisible, lengthOf, namedOffs, momentText, REASONS, type CommandAnswer, type Offering, type Op } from '../model';
+import { WaysOutPanel } from '../more';
 import { ClashCards, OneClass, SomeoneElse, SwapTeacher } from './Change';
 import { ProposalCalendar, ProposalChecks, ProposalKind } from './Proposal';
 import { errText } from './controller';
 import { aboutOf } from './bar';
-import { studioBar } from '../StudioBar';
+import { studioBar } from '../../StudioBar';
 import { personView, roomView } from './details';
 import type { C } from './useOffice';
 

@@ -1,9 +1,9 @@
 // With the sample data only: a note saying so and a choice of whom the Office is seen as; choosing raises the window
 // event on which the page reads the identity again.
 import { useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { sampleOffice, type OfficeMe } from '../units';
-import { StatusPanel } from '../OfficeMore';
+import { translate } from '../../../i18n/lang';
+import { sampleOffice, type OfficeMe } from '../model';
+import { StatusPanel } from '../more';
 import type { C } from './useOffice';
 
 /** The sample roles offered, each with its words: the unit's own role names where it has them. */

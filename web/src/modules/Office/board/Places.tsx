@@ -1,8 +1,8 @@
 // Office today, the term calendar, the loads table and the what-if comparison: four readings of the same data.
 import { useEffect, useMemo, useState } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
-import { $, arr, dateRange, FOCUS, momentText, obj, str, whatIfSummary, type Json } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
+import { $, arr, dateRange, FOCUS, momentText, obj, str, whatIfSummary, type Json } from '../model';
 import { calendarWeeks, type CalendarLayers } from './calendar';
 import { deadlineTag, todaySummary } from './today';
 import { errText } from './controller';

@@ -1,7 +1,7 @@
 // The inspector's reading of a proposed change: what moves or changes hands, the checks it adds or settles, and the
 // calendar it now crosses.
-import { translate, translateCount } from '../../i18n/lang';
-import { dateRange, dateText, isPlaced, type Effect, type Offering, type Op } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { dateRange, dateText, isPlaced, type Effect, type Offering, type Op } from '../model';
 import type { C } from './useOffice';
 
 const str = (v: unknown): string => (typeof v === 'string' ? v : '');

@@ -1,8 +1,8 @@
 // The review place: what changed since the last publish, the check list, who is told, and publishing.
 import { useState } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { Button, Dialog, DialogFoot } from '../../frame/kit3';
-import { changeLines, gate, publishWindowWords, statusLine } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { Button, Dialog, DialogFoot } from '../../../frame/kit3';
+import { changeLines, gate, publishWindowWords, statusLine } from '../model';
 import type { C, Checks } from './useOffice';
 import { PlaceHead } from './parts';
 

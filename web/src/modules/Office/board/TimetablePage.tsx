@@ -1,10 +1,10 @@
 // The Office page: reads the caller's Office identity, decides which places they may open, and draws the place
 // with a fresh controller each time the unit or the place changes.
 import { useEffect, useMemo, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Loading } from '../../frame/kit3';
-import { $, gate, setUnit, unitOfficeRoles, unitPlaces, whoOf, type OfficeMe, type OfficeState } from '../units';
-import { useBarContext } from '../StudioBar';
+import { translate } from '../../../i18n/lang';
+import { Loading } from '../../../frame/kit3';
+import { $, gate, setUnit, unitOfficeRoles, unitPlaces, whoOf, type OfficeMe, type OfficeState } from '../model';
+import { useBarContext } from '../../StudioBar';
 import { officeBarContext } from './bar';
 import { BoardPlace } from './Board';
 import { moveKey } from './controller';
@@ -12,12 +12,12 @@ import { Inspector } from './DetailPanel';
 import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
 import { ReviewPlace } from './Review';
 import { useOffice, type C } from './useOffice';
-import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../OfficeMore';
-import { BatchPlace, RoundsPlace, takeHandOver } from '../OfficeBatch';
-import { CommitteesPlace } from '../Committees';
-import { MeetingsPlace } from '../Meetings';
-import { JuriesPlace, JurorPlace } from '../Juries';
-import { AllotmentPlace, askNewCourses, CataloguePlace, ListsPlace, RunningPlace, takeNewCoursesAsk } from '../OfficeMore';
+import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../more';
+import { BatchPlace, RoundsPlace, takeHandOver } from '../batch';
+import { CommitteesPlace } from '../committees';
+import { MeetingsPlace } from '../meetings';
+import { JuriesPlace, JurorPlace } from '../juries';
+import { AllotmentPlace, askNewCourses, CataloguePlace, ListsPlace, RunningPlace, takeNewCoursesAsk } from '../more';
 import './office.css';
 
 /** Navigation ids and the places they open. */

@@ -1,6 +1,6 @@
 // The term calendar's rows: Monday-to-Sunday weeks from a week before the term to four weeks after it, each with the
 // sheet week it overlaps and what the institute, the department and the offerings bring to it.
-import { isPlaced, isStudio, isVisible, type BoardData, type Calendar, type Model, type Offering, type SheetWeek } from '../units';
+import { isPlaced, isStudio, isVisible, type BoardData, type Calendar, type Model, type Offering, type SheetWeek } from '../model';
 
 export interface CalendarLayers {
   institute: boolean;

@@ -1,7 +1,7 @@
 // The Office controller: what a place of the Office holds (data, models, view settings, selection, proposal) and
 // every action that changes the timetable. The actions take their state and effects from outside so they run the
 // same in the page and in tests.
-import { currentLocale, translate, translateCount } from '../../i18n/lang';
+import { currentLocale, translate, translateCount } from '../../../i18n/lang';
 import {
   $,
   acceptKey,
@@ -28,9 +28,9 @@ import {
   type Suggestion,
   type Who,
   type Words,
-} from '../units';
+} from '../model';
 import { csvName, csvText, EXPORT_DIR } from './csv';
-import { saveOfficeExport, showFolder, type Invoke } from '../../frame/exports';
+import { saveOfficeExport, showFolder, type Invoke } from '../../../frame/exports';
 
 export type Loaded = Awaited<ReturnType<typeof loadOffice>>;
 export type DraftKey = 'A' | 'B';

@@ -1,9 +1,9 @@
 // The timetable as CSV for the exports folder: every field quoted, rows joined by line feeds.
-import { translate } from '../../i18n/lang';
-import { csvJoin } from '../../frame/exports';
-import { isPlaced, type BoardData, type Offering, type Words } from '../units';
+import { translate } from '../../../i18n/lang';
+import { csvJoin } from '../../../frame/exports';
+import { isPlaced, type BoardData, type Offering, type Words } from '../model';
 
-export { OFFICE_EXPORTS as EXPORT_DIR } from '../../frame/exports';
+export { OFFICE_EXPORTS as EXPORT_DIR } from '../../../frame/exports';
 
 const isWeekly = (o: Offering): boolean => o.block === 'weekly_recurring';
 

@@ -1,5 +1,5 @@
 // What the inspector shows of a person and of a room, read from the board model and the loaded people.
-import { teacherLoad, type BoardData, type Model, type Person } from '../units';
+import { teacherLoad, type BoardData, type Model, type Person } from '../model';
 
 export function personView(name: string, data: BoardData, model: Model, people: Person[]) {
   const load = teacherLoad(name, model);

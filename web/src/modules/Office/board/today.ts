@@ -1,5 +1,5 @@
 // What Office today reads: what waits for the caller, from the loaded Office and the board model.
-import type { DeskItem, Model, OfficeMe, Person } from '../units';
+import type { DeskItem, Model, OfficeMe, Person } from '../model';
 
 export interface TodayLoaded {
   requests: DeskItem[];

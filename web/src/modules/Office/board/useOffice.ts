@@ -1,9 +1,9 @@
 // The controller as a hook: loads the Office, keeps the view settings and the page's state, and hands the places
 // one object with the data, the models and the actions.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { invoke } from '../../platform';
-import { studioBar } from '../StudioBar';
+import { translate } from '../../../i18n/lang';
+import { invoke } from '../../../platform';
+import { studioBar } from '../../StudioBar';
 import {
   $,
   canAskPublish,
@@ -21,7 +21,7 @@ import {
   type OfficeMe,
   type PublishEvent,
   type PublishState,
-} from '../units';
+} from '../model';
 import { attrSel } from './parts';
 import { derive, errText, officeActions, type Insp, type Loaded, type Patch, type Snapshot, type ViewKind } from './controller';
 

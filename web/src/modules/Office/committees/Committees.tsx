@@ -1,9 +1,9 @@
 // Committees: the unit's meeting series (kind, seats, numbering, notice and correction periods) and the shared
 // running number of the faculty and discipline meetings. The office edits them; everyone else reads them.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Dialog, DialogFoot, Loading } from '../../frame/kit3';
-import { errText } from '../OfficeBatch';
+import { translate } from '../../../i18n/lang';
+import { Button, Dialog, DialogFoot, Loading } from '../../../frame/kit3';
+import { errText } from '../batch';
 import {
   committeeCalls,
   decidesNewCourses,

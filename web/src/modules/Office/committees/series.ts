@@ -1,7 +1,7 @@
 // Meeting series without a page: the committees answer as this screen reads it, a series' row in words, the series
 // dialog's starting form, its number fields and the fields it sends.
-import { translate, translateCount } from '../../i18n/lang';
-import { arr, obj, officeCall, seg, str, type Json } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { arr, obj, officeCall, seg, str, type Json } from '../model';
 
 export const KINDS = ['dfm', 'discipline', 'dugc', 'dpgc', 'other'] as const;
 export type Kind = (typeof KINDS)[number];

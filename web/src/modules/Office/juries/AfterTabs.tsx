@@ -1,7 +1,7 @@
 // The tabs of a sent jury: hand-ins and sharing, the jury days, and after the jury.
-import { translate } from '../../i18n/lang';
-import { Button, confirmDialog } from '../../frame/kit3';
-import { arr, dateText, obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button, confirmDialog } from '../../../frame/kit3';
+import { arr, dateText, obj, str, type Json } from '../model';
 import { juries } from './api';
 import { Tag } from './parts';
 import type { JuryCtx } from './JuryView';

@@ -1,9 +1,9 @@
 // A panel's day: who presents now, the chair's live actions, the running order and the notes pane. While the panel
 // sits today and its day is not over the screen reads the day again every 20 seconds.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Loading } from '../../frame/kit3';
-import { arr, dateText, obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button, Loading } from '../../../frame/kit3';
+import { arr, dateText, obj, str, type Json } from '../model';
 import { juries, juryError, saveWork } from './api';
 import { ReceiptLine, Tag, useChanges } from './parts';
 import { dayActions, REFRESH_MS, refreshes, studentsLeft, timeText, type Tone } from './rules';

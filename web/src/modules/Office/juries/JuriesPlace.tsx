@@ -1,9 +1,9 @@
 // The juries place: the coordinator's batches and their stage presentations, the start form, and the jury view; a
 // panel's day opens over it.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Loading } from '../../frame/kit3';
-import { arr, dateText, obj, str, type Json, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button, Loading } from '../../../frame/kit3';
+import { arr, dateText, obj, str, type Json, type OfficeMe } from '../model';
 import { juries, juryError } from './api';
 import { JuryView } from './JuryView';
 import { DayScreen } from './DayScreen';

@@ -1,9 +1,9 @@
 // The juror's place: the caller's own panels in this unit, and their students' notes for those who guide.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
+import { translate } from '../../../i18n/lang';
 import { tn } from './rules';
-import { Loading } from '../../frame/kit3';
-import { arr, dateText, obj, str, type Json, type OfficeMe } from '../units';
+import { Loading } from '../../../frame/kit3';
+import { arr, dateText, obj, str, type Json, type OfficeMe } from '../model';
 import { juries, juryError } from './api';
 import { Tag } from './parts';
 import { DayScreen } from './DayScreen';

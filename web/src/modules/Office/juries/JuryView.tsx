@@ -1,8 +1,8 @@
 // One jury: its head card with the six steps, the running-order release, and the four tabs.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Loading, Tabs } from '../../frame/kit3';
-import { arr, dateText, obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button, Loading, Tabs } from '../../../frame/kit3';
+import { arr, dateText, obj, str, type Json } from '../model';
 import { juries, juryError } from './api';
 import { ReceiptLine, Tag, useChanges } from './parts';
 import { tn, dueText, firstTab, flowTone, STEPS, stepsDone, type JuryTab } from './rules';

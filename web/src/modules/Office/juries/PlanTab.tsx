@@ -1,12 +1,12 @@
 // The "Plan" tab: days and slots, panels with their jurors, guests and students, the running order and rooms, and
 // the check list before sending.
 import { useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Dialog, DialogFoot } from '../../frame/kit3';
-import { arr, dateText, obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button, Dialog, DialogFoot } from '../../../frame/kit3';
+import { arr, dateText, obj, str, type Json } from '../model';
 import { juries, juryError } from './api';
 import { Tag } from './parts';
-import { RoomSelect } from '../Meetings';
+import { RoomSelect } from '../meetings';
 import type { JuryCtx } from './JuryView';
 import { SLOTS } from './plan';
 import {

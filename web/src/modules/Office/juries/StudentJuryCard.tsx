@@ -1,9 +1,9 @@
 // A student's own jury on their course page: where and when they present, their hand-in, whether captions follow
 // their voice while they present, and their panel's notes once released. Not part of the Office.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
-import { arr, dateText, obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
+import { arr, dateText, obj, str, type Json } from '../model';
 import { juries, juryError } from './api';
 import { handinWords, studentJuries, timeText } from './rules';
 import { ReceiptLine, Tag, type Receipt } from './parts';

@@ -1,9 +1,9 @@
 // The juries' server calls: below the unit through the Office's send step, and the caller's own juries through the
 // server call function directly.
-import { api, errorText, isApiCode } from '../../frame/apiCore';
-import { JURY_WORK, saveServerFile } from '../../frame/exports';
-import { translate } from '../../i18n/lang';
-import { officeCall, officeSource, seg } from '../units';
+import { api, errorText, isApiCode } from '../../../frame/apiCore';
+import { JURY_WORK, saveServerFile } from '../../../frame/exports';
+import { translate } from '../../../i18n/lang';
+import { officeCall, officeSource, seg } from '../model';
 
 const J = (id: unknown) => `/juries/${seg(id)}`;
 const B = (term: string, batch: string) => `/terms/${seg(term)}/batch/${seg(batch)}/juries`;

@@ -1,6 +1,6 @@
 // Juries: planning and sending a stage presentation, its hand-ins, jury days and notes, and the juror's own panels.
 import './juries.css';
-import { loadWords } from '../../i18n/lang';
+import { loadWords } from '../../../i18n/lang';
 
 // The family's words are in before any of its screens draws.
 await loadWords('office');

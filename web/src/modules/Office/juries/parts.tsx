@@ -1,8 +1,8 @@
 // Small parts the juries screens share: the tag, the receipt line with its undo, and one-at-a-time changes.
 import { useCallback, useRef, useState, type ReactNode } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
-import { obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
+import { obj, str, type Json } from '../model';
 import { juries, juryError } from './api';
 import type { Tone } from './rules';
 

@@ -1,7 +1,7 @@
 // A jury's plan worked out from its panels and students: the running order of a panel's days, an even split of
 // students into panels, and the check list. The sample server answers with these, so the screens meet the same
 // shapes a course server sends.
-import { arr, obj, str, type Json } from '../units';
+import { arr, obj, str, type Json } from '../model';
 
 export const MAX_PANELS = 9;
 export const MAX_DAYS = 3;

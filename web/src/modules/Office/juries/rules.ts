@@ -1,7 +1,7 @@
 // How the juries screens read the server's answers: check statuses and their order, fixes, the six steps, which
 // invitation a guest is due, hand-in words, the live day's actions, and changes to the panels.
-import { translate, translateCount } from '../../i18n/lang';
-import { arr, dateText, obj, str, type Json } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { arr, dateText, obj, str, type Json } from '../model';
 import { MAX_DAYS, MAX_JURORS, MAX_PANELS } from './plan';
 
 export type Tone = 'bad' | 'wait' | 'live' | '';

@@ -1,6 +1,6 @@
 // The sample Office server's juries (development builds): a batch's stage presentations planned, sent and run in
 // the page, kept in local storage, answered in the course server's shapes.
-import { arr, obj, str, type Json } from '../units';
+import { arr, obj, str, type Json } from '../model';
 import { planChecks, planOf, runningOrder, splitPanels, type PlanStudent } from './plan';
 
 const KEY = 'kelm-office.fixture.juries';

@@ -1,11 +1,11 @@
 // The meetings screen: the list (to-dos, meetings, actions, finding a decision), planning or moving a meeting, and a
 // meeting's page with its stage, dates, path and tabs; the Before tab's agenda, proposals and papers.
 import { useCallback, useEffect, useState } from 'react';
-import { translate as t } from '../../i18n/lang';
-import { openUrl } from '../../platform';
-import { blobBase64 } from '../../frame/base64';
-import { Button, Dialog, DialogFoot, Icon, Loading } from '../../frame/kit3';
-import { arr, dateText, num, obj, str, type Json } from '../units';
+import { translate as t } from '../../../i18n/lang';
+import { openUrl } from '../../../platform';
+import { blobBase64 } from '../../../frame/base64';
+import { Button, Dialog, DialogFoot, Icon, Loading } from '../../../frame/kit3';
+import { arr, dateText, num, obj, str, type Json } from '../model';
 import { meetings, savePaper } from './calls';
 import { ReceiptLine, failText, useStep, type Receipt } from './step';
 import { todoWords } from './todos';

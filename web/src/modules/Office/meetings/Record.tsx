@@ -1,9 +1,9 @@
 // What happens at and after a meeting: attendance, notes and decisions per item, actions, marking it held; the
 // minutes with their AI lines, corrections and versions; the captions consent; the meeting's actions.
 import { useEffect, useState } from 'react';
-import { translate as t, translateCount as tc } from '../../i18n/lang';
-import { Button, Dialog, DialogFoot } from '../../frame/kit3';
-import { arr, dateText, num, obj, str, type Json } from '../units';
+import { translate as t, translateCount as tc } from '../../../i18n/lang';
+import { Button, Dialog, DialogFoot } from '../../../frame/kit3';
+import { arr, dateText, num, obj, str, type Json } from '../model';
 import { meetings } from './calls';
 import { agendaItems, idOf, minutesTag } from './rules';
 import { Tag, type PageCtx } from './Meetings';

@@ -1,5 +1,5 @@
 // The choice of one of the unit's bookable rooms, or none: the meeting plan and a jury panel's room.
-import { str, type Json } from '../units';
+import { str, type Json } from '../model';
 
 export function RoomSelect({ rooms, value, none, onChange, disabled, tag }: { rooms: Json[]; value: string; none: string; onChange: (key: string) => void; disabled?: boolean; tag?: string }) {
   return (

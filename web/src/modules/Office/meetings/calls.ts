@@ -1,6 +1,6 @@
 // The meetings client: the meetings and committees calls below the unit, through the Office's send step.
-import { MEETING_PAPERS, saveServerFile } from '../../frame/exports';
-import { officeCall, seg } from '../units';
+import { MEETING_PAPERS, saveServerFile } from '../../../frame/exports';
+import { officeCall, seg } from '../model';
 
 type B = Record<string, unknown>;
 const m = (id: unknown) => `/meetings/${seg(id)}`;

@@ -1,6 +1,6 @@
 // The Office's meetings: the list, planning, a meeting's page with its agenda, record and minutes.
 import './meetings.css';
-import { loadWords } from '../../i18n/lang';
+import { loadWords } from '../../../i18n/lang';
 
 // The family's words are in before any of its screens draws.
 await loadWords('office');

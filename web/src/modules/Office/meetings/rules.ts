@@ -1,7 +1,7 @@
 // The meetings' rules as the screens apply them: the order of to-dos and meetings, what the caller may do in a
 // meeting, why the agenda cannot go yet, the agenda's numbering and the words of stages, steps and paper sizes.
 // The server keeps the real rules; these only read its answers.
-import { arr, obj, str, num, type Json } from '../units';
+import { arr, obj, str, num, type Json } from '../model';
 
 export type Colour = 'waiting' | 'live' | 'bad' | 'ai' | '';
 

@@ -1,9 +1,9 @@
 // The receipt line and the one-at-a-time change step the meetings screens share.
 import { useRef, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { obj } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { obj } from '../model';
 import { meetings } from './calls';
 
 export type Receipt = { ok: boolean; t: string; s?: string; undo?: () => void } | null;

@@ -1,6 +1,6 @@
 // The caller's meeting to-dos as rows other screens show: sorted, in words, each opening its meeting.
-import { translate } from '../../i18n/lang';
-import { arr, dateText, num, obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { arr, dateText, num, obj, str, type Json } from '../model';
 import { meetings } from './calls';
 import { idOf, todoKey, todoOrder } from './rules';
 

@@ -1,5 +1,5 @@
 // The Office's server calls: one send step through the frame's gateway call, and the calls below the unit.
-import { api } from '../../frame/apiCore';
+import { api } from '../../../frame/apiCore';
 import {
   claimInfo,
   currentUnit,
@@ -43,7 +43,7 @@ export const idempotencyKey = (): string => crypto.randomUUID().toLowerCase();
 export async function officeCall<T = unknown>(method: Method, path: string, body?: unknown, unit = currentUnit()): Promise<T> {
   // The DEV test lets a packaged build drop the sample server altogether.
   if (import.meta.env.DEV && officeSource() === 'fixture') {
-    const { sampleCall } = await import('./sample');
+    const { sampleCall } = await import('../sample/sample');
     return (await sampleCall(method, path.replace(/^\//, ''), body)) as T;
   }
   const full = `/v1/office/${seg(unit)}${path}`;

@@ -11,5 +11,5 @@ export { readCommand, nameMentions, type CommandAnswer, type Mention } from './c
 export { parseMoment, arr, obj, str, num, type Json } from './values';
 
 /** Sample-only operations; the sample server loads only when asked for. */
-export const sampleOffice = () => import('./sample').then((m) => ({ lookAs: m.lookAs, lookingAs: m.lookingAs, inviteSample: m.inviteSample }));
+export const sampleOffice = () => import('../sample/sample').then((m) => ({ lookAs: m.lookAs, lookingAs: m.lookingAs, inviteSample: m.inviteSample }));
 export { unitPlaces, unitOfficeRoles, type PlaceFacts } from './places';

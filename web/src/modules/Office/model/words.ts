@@ -1,5 +1,5 @@
 // The Office's words: every record of the board turned into the unit's own wording through the catalogue.
-import { currentLocale, translate, translateCount } from '../../i18n/lang';
+import { currentLocale, translate, translateCount } from '../../../i18n/lang';
 import type { BoardData, ChangeLine, Clash, Model } from './board';
 import { rangesOf } from './board';
 import type { Offering, Op, Pack } from './model';

@@ -1,10 +1,10 @@
 // The acting-Head card of the roles place, and the records place's renewal and weeks-not-available dialogs. An
 // acting order counts only once the Head (without a Head, the platform lead) confirms it.
 import { useEffect, useRef, useState } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { ApiError, errorText } from '../../frame/apiCore';
-import { Button, confirmDialog } from '../../frame/kit3';
-import { $, arr, dateRange, dateText, gate, num, obj, str, whoOf, type Json, type OfficeMe } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { ApiError, errorText } from '../../../frame/apiCore';
+import { Button, confirmDialog } from '../../../frame/kit3';
+import { $, arr, dateRange, dateText, gate, num, obj, str, whoOf, type Json, type OfficeMe } from '../model';
 import { actingCalls } from './actingCalls';
 import { PersonChoice, personKey, SaidLine, undoIdOf, type Said } from './parts';
 import { termWeeks } from './records';

@@ -1,10 +1,10 @@
 // The allotment: who teaches what in the timetable, the invitations of the people of the sheet, the coordinators
 // and their batches, and the batches with the test site's sample students. Names only: addresses never show here.
 import { useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, sampleOffice, type BoardData, type GateResult, type Model, type Person, type Words } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, sampleOffice, type BoardData, type GateResult, type Model, type Person, type Words } from '../model';
 import { SaidLine, undoIdOf, type Said } from './parts';
 import { coordinatorRows, inviteAction, lanesWithoutCoordinator, notAllotted, readyToInvite, sampleStudents, whoTeachesWhat } from './allotment';
 

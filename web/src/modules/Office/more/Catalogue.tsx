@@ -1,10 +1,10 @@
 // The catalogue: the programmes of the bulletins, this term's courses against them, the open questions about the
 // bulletins and the term data, and (with the server's leave) the New courses screen.
 import { useEffect, useState, type ReactNode } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Loading } from '../../frame/kit3';
-import { $, loadCatalogue, type BoardData, type Question, type Words } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Loading } from '../../../frame/kit3';
+import { $, loadCatalogue, type BoardData, type Question, type Words } from '../model';
 import { Figures } from './parts';
 import { catalogueTabs, firstProgramme, semesterRow } from './allotment';
 

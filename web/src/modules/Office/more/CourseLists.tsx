@@ -1,10 +1,10 @@
 // Course lists: each batch's courses for the next term, added from the catalogue, from past Springs or as new
 // proposals, agreed by the batch's coordinator, and laid out onto the board as its first draft.
 import { useCallback, useEffect, useState } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button, Loading } from '../../frame/kit3';
-import { $, arr, dateText, gate, momentText, obj, str, whoOf, type Json, type OfficeMe } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button, Loading } from '../../../frame/kit3';
+import { $, arr, dateText, gate, momentText, obj, str, whoOf, type Json, type OfficeMe } from '../model';
 import { SaidLine, undoIdOf, type Said } from './parts';
 import './officeLists.css';
 import {

@@ -1,10 +1,10 @@
 // The board's exam layer panel: the institute's end-sem window, the exam checks the Head sees before publishing,
 // and each batch's courses with the exam they end in, set here by those who may.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, dateText, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, dateText, type OfficeMe } from '../model';
 import { courseCalls } from './calls';
 import { undoIdOf } from './parts';
 import { batchOrder, checkCount, examWords, juryStart, kindKey, readExams, type ExamEntry, type ExamsAnswer } from './exams';

@@ -1,11 +1,11 @@
 // My days: a visiting teacher's payable days for a term, line by line and month by month, with the batches' checks
 // and whether the office sent the month to accounts.
 import { useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units';
-import { daysWords, monthName, visitLineText } from '../OfficeBatch';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../model';
+import { daysWords, monthName, visitLineText } from '../batch';
 import { TermChoice, SaidLine, undoIdOf, type Said } from './parts';
 import { batchCheckKey, dayTerms, firstMonth, monthEnd, visitingHere } from './myPage';
 

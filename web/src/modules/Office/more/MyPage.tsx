@@ -1,13 +1,13 @@
 // My timetable as a page: the unit chooser, the head with the published moment, and the tabs around the teacher's
 // courses — My days, My teaching, the published board and the notes publishing sent them — with their weeks as CSV.
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { saveOfficeExport } from '../../frame/exports';
-import { Button, Loading, useStore } from '../../frame/kit3';
-import { $, arr, decimalText, loadMine, momentText, str, type Json, type OfficeMe } from '../units';
-import { useTimetableAccess } from '../Home';
-import { studioBar, useBarContext, type ScreenContext } from '../StudioBar';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { saveOfficeExport } from '../../../frame/exports';
+import { Button, Loading, useStore } from '../../../frame/kit3';
+import { $, arr, decimalText, loadMine, momentText, str, type Json, type OfficeMe } from '../model';
+import { useTimetableAccess } from '../../Home';
+import { studioBar, useBarContext, type ScreenContext } from '../../StudioBar';
 import { MyCourses } from './MyTimetable';
 import { ClaimPanel } from './Roles';
 import { MyDays } from './MyDays';

@@ -1,10 +1,10 @@
 // My timetable's courses: the teacher confirms the weeks the coordinator's draft gives them, asks for a change in
 // their own words, and marks the weeks they are away. Every answer carries Undo until the server's window ends.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button, Loading, useStore } from '../../frame/kit3';
-import { $, dateRange, dateText, obj, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button, Loading, useStore } from '../../../frame/kit3';
+import { $, dateRange, dateText, obj, type OfficeMe } from '../model';
 import { actionsOf, firstTerm, ledeOf, liveReceipts, readMine, tagOf, toggledAway, type Mine, type MyCourse, type Receipt } from './myCourses';
 import { weeksInWords } from './weeks';
 import { askStore, askSubject, endAsk, startAsk } from './askWriter';

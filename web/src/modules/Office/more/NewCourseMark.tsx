@@ -1,5 +1,5 @@
 // The mark a board block carries while its course waits for the committee's approval.
-import { translate } from '../../i18n/lang';
+import { translate } from '../../../i18n/lang';
 import { newCourseMark } from './exams';
 
 export function NewCourseMark({ approvals, off }: { approvals: unknown[]; off: string }) {

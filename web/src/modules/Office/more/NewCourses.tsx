@@ -1,10 +1,10 @@
 // New courses: the committee decisions on courses that are not in the institute's catalogue, and their codes once
 // approved. The office records them; everyone else reads them here.
 import { useState } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../units';
+import { translate, translateCount } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../model';
 import { courseCalls } from './calls';
 import { committeeSentence, decisionBody, decisionRefusal, decisionRows, goesToKey, meetingLine, meetingNumber, meetingsOffered, stateWords, type Decision } from './newCourses';
 import { useRecord } from './useTerms';

@@ -1,10 +1,10 @@
 // People records: in what capacity each person teaches for the unit, their tenure, contract and home department,
 // and the whole weeks they are not available, which the Head says OK to. No e-mail address or phone number is kept.
 import { useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../model';
 import { courseCalls } from './calls';
 import { contractText, contractWords, KINDS, readContract, recordRefusal, shownBy, tenureEndsEarly, type ContractKind, type Filter } from './records';
 import { weeksInWords } from './weeks';

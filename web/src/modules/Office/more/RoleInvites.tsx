@@ -1,10 +1,10 @@
 // The roles place's "Who has a role": inviting the Head while there is none, the role holders with taking a role
 // away, the acting-Head card and giving a role. Every change reloads and tells the page its identity may differ.
 import { useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { ApiError, errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, arr, dateText, gate, momentText, str, whoOf, type Json, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { ApiError, errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, arr, dateText, gate, momentText, str, whoOf, type Json, type OfficeMe } from '../model';
 import { PersonChoice, personKey, ProgrammeChoice, SaidLine, type Said } from './parts';
 import { roleName } from './Roles';
 import { ActingHeadCard } from './ActingHead';

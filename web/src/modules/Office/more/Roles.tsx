@@ -1,10 +1,10 @@
 // The roles place: who holds a role, the claims (also a teacher's claim panel), and the permission matrix the Head
 // can change within its guardrails. Every change reloads what it shows and tells the page its identity may differ.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button, confirmDialog, Loading } from '../../frame/kit3';
-import { $, arr, dateText, momentText, obj, officeSource, str, unitMembers, type Json, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button, confirmDialog, Loading } from '../../../frame/kit3';
+import { $, arr, dateText, momentText, obj, officeSource, str, unitMembers, type Json, type OfficeMe } from '../model';
 import { ProgrammeChoice, SaidLine, undoIdOf, type Said } from './parts';
 import { RoleHolders } from './RoleInvites';
 import { AuditTab } from './SetupTabs';

@@ -1,11 +1,11 @@
 // Running courses: code, credits and teacher of every course of the next term for the institute's academic office,
 // with its deadline and the sheet the office sends.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { saveOfficeExport } from '../../frame/exports';
-import { Button, Loading } from '../../frame/kit3';
-import { $, arr, dateText, gate, obj, str, whoOf, type Json, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { saveOfficeExport } from '../../../frame/exports';
+import { Button, Loading } from '../../../frame/kit3';
+import { $, arr, dateText, gate, obj, str, whoOf, type Json, type OfficeMe } from '../model';
 import { SaidLine, type Said } from './parts';
 import { fullDate, runningCsv, runningName } from './lists';
 import { useCurrentTerm } from './CourseLists';

@@ -1,10 +1,10 @@
 // School setup: the term data import (checked here, then a dry run, then for real) and the delegation of
 // publishing; the pack's tabs, the studio pool and the audit list are in SetupTabs.
 import { useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, dateRange, gate, obj, num, whoOf, type Delegation, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, dateRange, gate, obj, num, whoOf, type Delegation, type OfficeMe } from '../model';
 import { canBringIn, canCheck, checkWords, chooseFile, dryDone, dryOfFile, dryWords, EMPTY_IMPORT, parsedFile, type ImportState } from './termImport';
 import { defaultDates, delegationKey, inForce } from './delegation';
 import { roleName } from './Roles';

@@ -1,10 +1,10 @@
 // School setup's own tabs: the studio pool, the unit's words (Names), teaching days and credits, slots and rooms,
 // and the audit list. A text field writes when it is left changed; a choice writes at once; both send the whole pack.
 import { useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, arr, dateRange, gate, momentText, obj, officeCall, packWritten, str, whoOf, type Calendar, type OfficeMe, type Pack, type Sheet } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, arr, dateRange, gate, momentText, obj, officeCall, packWritten, str, whoOf, type Calendar, type OfficeMe, type Pack, type Sheet } from '../model';
 import { SaidLine, undoIdOf, type Said } from './parts';
 import { choicesWith, noStudioWeeks, packChanged, packWith, readPool, roomUses, sampleBatch, sheetSpan, WEEKDAYS, WORD_CHOICES, weekSpan } from './setupRules';
 

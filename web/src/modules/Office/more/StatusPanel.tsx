@@ -1,10 +1,10 @@
 // The Office status panel on Office today: the term's steps in order with their counts, the teachers' asks to
 // answer, and the batches whose teachers are asked to confirm their weeks.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button } from '../../frame/kit3';
-import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button } from '../../../frame/kit3';
+import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../model';
 import { TermChoice, undoIdOf } from './parts';
 import { SilentTeachers } from './VisitingQueries';
 import { useOfferedTerms } from './useTerms';

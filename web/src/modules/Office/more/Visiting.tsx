@@ -1,10 +1,10 @@
 // Visiting days: each month's days payable to visiting teachers, worked out on the server; batch coordinators check
 // their lines, the office marks the month sent and exports the sheet for accounts.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button, confirmDialog } from '../../frame/kit3';
-import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../units';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button, confirmDialog } from '../../../frame/kit3';
+import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../model';
 import { batchStateKey, contractText, daysText, sentWithout, unchecked, visitTerms, withoutRow } from './visiting';
 import { saveServerNamed } from './files';
 import { SaidLine, TermChoice, undoIdOf, type Said } from './parts';

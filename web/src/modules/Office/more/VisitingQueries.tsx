@@ -1,9 +1,9 @@
 // What people said looks wrong in a visiting month, which the office marks done or opens again; and, on the status
 // panel, the teachers of a batch who have not replied, whom the office may remind again or confirm for.
 import type { ReactNode } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
-import { $, arr, dateText, momentText, obj, str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
+import { $, arr, dateText, momentText, obj, str, type Json } from '../model';
 import { silentOf } from './roleRules';
 
 type Act = (call: () => Promise<unknown>, t: string) => void;

@@ -1,9 +1,9 @@
 // The ways out of a hard clash for one offering: the assistant's proposals when it is usable, else the board's own
 // (marked not AI). Nothing changes until a card is kept, which becomes an ordinary change of the active draft.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
-import { $, str, type Json, type Op } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
+import { $, str, type Json, type Op } from '../model';
 import { askBus, readWaysOut, staleBoard, usable, wrennaCalls, wrennaState, type WaysOut as Answer } from './wrenna';
 
 export interface WaysOutReceipt {

@@ -1,5 +1,5 @@
 // The acting-Head order, tenure renewal and weeks not available, through the Office's one send step.
-import { officeCall, seg, withUndo } from '../units';
+import { officeCall, seg, withUndo } from '../model';
 
 export const actingCalls = {
   acting: (o: { person: unknown; from: string; until: string; order: string }) =>

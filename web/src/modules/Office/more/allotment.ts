@@ -1,6 +1,6 @@
 // The allotment and the catalogue as readings: who teaches what with its flags, offerings without a teacher, who is
 // ready to invite, coordinators and their batches, sample students, and a programme's semesters against the bulletin.
-import { isVisible, type BoardData, type Model, type Person } from '../units';
+import { isVisible, type BoardData, type Model, type Person } from '../model';
 
 export interface TeachRow {
   name: string;

@@ -1,10 +1,10 @@
 // A teacher's ask about a course is written in the studio bar: the course card marks it as being written about and
 // opens the bar to the timetable coordinator; the bar's send reads the weeks from the words and tells the card.
-import { createStore, onPersonReset } from '../../frame/kit3';
-import { translate } from '../../i18n/lang';
-import type { About, Receipt } from '../StudioBar';
-import { studioBar } from '../StudioBar';
-import { $ } from '../units';
+import { createStore, onPersonReset } from '../../../frame/kit3';
+import { translate } from '../../../i18n/lang';
+import type { About, Receipt } from '../../StudioBar';
+import { studioBar } from '../../StudioBar';
+import { $ } from '../model';
 import type { MyCourse } from './myCourses';
 import { weeksFromText, weeksInWords } from './weeks';
 

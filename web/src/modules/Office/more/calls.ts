@@ -1,5 +1,5 @@
 // The Office's calls for new courses, exams and people records, through the same send step as the board's calls.
-import { officeCall, seg, termOf, withUndo } from '../units';
+import { officeCall, seg, termOf, withUndo } from '../model';
 
 const t = (term?: string) => seg(term || termOf());
 

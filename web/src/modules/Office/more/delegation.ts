@@ -1,7 +1,7 @@
 // What a delegation of publishing truly allows. The platform lead's column publishes inside a delegation by the
 // role table; the office's does not, so a delegation to the office lets it publish only where the server's own
 // answer (`can.publish`) allows it, and the words must not promise more.
-import { CAPS_TABLE, type Delegation, type OfficeMe } from '../units';
+import { CAPS_TABLE, type Delegation, type OfficeMe } from '../model';
 import { daysAfter } from './dates';
 
 export const inForce = (d: Delegation, today: string): boolean => d.from <= today && today <= d.until;

@@ -1,6 +1,6 @@
 // New-course marks on the board and the exam panel's readings: check sentences, kind words, the batches in order
 // and the week a jury starts at.
-import { arr, num, obj, str, type Json } from '../units';
+import { arr, num, obj, str, type Json } from '../model';
 
 /** The mark a block carries while its new course waits for the committee, or null. */
 export function newCourseMark(approvals: unknown[], off: string): { key: string; bad: boolean } | null {

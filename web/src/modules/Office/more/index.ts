@@ -1,9 +1,9 @@
 // The Office's screens around the board: My timetable, school setup's term data import and delegation, and the
 // roles place with its claims and permission matrix.
 import './officeMore.css';
-import { studioStore } from '../../frame/kit3';
+import { studioStore } from '../../../frame/kit3';
 import { forgetWrenna } from './wrenna';
-import { loadWords } from '../../i18n/lang';
+import { loadWords } from '../../../i18n/lang';
 
 // The family's words are in before any of its screens draws.
 await loadWords('office');

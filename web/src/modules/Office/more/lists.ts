@@ -1,7 +1,7 @@
 // Course lists and running courses: the current term, batch descriptions and states, the list's blocks and tags, the
 // layout button, finding a course to add, and the running-courses sheet.
-import { arr, str, type Json } from '../units';
-import { csvJoin } from '../../frame/exports';
+import { arr, str, type Json } from '../model';
+import { csvJoin } from '../../../frame/exports';
 
 type T = (key: string, vars?: Record<string, unknown>) => string;
 
@@ -15,7 +15,7 @@ export function currentTerm(terms: Json[], today: string): Json | null {
   return open[0] ?? null;
 }
 
-export { batchWords } from '../OfficeBatch';
+export { batchWords } from '../batch';
 
 const andJoin = (xs: string[], t: T) => (xs.length < 2 ? xs.join('') : `${xs.slice(0, -1).join(', ')}${t('ol.and')}${xs[xs.length - 1]}`);
 

@@ -1,6 +1,6 @@
 // A teacher's own courses for a term: which terms are offered, the lede, each card's state tag and actions, and
 // the receipts whose Undo lasts until the server's window ends.
-import { arr, num, obj, str, type Json } from '../units';
+import { arr, num, obj, str, type Json } from '../model';
 
 export interface MyCourse {
   id: string;

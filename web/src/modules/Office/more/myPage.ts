@@ -1,7 +1,7 @@
 // My timetable around the courses: the published model a teacher reads, their own offerings and weeks as CSV, the
 // notes addressed to them, the units offered, and a visiting teacher's days month by month.
-import { arr, boardData, evaluate, officeWords, str, teacherLoad, type Board, type Json, type Pack } from '../units';
-import { csvText, type CsvColumn } from '../Office';
+import { arr, boardData, evaluate, officeWords, str, teacherLoad, type Board, type Json, type Pack } from '../model';
+import { csvText, type CsvColumn } from '..';
 
 export const MY_WEEKS_FILE = 'my_timetable.csv';
 export const MY_WEEKS_COLUMNS: CsvColumn[] = ['code', 'course', 'groups', 'weeks', 'slot', 'rooms'];

@@ -1,6 +1,6 @@
 // New courses' rules: their state words, the meeting line, the meetings offered in the decision dialog and the
 // dialog's refusals.
-import { arr, num, obj, str, type Json } from '../units';
+import { arr, num, obj, str, type Json } from '../model';
 import { hasContact } from './records';
 
 export const committeeOf = (c: Json): string => (c.meeting ? str(obj(c.meeting)?.committee) : '') || arr(c.committees).map((x) => str(x)).join(' / ');

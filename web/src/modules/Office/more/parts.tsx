@@ -1,7 +1,7 @@
 // Small parts the Office screens around the board share: the term choice and the line that says what an action did.
-import { translate } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
-import { str, type Json } from '../units';
+import { translate } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
+import { str, type Json } from '../model';
 
 /** A "Term" choice, shown only when there is more than one term to choose from. */
 export function TermChoice({ terms, value, onChange }: { terms: Json[]; value: string; onChange: (key: string) => void }) {

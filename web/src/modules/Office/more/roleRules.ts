@@ -1,6 +1,6 @@
 // Giving and taking roles, inviting the Head, the acting-Head order, renewing a tenure and the weeks not
 // available: which form entries are refused (as catalogue keys) before anything is sent.
-import { arr, str, type Json } from '../units';
+import { arr, str, type Json } from '../model';
 
 export const GIVE_ROLES = ['ttc', 'office', 'coord', 'viewer', 'head'] as const;
 

@@ -1,6 +1,6 @@
 // Roles, claims and the permission matrix as the roles place reads them: claim groups, the claim form's checks,
 // the matrix's cells and what was changed in it.
-import { arr, obj, str, type Json } from '../units';
+import { arr, obj, str, type Json } from '../model';
 
 export type ClaimGroup = 'mine' | 'answer' | 'recorded' | 'done';
 

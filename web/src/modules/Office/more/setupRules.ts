@@ -1,6 +1,6 @@
 // School setup's rules: the word choices the names and calendar tabs offer, the studio pool's entry, the previews
 // made with the edited words, and what the calendar tab reads from the sheet's weeks.
-import type { Pack, SheetWeek } from '../units';
+import type { Pack, SheetWeek } from '../model';
 
 export const WORD_CHOICES = {
   head: ['HoD', 'Head', 'Chair', 'Dean'],

@@ -1,5 +1,5 @@
 // The Office status panel's readings: which term it shows, each step's count line and the asks to answer.
-import { arr, num, obj, str, type Json } from '../units';
+import { arr, num, obj, str, type Json } from '../model';
 import { daysAfter } from './dates';
 import { idOf } from './myCourses';
 

@@ -1,6 +1,6 @@
 // The term data import's rules: a file is checked on this computer, then sent as a dry run, and only a dry run of
 // this very file lets "Bring it in" send it.
-import { checkTermFile, normImportDry, type TermFileCheck } from '../units';
+import { checkTermFile, normImportDry, type TermFileCheck } from '../model';
 
 export type DryRun = NonNullable<ReturnType<typeof normImportDry>>;
 

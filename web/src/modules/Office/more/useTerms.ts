@@ -1,8 +1,8 @@
 // What the Office screens around the board read: the terms they offer (each read once, so the screen can choose
 // where to start) and the record a screen shows.
 import { useCallback, useEffect, useState } from 'react';
-import { errorText } from '../../frame/apiCore';
-import { $, arr, obj, str, type Json } from '../units';
+import { errorText } from '../../../frame/apiCore';
+import { $, arr, obj, str, type Json } from '../model';
 import { termsOffered } from './myCourses';
 
 /** The offered terms and the chosen one: `start` picks from each term's reading (null when it failed). */

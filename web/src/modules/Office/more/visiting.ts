@@ -1,5 +1,5 @@
 // The visiting-days month as the place reads it: day counts, contracts, batch check states and the terms offered.
-import { arr, num, obj, str, type Json } from '../units';
+import { arr, num, obj, str, type Json } from '../model';
 import { daysAfter } from './dates';
 
 /** A day count: whole or one decimal; null reads "case by case". */

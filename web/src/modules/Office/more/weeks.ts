@@ -1,5 +1,5 @@
 // Weeks read from a teacher's words ("weeks 3 to 5 and 9") and week lists written back as words.
-import { translate } from '../../i18n/lang';
+import { translate } from '../../../i18n/lang';
 
 const WEEK = String.raw`(?:weeks?|w)`;
 const DASH = String.raw`(?:-|–|—|to)`;

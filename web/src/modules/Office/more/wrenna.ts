@@ -1,7 +1,7 @@
 // The drafting assistant's client side: its calls, the shared state store, the ask bus between the studio bar and
 // the ways-out panel, and finding an offering's code in typed words. Only the draft key and the offering id leave
 // the page; what a person types is never sent.
-import { arr, obj, officeCall, seg, str, termOf, type Json } from '../units';
+import { arr, obj, officeCall, seg, str, termOf, type Json } from '../model';
 
 export interface WrennaState {
   on: boolean;

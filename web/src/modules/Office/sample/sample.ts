@@ -1,9 +1,9 @@
 // The sample Office server in the page (development builds): answers the Office's paths from the made-up sample
 // and keeps what the person changes in local storage. Its refusals and limits copy the real server's.
-import { ApiError } from '../../frame/apiCore';
-import { boardData, changeLines, evaluate, removalsDue, teacherShare } from './board';
-import { normBoard, type Op } from './model';
-import { arr, clone, obj, str, texts, writeMoment, type Json } from './values';
+import { ApiError } from '../../../frame/apiCore';
+import { boardData, changeLines, evaluate, removalsDue, teacherShare } from '../model/board';
+import { normBoard, type Op } from '../model/model';
+import { arr, clone, obj, str, texts, writeMoment, type Json } from '../model/values';
 
 export const STATE_KEY = 'kelm-office.fixture.v2';
 export const ROLE_KEY = 'kelm-office.fixture.role';
@@ -187,7 +187,7 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
 
   // Juries: a batch's stage presentations, their panels, days and notes.
   if (parts[0] === 'juries' || (parts[0] === 'terms' && parts[2] === 'batch' && (parts.length === 3 || parts[4] === 'juries'))) {
-    const J = await import('../Juries');
+    const J = await import('../juries');
     try {
       return J.sampleJuries((await import('./server')).JURY_SAMPLE, method, parts, q, b, S.meta.today, at);
     } catch (e) {

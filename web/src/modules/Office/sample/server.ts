@@ -323,7 +323,7 @@ export const SAMPLE_MEETINGS = {
 };
 
 // Juries: one batch's students with their guides, the unit's jurors, bookable rooms and the project rounds.
-export const JURY_SAMPLE: import('../Juries').JurySampleData = {
+export const JURY_SAMPLE: import('../juries').JurySampleData = {
   batch: { id: 'BDes 7th Sem', name: 'BDes 7th Sem' },
   people: ['Asha Menon', 'Ravi Kulkarni', 'Meera Iyer', 'Joseph Thomas', 'Farah Siddiqui', 'Karthik Rao', 'Lakshmi Nair'],
   rooms: [

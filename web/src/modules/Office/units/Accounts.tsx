@@ -1,16 +1,16 @@
 // The person's accounts and units (from the You menu), joining an institution with a proven address, and the
 // platform lead's heads page.
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, onPersonReset } from '../../frame/kit3';
-import { Page } from '../../frame/Page';
-import { go, setMode } from '../../frame/nav';
+import { translate } from '../../../i18n/lang';
+import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, onPersonReset } from '../../../frame/kit3';
+import { Page } from '../../../frame/Page';
+import { go, setMode } from '../../../frame/nav';
 import { get, loadUnitsMe, post, refusalText, unitPath, withLanguageQuery } from './api';
 import { useUnitsMe } from './officeAccess';
 import { codeDigits, inviteProblemForHead, maskedAddress, proofMinutes } from './members';
 import { daysBetween, inGrace, needsAddress, readAddress, toRecheck, unitName, type Membership, type Unit, type UnitsMe } from './units';
 import { BarNote, CloseButton, SaidText, sayAfter, UnitSelect } from './parts';
-import type { Receipt } from '../StudioBar';
+import type { Receipt } from '../../StudioBar';
 
 const role = (r: string) => translate(`ofc.role.${r}`);
 const today = () => new Date().toISOString().slice(0, 10);

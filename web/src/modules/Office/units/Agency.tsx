@@ -1,11 +1,11 @@
 // Agency: the unit's chart of desks with their assistants, the wizard that writes an assistant's job, an assistant's
 // versions, and the board where approvers answer the drafts.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useBarKeep, useBarOverDialogs, type Receipt } from '../StudioBar';
-import { translate, translateCount } from '../../i18n/lang';
-import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, Tabs, useStudio } from '../../frame/kit3';
+import { useBarKeep, useBarOverDialogs, type Receipt } from '../../StudioBar';
+import { translate, translateCount } from '../../../i18n/lang';
+import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, Tabs, useStudio } from '../../../frame/kit3';
 import { get, post, refusalText } from './api';
-import { api } from '../../frame/apiCore';
+import { api } from '../../../frame/apiCore';
 import { listField } from './booking';
 import {
   boardByDesk,

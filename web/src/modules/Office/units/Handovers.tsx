@@ -1,13 +1,13 @@
 // People › Handovers: what was open when someone stopped working in the unit, the successor the head names, and for
 // the head the projects listed with the unit and the unit's log.
 import { useCallback, useEffect, useState } from 'react';
-import { translate, translateCount } from '../../i18n/lang';
-import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
+import { translate, translateCount } from '../../../i18n/lang';
+import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../../frame/kit3';
 import { get, post, refusalText, unitPath, type Member } from './api';
 import { needsSuccessor, nothingOpen, successors, type HandoverPack } from './rulesLibrary';
 import { CloseButton, MemberSelect } from './dayParts';
 import { BarNote } from './parts';
-import type { Receipt } from '../StudioBar';
+import type { Receipt } from '../../StudioBar';
 import './officeDay.css';
 
 interface PacksAnswer {

@@ -1,7 +1,7 @@
 // People › Members and joining: the unit's requests answered by its head or office, and its members.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
+import { translate } from '../../../i18n/lang';
+import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../../frame/kit3';
 import { ensureUnitsMe, get, post, refusalText, unitPath, type Invitation, type JoinRequest } from './api';
 import { daysBetween, INVITE_ROLES, invitationProblem, type Unit, type UnitRole } from './units';
 import { ClassList, Members, type MembersAnswer } from './MemberDialogs';

@@ -1,9 +1,9 @@
 // People › Members: the unit's members with their marks, the role menu with its undo, a member's dialog (pause,
 // move, end, resume), the ended members to restore, and the term's class list.
 import { useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Buttons, Dialog, EmptyLine, Said } from '../../frame/kit3';
-import { push } from '../../frame/undo';
+import { translate } from '../../../i18n/lang';
+import { Button, Buttons, Dialog, EmptyLine, Said } from '../../../frame/kit3';
+import { push } from '../../../frame/undo';
 import { ensureUnitsMe, post, refusalText, unitPath } from './api';
 import { classList, memberActBody, memberActs, membersInOrder, roleChoices, type EndedMember, type MemberAct, type MemberRow } from './members';
 import type { Unit } from './units';

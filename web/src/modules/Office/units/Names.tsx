@@ -1,9 +1,9 @@
 // Setup › Name and words: the unit's name, short name, kind and the head's title, with a preview of how the unit reads
 // where people meet it. Only the head changes them; a change can be undone from its notice.
 import { useCallback, useEffect, useState } from 'react';
-import { currentLanguage, translate } from '../../i18n/lang';
-import { Button, Buttons, Loading, Said } from '../../frame/kit3';
-import { push } from '../../frame/undo';
+import { currentLanguage, translate } from '../../../i18n/lang';
+import { Button, Buttons, Loading, Said } from '../../../frame/kit3';
+import { push } from '../../../frame/undo';
 import { get, loadUnitsMe, post, refusalText, unitPath } from './api';
 import { useUnitsMe } from './officeAccess';
 import { checkNames, namesBody, namesOf, UNIT_KINDS, type UnitNames } from './names';

@@ -1,9 +1,9 @@
 // New accounts: applications from people outside any known institution, joining requests of new accounts, and the
 // recognised schools whose addresses prove membership.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { Button, Buttons, Dialog, EmptyLine, Loading, Said } from '../../frame/kit3';
+import { translate } from '../../../i18n/lang';
+import { errorText } from '../../../frame/apiCore';
+import { Button, Buttons, Dialog, EmptyLine, Loading, Said } from '../../../frame/kit3';
 import { get, post } from './api';
 import { DEFAULT_GROUP, domainLine, emptySchoolForm, GROUPS, mayAddSchool, schoolBody, type Application, type NewJoining, type Review, type School, type SchoolForm } from './newAccounts';
 import { CloseButton, TextField } from './dayParts';

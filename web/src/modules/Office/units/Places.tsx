@@ -1,8 +1,8 @@
 // Rooms › Places: the unit's places (the head and office edit them, others read), the place dialog, and loading
 // the term's timetable whose classes hold the places.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Buttons, Dialog, Loading, Said } from '../../frame/kit3';
+import { translate } from '../../../i18n/lang';
+import { Button, Buttons, Dialog, Loading, Said } from '../../../frame/kit3';
 import { get, post, refusalText, roomsPath, type RoomsOverview } from './api';
 import { defaultTerm, PLACE_KINDS, placeBody, readPlace, readTimetable, timeText, venueSummary, type Place, type PlaceForm, type TimetableRow } from './booking';
 import { CloseButton, KindMark, SaidText } from './parts';

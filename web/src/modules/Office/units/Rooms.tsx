@@ -1,7 +1,7 @@
 // Rooms › Book: finding a free place, booking it, a place's calendar and the person's own bookings.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../frame/kit3';
+import { translate } from '../../../i18n/lang';
+import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs } from '../../../frame/kit3';
 import { get, post, query, refusalText, roomsPath, type CalendarAnswer, type FreeAnswer, type RoomsMine, type RoomsOverview } from './api';
 import { addDays, BOOK_KINDS, bookingProblem, gridHours, layDay, readBooking, readPlace, timeText, weekOf, type Booking, type Place } from './booking';
 import { BarReason, CloseButton } from './parts';

@@ -1,9 +1,9 @@
 // Rules › Library: links to the official documents that apply in the unit, when each was last checked against its
 // source, and the entry form for the unit's curators.
 import { useCallback, useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { openUrl } from '../../platform';
-import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, SearchField, Tabs } from '../../frame/kit3';
+import { translate } from '../../../i18n/lang';
+import { openUrl } from '../../../platform';
+import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, SearchField, Tabs } from '../../../frame/kit3';
 import { get, post, query, refusalText, unitPath, type Member } from './api';
 import { curatorChoices, emptyRuleForm, MAX_RULE_DATES, needsLook, ruleBody, ruleForm, ruleFormProblem, RULE_AUDIENCES, RULE_LICENCES, rulesQuery, type Rule, type RuleForm, type RulesAnswer } from './rulesLibrary';
 import { CloseButton, MemberSelect, TextField } from './dayParts';

@@ -1,9 +1,9 @@
 // The sidebar in Office mode (the unit's office, the switcher to the person's other Office units and the unit's
 // setup, the places with their tabs) and the guard that keeps a route to what the person's role opens.
 import { useEffect, useState, type ReactNode } from 'react';
-import { translate } from '../../i18n/lang';
-import { Icon, Loading, type View } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { translate } from '../../../i18n/lang';
+import { Icon, Loading, type View } from '../../../frame/kit3';
+import { go } from '../../../frame/nav';
 import { get, unitPath, type JoinRequest } from './api';
 import { useOfficeAccess, useUnitsMe } from './officeAccess';
 import { chosenUnit, officeMenu, pageView, roleIn, routeAllowed } from './officeNav';

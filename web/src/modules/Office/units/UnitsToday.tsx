@@ -1,13 +1,13 @@
 // A working person's own Office: Today (what needs them, projects' alerts, their teaching), Deadlines (every dated
 // thing in a window with its source), Projects and Institute (the institution's systems and their own links).
 import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
-import { blobBase64 } from '../../frame/base64';
-import { currentLocale, translate, translateCount } from '../../i18n/lang';
-import { push } from '../../frame/undo';
-import { invoke, listen, openUrl } from '../../platform';
-import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, useStudio } from '../../frame/kit3';
-import { comingFor, useDeskRecord } from '../HomeDesk';
-import { translateCalendarName } from '../Wire';
+import { blobBase64 } from '../../../frame/base64';
+import { currentLocale, translate, translateCount } from '../../../i18n/lang';
+import { push } from '../../../frame/undo';
+import { invoke, listen, openUrl } from '../../../platform';
+import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, useStudio } from '../../../frame/kit3';
+import { comingFor, useDeskRecord } from '../../HomeDesk';
+import { translateCalendarName } from '../../Wire';
 import { ensureUnitsMe, get, post, query, refusalText, unitPath, withLanguageQuery, type JoinRequest } from './api';
 import { daysBetween, institutionOf, needsAddress, officeUnits, refusalKey, toRecheck, unitName, type UnitsMe } from './units';
 import {
@@ -49,10 +49,10 @@ import {
 import { CloseButton, TextField } from './dayParts';
 import { useOfficeAccess } from './officeAccess';
 import { pageView } from './officeNav';
-import { go as goTo } from '../../frame/nav';
+import { go as goTo } from '../../../frame/nav';
 
 // The timetable's today page of a unit, embedded on Today; it comes with the Office page's own code.
-const TimetableToday = lazy(() => import('../Office').then((m) => ({ default: m.TimetablePage })));
+const TimetableToday = lazy(() => import('..').then((m) => ({ default: m.TimetablePage })));
 import './officeDay.css';
 
 const localDay = () => {

@@ -1,7 +1,7 @@
 // The units and rooms calls through the core's gateway, the person record cache and refusals as the person's words.
-import { api, errorText, toApiError } from '../../frame/apiCore';
-import { studioStore } from '../../frame/kit3';
-import { currentLanguage, translate } from '../../i18n/lang';
+import { api, errorText, toApiError } from '../../../frame/apiCore';
+import { studioStore } from '../../../frame/kit3';
+import { currentLanguage, translate } from '../../../i18n/lang';
 import type { Booking, Place } from './booking';
 import { refusalKey, type Unit, type UnitsMe } from './units';
 import { readUnitsMe } from './officeNav';

@@ -1,6 +1,6 @@
 // Small parts the agency, rules, handovers, own-day and New accounts screens share.
-import { translate } from '../../i18n/lang';
-import { Button } from '../../frame/kit3';
+import { translate } from '../../../i18n/lang';
+import { Button } from '../../../frame/kit3';
 
 export function CloseButton({ onClose }: { onClose: () => void }) {
   return (

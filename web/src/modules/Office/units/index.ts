@@ -1,5 +1,5 @@
 // The Office's unit places (members and joining, rooms and booking), the units model and the booking rules.
-import { go } from '../../frame/nav';
+import { go } from '../../../frame/nav';
 
 export { OfficeUnitsPage } from './OfficeUnitsPage';
 export * from './units';
@@ -21,7 +21,7 @@ export { AccountsScreen } from './Accounts';
 export { readUnitsMe, officeMenu, routeAllowed, chosenUnit, pageView } from './officeNav';
 // Agency, rules library, handovers, the person's own day and New accounts (a unit is optional for the last four).
 import { DAY_PLACES } from './officeDayPlaces';
-import { loadWords } from '../../i18n/lang';
+import { loadWords } from '../../../i18n/lang';
 
 // The family's words are in before any of its screens draws.
 await loadWords('office');

@@ -1,7 +1,7 @@
 // New accounts and recognised schools: the review answer, who may open the page (asked once per page life and
 // dropped at sign-out), and the add-school form as it is sent.
-import { api } from '../../frame/apiCore';
-import { studioStore } from '../../frame/kit3';
+import { api } from '../../../frame/apiCore';
+import { studioStore } from '../../../frame/kit3';
 
 export const GROUPS = ['vorra-guests', 'vorra-alumni', 'vorra-experts', 'vorra-students'] as const;
 export const DEFAULT_GROUP = 'vorra-guests';

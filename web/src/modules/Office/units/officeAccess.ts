@@ -1,9 +1,9 @@
 // The person record and each Office unit's access as screens hold them: page-wide caches read once, again when the
 // memberships change (and on "kelm-office-me" for the agency), emptied at sign-out.
 import { useEffect, useState } from 'react';
-import { api } from '../../frame/apiCore';
-import { onPersonReset } from '../../frame/kit3';
-import { $ } from '../units';
+import { api } from '../../../frame/apiCore';
+import { onPersonReset } from '../../../frame/kit3';
+import { $ } from '../model';
 import { ensureUnitsMe, unitsMe } from './api';
 import { agencyGranted, roleIn, timetablePages, type OfficeAccess } from './officeNav';
 import { officeUnits, type UnitsMe } from './units';

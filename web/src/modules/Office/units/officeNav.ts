@@ -1,7 +1,7 @@
 // The Office's navigation: the person record read defensively, each Office unit's access (timetable pages, agency,
 // My timetable), the places and tabs the sidebar offers for the chosen unit, where each leads, and whether a route
 // is the person's to open.
-import { arr, obj, str, unitOfficeRoles, unitPlaces } from '../units';
+import { arr, obj, str, unitOfficeRoles, unitPlaces } from '../model';
 import { officeUnits, pageIdOf, personPages, shownPlaces, unitName, type Membership, type Unit, type UnitRole, type UnitsMe } from './units';
 
 const texts = (v: unknown): string[] => arr(v).filter((x): x is string => typeof x === 'string');

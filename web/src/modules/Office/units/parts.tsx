@@ -1,8 +1,8 @@
 // Small parts the unit screens share: a dialog's Close, a list file field and the line that says how a change went.
-import { translate } from '../../i18n/lang';
-import { Button, Said } from '../../frame/kit3';
+import { translate } from '../../../i18n/lang';
+import { Button, Said } from '../../../frame/kit3';
 import { useEffect } from 'react';
-import { useBarKeep, useBarOverDialogs, useFormBar, type Receipt } from '../StudioBar';
+import { useBarKeep, useBarOverDialogs, useFormBar, type Receipt } from '../../StudioBar';
 import { refusalText } from './api';
 import { unitName, type Unit } from './units';
 

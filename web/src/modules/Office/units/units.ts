@@ -1,6 +1,6 @@
 // The units model as the Office screens receive it: memberships, roles, the sets derived from them, the places and
 // tabs a person sees, and the page's rules for addresses, pasted lists, links and server refusals.
-import { toApiError } from '../../frame/apiCore';
+import { toApiError } from '../../../frame/apiCore';
 
 export type UnitKind = 'school' | 'department' | 'centre' | 'lab' | 'programme-office';
 export type UnitRole = 'student' | 'faculty' | 'staff' | 'office' | 'head';

@@ -28,7 +28,7 @@ import {
   weekRuns,
   weeksWords,
   type RoundRow,
-} from '../../../src/modules/OfficeBatch/rules';
+} from '../../../../src/modules/Office/batch/rules';
 
 const review = (n: number, starts = '', ends = ''): RoundRow => ({ kind: 'review', n, starts, ends });
 const jury = (starts = '', ends = ''): RoundRow => ({ kind: 'jury', n: 1, starts, ends });

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { TimetablePage } from '../../../src/modules/Office';
-import { lookAs } from '../../../src/modules/units/sample';
-import { freshSample } from '../units/fixture';
+import { TimetablePage } from '../../../../src/modules/Office';
+import { lookAs } from '../../../../src/modules/Office/sample/sample';
+import { freshSample } from '../model/fixture';
 
 beforeEach(freshSample);
 afterEach(cleanup);

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { TimetablePage } from '../../../src/modules/Office';
-import { $ } from '../../../src/modules/units/client';
-import { lookAs } from '../../../src/modules/units/sample';
-import { freshSample } from '../units/fixture';
+import { TimetablePage } from '../../../../src/modules/Office';
+import { $ } from '../../../../src/modules/Office/model/client';
+import { lookAs } from '../../../../src/modules/Office/sample/sample';
+import { freshSample } from '../model/fixture';
 
 // jsdom has no pointer events; a mouse event with a pointer id stands in.
 if (typeof window.PointerEvent === 'undefined') {

@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { evaluate, officeWords, type Offering, type Op } from '../../../src/modules/units';
-import type { Who } from '../../../src/modules/units/gate';
-import { normPack, type OfficeMe } from '../../../src/modules/units/model';
-import { moveKey, officeActions, rippleWords, type Io, type Patch, type Receipt, type Snapshot } from '../../../src/modules/Office/controller';
-import { csvName, csvText } from '../../../src/modules/Office/csv';
-import { changedSince, dragShift, sortValue } from '../../../src/modules/Office/Board';
-import { dataOf, off } from '../units/fixture';
+import { evaluate, officeWords, type Offering, type Op } from '../../../../src/modules/Office/model';
+import type { Who } from '../../../../src/modules/Office/model/gate';
+import { normPack, type OfficeMe } from '../../../../src/modules/Office/model/model';
+import { moveKey, officeActions, rippleWords, type Io, type Patch, type Receipt, type Snapshot } from '../../../../src/modules/Office/board/controller';
+import { csvName, csvText } from '../../../../src/modules/Office/board/csv';
+import { changedSince, dragShift, sortValue } from '../../../../src/modules/Office/board/Board';
+import { dataOf, off } from '../model/fixture';
 
 const pack = normPack({ short: 'Tav', words: { week: 'W', head: 'Dean' } });
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { evaluate, whatIfSummary, type DeskItem, type Op, type Person } from '../../../src/modules/units';
-import { personView, roomView } from '../../../src/modules/Office/details';
-import { deadlineTag, delegationToday, myRequests, todaySummary } from '../../../src/modules/Office/today';
-import { dataOf, off } from '../units/fixture';
+import { evaluate, whatIfSummary, type DeskItem, type Op, type Person } from '../../../../src/modules/Office/model';
+import { personView, roomView } from '../../../../src/modules/Office/board/details';
+import { deadlineTag, delegationToday, myRequests, todaySummary } from '../../../../src/modules/Office/board/today';
+import { dataOf, off } from '../model/fixture';
 
 // a and b share Asha Rao and Studio 1 in weeks 1-2 for different batches (a clash of Asha's, not Ben's); c sits in
 // week 4, the week with Harvest Day; the mid-semester week 8 has no studio days.

@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { calendarWeeks, mondayOf } from '../../../src/modules/Office/calendar';
-import { poolLine, sendBlockedWhy } from '../../../src/modules/Office/Board';
-import { loadColumns } from '../../../src/modules/Office/Places';
-import { midWeekOf } from '../../../src/modules/Office/Proposal';
-import { evaluate } from '../../../src/modules/units/board';
-import type { Calendar } from '../../../src/modules/units/model';
-import { dataOf, off } from '../units/fixture';
+import { calendarWeeks, mondayOf } from '../../../../src/modules/Office/board/calendar';
+import { poolLine, sendBlockedWhy } from '../../../../src/modules/Office/board/Board';
+import { loadColumns } from '../../../../src/modules/Office/board/Places';
+import { midWeekOf } from '../../../../src/modules/Office/board/Proposal';
+import { evaluate } from '../../../../src/modules/Office/model/board';
+import type { Calendar } from '../../../../src/modules/Office/model/model';
+import { dataOf, off } from '../model/fixture';
 
 const ALL = { institute: true, department: true, starts: true };
 const cal = (events: Calendar['events'], dept: Calendar['dept'] = []): Calendar => ({

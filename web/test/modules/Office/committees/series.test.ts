@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { digitsOnly, firstKind, ownNumbers, readCommittees, seriesFields, startForm, type Kind } from '../../../src/modules/Committees/series';
+import { digitsOnly, firstKind, ownNumbers, readCommittees, seriesFields, startForm, type Kind } from '../../../../src/modules/Office/committees/series';
 
 const answer = (series: unknown[]) =>
   readCommittees({ edit: true, series, nextNo: 41, kinds: ['dfm', 'discipline', 'dugc', 'dpgc', 'other'], programmes: ['BDes'], people: [{ pid: 'p1', name: 'A' }] });

@@ -2,11 +2,11 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 
 const day = vi.fn();
-vi.mock('../../../src/modules/Juries/api', async (orig) => {
-  const real = await orig<typeof import('../../../src/modules/Juries/api')>();
+vi.mock('../../../../src/modules/Office/juries/api', async (orig) => {
+  const real = await orig<typeof import('../../../../src/modules/Office/juries/api')>();
   return { ...real, juries: { ...real.juries, day: (...a: unknown[]) => day(...a), work: async () => ({ handin: { files: [] } }) } };
 });
-const { DayScreen } = await import('../../../src/modules/Juries/DayScreen');
+const { DayScreen } = await import('../../../../src/modules/Office/juries/DayScreen');
 
 const answer = (today: boolean, phase: string, cur: string | null) => ({
   jury: { stage: 'P1', grp: 'BDes 7th Sem', days: ['2026-11-16'], ended: false },

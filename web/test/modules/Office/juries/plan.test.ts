@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dayHolds, planChecks, runningOrder, splitPanels, type PlanPanel, type PlanStudent } from '../../../src/modules/Juries/plan';
+import { dayHolds, planChecks, runningOrder, splitPanels, type PlanPanel, type PlanStudent } from '../../../../src/modules/Office/juries/plan';
 
 const people = (n: number) => Array.from({ length: n }, (_, i) => ({ id: `s${i + 1}`, name: `S${i + 1}` }));
 

@@ -18,7 +18,7 @@ import {
   withJuror,
   withoutLastPanel,
   withPanel,
-} from '../../../src/modules/Juries/rules';
+} from '../../../../src/modules/Office/juries/rules';
 
 describe('checks on the page', () => {
   it('reads statuses, sorts fix, note, wait, done in the server order, and names unknown codes other', () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { sampleJuries } from '../../../src/modules/Juries/sampleJuries';
-import { JURY_SAMPLE } from '../../../src/modules/units/server';
-import { arr, obj, type Json } from '../../../src/modules/units';
+import { sampleJuries } from '../../../../src/modules/Office/juries/sampleJuries';
+import { JURY_SAMPLE } from '../../../../src/modules/Office/sample/server';
+import { arr, obj, type Json } from '../../../../src/modules/Office/model';
 
 const call = (method: string, path: string, body: Json = {}, today = '2026-11-16') =>
   obj(sampleJuries(structuredClone(JURY_SAMPLE), method, path.split('/'), new URLSearchParams(path.split('?')[1] ?? ''), body, today, '2026-08-20 10:00:00')) ?? {};

@@ -3,12 +3,12 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 
 const mine = vi.fn();
 const captions = vi.fn();
-vi.mock('../../../src/modules/Juries/api', async (orig) => {
-  const real = await orig<typeof import('../../../src/modules/Juries/api')>();
+vi.mock('../../../../src/modules/Office/juries/api', async (orig) => {
+  const real = await orig<typeof import('../../../../src/modules/Office/juries/api')>();
   return { ...real, juries: { ...real.juries, mine: (...a: unknown[]) => mine(...a), captions: (...a: unknown[]) => captions(...a) } };
 });
-const { StudentJuryCard } = await import('../../../src/modules/Juries/StudentJuryCard');
-const { studentJuries } = await import('../../../src/modules/Juries/rules');
+const { StudentJuryCard } = await import('../../../../src/modules/Office/juries/StudentJuryCard');
+const { studentJuries } = await import('../../../../src/modules/Office/juries/rules');
 
 const jury = (over: Record<string, unknown> = {}) => ({
   jury: 9,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { agendaItems, firstTab, meetingIdOf, meetingOrder, minutesTag, moves, paperSize, pathSteps, perms, sendBlock, todoKey, todoOrder } from '../../../src/modules/Meetings/rules';
+import { agendaItems, firstTab, meetingIdOf, meetingOrder, minutesTag, moves, paperSize, pathSteps, perms, sendBlock, todoKey, todoOrder } from '../../../../src/modules/Office/meetings/rules';
 
 const TODAY = '2026-08-20';
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { lookAs, resetSample, sampleCall } from '../../../src/modules/units/sample';
-import { meetingOrder, perms } from '../../../src/modules/Meetings/rules';
+import { lookAs, resetSample, sampleCall } from '../../../../src/modules/Office/sample/sample';
+import { meetingOrder, perms } from '../../../../src/modules/Office/meetings/rules';
 
 type J = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 const call = (method: string, path: string, body?: unknown) => sampleCall(method, path, body) as Promise<J>;

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { lookAs, resetSample, sampleCall } from '../../../src/modules/units/sample';
+import { lookAs, resetSample, sampleCall } from '../../../../src/modules/Office/sample/sample';
 
 describe('the sample server for My batch, Project rounds and Committees', () => {
   beforeEach(() => resetSample());

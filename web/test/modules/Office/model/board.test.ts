@@ -14,8 +14,8 @@ import {
   teacherShare,
   teachingParts,
   type BoardData,
-} from '../../../src/modules/units/board';
-import type { Op } from '../../../src/modules/units/model';
+} from '../../../../src/modules/Office/model/board';
+import type { Op } from '../../../../src/modules/Office/model/model';
 import { dataOf, off } from './fixture';
 
 const kinds = (data: BoardData, ops: Op[] = []) =>

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setBridge } from '../../../src/platform';
-import { $, loadOffice } from '../../../src/modules/units/client';
-import { forgetTerms, setUnit, type OfficeMe } from '../../../src/modules/units/model';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { setBridge } from '../../../../src/platform';
+import { $, loadOffice } from '../../../../src/modules/Office/model/client';
+import { forgetTerms, setUnit, type OfficeMe } from '../../../../src/modules/Office/model/model';
+import { makeFakeCore } from '../../../frame/fakeCore';
 
 let fake: ReturnType<typeof makeFakeCore>;
 beforeEach(() => {

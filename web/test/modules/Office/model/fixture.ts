@@ -1,8 +1,8 @@
 // Small made-up sheets for the Office tests.
-import { boardData, type BoardData } from '../../../src/modules/units/board';
-import { forgetTerms, setUnit, type Offering, type Sheet } from '../../../src/modules/units/model';
-import { resetSample } from '../../../src/modules/units/sample';
-import { SOURCE_KEY } from '../../../src/modules/units/source';
+import { boardData, type BoardData } from '../../../../src/modules/Office/model/board';
+import { forgetTerms, setUnit, type Offering, type Sheet } from '../../../../src/modules/Office/model/model';
+import { resetSample } from '../../../../src/modules/Office/sample/sample';
+import { SOURCE_KEY } from '../../../../src/modules/Office/model/source';
 
 export function off(id: string, code: string, more: Partial<Offering> = {}): Offering {
   return {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { baseGate, CAPABILITIES, gate, GATE_ROLES, type Who } from '../../../src/modules/units/gate';
+import { baseGate, CAPABILITIES, gate, GATE_ROLES, type Who } from '../../../../src/modules/Office/model/gate';
 
 const who = (role: Who['role'], more: Partial<Who> = {}): Who => ({
   role,

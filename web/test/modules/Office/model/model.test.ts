@@ -9,9 +9,9 @@ import {
   reasonCode,
   reasonLabel,
   type OfficeMe,
-} from '../../../src/modules/units/model';
-import { checkTermFile, TERM_FILE_LIMIT } from '../../../src/modules/units/termFile';
-import { parseMoment } from '../../../src/modules/units/values';
+} from '../../../../src/modules/Office/model/model';
+import { checkTermFile, TERM_FILE_LIMIT } from '../../../../src/modules/Office/model/termFile';
+import { parseMoment } from '../../../../src/modules/Office/model/values';
 
 const dept = { key: 'tavrel', short: 'Tav', words: { head: 'Dean' } };
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { unitOfficeRoles, unitPlaces } from '../../../src/modules/units/places';
-import { baseGate, type Who } from '../../../src/modules/units/gate';
+import { unitOfficeRoles, unitPlaces } from '../../../../src/modules/Office/model/places';
+import { baseGate, type Who } from '../../../../src/modules/Office/model/gate';
 
 // The combined check with the default table only (no server answers), as the page uses it.
 const canFor = (role: Who['role']) => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canTakeBack, publishStep, statusLine, undoDeadline, PUBLISH_IDLE, type PublishEvent, type PublishState } from '../../../src/modules/units/publish';
+import { canTakeBack, publishStep, statusLine, undoDeadline, PUBLISH_IDLE, type PublishEvent, type PublishState } from '../../../../src/modules/Office/model/publish';
 
 describe('undoDeadline', () => {
   it.each([

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { $ } from '../../../src/modules/units/client';
-import { lookAs, sampleCall, STATE_KEY } from '../../../src/modules/units/sample';
+import { $ } from '../../../../src/modules/Office/model/client';
+import { lookAs, sampleCall, STATE_KEY } from '../../../../src/modules/Office/sample/sample';
 import { freshSample } from './fixture';
 
 beforeEach(freshSample);
@@ -117,11 +117,11 @@ describe('the sample routes of the Office screens', () => {
     expect(before.gated).toBe(true);
     const n = before.blockers.find((b) => b.k === 'clash')?.n ?? 0;
     expect(n).toBeGreaterThan(0);
-    const { boardData, evaluate } = await import('../../../src/modules/units/board');
-    const { normBoard } = await import('../../../src/modules/units/model');
+    const { boardData, evaluate } = await import('../../../../src/modules/Office/model/board');
+    const { normBoard } = await import('../../../../src/modules/Office/model/model');
     const board = normBoard(await $.boardRaw('A', T));
     const m = evaluate(boardData(board.sheet), [...board.published.ops, ...(board.draft?.ops ?? [])]);
-    const { acceptKey } = await import('../../../src/modules/units/board');
+    const { acceptKey } = await import('../../../../src/modules/Office/model/board');
     const a = await $.acceptClash(acceptKey(m.hard[0]!), 'share', 'A', T);
     const after = (await $.checks('A', T)) as { blockers: { k: string; n?: number }[] };
     expect(after.blockers.find((b) => b.k === 'clash')?.n ?? 0).toBe(n - 1);

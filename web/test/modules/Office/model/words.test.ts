@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { evaluate } from '../../../src/modules/units/board';
-import { readCommand, nameMentions } from '../../../src/modules/units/command';
-import { normPack } from '../../../src/modules/units/model';
-import { addressOf, officeWords, publishWindowWords, shortName } from '../../../src/modules/units/words';
+import { evaluate } from '../../../../src/modules/Office/model/board';
+import { readCommand, nameMentions } from '../../../../src/modules/Office/model/command';
+import { normPack } from '../../../../src/modules/Office/model/model';
+import { addressOf, officeWords, publishWindowWords, shortName } from '../../../../src/modules/Office/model/words';
 import { dataOf, off } from './fixture';
 
 const pack = (week = 'Week') => normPack({ short: 'Tav', words: { week, head: 'Dean', prog: { BDes: 'B.Des.' }, disc: { AN: 'Animation Design' } } });

@@ -11,9 +11,9 @@ import {
   semesterRow,
   takeNewCoursesAsk,
   whoTeachesWhat,
-} from '../../../src/modules/OfficeMore/allotment';
-import { evaluate, type Person } from '../../../src/modules/units';
-import { dataOf, off } from '../units/fixture';
+} from '../../../../src/modules/Office/more/allotment';
+import { evaluate, type Person } from '../../../../src/modules/Office/model';
+import { dataOf, off } from '../model/fixture';
 
 const person = (name: string, invite: Person['invite'], unclear = false): Person => ({ id: name, name, unclear, spellings: [], invite });
 

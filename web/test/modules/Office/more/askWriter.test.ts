@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { askAbout, askedCourse, askStore, askSubject, endAsk, sendAsk, startAsk } from '../../../src/modules/OfficeMore/askWriter';
-import { studioBar } from '../../../src/modules/StudioBar';
-import { $ } from '../../../src/modules/units/client';
+import { askAbout, askedCourse, askStore, askSubject, endAsk, sendAsk, startAsk } from '../../../../src/modules/Office/more/askWriter';
+import { studioBar } from '../../../../src/modules/StudioBar';
+import { $ } from '../../../../src/modules/Office/model/client';
 
 afterEach(() => {
   vi.restoreAllMocks();

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { ClaimPanel } from '../../../src/modules/OfficeMore/Roles';
-import { mayTakeClaimBack, orderNotes, orderTitle, type ClaimGroup } from '../../../src/modules/OfficeMore/roles';
-import { $ } from '../../../src/modules/units/client';
-import { dateText, type OfficeMe } from '../../../src/modules/units';
+import { ClaimPanel } from '../../../../src/modules/Office/more/Roles';
+import { mayTakeClaimBack, orderNotes, orderTitle, type ClaimGroup } from '../../../../src/modules/Office/more/roles';
+import { $ } from '../../../../src/modules/Office/model/client';
+import { dateText, type OfficeMe } from '../../../../src/modules/Office/model';
 
 // The panels render in jsdom; a loaded machine makes the first render slow.
 vi.setConfig({ testTimeout: 30_000 });

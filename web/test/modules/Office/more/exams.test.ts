@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { batchOrder, checkCount, examWords, juryStart, kindKey, newCourseMark, readExams } from '../../../src/modules/OfficeMore/exams';
+import { batchOrder, checkCount, examWords, juryStart, kindKey, newCourseMark, readExams } from '../../../../src/modules/Office/more/exams';
 
 const wk = (n: number) => `Week ${n}`;
 

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, configure, fireEvent, render, screen, within } from '@testing-library/react';
-import { setBridge } from '../../../src/platform';
-import { RolesPlace } from '../../../src/modules/OfficeMore/Roles';
-import { forgetTerms, officeState, setUnit, type OfficeMe } from '../../../src/modules/units/model';
-import { SOURCE_KEY } from '../../../src/modules/units/source';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { setBridge } from '../../../../src/platform';
+import { RolesPlace } from '../../../../src/modules/Office/more/Roles';
+import { forgetTerms, officeState, setUnit, type OfficeMe } from '../../../../src/modules/Office/model/model';
+import { SOURCE_KEY } from '../../../../src/modules/Office/model/source';
+import { makeFakeCore } from '../../../frame/fakeCore';
 
 // The holders table lists the unit's own members beside the role holders, for the Head and the office on a real
 // server; their unit role is never taken away here.

@@ -16,8 +16,8 @@ import {
   runningName,
   stateLine,
   type AddForm,
-} from '../../../src/modules/OfficeMore/lists';
-import { translate } from '../../../src/i18n/lang';
+} from '../../../../src/modules/Office/more/lists';
+import { translate } from '../../../../src/i18n/lang';
 
 const catalogue = [
   { code: 'DE 601', title: 'Form Studies' },
@@ -191,8 +191,8 @@ describe('running courses', () => {
 
 describe('the sample server of development builds', () => {
   it('answers the coordinator\'s list, agrees it, and lists the running courses', async () => {
-    const { freshSample } = await import('../units/fixture');
-    const { sampleCall, lookAs } = await import('../../../src/modules/units/sample');
+    const { freshSample } = await import('../model/fixture');
+    const { sampleCall, lookAs } = await import('../../../../src/modules/Office/sample/sample');
     freshSample();
     lookAs('coord');
     const plan = (await sampleCall('GET', 'terms/autumn-2026/plan')) as { batches: { id: string; state: string; may: { agree: boolean } }[] };

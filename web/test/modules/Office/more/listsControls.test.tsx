@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, configure, fireEvent, render, screen, within } from '@testing-library/react';
-import { setBridge } from '../../../src/platform';
-import { ListsPlace } from '../../../src/modules/OfficeMore/CourseLists';
-import { forgetTerms, officeState, setUnit, type OfficeMe } from '../../../src/modules/units/model';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { setBridge } from '../../../../src/platform';
+import { ListsPlace } from '../../../../src/modules/Office/more/CourseLists';
+import { forgetTerms, officeState, setUnit, type OfficeMe } from '../../../../src/modules/Office/model/model';
+import { makeFakeCore } from '../../../frame/fakeCore';
 
 // The course lists' deadline and the silent-coordinator controls against a fake server: what each caller sees and
 // what reaches the server.

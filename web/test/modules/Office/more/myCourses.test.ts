@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { actionsOf, firstTerm, ledeOf, liveReceipts, readMine, tagOf, termsOffered, toggledAway } from '../../../src/modules/OfficeMore/myCourses';
-import { delegationKey, defaultDates } from '../../../src/modules/OfficeMore/delegation';
+import { actionsOf, firstTerm, ledeOf, liveReceipts, readMine, tagOf, termsOffered, toggledAway } from '../../../../src/modules/Office/more/myCourses';
+import { delegationKey, defaultDates } from '../../../../src/modules/Office/more/delegation';
 
 const course = (state: string, extra: Record<string, unknown> = {}) => readMine({ courses: [{ id: 'o1', code: 'DE 601', state, weeks: [1, 2, 3], ...extra }] }).courses[0]!;
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { batchCheckKey, dayTerms, firstMonth, monthEnd, myWeeksCsv, timetableUnits, visitingHere } from '../../../src/modules/OfficeMore/myPage';
-import { evaluate, normPack, officeWords } from '../../../src/modules/units';
-import { dataOf, off } from '../units/fixture';
+import { batchCheckKey, dayTerms, firstMonth, monthEnd, myWeeksCsv, timetableUnits, visitingHere } from '../../../../src/modules/Office/more/myPage';
+import { evaluate, normPack, officeWords } from '../../../../src/modules/Office/model';
+import { dataOf, off } from '../model/fixture';
 
 describe('Export my weeks (CSV)', () => {
   it('writes the visible offerings naming the teacher, with six columns', () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { decisionBody, decisionRefusal, meetingLine, meetingNumber, meetingsOffered, stateWords, type Decision } from '../../../src/modules/OfficeMore/newCourses';
-import { committeeSentence, decisionRows, goesToKey } from '../../../src/modules/OfficeMore/newCourses';
+import { decisionBody, decisionRefusal, meetingLine, meetingNumber, meetingsOffered, stateWords, type Decision } from '../../../../src/modules/Office/more/newCourses';
+import { committeeSentence, decisionRows, goesToKey } from '../../../../src/modules/Office/more/newCourses';
 
 const today = '2026-08-20';
 

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { NewCoursesPlace } from '../../../src/modules/OfficeMore/NewCourses';
-import { courseCalls } from '../../../src/modules/OfficeMore/calls';
-import type { OfficeMe } from '../../../src/modules/units';
+import { NewCoursesPlace } from '../../../../src/modules/Office/more/NewCourses';
+import { courseCalls } from '../../../../src/modules/Office/more/calls';
+import type { OfficeMe } from '../../../../src/modules/Office/model';
 
 vi.setConfig({ testTimeout: 30_000 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { contractText, contractWords, hasContact, readContract, recordRefusal, shownBy, tenureEndsEarly, termWeeks } from '../../../src/modules/OfficeMore/records';
+import { contractText, contractWords, hasContact, readContract, recordRefusal, shownBy, tenureEndsEarly, termWeeks } from '../../../../src/modules/Office/more/records';
 
 describe('people records', () => {
   it('reads and writes contracts', () => {

@@ -12,7 +12,7 @@ import {
   renewRefusal,
   rolesToGive,
   takeAwayRefusal,
-} from '../../../src/modules/OfficeMore/roleRules';
+} from '../../../../src/modules/Office/more/roleRules';
 
 const head = (id: string, name: string, extra: Record<string, unknown> = {}) => ({ id, name, role: 'head', now: true, ...extra });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cellKey, cellWordKey, claimGroup, claimRefusal, firstClaimable, flipOf, matrixChanges, mayAnswer, readMatrix } from '../../../src/modules/OfficeMore/roles';
+import { cellKey, cellWordKey, claimGroup, claimRefusal, firstClaimable, flipOf, matrixChanges, mayAnswer, readMatrix } from '../../../../src/modules/Office/more/roles';
 
 describe('claims', () => {
   it('groups claims and never offers Confirm on the caller’s own', () => {

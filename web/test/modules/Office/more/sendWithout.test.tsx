@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { VisitingPlace } from '../../../src/modules/OfficeMore/Visiting';
-import { sentWithout, withoutRow } from '../../../src/modules/OfficeMore/visiting';
-import { $ } from '../../../src/modules/units/client';
-import { dateText, type OfficeMe } from '../../../src/modules/units';
+import { VisitingPlace } from '../../../../src/modules/Office/more/Visiting';
+import { sentWithout, withoutRow } from '../../../../src/modules/Office/more/visiting';
+import { $ } from '../../../../src/modules/Office/model/client';
+import { dateText, type OfficeMe } from '../../../../src/modules/Office/model';
 
 // The panels render in jsdom; a loaded machine makes the first render slow.
 vi.setConfig({ testTimeout: 30_000 });

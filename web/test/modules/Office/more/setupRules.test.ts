@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { normPack } from '../../../src/modules/units';
-import { choicesWith, noStudioWeeks, packChanged, packWith, readPool, roomUses, sampleBatch, sheetSpan, weekSpan } from '../../../src/modules/OfficeMore/setupRules';
+import { normPack } from '../../../../src/modules/Office/model';
+import { choicesWith, noStudioWeeks, packChanged, packWith, readPool, roomUses, sampleBatch, sheetSpan, weekSpan } from '../../../../src/modules/Office/more/setupRules';
 
 const pack = () =>
   normPack({

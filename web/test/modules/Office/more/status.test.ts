@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { panelTerm, readAsks, replyBy, stepLine, stepPlace } from '../../../src/modules/OfficeMore/status';
+import { panelTerm, readAsks, replyBy, stepLine, stepPlace } from '../../../../src/modules/Office/more/status';
 
 describe('the Office status panel', () => {
   it('moves to the later term once that term has an agreed or asked batch', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canBringIn, canCheck, checkWords, chooseFile, dryDone, dryOfFile, dryWords, EMPTY_IMPORT, parsedFile, type DryRun } from '../../../src/modules/OfficeMore/termImport';
+import { canBringIn, canCheck, checkWords, chooseFile, dryDone, dryOfFile, dryWords, EMPTY_IMPORT, parsedFile, type DryRun } from '../../../../src/modules/Office/more/termImport';
 
 const sheet = (dept = 'tavrel', n = 2) =>
   JSON.stringify({ dept: { key: dept }, offerings: Array.from({ length: n }, (_, i) => ({ id: `o${i}` })), groups: [{ id: 'B1' }], weeks: [{ n: 1 }] });

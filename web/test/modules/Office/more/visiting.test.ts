@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { batchStateKey, contractText, daysText, unchecked, visitTerms } from '../../../src/modules/OfficeMore/visiting';
-import { daysAfter } from '../../../src/modules/OfficeMore/dates';
+import { batchStateKey, contractText, daysText, unchecked, visitTerms } from '../../../../src/modules/Office/more/visiting';
+import { daysAfter } from '../../../../src/modules/Office/more/dates';
 
 describe('visiting days', () => {
   it('offers a term that ended 100 days ago but not one that ended 130 days ago', () => {

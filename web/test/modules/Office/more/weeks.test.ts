@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { weekListText, weekRuns, weeksFromText, weeksInWords } from '../../../src/modules/OfficeMore/weeks';
-import { loadLanguage, setLanguage } from '../../../src/i18n/lang';
+import { weekListText, weekRuns, weeksFromText, weeksInWords } from '../../../../src/modules/Office/more/weeks';
+import { loadLanguage, setLanguage } from '../../../../src/i18n/lang';
 
 describe('weeksFromText', () => {
   const cases: [string, number[], number?][] = [

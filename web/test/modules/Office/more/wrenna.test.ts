@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { askBus, findOffering, forgetWrenna, readState, readWaysOut, staleBoard, usable } from '../../../src/modules/OfficeMore/wrenna';
+import { askBus, findOffering, forgetWrenna, readState, readWaysOut, staleBoard, usable } from '../../../../src/modules/Office/more/wrenna';
 
 const offs = [
   { id: 'o1', code: 'AB 123' },

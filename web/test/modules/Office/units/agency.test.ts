@@ -21,7 +21,7 @@ import {
   yesEnabled,
   type Job,
   type WizardContext,
-} from '../../../src/modules/OfficeUnits/agency';
+} from '../../../../src/modules/Office/units/agency';
 
 const registry = readRegistry({
   reads: [

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bookingProblem, defaultTerm, gridHours, layDay, listField, readTimetable, venuePlace, weekOf } from '../../../src/modules/OfficeUnits/booking';
+import { bookingProblem, defaultTerm, gridHours, layDay, listField, readTimetable, venuePlace, weekOf } from '../../../../src/modules/Office/units/booking';
 
 const NOW = '2026-09-01 09:00';
 const at = (from: string, to: string, extra: { day?: string; title?: string; hours?: string } = {}) =>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { classList, codeDigits, invitationChip, inviteList, maskedAddress, memberActBody, memberActs, membersInOrder, proofMinutes, roleChoices } from '../../../src/modules/OfficeUnits/members';
+import { classList, codeDigits, invitationChip, inviteList, maskedAddress, memberActBody, memberActs, membersInOrder, proofMinutes, roleChoices } from '../../../../src/modules/Office/units/members';
 
 const varo = { domains: [{ domain: 'varo.edu', subdomains: true }] };
 

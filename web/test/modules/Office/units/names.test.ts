@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkNames, namesBody, namesOf } from '../../../src/modules/OfficeUnits/names';
+import { checkNames, namesBody, namesOf } from '../../../../src/modules/Office/units/names';
 
 describe('the unit names form', () => {
   it.each([

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { domainLine, emptySchoolForm, joinAddress, mayAddSchool, mayReview, resetSignupReview, schoolBody, signupReview, waitingApplications, type Review } from '../../../src/modules/OfficeUnits/newAccounts';
-import { setBridge } from '../../../src/platform';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { domainLine, emptySchoolForm, joinAddress, mayAddSchool, mayReview, resetSignupReview, schoolBody, signupReview, waitingApplications, type Review } from '../../../../src/modules/Office/units/newAccounts';
+import { setBridge } from '../../../../src/platform';
+import { makeFakeCore } from '../../../frame/fakeCore';
 
 const review = (over: Partial<Review['may']> = {}, applications: Review['applications'] = []): Review => ({
   may: { applications: false, joining: false, schools: false, addSchool: false, ...over },

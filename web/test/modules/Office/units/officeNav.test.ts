@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { agencyGranted, chosenUnit, officeMenu, pageView, readUnitsMe, routeAllowed, timetablePages, type OfficeAccess } from '../../../src/modules/OfficeUnits/officeNav';
+import { agencyGranted, chosenUnit, officeMenu, pageView, readUnitsMe, routeAllowed, timetablePages, type OfficeAccess } from '../../../../src/modules/Office/units/officeNav';
 
 const unit = (slug: string, short: string) => ({ slug, name: `School of ${short}`, short, institution: { slug: 'varo', name: 'Varo Institute' }, domains: [{ domain: 'varo.edu' }] });
 const me = readUnitsMe({

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { placeBody, readBooking, readPlace, venueSummary, type PlaceForm, type TimetableRow } from '../../../src/modules/OfficeUnits/booking';
+import { placeBody, readBooking, readPlace, venueSummary, type PlaceForm, type TimetableRow } from '../../../../src/modules/Office/units/booking';
 
 const form = (f: Partial<PlaceForm> = {}): PlaceForm => ({
   name: 'Studio 1',

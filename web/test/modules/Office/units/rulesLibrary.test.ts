@@ -12,7 +12,7 @@ import {
   rulesQuery,
   successors,
   type HandoverPack,
-} from '../../../src/modules/OfficeUnits/rulesLibrary';
+} from '../../../../src/modules/Office/units/rulesLibrary';
 
 describe('the rules library', () => {
   it.each([

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { setBridge } from '../../../src/platform';
-import { studioStore } from '../../../src/frame/kit3';
-import { AccountsScreen, OfficeUnitsPage, resetUnitsMe } from '../../../src/modules/OfficeUnits';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { setBridge } from '../../../../src/platform';
+import { studioStore } from '../../../../src/frame/kit3';
+import { AccountsScreen, OfficeUnitsPage, resetUnitsMe } from '../../../../src/modules/Office/units';
+import { makeFakeCore } from '../../../frame/fakeCore';
 
 // The Office page itself is another module's; here it only has to say what it was asked to embed.
-vi.mock('../../../src/modules/Office', () => ({
+vi.mock('../../../../src/modules/Office', () => ({
   TimetablePage: (p: { unit: string; place: string; embed?: string }) => (
     <p data-embed={p.unit}>
       {p.place} {p.embed}

@@ -22,7 +22,7 @@ import {
   teachingDays,
   usedShare,
   type RadarItem,
-} from '../../../src/modules/OfficeUnits/today';
+} from '../../../../src/modules/Office/units/today';
 
 const today = '2026-12-16';
 
@@ -167,7 +167,7 @@ describe('institute systems and own links', () => {
 });
 
 describe('the project tables', () => {
-  const tables = (over: Partial<import('../../../src/modules/OfficeUnits/today').ProjectTables> = {}) => ({ budget: [], reports: [], people: [], ...over });
+  const tables = (over: Partial<import('../../../../src/modules/Office/units/today').ProjectTables> = {}) => ({ budget: [], reports: [], people: [], ...over });
   it('drops rows without their first field and reads Indian grouping', () => {
     const r = readTables(
       tables({

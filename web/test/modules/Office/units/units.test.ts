@@ -16,11 +16,11 @@ import {
   invitationProblem,
   type Membership,
   type UnitsMe,
-} from '../../../src/modules/OfficeUnits/units';
-import { ensureUnitsMe, unitsMe } from '../../../src/modules/OfficeUnits/api';
-import { studioStore } from '../../../src/frame/kit3';
-import { setBridge } from '../../../src/platform';
-import { makeFakeCore } from '../../frame/fakeCore';
+} from '../../../../src/modules/Office/units/units';
+import { ensureUnitsMe, unitsMe } from '../../../../src/modules/Office/units/api';
+import { studioStore } from '../../../../src/frame/kit3';
+import { setBridge } from '../../../../src/platform';
+import { makeFakeCore } from '../../../frame/fakeCore';
 
 const full = (slug: string) => ({ slug, name: `Unit ${slug}`, institution: { slug: 'inst', name: 'Varo Institute' }, domains: [{ domain: 'varo.edu', subdomains: true }] });
 const m = (slug: string, role: Membership['role'], extra: Partial<Membership> = {}): Membership => ({ unit: full(slug), role, state: 'active', address: { email: 'a@varo.edu' }, ...extra });
