@@ -9,7 +9,7 @@ import { record_help_fact } from '../../frame/aihelp';
 import { resetMap } from '../../frame/kit3/localKeys';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { invoke } from '../../platform';
-import { studioBar } from '../StudioBar';
+import { studioBar } from '../../frame/bar';
 import {
   aboutText,
   applyEvent,

@@ -6,7 +6,7 @@ import { isWebAddress, openUrl } from '../../platform';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
-import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../StudioBar';
+import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../../frame/bar';
 import { coursePath } from './changes';
 import {
   audioRun,

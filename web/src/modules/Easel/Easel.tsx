@@ -13,7 +13,7 @@ import { whenPending } from '../../frame/pending';
 import { SheetSaver } from './sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
 import { measurePicture } from './kept';
-import { useBarApp } from '../StudioBar';
+import { useBarApp } from '../../frame/bar';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
 import type { CanvasHandle } from './Canvas';
 import { renderSheetPicture } from '../walk';

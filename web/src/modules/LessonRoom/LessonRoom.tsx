@@ -25,7 +25,7 @@ import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, vie
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
 import { Easel, type IdeasModel, type Picture } from '../Easel';
 import { loadMarkup } from '../Markup';
-import { useBarApp, type PagePart } from '../StudioBar';
+import { useBarApp, type PagePart } from '../../frame/bar';
 import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
 // The Markup screen over a frozen tool
 const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));

@@ -7,7 +7,7 @@ import { Empty, LiveDot, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { momentId } from '../LessonRoom';
 import { keepNote } from '../MomentsAndTrash';
-import { studioBar, type About } from '../StudioBar';
+import { studioBar, type About } from '../../frame/bar';
 import { byWhen, comingFor, dayLabel, itemColour, kindLabel, openCritRoom, planService, soonLive, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
 import { eventState, pinPath, LIVE_KINDS } from './live';
 import { readCourses } from './courses';

@@ -2,7 +2,7 @@ import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@te
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBridge } from '../../../src/platform';
-import { studioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { AskLook, LookSheet, PinDialog, blankPixels, looksError } from '../../../src/modules/Looks';
 import { briefChoices, mentorAreas, openSheet, pinBody, readMentors, readRecord, whoMadeWhat } from '../../../src/modules/Looks/looks';
 import { WalkView } from '../../../src/modules/walk';

@@ -9,7 +9,7 @@ import { ClashCards, OneClass, SomeoneElse, SwapTeacher } from './Change';
 import { ProposalCalendar, ProposalChecks, ProposalKind } from './Proposal';
 import { errText } from './controller';
 import { aboutOf } from './bar';
-import { studioBar } from '../../StudioBar';
+import { studioBar } from '../../../frame/bar';
 import { personView, roomView } from './details';
 import type { C } from './useOffice';
 

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { Loading } from '../../../frame/kit3';
 import { $, gate, setUnit, unitOfficeRoles, unitPlaces, whoOf, type OfficeMe, type OfficeState } from '../model';
-import { useBarContext } from '../../StudioBar';
+import { useBarContext } from '../../../frame/bar';
 import { officeBarContext } from './bar';
 import { BoardPlace } from './Board';
 import { moveKey } from './controller';

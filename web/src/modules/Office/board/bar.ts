@@ -1,7 +1,7 @@
 // What an Office place declares to the studio bar: the selected course as its subject, the board's typed commands,
 // private notes and notes to the office or the Head, the Office's actions and a chip per draft.
 import { translate, translateCount } from '../../../i18n/lang';
-import type { About, BarDestination, Receipt, ScreenContext } from '../../StudioBar';
+import type { About, BarDestination, Receipt, ScreenContext } from '../../../frame/bar';
 import { $, FOCUS, isVisible, type Offering } from '../model';
 import { askBus, findOffering, usable, wrennaState } from '../more';
 import type { C } from './useOffice';

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { invoke } from '../../../platform';
-import { studioBar } from '../../StudioBar';
+import { studioBar } from '../../../frame/bar';
 import {
   $,
   canAskPublish,

@@ -7,7 +7,7 @@ import { saveOfficeExport } from '../../../frame/exports';
 import { Button, Loading, useStore } from '../../../frame/kit3';
 import { $, arr, decimalText, loadMine, momentText, str, type Json, type OfficeMe } from '../model';
 import { useTimetableAccess } from '../../Home';
-import { studioBar, useBarContext, type ScreenContext } from '../../StudioBar';
+import { studioBar, useBarContext, type ScreenContext } from '../../../frame/bar';
 import { MyCourses } from './MyTimetable';
 import { ClaimPanel } from './Roles';
 import { MyDays } from './MyDays';

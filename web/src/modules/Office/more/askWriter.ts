@@ -2,8 +2,8 @@
 // opens the bar to the timetable coordinator; the bar's send reads the weeks from the words and tells the card.
 import { createStore, onPersonReset } from '../../../frame/kit3';
 import { translate } from '../../../i18n/lang';
-import type { About, Receipt } from '../../StudioBar';
-import { studioBar } from '../../StudioBar';
+import type { About, Receipt } from '../../../frame/bar';
+import { studioBar } from '../../../frame/bar';
 import { $ } from '../model';
 import type { MyCourse } from './myCourses';
 import { weeksFromText, weeksInWords } from './weeks';

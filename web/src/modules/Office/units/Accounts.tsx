@@ -10,7 +10,7 @@ import { useUnitsMe } from './officeAccess';
 import { codeDigits, inviteProblemForHead, maskedAddress, proofMinutes } from './members';
 import { daysBetween, inGrace, needsAddress, readAddress, toRecheck, unitName, type Membership, type Unit, type UnitsMe } from './units';
 import { BarNote, CloseButton, SaidText, sayAfter, UnitSelect } from './parts';
-import type { Receipt } from '../../StudioBar';
+import type { Receipt } from '../../../frame/bar';
 
 const role = (r: string) => translate(`ofc.role.${r}`);
 const today = () => new Date().toISOString().slice(0, 10);

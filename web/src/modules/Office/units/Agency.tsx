@@ -1,7 +1,7 @@
 // Agency: the unit's chart of desks with their assistants, the wizard that writes an assistant's job, an assistant's
 // versions, and the board where approvers answer the drafts.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useBarKeep, useBarOverDialogs, type Receipt } from '../../StudioBar';
+import { useBarKeep, useBarOverDialogs, type Receipt } from '../../../frame/bar';
 import { translate, translateCount } from '../../../i18n/lang';
 import { Button, Buttons, confirmDialog, Dialog, EmptyLine, Loading, Said, Tabs, useStudio } from '../../../frame/kit3';
 import { get, post, refusalText } from './api';

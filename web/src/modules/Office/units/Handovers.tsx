@@ -7,7 +7,7 @@ import { get, post, refusalText, unitPath, type Member } from './api';
 import { needsSuccessor, nothingOpen, successors, type HandoverPack } from './rulesLibrary';
 import { CloseButton, MemberSelect } from './dayParts';
 import { BarNote } from './parts';
-import type { Receipt } from '../../StudioBar';
+import type { Receipt } from '../../../frame/bar';
 import './officeDay.css';
 
 interface PacksAnswer {

@@ -2,7 +2,7 @@
 import { translate } from '../../../i18n/lang';
 import { Button, Said } from '../../../frame/kit3';
 import { useEffect } from 'react';
-import { useBarKeep, useBarOverDialogs, useFormBar, type Receipt } from '../../StudioBar';
+import { useBarKeep, useBarOverDialogs, useFormBar, type Receipt } from '../../../frame/bar';
 import { refusalText } from './api';
 import { unitName, type Unit } from './units';
 

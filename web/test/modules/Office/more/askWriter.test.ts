@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { askAbout, askedCourse, askStore, askSubject, endAsk, sendAsk, startAsk } from '../../../../src/modules/Office/more/askWriter';
-import { studioBar } from '../../../../src/modules/StudioBar';
+import { studioBar } from '../../../../src/frame/bar';
 import { $ } from '../../../../src/modules/Office/model/client';
 
 afterEach(() => {

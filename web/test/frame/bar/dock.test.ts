@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dockChips, mergeDocks, type Dock, type ScreenChip } from '../../../src/modules/StudioBar/dock';
+import { dockChips, mergeDocks, type Dock, type ScreenChip } from '../../../src/frame/bar/dock';
 
 const dock: Dock = {
   watch: { slug: 'c', title: 'Lecture 4', sub: '12:30' },

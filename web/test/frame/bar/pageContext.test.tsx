@@ -2,9 +2,10 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, render } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
-import { StudioBar, studioBar, useBarApp, useBarContext, viewCourse } from '../../../src/modules/StudioBar';
-import { readLeftLecture, leftLecture } from '../../../src/modules/StudioBar/pageContext';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { StudioBar } from '../../../src/modules/StudioBar';
+import { studioBar, useBarApp, useBarContext, viewCourse } from '../../../src/frame/bar';
+import { readLeftLecture, leftLecture } from '../../../src/frame/bar/pageContext';
+import { makeFakeCore } from '../fakeCore';
 
 afterEach(() => {
   cleanup();

@@ -4,10 +4,10 @@
 import { BUILT_IN, destinationsFor, type BarDestination, type Destinations } from './destinations';
 import { isClassCode, isOlderCode, readJoin } from './codes';
 import { actionRows, rankRows, readLectureTime, type ActionRow, type FindRow } from './find';
-import type { OutboxItem } from '../../frame/outbox';
-import type { ConsentCardWords } from '../../frame/ask';
+import type { OutboxItem } from '../outbox';
+import type { ConsentCardWords } from '../ask';
 import { dockChips, type Dock, type ScreenChip } from './dock';
-import { afterChange } from '../../frame/dictation';
+import { afterChange } from '../dictation';
 
 export interface About {
   label: string;

@@ -1,8 +1,8 @@
 // What the shown pages give the bar: the course of the page, the dock items of what is open now, and the screen
 // contexts they declare while shown. The shell page merges the pages' parts into the bar's application context.
 import { useEffect, useRef } from 'react';
-import { createStore, onPersonReset } from '../../frame/kit3';
-import type { View } from '../../frame/kit3';
+import { createStore, onPersonReset } from '../kit3';
+import type { View } from '../kit3';
 import type { AppContext, ScreenContext } from './model';
 import { studioBar } from './shellBar';
 import { mergeDocks, type Dock } from './dock';

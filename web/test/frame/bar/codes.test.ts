@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isClassCode, isOlderCode, joinCode, readJoin } from '../../../src/modules/StudioBar/codes';
+import { isClassCode, isOlderCode, joinCode, readJoin } from '../../../src/frame/bar/codes';
 
 describe('class codes', () => {
   it.each([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { actionRows, excerpt, rankRows, readLectureTime, type FindRow } from '../../../src/modules/StudioBar/find';
+import { actionRows, excerpt, rankRows, readLectureTime, type FindRow } from '../../../src/frame/bar/find';
 
 const row = (key: string, kind: FindRow['kind'], label: string, more: Partial<FindRow> = {}): FindRow => ({ key, kind, label, run: () => {}, ...more });
 

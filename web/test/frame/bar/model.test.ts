@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createBar, refusalText, type AppContext, type BarDeps } from '../../../src/modules/StudioBar/model';
+import { createBar, refusalText, type AppContext, type BarDeps } from '../../../src/frame/bar/model';
 import { hasOutboxRoute, type OutboxItem } from '../../../src/frame/outbox';
 
 const t = (key: string, values?: Record<string, unknown>) => (values ? `${key}${JSON.stringify(values)}` : key);

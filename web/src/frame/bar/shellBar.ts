@@ -1,10 +1,10 @@
 // The page's one studio bar, wired to the core, the outbox sender, the online state and the catalogue.
 import { invoke } from '../../platform';
-import { askConsentGate, askCourse, askErrorWords, courseAssistants, stopAsk } from '../../frame/ask';
+import { askConsentGate, askCourse, askErrorWords, courseAssistants, stopAsk } from '../ask';
 import { currentLanguage, currentLocale, LANGUAGES, translate } from '../../i18n/lang';
-import { isOnline, noteNetworkError } from '../../frame/apiCore';
-import { record_help_fact } from '../../frame/aihelp';
-import { onPersonReset } from '../../frame/kit3';
+import { isOnline, noteNetworkError } from '../apiCore';
+import { record_help_fact } from '../aihelp';
+import { onPersonReset } from '../kit3';
 import {
   hasOutboxRoute,
   newOutboxItem,
@@ -14,13 +14,13 @@ import {
   putInOutbox,
   takeFromOutbox,
   newOutboxId,
-} from '../../frame/outbox';
+} from '../outbox';
 import { createBar, type PlanService } from './model';
-import { feelingsIn } from '../../frame/safeguards';
-import { readPlainDate } from '../../frame/plainDate';
-import { dayLabel as deskDayLabel, planService as sharedPlans } from '../../frame/plan';
-import { dayKey } from '../../frame/day';
-import { markBusy, markIdle } from '../../frame/pageHelpers';
+import { feelingsIn } from '../safeguards';
+import { readPlainDate } from '../plainDate';
+import { dayLabel as deskDayLabel, planService as sharedPlans } from '../plan';
+import { dayKey } from '../day';
+import { markBusy, markIdle } from '../pageHelpers';
 
 /** The bar's day label takes the start of a local day in milliseconds. */
 export function dayLabel(day: number, time: string, now: number): string {
