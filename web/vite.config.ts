@@ -123,8 +123,8 @@ const ownChunks: [RegExp, string][] = [
   [/[\\/]src[\\/]i18n[\\/]s5\.ts$/, 's5'],
   [/[\\/]src[\\/]i18n[\\/]jury\.ts$/, 'jury'],
   // The Easel screen and the work helpers (the whiteboard itself loads later, in its own chunk).
-  [/[\\/]src[\\/]modules[\\/]Easel[\\/](?!Canvas\.tsx$)/, 'Easel'],
-  [/[\\/]src[\\/]modules[\\/]walk[\\/]/, 'walk'],
+  [/[\\/]src[\\/](modules[\\/]Easel[\\/]|frame[\\/]sheet[\\/](scene|kept|sheetSaver|dark)\.ts$)/, 'Easel'],
+  [/[\\/]src[\\/](modules[\\/]walk[\\/]|frame[\\/]sheet[\\/](picture|runner|useRunner|ideas)\.ts$)/, 'walk'],
   // The Office: its logic, and the made-up sample data of development builds.
   [/[\\/]src[\\/]modules[\\/]Office[\\/]sample[\\/]server\.ts$/, 'server'],
   [/[\\/]src[\\/]modules[\\/]Office[\\/](model|sample)[\\/]/, 'units'],

@@ -17,7 +17,7 @@ import { takeIntoEasel } from '../MomentsAndTrash';
 import { useBarKeep, type Receipt } from '../../frame/bar';
 import { VersionsScreen } from '../Versions';
 import { AskLook, PinDialog, type Prepared } from '../Looks';
-import { readIdeas } from '../walk';
+import { readIdeas } from '../../frame/sheet';
 import {
   albumTakes,
   asideIdeas,

@@ -15,7 +15,7 @@ type El = { id: string; type: string; x: number; y: number; width: number; heigh
 
 // The whiteboard stands in as a list of elements the test draws on; the sheet sees it through the same calls.
 const board: { elements: El[]; change?: () => void } = { elements: [] };
-vi.mock('../../../src/modules/Easel/Canvas', () => ({
+vi.mock('../../../src/frame/sheet/Canvas', () => ({
   default: function FakeCanvas(p: { scene: { elements: El[] }; onReady: (h: unknown) => void; onChange: (v: number, els: readonly unknown[]) => void }) {
     useEffect(() => {
       board.elements = p.scene.elements.map((e) => ({ ...e }));

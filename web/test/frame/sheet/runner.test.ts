@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createRunner, FIRST_PASS_MS, PASS_EVERY_MS } from '../../../src/modules/walk/runner';
-import { pictureSize, sceneForPicture } from '../../../src/modules/walk/sheetPicture';
+import { createRunner, FIRST_PASS_MS, PASS_EVERY_MS } from '../../../src/frame/sheet/runner';
+import { pictureSize, sceneForPicture } from '../../../src/frame/sheet/picture';
 
 type Call = [string, Record<string, unknown> | undefined];
 

@@ -1,7 +1,7 @@
 // Adding pictures to a sheet that is not open: read it, lay the pictures under what is there, save it through the
 // save tracker like any other save of that sheet.
 import { invoke } from '../../platform';
-import { saveEasel } from '../../frame/saves';
+import { saveEasel } from '../saves';
 import { bottomEdge, emptyScene, parseScene, placedHeight, placePicture, reelLayout, sceneText, stampAuthorship, textElement, type Picture, type Scene } from './scene';
 
 export interface KeptDeps {

@@ -1,9 +1,9 @@
 // The shell page's sketchbook runner, armed while a person is signed in with the Sketchbook setting on.
 import { useEffect } from 'react';
 import { invoke } from '../../platform';
-import { useStudio } from '../../frame/kit3';
+import { useStudio } from '../kit3';
 import { createRunner } from './runner';
-import { renderSheetPicture } from './sheetPicture';
+import { renderSheetPicture } from './picture';
 
 let runner: ReturnType<typeof createRunner> | null = null;
 function pageRunner() {

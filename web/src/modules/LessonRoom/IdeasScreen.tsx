@@ -5,8 +5,8 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { invoke } from '../../platform';
 import { saveEasel, saveIdeas } from '../../frame/saves';
 import { currentLocale, translate } from '../../i18n/lang';
-import { bringBack, chooseIdea, ideaRoom, ideaRow, MAIN, setAside, type IdeasDeps, type IdeasState } from './ideas';
-import { renderSheetPicture } from './sheetPicture';
+import { bringBack, chooseIdea, ideaRoom, ideaRow, MAIN, setAside, type IdeasDeps, type IdeasState } from '../../frame/sheet/ideas';
+import { renderSheetPicture } from '../../frame/sheet/picture';
 
 export const ideasDeps: IdeasDeps = {
   loadIdeas: (user, slug) => invoke<string | null>('ideas_load', { user, room: slug }),

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { branchIdea, bringBack, chooseIdea, EMPTY_SCENE, ideaRow, newIdeaId, nextLetter, readIdeas, type Idea, type IdeasDeps, type IdeasState } from '../../../src/modules/walk/ideas';
+import { branchIdea, bringBack, chooseIdea, EMPTY_SCENE, ideaRow, newIdeaId, nextLetter, readIdeas, type Idea, type IdeasDeps, type IdeasState } from '../../../src/frame/sheet/ideas';
 
 const at = new Date(2025, 0, 31, 9, 30);
 const idea = (letter: string, aside = false, id = `${letter.toLowerCase()}-20250131-0930`): Idea => ({ id, letter, made: 1, aside });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { appendReelToKeptEasel, appendToKeptEasel, type KeptDeps } from '../../../src/modules/Easel/kept';
-import { layersOf, linkClips, parseScene, reelLayout, stampAuthorship, stampKept, type SheetElement } from '../../../src/modules/Easel/scene';
+import { appendReelToKeptEasel, appendToKeptEasel, type KeptDeps } from '../../../src/frame/sheet/kept';
+import { layersOf, linkClips, parseScene, reelLayout, stampAuthorship, stampKept, type SheetElement } from '../../../src/frame/sheet/scene';
 import { sketchbookLine } from '../../../src/modules/Easel/sketchbookLine';
 import { voiceNote, voiceType } from '../../../src/modules/Easel/voice';
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SheetSaver } from '../../../src/modules/Easel/sheetSaver';
+import { SheetSaver } from '../../../src/frame/sheet/sheetSaver';
 
 function make(save: (json: string) => Promise<unknown> = () => Promise.resolve(null), clearOnSave = false) {
   const saved: string[] = [];
