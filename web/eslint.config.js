@@ -22,7 +22,8 @@ const bridgeZone = {
 };
 
 // A page module reaches another one only through that module's entry file.
-const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx'];
+// The Office is one module whose places load on their own, each from its folder's index.ts.
+const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx', 'src/modules/Office/*/index.ts'];
 const modules = readdirSync(new URL('src/modules', import.meta.url), { withFileTypes: true })
   .filter((d) => d.isDirectory())
   .map((d) => d.name);
@@ -45,10 +46,12 @@ const NOT_YET_ON_THE_CLIENT = [
   'src/boot/reporter.ts',
   'src/frame/Looks.ts',
   'src/frame/aihelp/record.ts',
+  'src/frame/bar/shellBar.ts',
   'src/frame/exports.ts',
   'src/frame/menu/appMenu.ts',
   'src/frame/outbox/index.ts',
   'src/frame/plan.ts',
+  'src/frame/sheet/useRunner.ts',
   'src/frame/shell.ts',
   'src/frame/start.ts',
   'src/modules/App/useLayout.ts',
@@ -64,7 +67,7 @@ const NOT_YET_ON_THE_CLIENT = [
   'src/modules/LessonRoom/roomProject.ts',
   'src/modules/LessonRoom/roomUser.ts',
   'src/modules/MomentsAndTrash/useRoomMoments.ts',
-  'src/modules/Office/useOffice.ts',
+  'src/modules/Office/board/useOffice.ts',
   'src/modules/OwnApp/OwnApp.tsx',
   'src/modules/Portfolio/Album.tsx',
   'src/modules/Portfolio/Portfolio.tsx',
@@ -72,12 +75,10 @@ const NOT_YET_ON_THE_CLIENT = [
   'src/modules/Reel/roomfile/RoomFileViewer.tsx',
   'src/modules/Shelf/MyDataCopy.tsx',
   'src/modules/Shelf/Shelf.tsx',
-  'src/modules/StudioBar/shellBar.ts',
   'src/modules/Teaching/Teaching.tsx',
   'src/modules/TeachingNotes/TeachingNotes.tsx',
   'src/modules/ToolRoom/room.ts',
   'src/modules/You/You.tsx',
-  'src/modules/walk/useRunner.ts',
 ];
 const coreCallRule = {
   files: ['src/**/*.{ts,tsx}'],

@@ -48,7 +48,7 @@ const companion = chunk(() => import('../Companion'));
 const QoviPage = lazyScreen(companion, (m) => m.QoviPage);
 const AiMapScreen = lazyScreen(companion, (m) => m.AiMapScreen);
 // The Office's unit places
-const officeUnits = chunk(() => import('../OfficeUnits'));
+const officeUnits = chunk(() => import('../Office/units'));
 const OfficeUnitsPage = lazyScreen(officeUnits, (m) => m.OfficeUnitsPage);
 loadOnEvent('kelm-open-office-units', officeUnits);
 export const OfficeSidebar = lazyScreen(officeUnits, (m) => m.OfficeSidebar);
@@ -61,7 +61,7 @@ const AudioScreen = lazyScreen(coursePage, (m) => m.AudioScreen);
 const LessonVideoScreen = lazyScreen(coursePage, (m) => m.LessonVideoScreen);
 loadOnEvent('kelm-open-course-page', coursePage);
 // The student's own jury on their course view
-const StudentJuryCard = lazyScreen(chunk(() => import('../Juries')), (m) => m.StudentJuryCard);
+const StudentJuryCard = lazyScreen(chunk(() => import('../Office/juries')), (m) => m.StudentJuryCard);
 // The Library and the wire
 const LibraryScreen = lazyScreen(chunk(() => import('../Library')), (m) => m.LibraryScreen);
 const wire = chunk(() => import('../Wire'));

@@ -8,7 +8,7 @@ import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { record_help_fact } from '../../frame/aihelp';
 import { resetMap } from '../../frame/kit3/localKeys';
 import { currentLanguage, translate } from '../../i18n/lang';
-import { studioBar } from '../StudioBar';
+import { studioBar } from '../../frame/bar';
 import {
   aboutText,
   applyEvent,

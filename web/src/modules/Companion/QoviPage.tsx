@@ -12,7 +12,7 @@ import { TeachingPages } from './TeachingPages';
 import { useOnline } from '../../frame/apiCore';
 import { QoviCare } from './QoviCare';
 import { feelingsIn } from '../../frame/safeguards';
-import { studioBar, type About } from '../StudioBar';
+import { studioBar, type About } from '../../frame/bar';
 import { createCompanion, type CompanionState } from './companion';
 import { TermView } from './TermView';
 import { LockChips, useLineSelection } from './askParts';

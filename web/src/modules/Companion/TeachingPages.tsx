@@ -13,7 +13,7 @@ import { askErrorWords, englishLanguageName } from '../../frame/ask';
 import { AssistantNotes, LineList, LockChips, MomentItem, useAskConsent, useCourseAssistant, useLineSelection } from './askParts';
 import { AnswerText } from '../../frame/askAnswer';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
-import { studioBar, type BarDestination } from '../StudioBar';
+import { studioBar, type BarDestination } from '../../frame/bar';
 import { errorWords, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
 import { saveCompanionFile } from '../../frame/exports';
 import { dateFormat } from './dates';

@@ -6,7 +6,7 @@ import { askConsentGate, askErrorWords, courseAssistants, rememberAskAnswer, sho
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { clockText } from '../../frame/moments';
 import { feelingsIn } from '../../frame/safeguards';
-import { studioBar, type About } from '../StudioBar';
+import { studioBar, type About } from '../../frame/bar';
 import type { CompanionMoment } from './companion';
 import { dateFormat } from './dates';
 import { QoviCare } from './QoviCare';

@@ -7,7 +7,7 @@ import { openUrl } from '../../frame/core/window';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
-import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../StudioBar';
+import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../../frame/bar';
 import { coursePath } from './changes';
 import {
   audioRun,

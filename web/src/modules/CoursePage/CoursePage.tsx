@@ -12,7 +12,7 @@ import { go } from '../../frame/nav';
 import { currentLanguage } from '../../i18n/lang';
 import { canSavePage, coursePath, groupChanges, publishState, SUMMARY_MAX, type ChangeGroup } from './changes';
 import { boxView, canJoin, codeToSend, readClassCode, serverAction, typedCode, type BoxAction, type ClassCode } from './classCode';
-import { studioBar } from '../StudioBar';
+import { studioBar } from '../../frame/bar';
 import { OutlineEditor, type Seen } from './Outline';
 import { CreditEditor } from './Video';
 

@@ -171,7 +171,7 @@ function Catalogue({ site }: { site: string }) {
 }
 
 // The student's own jury, loaded with the juries' code only where a course page is shown signed in.
-const StudentJuryCard = lazy(() => import('../Juries').then((m) => ({ default: m.StudentJuryCard })));
+const StudentJuryCard = lazy(() => import('../Office/juries').then((m) => ({ default: m.StudentJuryCard })));
 
 function Course({ slug, site }: { slug: string; site: string }) {
   const page: SitePage = { id: 'shop', slug };

@@ -7,16 +7,17 @@ import { saveEasel } from '../../frame/saves';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { openLessonsAt } from '../../frame/nav';
-import { besideCentre, emptyScene, layersOf, linkClips, newId, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement, type SheetFile } from './scene';
+import { besideCentre, emptyScene, layersOf, linkClips, newId, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet/scene';
 import { liveSheet } from './liveSheet';
 import { whenPending } from '../../frame/pending';
-import { SheetSaver } from './sheetSaver';
+import { SheetSaver } from '../../frame/sheet/sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
-import { measurePicture } from './kept';
-import { useBarApp } from '../StudioBar';
+import { measurePicture } from '../../frame/sheet/kept';
+import { useBarApp } from '../../frame/bar';
+import { useDark } from '../../frame/sheet/dark';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
-import type { CanvasHandle } from './Canvas';
-import { renderSheetPicture } from '../walk';
+import type { CanvasHandle } from '../../frame/sheet/Canvas';
+import { renderSheetPicture } from '../../frame/sheet';
 import { LessonDraft } from '../AskPanel';
 import { CharretteButton } from '../Activities';
 import { Dialog, DialogFoot } from '../../frame/kit3';
@@ -25,7 +26,7 @@ import type { VectorHandle } from '../Vector';
 import { easelLoad } from '../../frame/core/easel';
 import { sketchbookFlush, sketchbookStatus } from '../../frame/core/sketchbook';
 
-const Canvas = lazy(() => import('./Canvas'));
+const Canvas = lazy(() => import('../../frame/sheet/Canvas'));
 const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
 // Vector mode: its editor and library load the first time the mode is chosen.
 const VectorEasel = lazy(() => import('../Vector').then((m) => ({ default: m.VectorEasel })));
@@ -70,18 +71,6 @@ export interface EaselProps {
 
 const sameLayers = (a: Layers, b: Layers) => a.clip === b.clip && a.observe === b.observe && a.voice === b.voice && a.drawing === b.drawing;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
-export function useDark(): boolean {
-  const query = typeof matchMedia === 'function' ? matchMedia('(prefers-color-scheme: dark)') : null;
-  const [dark, setDark] = useState(query?.matches ?? false);
-  useEffect(() => {
-    if (!query) return;
-    const on = () => setDark(query.matches);
-    query.addEventListener('change', on);
-    return () => query.removeEventListener('change', on);
-  }, [query]);
-  return dark;
-}
 
 type Opening = { state: 'opening' } | { state: 'open'; scene: Scene; error?: string };
 

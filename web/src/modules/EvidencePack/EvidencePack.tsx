@@ -9,7 +9,7 @@ import { Page } from '../../frame/Page';
 import { confirmDialog, Loading, Tabs, useStudio, type BackOffer } from '../../frame/kit3';
 import { invoke } from '../../platform';
 import { readMoment } from '../../frame/moments';
-import { renderSheetPicture } from '../walk';
+import { renderSheetPicture } from '../../frame/sheet';
 import { pinPath, readPins, type Pin } from '../Places';
 import { AiLiftPanel, LiftedDecisions, packDecisions, writePackDecisions } from '../Companion';
 import { EvidencePackView } from './PackView';

@@ -67,7 +67,7 @@ export function rebuildAccess(): Promise<void> {
     const me = await api('/v1/units/me').catch(() => null);
     const members = accessMemberships(me);
     // The Office's client comes with its module, which Home does not need before this read.
-    const { $, officeState } = await import('../units');
+    const { $, officeState } = await import('../Office/model');
     const stateOf: IdentityState = (raw) => officeState(raw, null).kind;
     const states = await Promise.all(members.map((m) => $.meRaw(m.slug, m.role !== 'student').then((r) => unitAccess(m, r, stateOf), () => unitAccess(m, null, stateOf))));
     if (mine !== generation) return;

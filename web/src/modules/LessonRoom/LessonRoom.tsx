@@ -23,13 +23,15 @@ import { openingLesson, type Section } from './opening';
 import { useMediaReporter } from './media';
 import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
-import { Easel, type IdeasModel, type Picture } from '../Easel';
+import { Easel, type IdeasModel } from '../Easel';
+import { type Picture } from '../../frame/sheet';
 import { loadMarkup } from '../Markup';
-import { useBarApp, type PagePart } from '../StudioBar';
+import { useBarApp, type PagePart } from '../../frame/bar';
 import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
 // The Markup screen over a frozen tool
 const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));
-import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
+import { ideasDeps, IdeasScreen } from './IdeasScreen';
+import { branchIdea, ideaRow, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../../frame/sheet';
 import { flushSaves } from '../../frame/saves';
 import { RoomFileInput } from '../../frame/roomFile';
 import { applyLowSpec } from '../../frame/slowComputer';

@@ -6,7 +6,7 @@ import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNod
 import { api } from '../../frame/apiCore';
 import { Loading } from '../../frame/kit3';
 import { currentLocale, translate } from '../../i18n/lang';
-import { loadCanvas, useDark, type CanvasHandle, type SheetElement, type SheetFile } from '../Easel';
+import { loadCanvas, useDark, type CanvasHandle, type SheetElement, type SheetFile } from '../../frame/sheet';
 import type { Call } from './AskLook';
 import { LookWords } from './LookWords';
 import { Said, type Saying } from './Said';

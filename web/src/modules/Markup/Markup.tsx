@@ -7,7 +7,7 @@ import { blobBase64 } from '../../frame/base64';
 import { openLessonsAt } from '../../frame/nav';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
-import { loadCanvas, measurePicture, newId, parseScene, useDark, type CanvasHandle, type Picture, type Scene, type SheetElement, type SheetFile } from '../Easel';
+import { loadCanvas, measurePicture, newId, parseScene, useDark, type CanvasHandle, type Picture, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet';
 import { LessonDraft } from '../AskPanel';
 import { AskLook, PinDialog, type CharrettePin, type Prepared } from '../Looks';
 import { CharretteButton } from '../Activities';

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'reac
 import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem } from '../../frame/kit3';
-import { studioBar, type About } from '../StudioBar';
+import { studioBar, type About } from '../../frame/bar';
 import { momentId } from '../LessonRoom';
 import { MomentAsk } from '../AskPanel';
 import { siteBase } from '../CoursePages';

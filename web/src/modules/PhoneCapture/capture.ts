@@ -2,7 +2,7 @@
 // field items laid out on a sheet under one "Observe" heading, and the names of what is saved when placing fails.
 import { api } from '../../frame/apiCore';
 import { currentLocale, translate } from '../../i18n/lang';
-import { appendToKeptEasel, measurePicture, placePicture, textElement, type Picture, type SheetElement, type SheetFile } from '../Easel';
+import { appendToKeptEasel, measurePicture, placePicture, textElement, type Picture, type SheetElement, type SheetFile } from '../../frame/sheet';
 import { saveEasel } from '../../frame/saves';
 import { easelLoad } from '../../frame/core/easel';
 

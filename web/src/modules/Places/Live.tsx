@@ -7,13 +7,13 @@ import { Empty, LiveDot, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { momentId } from '../LessonRoom';
 import { keepNote } from '../MomentsAndTrash';
-import { studioBar, type About } from '../StudioBar';
+import { studioBar, type About } from '../../frame/bar';
 import { byWhen, comingFor, dayLabel, itemColour, kindLabel, openCritRoom, planService, soonLive, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
 import { eventState, pinPath, LIVE_KINDS } from './live';
 import { readCourses } from './courses';
 import { cropPicture, focusGroups, marksCrop, readPins, readWalls, type Pin, type WallCourse } from './pins';
 import { LiveLayer, marksLine, type Layer, type Look } from './LiveLayer';
-import { renderSheetPicture } from '../walk';
+import { renderSheetPicture } from '../../frame/sheet';
 import { loadProof, talkOpen, type ProofTalk } from '../LessonRoom';
 // Class activities and the charrette
 import { ActivityBands, ActivityStart, CharrettePanel, LearnerActivities } from '../Activities';

@@ -5,7 +5,7 @@ import { api } from '../../frame/apiCore';
 import { Page } from '../../frame/Page';
 import { Empty, MoreMenu, useStudio, type MenuItem } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { studioBar } from '../StudioBar';
+import { studioBar } from '../../frame/bar';
 import { courseColour } from '../HomeDesk';
 import { readCourses, readInbox, readLibrary, type InboxThing } from './courses';
 import { readPins, type Pin } from './pins';

@@ -14,10 +14,10 @@ import { loadProof, openRoomWith } from '../LessonRoom';
 import { pinPath, readPins } from '../Places';
 import { offerHandin } from '../Wire';
 import { takeIntoEasel } from '../MomentsAndTrash';
-import { useBarKeep, type Receipt } from '../StudioBar';
+import { useBarKeep, type Receipt } from '../../frame/bar';
 import { VersionsScreen } from '../Versions';
 import { AskLook, PinDialog, type Prepared } from '../Looks';
-import { readIdeas } from '../walk';
+import { readIdeas } from '../../frame/sheet';
 import {
   albumTakes,
   asideIdeas,

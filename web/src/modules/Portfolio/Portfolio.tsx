@@ -9,7 +9,7 @@ import { confirmClose, useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
 import { Loading, useStudio, type BackOffer } from '../../frame/kit3';
 import { invoke } from '../../platform';
-import { renderSheetPicture } from '../walk';
+import { renderSheetPicture } from '../../frame/sheet';
 import { pinPath, readPins, type Pin } from '../Places';
 import { appendHanded, base64Of, folioBody, ITEM_TITLE_MAX, moveItem, readFolio, unsaved, type Folio, type FolioItem } from './portfolio';
 import { takeHanded } from './queue';

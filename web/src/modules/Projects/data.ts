@@ -2,7 +2,7 @@
 // (asked once per page life) and the thumbnails (each picture at a version fetched once per page life).
 import { invoke } from '../../platform';
 import { studioStore } from '../../frame/kit3';
-import { renderSheetPicture } from '../walk';
+import { renderSheetPicture } from '../../frame/sheet';
 import { fileText, type FileAnswer, type PictureSource, type Version } from '../Versions';
 import { versionPictures, type ProjectFile, type ProjectRow } from './rules';
 import { codeReaderReady } from '../../frame/core/projects';

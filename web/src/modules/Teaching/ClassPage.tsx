@@ -1,6 +1,6 @@
 // A class page: the course's live room, its people, key dates, proof-of-making and end of term, one tab each.
 import { lazy, Suspense, useMemo, useState } from 'react';
-import { studioBar, useBarContext } from '../StudioBar';
+import { studioBar, useBarContext } from '../../frame/bar';
 import { translate, translateCount } from '../../i18n/lang';
 import { EmptyLine, Loading, SearchField, Tabs, initials } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';

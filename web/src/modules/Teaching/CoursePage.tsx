@@ -6,7 +6,7 @@ import { currentLocale } from '../../i18n/lang';
 import { EmptyLine, Loading, Tabs } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
-import { useBarContext } from '../StudioBar';
+import { useBarContext } from '../../frame/bar';
 import { lessonSections, lessonTextState, namedLesson, readySteps, stepStates } from './courses';
 import { courseTermKey, courseTitle, programmeKey, programmeName, shownWeek, termList, termName } from './terms';
 import { STEPS, stepOf, type StepId } from './today';

@@ -5,10 +5,10 @@ import { ClassCard, EmptyLine, Loading, MoreMenu, Pills, useNav, useStudio, type
 import { OpenCard } from '../../frame/kit3/cards';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
-import { studioBar, useBarContext } from '../StudioBar';
+import { studioBar, useBarContext } from '../../frame/bar';
 import { TeachingNotesPage, loadNotes } from '../TeachingNotes';
 import { invoke } from '../../platform';
-import { officeCall } from '../units';
+import { officeCall } from '../Office/model';
 import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from './pulse';

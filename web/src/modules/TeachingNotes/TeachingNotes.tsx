@@ -6,7 +6,7 @@ import { Page } from '../../frame/Page';
 import { confirmDialog, Empty, Loading, SearchField, type BackOffer } from '../../frame/kit3';
 import { errorText } from '../../frame/apiCore';
 import { aboutKindKey, createNotesPage, type NotesView, type TeachingNote } from './notes';
-import { useBarContext, type ScreenContext } from '../StudioBar';
+import { useBarContext, type ScreenContext } from '../../frame/bar';
 
 // Writing on this page keeps a teaching note unless the teacher picks another destination.
 const NOTES_CONTEXT: ScreenContext = { toDefault: 'teachme' };

@@ -6,7 +6,7 @@ import { saveEasel } from '../../frame/saves';
 import { saveDrawing, withoutErrorWord } from '../../frame/exports';
 import { translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
-import { SheetSaver } from '../Easel';
+import { SheetSaver } from '../../frame/sheet';
 import { VectorEditor, COMBINE_NAMES, TOOLS, toolOfKey, type Combine, type Tool } from './editor';
 import { ARTBOARDS, readVectorScene, vectorScene, type Board } from './scene';
 import { easelLoad } from '../../frame/core/easel';

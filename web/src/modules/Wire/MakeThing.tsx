@@ -1,7 +1,7 @@
 // The forms of a course wire: making or changing a notice, brief, jury or lab job, inviting someone, and the list
 // of invited people with their withdrawal.
 import { useState } from 'react';
-import { useFormBar } from '../StudioBar';
+import { useFormBar } from '../../frame/bar';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { confirmDialog } from '../../frame/kit3';

@@ -5,7 +5,7 @@ import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { studioBar, useBarContext, type ScreenContext } from '../StudioBar';
+import { studioBar, useBarContext, type ScreenContext } from '../../frame/bar';
 import { openPanelWindow, windowRequests, type OwnScreenProps } from '../OwnApp';
 import { classView, pulse, waitingOf } from '../Teaching';
 import { ThingPage } from './ThingPage';

@@ -11,7 +11,7 @@ import { translateEventText, translateTitle } from './translate';
 import { MakeForm } from './MakeThing';
 import { AssessSection, HandinForm, NotePanel, ReplyBox } from './ThingParts';
 import { formOf, wirePath } from './make';
-import { studioBar, useBarContext } from '../StudioBar';
+import { studioBar, useBarContext } from '../../frame/bar';
 import { heldContext, returnAllFromPage } from './heldBar';
 import { bodyExtras, ownerLine, downloadFile, heldTexts, waitingReplies, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
 

@@ -6,7 +6,7 @@ import { hasOutboxRoute, newOutboxItem, putInOutbox } from '../../frame/outbox';
 import { feelingsIn } from '../../frame/safeguards';
 import { useDirty } from '../../frame/dirty';
 import { handinBody, takeOfferedHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from './thing';
-import { useFormBar } from '../StudioBar';
+import { useFormBar } from '../../frame/bar';
 import { aiReadingOn, canCopy, LEVEL_NAMES, readingRows, rubricOf, sameLevels, savedAssessment, sheetLines, type Level, type Levels } from './assess';
 
 const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' });

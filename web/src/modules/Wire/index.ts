@@ -24,4 +24,4 @@ if (typeof window !== 'undefined') {
     else go({ kind: 'place', id: 't-reviews' });
   });
 }
-export { useFormBar } from '../StudioBar';
+export { useFormBar } from '../../frame/bar';

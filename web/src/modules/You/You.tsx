@@ -150,7 +150,7 @@ function useOfficeAvailable(signedIn: boolean): boolean {
     if (!signedIn) return setOn(false);
     let live = true;
     const read = () =>
-      void import('../OfficeUnits').then((m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))), () => live && setOn(false));
+      void import('../Office/units').then((m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))), () => live && setOn(false));
     read();
     window.addEventListener('kelm-units-me', read);
     return () => {

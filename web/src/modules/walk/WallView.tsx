@@ -6,7 +6,7 @@ import { api } from '../../frame/apiCore';
 import { Empty, Loading, studioStore, useStore, useStudio } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import { looksError } from '../Looks';
-import { useBarContext, type About } from '../StudioBar';
+import { useBarContext, type About } from '../../frame/bar';
 import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../OwnApp';
 import { keepNote } from '../MomentsAndTrash';
 import { momentId } from '../LessonRoom';

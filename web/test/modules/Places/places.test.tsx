@@ -5,7 +5,7 @@ import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { dayKey } from '../../../src/frame/day';
 import { Learn, Live, Make, NoticeSheet, wishJoin } from '../../../src/modules/Places';
-import { studioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { navStore } from '../../../src/frame/kit3';
 import { focusGroups, readPins } from '../../../src/modules/Places/pins';
 import { bySemester, libraryShelves, readCourses, readLibrary } from '../../../src/modules/Places/courses';

@@ -4,7 +4,7 @@ const went: unknown[] = [];
 vi.mock('../../../src/frame/nav', async (actual) => ({ ...(await actual<object>()), go: (v: unknown) => went.push(v) }));
 
 import { liveDock, watchDock } from '../../../src/modules/StudioBar/shellDock';
-import { leftLecture } from '../../../src/modules/StudioBar/pageContext';
+import { leftLecture } from '../../../src/frame/bar/pageContext';
 import { roomStartFor } from '../../../src/modules/LessonRoom/start';
 import type { ComingItem } from '../../../src/modules/HomeDesk';
 

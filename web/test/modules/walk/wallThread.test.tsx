@@ -4,7 +4,8 @@ import { adapter, setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { setOutboxUser } from '../../../src/frame/outbox';
 import { panels, panelSlot } from '../../../src/modules/OwnApp';
-import { studioBar, StudioBar } from '../../../src/modules/StudioBar';
+import { StudioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { commentDestinations, commentsPath, readComments, sentHere, wallContext, WallView, type WallItem } from '../../../src/modules/walk';
 import { makeFakeCore } from '../../frame/fakeCore';
 

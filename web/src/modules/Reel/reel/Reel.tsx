@@ -3,8 +3,8 @@
 import './reel.css';
 import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../../i18n/lang';
-import { appendReelToKeptEasel } from '../../Easel';
-import { renderSheetPicture } from '../../walk';
+import { appendReelToKeptEasel } from '../../../frame/sheet';
+import { renderSheetPicture } from '../../../frame/sheet';
 import type { Side } from '../../Versions';
 import { gatherWeek, keptMoments, nextHalfHour, onionPair, reelWeeks, weekLabelKey, type DeskMoment, type KeptMoment, type ReelItem } from './reel';
 import { caughtList, caughtPicture } from '../../../frame/core/caught';
