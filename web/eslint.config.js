@@ -44,16 +44,13 @@ const CORE_CALLERS = ['src/platform/**', 'src/frame/core/**', 'src/frame/apiCore
 const NOT_YET_ON_THE_CLIENT = [
   'src/boot/early.ts',
   'src/boot/reporter.ts',
-  'src/frame/Looks.ts',
   'src/frame/aihelp/record.ts',
   'src/frame/bar/shellBar.ts',
   'src/frame/exports.ts',
   'src/frame/menu/appMenu.ts',
   'src/frame/outbox/index.ts',
-  'src/frame/plan.ts',
   'src/frame/sheet/useRunner.ts',
   'src/frame/shell.ts',
-  'src/frame/start.ts',
   'src/modules/App/useLayout.ts',
   'src/modules/Companion/AiMap.tsx',
   'src/modules/Companion/GrowingPanel.tsx',
@@ -62,13 +59,11 @@ const NOT_YET_ON_THE_CLIENT = [
   'src/modules/Companion/TrailPages.tsx',
   'src/modules/Companion/WeekView.tsx',
   'src/modules/EvidencePack/EvidencePack.tsx',
-  'src/modules/LessonRoom/Lecture.tsx',
   'src/modules/LessonRoom/control.ts',
   'src/modules/LessonRoom/roomProject.ts',
   'src/modules/LessonRoom/roomUser.ts',
   'src/modules/MomentsAndTrash/useRoomMoments.ts',
   'src/modules/Office/board/useOffice.ts',
-  'src/modules/OwnApp/OwnApp.tsx',
   'src/modules/Portfolio/Album.tsx',
   'src/modules/Portfolio/Portfolio.tsx',
   'src/modules/Projects/data.ts',
@@ -78,7 +73,6 @@ const NOT_YET_ON_THE_CLIENT = [
   'src/modules/Teaching/Teaching.tsx',
   'src/modules/TeachingNotes/TeachingNotes.tsx',
   'src/modules/ToolRoom/room.ts',
-  'src/modules/You/You.tsx',
 ];
 const coreCallRule = {
   files: ['src/**/*.{ts,tsx}'],
@@ -101,6 +95,92 @@ const coreCallRule = {
   },
 };
 
+// A failure handed to an empty handler says why it does not matter, in a comment inside the handler; one that
+// matters is reported or shown instead.
+const catchSaysWhy = {
+  meta: { type: 'suggestion', messages: { silent: 'Say in the handler why this failure does not matter, or report it.' } },
+  create(context) {
+    const silent = (fn) =>
+      fn &&
+      (fn.type === 'ArrowFunctionExpression' || fn.type === 'FunctionExpression') &&
+      fn.body.type === 'BlockStatement' &&
+      fn.body.body.length === 0 &&
+      context.sourceCode.getCommentsInside(fn.body).length === 0;
+    return {
+      CallExpression(node) {
+        const name = node.callee.type === 'MemberExpression' ? node.callee.property.name : null;
+        const handler = name === 'catch' ? node.arguments[0] : name === 'then' ? node.arguments[1] : null;
+        if (silent(handler)) context.report({ node: handler, messageId: 'silent' });
+      },
+    };
+  },
+};
+
+// Files whose empty failure handlers still wait to say why (or to report); each leaves the list once it does.
+const SILENT_FAILURES_NOT_YET_SAID = [
+  'src/boot/reporter.ts',
+  'src/frame/aihelp/record.ts',
+  'src/frame/bar/model.ts',
+  'src/frame/kit3/stores.ts',
+  'src/frame/layout.ts',
+  'src/frame/notices/Notices.tsx',
+  'src/frame/outbox/index.ts',
+  'src/frame/outbox/sender.ts',
+  'src/frame/sheet/ideas.ts',
+  'src/frame/shell.ts',
+  'src/frame/start.ts',
+  'src/frame/viewAs.ts',
+  'src/frame/watchdog.ts',
+  'src/modules/Activities/ActivityView.tsx',
+  'src/modules/Activities/Start.tsx',
+  'src/modules/Activities/api.ts',
+  'src/modules/App/App.tsx',
+  'src/modules/App/Palette.tsx',
+  'src/modules/App/askMounts.tsx',
+  'src/modules/App/lazyScreens.ts',
+  'src/modules/App/useGuards.ts',
+  'src/modules/AskPanel/AskPanel.tsx',
+  'src/modules/Companion/BriefDecisions.tsx',
+  'src/modules/Companion/trailLinks.ts',
+  'src/modules/CoursePage/Audio.tsx',
+  'src/modules/CoursePages/CoursePages.tsx',
+  'src/modules/CoursePrep/Review.tsx',
+  'src/modules/CoursePrep/parts.tsx',
+  'src/modules/CritRoom/CritRoomScreen.tsx',
+  'src/modules/Easel/Easel.tsx',
+  'src/modules/EvidencePack/EvidencePack.tsx',
+  'src/modules/Home/Home.tsx',
+  'src/modules/LessonRoom/LessonRoom.tsx',
+  'src/modules/Library/Library.tsx',
+  'src/modules/Library/ReviewQueue.tsx',
+  'src/modules/Looks/AskLook.tsx',
+  'src/modules/Looks/PinDialog.tsx',
+  'src/modules/Markup/Markup.tsx',
+  'src/modules/MomentsAndTrash/roomMoments.ts',
+  'src/modules/Office/board/useOffice.ts',
+  'src/modules/OwnApp/OwnApp.tsx',
+  'src/modules/PhoneCapture/Dialogs.tsx',
+  'src/modules/Places/Live.tsx',
+  'src/modules/Places/Make.tsx',
+  'src/modules/Portfolio/Album.tsx',
+  'src/modules/Portfolio/Portfolio.tsx',
+  'src/modules/Projects/ProjectPage.tsx',
+  'src/modules/Projects/ProjectsPage.tsx',
+  'src/modules/ProofTalks/CallPanel.tsx',
+  'src/modules/Servers/Servers.tsx',
+  'src/modules/ToolRoom/ToolRoom.tsx',
+  'src/modules/ToolRoom/room.ts',
+  'src/modules/Versions/VersionsScreen.tsx',
+  'src/modules/Wire/Reviews.tsx',
+  'src/modules/Wire/ThingPage.tsx',
+  'src/modules/Wire/Wire.tsx',
+  'src/modules/You/You.tsx',
+  'src/modules/updates/UpdatesGroup.tsx',
+  'src/modules/walk/WallView.tsx',
+  'src/modules/walk/wall.ts',
+  'src/platform/index.ts',
+];
+
 export default tseslint.config(
   { ignores: ['node_modules', 'public'] },
   js.configs.recommended,
@@ -108,7 +188,7 @@ export default tseslint.config(
   {
     files: ['src/**/*.{ts,tsx}', 'test/**/*.{ts,tsx}'],
     languageOptions: { globals: globals.browser },
-    plugins: { 'react-hooks': reactHooks, 'import-x': importX },
+    plugins: { 'react-hooks': reactHooks, 'import-x': importX, kelm: { rules: { 'catch-says-why': catchSaysWhy } } },
     settings: { 'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx', '.js', '.json'] })] },
     rules: {
       'react-hooks/rules-of-hooks': 'error',
@@ -120,9 +200,19 @@ export default tseslint.config(
         { basePath: import.meta.dirname, zones: [...layerZones, bridgeZone, ...moduleZones] },
       ],
       'no-implied-eval': 'error',
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: "JSXOpeningElement[name.name='p'] > JSXAttribute[name.name='role'][value.value='alert']",
+          message: 'A failure is shown through ErrorLine (frame/kit3), the one error line of the page.',
+        },
+      ],
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' }],
     },
   },
   coreCallRule,
+  { files: ['src/**/*.{ts,tsx}'], ignores: SILENT_FAILURES_NOT_YET_SAID, rules: { 'kelm/catch-says-why': 'error' } },
+  // The one error line itself, and the crash boundary, which stands below the kit.
+  { files: ['src/frame/kit3/parts.tsx', 'src/boot/CrashBoundary.tsx'], rules: { 'no-restricted-syntax': 'off' } },
   { files: ['scripts/**/*.mjs'], languageOptions: { globals: globals.node } },
 );

@@ -165,7 +165,7 @@ export function signInFinished(): void {
 /** Asks whether the tools' web session is still signed in; false when it was not started because a sign-in runs. */
 export function signInSilently(): boolean {
   if (interactiveSignIn) return false;
-  signIn({ silent: true }).catch(() => {});
+  signIn({ silent: true }).catch(() => { /* a silent check that cannot run leaves the sign-in as it is */ });
   return true;
 }
 
@@ -262,7 +262,7 @@ function setOnline(flag: boolean): void {
   if (flag) {
     stopProbe();
     // Sheets held back after a failed push are due again now.
-    sketchbookNow().catch(() => {});
+    sketchbookNow().catch(() => { /* held sheets are pushed again when the sketchbook next runs */ });
   } else startProbe();
 }
 

@@ -9,7 +9,7 @@ import { createViewAs } from './viewAs';
 import { createPreview } from './preview';
 import { raisePending } from './pending';
 import { wait_for_saves } from './saves';
-import { claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
+import { api, claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
 import { followSignedInUser } from './outbox';
 import { loadCourseLists } from './courseLists';
 import { undo } from './undo';
@@ -56,7 +56,7 @@ export const viewAs = createViewAs({
   },
 });
 
-export const studentPreview = createPreview((slug) => invoke('gateway', { path: `/v1/courses/${encodeURIComponent(slug)}` }));
+export const studentPreview = createPreview((slug) => api(`/v1/courses/${encodeURIComponent(slug)}`));
 
 /** "Not in View as", at most once every 800 ms however many calls were refused. */
 export function onViewAsRefused(now: number): void {
@@ -72,7 +72,7 @@ function environmentId(): string {
 
 /** Reads who is signed in; while no View-as role is on, the record also says whether View as is offered. */
 export async function readMe(): Promise<void> {
-  const me = record(await invoke('gateway', { path: '/v1/me' }));
+  const me = record(await api('/v1/me'));
   if (!me) return;
   const myUser = text(me.username) ?? text(me.shownLogin);
   studioStore.set({
@@ -87,7 +87,7 @@ export async function readMe(): Promise<void> {
 
 /** The person's display settings follow them from computer to computer. */
 async function readComfort(): Promise<void> {
-  const answer = record(await invoke('gateway', { path: '/v1/comfort' }));
+  const answer = record(await api('/v1/comfort'));
   const saved = record(answer?.saved);
   if (saved) {
     storeComfort(saved as Comfort);
@@ -123,7 +123,7 @@ export function onAuthChanged(payload: unknown): void {
   signInFinished();
   if (navStore.get().view.kind === 'signin') {
     go({ kind: 'home' });
-    showShell().catch(() => {});
+    showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   }
   if (signedIn) {
     navStore.set({ error: '' });
@@ -223,7 +223,7 @@ function closeWindow(): void {
 
 /** The palette opens over the shell page: a package in front is left first, and the palette follows it. */
 function findFromMenu(): void {
-  shellFocus().catch(() => {});
+  shellFocus().catch(() => { /* focus stays where it was; the next click moves it */ });
   if (navStore.get().view.kind === 'pkg' && shellHooks.closePackage()) setTimeout(() => shellHooks.openFind(), 60);
   else shellHooks.openFind();
 }
@@ -409,7 +409,7 @@ export function listenShell(): () => void {
   window.addEventListener('kelm-viewas-refused', refused);
   window.addEventListener('focus', focused);
   return () => {
-    for (const off of offs) off.then((f) => f(), () => {});
+    for (const off of offs) off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
     stopToolsWatch();
     window.removeEventListener('kelm-viewas-refused', refused);
     window.removeEventListener('focus', focused);

@@ -50,6 +50,6 @@ export function applyLowSpec(choice?: LowChoice): boolean {
   const m = machine();
   const on = lowSpecOn(choice ?? storedLowChoice(), m.memory, m.cores);
   document.documentElement.classList.toggle('low-spec', on);
-  setLowSpec(on).catch(() => {});
+  setLowSpec(on).catch(() => { /* the page has changed already; the core's copy follows at the next start */ });
   return on;
 }

@@ -1,5 +1,4 @@
 // The studio's start routine and language change, shared by the shell page and the own-app frame.
-import { invoke } from '../platform';
 import { browserLanguage, isLanguage, loadLanguage, setLanguage, type LanguageId } from '../i18n/lang';
 import { setErrorEnvironment } from '../boot/reporter';
 import { fromStudioState, studioStore } from './kit3';
@@ -9,6 +8,7 @@ import { authState } from './core/signin';
 import { setSiteLanguage } from './core/siteLanguage';
 import { setLanguage as coreSetLanguage } from './core/studio';
 import { studioState } from './core/studioState';
+import { api } from './apiCore';
 
 export async function startStudio(): Promise<Record<string, unknown>> {
   const early = takeEarly();
@@ -17,7 +17,7 @@ export async function startStudio(): Promise<Record<string, unknown>> {
   const lang: LanguageId = isLanguage(state.language) ? state.language : browserLanguage();
   await loadLanguage(lang);
   setLanguage(lang);
-  setSiteLanguage(lang).catch(() => {});
+  setSiteLanguage(lang).catch(() => { /* the page shows the language already; the core's copy follows at the next change */ });
   if (typeof state.environment === 'string') setErrorEnvironment(state.environment);
   studioStore.set(fromStudioState(state, lang));
   // A quick command: waiting for it lets the first drawing already know whether someone is signed in.
@@ -30,10 +30,10 @@ export async function changeLanguage(lang: LanguageId): Promise<void> {
   await loadLanguage(lang);
   setLanguage(lang);
   studioStore.set({ lang });
-  coreSetLanguage(lang).catch(() => {});
-  setSiteLanguage(lang).catch(() => {});
+  coreSetLanguage(lang).catch(() => { /* the page shows the language already; the core's copy follows at the next change */ });
+  setSiteLanguage(lang).catch(() => { /* the page shows the language already; the core's copy follows at the next change */ });
   if (studioStore.get().signedIn) {
-    invoke('gateway', { path: '/v1/comfort', method: 'POST', body: { settings: storedComfort() ?? {}, lang } }).catch(() => {});
+    api('/v1/comfort', { method: 'POST', body: { settings: storedComfort() ?? {}, lang } }).catch(() => {});
   }
   window.dispatchEvent(new Event('kelm-desk-changed'));
 }

@@ -36,5 +36,5 @@ export function answerWatchdog(): () => void {
       void wait_for_saves({ cap: 5000 }).then(() => pong(n, false));
     }),
   );
-  return () => offs.forEach((p) => p.then((off) => off(), () => {}));
+  return () => offs.forEach((p) => p.then((off) => off(), () => { /* a listener that never started has nothing to stop */ }));
 }

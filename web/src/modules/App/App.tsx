@@ -9,7 +9,7 @@ import { listenCourseLists } from '../../frame/courseLists';
 import { translate } from '../../i18n/lang';
 import { setErrorWhere, whereLabel } from '../../boot/reporter';
 import { applyTheme, storedComfort, applyComfort } from '../../frame/Looks';
-import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, Said, studioStore } from '../../frame/kit3';
+import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, Said, studioStore, ErrorLine } from '../../frame/kit3';
 import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
@@ -108,7 +108,7 @@ function answerCloseRequests(): () => void {
   let asking = false;
   currentWindow()
     .onCloseRequested(async () => {
-      windowClosePending().catch(() => {});
+      windowClosePending().catch(() => { /* the window then closes without waiting for the page */ });
       if (asking) return;
       asking = true;
       try {
@@ -162,7 +162,7 @@ export function App() {
 
   useEffect(() => {
     const stopWatchdog = answerWatchdog();
-    setFrame(9).catch(() => {});
+    setFrame(9).catch(() => { /* the window keeps square corners */ });
     applyTheme();
     applyComfort(storedComfort());
     applyLowSpec();
@@ -210,7 +210,7 @@ export function App() {
     // again when a screen family's words arrive after the view changed
   }, [view, language]);
 
-  if (phase.error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: phase.error })}</p>;
+  if (phase.error) return <ErrorLine className="app-line">{translate('app.cantStart', { e: phase.error })}</ErrorLine>;
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
     <Frame aside={<Suspense fallback={null}><AsidePanel /></Suspense>}>

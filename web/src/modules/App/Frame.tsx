@@ -70,7 +70,7 @@ function useNativeFront(view: View): void {
       if (was.kind !== 'tool' || was.id !== view.id || was === view)
         coreOpenTool(view.id).catch((e: unknown) => navStore.set({ error: errorText(e) }));
     } else if ((was.kind === 'tool' || was.kind === 'pkg') && !NATIVE_KINDS.has(view.kind)) {
-      showShell().catch(() => {});
+      showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
     }
   }, [view]);
 }
@@ -483,7 +483,7 @@ function slotBox(): CSSProperties | undefined {
 }
 
 function cancelSignIn(): void {
-  showShell().catch(() => {});
+  showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   go({ kind: 'home' });
 }
 

@@ -89,7 +89,7 @@ export async function runEntry(entry: PaletteEntry): Promise<void> {
     if (!(await confirmDialog(translate('ft14.leaveCallAsk', { tool: entry.label })))) return;
     navStore.set({ critOpen: null });
   }
-  if (leavesNativeView(entry.kind)) showShell().catch(() => {});
+  if (leavesNativeView(entry.kind)) showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   entry.run();
 }
 

@@ -2,7 +2,7 @@
 // remove the person's work (not offered on a shared computer, where the work always goes).
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { Dialog, DialogFoot, useStudio } from '../../frame/kit3';
+import { Dialog, DialogFoot, useStudio, ErrorLine } from '../../frame/kit3';
 import { whenPending } from '../../frame/pending';
 import { outboxWaitingText } from '../../frame/outbox';
 import { signOut } from '../../frame/shell';
@@ -46,9 +46,9 @@ export function SignOutCard({ onClose }: { onClose: () => void }) {
         </label>
       )}
       {failed && (
-        <p className="so-failed" role="alert">
+        <ErrorLine className="so-failed">
           {translate('so.still')}
-        </p>
+        </ErrorLine>
       )}
       <DialogFoot>
         <button type="button" className="pane-btn" disabled={busy} onClick={onClose}>

@@ -234,7 +234,7 @@ function pageBoundaryProps(scope: CrashScope, showShell = false) {
     scope,
     onError: (error: unknown, trace: string) => {
       reportError(scope, error, undefined, trace);
-      if (showShell) coreShowShell().catch(() => {});
+      if (showShell) coreShowShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
     },
     onHome: () => go({ kind: 'home' }),
     onReport: () => go({ kind: 'you', page: 'report' }),

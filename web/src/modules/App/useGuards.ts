@@ -47,7 +47,7 @@ export function useLibraryAsk(): [unknown, () => void] {
         .catch(() => {})
         .then(() => setAsk(e.payload ?? {}));
     });
-    return () => void off.then((f) => f(), () => {});
+    return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
   }, []);
   const done = () => {
     setAsk(null);

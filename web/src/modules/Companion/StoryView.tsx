@@ -7,6 +7,7 @@ import { dateFormat } from './dates';
 import { addPair, deskKey, PAIR_LINE_MAX, PAIRS_MAX, DESK_MAX, putDesk, readDeskPicks, removePair, storyHasContent, storyHtml, storyTimeline, takeDeskOut, toggleTurning, type DeskPick, type StoryEntry, type StoryMoment, type StoryPage } from './story';
 import { caughtPicture } from '../../frame/core/caught';
 import { deskMoment, deskMoments } from '../../frame/core/deskPictures';
+import { ErrorLine } from '../../frame/kit3';
 
 export interface StoryViewProps {
   room: string;
@@ -187,7 +188,7 @@ export function StoryView(props: StoryViewProps) {
             {translate('story.pairLine')}
             <input type="text" maxLength={PAIR_LINE_MAX} placeholder={translate('qovi.anyLanguage')} value={pairing.line} onChange={(ev) => setPairing({ ...pairing, line: ev.target.value.slice(0, PAIR_LINE_MAX), refused: false })} />
           </label>
-          {pairing.refused && <p role="alert">{translate('story.pairCant')}</p>}
+          {pairing.refused && <ErrorLine>{translate('story.pairCant')}</ErrorLine>}
           <button type="button" className="pane-btn" onClick={() => setPairing(null)}>
             {translate('common.cancel')}
           </button>

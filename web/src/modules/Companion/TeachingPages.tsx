@@ -7,7 +7,7 @@ import './Companion.css';
 import { invoke } from '../../platform';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Loading, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Loading, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
 import { askErrorWords, englishLanguageName } from '../../frame/ask';
 import { AssistantNotes, LineList, LockChips, MomentItem, useAskConsent, useCourseAssistant, useLineSelection } from './askParts';
@@ -440,9 +440,9 @@ export function TeachingPages(props: TeachingPagesProps) {
         </button>
       </div>
       {error && (
-        <p role="alert" className="qovi-error">
+        <ErrorLine className="qovi-error">
           {error}
-        </p>
+        </ErrorLine>
       )}
       <p role="status" className="qovi-status">
         {status}

@@ -7,7 +7,7 @@ import { api } from '../../frame/apiCore';
 import { askCourse, askErrorWords, englishLanguageName } from '../../frame/ask';
 import { AssistantNotes, LineList, MomentItem, useAskConsent, useCourseAssistant, useMomentPictures } from './askParts';
 import { AnswerText } from '../../frame/askAnswer';
-import { useStudio } from '../../frame/kit3';
+import { useStudio, ErrorLine } from '../../frame/kit3';
 import { currentEnvironment } from '../../frame/environment';
 import { QoviCare } from './QoviCare';
 import { DictationField } from '../../frame/DictationField';
@@ -479,7 +479,7 @@ export function WeekView(props: WeekViewProps) {
         </button>
         {candidate && <span> {translate('qovi.packGoes', { what: momentLabel(candidate) })}</span>}
         <p className="set-note">{packNote}</p>
-        {packError && <p role="alert">{packError}</p>}
+        {packError && <ErrorLine>{packError}</ErrorLine>}
         {page.pack.copiedAt !== null && (
           <div className="qovi-copied">
             <p>{translate('qovi.copied')}</p>

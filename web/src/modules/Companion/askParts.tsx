@@ -12,6 +12,7 @@ import { dateFormat } from './dates';
 import { QoviCare } from './QoviCare';
 import type { Line } from './weekPage';
 import { caughtPicture } from '../../frame/core/caught';
+import { ErrorLine } from '../../frame/kit3';
 
 /** Each moment's picture, asked for once while the moments and the user stay the same; late answers are dropped. */
 export function useMomentPictures(moments: readonly { room: string; id: string }[], user: string): Record<string, string> {
@@ -56,7 +57,7 @@ export function AssistantNotes({ assistant, online, error, children }: { assista
       {!online && <p>{translate('qovi.offline')}</p>}
       {children}
       {online && assistant === null && !error && <p>{translate('qovi.noAssistant')}</p>}
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
     </>
   );
 }

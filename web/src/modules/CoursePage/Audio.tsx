@@ -29,6 +29,7 @@ import {
   type Week,
 } from './audio';
 import { heldNotesContext } from '../../frame/noteHolder';
+import { ErrorLine } from '../../frame/kit3';
 
 interface Proposal {
   number: number;
@@ -134,7 +135,7 @@ export function AudioScreen({ slug }: { slug: string }) {
   );
   useBarContext(bar);
 
-  if (failure) return <Page title={translate('aud.title')}><p role="alert">{failure}</p></Page>;
+  if (failure) return <Page title={translate('aud.title')}><ErrorLine>{failure}</ErrorLine></Page>;
   if (!record) return <Page title={translate('aud.title')}><p className="v3-sub">{translate('csx.loading')}</p></Page>;
   const act = async (path: string, body: unknown, done?: string) => {
     setMessage('');
@@ -243,7 +244,7 @@ export function AudioScreen({ slug }: { slug: string }) {
                   {translate('aud.approvedBy', { who: m.approvedBy })} · {translate('aud.lines', { n: m.lines?.length ?? 0 })}
                 </p>
                 {job?.state === 'making' && <p>{translate('aud.making', { n: job.minutes, at: new Date(job.startedAt).toLocaleTimeString([], { hour: 'numeric', minute: '2-digit' }) })}</p>}
-                {job?.state === 'failed' && <p role="alert">{translate('aud.makeFailed')}</p>}
+                {job?.state === 'failed' && <ErrorLine>{translate('aud.makeFailed')}</ErrorLine>}
                 {ep ? (
                   <>
                     <EpisodePlayer url={ep.url} name={`${m.section}-${m.lang}`} />
@@ -297,7 +298,7 @@ function EpisodePlayer({ url, name }: { url: string; name: string }) {
       <button type="button" className="pane-btn" data-listen={name} onClick={() => void listen()}>
         {translate('aud.listen')}
       </button>
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
     </>
   );
 }

@@ -5,7 +5,7 @@ import { currentLanguage, currentLocale, translate, withLanguage } from '../../i
 import { isWebAddress } from '../../platform';
 import { openUrl } from '../../frame/core/window';
 import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
-import { useStudio } from '../../frame/kit3';
+import { useStudio, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { SafeHtml, plainText } from '../../frame/safeHtml';
 import { pageAppPath, pageSitePath, siteRoute, type SitePage, type SiteRoute } from '../../frame/siteAddress';
@@ -487,7 +487,7 @@ function Offer({ site }: { site: string }) {
         <button type="submit" className="pane-btn" disabled={busy}>
           {translate(busy ? 'wp1.sending' : 'wp1.offerSend')}
         </button>
-        {line && <p role="alert">{line}</p>}
+        {line && <ErrorLine>{line}</ErrorLine>}
       </form>
     </Frame>
   );

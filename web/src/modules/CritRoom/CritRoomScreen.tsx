@@ -138,7 +138,7 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
       allowed: () => currentEnvironment(studioStore.get().state)?.media ?? DEFAULT_MEDIA_SERVICES,
       ...media,
       lowSpec: () => document.documentElement.classList.contains('low-spec'),
-      mediaState: () => void coreMediaState(null).catch(() => {}),
+      mediaState: () => void coreMediaState(null).catch(() => { /* the desktop's media controls only mirror the player; the next report corrects them */ }),
     };
     return new CallMachine(deps);
   }, [address, media]);

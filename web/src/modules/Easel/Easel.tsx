@@ -20,7 +20,7 @@ import type { CanvasHandle } from '../../frame/sheet/Canvas';
 import { renderSheetPicture } from '../../frame/sheet';
 import { LessonDraft } from '../AskPanel';
 import { CharretteButton } from '../Activities';
-import { Dialog, DialogFoot } from '../../frame/kit3';
+import { Dialog, DialogFoot, ErrorLine } from '../../frame/kit3';
 import type { CharrettePin, Prepared } from '../Looks';
 import type { VectorHandle } from '../Vector';
 import { easelLoad } from '../../frame/core/easel';
@@ -119,7 +119,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
           return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
         },
         save: (json) => saveEasel(user, room, json),
-        flush: () => void sketchbookFlush(room).catch(() => {}),
+        flush: () => void sketchbookFlush(room).catch(() => { /* held sheets are pushed again when the sketchbook next runs */ }),
         failed: (key, e) => setMessage({ text: translate(key, { e }), alert: true }),
       }),
     [user, room],
@@ -450,9 +450,9 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         </p>
       )}
       {opening.state === 'open' && opening.error && (
-        <p className="easel-message" role="alert">
+        <ErrorLine className="easel-message">
           {opening.error}
-        </p>
+        </ErrorLine>
       )}
       <div className="easel-body">
         {opening.state === 'open' && mode === 'vector' ? (
@@ -511,7 +511,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
       )}
       {nothingToPin && (
         <Dialog title={translate('looks.pinCharrette')} className="easel-nothing">
-          <p role="alert">{translate('fp15.char.nothing')}</p>
+          <ErrorLine>{translate('fp15.char.nothing')}</ErrorLine>
           <DialogFoot>
             <button type="button" className="pane-btn primary" data-dismiss onClick={() => setNothingToPin(false)}>
               {translate('common.ok')}

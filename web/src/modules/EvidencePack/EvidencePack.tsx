@@ -6,7 +6,7 @@ import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Loading, Tabs, useStudio, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Loading, Tabs, useStudio, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { invoke } from '../../platform';
 import { readMoment } from '../../frame/moments';
 import { renderSheetPicture } from '../../frame/sheet';
@@ -134,7 +134,7 @@ function PackPage(props: EvidencePackProps & { user: string }) {
       <div className="evp">{children}</div>
     </Page>
   );
-  if (error) return page(<p role="alert">{error}</p>);
+  if (error) return page(<ErrorLine>{error}</ErrorLine>);
   if (!state) return page(<Loading />);
   if (state.consent !== 'yes') return page(<Consent state={state} post={post} said={said} setSaid={setSaid} />);
   const tabs = [
@@ -402,7 +402,7 @@ function Build(props: EvidencePackProps & { user: string; call: Api; state: Proo
       </section>
       <section className="evp-pack" aria-label={translate('pom.pack')}>
         <h2>{translate('pom.pack')}</h2>
-        {notKept && <p role="alert">{translate('pom.notKept')}</p>}
+        {notKept && <ErrorLine>{translate('pom.notKept')}</ErrorLine>}
         {state.outcomes.map((o) => {
           const ms = draft.pack[o.id] ?? [];
           return (

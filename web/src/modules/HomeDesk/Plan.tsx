@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { Button, Dialog, DialogFoot } from '../../frame/kit3';
+import { Button, Dialog, DialogFoot, ErrorLine } from '../../frame/kit3';
 import { push } from '../../frame/undo';
 import { PLAN_EDIT, planService, timeLabel, type ComingItem, type Plan } from './desk';
 
@@ -65,19 +65,12 @@ function usePlanForm(draft: Plan, saved: (id: string, plan: Plan) => void) {
   return { plan, setPlan, ready, add, error };
 }
 
-const ErrorLine = ({ text }: { text: string }) =>
-  text ? (
-    <p className="hd-error" role="alert">
-      {text}
-    </p>
-  ) : null;
-
 export function PlanDialog({ draft, close, saved }: { draft: Plan; close: () => void; saved: (id: string, plan: Plan) => void }) {
   const f = usePlanForm(draft, saved);
   return (
     <Dialog title={translate('hd.planTitle')}>
       <PlanFields plan={f.plan} set={f.setPlan} focus="select" />
-      <ErrorLine text={f.error} />
+      {f.error && <ErrorLine className="hd-error">{f.error}</ErrorLine>}
       <DialogFoot>
         <Button kind="quiet" onClick={close}>
           {translate('common.cancel')}
@@ -95,7 +88,7 @@ export function PlanPage({ draft, back, saved }: { draft: Plan; back: () => void
   return (
     <Page title={translate('hd.planTitle')} sub={translate('h3.planSub')} back={{ label: translate('h3.calendar'), onClick: back }}>
       <PlanFields plan={f.plan} set={f.setPlan} focus="select" />
-      <ErrorLine text={f.error} />
+      {f.error && <ErrorLine className="hd-error">{f.error}</ErrorLine>}
       <div className="v3-btns">
         <Button kind="quiet" onClick={back}>
           {translate('common.cancel')}
@@ -147,7 +140,7 @@ export function PlanEditor({ item, close }: { item: ComingItem; close: () => voi
   return (
     <Dialog title={translate('fx14.planChange')}>
       <PlanFields plan={plan} set={setPlan} focus="focus" />
-      <ErrorLine text={error} />
+      {error && <ErrorLine className="hd-error">{error}</ErrorLine>}
       <DialogFoot>
         <Button kind="quiet" disabled={busy} onClick={() => void remove()}>
           {translate('fx14.planRemove')}

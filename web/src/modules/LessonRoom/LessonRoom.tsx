@@ -4,7 +4,7 @@
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { isMac, listen } from '../../platform';
-import { useStudio } from '../../frame/kit3';
+import { useStudio, ErrorLine } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
 import { go } from '../../frame/nav';
@@ -519,7 +519,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         }
       }
     });
-    return () => void off.then((f) => f(), () => {});
+    return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
   }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow]);
 
   // --- lesson control: the moment every second while the lesson is in front ---
@@ -866,9 +866,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       </header>
       {fileNote && <FileNote note={fileNote} close={() => setFileNote(null)} />}
       {error && (
-        <p className="room-error" role="alert">
+        <ErrorLine className="room-error">
           {error}
-        </p>
+        </ErrorLine>
       )}
       <div className="room-body">
         <RoomScreens

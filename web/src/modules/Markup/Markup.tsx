@@ -13,6 +13,7 @@ import { AskLook, PinDialog, type CharrettePin, type Prepared } from '../Looks';
 import { CharretteButton } from '../Activities';
 import { aiMarks, baseImage, findBase, firstLayers, isAiAuthor, keptElements, layerOf, lockAll, lockOthers, markKey, newSheetId, paperSheet, readLayers, topSheet, type AiMarkup, type TraceLayer } from './sheet';
 import { easelLoad } from '../../frame/core/easel';
+import { ErrorLine } from '../../frame/kit3';
 
 const Canvas = lazy(() => loadCanvas());
 
@@ -297,9 +298,9 @@ export function Markup(props: MarkupProps) {
         </button>
       </header>
       {message && (
-        <p className="easel-message" role="alert">
+        <ErrorLine className="easel-message">
           {message}
-        </p>
+        </ErrorLine>
       )}
       {asking && (
         <div className="markup-ask" role="alertdialog" aria-label={translate('mk.discardAsk')}>

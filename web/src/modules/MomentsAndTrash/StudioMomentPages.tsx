@@ -2,7 +2,7 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem } from '../../frame/kit3';
+import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { studioBar, type About } from '../../frame/bar';
 import { momentId } from '../LessonRoom';
 import { MomentAsk } from '../AskPanel';
@@ -161,12 +161,12 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
   const lines = (
     <>
       {data.error && (
-        <p className="mt-error" role="alert">
+        <ErrorLine className="mt-error">
           {data.error}{' '}
           <button type="button" className="link" onClick={() => (pages.clearLines(), void pages.load())}>
             {translate('fx.tryAgain')}
           </button>
-        </p>
+        </ErrorLine>
       )}
       <p className="mt-status" role="status">
         {data.status}

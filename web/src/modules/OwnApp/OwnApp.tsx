@@ -1,17 +1,18 @@
 // The app's own panel windows: one kind of screen per window, chosen by the page's query.
 import { useEffect, useState, useSyncExternalStore, type ComponentType } from 'react';
-import { currentWindow, invoke, listen } from '../../platform';
+import { currentWindow, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { applyTheme, applyComfort, storedComfort } from '../../frame/Looks';
 import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
-import { Loading, Said, createStore, useStore, useStudio } from '../../frame/kit3';
+import { Loading, Said, createStore, useStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { panels } from './panelStore';
 import { panelKindLabel } from './panelWindows';
 import './own.css';
 import { ownFlushed } from '../../frame/core/panelWindows';
 import { windowClosePending, windowDestroy } from '../../frame/core/window';
+import { api } from '../../frame/apiCore';
 
 export const OWN_KINDS = ['easel', 'crit', 'handin', 'wall', 'timetable'] as const;
 export type OwnKind = (typeof OWN_KINDS)[number];
@@ -88,7 +89,7 @@ export async function answerOwnFlush(): Promise<void> {
   } catch {
     // answered all the same
   }
-  await ownFlushed().catch(() => {});
+  await ownFlushed().catch(() => { /* the window then closes without waiting for the page */ });
 }
 
 function closeThisWindow(): void {
@@ -108,11 +109,11 @@ function useOwnWindow(): void {
     let closing = false;
     currentWindow()
       .onCloseRequested(async () => {
-        windowClosePending().catch(() => {});
+        windowClosePending().catch(() => { /* the window then closes without waiting for the page */ });
         if (closing) return;
         closing = true;
         await wait_for_saves({ cap: OWN_FLUSH_CAP }).catch(() => {});
-        await windowDestroy().catch(() => {});
+        await windowDestroy().catch(() => { /* a window that cannot be destroyed is already going */ });
       })
       .then(
         (off) => {
@@ -122,7 +123,7 @@ function useOwnWindow(): void {
       );
     return () => {
       window.removeEventListener('resize', width);
-      void offFlush.then((f) => f(), () => {});
+      void offFlush.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
       stopClose?.();
     };
   }, []);
@@ -167,7 +168,7 @@ export function OwnApp({ params }: { params?: URLSearchParams }) {
   useEffect(() => {
     if (!ready || !signedIn) return;
     let live = true;
-    invoke('gateway', { path: '/v1/me' }).then(
+    api('/v1/me').then(
       (answer) => live && setMe(answer && typeof answer === 'object' ? (answer as Me) : null),
       () => live && setMe(null),
     );
@@ -176,7 +177,7 @@ export function OwnApp({ params }: { params?: URLSearchParams }) {
     };
   }, [ready, signedIn]);
 
-  if (error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: error })}</p>;
+  if (error) return <ErrorLine className="app-line">{translate('app.cantStart', { e: error })}</ErrorLine>;
   if (!ready || !signedIn) return <p className="app-line">{translate('app.starting')}</p>;
   return (
     <div className="studio own-window" data-own={kind}>

@@ -114,11 +114,11 @@ function keyFor(kind: PanelKind, scope: string | null | undefined, registry: Ret
 }
 
 export function closePanelWindow(kind: PanelKind, scope?: string | null, registry = panelWindowRegistry): void {
-  panelWindowClose(keyFor(kind, scope, registry)).catch(() => {});
+  panelWindowClose(keyFor(kind, scope, registry)).catch(() => { /* a panel window that is gone needs neither */ });
 }
 
 export function focusPanelWindow(kind: PanelKind, scope?: string | null, registry = panelWindowRegistry): void {
-  panelWindowFocus(keyFor(kind, scope, registry)).catch(() => {});
+  panelWindowFocus(keyFor(kind, scope, registry)).catch(() => { /* a panel window that is gone needs neither */ });
 }
 
 /** Hears the core's "panel-window-closed" and brings each panel back to where it was; gives the stop function. */
@@ -131,7 +131,7 @@ export function listenPanelWindows(p: Panels = panels, registry = panelWindowReg
     p.markWindow(slot, false);
     p.dispatch(slot, { t: 'windowClosed' });
   });
-  return () => void off.then((f) => f(), () => {});
+  return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
 }
 
 /**

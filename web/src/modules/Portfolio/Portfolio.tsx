@@ -7,7 +7,7 @@ import { api } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
 import { confirmClose, useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
-import { Loading, useStudio, type BackOffer } from '../../frame/kit3';
+import { Loading, useStudio, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { invoke } from '../../platform';
 import { renderSheetPicture } from '../../frame/sheet';
 import { pinPath, readPins, type Pin } from '../Places';
@@ -86,7 +86,7 @@ export function Portfolio(props: PortfolioProps) {
       <div className="pf">{children}</div>
     </Page>
   );
-  if (error && !saved) return shell(<p role="alert">{error}</p>);
+  if (error && !saved) return shell(<ErrorLine>{error}</ErrorLine>);
   if (!saved) return shell(<Loading />);
 
   const keys = new Set(items.map((i) => i.key).filter(Boolean));
@@ -143,7 +143,7 @@ export function Portfolio(props: PortfolioProps) {
       {saved.shared && saved.url && (
         <p className="pf-link">
           <code>{saved.url}</code>{' '}
-          <button type="button" className="link-btn" disabled={busy} onClick={() => void navigator.clipboard?.writeText(saved.url).then(() => setSaid({ ok: true, text: translate('pf.copied') }), () => {})}>
+          <button type="button" className="link-btn" disabled={busy} onClick={() => void navigator.clipboard?.writeText(saved.url).then(() => setSaid({ ok: true, text: translate('pf.copied') }), () => { /* nothing was copied and the link stays on screen to copy by hand */ })}>
             {translate('pf.copy')}
           </button>
           <button type="button" className="link-btn" disabled={busy} title={translate('pf.newLinkHint')} onClick={() => void save(true)}>

@@ -3,7 +3,7 @@
 import './StudioBar.css';
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
-import { useNav, useStore, useStudio } from '../../frame/kit3';
+import { useNav, useStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
 import { loadCourseLists } from '../../frame/courseLists';
 import { currentMode, go, openLessonsAt } from '../../frame/nav';
@@ -225,7 +225,7 @@ function AnswerPanel({ bar }: { bar: Bar }) {
       ) : (
         !answer.error && <p>{translate('ask.thinking')}</p>
       )}
-      {answer.error && <p role="alert">{answer.error}</p>}
+      {answer.error && <ErrorLine>{answer.error}</ErrorLine>}
       {answer.sources.length > 0 && (
         <p className="sbar-a-from">
           {translate('sbar.a.from')}{' '}

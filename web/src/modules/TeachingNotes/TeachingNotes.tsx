@@ -3,7 +3,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Empty, Loading, SearchField, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Empty, Loading, SearchField, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { errorText } from '../../frame/apiCore';
 import { aboutKindKey, createNotesPage, type NotesView, type TeachingNote } from './notes';
 import { useBarContext, type ScreenContext } from '../../frame/bar';
@@ -56,14 +56,14 @@ export function TeachingNotesPage({ titleOf, back }: { titleOf: (slug: string) =
     <Page title={translate('tn.title')} sub={translate('tn.sub')} teaching back={back ?? { label: translate('pl.classes') }}>
       {(answer || words) && <SearchField label={translate('tn.search')} value={words} onChange={(w) => page.search(w)} />}
       {view.deleteFailed && (
-        <p className="tn-error" role="alert">
+        <ErrorLine className="tn-error">
           {translate('tn.delFail', { e: view.deleteFailed })}
-        </p>
+        </ErrorLine>
       )}
       {view.failed && (
-        <p className="tn-error" role="alert">
+        <ErrorLine className="tn-error">
           {translate('tn.loadFail')}
-        </p>
+        </ErrorLine>
       )}
       {!answer && !view.failed && <Loading />}
       {answer && notes === 0 && <Empty>{translate(words.trim() ? 'tn.noMatch' : 'tn.none')}</Empty>}

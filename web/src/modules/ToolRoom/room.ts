@@ -71,7 +71,7 @@ export async function newKelmhubLook(): Promise<void> {
     // the look then lasts only for this page
   }
   const address = await toolUrl('kelmhub').catch(() => null);
-  showShell().catch(() => {});
+  showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   const project = typeof address === 'string' ? projectOf(address) : null;
   go(project ? { kind: 'kelmhub', project } : { kind: 'kelmhub' });
 }
@@ -116,7 +116,7 @@ export function openPackage(id: string, trial: boolean, lang: string | null): Pr
 export async function leavePackage(view: View): Promise<void> {
   const id = text(view.id);
   if (view.trial) await endTrial(id).catch(() => {});
-  showShell().catch(() => {});
+  showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   go({ kind: 'library', item: id });
 }
 

@@ -72,7 +72,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
         return vectorScene(ed.board.id, ed.fullSvg());
       },
       save: (json) => saveEasel(user, sheetKey, json),
-      flush: () => void sketchbookFlush(sheetKey).catch(() => {}),
+      flush: () => void sketchbookFlush(sheetKey).catch(() => { /* held sheets are pushed again when the sketchbook next runs */ }),
       failed: (key, e) => tell(translate(key, { e })),
       clearOnSave: true,
     });

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View } from '../../frame/kit3';
+import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { studioBar, useBarContext, type ScreenContext } from '../../frame/bar';
 import { openPanelWindow, windowRequests, type OwnScreenProps } from '../OwnApp';
@@ -199,7 +199,7 @@ function HandinsPage({ slug, brief }: { slug: string; brief: number }) {
       alive = false;
     };
   }, [slug, brief, courseTitle, tick]);
-  if (error) return <p className="v3-said is-err look-error" role="alert">{error}</p>;
+  if (error) return <ErrorLine className="v3-said is-err look-error">{error}</ErrorLine>;
   if (!b) return <Loading />;
   const rows = handinRows(b);
   const anyKept = rows.some((r) => r.state === 'kept');

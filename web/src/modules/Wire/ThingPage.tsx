@@ -4,7 +4,7 @@ import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } fro
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath, outboxItems, takeFromOutbox, watchOutbox } from '../../frame/outbox';
-import { confirmDialog, Loading, navStore } from '../../frame/kit3';
+import { confirmDialog, Loading, navStore, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { translateEventText, translateTitle } from './translate';
@@ -108,7 +108,7 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
         </p>
       )}
       {said && <p className="v3-said" role="status">{said}</p>}
-      {error && <p className="v3-said is-err look-error" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err look-error">{error}</ErrorLine>}
     </section>
   );
 }
@@ -188,7 +188,7 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
     navStore.set({ view: { ...albumOf(slug, id), ...(typeof take === 'string' ? { take } : {}) } });
   }, [toAlbum, slug, id]);
 
-  if (loadError) return <p className="v3-said is-err" role="alert">{loadError}</p>;
+  if (loadError) return <ErrorLine className="v3-said is-err">{loadError}</ErrorLine>;
   if (!thing || toAlbum) return <Loading />;
 
   const act = async (action: string, body: Record<string, unknown> = {}) => {
@@ -385,7 +385,7 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
         </div>
       )}
       {done && <p className="v3-said" role="status">{done}</p>}
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </article>
   );
   const brief = Number(thing.id);

@@ -5,7 +5,7 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardE
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { Loading, MoreMenu, SearchField, useNav, useStudio, type MenuItem } from '../../frame/kit3';
+import { Loading, MoreMenu, SearchField, useNav, useStudio, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { dayLabel } from '../../frame/plan';
 import { PlanDialog } from '../HomeDesk';
@@ -264,9 +264,9 @@ export function InboxView() {
         )}
       </header>
       {error && (
-        <p className="v3-said is-err" role="alert">
+        <ErrorLine className="v3-said is-err">
           {error}
-        </p>
+        </ErrorLine>
       )}
       {!inbox && !error && <Loading />}
       {inbox && (
@@ -392,9 +392,9 @@ function CourseWire({ slug }: { slug: string }) {
     return (
       <section className="wire" data-screen="course-wire">
         {back}
-        <p className="v3-said is-err" role="alert">
+        <ErrorLine className="v3-said is-err">
           {error}
-        </p>
+        </ErrorLine>
       </section>
     );
   if (!wire) return <Loading />;

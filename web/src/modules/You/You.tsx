@@ -1,6 +1,6 @@
 // The You page: the person's own page and every setting of the studio, one screen with sub-pages.
 import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { invoke, VIEW_AS_ROLES } from '../../platform';
+import { VIEW_AS_ROLES } from '../../platform';
 import { languageOptions, translate, translateCount, type LanguageId } from '../../i18n/lang';
 import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../../boot/reporter';
 import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio } from '../../frame/kit3';
@@ -20,6 +20,7 @@ import { LockRow } from '../lock';
 import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
 import { entryLine, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, whoCard, type LowChoice, type Me, type Presence } from './rules';
 import { setShared, setSketchbook } from '../../frame/core/studio';
+import { api } from '../../frame/apiCore';
 
 // The data copy loads with the My data page.
 const MyDataCopy = lazy(() => import('../Shelf').then((m) => ({ default: m.MyDataCopy })));
@@ -87,7 +88,7 @@ function useMe(signedIn: boolean): Me | null {
   useEffect(() => {
     if (!signedIn) return setMe(null);
     let live = true;
-    invoke<unknown>('gateway', { path: '/v1/me' }).then(
+    api<unknown>('/v1/me').then(
       (r) => live && setMe(r && typeof r === 'object' ? (r as Me) : null),
       () => live && setMe(null),
     );

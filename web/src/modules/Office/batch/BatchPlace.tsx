@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button, Loading } from '../../../frame/kit3';
+import { Button, Loading, ErrorLine } from '../../../frame/kit3';
 import { $, arr, chooseTerm, obj, str, termOf, type Json, type OfficeMe } from '../model';
 import { askBus, usable, wrennaState } from '../more';
 import {
@@ -199,7 +199,7 @@ export function BatchPlace(props: BatchPlaceProps) {
     return (
       <section className="ob-page" data-place="batch">
         {head}
-        <p role="alert">{translate('tt.b.err', { e: err })}</p>
+        <ErrorLine>{translate('tt.b.err', { e: err })}</ErrorLine>
       </section>
     );
   if (!list)

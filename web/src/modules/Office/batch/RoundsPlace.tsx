@@ -2,7 +2,7 @@
 // and the office.
 import { useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { Loading } from '../../../frame/kit3';
+import { Loading, ErrorLine } from '../../../frame/kit3';
 import { $, obj, str, type Json, type OfficeMe } from '../model';
 import { errText, usePlaceTerm } from './BatchPlace';
 import { allRoundLines, batchesWithout, datesText } from './rules';
@@ -28,7 +28,7 @@ export function RoundsPlace({ me, onTerm }: { me: OfficeMe; onTerm?: (key: strin
       <h1>{translate('tt.b.roundsTab')}</h1>
       <p className="ob-sub">{[me.dept.short, name].filter(Boolean).join(' · ')}</p>
       {err ? (
-        <p role="alert">{translate('tt.b.err', { e: err })}</p>
+        <ErrorLine>{translate('tt.b.err', { e: err })}</ErrorLine>
       ) : !data ? (
         <Loading />
       ) : (

@@ -2,7 +2,7 @@
 // the answer to a typed command, or the start of the next term.
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
-import { Button } from '../../../frame/kit3';
+import { Button, ErrorLine } from '../../../frame/kit3';
 import { $, dateRange, decimalText, isPlaced, isStudio, isVisible, lengthOf, namedOffs, momentText, REASONS, type CommandAnswer, type Offering, type Op } from '../model';
 import { WaysOutPanel } from '../more';
 import { ClashCards, OneClass, SomeoneElse, SwapTeacher } from './Change';
@@ -662,7 +662,7 @@ function RollView({ c }: { c: C }) {
     <>
       <h2>{translate('tt.ro.title', { term: name })}</h2>
       <p>{translate('tt.ro.lede')}</p>
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       {dry && (
         <>
           <h3>{translate('tt.ro.weeks', { n: weeks.length, from: dry.term?.start ?? '', to: dry.term?.end ?? '' })}</h3>

@@ -1,7 +1,7 @@
 // Office today, the term calendar, the loads table and the what-if comparison: four readings of the same data.
 import { useEffect, useMemo, useState } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
-import { Button } from '../../../frame/kit3';
+import { Button, ErrorLine } from '../../../frame/kit3';
 import { $, arr, dateRange, FOCUS, momentText, obj, str, whatIfSummary, type Json } from '../model';
 import { calendarWeeks, type CalendarLayers } from './calendar';
 import { deadlineTag, todaySummary } from './today';
@@ -326,7 +326,7 @@ export function LoadsPlace({ c }: { c: C }) {
           <b>{a.reference}</b> {translate('tt.ld.refNote')}
         </p>
       )}
-      {err && <p role="alert">{translate('tt.ld.err', { e: err })}</p>}
+      {err && <ErrorLine>{translate('tt.ld.err', { e: err })}</ErrorLine>}
       {a && !a.people.length && <p>{translate('tt.ld.none')}</p>}
       {a && cols && a.people.length > 0 && (
         <table>

@@ -1,7 +1,7 @@
 // The review place: what changed since the last publish, the check list, who is told, and publishing.
 import { useState } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
-import { Button, Dialog, DialogFoot } from '../../../frame/kit3';
+import { Button, Dialog, DialogFoot, ErrorLine } from '../../../frame/kit3';
 import { changeLines, gate, publishWindowWords, statusLine } from '../model';
 import type { C, Checks } from './useOffice';
 import { PlaceHead } from './parts';
@@ -38,7 +38,7 @@ export function checkText(item: { k: string; [f: string]: unknown }, done = fals
 
 export function CheckList({ c, checks, err, heading }: { c: C; checks: Checks | null; err: string | null; heading: string }) {
   const s = c.snapshot!;
-  if (err) return <p role="alert">{translate('tt.ck.err', { e: err })}</p>;
+  if (err) return <ErrorLine>{translate('tt.ck.err', { e: err })}</ErrorLine>;
   if (!checks) return null;
   const nb = checks.blockers.length;
   return (

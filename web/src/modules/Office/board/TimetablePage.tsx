@@ -2,7 +2,7 @@
 // with a fresh controller each time the unit or the place changes.
 import { useEffect, useMemo, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { Loading } from '../../../frame/kit3';
+import { Loading, ErrorLine } from '../../../frame/kit3';
 import { $, gate, setUnit, unitOfficeRoles, unitPlaces, whoOf, type OfficeMe, type OfficeState } from '../model';
 import { useBarContext } from '../../../frame/bar';
 import { officeBarContext } from './bar';
@@ -61,7 +61,7 @@ export function placesOf(me: OfficeMe, roles: string[], off = false): string[] {
 
 function Place({ c, meeting }: { c: C; meeting?: string }) {
   if (!c.snapshot) {
-    if (c.err) return <p role="alert">{translate('tt.o.loadErr', { e: c.err })}</p>;
+    if (c.err) return <ErrorLine>{translate('tt.o.loadErr', { e: c.err })}</ErrorLine>;
     return (
       <section>
         <h1>{translate('tt.mode')}</h1>

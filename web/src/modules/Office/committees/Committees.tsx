@@ -2,7 +2,7 @@
 // running number of the faculty and discipline meetings. The office edits them; everyone else reads them.
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { Button, Dialog, DialogFoot, Loading } from '../../../frame/kit3';
+import { Button, Dialog, DialogFoot, Loading, ErrorLine } from '../../../frame/kit3';
 import { errText } from '../batch';
 import {
   committeeCalls,
@@ -73,7 +73,7 @@ export function CommitteesPlace({ unitShort, say, decisions }: CommitteesProps) 
         {data?.edit && <Button onClick={() => setDlg({ series: null })}>{translate('tt.m.cm.addBtn')}</Button>}
       </div>
       {err ? (
-        <p role="alert">{translate('tt.m.err', { e: err })}</p>
+        <ErrorLine>{translate('tt.m.err', { e: err })}</ErrorLine>
       ) : !data ? (
         <Loading />
       ) : (
@@ -244,9 +244,9 @@ function SeriesDialog({ data, series, close, done }: { data: Answer; series: Ser
           )}
         </fieldset>
         {err && (
-          <p role="alert" className="cm-bad">
+          <ErrorLine className="cm-bad">
             {err}
-          </p>
+          </ErrorLine>
         )}
       </div>
       <DialogFoot>

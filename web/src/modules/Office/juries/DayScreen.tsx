@@ -2,7 +2,7 @@
 // sits today and its day is not over the screen reads the day again every 20 seconds.
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { Button, Loading } from '../../../frame/kit3';
+import { Button, Loading, ErrorLine } from '../../../frame/kit3';
 import { arr, dateText, obj, str, type Json } from '../model';
 import { juries, juryError, saveWork } from './api';
 import { ReceiptLine, Tag, useChanges } from './parts';
@@ -49,7 +49,7 @@ export function DayScreen({ jury, panel, onBack }: { jury: string; panel: number
       <section className="jr-day">
         {back}
         <h1>{translate('tt.j.panelN', { n: panel })}</h1>
-        {err ? <p role="alert">{err}</p> : <Loading />}
+        {err ? <ErrorLine>{err}</ErrorLine> : <Loading />}
       </section>
     );
   const j = obj(day.jury) ?? {};
@@ -75,7 +75,7 @@ export function DayScreen({ jury, panel, onBack }: { jury: string; panel: number
       </h1>
       <p className="jr-sum">{sub.join(' · ')}</p>
       <ReceiptLine r={receipt} />
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       <section className="jr-card jr-now" data-now>
         <h2>{translate('tt.j.now')}</h2>
         {day.today !== true ? (

@@ -2,7 +2,7 @@
 // panel's day opens over it.
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { Button, Loading } from '../../../frame/kit3';
+import { Button, Loading, ErrorLine } from '../../../frame/kit3';
 import { arr, dateText, obj, str, type Json, type OfficeMe } from '../model';
 import { juries, juryError } from './api';
 import { JuryView } from './JuryView';
@@ -113,7 +113,7 @@ export function JuriesPlace({ me }: { me: OfficeMe }) {
     return (
       <section className="jr-place">
         {head}
-        <p role="alert">{err}</p>
+        <ErrorLine>{err}</ErrorLine>
       </section>
     );
   if (!batches)
@@ -176,7 +176,7 @@ export function JuriesPlace({ me }: { me: OfficeMe }) {
         )}
         {js.length > 0 && free.length > 0 && !starting && <Button onClick={() => setStarting(true)}>{translate('tt.j.another')}</Button>}
       </div>
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       {!list && <Loading />}
       {showStart && term && (
         <StartForm
@@ -289,7 +289,7 @@ function StartForm(props: { list: Json; term: string; batch: string; cancel: (()
         </label>
       )}
       {props.list.guestsReady === false ? <p className="jr-warn">{translate('tt.j.guestsNotReady')}</p> : props.list.termsReady === false ? <p className="jr-warn">{translate('tt.j.termsNotReady')}</p> : null}
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       <div className="jr-row">
         <Button kind="primary" disabled={busy || !course} onClick={() => void go()}>
           {translate('tt.j.startGo', { stage })}

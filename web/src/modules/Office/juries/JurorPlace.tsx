@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { tn } from './rules';
-import { Loading } from '../../../frame/kit3';
+import { Loading, ErrorLine } from '../../../frame/kit3';
 import { arr, dateText, obj, str, type Json, type OfficeMe } from '../model';
 import { juries, juryError } from './api';
 import { Tag } from './parts';
@@ -41,7 +41,7 @@ export function JurorPlace({ me }: { me: OfficeMe }) {
       <h1>
         {translate('tt.j.panelsTitle')} {me.dept.short}
       </h1>
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       {!mine && !err && <Loading />}
       {mine && (
         <>

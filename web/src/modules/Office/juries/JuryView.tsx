@@ -1,7 +1,7 @@
 // One jury: its head card with the six steps, the running-order release, and the four tabs.
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { Button, Loading, Tabs } from '../../../frame/kit3';
+import { Button, Loading, Tabs, ErrorLine } from '../../../frame/kit3';
 import { arr, dateText, obj, str, type Json } from '../model';
 import { juries, juryError } from './api';
 import { ReceiptLine, Tag, useChanges } from './parts';
@@ -51,7 +51,7 @@ export function JuryView({ id, hello, changed, openDay }: { id: string; hello?: 
     if (a && tab === null) setTab(firstTab(j));
   }, [a, j, tab]);
 
-  if (!a) return err ? <p role="alert">{err}</p> : <Loading />;
+  if (!a) return err ? <ErrorLine>{err}</ErrorLine> : <Loading />;
   const may = obj(a.may) ?? {};
   const panels = arr<Json>(a.panels);
   const days = arr<string>(j.days);
@@ -95,7 +95,7 @@ export function JuryView({ id, hello, changed, openDay }: { id: string; hello?: 
         </p>
       )}
       <ReceiptLine r={receipt} />
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       <Tabs label={translate('tt.j.tabs')} tabs={tabs} value={tab ?? 'plan'} onChange={setTab} />
       {(tab ?? 'plan') === 'plan' && <PlanTab c={ctx} />}
       {tab === 'handins' && <HandinsTab c={ctx} />}

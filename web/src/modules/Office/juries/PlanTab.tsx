@@ -2,7 +2,7 @@
 // the check list before sending.
 import { useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { Button, Dialog, DialogFoot } from '../../../frame/kit3';
+import { Button, Dialog, DialogFoot, ErrorLine } from '../../../frame/kit3';
 import { arr, dateText, obj, str, type Json } from '../model';
 import { juries, juryError } from './api';
 import { Tag } from './parts';
@@ -478,7 +478,7 @@ function InviteDialog({ c, panel, panels, close }: { c: JuryCtx; panel: number; 
           ))}
         </select>
       </label>
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       <DialogFoot>
         <Button onClick={close}>{translate('tt.j.cancel')}</Button>
         <Button kind="primary" disabled={busy || !name.trim() || !email.trim()} onClick={() => void go()}>
@@ -510,7 +510,7 @@ function AgainDialog({ c, guest, how, close }: { c: JuryCtx; guest: Json; how: s
       {how === 'open' && <p>{translate('tt.j.againOpenOnly', { name })}</p>}
       {(how === 'mail' || how === 'mailOpen') && <p>{translate('tt.j.againMail', { name, mask: str(guest.mask) })}</p>}
       {how === 'mailOpen' && <p>{translate('tt.j.againOpen', { name })}</p>}
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       <DialogFoot>
         <Button onClick={close}>{translate('tt.j.cancel')}</Button>
         <Button kind="primary" disabled={busy} onClick={() => void go()}>

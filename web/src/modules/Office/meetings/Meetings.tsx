@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { translate as t } from '../../../i18n/lang';
 import { openUrl } from '../../../frame/core/window';
 import { blobBase64 } from '../../../frame/base64';
-import { Button, Dialog, DialogFoot, Icon, Loading } from '../../../frame/kit3';
+import { Button, Dialog, DialogFoot, Icon, Loading, ErrorLine } from '../../../frame/kit3';
 import { arr, dateText, num, obj, str, type Json } from '../model';
 import { meetings, savePaper } from './calls';
 import { ReceiptLine, failText, useStep, type Receipt } from './step';
@@ -44,7 +44,7 @@ function ListPage({ short, list, err, read, onOpen }: { short: string; list: Jso
     return (
       <section className="mt-page">
         <h1>{t('tt.m.title')}</h1>
-        {err ? <p role="alert">{t('tt.m.err', { e: err })}</p> : <Loading />}
+        {err ? <ErrorLine>{t('tt.m.err', { e: err })}</ErrorLine> : <Loading />}
       </section>
     );
   const today = str(list.today);
@@ -64,7 +64,7 @@ function ListPage({ short, list, err, read, onOpen }: { short: string; list: Jso
           </Button>
         )}
       </header>
-      {err && <p role="alert">{t('tt.m.err', { e: err })}</p>}
+      {err && <ErrorLine>{t('tt.m.err', { e: err })}</ErrorLine>}
       <ReceiptLine r={step.receipt} />
       {lines.length > 0 && (
         <section className="mt-card">
@@ -204,7 +204,7 @@ function FindDecision() {
         </button>
       </form>
       <small>{t('tt.m.findHint')}</small>
-      {err && <p role="alert">{t('tt.m.r.notDone')} {err}</p>}
+      {err && <ErrorLine>{t('tt.m.r.notDone')} {err}</ErrorLine>}
       {found && (found.length ? (
         <ul className="mt-rows">
           {found.map((f, i) => (
@@ -283,7 +283,7 @@ function PlanDialog({ series, rooms, meeting, close, done }: { series: Json[]; r
           <input type="url" value={f.call} onChange={set('call')} />
           <small>{t('tt.m.callHint')}</small>
         </label>
-        {err && <p role="alert">{err}</p>}
+        {err && <ErrorLine>{err}</ErrorLine>}
       </div>
       <DialogFoot>
         <Button onClick={close}>{t('tt.m.cancel')}</Button>
@@ -331,7 +331,7 @@ function MeetingPage({ id, listToday, first, back }: { id: string; listToday: st
     return (
       <section className="mt-page">
         {backLink}
-        {err ? <p role="alert">{t('tt.m.err', { e: err })}</p> : <Loading />}
+        {err ? <ErrorLine>{t('tt.m.err', { e: err })}</ErrorLine> : <Loading />}
       </section>
     );
   const m = obj(a.meeting) ?? {};
@@ -345,7 +345,7 @@ function MeetingPage({ id, listToday, first, back }: { id: string; listToday: st
   return (
     <section className="mt-page" data-meeting-page={id} data-stage={stage}>
       {backLink}
-      {err && <p role="alert">{t('tt.m.err', { e: err })}</p>}
+      {err && <ErrorLine>{t('tt.m.err', { e: err })}</ErrorLine>}
       <header className="mt-head">
         <div>
           <h1>{str(m.label)}</h1>

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
 import { ApiError, errorText } from '../../../frame/apiCore';
-import { Button, confirmDialog } from '../../../frame/kit3';
+import { Button, confirmDialog, ErrorLine } from '../../../frame/kit3';
 import { $, arr, dateRange, dateText, gate, num, obj, str, whoOf, type Json, type OfficeMe } from '../model';
 import { actingCalls } from './actingCalls';
 import { PersonChoice, personKey, SaidLine, undoIdOf, type Said } from './parts';
@@ -177,7 +177,7 @@ export function RenewDialog({ me, person, done, cancel }: { me: OfficeMe; person
       </label>
       {term && <p className="om-note">{translate('os.rn.termEnds', { term: term.name, d: dateText(term.end) })}</p>}
       <p className="om-note">{translate('os.rn.headTold', { head })}</p>
-      {why && <p role="alert">{why}</p>}
+      {why && <ErrorLine>{why}</ErrorLine>}
       <Button kind="primary" disabled={busy} onClick={() => void renew()}>
         {translate('os.rn.renew')}
       </Button>
@@ -249,7 +249,7 @@ export function UnavailableDialog({ me, person, done, cancel }: { me: OfficeMe; 
         ))}
       </div>
       <p>{weeks.length ? weeksInWords(weeks) : translate('os.un.choose')}</p>
-      {why && <p role="alert">{why}</p>}
+      {why && <ErrorLine>{why}</ErrorLine>}
       <Button kind="primary" disabled={busy} onClick={() => void send()}>
         {translate('os.un.send', { head })}
       </Button>

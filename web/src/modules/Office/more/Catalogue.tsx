@@ -3,7 +3,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Loading } from '../../../frame/kit3';
+import { Loading, ErrorLine } from '../../../frame/kit3';
 import { $, loadCatalogue, type BoardData, type Question, type Words } from '../model';
 import { Figures } from './parts';
 import { catalogueTabs, firstProgramme, semesterRow } from './allotment';
@@ -34,7 +34,7 @@ export function CataloguePlace({ data, w, questions, mayAnswer, canNew, askedNew
       (e) => setErr(errorText(e)),
     );
   useEffect(() => void read(), []);
-  if (err) return <p role="alert">{translate('tt.o.loadErr', { e: err })}</p>;
+  if (err) return <ErrorLine>{translate('tt.o.loadErr', { e: err })}</ErrorLine>;
   if (!cat) return <Loading />;
   const open = cat.conflicts.filter((q) => !questions.find((x) => x.id === q.id)?.done);
   const progWord = (label: string) => label.replace(/\bBDes\b/g, w.P('BDes')).replace(/\bMDes\b/g, w.P('MDes'));
@@ -151,9 +151,9 @@ export function CataloguePlace({ data, w, questions, mayAnswer, canNew, askedNew
         <>
           <p>{translate('ol.ca.qLede', { short: w.pack.short })}</p>
           {failed && (
-            <p role="alert">
+            <ErrorLine>
               {translate('ol.al.notKept')} {failed}
-            </p>
+            </ErrorLine>
           )}
           <ul className="om-list" data-questions>
             {cat.conflicts.map((q) => {

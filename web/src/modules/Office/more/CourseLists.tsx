@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button, Loading } from '../../../frame/kit3';
+import { Button, Loading, ErrorLine } from '../../../frame/kit3';
 import { $, arr, dateText, gate, momentText, obj, str, whoOf, type Json, type OfficeMe } from '../model';
 import { SaidLine, undoIdOf, type Said } from './parts';
 import './officeLists.css';
@@ -208,7 +208,7 @@ function AddDialog({ term, batch, plan, close, done }: { term: string; batch: Js
           </Button>
         </>
       )}
-      {why && <p role="alert">{why}</p>}
+      {why && <ErrorLine>{why}</ErrorLine>}
       <Button onClick={close}>{translate('om.cancel')}</Button>
     </section>
   );
@@ -268,7 +268,7 @@ function ChangeDialog({ term, batch, row, names, close, done }: { term: string; 
       ))}
       <Basket f={f} set={setF} />
       {onBoard && <p className="om-note">{translate('ol.ch.onBoardNote')}</p>}
-      {why && <p role="alert">{why}</p>}
+      {why && <ErrorLine>{why}</ErrorLine>}
       <div className="om-acts">
         <Button kind="primary" disabled={f.basket.length > BASKET_MAX} onClick={() => void save()}>
           {translate('ol.ch.save')}
@@ -381,7 +381,7 @@ function DeadlineControl({ term, plan, today, open, reread, done }: { term: stri
       <Button disabled={st.disabled} onClick={() => void save()}>
         {translate('ol.ch.save')}
       </Button>
-      {st.past && <p role="alert">{translate('ol.dl.past')}</p>}
+      {st.past && <ErrorLine>{translate('ol.dl.past')}</ErrorLine>}
       <p className="om-note">{translate('ol.dl.note')}</p>
     </div>
   );
@@ -481,7 +481,7 @@ export function ListsPlace({ me, narrow, go, startTerm, rolling = false }: Lists
     return (
       <section className="om-page" data-place="lists">
         {head}
-        <p role="alert">{translate('ol.l.readErr', { e: err })}</p>
+        <ErrorLine>{translate('ol.l.readErr', { e: err })}</ErrorLine>
       </section>
     );
   if (!plan) return <Loading />;

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button } from '../../../frame/kit3';
+import { Button, ErrorLine } from '../../../frame/kit3';
 import { $, dateText, type OfficeMe } from '../model';
 import { courseCalls } from './calls';
 import { undoIdOf } from './parts';
@@ -43,7 +43,7 @@ export function ExamPanel({ me, draft, lanes, readOnly, narrow, wk, reload }: Ex
   }, [draft]);
   useEffect(() => void read(), [read]);
 
-  if (err) return <p role="alert">{translate('om.ex.readErr', { e: err })}</p>;
+  if (err) return <ErrorLine>{translate('om.ex.readErr', { e: err })}</ErrorLine>;
   if (!data) return null;
   const head = me.words.head;
   const mayChange = !narrow && data.may === true && !readOnly;

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
 import { saveOfficeExport } from '../../../frame/exports';
-import { Button, Loading, useStore } from '../../../frame/kit3';
+import { Button, Loading, useStore, ErrorLine } from '../../../frame/kit3';
 import { $, arr, decimalText, loadMine, momentText, str, type Json, type OfficeMe } from '../model';
 import { useTimetableAccess } from '../../Home';
 import { studioBar, useBarContext, type ScreenContext } from '../../../frame/bar';
@@ -181,7 +181,7 @@ export function MyTimetable({ me, unit = me.dept.id, board }: MyTimetableProps) 
       <UnitChooser unit={unit} />
       <h1>{translate('om.my.title')}</h1>
       <p>{head.join(' · ')}</p>
-      {err && <p role="alert">{translate('tt.o.loadErr', { e: err })}</p>}
+      {err && <ErrorLine>{translate('tt.o.loadErr', { e: err })}</ErrorLine>}
       <div className="om-acts">
         <Button disabled={!pub} onClick={() => void exportWeeks()} data-export-weeks>
           {translate('ol.my.export')}

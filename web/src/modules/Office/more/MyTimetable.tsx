@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button, Loading, useStore } from '../../../frame/kit3';
+import { Button, Loading, useStore, ErrorLine } from '../../../frame/kit3';
 import { $, dateRange, dateText, obj, type OfficeMe } from '../model';
 import { actionsOf, firstTerm, ledeOf, liveReceipts, readMine, tagOf, toggledAway, type Mine, type MyCourse, type Receipt } from './myCourses';
 import { weeksInWords } from './weeks';
@@ -101,7 +101,7 @@ export function MyCourses({ me }: { me: OfficeMe }) {
 
   if (!terms || (!mine && !err)) return <Loading />;
   const termChoice = <TermChoice terms={terms} value={term} onChange={setTerm} />;
-  if (err) return <p role="alert">{translate('om.my.readErr', { e: err })}</p>;
+  if (err) return <ErrorLine>{translate('om.my.readErr', { e: err })}</ErrorLine>;
   if (!mine!.linked) return <p role="note">{translate('om.my.notLinked')}</p>;
   const m = mine!;
   const lede = ledeOf(m.courses);
@@ -119,9 +119,9 @@ export function MyCourses({ me }: { me: OfficeMe }) {
       {termChoice}
       <p>{translate(lede.key, { ...lede.vars, date: lede.vars.date ? dateText(String(lede.vars.date)) : '' })}</p>
       {failed && (
-        <p role="alert">
+        <ErrorLine>
           {translate('om.notDone')} {failed}
-        </p>
+        </ErrorLine>
       )}
       {m.courses.map((c) => {
         const r = receipts[c.id];

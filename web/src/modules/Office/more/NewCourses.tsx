@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button } from '../../../frame/kit3';
+import { Button, ErrorLine } from '../../../frame/kit3';
 import { $, arr, momentText, obj, str, type Json, type OfficeMe } from '../model';
 import { courseCalls } from './calls';
 import { committeeSentence, decisionBody, decisionRefusal, decisionRows, goesToKey, meetingLine, meetingNumber, meetingsOffered, stateWords, type Decision } from './newCourses';
@@ -89,7 +89,7 @@ function DecisionForm({ course, today, done, cancel }: { course: Json; today: st
           <textarea maxLength={400} value={d.note} onChange={(e) => setD({ ...d, note: e.target.value })} />
         </label>
       )}
-      {why && <p role="alert">{why}</p>}
+      {why && <ErrorLine>{why}</ErrorLine>}
       <Button kind="primary" onClick={() => void record()}>
         {translate('om.nc.d.record')}
       </Button>
@@ -104,7 +104,7 @@ export function NewCoursesPlace({ me, reload }: { me: OfficeMe; reload: () => vo
   const [codes, setCodes] = useState<Record<string, string>>({});
   const [said, setSaid] = useState<Said>(null);
   const [saving, setSaving] = useState<string | null>(null);
-  if (err) return <p role="alert">{translate('om.nc.readErr', { e: err })}</p>;
+  if (err) return <ErrorLine>{translate('om.nc.readErr', { e: err })}</ErrorLine>;
   if (!data) return null;
   const may = obj(data.may)?.record;
   const courses = arr(data.courses).map(obj).filter((c): c is Json => c !== null);

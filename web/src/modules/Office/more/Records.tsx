@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button } from '../../../frame/kit3';
+import { Button, ErrorLine } from '../../../frame/kit3';
 import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../model';
 import { courseCalls } from './calls';
 import { contractText, contractWords, KINDS, readContract, recordRefusal, shownBy, tenureEndsEarly, type ContractKind, type Filter } from './records';
@@ -71,7 +71,7 @@ function RecordForm({ person, done, cancel }: { person: Json; done: (text: strin
         </select>
         {f.contractKind && <input inputMode="decimal" maxLength={4} value={f.contractN} onChange={(e) => setF({ ...f, contractN: e.target.value.replace(/[^\d.]/g, '') })} />}
       </label>
-      {why && <p role="alert">{why}</p>}
+      {why && <ErrorLine>{why}</ErrorLine>}
       <Button kind="primary" onClick={() => void save()}>
         {translate('om.rec.save')}
       </Button>
@@ -89,7 +89,7 @@ export function RecordsPlace({ me, narrow, reload }: { me: OfficeMe; narrow: boo
   const [dialog, setDialog] = useState<RecordDialogKind | null>(null);
   const termEnd = str(useCurrentTerm(me.today)?.cur?.end);
   const head = me.words.head;
-  if (err) return <p role="alert">{translate('om.rec.readErr', { e: err })}</p>;
+  if (err) return <ErrorLine>{translate('om.rec.readErr', { e: err })}</ErrorLine>;
   if (!data) return null;
   const said = (t: string, id: string | null) =>
     setSaid({ ok: true, t, ...(id ? { undo: () => void $.undo(id).then(read, read).then(() => setSaid({ ok: true, t: translate('om.rec.undone') })) } : {}) });

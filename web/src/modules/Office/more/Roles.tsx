@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button, confirmDialog, Loading } from '../../../frame/kit3';
+import { Button, confirmDialog, Loading, ErrorLine } from '../../../frame/kit3';
 import { $, arr, dateText, momentText, obj, officeSource, str, unitMembers, type Json, type OfficeMe } from '../model';
 import { ProgrammeChoice, SaidLine, undoIdOf, type Said } from './parts';
 import { RoleHolders } from './RoleInvites';
@@ -291,7 +291,7 @@ export function RolesPlace({ me, narrow = false }: { me: OfficeMe; narrow?: bool
     <section className="om-page" data-place="roles">
       <h1>{translate('om.ro.title')}</h1>
       <p>{translate('om.ro.sub', { short: me.dept.short, head })}</p>
-      {err && <p role="alert">{err}</p>}
+      {err && <ErrorLine>{err}</ErrorLine>}
       {!roles || !tab ? (
         !err && <Loading />
       ) : (

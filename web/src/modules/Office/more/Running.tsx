@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
 import { saveOfficeExport } from '../../../frame/exports';
-import { Button, Loading } from '../../../frame/kit3';
+import { Button, Loading, ErrorLine } from '../../../frame/kit3';
 import { $, arr, dateText, gate, obj, str, whoOf, type Json, type OfficeMe } from '../model';
 import { SaidLine, type Said } from './parts';
 import { fullDate, runningCsv, runningName } from './lists';
@@ -91,7 +91,7 @@ export function RunningPlace({ me, narrow }: { me: OfficeMe; narrow: boolean }) 
       {!term.cur ? (
         <p>{translate('ol.rc.noTerm')}</p>
       ) : err ? (
-        <p role="alert">{translate('ol.rc.readErr', { e: err })}</p>
+        <ErrorLine>{translate('ol.rc.readErr', { e: err })}</ErrorLine>
       ) : !data ? (
         <Loading />
       ) : (

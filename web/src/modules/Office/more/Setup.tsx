@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button } from '../../../frame/kit3';
+import { Button, ErrorLine } from '../../../frame/kit3';
 import { $, dateRange, gate, obj, num, whoOf, type Delegation, type OfficeMe } from '../model';
 import { canBringIn, canCheck, checkWords, chooseFile, dryDone, dryOfFile, dryWords, EMPTY_IMPORT, parsedFile, type ImportState } from './termImport';
 import { defaultDates, delegationKey, inForce } from './delegation';
@@ -73,9 +73,9 @@ export function TermDataImport({ me, done }: { me: OfficeMe; done: () => void })
       </label>
       <p className="om-note">{translate('om.imp.chooseHint')}</p>
       {failed && (
-        <p role="alert" data-check-failed>
+        <ErrorLine data-check-failed>
           {translate(failed.key, failed.vars)}
-        </p>
+        </ErrorLine>
       )}
       {st.check?.ok && !dry && (
         <dl className="om-counts" data-counts>

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button } from '../../../frame/kit3';
+import { Button, ErrorLine } from '../../../frame/kit3';
 import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../model';
 import { TermChoice, undoIdOf } from './parts';
 import { SilentTeachers } from './VisitingQueries';
@@ -65,7 +65,7 @@ export function StatusPanel({ me, go }: { me: OfficeMe; go: (place: string) => v
       </p>
     );
 
-  if (err) return <p role="alert">{translate('om.st.readErr', { e: err })}</p>;
+  if (err) return <ErrorLine>{translate('om.st.readErr', { e: err })}</ErrorLine>;
   if (!steps) return null;
   const open = asks.filter((a) => a.state === 'asked');
   const t = obj(steps.term) ?? {};

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate } from '../../../i18n/lang';
 import { errorText } from '../../../frame/apiCore';
-import { Button, confirmDialog } from '../../../frame/kit3';
+import { Button, confirmDialog, ErrorLine } from '../../../frame/kit3';
 import { $, arr, dateText, momentText, obj, str, type Json, type OfficeMe } from '../model';
 import { batchStateKey, contractText, daysText, sentWithout, unchecked, visitTerms, withoutRow } from './visiting';
 import { saveServerNamed } from './files';
@@ -60,7 +60,7 @@ export function VisitingPlace({ me }: { me: OfficeMe }) {
     }
   };
 
-  if (err) return <p role="alert">{err}</p>;
+  if (err) return <ErrorLine>{err}</ErrorLine>;
   if (!data) return null;
   const m = str(data.month);
   const name = str(data.monthName) || m;

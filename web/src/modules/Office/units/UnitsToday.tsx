@@ -809,12 +809,12 @@ export function Institute() {
         <div className="od-pane" data-pane={pane.id}>
           <span>{pane.at}</span>
           <Buttons>
-            <Button onClick={() => void sealedNav(pane.id, 'back').catch(() => {})}>{translate('ofc.in.back')}</Button>
-            <Button onClick={() => void sealedNav(pane.id, 'reload').catch(() => {})}>{translate('ofc.in.reload')}</Button>
+            <Button onClick={() => void sealedNav(pane.id, 'back').catch(() => { /* a sealed view that is gone needs neither */ })}>{translate('ofc.in.back')}</Button>
+            <Button onClick={() => void sealedNav(pane.id, 'reload').catch(() => { /* a sealed view that is gone needs neither */ })}>{translate('ofc.in.reload')}</Button>
             <Button onClick={() => void openUrl(pane.at)}>{translate('ofc.in.browser')}</Button>
             <Button
               onClick={() => {
-                void sealedClose(pane.id).catch(() => {});
+                void sealedClose(pane.id).catch(() => { /* a sealed view that is gone needs neither */ });
                 setPane(null);
               }}
             >

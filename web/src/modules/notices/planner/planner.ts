@@ -77,7 +77,7 @@ export function startPlanner(open: (t: Target) => void, first: PlannerInputs, op
     if (!planned.length) return 0;
     if (mac && !asked) {
       asked = true;
-      await notifyCheck().catch(() => {});
+      await notifyCheck().catch(() => { /* without notices the planner still shows its own */ });
     }
     const shown = [];
     for (const n of planned) {
