@@ -6,7 +6,7 @@ import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { useStudio } from '../../frame/kit3';
 import { isMac, openUrl } from '../../platform';
-import { playerAddress } from '../LessonRoom';
+import { playerAddress } from '../../frame/player';
 import { coursePath } from './changes';
 import {
   acceptsOrigin,

@@ -7,8 +7,8 @@ import { confirmDialog, Empty, LiveDot, studioStore } from '../../frame/kit3';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { invoke } from '../../platform';
 import { newOutboxItem, putInOutbox, takeFromOutbox } from '../../frame/outbox';
-import { keepNote, personMoments } from '../MomentsAndTrash';
-import { momentId } from '../LessonRoom';
+import { keepNote, personMoments } from '../../frame/caught';
+import { momentId } from '../../frame/moments';
 import { PictureShelf, readWall, type WallItem } from '../walk';
 import {
   DEFAULT_MEDIA_SERVICES,
@@ -36,7 +36,7 @@ import { captionVoice, captureVoice, mayCaption, type VoiceCapture } from './voi
 import { CaptionReader } from './captionReader';
 import type { CaptionLine } from './captions';
 import { currentEnvironment } from '../../frame/environment';
-import { useClock } from '../HomeDesk';
+import { useClock } from '../../frame/desk';
 
 export interface CritItem {
   slug: string;

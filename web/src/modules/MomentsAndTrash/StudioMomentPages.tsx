@@ -4,7 +4,7 @@ import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem } from '../../frame/kit3';
 import { studioBar, type About } from '../../frame/bar';
-import { momentId } from '../LessonRoom';
+import { momentId } from '../../frame/moments';
 import { MomentAsk } from '../AskPanel';
 import { siteBase } from '../CoursePages';
 import { readMoment } from '../../frame/moments';
@@ -30,8 +30,8 @@ import {
   toggleInSet,
   type Filter,
   type ShownMoment,
-} from './model';
-import { createPages, EMPTY, keepNote, type PagesData } from './pages';
+} from '../../frame/caught/model';
+import { createPages, EMPTY, keepNote, type PagesData } from '../../frame/caught/pages';
 import { MomentWindow, type WindowEntry } from './MomentWindow';
 import './moments.css';
 

@@ -1,6 +1,6 @@
 // The studio pages as the shell routes them: their moves go through the page's navigation.
 import { go } from '../../frame/nav';
-import { NOTES_ROOM } from './model';
+import { NOTES_ROOM } from '../../frame/caught/model';
 import { StudioMomentPages, type StudioPage } from './StudioMomentPages';
 
 const PAGES: StudioPage[] = ['moments', 'sets', 'trash'];

@@ -4,7 +4,7 @@ import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Empty, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { courseColour, CourseTiles } from '../HomeDesk';
+import { courseColour, CourseTiles } from '../../frame/desk';
 import { bySemester, libraryShelves, readCourses, readInbox, readLibrary, thingTitles, type LibItem, type PlaceCourse } from './courses';
 
 const openCourse = (slug: string) => go({ kind: 'room', slug });

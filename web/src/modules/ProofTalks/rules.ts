@@ -1,5 +1,5 @@
 // The rules of talks, check-ins, statements and the teacher's course setup, as data in and data out.
-import { talkOpen } from '../LessonRoom';
+import { talkOpen } from '../../frame/proof';
 
 export const FORMATS = ['video', 'audio', 'chat', 'tablet', 'host'] as const;
 export type Format = (typeof FORMATS)[number];

@@ -6,7 +6,7 @@ import { errorText } from '../../frame/apiCore';
 import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { studioBar, useBarContext, type ScreenContext } from '../../frame/bar';
-import { openPanelWindow, windowRequests, type OwnScreenProps } from '../OwnApp';
+import { openPanelWindow, windowRequests, type OwnScreenProps } from '../../frame/panels';
 import { classView, pulse, waitingOf } from '../Teaching';
 import { ThingPage } from './ThingPage';
 import { translateTitle } from './translate';

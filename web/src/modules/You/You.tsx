@@ -11,7 +11,7 @@ import { raisePending } from '../../frame/pending';
 import { viewAs } from '../../frame/shell';
 import { changeLanguage } from '../../frame/start';
 import { LicenceList } from '../../frame/notices/Notices';
-import { betaShown, currentEnvironment } from '../App';
+import { betaShown, currentEnvironment } from '../../frame/environment';
 import { Servers } from '../Servers';
 import { Display } from '../Display';
 import { UpdatesGroup } from '../updates';

@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { makeFakeCore } from '../../frame/fakeCore';
 import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
-import { LessonRoom, openRoomWith, type RoomAsk } from '../../../src/modules/LessonRoom';
+import { LessonRoom } from '../../../src/modules/LessonRoom';
+import { openRoomWith, type RoomAsk } from '../../../src/frame/room';
 import { askedOpening, roomAskFor } from '../../../src/modules/LessonRoom/request';
 
 // The whiteboard itself is the Easel's own business; the room only decides where and with what it opens.

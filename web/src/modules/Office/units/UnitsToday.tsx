@@ -6,7 +6,7 @@ import { currentLocale, translate, translateCount } from '../../../i18n/lang';
 import { push } from '../../../frame/undo';
 import { invoke, listen, openUrl } from '../../../platform';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, useStudio } from '../../../frame/kit3';
-import { comingFor, useDeskRecord } from '../../HomeDesk';
+import { comingFor, useDeskRecord } from '../../../frame/desk';
 import { translateCalendarName } from '../../Wire';
 import { ensureUnitsMe, get, post, query, refusalText, unitPath, withLanguageQuery, type JoinRequest } from './api';
 import { daysBetween, institutionOf, needsAddress, officeUnits, refusalKey, toRecheck, unitName, type UnitsMe } from './units';

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { setBridge } from '../../../src/platform';
-import { navStore, studioStore } from '../../../src/frame/kit3';
-import { ConsentCover, ConsentWaiting, courseInFront } from '../../../src/modules/App/askMounts';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { setBridge } from '../../src/platform';
+import { navStore, studioStore } from '../../src/frame/kit3';
+import { ConsentCover, ConsentWaiting, courseInFront } from '../../src/frame/askMounts';
+import { makeFakeCore } from './fakeCore';
 
 afterEach(() => {
   cleanup();

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { PlanDialog } from '../../../src/modules/HomeDesk';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { PlanDialog } from '../../../src/frame/desk';
+import { makeFakeCore } from '../fakeCore';
 
 afterEach(cleanup);
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { readProof, talkOpen } from '../../../src/modules/LessonRoom/proof';
-import { keptWith, newMoment } from '../../../src/modules/LessonRoom/moments';
+import { readProof, talkOpen } from '../../src/frame/proof';
+import { keptWith, newMoment } from '../../src/modules/LessonRoom/moments';
 
 describe('a course state of Diziv av Irarar', () => {
   const talks = [

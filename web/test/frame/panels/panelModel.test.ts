@@ -13,9 +13,9 @@ import {
   type PanelEnv,
   type PanelKind,
   type PanelModel,
-} from '../../../src/modules/OwnApp/panelModel';
-import { createPanels } from '../../../src/modules/OwnApp/panelStore';
-import { panelKey } from '../../../src/modules/OwnApp';
+} from '../../../src/frame/panels/panelModel';
+import { createPanels } from '../../../src/frame/panels/panelStore';
+import { panelKey } from '../../../src/frame/panels';
 
 const wide: PanelEnv = { viewport: 1280, sidebar: 0, canWindow: true };
 const narrow: PanelEnv = { viewport: 700, sidebar: 0, canWindow: true };

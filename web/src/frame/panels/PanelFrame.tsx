@@ -1,8 +1,9 @@
 // The frame every panel of the page is drawn in: its controls, its width, its trip into a window of its own and back.
+import './own.css';
 import { Component, useEffect, useRef, useState, type CSSProperties, type ErrorInfo, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from 'react';
 import { macKeys } from '../../platform';
 import { translate } from '../../i18n/lang';
-import { FocusReturn, MoreMenu, type MenuItem } from '../../frame/kit3';
+import { FocusReturn, MoreMenu, type MenuItem } from '../kit3';
 import { LEAST_WIDTH, NARROW, greatestWidth, panelSlot, type PanelAction, type PanelKind } from './panelModel';
 import { panels, usePanel, type Panels, type PanelView } from './panelStore';
 import { closePanelWindow, focusPanelWindow, openPanelWindow, panelKindLabel, type PanelWindowRequest } from './panelWindows';

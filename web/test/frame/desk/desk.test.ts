@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setBridge } from '../../../src/platform';
-import { chunks, dueItems, loadHome, loadRange, monthGrid, soonItem, weekStart, type ComingItem, type HomeRecord } from '../../../src/modules/HomeDesk/desk';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { chunks, dueItems, loadHome, loadRange, monthGrid, soonItem, weekStart, type ComingItem, type HomeRecord } from '../../../src/frame/desk/desk';
+import { makeFakeCore } from '../fakeCore';
 
 const item = (id: string, date: string, extra: Partial<ComingItem> = {}): ComingItem => ({ id, date, time: '', kind: 'crit', course: 'c1', courseTitle: 'C1', title: id, ...extra });
 

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { setBridge } from '../../../src/platform';
 import { navStore } from '../../../src/frame/kit3';
-import { createPanels, createRegistry, listenPanelWindows, openPanelWindow, panelScopeId, windowRequests, closePanelWindow, type PanelWindowRequest } from '../../../src/modules/OwnApp';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { createPanels, createRegistry, listenPanelWindows, openPanelWindow, panelScopeId, windowRequests, closePanelWindow, type PanelWindowRequest } from '../../../src/frame/panels';
+import { makeFakeCore } from '../fakeCore';
 
 describe('window ids', () => {
   it.each([

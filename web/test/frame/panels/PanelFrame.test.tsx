@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { createPanels, PanelFrame, useShellPanels, windowRequests, type Panels } from '../../../src/modules/OwnApp';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { createPanels, PanelFrame, useShellPanels, windowRequests, type Panels } from '../../../src/frame/panels';
+import { makeFakeCore } from '../fakeCore';
 
 // jsdom has no pointer events; mouse events carry the same button and position.
 (window as unknown as { PointerEvent: typeof MouseEvent }).PointerEvent ??= MouseEvent;

@@ -1,9 +1,9 @@
 // Planning: the plan dialog, the plan page, and the editor of one's own plan items.
 import { useEffect, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { Page } from '../../frame/Page';
-import { Button, Dialog, DialogFoot } from '../../frame/kit3';
-import { push } from '../../frame/undo';
+import { Page } from '../Page';
+import { Button, Dialog, DialogFoot } from '../kit3';
+import { push } from '../undo';
 import { PLAN_EDIT, planService, timeLabel, type ComingItem, type Plan } from './desk';
 
 const pad = (n: number) => String(n).padStart(2, '0');

@@ -1,11 +1,11 @@
 // Ask in the frame: the joining cover while the person has not joined, and the course the quick question asks.
 import { useEffect, useState } from 'react';
-import { loadConsentState, type ConsentState } from '../../frame/consent';
-import { JoinCover } from '../../frame/askParts/JoinCover';
-import { studioStore, useStudio, type View } from '../../frame/kit3';
-import { signOut } from '../../frame/shell';
-import { go } from '../../frame/nav';
-import { translate, translateCount } from '../../i18n/lang';
+import { loadConsentState, type ConsentState } from './consent';
+import { JoinCover } from './askParts/JoinCover';
+import { studioStore, useStudio, type View } from './kit3';
+import { signOut } from './shell';
+import { go } from './nav';
+import { translate, translateCount } from '../i18n/lang';
 
 /** The course in front: the lesson room's or the course page's. */
 export function courseInFront(view: View): string | null {

@@ -1,5 +1,5 @@
 // The page's panels: one model per open slot, the person's memory of how each was left, focus and the window keys.
-import { createStore, onPersonReset, studioStore, useStore, type Store } from '../../frame/kit3';
+import { createStore, onPersonReset, studioStore, useStore, type Store } from '../kit3';
 import {
   DEFAULT_ENV,
   POLICIES,

@@ -3,8 +3,8 @@
 import { useEffect } from 'react';
 import { adapter, invoke, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
-import { errorText } from '../../frame/apiCore';
-import { navStore } from '../../frame/kit3';
+import { errorText } from '../apiCore';
+import { navStore } from '../kit3';
 import { installPanelKeys, panels, type Panels } from './panelStore';
 import { isPanelKind, panelSlot, type PanelKind } from './panelModel';
 

@@ -1,6 +1,6 @@
 // The lecture player in the shell page: the provider's iframe player, steered by messages to its own window only,
 // and heard only from that window and the provider's (or the relay's) origin.
-import { readPlayerMessage } from '../../frame/playerMessages';
+import { readPlayerMessage } from './playerMessages';
 
 export type PlayerState = 'loading' | 'waiting' | 'soon' | 'none' | 'starting' | 'ready' | 'failed';
 

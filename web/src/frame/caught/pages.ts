@@ -2,7 +2,7 @@
 // keep, take, trash, put back, let go and the sets.
 import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
-import { push } from '../../frame/undo';
+import { push } from '../undo';
 import { errorLine, newNote, readSets, readShown, setsText, storedRecord, NO_SETS, NOTES_ROOM, type MomentSets, type ShownMoment } from './model';
 
 export interface PagesData {

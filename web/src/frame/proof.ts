@@ -1,6 +1,6 @@
 // A course's Diziv av Irarar state as the room and the places read it: whether it is on for this person as a
 // student, and their booked talks. A state that cannot be read counts as off.
-import { api } from '../../frame/apiCore';
+import { api } from './apiCore';
 
 export interface ProofTalk {
   id: string;

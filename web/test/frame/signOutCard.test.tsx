@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { SignOutCard } from '../../../src/modules/App/SignOutCard';
-import { navStore, studioStore } from '../../../src/frame/kit3';
-import { setBridge } from '../../../src/platform';
-import { makeFakeCore } from '../../frame/fakeCore';
+import { SignOutCard } from '../../src/frame/SignOutCard';
+import { navStore, studioStore } from '../../src/frame/kit3';
+import { setBridge } from '../../src/platform';
+import { makeFakeCore } from './fakeCore';
 
 afterEach(cleanup);
 beforeEach(() => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyFilters, dayGroups, filterOptions, momentState, readSets, readShown, roomOptions, setMoments, toggleInSet, NO_SETS, type ShownMoment } from '../../../src/modules/MomentsAndTrash/model';
+import { applyFilters, dayGroups, filterOptions, momentState, readSets, readShown, roomOptions, setMoments, toggleInSet, NO_SETS, type ShownMoment } from '../../../src/frame/caught/model';
 
 const NOW = new Date(2026, 11, 16, 10, 30).getTime();
 const MIDNIGHT = new Date(2026, 11, 16).getTime();

@@ -1,11 +1,11 @@
 // The sign-out card Home opens on "kelm-signout-ask": what leaves the computer, the outbox line, and the choice to
 // remove the person's work (not offered on a shared computer, where the work always goes).
 import { useEffect, useState } from 'react';
-import { translate } from '../../i18n/lang';
-import { Dialog, DialogFoot, useStudio } from '../../frame/kit3';
-import { whenPending } from '../../frame/pending';
-import { outboxWaitingText } from '../../frame/outbox';
-import { signOut } from '../../frame/shell';
+import { translate } from '../i18n/lang';
+import { Dialog, DialogFoot, useStudio } from './kit3';
+import { whenPending } from './pending';
+import { outboxWaitingText } from './outbox';
+import { signOut } from './shell';
 
 export function useSignOutAsk(): [boolean, () => void] {
   const [open, setOpen] = useState(false);

@@ -2,12 +2,12 @@
 // loads, the plan service, and the labels and colours of dated items.
 import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
-import { api } from '../../frame/apiCore';
-import { dayKey } from '../../frame/day';
-import { addDays, dayDate } from '../../frame/plan';
-import { dueBackItems, readDue } from '../../frame/pageHelpers';
+import { api } from '../apiCore';
+import { dayKey } from '../day';
+import { addDays, dayDate } from '../plan';
+import { dueBackItems, readDue } from '../pageHelpers';
 
-export { planService, dayLabel, timeLabel, addDays, dayDate, DESK_CHANGED, type Plan } from '../../frame/plan';
+export { planService, dayLabel, timeLabel, addDays, dayDate, DESK_CHANGED, type Plan } from '../plan';
 
 export interface ComingItem {
   id: string;
