@@ -172,6 +172,6 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['test/**/*.test.ts', 'test/**/*.test.tsx'],
-    setupFiles: ['test/setup/words.ts'],
+    setupFiles: ['test/setup/words.ts', 'test/setup/providers.ts'],
   },
 });

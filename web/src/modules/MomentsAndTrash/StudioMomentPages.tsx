@@ -6,7 +6,7 @@ import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, Mor
 import { studioBar, type About } from '../../frame/bar';
 import { momentId } from '../../frame/moments';
 import { MomentAsk } from '../AskPanel';
-import { siteBase } from '../CoursePages';
+import { siteBase } from '../../frame/siteAddress';
 import { readMoment } from '../../frame/moments';
 import { useStudio } from '../../frame/kit3';
 import { invoke } from '../../platform';

@@ -1,4 +1,6 @@
 // The app's own panel windows: one kind of screen per window, chosen by the page's query.
+// The frame's hooks into the page modules, as the studio window wires them.
+import '../App/providers';
 import { useEffect, useState, useSyncExternalStore, type ComponentType } from 'react';
 import { currentWindow, invoke, listen } from '../../platform';
 import { translate } from '../../i18n/lang';

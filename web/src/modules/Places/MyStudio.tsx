@@ -5,7 +5,7 @@ import { invoke } from '../../platform';
 import { Page } from '../../frame/Page';
 import { Empty, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { openMoment } from '../MomentsAndTrash';
+import { openMoment } from '../../frame/caught';
 import { momentLabel, momentState, personMoments, STATE_LABEL, type ShownMoment } from '../../frame/caught';
 
 export const LATELY = 8;

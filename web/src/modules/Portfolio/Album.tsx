@@ -12,9 +12,10 @@ import { noteStart, TrailScreen, useCourseReadings, workLinks } from '../Compani
 import { packPicture } from '../EvidencePack';
 import { loadProof } from '../../frame/proof';
 import { openRoomWith } from '../../frame/room';
-import { pinPath, readPins } from '../Places';
-import { offerHandin } from '../Wire';
-import { takeIntoEasel } from '../MomentsAndTrash';
+import { readPins } from '../../frame/pins';
+import { pinPath } from '../../frame/live';
+import { offerHandin } from '../../frame/wire/thing';
+import { takeIntoEasel } from '../../frame/caught';
 import { useBarKeep, type Receipt } from '../../frame/bar';
 import { VersionsScreen } from '../Versions';
 import { AskLook, PinDialog, type Prepared } from '../Looks';

@@ -7,7 +7,7 @@ import { useNav, useStore, useStudio } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
 import { loadCourseLists } from '../../frame/courseLists';
 import { currentMode, go, openLessonsAt } from '../../frame/nav';
-import { openMoment } from '../MomentsAndTrash';
+import { openMoment } from '../../frame/caught';
 import { keepNote } from '../../frame/caught';
 import { momentId } from '../../frame/moments';
 import { comingFor, soonLive, useClock, useDeskRecord } from '../../frame/desk';

@@ -3,7 +3,7 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
 import { loadHome, useClock as useDeskClock } from '../../frame/desk';
-import { PULSE_EVENT, pulse } from './pulse';
+import { PULSE_EVENT, pulse } from '../../frame/pulse';
 import { placeByDates, setServerTerms, todayKey, type TermCourse } from './terms';
 import { readPins, taughtCourses, type CourseSummary, type Pins } from './today';
 import { prepOfLessons, readLessons } from './courses';

@@ -15,9 +15,9 @@ import { useLanguage } from '../../frame/useLanguage';
 import { ThingPage } from './ThingPage';
 import { InviteForm, MakeForm, PeopleList } from './MakeThing';
 import { makeButtons, newForm, roleChip, splitThings, type MakeKind } from './make';
-import { list, rec, str } from './thing';
+import { list, rec, str } from '../../frame/wire/thing';
 import { inboxCourses, labJobs, type LabJob } from './inbox';
-import { translateEventText, translateTitle, translateWord } from './translate';
+import { translateEventText, translateTitle, translateWord } from '../../frame/wire/translate';
 import {
   authorOf,
   avatar,

@@ -187,7 +187,7 @@ describe('the room’s charrette chip', () => {
     const end = Math.round(Date.now() / 1000) + 1_800;
     let charrette: unknown = { brief: 'A bus stop for the monsoon', end };
     // The page's one pulse cache may still hold this course from the rooms opened before.
-    const { pulse } = await import('../../../src/modules/Teaching');
+    const { pulse } = await import('../../../src/frame/pulse');
     pulse.reset();
     await open(
       setup({

@@ -7,7 +7,7 @@ import { push } from '../../../frame/undo';
 import { invoke, listen, openUrl } from '../../../platform';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, useStudio } from '../../../frame/kit3';
 import { comingFor, useDeskRecord } from '../../../frame/desk';
-import { translateCalendarName } from '../../Wire';
+import { translateCalendarName } from '../../../frame/wire/translate';
 import { ensureUnitsMe, get, post, query, refusalText, unitPath, withLanguageQuery, type JoinRequest } from './api';
 import { daysBetween, institutionOf, needsAddress, officeUnits, refusalKey, toRecheck, unitName, type UnitsMe } from './units';
 import {

@@ -4,7 +4,7 @@ import { currentWindow } from '../../../platform';
 import { navStore, studioStore, useStudio } from '../../../frame/kit3';
 import { go } from '../../../frame/nav';
 import { useDeskRecord } from '../../../frame/desk';
-import { driveClock } from '../../lock';
+import { driveClock } from '../../../frame/lockClock';
 import { startPlanner, type Planner, type PlannerInputs } from './planner';
 import type { DateItem, InboxItem, Target } from './plan';
 

@@ -1,6 +1,6 @@
 // The lock clock of the companion pages: when they were unlocked, since when the studio has been away, and whether
 // five minutes away asked for the lock again. It checks who is at the computer; it encrypts nothing.
-import { onPersonReset } from '../../frame/kit3';
+import { onPersonReset } from './kit3';
 
 export const AWAY_LIMIT = 5 * 60_000;
 export const CHECK_EVERY = 30_000;

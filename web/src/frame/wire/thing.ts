@@ -1,10 +1,10 @@
 // A wire thing as its page reads it, the calls it makes (every path segment from outside encoded), file sizes and
 // the hand-in form's limits, downloads, and the held feedback and jury notes of hand-ins and briefs.
-import { blobBase64 } from '../../frame/base64';
-import { saveLabFile } from '../../frame/exports';
+import { blobBase64 } from '../base64';
+import { saveLabFile } from '../exports';
 import { translate, translateCount } from '../../i18n/lang';
-import { api } from '../../frame/apiCore';
-import { apiPath } from '../../frame/outbox';
+import { api } from '../apiCore';
+import { apiPath } from '../outbox';
 
 type Rec = Record<string, unknown>;
 export const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});

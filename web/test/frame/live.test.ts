@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { eventState, pinPath } from '../../../src/modules/Places/live';
-import { marksCrop } from '../../../src/modules/Places/pins';
+import { eventState, pinPath } from '../../src/frame/live';
+import { marksCrop } from '../../src/frame/pins';
 
 const at = (h: number, m: number) => new Date(2026, 11, 16, h, m);
 

@@ -1,5 +1,5 @@
 // The person's pin-ups as the Live page groups them around the one in focus.
-import { translate } from '../../i18n/lang';
+import { translate } from '../i18n/lang';
 
 export interface Pin {
   owner: string;

@@ -9,7 +9,7 @@ import {
   translateEventText,
   translateTitle,
   translateWord,
-} from '../../../src/modules/Wire/translate';
+} from '../../../src/frame/wire/translate';
 
 describe('the matchers of the server sentences', () => {
   it.each<[string, string, string, Record<string, string> | null]>([

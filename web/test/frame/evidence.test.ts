@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addMoment, canHandIn, checklist, draftKey, emptyDraft, fitSize, handInBody, readDraft, readProofState, writeDraft, type Draft, type PackMoment } from '../../../src/modules/EvidencePack/rules';
+import { addMoment, canHandIn, checklist, draftKey, emptyDraft, fitSize, handInBody, readDraft, readProofState, writeDraft, type Draft, type PackMoment } from '../../src/frame/evidence';
 
 const m = (key: string, over: Partial<PackMoment> = {}): PackMoment => ({ key, kind: 'note', title: key, date: '2027-02-01', line: 'Because it shows the joint', dead: false, ...over });
 const state = (over: Record<string, unknown> = {}) =>

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { backoffDelay, PulsePoller, type PulseDeps } from '../../../src/modules/Teaching/pulse';
+import { backoffDelay, PulsePoller, type PulseDeps } from '../../src/frame/pulse';
 
 function poller(answer: (path: string) => unknown, visible = { on: true }) {
   const asked: string[] = [];

@@ -1,7 +1,7 @@
 // One poller for what is going on in courses right now: screens register interest, the poller asks the server in
 // batches (or one course at a time, spread out, when the server has no batch route), backs off on failures, rests
 // while the window cannot be seen, and says which courses changed through the in-page event "kelm-pulse".
-import { api } from '../../frame/apiCore';
+import { api } from './apiCore';
 
 export type PulseKind = 'live' | 'waiting' | 'near';
 type Pair = 'live' | 'waiting';

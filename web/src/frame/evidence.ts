@@ -260,7 +260,7 @@ export function failureText(e: unknown): string {
     .replace(/\s\(\d{3}\)$/, '');
 }
 
-export { dayKey as dayOf } from '../../frame/day';
+export { dayKey as dayOf } from './day';
 
 /** The shown fingerprint of a handed-in pack: the first 16 characters of its SHA-256. */
 export const fingerprint = (sha: string): string => sha.slice(0, 16);

@@ -2,8 +2,8 @@
 // (`myTimetable`) or a student's week (`myWeek`). Read once when first needed, again on "kelm-office-me", emptied at
 // every person reset; each change is announced with "kelm-timetable-access".
 import { useEffect, useState } from 'react';
-import { api } from '../../frame/apiCore';
-import { onPersonReset } from '../../frame/kit3';
+import { api } from './apiCore';
+import { onPersonReset } from './kit3';
 
 export interface UnitAccess {
   slug: string;
@@ -60,6 +60,18 @@ let generation = 0;
 
 const announce = () => window.dispatchEvent(new Event('kelm-timetable-access'));
 
+/** What the access needs of the Office's client: a unit's identity as the server gives it, and the state it says. */
+export interface OfficeReader {
+  meRaw(unit: string, withTerms: boolean): Promise<{ me: unknown; terms: unknown } | null>;
+  state: IdentityState;
+}
+
+// The Office's module is the App's to load; it hands the frame the way to its reader once, at start.
+let loadOffice: (() => Promise<OfficeReader>) | null = null;
+export function provideOfficeReader(load: () => Promise<OfficeReader>): void {
+  loadOffice = load;
+}
+
 /** Reads the access again; a read started before a later one is dropped. */
 export function rebuildAccess(): Promise<void> {
   const mine = ++generation;
@@ -67,9 +79,10 @@ export function rebuildAccess(): Promise<void> {
     const me = await api('/v1/units/me').catch(() => null);
     const members = accessMemberships(me);
     // The Office's client comes with its module, which Home does not need before this read.
-    const { $, officeState } = await import('../Office/model');
-    const stateOf: IdentityState = (raw) => officeState(raw, null).kind;
-    const states = await Promise.all(members.map((m) => $.meRaw(m.slug, m.role !== 'student').then((r) => unitAccess(m, r, stateOf), () => unitAccess(m, null, stateOf))));
+    if (!loadOffice) throw new Error('No Office reader was provided');
+    const office = await loadOffice();
+    const stateOf: IdentityState = (raw) => office.state(raw);
+    const states = await Promise.all(members.map((m) => office.meRaw(m.slug, m.role !== 'student').then((r) => unitAccess(m, r, stateOf), () => unitAccess(m, null, stateOf))));
     if (mine !== generation) return;
     access = states;
     announce();
