@@ -21,20 +21,51 @@ const bridgeZone = {
   message: 'Only platform/ uses the bridge; import from platform/ instead.',
 };
 
-// A page module reaches another one only through that module's entry file.
-// The Office is one module whose places load on their own, each from its folder's index.ts.
-const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx', 'src/modules/Office/*/index.ts'];
+// Page modules import only frame/, i18n/ and boot/: a screen reaches another through go(), the page events the frame
+// defines, or the parts the frame declares (frame/parts.ts), which the App loads for it. Only the roots, the studio
+// window's App and the own windows' OwnApp, import modules, and only through a module's entry file (the Office's places
+// each have their own; the App's wiring of the frame, providers.ts, is the entry the own windows share).
+const ROOTS = ['App', 'OwnApp'];
+const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx', 'src/modules/Office/*/index.ts', 'src/modules/App/providers.{ts,tsx}'];
+// Imports between modules still to be taken apart, by importer; the list only shrinks. `node scripts/module-graph.mjs`
+// prints the figures and `--list` the lines.
+const STILL_IMPORTS = {
+  Activities: ['Looks'],
+  CritRoom: ['walk'],
+  Easel: ['Activities', 'AskPanel', 'Looks', 'Vector'],
+  EvidencePack: ['Companion'],
+  Home: ['HomeDesk', 'Reel', 'updates'],
+  LessonRoom: ['Activities', 'AskPanel', 'Easel', 'Markup', 'MomentsAndTrash', 'Reel'],
+  Library: ['ToolRoom'],
+  Markup: ['Activities', 'AskPanel', 'Looks'],
+  MomentsAndTrash: ['AskPanel'],
+  Places: ['Activities', 'Looks', 'PhoneCapture', 'walk'],
+  Portfolio: ['Companion', 'EvidencePack', 'Looks', 'Versions'],
+  Projects: ['Versions'],
+  Reel: ['Shelf', 'Versions'],
+  Shelf: ['TeachingNotes'],
+  StudioBar: ['CritRoom'],
+  Teaching: ['TeachingNotes'],
+  Wire: ['Teaching'],
+  You: ['Display', 'Servers', 'lock', 'notices', 'updates'],
+  lock: ['notices'],
+  walk: ['Looks'],
+};
 const modules = readdirSync(new URL('src/modules', import.meta.url), { withFileTypes: true })
   .filter((d) => d.isDirectory())
   .map((d) => d.name);
 const moduleZones = [
-  ...modules.map((name) => ({
-    target: `src/modules/${name}`,
-    from: `src/modules/!(${name})/**`,
-    except: ENTRY,
-    message: 'Another page module is reached only through its index.ts.',
-  })),
-  { target: 'src/index.tsx', from: 'src/modules/**', except: ENTRY, message: 'A page module is reached only through its index.ts.' },
+  ...modules.map((name) =>
+    ROOTS.includes(name)
+      ? { target: `src/modules/${name}`, from: `src/modules/!(${name})/**`, except: ENTRY, message: 'A root reaches a page module only through its entry file.' }
+      : {
+          target: `src/modules/${name}`,
+          from: `src/modules/!(${name})/**`,
+          except: (STILL_IMPORTS[name] ?? []).map((to) => `src/modules/${to}/index.{ts,tsx}`),
+          message: 'A page module imports only frame/, i18n/ and boot/; another screen is reached through go(), page events or frame/parts.',
+        },
+  ),
+  { target: 'src/index.tsx', from: 'src/modules/**', except: ENTRY, message: 'A page module is reached only through its entry file.' },
 ];
 
 // The core is reached only through the typed client in frame/core/, one function per command; only its files
@@ -120,6 +151,7 @@ const catchSaysWhy = {
 const SILENT_FAILURES_NOT_YET_SAID = [
   'src/boot/reporter.ts',
   'src/frame/aihelp/record.ts',
+  'src/frame/askMounts.tsx',
   'src/frame/bar/model.ts',
   'src/frame/kit3/stores.ts',
   'src/frame/layout.ts',
@@ -136,7 +168,6 @@ const SILENT_FAILURES_NOT_YET_SAID = [
   'src/modules/Activities/api.ts',
   'src/modules/App/App.tsx',
   'src/modules/App/Palette.tsx',
-  'src/modules/App/askMounts.tsx',
   'src/modules/App/lazyScreens.ts',
   'src/modules/App/useGuards.ts',
   'src/modules/AskPanel/AskPanel.tsx',

@@ -113,6 +113,9 @@ const ownChunks: [RegExp, string][] = [
   [/[\\/]src[\\/]frame[\\/]pending\.ts$/, 'pending'],
   [/[\\/]src[\\/]frame[\\/]dirty\.ts$/, 'dirty'],
   [/[\\/]src[\\/]frame[\\/]day\.ts$/, 'day'],
+  // The desk's record and the panels, shared by several screen families, in the chunks of the modules they came from.
+  [/[\\/]src[\\/]frame[\\/]desk[\\/]/, 'HomeDesk'],
+  [/[\\/]src[\\/]frame[\\/]panels[\\/]/, 'OwnApp'],
   [/[\\/]src[\\/]frame[\\/]panelAsk\.ts$/, 'panelAsk'],
   [/[\\/]src[\\/]frame[\\/]Page\.tsx$/, 'Page'],
   [/[\\/]src[\\/]frame[\\/]Looks\.ts$/, 'Looks'],
@@ -169,6 +172,6 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['test/**/*.test.ts', 'test/**/*.test.tsx'],
-    setupFiles: ['test/setup/words.ts'],
+    setupFiles: ['test/setup/words.ts', 'test/setup/providers.ts'],
   },
 });

@@ -4,7 +4,7 @@ import './activities.css';
 import { lazy, Suspense, useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { confirmDialog, Empty, useStudio, ErrorLine } from '../../frame/kit3';
-import { pulse, PULSE_EVENT } from '../Teaching';
+import { pulse, PULSE_EVENT } from '../../frame/pulse';
 import { activities, activityCalls, actError, readCharrette, type StartBody } from './api';
 import { useActivity, usePlay, useSecondClock } from './hooks';
 import { TeacherButtons, useRun } from './teacher';

@@ -25,7 +25,7 @@ import { Home } from '../Home';
 import { PageServices } from '../notices';
 import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
-import { ConsentCover } from './askMounts';
+import { ConsentCover } from '../../frame/askMounts';
 import { afterDrawing, chunk, laterOutlet, lazyScreen } from './lazyScreens';
 import { beginStart, startOutcome, takeStart, type Phase } from './startPhase';
 import { setFrame } from '../../frame/core/shell';

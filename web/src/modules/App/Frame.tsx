@@ -13,7 +13,7 @@ import { PEEK_RETURN_MS, useContentRect, useCover, useLooksScale, useSide, useSi
 import { NARROW_WIDTH, sideOpenPx, SIDE_WIDTH_MAX, SIDE_WIDTH_MIN } from '../../frame/layout';
 import { Palette, Chooser } from './Palette';
 import { AppMenuButton, useAppMenu } from '../../frame/menu';
-import { useShellPanels } from '../OwnApp';
+import { useShellPanels } from '../../frame/panels';
 import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
 // The Office's sidebar

@@ -2,6 +2,7 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
 import { confirmDialog, navStore, studioStore, useNav, useStudio } from '../../frame/kit3';
+import { openRoomWith } from '../../frame/room';
 import { go } from '../../frame/nav';
 import { raisePending } from '../../frame/pending';
 import { api } from '../../frame/apiCore';
@@ -176,7 +177,7 @@ export function Chooser({ recents, onClose, onFind }: { recents: Recent[]; onClo
     if (to === 'find') onFind();
     else if (to) {
       // The Easel and a sketch open the room on its make view, with the Easel large.
-      if (course && (c === 'easel' || c === 'sketch')) void import('../LessonRoom').then((room) => room.openRoomWith(course, { tool: 'easel' }));
+      if (course && (c === 'easel' || c === 'sketch')) openRoomWith(course, { tool: 'easel' });
       else go(to);
     }
   };

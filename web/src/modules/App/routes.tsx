@@ -7,6 +7,7 @@ import { reportError } from '../../boot/reporter';
 import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
 import { Loading, studioStore, type View } from '../../frame/kit3';
 import { go, TEACH_PLACES } from '../../frame/nav';
+import { openMoment } from '../../frame/caught';
 import { LockGate } from '../lock';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
 // The Office page
@@ -24,8 +25,6 @@ const studioBar = chunk(() => import('../StudioBar'));
 const StudioBar = lazyScreen(studioBar, (m) => m.StudioBar);
 const moments = chunk(() => import('../MomentsAndTrash'));
 const StudioScreen = lazyScreen(moments, (m) => m.StudioScreen);
-const openMoment = (room: string, id: string, options?: Record<string, unknown>) =>
-  void moments.load().then((m) => m.openMoment(room, id, options));
 const places = chunk(() => import('../Places'));
 const Learn = lazyScreen(places, (m) => m.Learn);
 const Live = lazyScreen(places, (m) => m.Live);

@@ -20,12 +20,13 @@ import {
   type Prompt,
   type Review,
 } from './growingRecord';
+import { loadPart } from '../../frame/parts';
 import { ErrorLine } from '../../frame/kit3';
 
 // The why line of the teaching principle a section rests on, while why mode is on; the principles live with course
 // preparation, whose code loads only when the page is shown.
 const WhyLine = lazy(() =>
-  import('../CoursePrep').then(({ useWhyMode, whyLine }) => ({
+  loadPart('CoursePrepModule').then(({ useWhyMode, whyLine }) => ({
     default: function GrowingWhy({ principle }: { principle: string }) {
       const line = whyLine(principle, useWhyMode());
       return line ? (

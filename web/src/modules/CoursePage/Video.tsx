@@ -6,8 +6,8 @@ import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { useStudio, ErrorLine } from '../../frame/kit3';
 import { isMac } from '../../platform';
+import { playerAddress } from '../../frame/player';
 import { openUrl } from '../../frame/core/window';
-import { playerAddress } from '../LessonRoom';
 import { coursePath } from './changes';
 import {
   acceptsOrigin,

@@ -6,8 +6,8 @@ import { api, errorText } from '../../frame/apiCore';
 import { confirmDialog, Empty, LiveDot, studioStore } from '../../frame/kit3';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { newOutboxItem, putInOutbox, takeFromOutbox } from '../../frame/outbox';
-import { keepNote, personMoments } from '../MomentsAndTrash';
-import { momentId } from '../LessonRoom';
+import { keepNote, personMoments } from '../../frame/caught';
+import { momentId } from '../../frame/moments';
 import { PictureShelf, readWall, type WallItem } from '../walk';
 import {
   DEFAULT_MEDIA_SERVICES,
@@ -35,7 +35,7 @@ import { captionVoice, captureVoice, mayCaption, type VoiceCapture } from './voi
 import { CaptionReader } from './captionReader';
 import type { CaptionLine } from './captions';
 import { currentEnvironment } from '../../frame/environment';
-import { useClock } from '../HomeDesk';
+import { useClock } from '../../frame/desk';
 import { mediaState as coreMediaState } from '../../frame/core/media';
 
 export interface CritItem {

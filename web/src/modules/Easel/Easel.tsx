@@ -23,17 +23,18 @@ import { CharretteButton } from '../Activities';
 import { Dialog, DialogFoot, ErrorLine } from '../../frame/kit3';
 import type { CharrettePin, Prepared } from '../Looks';
 import type { VectorHandle } from '../Vector';
+import { lazyPart, loadPart } from '../../frame/parts';
 import { easelLoad } from '../../frame/core/easel';
 import { sketchbookFlush, sketchbookStatus } from '../../frame/core/sketchbook';
 
 const Canvas = lazy(() => import('../../frame/sheet/Canvas'));
-const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
+const LabDialog = lazyPart('LabDialog');
 // Vector mode: its editor and library load the first time the mode is chosen.
-const VectorEasel = lazy(() => import('../Vector').then((m) => ({ default: m.VectorEasel })));
+const VectorEasel = lazyPart('VectorEasel');
 // The pin dialog's module uses the Easel's scene helpers, so it is reached only when a pin is asked for.
-const PinDialog = lazy(() => import('../Looks').then((m) => ({ default: m.PinDialog })));
+const PinDialog = lazyPart('PinDialog');
 // The phone dialogs place into this Easel; their module uses the Easel's helpers, so it loads only when asked for.
-const phoneCapture = () => import('../PhoneCapture');
+const phoneCapture = () => loadPart('PhoneCaptureModule');
 const ScanDialog = lazy(() => phoneCapture().then((m) => ({ default: m.ScanDialog })));
 const FieldKitDialog = lazy(() => phoneCapture().then((m) => ({ default: m.FieldKitDialog })));
 

@@ -1,7 +1,7 @@
 // The student's evidence pack page of a course: consent, the moments from their own work, the pack with its
 // checklist and hand-in, their personal brief, outcomes and certificate, and the pack as the examiner sees it. The
 // draft lives in local storage until it is handed in, and stays there so it can be amended and handed in again.
-import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
@@ -10,12 +10,13 @@ import { confirmDialog, Loading, Tabs, useStudio, type BackOffer, ErrorLine } fr
 import { invoke } from '../../platform';
 import { readMoment } from '../../frame/moments';
 import { renderSheetPicture } from '../../frame/sheet';
-import { pinPath, readPins, type Pin } from '../Places';
+import { readPins, type Pin } from '../../frame/pins';
+import { pinPath } from '../../frame/live';
 import { AiLiftPanel, LiftedDecisions, packDecisions, writePackDecisions } from '../Companion';
 import { EvidencePackView } from './PackView';
 
 // The talks, check-ins, statements and process signature of the term come with the talks' own code.
-const TermPanels = lazy(() => import('../ProofTalks').then((m) => ({ default: m.ProofTermPanels })));
+const TermPanels = lazyPart('ProofTermPanels');
 import { filePicture, packPicture } from './images';
 import {
   addMoment,
@@ -40,8 +41,9 @@ import {
   type Draft,
   type PackMoment,
   type ProofState,
-} from './rules';
+} from '../../frame/evidence';
 import './evidence.css';
+import { lazyPart } from '../../frame/parts';
 
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
 type Invoke = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;

@@ -4,7 +4,7 @@ import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { Loading, ErrorLine } from '../../frame/kit3';
 import { AiDeclaration, LiftedDecisions } from '../Companion';
-import { checkinLines, failureText, readCheckinSummary, type Outcome } from './rules';
+import { checkinLines, failureText, readCheckinSummary, type Outcome } from '../../frame/evidence';
 
 type Rec = Record<string, unknown>;
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;

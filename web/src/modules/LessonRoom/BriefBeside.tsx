@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
-import { briefFacts } from '../Portfolio';
+import { briefFacts } from '../../frame/brief';
 import { ErrorLine } from '../../frame/kit3';
 
 type Rec = Record<string, unknown>;

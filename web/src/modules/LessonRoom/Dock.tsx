@@ -7,7 +7,7 @@ import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import type { RoomMoments } from '../MomentsAndTrash';
 import { dayKey } from '../../frame/day';
 import { addPin, evidenceCandidate, keptWith, pinText, stepRing, TRAY_PICTURES, WORDS_MAX, type Moment, type MomentKind } from './moments';
-import { loadProof } from './proof';
+import { loadProof } from '../../frame/proof';
 
 const KINDS: MomentKind[] = ['stuck', 'got', 'try', 'disagree'];
 

@@ -25,7 +25,7 @@ import {
   type PlayerMoment,
   type PlayerState,
   type VideoDetails,
-} from './player';
+} from '../../frame/player';
 import { cleanLines, foldedParts, paragraphs, parts, sentences, weave } from './thread';
 import type { Moment } from './moments';
 import { readKey, writeKey } from './storage';

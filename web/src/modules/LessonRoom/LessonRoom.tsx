@@ -17,7 +17,7 @@ import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
 import { useRoomMoments, type Snapshot } from '../MomentsAndTrash';
 import { LecturePlayer, LectureThread, useLecture } from './Lecture';
-import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from './player';
+import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from '../../frame/player';
 import { readKey, writeKey } from './storage';
 import { openingLesson, type Section } from './opening';
 import { useMediaReporter } from './media';
@@ -35,10 +35,10 @@ import { branchIdea, ideaRow, loadIdeas, MAIN, renderSheetPicture, sheetRoom, ty
 import { flushSaves } from '../../frame/saves';
 import { RoomFileInput } from '../../frame/roomFile';
 import { applyLowSpec } from '../../frame/slowComputer';
-import { dropRoomStart, roomStartFor, type RoomStart } from './start';
+import { dropRoomStart, roomStartFor, type RoomStart } from '../../frame/roomStart';
 import { useRoomFilesUser } from './roomUser';
 import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
-import { loadProof } from './proof';
+import { loadProof } from '../../frame/proof';
 import { CharretteChip } from '../Activities';
 import { askedOpening, dropRoomAsk, roomAskFor } from './request';
 // The brief beside the work reads with the brief album's readers, loaded only when a session asks for it.

@@ -4,9 +4,9 @@ import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { studioBar, type About } from '../../frame/bar';
-import { momentId } from '../LessonRoom';
+import { momentId } from '../../frame/moments';
 import { MomentAsk } from '../AskPanel';
-import { siteBase } from '../CoursePages';
+import { siteBase } from '../../frame/siteAddress';
 import { readMoment } from '../../frame/moments';
 import { useStudio } from '../../frame/kit3';
 import { openLessonsAt } from '../../frame/nav';
@@ -29,8 +29,8 @@ import {
   toggleInSet,
   type Filter,
   type ShownMoment,
-} from './model';
-import { createPages, EMPTY, keepNote, type PagesData } from './pages';
+} from '../../frame/caught/model';
+import { createPages, EMPTY, keepNote, type PagesData } from '../../frame/caught/pages';
 import { MomentWindow, type WindowEntry } from './MomentWindow';
 import './moments.css';
 import { caughtPicture } from '../../frame/core/caught';

@@ -1,4 +1,6 @@
 // The app's own panel windows: one kind of screen per window, chosen by the page's query.
+// The frame's hooks into the page modules, as the studio window wires them.
+import '../App/providers';
 import { useEffect, useState, useSyncExternalStore, type ComponentType } from 'react';
 import { currentWindow, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
@@ -7,50 +9,12 @@ import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
 import { Loading, Said, createStore, useStore, useStudio, ErrorLine } from '../../frame/kit3';
-import { panels } from './panelStore';
-import { panelKindLabel } from './panelWindows';
-import './own.css';
+import { panels } from '../../frame/panels/panelStore';
+import { OWN_FLUSH_CAP, OWN_KINDS, registerOwnScreen, registeredOwnScreen, type OwnKind, type OwnScreenProps, type Me } from '../../frame/panels/own';
+import { panelKindLabel } from '../../frame/panels/panelWindows';
 import { ownFlushed } from '../../frame/core/panelWindows';
 import { windowClosePending, windowDestroy } from '../../frame/core/window';
 import { api } from '../../frame/apiCore';
-
-export const OWN_KINDS = ['easel', 'crit', 'handin', 'wall', 'timetable'] as const;
-export type OwnKind = (typeof OWN_KINDS)[number];
-
-/** Below the core's 4 s wait, so the answer always arrives in time. */
-export const OWN_FLUSH_CAP = 3500;
-
-/** The easel's id is used only when it is a plain short name. */
-export function ownEaselId(params: URLSearchParams): string {
-  const id = params.get('id') ?? '';
-  return /^[A-Za-z0-9_-]{1,64}$/.test(id) ? id : '';
-}
-
-/** The room an own Easel window shows: the idea's room when the id is a plain name, else the course itself. */
-export function ownEaselRoom(params: URLSearchParams): string {
-  const course = params.get('course') ?? '';
-  const id = ownEaselId(params);
-  return id ? `${course}--idea-${id}` : course;
-}
-
-export type Me = Record<string, unknown>;
-
-export interface OwnScreenProps {
-  /** The window's query values, read as text (empty when absent). */
-  q: (key: string) => string;
-  me: Me | null;
-  /** Shows a note at the top of the window (an error a screen met). */
-  report: (text: string) => void;
-  /** Closes this window (the crit room and the wall close with it). */
-  close: () => void;
-}
-
-// The rooms that own windows show register themselves here when their module loads; until then the window says
-// which screen it is waiting for.
-const screens = new Map<string, ComponentType<OwnScreenProps>>();
-export function registerOwnScreen(kind: OwnKind, screen: ComponentType<OwnScreenProps>): void {
-  screens.set(kind, screen);
-}
 
 // The screens an own window loads with their module: this window's page holds nothing else of the studio.
 const LOADERS: Partial<Record<OwnKind, () => Promise<ComponentType<OwnScreenProps>>>> = {
@@ -63,7 +27,7 @@ const LOADERS: Partial<Record<OwnKind, () => Promise<ComponentType<OwnScreenProp
 /** The screen registered for a kind, loading its module first when one is known; null until then. */
 function useOwnScreen(kind: OwnKind): ComponentType<OwnScreenProps> | null {
   const [, loaded] = useState(0);
-  const screen = screens.get(kind) ?? null;
+  const screen = registeredOwnScreen(kind) ?? null;
   useEffect(() => {
     const load = LOADERS[kind];
     if (screen || !load) return;

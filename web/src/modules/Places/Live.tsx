@@ -5,16 +5,16 @@ import { api } from '../../frame/apiCore';
 import { Page } from '../../frame/Page';
 import { Empty, LiveDot, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { momentId } from '../LessonRoom';
-import { keepNote } from '../MomentsAndTrash';
+import { momentId } from '../../frame/moments';
+import { keepNote } from '../../frame/caught';
 import { studioBar, type About } from '../../frame/bar';
-import { byWhen, comingFor, dayLabel, itemColour, kindLabel, openCritRoom, planService, soonLive, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
-import { eventState, pinPath, LIVE_KINDS } from './live';
+import { byWhen, comingFor, dayLabel, itemColour, kindLabel, openCritRoom, planService, soonLive, timeLabel, useClock, useDeskRecord, type ComingItem } from '../../frame/desk';
+import { eventState, pinPath, LIVE_KINDS } from '../../frame/live';
 import { readCourses } from './courses';
-import { cropPicture, focusGroups, marksCrop, readPins, readWalls, type Pin, type WallCourse } from './pins';
+import { cropPicture, focusGroups, marksCrop, readPins, readWalls, type Pin, type WallCourse } from '../../frame/pins';
 import { LiveLayer, marksLine, type Layer, type Look } from './LiveLayer';
 import { renderSheetPicture } from '../../frame/sheet';
-import { loadProof, talkOpen, type ProofTalk } from '../LessonRoom';
+import { loadProof, talkOpen, type ProofTalk } from '../../frame/proof';
 // Class activities and the charrette
 import { ActivityBands, ActivityStart, CharrettePanel, LearnerActivities } from '../Activities';
 

@@ -4,7 +4,8 @@ import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Empty, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { momentLabel, momentState, personMoments, STATE_LABEL, openMoment, type ShownMoment } from '../MomentsAndTrash';
+import { openMoment } from '../../frame/caught';
+import { momentLabel, momentState, personMoments, STATE_LABEL, type ShownMoment } from '../../frame/caught';
 import { caughtPicture } from '../../frame/core/caught';
 
 export const LATELY = 8;

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Loading, ErrorLine } from '../../frame/kit3';
-import { useFormBar } from '../Wire';
+import { useFormBar } from '../../frame/bar';
 import { coursePath, get, joinCall, post, proofError, useClock } from './api';
 import { PackLine } from './packView';
 import { OfferTime, Said } from './parts';

@@ -2,8 +2,8 @@
 import { translate } from '../../i18n/lang';
 import { go } from '../../frame/nav';
 import { dayKey } from '../../frame/day';
-import { openRoom } from '../LessonRoom';
-import { byWhen, eventState, itemColour, kindLabel, LIVE_KINDS, openCritRoom, soonLive, timeLabel, type ComingItem } from '../HomeDesk';
+import { openRoom } from '../../frame/room';
+import { byWhen, eventState, itemColour, kindLabel, LIVE_KINDS, openCritRoom, soonLive, timeLabel, type ComingItem } from '../../frame/desk';
 import { leftLecture, type LeftLecture } from '../../frame/bar/pageContext';
 import type { Dock } from '../../frame/bar/dock';
 

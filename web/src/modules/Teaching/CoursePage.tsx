@@ -12,14 +12,15 @@ import { courseTermKey, courseTitle, programmeKey, programmeName, shownWeek, ter
 import { STEPS, stepOf, type StepId } from './today';
 import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLoaded, useTaught } from './data';
 import { classView, courseView } from './ClassPage';
+import { lazyPart, loadPart } from '../../frame/parts';
 
 export const stepView = (slug: string, step: StepId, lesson?: string) => ({ kind: 'place', id: 't-courses', page: 'step', course: slug, step, ...(lesson ? { lesson } : {}) });
 const termsetView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'termset', course: slug });
 
 // The AI map of the course design lives with the companion's screens, loaded when a course page first shows it.
-const AiCourseDesignMap = lazy(() => import('../Companion').then((m) => ({ default: m.AiCourseDesignMap })));
+const AiCourseDesignMap = lazyPart('AiCourseDesignMap');
 // The students' shared decision trails, brief by brief
-const TrailBriefLinks = lazy(() => import('../Companion').then((m) => ({ default: m.TrailBriefLinks })));
+const TrailBriefLinks = lazyPart('TrailBriefLinks');
 
 const BUILD: readonly Exclude<StepId, 'growing'>[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page'];
 
@@ -199,7 +200,7 @@ function LessonsTab({ slug, named }: { slug: string; named: unknown }) {
 }
 
 // Course preparation's screens load with their first step page.
-const coursePrep = () => import('../CoursePrep');
+const coursePrep = () => loadPart('CoursePrepModule');
 const PrepareTab = lazy(() => coursePrep().then((m) => ({ default: m.Prepare })));
 const ProjectTab = lazy(() => coursePrep().then((m) => ({ default: m.ProjectCard })));
 const DesignTab = lazy(() => coursePrep().then((m) => ({ default: m.BackwardDesign })));
@@ -207,11 +208,11 @@ const ReviewTab = lazy(() => coursePrep().then((m) => ({ default: m.CourseReview
 const DraftsPart = lazy(() => coursePrep().then((m) => ({ default: m.DraftLessons })));
 
 // The course page family's screens and the companion's lifted lines, loaded when their step is first shown.
-const coursePage = () => import('../CoursePage');
+const coursePage = () => loadPart('CoursePageModule');
 const AudioTab = lazy(() => coursePage().then((m) => ({ default: m.AudioScreen })));
 const PapersTab = lazy(() => coursePage().then((m) => ({ default: m.PapersScreen })));
 const PageTab = lazy(() => coursePage().then((m) => ({ default: m.CoursePageScreen })));
-const GrowingTab = lazy(() => import('../Companion').then((m) => ({ default: m.GrowingPage })));
+const GrowingTab = lazyPart('GrowingPage');
 
 function prepStep(id: StepId, slug: string): ReactNode {
   if (id === 'audio') return <AudioTab slug={slug} />;

@@ -1,7 +1,7 @@
 // Vector mode of the Easel: the editor's bar, tools, stage and side panel. The drawing is kept as the room's marked
 // sheet "vector", saved like the sketch Easel, and leaves as clean SVG at real size.
 import './Vector.css';
-import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { saveEasel } from '../../frame/saves';
 import { saveDrawing, withoutErrorWord } from '../../frame/exports';
 import { translate } from '../../i18n/lang';
@@ -9,10 +9,11 @@ import { useLanguage } from '../../frame/useLanguage';
 import { SheetSaver } from '../../frame/sheet';
 import { VectorEditor, COMBINE_NAMES, TOOLS, toolOfKey, type Combine, type Tool } from './editor';
 import { ARTBOARDS, readVectorScene, vectorScene, type Board } from './scene';
+import { lazyPart } from '../../frame/parts';
 import { easelLoad } from '../../frame/core/easel';
 import { sketchbookFlush } from '../../frame/core/sketchbook';
 
-const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
+const LabDialog = lazyPart('LabDialog');
 
 export interface VectorHandle {
   /** The sheet text when something is drawn, else none. */

@@ -6,8 +6,8 @@ import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { useDirty } from '../../frame/dirty';
-import { list, str } from './thing';
-import { translateWord } from './translate';
+import { list, str } from '../../frame/wire/thing';
+import { translateWord } from '../../frame/wire/translate';
 import {
   canDraft,
   canSave,

@@ -6,13 +6,15 @@ import { errorText } from '../../frame/apiCore';
 import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { studioBar, useBarContext, type ScreenContext } from '../../frame/bar';
-import { openPanelWindow, windowRequests, type OwnScreenProps } from '../OwnApp';
-import { classView, pulse, waitingOf } from '../Teaching';
+import { openPanelWindow, windowRequests, type OwnScreenProps } from '../../frame/panels';
+import { classView, waitingOf } from '../Teaching';
+import { pulse } from '../../frame/pulse';
 import { ThingPage } from './ThingPage';
-import { translateTitle } from './translate';
+import { translateTitle } from '../../frame/wire/translate';
 import { returnAllFromPage } from './heldBar';
 import { dueLead, handinRows, juriesOf, namesHidden, queueSub, reviewBrief, reviewsFor, waits, type ReviewBrief } from './reviews';
-import { loadThing, str, unholdText } from './thing';
+import { loadThing, str, unholdText } from '../../frame/wire/thing';
+import { loadPart } from '../../frame/parts';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -173,7 +175,7 @@ function useExaminer(): boolean {
   const [examiner, setExaminer] = useState(false);
   useEffect(() => {
     let alive = true;
-    void import('../ProofTalks').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => {});
+    void loadPart('ProofTalksModule').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => {});
     return () => void (alive = false);
   }, []);
   return examiner;

@@ -1,22 +1,23 @@
 // The page of one wire thing: header and meta line, its text, files to download, what hangs on it, the held
 // feedback or jury notes of a hand-in, and the actions the server allows the person.
-import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath, outboxItems, takeFromOutbox, watchOutbox } from '../../frame/outbox';
 import { confirmDialog, Loading, navStore, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
-import { translateEventText, translateTitle } from './translate';
+import { translateEventText, translateTitle } from '../../frame/wire/translate';
 import { MakeForm } from './MakeThing';
 import { AssessSection, HandinForm, NotePanel, ReplyBox } from './ThingParts';
 import { formOf, wirePath } from './make';
 import { studioBar, useBarContext } from '../../frame/bar';
 import { heldContext, returnAllFromPage } from './heldBar';
-import { bodyExtras, ownerLine, downloadFile, heldTexts, waitingReplies, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
+import { bodyExtras, ownerLine, downloadFile, heldTexts, waitingReplies, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from '../../frame/wire/thing';
+import { lazyPart } from '../../frame/parts';
 
 // A brief's page in its course has a Decisions tab beside the brief, from the companion, loaded when first shown.
-const BriefTabs = lazy(() => import('../Companion').then((m) => ({ default: m.BriefTabs })));
+const BriefTabs = lazyPart('BriefTabs');
 
 const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
 const ASKS: Record<string, [label: string, ask: string, done: string]> = {

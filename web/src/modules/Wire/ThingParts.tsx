@@ -5,7 +5,7 @@ import { api, errorText } from '../../frame/apiCore';
 import { hasOutboxRoute, newOutboxItem, putInOutbox } from '../../frame/outbox';
 import { feelingsIn } from '../../frame/safeguards';
 import { useDirty } from '../../frame/dirty';
-import { handinBody, takeOfferedHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from './thing';
+import { handinBody, takeOfferedHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from '../../frame/wire/thing';
 import { useFormBar } from '../../frame/bar';
 import { aiReadingOn, canCopy, LEVEL_NAMES, readingRows, rubricOf, sameLevels, savedAssessment, sheetLines, type Level, type Levels } from './assess';
 import { ErrorLine } from '../../frame/kit3';

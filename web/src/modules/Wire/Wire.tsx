@@ -8,16 +8,16 @@ import { apiPath } from '../../frame/outbox';
 import { Loading, MoreMenu, SearchField, useNav, useStudio, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { dayLabel } from '../../frame/plan';
-import { PlanDialog } from '../HomeDesk';
-import { loadProof } from '../LessonRoom';
+import { PlanDialog } from '../../frame/desk';
+import { loadProof } from '../../frame/proof';
 import { go, openLessonsAt } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { ThingPage } from './ThingPage';
 import { InviteForm, MakeForm, PeopleList } from './MakeThing';
 import { makeButtons, newForm, roleChip, splitThings, type MakeKind } from './make';
-import { list, rec, str } from './thing';
+import { list, rec, str } from '../../frame/wire/thing';
 import { inboxCourses, labJobs, type LabJob } from './inbox';
-import { translateEventText, translateTitle, translateWord } from './translate';
+import { translateEventText, translateTitle, translateWord } from '../../frame/wire/translate';
 import {
   authorOf,
   avatar,

@@ -1,5 +1,5 @@
 // The You page: the person's own page and every setting of the studio, one screen with sub-pages.
-import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { VIEW_AS_ROLES } from '../../platform';
 import { languageOptions, translate, translateCount, type LanguageId } from '../../i18n/lang';
 import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../../boot/reporter';
@@ -11,7 +11,7 @@ import { raisePending } from '../../frame/pending';
 import { viewAs } from '../../frame/shell';
 import { changeLanguage } from '../../frame/start';
 import { LicenceList } from '../../frame/notices/Notices';
-import { betaShown, currentEnvironment } from '../App';
+import { betaShown, currentEnvironment } from '../../frame/environment';
 import { Servers } from '../Servers';
 import { Display } from '../Display';
 import { UpdatesGroup } from '../updates';
@@ -19,11 +19,12 @@ import { NotifyChoices, thisPlatform } from '../notices';
 import { LockRow } from '../lock';
 import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
 import { entryLine, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, whoCard, type LowChoice, type Me, type Presence } from './rules';
+import { lazyPart, loadPart } from '../../frame/parts';
 import { setShared, setSketchbook } from '../../frame/core/studio';
 import { api } from '../../frame/apiCore';
 
 // The data copy loads with the My data page.
-const MyDataCopy = lazy(() => import('../Shelf').then((m) => ({ default: m.MyDataCopy })));
+const MyDataCopy = lazyPart('MyDataCopy');
 
 const toYou = () => go({ kind: 'you', page: 'you' });
 const youBack = () => ({ label: translate('you.title'), onClick: toYou });
@@ -151,7 +152,7 @@ function useOfficeAvailable(signedIn: boolean): boolean {
     if (!signedIn) return setOn(false);
     let live = true;
     const read = () =>
-      void import('../Office/units').then((m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))), () => live && setOn(false));
+      void loadPart('OfficeUnitsModule').then((m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))), () => live && setOn(false));
     read();
     window.addEventListener('kelm-units-me', read);
     return () => {

@@ -7,9 +7,9 @@ import { Empty, Loading, studioStore, useStore, useStudio, ErrorLine } from '../
 import { translate } from '../../i18n/lang';
 import { looksError } from '../Looks';
 import { useBarContext, type About } from '../../frame/bar';
-import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../OwnApp';
-import { keepNote } from '../MomentsAndTrash';
-import { momentId } from '../LessonRoom';
+import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../../frame/panels';
+import { keepNote } from '../../frame/caught';
+import { momentId } from '../../frame/moments';
 import { isNew, PictureShelf, readSeen, readWall, seenKey, wallKey, writeSeen, type WallItem } from './wall';
 import { wallContext } from './wallBar';
 import { WallThread } from './WallThread';

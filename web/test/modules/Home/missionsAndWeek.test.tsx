@@ -4,7 +4,7 @@ import { setBridge } from '../../../src/platform';
 import { resetPerson, studioStore } from '../../../src/frame/kit3';
 import { Home } from '../../../src/modules/Home';
 import { readBeta } from '../../../src/modules/Home/beta';
-import { accessMemberships, rebuildAccess, timetableAccess, unitAccess, weekUnit } from '../../../src/modules/Home/timetableAccess';
+import { accessMemberships, rebuildAccess, timetableAccess, unitAccess, weekUnit } from '../../../src/frame/timetableAccess';
 import { makeFakeCore } from '../../frame/fakeCore';
 import { translate } from '../../../src/i18n/lang';
 import { officeState } from '../../../src/modules/Office/model';

@@ -5,7 +5,7 @@ import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
 import { runPaneKey } from '../../../src/frame/shell';
 import { LessonRoom } from '../../../src/modules/LessonRoom';
-import { pulse } from '../../../src/modules/Teaching';
+import { pulse } from '../../../src/frame/pulse';
 import { MOMENT_ID } from '../../../src/modules/LessonRoom/moments';
 import { UP_NEXT_MAX } from '../../../src/modules/LessonRoom/upnext';
 import type { PaneSpec } from '../../../src/modules/LessonRoom/panes';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bodyExtras, offerHandin, ownerLine, readThing, takeOfferedHandin, waitingReplies } from '../../../src/modules/Wire/thing';
+import { bodyExtras, offerHandin, ownerLine, readThing, takeOfferedHandin, waitingReplies } from '../../../src/frame/wire/thing';
 import { inboxCourses, labJobs, readInbox } from '../../../src/modules/Wire/inbox';
 import { formContext } from '../../../src/frame/bar/formBar';
 

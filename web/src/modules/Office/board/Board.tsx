@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEven
 import { translate, translateCount } from '../../../i18n/lang';
 import { Button, ModeSwitch } from '../../../frame/kit3';
 import { ExamPanel, NewCourseMark } from '../more';
-import { openPanelWindow, panels, windowRequests } from '../../OwnApp';
+import { openPanelWindow, panels, windowRequests } from '../../../frame/panels';
 import { currentUnit } from '../model';
 import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, poolUse, unitKey, type Clash, type Offering, type Op } from '../model';
 import { moveKey } from './controller';

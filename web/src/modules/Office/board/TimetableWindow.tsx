@@ -1,6 +1,6 @@
 // The Office board in a window of its own: the same page, its places changed inside the window.
 import { useState } from 'react';
-import type { OwnScreenProps } from '../../OwnApp';
+import type { OwnScreenProps } from '../../../frame/panels';
 import { TimetablePage } from './TimetablePage';
 
 export function TimetableWindow({ q }: OwnScreenProps) {

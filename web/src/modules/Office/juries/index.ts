@@ -13,3 +13,10 @@ export { juries } from './api';
 export * from './plan';
 export { sampleJuries, refusedStatus, type JurySampleData } from './sampleJuries';
 export { StudentJuryCard } from './StudentJuryCard';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../../frame/parts' {
+  interface Parts {
+    StudentJuryCard: typeof import('./StudentJuryCard').StudentJuryCard;
+  }
+}

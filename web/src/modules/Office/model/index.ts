@@ -13,3 +13,10 @@ export { parseMoment, arr, obj, str, num, type Json } from './values';
 /** Sample-only operations; the sample server loads only when asked for. */
 export const sampleOffice = () => import('../sample/sample').then((m) => ({ lookAs: m.lookAs, lookingAs: m.lookingAs, inviteSample: m.inviteSample }));
 export { unitPlaces, unitOfficeRoles, type PlaceFacts } from './places';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../../frame/parts' {
+  interface Parts {
+    OfficeModelModule: typeof import('./index');
+  }
+}

@@ -6,7 +6,7 @@ import { errorText } from '../../../frame/apiCore';
 import { saveOfficeExport } from '../../../frame/exports';
 import { Button, Loading, useStore, ErrorLine } from '../../../frame/kit3';
 import { $, arr, decimalText, loadMine, momentText, str, type Json, type OfficeMe } from '../model';
-import { useTimetableAccess } from '../../Home';
+import { useTimetableAccess } from '../../../frame/timetableAccess';
 import { studioBar, useBarContext, type ScreenContext } from '../../../frame/bar';
 import { MyCourses } from './MyTimetable';
 import { ClaimPanel } from './Roles';

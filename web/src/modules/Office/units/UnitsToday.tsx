@@ -7,8 +7,8 @@ import { push } from '../../../frame/undo';
 import { listen } from '../../../platform';
 import { openUrl } from '../../../frame/core/window';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, useStudio } from '../../../frame/kit3';
-import { comingFor, useDeskRecord } from '../../HomeDesk';
-import { translateCalendarName } from '../../Wire';
+import { comingFor, useDeskRecord } from '../../../frame/desk';
+import { translateCalendarName } from '../../../frame/wire/translate';
 import { ensureUnitsMe, get, post, query, refusalText, unitPath, withLanguageQuery, type JoinRequest } from './api';
 import { daysBetween, institutionOf, needsAddress, officeUnits, refusalKey, toRecheck, unitName, type UnitsMe } from './units';
 import {

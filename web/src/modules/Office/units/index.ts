@@ -34,3 +34,10 @@ if (typeof window !== 'undefined') {
     go({ kind: 'officeunits', place: d.place as string, unit: (d.unit as string | undefined) ?? '' });
   });
 }
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../../frame/parts' {
+  interface Parts {
+    OfficeUnitsModule: typeof import('./index');
+  }
+}

@@ -1,18 +1,19 @@
 // The process reel: a week of the person's own making in one sequence, stepped through or played, trimmed and added
 // to the Easel as a page of pictures. And the onion skin, which lays an earlier desk picture under a later one.
 import './reel.css';
-import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../../i18n/lang';
 import { appendReelToKeptEasel } from '../../../frame/sheet';
 import { renderSheetPicture } from '../../../frame/sheet';
 import type { Side } from '../../Versions';
 import { gatherWeek, keptMoments, nextHalfHour, onionPair, reelWeeks, weekLabelKey, type DeskMoment, type KeptMoment, type ReelItem } from './reel';
+import { lazyPart } from '../../../frame/parts';
 import { caughtList, caughtPicture } from '../../../frame/core/caught';
 import { deskMoment } from '../../../frame/core/deskPictures';
 import { easelVersion, easelVersions } from '../../../frame/core/easel';
 
 // The compare view is the versions screen's; it loads with the first onion skin.
-const CompareView = lazy(() => import('../../Versions').then((m) => ({ default: m.CompareView })));
+const CompareView = lazyPart('CompareView');
 
 const PLAY_EVERY_MS = 1500;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
