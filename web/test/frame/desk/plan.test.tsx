@@ -7,7 +7,7 @@ import { makeFakeCore } from '../fakeCore';
 afterEach(cleanup);
 
 describe('the plan dialog', () => {
-  it('adds only with words and a day, and shows a refusal without "Error: "', async () => {
+  it('adds only with words and a day, and shows a refusal in the server’s words, without "Error: " or its status', async () => {
     let refuse = true;
     const core = makeFakeCore((cmd) => {
       if (cmd !== 'gateway') return null;
@@ -26,7 +26,7 @@ describe('the plan dialog', () => {
     fireEvent.change(screen.getByLabelText('What'), { target: { value: '  Crit prep ' } });
     fireEvent.change(screen.getByLabelText('Time'), { target: { value: '15:00' } });
     fireEvent.click(add);
-    expect((await screen.findByRole('alert')).textContent).toBe('plans are full (409)');
+    expect((await screen.findByRole('alert')).textContent).toBe('plans are full');
     refuse = false;
     fireEvent.click(add);
     await waitFor(() => expect(saved).toEqual([['p9', { text: 'Crit prep', day: '2026-12-18', time: '15:00' }]]));
