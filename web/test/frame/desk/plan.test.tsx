@@ -30,7 +30,7 @@ describe('the plan dialog', () => {
     refuse = false;
     fireEvent.click(add);
     await waitFor(() => expect(saved).toEqual([['p9', { text: 'Crit prep', day: '2026-12-18', time: '15:00' }]]));
-    expect(core.named('gateway').at(-1)).toEqual({ path: '/v1/plan/add', method: 'POST', body: { text: 'Crit prep', due: '2026-12-18', time: '15:00' } });
+    expect(core.named('gateway').at(-1)).toEqual({ path: '/v1/plan/add', method: 'POST', body: { text: 'Crit prep', due: '2026-12-18', time: '15:00' }, typed: true });
     expect(changed).toBe(1);
   });
 });
