@@ -199,7 +199,7 @@ describe('shell mode', () => {
 
   it('shows a coming lecture as soon, with no player', async () => {
     const { core } = await open(setup({ gateway: video({ soon: true }) }));
-    expect(core.named('gateway')[0]).toEqual({ path: '/v1/courses/intro-design/lessons/l1/video' });
+    expect(core.named('gateway')[0]).toEqual({ path: '/v1/courses/intro-design/lessons/l1/video', typed: true });
     expect(await screen.findByText('The lecture video is coming soon.')).toBeTruthy();
     expect(document.querySelector('iframe')).toBeNull();
   });
