@@ -5,7 +5,7 @@ import { currentLanguage, currentLocale, translate, withLanguage } from '../../i
 import { isWebAddress, openUrl } from '../../platform';
 import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
 import { useStudio } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { go, reopen } from '../../frame/nav';
 import { SafeHtml, plainText } from '../../frame/safeHtml';
 import { pageAppPath, pageSitePath, siteBase, siteRoute, type SitePage, type SiteRoute } from '../../frame/siteAddress';
 import { emptyOffer, OFFER_LIMITS, offerBody, offerErrors, type OfferField, type OfferForm, type Owner } from './offer';
@@ -31,7 +31,7 @@ export function openSiteAddressInStudio(address: string, site: string): boolean 
   if (!site) return false;
   const route = siteRoute(address, site);
   if (!route) return false;
-  go(routeView(route));
+  reopen(routeView(route));
   return true;
 }
 
