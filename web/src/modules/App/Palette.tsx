@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'reac
 import { translate } from '../../i18n/lang';
 import { confirmDialog, navStore, studioStore, useNav, useStudio } from '../../frame/kit3';
 import { openRoomWith } from '../../frame/room';
-import { go } from '../../frame/nav';
+import { go, reopen } from '../../frame/nav';
 import { raisePending } from '../../frame/pending';
 import { api } from '../../frame/apiCore';
 import { asksToLeaveCall, currentRoomActions, leavesNativeView, onRoomActions, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
@@ -64,7 +64,7 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
       { kind: 'place', label: translate('wire.inbox'), run: () => go({ kind: 'wire' }) },
       { kind: 'place', label: translate('keys.title'), run: () => go({ kind: 'you', page: 'keys' }) },
       ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
-      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => go(r.view) })),
+      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => reopen(r.view) })),
     ];
     if (signedIn && !libOff) {
       list.push({ kind: 'place', label: translate('ft14.libTitle'), sub: translate('lib.sub'), words: [translate('lib.title')], run: () => go({ kind: 'library' }) });
@@ -192,7 +192,7 @@ export function Chooser({ recents, onClose, onFind }: { recents: Recent[]; onClo
         ))}
         {recents.length > 0 && <h3 className="side-head">{translate('fr.recent')}</h3>}
         {recents.map((r) => (
-          <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => (onClose(), go(r.view))}>
+          <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => (onClose(), reopen(r.view))}>
             {r.title}
           </button>
         ))}

@@ -5,7 +5,7 @@ import { Suspense, use, type ReactNode } from 'react';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
-import { Loading, studioStore, type View } from '../../frame/kit3';
+import { Loading, studioStore, type View, type ViewKind } from '../../frame/kit3';
 import { go, TEACH_PLACES } from '../../frame/nav';
 import { openMoment } from '../../frame/caught';
 import { LockGate } from '../lock';
@@ -108,7 +108,7 @@ export interface RouteFacts {
 
 export interface Route {
   /** The view kind the row is for; '*' for rows shown over any view. */
-  kind: string;
+  kind: ViewKind | '*';
   when?: (f: RouteFacts) => boolean;
   scope?: CrashScope;
   /** Errors of the lesson room also bring the shell page forward, so no tool stays over the recovery card. */
@@ -175,7 +175,7 @@ function placePage(place: string, teaching: boolean): ReactNode {
  * the one place that says what is shown when.
  */
 export function routeTable(own: { home: () => ReactNode; you: (page: string) => ReactNode; toolSlot: (f: RouteFacts) => ReactNode }): Route[] {
-  return [
+  const rows = [
     { kind: 'home', when: (f) => f.signedIn && f.teaching && !f.coursesLoaded, screen: () => <Loading /> },
     { kind: 'home', when: (f) => !(f.signedIn && f.teaching && !f.coursesLoaded), screen: own.home },
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => officeScreen(f.view) },
@@ -221,7 +221,11 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'proof', when: (f) => f.signedIn && !f.view.room && !f.view.talk && typeof f.view.slug === 'string', screen: (f) => <EvidencePackScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
     { kind: 'portfolio', when: (f) => f.signedIn && typeof f.view.slug === 'string', screen: (f) => <PortfolioScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
-  ];
+  ] satisfies Route[];
+  // Every kind of view has a row: a kind without one stops the build here.
+  const everyKind: [Exclude<ViewKind, (typeof rows)[number]['kind'] | 'signin'>] extends [never] ? true : never = true;
+  void everyKind;
+  return rows;
 }
 
 export function shownRoutes(table: Route[], f: RouteFacts): Route[] {

@@ -6,7 +6,7 @@ import { isWebAddress } from '../../platform';
 import { openUrl } from '../../frame/core/window';
 import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
 import { useStudio, ErrorLine } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { go, reopen } from '../../frame/nav';
 import { SafeHtml, plainText } from '../../frame/safeHtml';
 import { pageAppPath, pageSitePath, siteBase, siteRoute, type SitePage, type SiteRoute } from '../../frame/siteAddress';
 import { emptyOffer, OFFER_LIMITS, offerBody, offerErrors, type OfferField, type OfferForm, type Owner } from './offer';
@@ -32,7 +32,7 @@ export function openSiteAddressInStudio(address: string, site: string): boolean 
   if (!site) return false;
   const route = siteRoute(address, site);
   if (!route) return false;
-  go(routeView(route));
+  reopen(routeView(route));
   return true;
 }
 

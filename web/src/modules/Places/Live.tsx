@@ -138,7 +138,7 @@ export function Live({ teaching }: { teaching: boolean }) {
     const join = !teaching && state === 'now';
     return { label: translate(join ? 'lv.join' : 'lv.open'), run: () => openCritRoom(i) };
   };
-  const openItem = (i: ComingItem) => (i.thing ? go({ kind: 'wire', slug: i.course, thing: i.thing }) : go({ kind: 'room', slug: i.course }));
+  const openItem = (i: ComingItem) => (i.thing ? go({ kind: 'wire', slug: i.course, thing: typeof i.thing === 'number' || typeof i.thing === 'string' ? i.thing : undefined }) : go({ kind: 'room', slug: i.course }));
 
   const addPlan = async (i: ComingItem) => {
     try {

@@ -12,8 +12,8 @@ import { useClock, useDesk, useLoaded, usePins, usePulse, useTaught, loadDetails
 import { courseTitle, type TermCourse } from './terms';
 import { lazyPart } from '../../frame/parts';
 
-export const classView = (slug: string, tab?: ClassTab) => ({ kind: 'place', id: 't-classes', page: 'class', course: slug, ...(tab ? { tab } : {}) });
-export const courseView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'course', course: slug });
+export const classView = (slug: string, tab?: ClassTab) => ({ kind: 'place' as const, id: 't-classes', page: 'class', course: slug, ...(tab ? { tab } : {}) });
+export const courseView = (slug: string) => ({ kind: 'place' as const, id: 't-courses', page: 'course', course: slug });
 
 
 function LiveTab({ course }: { course: TermCourse }) {
@@ -134,7 +134,7 @@ export function ClassPage({ slug, tab }: { slug: string; tab: unknown }) {
           <button type="button" className="pane-btn" data-act="message-class" onClick={() => studioBar.ops.write({ to: 'announce' })}>
             {translate('t3.messageClass')}
           </button>
-          <button type="button" className="page-back" onClick={() => go({ kind: 'wire', course: slug })}>
+          <button type="button" className="page-back" onClick={() => go({ kind: 'wire', slug })}>
             {translate('t3.wireLink')}
           </button>
           <button type="button" className="page-back" onClick={() => go(courseView(slug))}>

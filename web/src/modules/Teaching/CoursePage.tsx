@@ -14,8 +14,8 @@ import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLoaded, us
 import { classView, courseView } from './ClassPage';
 import { lazyPart, loadPart } from '../../frame/parts';
 
-export const stepView = (slug: string, step: StepId, lesson?: string) => ({ kind: 'place', id: 't-courses', page: 'step', course: slug, step, ...(lesson ? { lesson } : {}) });
-const termsetView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'termset', course: slug });
+export const stepView = (slug: string, step: StepId, lesson?: string) => ({ kind: 'place' as const, id: 't-courses', page: 'step', course: slug, step, ...(lesson ? { lesson } : {}) });
+const termsetView = (slug: string) => ({ kind: 'place' as const, id: 't-courses', page: 'termset', course: slug });
 
 // The AI map of the course design lives with the companion's screens, loaded when a course page first shows it.
 const AiCourseDesignMap = lazyPart('AiCourseDesignMap');
@@ -72,7 +72,7 @@ export function CoursePage({ slug }: { slug: string }) {
           <button type="button" className="pane-btn primary" onClick={() => go(draft ? stepView(slug, 'lessons') : classView(slug))}>
             {translate(draft ? 't3.checkLessons' : 't3.openClass')}
           </button>
-          <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', course: slug })}>
+          <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug })}>
             {translate('t3.wireLink')}
           </button>
           <button type="button" className="pane-btn" onClick={() => go(stepView(slug, 'page'))}>

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View, ErrorLine } from '../../frame/kit3';
+import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View, type ViewTo, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { studioBar, useBarContext, type ScreenContext } from '../../frame/bar';
 import { openPanelWindow, windowRequests, type OwnScreenProps } from '../../frame/panels';
@@ -20,7 +20,7 @@ type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
 const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' }).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '');
 
-export const handinsView = (course: string, brief: number): View => ({ kind: 'place', id: 't-reviews', page: 'handins', course, brief });
+export const handinsView = (course: string, brief: number): ViewTo => ({ kind: 'place', id: 't-reviews', page: 'handins', course, brief });
 
 /** The courses the person teaches, seeds left out. */
 export function taughtForReview(courses: unknown): { slug: string; title: string }[] {

@@ -137,7 +137,7 @@ function WaitingReplies({ slug, id }: { slug: string; id: number | string }) {
 }
 
 /** The view that shows a brief to a student: its album, which stands in for the brief's own page. */
-export const albumOf = (slug: string, id: number | string) => ({ kind: 'album', slug, thing: String(id) });
+export const albumOf = (slug: string, id: number | string) => ({ kind: 'album' as const, slug, thing: String(id) });
 
 export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; id: number | string; embedded?: boolean; from?: string; asked?: boolean }) {
   const [thing, setThing] = useState<Thing | null>(null);

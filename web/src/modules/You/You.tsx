@@ -3,7 +3,7 @@ import { Suspense, useEffect, useRef, useState, useSyncExternalStore, type React
 import { VIEW_AS_ROLES } from '../../platform';
 import { languageOptions, translate, translateCount, type LanguageId } from '../../i18n/lang';
 import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../../boot/reporter';
-import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio } from '../../frame/kit3';
+import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio, type YouPage } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
 import { currentMode, go, setMode, type Mode } from '../../frame/nav';
 import { canTeach } from '../../frame/menu';
@@ -48,7 +48,7 @@ function Group({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-function OpenRow({ page, label, sub }: { page: string; label: string; sub?: string }) {
+function OpenRow({ page, label, sub }: { page: YouPage; label: string; sub?: string }) {
   return (
     <li>
       <button type="button" className="set-open" data-page={page} onClick={() => go({ kind: 'you', page })}>
