@@ -21,19 +21,195 @@ const bridgeZone = {
   message: 'Only platform/ uses the bridge; import from platform/ instead.',
 };
 
-// A page module reaches another one only through that module's entry file.
-const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx'];
+// Page modules import only frame/, i18n/ and boot/: a screen reaches another through go(), the page events the frame
+// defines, or the parts the frame declares (frame/parts.ts), which the App loads for it. Only the roots, the studio
+// window's App and the own windows' OwnApp, import modules, and only through a module's entry file (the Office's places
+// each have their own; the App's wiring of the frame, providers.ts, is the entry the own windows share).
+const ROOTS = ['App', 'OwnApp'];
+const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx', 'src/modules/Office/*/index.ts', 'src/modules/App/providers.{ts,tsx}'];
+// Imports between modules still to be taken apart, by importer; the list only shrinks. `node scripts/module-graph.mjs`
+// prints the figures and `--list` the lines.
+const STILL_IMPORTS = {
+  Activities: ['Looks'],
+  CritRoom: ['walk'],
+  Easel: ['Activities', 'AskPanel', 'Looks', 'Vector'],
+  EvidencePack: ['Companion'],
+  Home: ['HomeDesk', 'Reel', 'updates'],
+  LessonRoom: ['Activities', 'AskPanel', 'Easel', 'Markup', 'MomentsAndTrash', 'Reel'],
+  Library: ['ToolRoom'],
+  Markup: ['Activities', 'AskPanel', 'Looks'],
+  MomentsAndTrash: ['AskPanel'],
+  Places: ['Activities', 'Looks', 'PhoneCapture', 'walk'],
+  Portfolio: ['Companion', 'EvidencePack', 'Looks', 'Versions'],
+  Projects: ['Versions'],
+  Reel: ['Shelf', 'Versions'],
+  Shelf: ['TeachingNotes'],
+  StudioBar: ['CritRoom'],
+  Teaching: ['TeachingNotes'],
+  Wire: ['Teaching'],
+  You: ['Display', 'Servers', 'lock', 'notices', 'updates'],
+  lock: ['notices'],
+  walk: ['Looks'],
+};
 const modules = readdirSync(new URL('src/modules', import.meta.url), { withFileTypes: true })
   .filter((d) => d.isDirectory())
   .map((d) => d.name);
 const moduleZones = [
-  ...modules.map((name) => ({
-    target: `src/modules/${name}`,
-    from: `src/modules/!(${name})/**`,
-    except: ENTRY,
-    message: 'Another page module is reached only through its index.ts.',
-  })),
-  { target: 'src/index.tsx', from: 'src/modules/**', except: ENTRY, message: 'A page module is reached only through its index.ts.' },
+  ...modules.map((name) =>
+    ROOTS.includes(name)
+      ? { target: `src/modules/${name}`, from: `src/modules/!(${name})/**`, except: ENTRY, message: 'A root reaches a page module only through its entry file.' }
+      : {
+          target: `src/modules/${name}`,
+          from: `src/modules/!(${name})/**`,
+          except: (STILL_IMPORTS[name] ?? []).map((to) => `src/modules/${to}/index.{ts,tsx}`),
+          message: 'A page module imports only frame/, i18n/ and boot/; another screen is reached through go(), page events or frame/parts.',
+        },
+  ),
+  { target: 'src/index.tsx', from: 'src/modules/**', except: ENTRY, message: 'A page module is reached only through its entry file.' },
+];
+
+// The core is reached only through the typed client in frame/core/, one function per command; only its files
+// call the platform's invoke, and only apiCore.ts calls the gateway (every page's server call goes through `api()`).
+const CORE_CALLERS = ['src/platform/**', 'src/frame/core/**', 'src/frame/apiCore.ts'];
+// Still handing the platform's invoke to injected seams; each moves onto the typed client and leaves this list.
+const NOT_YET_ON_THE_CLIENT = [
+  'src/boot/early.ts',
+  'src/boot/reporter.ts',
+  'src/frame/aihelp/record.ts',
+  'src/frame/bar/shellBar.ts',
+  'src/frame/exports.ts',
+  'src/frame/menu/appMenu.ts',
+  'src/frame/outbox/index.ts',
+  'src/frame/sheet/useRunner.ts',
+  'src/frame/shell.ts',
+  'src/modules/App/useLayout.ts',
+  'src/modules/Companion/AiMap.tsx',
+  'src/modules/Companion/GrowingPanel.tsx',
+  'src/modules/Companion/QoviPage.tsx',
+  'src/modules/Companion/TeachingPages.tsx',
+  'src/modules/Companion/TrailPages.tsx',
+  'src/modules/Companion/WeekView.tsx',
+  'src/modules/EvidencePack/EvidencePack.tsx',
+  'src/modules/LessonRoom/control.ts',
+  'src/modules/LessonRoom/roomProject.ts',
+  'src/modules/LessonRoom/roomUser.ts',
+  'src/modules/MomentsAndTrash/useRoomMoments.ts',
+  'src/modules/Office/board/useOffice.ts',
+  'src/modules/Portfolio/Album.tsx',
+  'src/modules/Portfolio/Portfolio.tsx',
+  'src/modules/Projects/data.ts',
+  'src/modules/Reel/roomfile/RoomFileViewer.tsx',
+  'src/modules/Shelf/MyDataCopy.tsx',
+  'src/modules/Shelf/Shelf.tsx',
+  'src/modules/Teaching/Teaching.tsx',
+  'src/modules/TeachingNotes/TeachingNotes.tsx',
+  'src/modules/ToolRoom/room.ts',
+];
+const coreCallRule = {
+  files: ['src/**/*.{ts,tsx}'],
+  ignores: [...CORE_CALLERS, ...NOT_YET_ON_THE_CLIENT],
+  rules: {
+    'no-restricted-imports': [
+      'error',
+      {
+        patterns: [
+          {
+            regex: '(^|/)platform(/index)?$',
+            importNames: ['invoke', 'rawInvoke', 'guardedInvoke', 'openUrl'],
+            message: 'The core is called through the typed client in frame/core/.',
+          },
+          { regex: '(^|/)core/call$', message: 'Only the typed client in frame/core/ uses call().' },
+          { regex: '(^|/)core/apiClient$', importNames: ['gateway'], message: 'The course server is called through api() in frame/apiCore.ts.' },
+        ],
+      },
+    ],
+  },
+};
+
+// A failure handed to an empty handler says why it does not matter, in a comment inside the handler; one that
+// matters is reported or shown instead.
+const catchSaysWhy = {
+  meta: { type: 'suggestion', messages: { silent: 'Say in the handler why this failure does not matter, or report it.' } },
+  create(context) {
+    const silent = (fn) =>
+      fn &&
+      (fn.type === 'ArrowFunctionExpression' || fn.type === 'FunctionExpression') &&
+      fn.body.type === 'BlockStatement' &&
+      fn.body.body.length === 0 &&
+      context.sourceCode.getCommentsInside(fn.body).length === 0;
+    return {
+      CallExpression(node) {
+        const name = node.callee.type === 'MemberExpression' ? node.callee.property.name : null;
+        const handler = name === 'catch' ? node.arguments[0] : name === 'then' ? node.arguments[1] : null;
+        if (silent(handler)) context.report({ node: handler, messageId: 'silent' });
+      },
+    };
+  },
+};
+
+// Files whose empty failure handlers still wait to say why (or to report); each leaves the list once it does.
+const SILENT_FAILURES_NOT_YET_SAID = [
+  'src/boot/reporter.ts',
+  'src/frame/aihelp/record.ts',
+  'src/frame/askMounts.tsx',
+  'src/frame/bar/model.ts',
+  'src/frame/kit3/stores.ts',
+  'src/frame/layout.ts',
+  'src/frame/notices/Notices.tsx',
+  'src/frame/outbox/index.ts',
+  'src/frame/outbox/sender.ts',
+  'src/frame/sheet/ideas.ts',
+  'src/frame/shell.ts',
+  'src/frame/start.ts',
+  'src/frame/viewAs.ts',
+  'src/frame/watchdog.ts',
+  'src/modules/Activities/ActivityView.tsx',
+  'src/modules/Activities/Start.tsx',
+  'src/modules/Activities/api.ts',
+  'src/modules/App/App.tsx',
+  'src/modules/App/Palette.tsx',
+  'src/modules/App/lazyScreens.ts',
+  'src/modules/App/useGuards.ts',
+  'src/modules/AskPanel/AskPanel.tsx',
+  'src/modules/Companion/BriefDecisions.tsx',
+  'src/modules/Companion/trailLinks.ts',
+  'src/modules/CoursePage/Audio.tsx',
+  'src/modules/CoursePages/CoursePages.tsx',
+  'src/modules/CoursePrep/Review.tsx',
+  'src/modules/CoursePrep/parts.tsx',
+  'src/modules/CritRoom/CritRoomScreen.tsx',
+  'src/modules/Easel/Easel.tsx',
+  'src/modules/EvidencePack/EvidencePack.tsx',
+  'src/modules/Home/Home.tsx',
+  'src/modules/LessonRoom/LessonRoom.tsx',
+  'src/modules/Library/Library.tsx',
+  'src/modules/Library/ReviewQueue.tsx',
+  'src/modules/Looks/AskLook.tsx',
+  'src/modules/Looks/PinDialog.tsx',
+  'src/modules/Markup/Markup.tsx',
+  'src/modules/MomentsAndTrash/roomMoments.ts',
+  'src/modules/Office/board/useOffice.ts',
+  'src/modules/OwnApp/OwnApp.tsx',
+  'src/modules/PhoneCapture/Dialogs.tsx',
+  'src/modules/Places/Live.tsx',
+  'src/modules/Places/Make.tsx',
+  'src/modules/Portfolio/Album.tsx',
+  'src/modules/Portfolio/Portfolio.tsx',
+  'src/modules/Projects/ProjectPage.tsx',
+  'src/modules/Projects/ProjectsPage.tsx',
+  'src/modules/ProofTalks/CallPanel.tsx',
+  'src/modules/Servers/Servers.tsx',
+  'src/modules/ToolRoom/ToolRoom.tsx',
+  'src/modules/ToolRoom/room.ts',
+  'src/modules/Versions/VersionsScreen.tsx',
+  'src/modules/Wire/Reviews.tsx',
+  'src/modules/Wire/ThingPage.tsx',
+  'src/modules/Wire/Wire.tsx',
+  'src/modules/You/You.tsx',
+  'src/modules/updates/UpdatesGroup.tsx',
+  'src/modules/walk/WallView.tsx',
+  'src/modules/walk/wall.ts',
+  'src/platform/index.ts',
 ];
 
 export default tseslint.config(
@@ -43,7 +219,7 @@ export default tseslint.config(
   {
     files: ['src/**/*.{ts,tsx}', 'test/**/*.{ts,tsx}'],
     languageOptions: { globals: globals.browser },
-    plugins: { 'react-hooks': reactHooks, 'import-x': importX },
+    plugins: { 'react-hooks': reactHooks, 'import-x': importX, kelm: { rules: { 'catch-says-why': catchSaysWhy } } },
     settings: { 'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx', '.js', '.json'] })] },
     rules: {
       'react-hooks/rules-of-hooks': 'error',
@@ -55,8 +231,19 @@ export default tseslint.config(
         { basePath: import.meta.dirname, zones: [...layerZones, bridgeZone, ...moduleZones] },
       ],
       'no-implied-eval': 'error',
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: "JSXOpeningElement[name.name='p'] > JSXAttribute[name.name='role'][value.value='alert']",
+          message: 'A failure is shown through ErrorLine (frame/kit3), the one error line of the page.',
+        },
+      ],
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', destructuredArrayIgnorePattern: '^_' }],
     },
   },
+  coreCallRule,
+  { files: ['src/**/*.{ts,tsx}'], ignores: SILENT_FAILURES_NOT_YET_SAID, rules: { 'kelm/catch-says-why': 'error' } },
+  // The one error line itself, and the crash boundary, which stands below the kit.
+  { files: ['src/frame/kit3/parts.tsx', 'src/boot/CrashBoundary.tsx'], rules: { 'no-restricted-syntax': 'off' } },
   { files: ['scripts/**/*.mjs'], languageOptions: { globals: globals.node } },
 );

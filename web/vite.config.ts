@@ -113,6 +113,9 @@ const ownChunks: [RegExp, string][] = [
   [/[\\/]src[\\/]frame[\\/]pending\.ts$/, 'pending'],
   [/[\\/]src[\\/]frame[\\/]dirty\.ts$/, 'dirty'],
   [/[\\/]src[\\/]frame[\\/]day\.ts$/, 'day'],
+  // The desk's record and the panels, shared by several screen families, in the chunks of the modules they came from.
+  [/[\\/]src[\\/]frame[\\/]desk[\\/]/, 'HomeDesk'],
+  [/[\\/]src[\\/]frame[\\/]panels[\\/]/, 'OwnApp'],
   [/[\\/]src[\\/]frame[\\/]panelAsk\.ts$/, 'panelAsk'],
   [/[\\/]src[\\/]frame[\\/]Page\.tsx$/, 'Page'],
   [/[\\/]src[\\/]frame[\\/]Looks\.ts$/, 'Looks'],
@@ -123,12 +126,25 @@ const ownChunks: [RegExp, string][] = [
   [/[\\/]src[\\/]i18n[\\/]s5\.ts$/, 's5'],
   [/[\\/]src[\\/]i18n[\\/]jury\.ts$/, 'jury'],
   // The Easel screen and the work helpers (the whiteboard itself loads later, in its own chunk).
-  [/[\\/]src[\\/]modules[\\/]Easel[\\/](?!Canvas\.tsx$)/, 'Easel'],
-  [/[\\/]src[\\/]modules[\\/]walk[\\/]/, 'walk'],
+  [/[\\/]src[\\/](modules[\\/]Easel[\\/]|frame[\\/]sheet[\\/](scene|kept|sheetSaver|dark)\.ts$)/, 'Easel'],
+  [/[\\/]src[\\/](modules[\\/]walk[\\/]|frame[\\/]sheet[\\/](picture|runner|useRunner|ideas)\.ts$)/, 'walk'],
   // The Office: its logic, and the made-up sample data of development builds.
-  [/[\\/]src[\\/]modules[\\/]units[\\/]server\.ts$/, 'server'],
-  [/[\\/]src[\\/]modules[\\/]units[\\/]/, 'units'],
+  [/[\\/]src[\\/]modules[\\/]Office[\\/]sample[\\/]server\.ts$/, 'server'],
+  [/[\\/]src[\\/]modules[\\/]Office[\\/](model|sample)[\\/]/, 'units'],
 ];
+
+// The Office's places are folders of one module; the places that load on their own keep the chunk names they had
+// when each was a module of its own.
+const placeChunks: Record<string, string> = { juries: 'Juries', units: 'OfficeUnits', model: 'units' };
+const placeChunk = (chunk: { name: string; moduleIds: string[]; facadeModuleId: string | null }): string => {
+  const legacy = placeChunks[chunk.name];
+  const folder = new RegExp(`[\\\\/]src[\\\\/]modules[\\\\/]Office[\\\\/]${chunk.name}[\\\\/]`);
+  return legacy && [chunk.facadeModuleId ?? '', ...chunk.moduleIds].some((id) => folder.test(id)) ? legacy : '[name]';
+};
+const placeSheet = (names: readonly string[]): string => {
+  const name = names[0]?.replace(/\.css$/, '') ?? '';
+  return name === 'juries' || name === 'units' ? placeChunks[name]! : '[name]';
+};
 
 export default defineConfig({
   plugins: [react(), whiteboardFonts, preloadShell, jsonCatalogues],
@@ -144,8 +160,8 @@ export default defineConfig({
     rolldownOptions: {
       output: {
         entryFileNames: 'assets/[name]-[hash].js',
-        chunkFileNames: 'assets/[name]-[hash].js',
-        assetFileNames: 'assets/[name]-[hash][extname]',
+        chunkFileNames: (chunk) => `assets/${placeChunk(chunk)}-[hash].js`,
+        assetFileNames: (asset) => `assets/${asset.names.some((n) => n.endsWith('.css')) ? placeSheet(asset.names) : '[name]'}-[hash][extname]`,
         codeSplitting: {
           includeDependenciesRecursively: false,
           groups: ownChunks.map(([test, name]) => ({ name, test })),
@@ -156,6 +172,6 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['test/**/*.test.ts', 'test/**/*.test.tsx'],
-    setupFiles: ['test/setup/words.ts'],
+    setupFiles: ['test/setup/words.ts', 'test/setup/providers.ts'],
   },
 });

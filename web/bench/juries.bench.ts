@@ -5,10 +5,10 @@ import { it } from 'vitest';
 import { createElement } from 'react';
 import { act } from 'react';
 import { cleanup, render } from '@testing-library/react';
-import { PlanTab } from '../src/modules/Juries/PlanTab';
-import type { JuryCtx } from '../src/modules/Juries/JuryView';
-import { planChecks, planOf, runningOrder, splitPanels } from '../src/modules/Juries/plan';
-import type { Json } from '../src/modules/units';
+import { PlanTab } from '../src/modules/Office/juries/PlanTab';
+import type { JuryCtx } from '../src/modules/Office/juries/JuryView';
+import { planChecks, planOf, runningOrder, splitPanels } from '../src/modules/Office/juries/plan';
+import type { Json } from '../src/modules/Office/model';
 
 const PANELS = Number(process.env.JURY_BENCH_PANELS ?? 9);
 const STUDENTS = Number(process.env.JURY_BENCH_STUDENTS ?? 120);

@@ -1,8 +1,8 @@
 // The board model on a large term: 600 sessions, 80 teachers, 40 rooms. Prints `figure:` lines for scripts/bench.sh.
 import { it } from 'vitest';
-import { applyOps, boardData, evaluate, findClashes, placedUnits } from '../src/modules/units/board';
-import type { Offering, Op, Sheet } from '../src/modules/units/model';
-import { sheetOf } from '../test/modules/units/fixture';
+import { applyOps, boardData, evaluate, findClashes, placedUnits } from '../src/modules/Office/model/board';
+import type { Offering, Op, Sheet } from '../src/modules/Office/model/model';
+import { sheetOf } from '../test/modules/Office/model/fixture';
 
 const WEEKS = 15; // the shared fixture's term length
 const GROUPS = Array.from({ length: 24 }, (_, i) => `Batch ${i + 1}`);

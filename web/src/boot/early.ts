@@ -14,13 +14,13 @@ let asked: Early | null = null;
 export function askEarly(): Promise<unknown> {
   asked = { state: invoke('studio_state'), signedIn: invoke('auth_state') };
   // Whoever takes them handles a failure; one never taken is no error.
-  asked.state.catch(() => {});
-  asked.signedIn.catch(() => {});
+  asked.state.catch(() => { /* whoever takes the answer handles its failure */ });
+  asked.signedIn.catch(() => { /* whoever takes the answer handles its failure */ });
   // A person who reads another language gets its words on the way too.
   asked.state.then((state) => {
     const lang = (state as { language?: unknown } | null)?.language;
     if (isLanguage(lang)) void loadLanguage(lang);
-  }, () => {});
+  }, () => { /* English stays until the language can be loaded */ });
   return asked.state;
 }
 

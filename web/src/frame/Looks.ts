@@ -1,7 +1,8 @@
 // The studio's display functions: theme, the comfort record and the scale of drawing surfaces.
 import './Looks.css';
-import { invoke } from '../platform';
 import { applyLooks } from '../boot/lookPrefs';
+import { setColorScheme } from './core/studio';
+import { api } from './apiCore';
 
 export const THEMES = ['system', 'light', 'dark', 'dim', 'contrast', 'contrast-dark'] as const;
 export type Theme = (typeof THEMES)[number];
@@ -59,7 +60,7 @@ export function applyTheme(theme: Theme = storedTheme()): void {
   root.setAttribute('data-tone', tone);
   applyLooks();
   const scheme = t === 'contrast' ? 'light' : dataTheme === 'light' || dataTheme === 'dark' ? dataTheme : 'auto';
-  invoke('set_color_scheme', { scheme }).catch(() => {});
+  setColorScheme(scheme).catch(() => { /* tool views keep their scheme until the next change; the page itself has changed */ });
 }
 
 export function applyComfort(c: Comfort | null): void {
@@ -86,7 +87,7 @@ export function storeComfort(c: Comfort | null): void {
 export async function saveComfort(change: Comfort): Promise<Comfort> {
   const merged = { ...(storedComfort() ?? {}), ...change };
   storeComfort(merged);
-  const answer = await invoke<{ saved?: unknown }>('gateway', { path: '/v1/comfort', method: 'POST', body: { settings: merged } });
+  const answer = await api<{ saved?: unknown }>('/v1/comfort', { method: 'POST', body: { settings: merged } });
   const saved = answer && typeof answer.saved === 'object' && answer.saved ? (answer.saved as Comfort) : merged;
   storeComfort(saved);
   return saved;

@@ -1,7 +1,10 @@
 // The pages' server calls: a failed command read into one ApiError and the sentence a screen shows, the `api` call
 // with its step-up, the sign-in slot, the online watch and the answer cache kept for offline use.
 import { useSyncExternalStore } from 'react';
-import { coreViewAs, invoke, listen } from '../platform';
+import { coreViewAs, listen } from '../platform';
+import { gateway, type GatewayArgs } from './core/apiClient';
+import { signIn } from './core/signin';
+import { sketchbookNow } from './core/sketchbook';
 import { currentLanguage, translate } from '../i18n/lang';
 
 export type ApiKind = 'http' | 'signed_out' | 'offline' | 'other';
@@ -147,7 +150,7 @@ let interactiveSignIn = false;
 export async function signInInteractively(options: { stepUp?: boolean } = {}): Promise<void> {
   interactiveSignIn = true;
   try {
-    await invoke('sign_in', options.stepUp ? { stepUp: true } : {});
+    await signIn(options.stepUp ? { stepUp: true } : {});
   } catch (e) {
     interactiveSignIn = false;
     throw e;
@@ -162,7 +165,7 @@ export function signInFinished(): void {
 /** Asks whether the tools' web session is still signed in; false when it was not started because a sign-in runs. */
 export function signInSilently(): boolean {
   if (interactiveSignIn) return false;
-  invoke('sign_in', { silent: true }).catch(() => {});
+  signIn({ silent: true }).catch(() => { /* a silent check that cannot run leaves the sign-in as it is */ });
   return true;
 }
 
@@ -207,19 +210,19 @@ export interface ApiOptions {
 
 /** Calls the server through the core's gateway; failures are thrown as ApiError. A step-up is asked for once. */
 export async function api<T = unknown>(path: string, options: ApiOptions = {}): Promise<T> {
-  const args: Record<string, unknown> = { path, typed: true };
+  const args: GatewayArgs = { path };
   if (options.method !== undefined) args.method = options.method;
   if (options.body !== undefined) args.body = options.body;
   if (options.key !== undefined) args.key = options.key;
   let first: ApiError;
   try {
-    return await invoke<T>('gateway', args);
+    return await gateway<T>(args);
   } catch (e) {
     first = toApiError(e);
   }
   if (first.code !== 'step-up-required' || !(await stepUpSignIn())) throw first;
   try {
-    return await invoke<T>('gateway', args);
+    return await gateway<T>(args);
   } catch (e) {
     throw toApiError(e);
   }
@@ -259,7 +262,7 @@ function setOnline(flag: boolean): void {
   if (flag) {
     stopProbe();
     // Sheets held back after a failed push are due again now.
-    invoke('sketchbook_now').catch(() => {});
+    sketchbookNow().catch(() => { /* held sheets are pushed again when the sketchbook next runs */ });
   } else startProbe();
 }
 
@@ -279,7 +282,7 @@ export async function probeOnline(): Promise<void> {
   if (probing) return;
   probing = true;
   try {
-    await invoke('gateway', { path: '/v1/me', typed: true });
+    await gateway({ path: '/v1/me' });
     setOnline(true);
   } catch (e) {
     setOnline(!isNetworkFailure(e));

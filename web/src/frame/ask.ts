@@ -1,10 +1,11 @@
 // What every screen that offers Ask shares: the consent gate asked once, the streamed call and its stop, a course's
 // assistants, the error words of Ask, the steps line and the lecture titles.
-import { adapter, invoke } from '../platform';
+import { adapter } from '../platform';
 import { api, errorText, toApiError } from './apiCore';
 import { onPersonReset } from './kit3/localKeys';
 import { loadConsentState, type ConsentWords } from './consent';
 import { LANGUAGES, translate } from '../i18n/lang';
+import { ask as coreAsk, askStop } from './core/courseAssistant';
 
 let remembered: string | null = null;
 onPersonReset(() => {
@@ -78,11 +79,11 @@ export async function askCourse(slug: string, question: unknown, onEvent: (e: As
     const e = readAskEvent(message);
     if (e) onEvent(e);
   };
-  await invoke('ask', { slug, question, onEvent: channel, lane });
+  await coreAsk(slug, question, channel, lane);
 }
 
 export function stopAsk(lane = 'main'): Promise<void> {
-  return invoke('ask_stop', { lane }).then(
+  return askStop(lane).then(
     () => undefined,
     () => undefined,
   );

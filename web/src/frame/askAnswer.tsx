@@ -1,6 +1,7 @@
 // An assistant's answer drawn as page text: its light markup read into paragraphs, headings, lists, bold, code,
 // italics and links. No HTML in it is ever interpreted; only http(s) links to the course site can be opened.
 import { Fragment, type ReactNode } from 'react';
+import { ErrorLine } from './kit3';
 
 export type Inline =
   | { t: 'text'; text: string }
@@ -177,7 +178,7 @@ export function AnswerBody({ answer, site, open, sourcesLabel }: { answer: { tex
     <>
       <AnswerText text={answer.text} site={site} open={open} />
       <SourceList sources={answer.sources} label={sourcesLabel} open={open} />
-      {answer.error && <p role="alert">{answer.error}</p>}
+      {answer.error && <ErrorLine>{answer.error}</ErrorLine>}
     </>
   );
 }

@@ -30,3 +30,8 @@ export function currentEnvironment(state: Record<string, unknown> | null): Env |
   const media = Array.isArray(raw.media) ? raw.media.filter((m): m is string => typeof m === 'string') : undefined;
   return { id: str(raw.id), name: str(raw.name), tools, box, ...(media ? { media } : {}) };
 }
+
+// The beta ends with 2026 in India (UTC+05:30); the clock is read once, when the page loads.
+export const BETA_ENDS = Date.UTC(2026, 11, 31, 23, 59, 59) - 5.5 * 3600_000;
+const LOADED_AT = Date.now();
+export const betaShown = (loadedAt = LOADED_AT) => loadedAt <= BETA_ENDS;

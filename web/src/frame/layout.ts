@@ -133,9 +133,9 @@ export function createCover(src: string, deps: CoverDeps, delay = 0) {
         const pic = await deps.invoke('snapshot_tool', { toolId: v.id }).catch(() => null);
         if (!same(under, deps.view())) return;
         deps.setStill(stillPicture(pic));
-        await deps.invoke('show_shell').catch(() => {});
+        await deps.invoke('show_shell').catch(() => { /* the shell view comes forward again on the next change of view */ });
       } else if (v.kind === 'pkg') {
-        await deps.invoke('show_shell').catch(() => {});
+        await deps.invoke('show_shell').catch(() => { /* the shell view comes forward again on the next change of view */ });
       } else if (v.kind === 'room') {
         deps.overlay(src, true);
       }

@@ -185,3 +185,43 @@ export function momentAskBody(
   if (parts.includes('place') && m.origin === 'lesson' && link) body.lesson = { title: m.place.title, url: link };
   return body;
 }
+
+// The record of a moment as the room writes it, and its id.
+export interface Pin {
+  x: number;
+  y: number;
+  text: string;
+}
+
+export interface Place {
+  tool: string;
+  title: string;
+  url: string;
+  t: number | null;
+}
+
+export interface Moment {
+  v: 1;
+  id: string;
+  at: number;
+  course: string;
+  courseTitle: string;
+  origin: 'lesson' | 'tool' | 'easel';
+  place: Place;
+  captions: [number, string][];
+  captionsLang: string;
+  pins: Pin[];
+  words: string;
+  kind: MomentKind | null;
+  guess: string;
+  kept: { at: number; back: string | null; pack: boolean } | null;
+}
+
+/** "m", the milliseconds since the epoch, "-" and four random base-36 characters. */
+export function momentId(now: number, random: () => number = Math.random): string {
+  let tail = '';
+  for (let i = 0; i < 4; i++) tail += Math.floor(random() * 36).toString(36);
+  return `m${now}-${tail}`;
+}
+
+export const MOMENT_ID = /^m\d+-[0-9a-z]{4}$/;

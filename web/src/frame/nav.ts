@@ -1,11 +1,21 @@
 // The shell page's moves between views, its modes and its short-lived notices; screens and controllers use these
 // instead of reaching into the root module.
-import { navFlags, navHooks, onPersonReset, navStore, recordMove, rememberView, pageTitleText, currentScroll, stepHistory, createStore, useStore, type View } from './kit3';
+import { navFlags, navHooks, onPersonReset, navStore, recordMove, rememberView, pageTitleText, currentScroll, stepHistory, createStore, useStore, type View, type ViewTo } from './kit3';
 
 /** The teaching area's own places, by their sidebar ids. */
 export const TEACH_PLACES = ['t-today', 't-classes', 't-courses'];
 
-export function go(view: View): void {
+/** Opens a view; only a view of a known kind, with the fields its screen reads, can be opened. */
+export function go(view: ViewTo): void {
+  move(view);
+}
+
+/** Opens again a view the navigation held (history, the last view, recents): it was checked when first opened. */
+export function reopen(view: View): void {
+  move(view);
+}
+
+function move(view: View): void {
   const s = navStore.get();
   if (s.view.kind !== 'signin') rememberView(s.view, pageTitleText(), currentScroll());
   const moved = recordMove(s.hist, s.view, view, false);

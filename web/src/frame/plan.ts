@@ -1,8 +1,8 @@
 // The person's own plan on the server, and the day and time labels of dated things; shared by the Home desk, the
 // Live page and the studio bar.
-import { invoke } from '../platform';
 import { currentLocale, translate } from '../i18n/lang';
 import { dayKey } from './day';
+import { api } from './apiCore';
 
 export interface Plan {
   text: string;
@@ -20,15 +20,14 @@ function deskChanged(): void {
 export const planService = {
   /** Adds a plan and answers its id; the caller's key makes a retried send land once. */
   async add(plan: Plan, key?: string): Promise<string> {
-    const args: Record<string, unknown> = { path: '/v1/plan/add', method: 'POST', body: { text: plan.text, due: plan.day, time: plan.time } };
-    if (key) args.key = key;
-    const reply = await invoke<{ item?: { id?: unknown } } | null>('gateway', args);
+    const body = { text: plan.text, due: plan.day, time: plan.time };
+    const reply = await api<{ item?: { id?: unknown } } | null>('/v1/plan/add', key ? { method: 'POST', body, key } : { method: 'POST', body });
     deskChanged();
     return String(reply?.item?.id ?? '');
   },
   /** Removes a plan by its id (a desk item's id less "plan-"). */
   async remove(id: string): Promise<void> {
-    await invoke('gateway', { path: '/v1/plan/remove', method: 'POST', body: { id: id.replace(/^plan-/, '') } });
+    await api('/v1/plan/remove', { method: 'POST', body: { id: id.replace(/^plan-/, '') } });
     deskChanged();
   },
 };

@@ -1,6 +1,7 @@
 // The saves that work screens have under way: kept in order per thing, and waited for (with a cap) before the studio
 // closes a window, signs out, installs an update or answers the watchdog.
-import { invoke } from '../platform';
+import { easelSave } from './core/easel';
+import { ideasSave } from './core/ideas';
 
 const pending = new Set<Promise<unknown>>();
 const queues = new Map<string, Promise<unknown>>();
@@ -27,11 +28,11 @@ export function queue_save<T>(key: string, action: () => Promise<T>): Promise<T>
 }
 
 export function save_easel(user: string, room: string, json: unknown): Promise<unknown> {
-  return queue_save(`easel:${user}:${room}`, () => invoke('easel_save', { user, room, json }));
+  return queue_save(`easel:${user}:${room}`, () => easelSave(user, room, json));
 }
 
 export function save_ideas(user: string, room: string, json: unknown): Promise<unknown> {
-  return queue_save(`ideas:${user}:${room}`, () => invoke('ideas_save', { user, room, json }));
+  return queue_save(`ideas:${user}:${room}`, () => ideasSave(user, room, json));
 }
 
 let slow = false;

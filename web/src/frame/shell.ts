@@ -9,10 +9,13 @@ import { createViewAs } from './viewAs';
 import { createPreview } from './preview';
 import { raisePending } from './pending';
 import { wait_for_saves } from './saves';
-import { claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
+import { api, claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
 import { followSignedInUser } from './outbox';
 import { loadCourseLists } from './courseLists';
 import { undo } from './undo';
+import { paneTyping } from './core/paneScripts';
+import { openToolAt, shellFocus, showShell } from './core/shell';
+import { signOut as coreSignOut, signOutEverywhere } from './core/signOut';
 
 /**
  * What the screens drawn later (side panel, find palette, lesson room, Easel, Library) lend the frame, so that a
@@ -53,7 +56,7 @@ export const viewAs = createViewAs({
   },
 });
 
-export const studentPreview = createPreview((slug) => invoke('gateway', { path: `/v1/courses/${encodeURIComponent(slug)}` }));
+export const studentPreview = createPreview((slug) => api(`/v1/courses/${encodeURIComponent(slug)}`));
 
 /** "Not in View as", at most once every 800 ms however many calls were refused. */
 export function onViewAsRefused(now: number): void {
@@ -69,7 +72,7 @@ function environmentId(): string {
 
 /** Reads who is signed in; while no View-as role is on, the record also says whether View as is offered. */
 export async function readMe(): Promise<void> {
-  const me = record(await invoke('gateway', { path: '/v1/me' }));
+  const me = record(await api('/v1/me'));
   if (!me) return;
   const myUser = text(me.username) ?? text(me.shownLogin);
   studioStore.set({
@@ -84,7 +87,7 @@ export async function readMe(): Promise<void> {
 
 /** The person's display settings follow them from computer to computer. */
 async function readComfort(): Promise<void> {
-  const answer = record(await invoke('gateway', { path: '/v1/comfort' }));
+  const answer = record(await api('/v1/comfort'));
   const saved = record(answer?.saved);
   if (saved) {
     storeComfort(saved as Comfort);
@@ -120,7 +123,7 @@ export function onAuthChanged(payload: unknown): void {
   signInFinished();
   if (navStore.get().view.kind === 'signin') {
     go({ kind: 'home' });
-    invoke('show_shell').catch(() => {});
+    showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   }
   if (signedIn) {
     navStore.set({ error: '' });
@@ -165,8 +168,8 @@ export async function signOut(options: { everywhere?: boolean; removeWork?: bool
   claimAnswerCache(environmentId(), null);
   let failed = '';
   try {
-    if (full) await invoke('sign_out_everywhere', { removeWork });
-    else await invoke('sign_out', {});
+    if (full) await signOutEverywhere(removeWork);
+    else await coreSignOut();
   } catch (e) {
     failed = translate('err.signout', { e: errorText(e) });
   }
@@ -220,7 +223,7 @@ function closeWindow(): void {
 
 /** The palette opens over the shell page: a package in front is left first, and the palette follows it. */
 function findFromMenu(): void {
-  invoke('shell_focus').catch(() => {});
+  shellFocus().catch(() => { /* focus stays where it was; the next click moves it */ });
   if (navStore.get().view.kind === 'pkg' && shellHooks.closePackage()) setTimeout(() => shellHooks.openFind(), 60);
   else shellHooks.openFind();
 }
@@ -352,7 +355,7 @@ export async function runPaneKey(payload: unknown): Promise<void> {
       // The core names the pane by its view label; pane commands take the room's key ("pane-<env>-<key>").
       const prefix = `pane-${environmentId()}-`;
       const key = action.pane.startsWith(prefix) ? action.pane.slice(prefix.length) : action.pane;
-      const typing = await invoke('pane_typing', { key }).catch(() => false);
+      const typing = await paneTyping(key).catch(() => false);
       if (typing !== true) shellHooks.catchFromPane(action.pane);
       return;
     }
@@ -366,7 +369,7 @@ export async function openOutside(payload: unknown): Promise<void> {
   if (typeof toolId !== 'string' || typeof url !== 'string' || !isWebAddress(url)) return;
   navStore.set({ error: '' });
   try {
-    await invoke('open_tool_at', { toolId, url });
+    await openToolAt(toolId, url);
     go({ kind: 'tool', id: toolId });
   } catch (e) {
     navStore.set({ error: errorText(e) });
@@ -406,7 +409,7 @@ export function listenShell(): () => void {
   window.addEventListener('kelm-viewas-refused', refused);
   window.addEventListener('focus', focused);
   return () => {
-    for (const off of offs) off.then((f) => f(), () => {});
+    for (const off of offs) off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
     stopToolsWatch();
     window.removeEventListener('kelm-viewas-refused', refused);
     window.removeEventListener('focus', focused);

@@ -286,3 +286,14 @@ export function pageSitePath(page: SitePage): string {
   }
   return '/';
 }
+
+
+/** The home address of the environment's lessons service, without its trailing "/". */
+export function siteBase(state: Record<string, unknown> | null): string {
+  const envs = Array.isArray(state?.environments) ? (state.environments as Record<string, unknown>[]) : [];
+  const env = envs.find((e) => e && e.id === state?.environment);
+  const tools = Array.isArray(env?.tools) ? (env.tools as { id?: unknown; home?: unknown; start?: unknown }[]) : [];
+  const lessons = tools.find((t) => t.id === 'lessons');
+  const home = typeof lessons?.home === 'string' ? lessons.home : typeof lessons?.start === 'string' ? lessons.start : '';
+  return home.replace(/\/+$/, '');
+}

@@ -1,6 +1,6 @@
 // Low-spec mode, for a slow computer: the stored choice, what Auto decides here, and applying the result (the root's
 // class and the core's setting). The room and the You page share it.
-import { invoke } from '../platform';
+import { setLowSpec } from './core/studio';
 
 export type LowChoice = 'auto' | 'on' | 'off';
 
@@ -50,6 +50,6 @@ export function applyLowSpec(choice?: LowChoice): boolean {
   const m = machine();
   const on = lowSpecOn(choice ?? storedLowChoice(), m.memory, m.cores);
   document.documentElement.classList.toggle('low-spec', on);
-  invoke('set_low_spec', { on }).catch(() => {});
+  setLowSpec(on).catch(() => { /* the page has changed already; the core's copy follows at the next start */ });
   return on;
 }

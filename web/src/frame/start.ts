@@ -1,23 +1,27 @@
 // The studio's start routine and language change, shared by the shell page and the own-app frame.
-import { invoke } from '../platform';
 import { browserLanguage, isLanguage, loadLanguage, setLanguage, type LanguageId } from '../i18n/lang';
 import { setErrorEnvironment } from '../boot/reporter';
 import { fromStudioState, studioStore } from './kit3';
 import { storedComfort } from './Looks';
 import { takeEarly } from '../boot/early';
+import { authState } from './core/signin';
+import { setSiteLanguage } from './core/siteLanguage';
+import { setLanguage as coreSetLanguage } from './core/studio';
+import { studioState } from './core/studioState';
+import { api } from './apiCore';
 
 export async function startStudio(): Promise<Record<string, unknown>> {
   const early = takeEarly();
-  const state = (await (early?.state ?? invoke('studio_state'))) as Record<string, unknown>;
+  const state = (await (early?.state ?? studioState())) as Record<string, unknown>;
   if (!state || typeof state !== 'object') throw new Error('studio_state: no answer');
   const lang: LanguageId = isLanguage(state.language) ? state.language : browserLanguage();
   await loadLanguage(lang);
   setLanguage(lang);
-  invoke('set_site_language', { language: lang }).catch(() => {});
+  setSiteLanguage(lang).catch(() => { /* the page shows the language already; the core's copy follows at the next change */ });
   if (typeof state.environment === 'string') setErrorEnvironment(state.environment);
   studioStore.set(fromStudioState(state, lang));
   // A quick command: waiting for it lets the first drawing already know whether someone is signed in.
-  const signedIn = await (early?.signedIn ?? invoke<boolean>('auth_state')).catch(() => false);
+  const signedIn = await (early?.signedIn ?? authState()).catch(() => false);
   studioStore.set({ signedIn: signedIn === true });
   return state;
 }
@@ -26,10 +30,10 @@ export async function changeLanguage(lang: LanguageId): Promise<void> {
   await loadLanguage(lang);
   setLanguage(lang);
   studioStore.set({ lang });
-  invoke('set_language', { language: lang }).catch(() => {});
-  invoke('set_site_language', { language: lang }).catch(() => {});
+  coreSetLanguage(lang).catch(() => { /* the page shows the language already; the core's copy follows at the next change */ });
+  setSiteLanguage(lang).catch(() => { /* the page shows the language already; the core's copy follows at the next change */ });
   if (studioStore.get().signedIn) {
-    invoke('gateway', { path: '/v1/comfort', method: 'POST', body: { settings: storedComfort() ?? {}, lang } }).catch(() => {});
+    api('/v1/comfort', { method: 'POST', body: { settings: storedComfort() ?? {}, lang } }).catch(() => {});
   }
   window.dispatchEvent(new Event('kelm-desk-changed'));
 }

@@ -1,9 +1,10 @@
 // The shell page's answer to the core's page watchdog.
-import { invoke, listen } from '../platform';
+import { listen } from '../platform';
 import { wait_for_saves } from './saves';
+import { watchdogPong } from './core/watchdog';
 
 function pong(n: number, drawn: boolean): void {
-  invoke('watchdog_pong', {
+  watchdogPong({
     n,
     drawn,
     text: (document.body?.innerText ?? document.body?.textContent ?? '').trim() !== '',
@@ -35,5 +36,5 @@ export function answerWatchdog(): () => void {
       void wait_for_saves({ cap: 5000 }).then(() => pong(n, false));
     }),
   );
-  return () => offs.forEach((p) => p.then((off) => off(), () => {}));
+  return () => offs.forEach((p) => p.then((off) => off(), () => { /* a listener that never started has nothing to stop */ }));
 }

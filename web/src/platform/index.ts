@@ -22,10 +22,6 @@ export function setBridge(b: Bridge): void {
 
 export interface WindowHandle {
   close(): Promise<void>;
-  minimize(): Promise<void>;
-  toggleMaximize(): Promise<void>;
-  startResizeDragging(direction: string): Promise<void>;
-  isMinimized(): Promise<boolean>;
   onCloseRequested(handler: () => void): Promise<() => void>;
   onFocusChanged(handler: (focused: boolean) => void): Promise<() => void>;
   onResized(handler: () => void): Promise<() => void>;
@@ -49,10 +45,6 @@ function domSubscription(target: EventTarget, names: string[], fn: (e: Event) =>
 
 const windowHandle: WindowHandle = {
   close: () => rawInvoke('window_close').then(() => undefined),
-  minimize: () => rawInvoke('window_minimize').then(() => undefined),
-  toggleMaximize: () => rawInvoke('window_toggle_maximize').then(() => undefined),
-  startResizeDragging: (direction) => rawInvoke('window_start_resize_dragging', { direction }).then(() => undefined),
-  isMinimized: () => rawInvoke('window_is_minimized').then((v) => v === true),
   onCloseRequested: (handler) => listen('window-close-requested', () => handler()),
   // Focus and size are the page's own window's facts: the DOM already reports them.
   onFocusChanged: (handler) => domSubscription(window, ['focus', 'blur'], (e) => handler(e.type === 'focus')),

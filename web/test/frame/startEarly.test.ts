@@ -10,6 +10,14 @@ vi.mock('../../src/platform', async (orig) => ({
   },
 }));
 
+// The page's client is loaded before this file's mocks by the shared setup, so the start's two questions are
+// stood in here, on the same mocked invoke.
+vi.mock('../../src/frame/core/studioState', async () => ({ studioState: async () => (await import('../../src/platform')).invoke('studio_state') }));
+vi.mock('../../src/frame/core/signin', async (actual) => ({
+  ...(await actual<object>()),
+  authState: async () => (await import('../../src/platform')).invoke('auth_state'),
+}));
+
 const { askEarly } = await import('../../src/boot/early');
 const { startStudio } = await import('../../src/frame/start');
 const { studioStore } = await import('../../src/frame/kit3');

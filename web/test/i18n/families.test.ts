@@ -54,8 +54,8 @@ describe('word families', () => {
   // A screen family's module resolves only once its words are in, whoever imports it.
   it.each([
     ['CoursePrep', 'coursePrep', () => import('../../src/modules/CoursePrep')],
-    ['Meetings', 'office', () => import('../../src/modules/Meetings')],
-    ['OfficeUnits', 'office', () => import('../../src/modules/OfficeUnits')],
+    ['Meetings', 'office', () => import('../../src/modules/Office/meetings')],
+    ['OfficeUnits', 'office', () => import('../../src/modules/Office/units')],
     ['EvidencePack', 'proof', () => import('../../src/modules/EvidencePack')],
   ] as const)('%s brings the %s words with it', async (_, family, load) => {
     const lang = await fresh();

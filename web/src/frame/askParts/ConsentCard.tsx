@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { consentErrorWords, sendConsent, type ConsentWords } from '../consent';
 import { rememberAskAnswer } from '../ask';
 import { translate } from '../../i18n/lang';
+import { ErrorLine } from '../kit3';
 
 export function ConsentWordsView({ words }: { words: ConsentWords }) {
   return (
@@ -82,7 +83,7 @@ function ConsentQuestion({ words, page, onYes, openPage }: { words: ConsentWords
           </button>
         </div>
       )}
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
     </section>
   );
 }

@@ -5,6 +5,7 @@ import { consentErrorWords, joinInTwoColumns, JOIN_DRAFTS, sendConsent, type Con
 import { ConsentWordsView } from './ConsentCard';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { openLessonsAt } from '../nav';
+import { ErrorLine } from '../kit3';
 
 export interface JoinCoverProps {
   state: ConsentState;
@@ -86,7 +87,7 @@ export function JoinCover({ state, onJoined, onNotNow }: JoinCoverProps) {
       <label>
         <input type="checkbox" checked={ticked} onChange={(e) => setTicked(e.target.checked)} /> {words?.check}
       </label>
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
       <div className="v3-btns">
         <button type="button" className="pane-btn is-primary" disabled={!ticked || busy || !words} onClick={() => void join()}>
           {translate('cs.continue')}

@@ -193,6 +193,15 @@ export function Said({ ok = true, className, children, ...data }: { ok?: boolean
   );
 }
 
+/** The one line that tells the person something failed: read out at once (role "alert"), its words given by the caller. */
+export function ErrorLine({ className, children, ...data }: { className?: string; children: ReactNode } & { [k: `data-${string}`]: string | boolean | undefined }) {
+  return (
+    <p className={className} role="alert" {...data}>
+      {children}
+    </p>
+  );
+}
+
 export function Loading() {
   return (
     <p className="loading" role="status">

@@ -42,11 +42,34 @@ export function useStore<T extends object, S>(store: Store<T>, selector: (s: T) 
   return useSyncExternalStore(store.subscribe, get, get);
 }
 
+/** Every kind of view the studio window shows; the App's route table has a row for each. */
+export const VIEW_KINDS = [
+  'home', 'signin', 'office', 'officeunits', 'you', 'page', 'wire', 'library', 'qovi', 'place', 'album', 'aimap', 'studio', 'course',
+  'proof', 'defences', 'newcourse', 'room', 'sealed', 'tool', 'pkg', 'kelmhub', 'calendar', 'plan', 'coursepage', 'portfolio',
+] as const;
+export type ViewKind = (typeof VIEW_KINDS)[number];
+
+/** The pages of the You menu. */
+export type YouPage =
+  | 'you' | 'about' | 'accounts' | 'join' | 'heads' | 'signups' | 'computer' | 'consents' | 'display' | 'errors' | 'keys' | 'mydata'
+  | 'notices' | 'report' | 'servers' | 'studio';
+
+/** A view as the navigation holds it (history, the last view, recents read it back). */
 export interface View {
   kind: string;
   opening?: unknown;
   [field: string]: unknown;
 }
+
+// The views whose fields are typed where one is opened: a field their screens do not read is refused.
+interface Typed {
+  wire: { kind: 'wire'; slug?: string; thing?: number | string; page?: boolean; take?: string; thread?: unknown };
+  you: { kind: 'you'; page?: YouPage };
+}
+type Loose = { [K in Exclude<ViewKind, keyof Typed>]: { kind: K; [field: string]: unknown } };
+
+/** A view to open, by its kind; `opening` is the scroll and state a view is opened again with. */
+export type ViewTo = { [K in ViewKind]: (K extends keyof Typed ? Typed[K] : Loose[Exclude<K, keyof Typed>]) & { opening?: unknown } }[ViewKind];
 
 export interface Hist {
   back: View[];

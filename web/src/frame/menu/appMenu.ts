@@ -5,6 +5,7 @@ import { adapter, invoke, isMac } from '../../platform';
 import { useLanguage } from '../useLanguage';
 import { useNav, useStudio } from '../kit3';
 import { buildMenu, createMenuSync, type MenuForm, type MenuInputs } from './model';
+import { appMenuPopup } from '../core/appMenu';
 
 export const currentMenuForm = (): MenuForm => (isMac ? 'mac' : 'win');
 
@@ -47,7 +48,7 @@ export function popupAppMenu(): void {
   const button = document.querySelector('[data-app-menu]');
   const r = button?.getBoundingClientRect();
   const at = r ? { x: Math.round(r.left), y: Math.round(r.bottom) } : { x: 8, y: 40 };
-  invoke('app_menu_popup', at).catch(() => {});
+  appMenuPopup(at).catch(() => { /* no menu opens; F10 or the button asks again */ });
 }
 
 /** F10 alone, when nothing else took it, opens the menu; gives the function that removes the key. */

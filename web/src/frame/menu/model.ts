@@ -131,7 +131,7 @@ export function createMenuSync(send: Send) {
     const before = slot;
     slot = { shape, enabled };
     if (before && before.shape === shape) {
-      send('app_menu_state', { enabled: map }).catch(() => {});
+      send('app_menu_state', { enabled: map }).catch(() => { /* the next change sends the whole menu again */ });
       return;
     }
     send('set_app_menu', { model }).catch(() => {

@@ -1,8 +1,9 @@
 // The licence list of the settings screen's "notices" page.
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { openUrl, isWebAddress } from '../../platform';
-import { Loading, SearchField } from '../kit3';
+import { isWebAddress } from '../../platform';
+import { openUrl } from '../core/window';
+import { Loading, SearchField, ErrorLine } from '../kit3';
 import { filterParts, noTextNote, parseLicenceFile, partId, toggleOpen, coreCount, type LicenceFile } from './list';
 
 export function LicenceList() {
@@ -23,9 +24,9 @@ export function LicenceList() {
 
   if (file === 'failed')
     return (
-      <p className="look-error" role="alert">
+      <ErrorLine className="look-error">
         {translate('ntc.failed')}
-      </p>
+      </ErrorLine>
     );
   if (!file) return <Loading />;
   const shown = filterParts(file.parts, query);

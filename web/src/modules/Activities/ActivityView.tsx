@@ -2,7 +2,7 @@
 // presence, and the teacher's unfold and end.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
-import { confirmDialog } from '../../frame/kit3';
+import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { QrCode } from '../../frame/qrCode';
 import { storedComfort } from '../../frame/Looks';
 import { activityCalls, actError, isConflict, type AddBody } from './api';
@@ -117,9 +117,9 @@ export function ActivityView({ slug, title, close }: { slug: string; title?: str
       )}
       {canAdd && live && <Presence slug={slug} names={cached.answer.here?.names ?? []} />}
       {error && (
-        <p role="alert" className="act-error">
+        <ErrorLine className="act-error">
           {error}
-        </p>
+        </ErrorLine>
       )}
       {canAdd && a.kind === 'sketch' && <SketchRounds activity={a} skew={skew} now={now} items={items} add={add} />}
       {canAdd && a.kind === 'corpse' && <CorpseComposer slug={slug} activity={a} items={items} group={mine?.g ?? ''} add={add} want={pics.want} />}
@@ -452,7 +452,7 @@ function JugaadComposer({ add }: { add: (b: AddBody) => Promise<boolean> }) {
     <section className="act-jugaad" data-act="jugaad">
       <Pad ref={pad} width={640} height={480} label={translate('act.k.jugaad')} />
       <LineField value={line} onChange={setLine} />
-      {empty && <p role="alert">{translate('act.jugaadEmpty')}</p>}
+      {empty && <ErrorLine>{translate('act.jugaadEmpty')}</ErrorLine>}
       <button type="button" className="primary" onClick={() => void send()}>
         {translate('kol.pin')}
       </button>

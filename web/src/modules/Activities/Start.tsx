@@ -3,8 +3,8 @@
 import './activities.css';
 import { lazy, Suspense, useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
-import { confirmDialog, Empty, useStudio } from '../../frame/kit3';
-import { pulse, PULSE_EVENT } from '../Teaching';
+import { confirmDialog, Empty, useStudio, ErrorLine } from '../../frame/kit3';
+import { pulse, PULSE_EVENT } from '../../frame/pulse';
 import { activities, activityCalls, actError, readCharrette, type StartBody } from './api';
 import { useActivity, usePlay, useSecondClock } from './hooks';
 import { TeacherButtons, useRun } from './teacher';
@@ -64,7 +64,7 @@ export function ActivityStart({ slug }: { slug: string }) {
           </button>
           <TeacherButtons slug={slug} activity={a} onError={setError} reread={reread} />
         </div>
-        {error && <p role="alert">{error}</p>}
+        {error && <ErrorLine>{error}</ErrorLine>}
       </div>
     );
   }
@@ -132,7 +132,7 @@ export function ActivityStart({ slug }: { slug: string }) {
       <button type="submit" className="primary" data-act="start" disabled={!ready || busy}>
         {translate('act.start')}
       </button>
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
     </form>
   );
 }
@@ -226,7 +226,7 @@ export function CharrettePanel({ slug, courseTitle, openWall }: { slug: string; 
             {translate('act.endNow')}
           </button>
         </div>
-        {error && <p role="alert">{error}</p>}
+        {error && <ErrorLine>{error}</ErrorLine>}
       </div>
     );
   }
@@ -262,7 +262,7 @@ export function CharrettePanel({ slug, courseTitle, openWall }: { slug: string; 
           {translate('char.lastWall')}
         </button>
       )}
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
     </form>
   );
 }

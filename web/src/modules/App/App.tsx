@@ -1,7 +1,7 @@
 // The shell page of the studio window: starts the studio and holds the screens in front.
 import './App.css';
 import { lazy, Suspense, useEffect, useState, useSyncExternalStore } from 'react';
-import { currentWindow, invoke } from '../../platform';
+import { currentWindow } from '../../platform';
 import { confirmLeave } from '../../frame/dirty';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
 import { watchOnline } from '../../frame/apiCore';
@@ -9,7 +9,7 @@ import { listenCourseLists } from '../../frame/courseLists';
 import { translate } from '../../i18n/lang';
 import { setErrorWhere, whereLabel } from '../../boot/reporter';
 import { applyTheme, storedComfort, applyComfort } from '../../frame/Looks';
-import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, Said, studioStore } from '../../frame/kit3';
+import { navFlags, useNav, useStudio, windowTitle, viewLabel, type View, Said, studioStore, ErrorLine } from '../../frame/kit3';
 import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
@@ -25,9 +25,11 @@ import { Home } from '../Home';
 import { PageServices } from '../notices';
 import { UpdateBanner } from '../updates';
 import { ToolRoomRoute } from './ToolRoomRoute';
-import { ConsentCover } from './askMounts';
+import { ConsentCover } from '../../frame/askMounts';
 import { afterDrawing, chunk, laterOutlet, lazyScreen } from './lazyScreens';
 import { beginStart, startOutcome, takeStart, type Phase } from './startPhase';
+import { setFrame } from '../../frame/core/shell';
+import { windowClosePending, windowDestroy } from '../../frame/core/window';
 
 // Drawn once their modules are in (they load just after the first drawing): the Easel of a sheet and the Markup
 // screen of a tool named in the address, class activities, the aside panel and the You page.
@@ -106,7 +108,7 @@ function answerCloseRequests(): () => void {
   let asking = false;
   currentWindow()
     .onCloseRequested(async () => {
-      invoke('window_close_pending').catch(() => {});
+      windowClosePending().catch(() => { /* the window then closes without waiting for the page */ });
       if (asking) return;
       asking = true;
       try {
@@ -114,7 +116,7 @@ function answerCloseRequests(): () => void {
         if (!(await confirmLeave())) return;
         const s = studioStore.get();
         if (s.sharedPC && s.signedIn) await signOut().catch(() => {});
-        await invoke('window_destroy');
+        await windowDestroy();
       } finally {
         asking = false;
       }
@@ -160,7 +162,7 @@ export function App() {
 
   useEffect(() => {
     const stopWatchdog = answerWatchdog();
-    invoke('set_frame', { radius: 9 }).catch(() => {});
+    setFrame(9).catch(() => { /* the window keeps square corners */ });
     applyTheme();
     applyComfort(storedComfort());
     applyLowSpec();
@@ -208,7 +210,7 @@ export function App() {
     // again when a screen family's words arrive after the view changed
   }, [view, language]);
 
-  if (phase.error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: phase.error })}</p>;
+  if (phase.error) return <ErrorLine className="app-line">{translate('app.cantStart', { e: phase.error })}</ErrorLine>;
   if (!phase.ready) return <p className="app-line">{translate('app.starting')}</p>;
   return (
     <Frame aside={<Suspense fallback={null}><AsidePanel /></Suspense>}>

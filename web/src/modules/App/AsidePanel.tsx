@@ -3,10 +3,10 @@
 import { useEffect, useRef } from 'react';
 import { studioStore, useNav, useStudio } from '../../frame/kit3';
 import { openLessonsAt } from '../../frame/nav';
-import { PanelFrame, panels, panelSlot, type Panels } from '../OwnApp';
+import { PanelFrame, panels, panelSlot, type Panels } from '../../frame/panels';
 import { QuickQuestion, useAsideToggle } from '../AskPanel';
-import { siteBase } from '../CoursePages';
-import { courseInFront } from './askMounts';
+import { siteBase } from '../../frame/siteAddress';
+import { courseInFront } from '../../frame/askMounts';
 
 const SLOT = panelSlot('aside');
 

@@ -1,10 +1,10 @@
 // The studio frame: the header strip (also the window's title bar), the sidebar of places and tools, the content
 // area with the routed screens, and the page-wide keys, palette and chooser.
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
-import { currentWindow, invoke, isMac } from '../../platform';
+import { isMac } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { navHooks, navStore, useNav, useStudio, type View } from '../../frame/kit3';
-import { currentMode, go } from '../../frame/nav';
+import { currentMode, go, reopen } from '../../frame/nav';
 import { errorText, useOnline } from '../../frame/apiCore';
 import { shellHooks, startSignIn, stepTextSize, viewAs } from '../../frame/shell';
 import { pageKeyAction } from '../../frame/pageKeys';
@@ -12,14 +12,15 @@ import { envBadge, companionOffered, currentEnvironment, openableTools, betaShow
 import { PEEK_RETURN_MS, useContentRect, useCover, useLooksScale, useSide, useSideWidth, useSwipe } from './useLayout';
 import { NARROW_WIDTH, sideOpenPx, SIDE_WIDTH_MAX, SIDE_WIDTH_MIN } from '../../frame/layout';
 import { Palette, Chooser } from './Palette';
-import { AppMenuButton, WindowButtons, useAppMenu } from '../../frame/menu';
-import { useShellPanels } from '../OwnApp';
+import { AppMenuButton, useAppMenu } from '../../frame/menu';
+import { useShellPanels } from '../../frame/panels';
 import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
 // The Office's sidebar
 import { Suspense } from 'react';
 import { OfficeSidebar } from './routes';
 import { kelmhubLookIsNew } from '../../frame/kelmhubLook';
+import { openTool as coreOpenTool, openToolAt, showShell } from '../../frame/core/shell';
 
 // The learner's sidebar after Home.
 const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
@@ -67,14 +68,13 @@ function useNativeFront(view: View): void {
     before.current = view;
     if (view.kind === 'tool' && typeof view.id === 'string') {
       if (was.kind !== 'tool' || was.id !== view.id || was === view)
-        invoke('open_tool', { toolId: view.id }).catch((e: unknown) => navStore.set({ error: errorText(e) }));
+        coreOpenTool(view.id).catch((e: unknown) => navStore.set({ error: errorText(e) }));
     } else if ((was.kind === 'tool' || was.kind === 'pkg') && !NATIVE_KINDS.has(view.kind)) {
-      invoke('show_shell').catch(() => {});
+      showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
     }
   }, [view]);
 }
 
-const EDGES = ['North', 'South', 'West', 'East', 'NorthWest', 'NorthEast', 'SouthWest', 'SouthEast'] as const;
 
 /** `aside` is the column beside the content (the quick question), outside the content's own flow. */
 export function Frame({ children, aside }: { children: ReactNode; aside?: ReactNode }) {
@@ -157,7 +157,7 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
     const onLessons = (e: Event) => {
       const url = lessonsAddress((e as CustomEvent).detail, env);
       if (!url) return;
-      invoke('open_tool_at', { toolId: 'lessons', url }).then(
+      openToolAt('lessons', url).then(
         () => go({ kind: 'tool', id: 'lessons' }),
         (err: unknown) => navStore.set({ error: errorText(err) }),
       );
@@ -296,7 +296,7 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   };
   const choose = (v: View) => {
     closePeek();
-    go(v);
+    reopen(v);
   };
   const chooseTool = (toolId: string) => {
     closePeek();
@@ -390,7 +390,6 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
           ) : null}
         </div>
         {!focusMode && <ViewAsBand floating={false} />}
-        <WindowButtons />
       </header>
       {peek && side.phone && <div className="scrim" onClick={closePeek} />}
       {(sideOpen || leaving) && (
@@ -480,15 +479,6 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
       {aside}
       {palette && <Palette tools={tools} recents={recents} onClose={() => setPalette(false)} openTool={openTool} />}
       {chooser && <Chooser recents={recents} onClose={() => setChooser(false)} onFind={() => setPalette(true)} />}
-      {EDGES.map((d) => (
-        <div
-          key={d}
-          className={`edge edge-${d.toLowerCase()}`}
-          onPointerDown={(e) => {
-            if (e.button === 0) currentWindow().startResizeDragging(d).catch(() => {});
-          }}
-        />
-      ))}
     </div>
   );
 }
@@ -500,7 +490,7 @@ function slotBox(): CSSProperties | undefined {
 }
 
 function cancelSignIn(): void {
-  invoke('show_shell').catch(() => {});
+  showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   go({ kind: 'home' });
 }
 

@@ -1,14 +1,15 @@
 // The command palette (places, tools, recents and actions, found by typing) and the session chooser.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { confirmDialog, navStore, studioStore, useNav, useStudio } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { openRoomWith } from '../../frame/room';
+import { go, reopen } from '../../frame/nav';
 import { raisePending } from '../../frame/pending';
 import { api } from '../../frame/apiCore';
 import { asksToLeaveCall, currentRoomActions, leavesNativeView, onRoomActions, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
 import type { Recent } from '../../frame/recents';
 import type { EnvTool } from './frameModel';
+import { showShell } from '../../frame/core/shell';
 
 const moves = {
   course: (slug: string) => go({ kind: 'room', slug }),
@@ -63,7 +64,7 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
       { kind: 'place', label: translate('wire.inbox'), run: () => go({ kind: 'wire' }) },
       { kind: 'place', label: translate('keys.title'), run: () => go({ kind: 'you', page: 'keys' }) },
       ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
-      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => go(r.view) })),
+      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => reopen(r.view) })),
     ];
     if (signedIn && !libOff) {
       list.push({ kind: 'place', label: translate('ft14.libTitle'), sub: translate('lib.sub'), words: [translate('lib.title')], run: () => go({ kind: 'library' }) });
@@ -89,7 +90,7 @@ export async function runEntry(entry: PaletteEntry): Promise<void> {
     if (!(await confirmDialog(translate('ft14.leaveCallAsk', { tool: entry.label })))) return;
     navStore.set({ critOpen: null });
   }
-  if (leavesNativeView(entry.kind)) invoke('show_shell').catch(() => {});
+  if (leavesNativeView(entry.kind)) showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   entry.run();
 }
 
@@ -176,7 +177,7 @@ export function Chooser({ recents, onClose, onFind }: { recents: Recent[]; onClo
     if (to === 'find') onFind();
     else if (to) {
       // The Easel and a sketch open the room on its make view, with the Easel large.
-      if (course && (c === 'easel' || c === 'sketch')) void import('../LessonRoom').then((room) => room.openRoomWith(course, { tool: 'easel' }));
+      if (course && (c === 'easel' || c === 'sketch')) openRoomWith(course, { tool: 'easel' });
       else go(to);
     }
   };
@@ -191,7 +192,7 @@ export function Chooser({ recents, onClose, onFind }: { recents: Recent[]; onClo
         ))}
         {recents.length > 0 && <h3 className="side-head">{translate('fr.recent')}</h3>}
         {recents.map((r) => (
-          <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => (onClose(), go(r.view))}>
+          <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => (onClose(), reopen(r.view))}>
             {r.title}
           </button>
         ))}

@@ -33,10 +33,7 @@ export function envBadge(env: Env | null, t: (key: string, values?: Record<strin
   return { text: env.name };
 }
 
-// The beta ends with 2026 in India (UTC+05:30); the clock is read once, when the page loads.
-export const BETA_ENDS = Date.UTC(2026, 11, 31, 23, 59, 59) - 5.5 * 3600_000;
-const LOADED_AT = Date.now();
-export const betaShown = (loadedAt = LOADED_AT) => loadedAt <= BETA_ENDS;
+export { BETA_ENDS, betaShown } from '../../frame/environment';
 
 /**
  * An address for the lessons service: a path is taken on the lessons tool's own site; only http(s) addresses are

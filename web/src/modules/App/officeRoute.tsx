@@ -1,5 +1,5 @@
 // The Office view drawn by the Office page: the view's place (or navigation id) and unit.
-import { go } from '../../frame/nav';
+import { reopen } from '../../frame/nav';
 import type { View } from '../../frame/kit3';
 import { chunk, lazyScreen, loadOnEvent } from './lazyScreens';
 
@@ -28,7 +28,7 @@ export function officeScreen(view: View) {
         // Another place leaves the meeting that was opened straight away.
         const next: View = { ...view, place: id };
         delete next.meeting;
-        go(next);
+        reopen(next);
       }}
     />
   );

@@ -5,14 +5,15 @@ import { Suspense, use, type ReactNode } from 'react';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
-import { Loading, studioStore, type View } from '../../frame/kit3';
+import { Loading, studioStore, type View, type ViewKind } from '../../frame/kit3';
 import { go, TEACH_PLACES } from '../../frame/nav';
-import { invoke } from '../../platform';
+import { openMoment } from '../../frame/caught';
 import { LockGate } from '../lock';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
 // The Office page
 import { officeScreen } from './officeRoute';
 import { chunk, lazyScreen, loadOnEvent, type Chunk } from './lazyScreens';
+import { showShell as coreShowShell } from '../../frame/core/shell';
 
 // Screens shown only when their view is opened load then.
 // The room, the studio bar, the sidebar's places, the crit room and the teaching area load just after the first
@@ -24,8 +25,6 @@ const studioBar = chunk(() => import('../StudioBar'));
 const StudioBar = lazyScreen(studioBar, (m) => m.StudioBar);
 const moments = chunk(() => import('../MomentsAndTrash'));
 const StudioScreen = lazyScreen(moments, (m) => m.StudioScreen);
-const openMoment = (room: string, id: string, options?: Record<string, unknown>) =>
-  void moments.load().then((m) => m.openMoment(room, id, options));
 const places = chunk(() => import('../Places'));
 const Learn = lazyScreen(places, (m) => m.Learn);
 const Live = lazyScreen(places, (m) => m.Live);
@@ -48,7 +47,7 @@ const companion = chunk(() => import('../Companion'));
 const QoviPage = lazyScreen(companion, (m) => m.QoviPage);
 const AiMapScreen = lazyScreen(companion, (m) => m.AiMapScreen);
 // The Office's unit places
-const officeUnits = chunk(() => import('../OfficeUnits'));
+const officeUnits = chunk(() => import('../Office/units'));
 const OfficeUnitsPage = lazyScreen(officeUnits, (m) => m.OfficeUnitsPage);
 loadOnEvent('kelm-open-office-units', officeUnits);
 export const OfficeSidebar = lazyScreen(officeUnits, (m) => m.OfficeSidebar);
@@ -61,7 +60,7 @@ const AudioScreen = lazyScreen(coursePage, (m) => m.AudioScreen);
 const LessonVideoScreen = lazyScreen(coursePage, (m) => m.LessonVideoScreen);
 loadOnEvent('kelm-open-course-page', coursePage);
 // The student's own jury on their course view
-const StudentJuryCard = lazyScreen(chunk(() => import('../Juries')), (m) => m.StudentJuryCard);
+const StudentJuryCard = lazyScreen(chunk(() => import('../Office/juries')), (m) => m.StudentJuryCard);
 // The Library and the wire
 const LibraryScreen = lazyScreen(chunk(() => import('../Library')), (m) => m.LibraryScreen);
 const wire = chunk(() => import('../Wire'));
@@ -109,7 +108,7 @@ export interface RouteFacts {
 
 export interface Route {
   /** The view kind the row is for; '*' for rows shown over any view. */
-  kind: string;
+  kind: ViewKind | '*';
   when?: (f: RouteFacts) => boolean;
   scope?: CrashScope;
   /** Errors of the lesson room also bring the shell page forward, so no tool stays over the recovery card. */
@@ -176,7 +175,7 @@ function placePage(place: string, teaching: boolean): ReactNode {
  * the one place that says what is shown when.
  */
 export function routeTable(own: { home: () => ReactNode; you: (page: string) => ReactNode; toolSlot: (f: RouteFacts) => ReactNode }): Route[] {
-  return [
+  const rows = [
     { kind: 'home', when: (f) => f.signedIn && f.teaching && !f.coursesLoaded, screen: () => <Loading /> },
     { kind: 'home', when: (f) => !(f.signedIn && f.teaching && !f.coursesLoaded), screen: own.home },
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => officeScreen(f.view) },
@@ -222,7 +221,11 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'proof', when: (f) => f.signedIn && !f.view.room && !f.view.talk && typeof f.view.slug === 'string', screen: (f) => <EvidencePackScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
     { kind: 'portfolio', when: (f) => f.signedIn && typeof f.view.slug === 'string', screen: (f) => <PortfolioScreen key={String(f.view.slug)} course={String(f.view.slug)} back={{ label: translate('nav.back') }} /> },
     { kind: '*', scope: 'part', when: (f) => f.studioBar && !f.critOpen, screen: () => <StudioBar /> },
-  ];
+  ] satisfies Route[];
+  // Every kind of view has a row: a kind without one stops the build here.
+  const everyKind: [Exclude<ViewKind, (typeof rows)[number]['kind'] | 'signin'>] extends [never] ? true : never = true;
+  void everyKind;
+  return rows;
 }
 
 export function shownRoutes(table: Route[], f: RouteFacts): Route[] {
@@ -234,7 +237,7 @@ function pageBoundaryProps(scope: CrashScope, showShell = false) {
     scope,
     onError: (error: unknown, trace: string) => {
       reportError(scope, error, undefined, trace);
-      if (showShell) invoke('show_shell').catch(() => {});
+      if (showShell) coreShowShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
     },
     onHome: () => go({ kind: 'home' }),
     onReport: () => go({ kind: 'you', page: 'report' }),

@@ -1,9 +1,10 @@
 // Page-wide watches of the frame: the office guard, the Library's asks and the proof calls.
 import { useEffect, useState } from 'react';
-import { invoke, listen } from '../../platform';
+import { listen } from '../../platform';
 import { navStore, useNav, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { openPackage } from '../ToolRoom';
+import { showShell } from '../../frame/core/shell';
 
 export const OFFICE_WAIT_MS = 4000;
 
@@ -42,11 +43,11 @@ export function useLibraryAsk(): [unknown, () => void] {
   const [ask, setAsk] = useState<unknown>(null);
   useEffect(() => {
     const off = listen('library-ask', (e) => {
-      void invoke('show_shell')
+      void showShell()
         .catch(() => {})
         .then(() => setAsk(e.payload ?? {}));
     });
-    return () => void off.then((f) => f(), () => {});
+    return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
   }, []);
   const done = () => {
     setAsk(null);

@@ -1,7 +1,7 @@
 // The frame's memory of the last view, per environment and person, restored at most once per page session.
 import { useEffect, useRef } from 'react';
 import { navStore, useNav, useStudio } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { reopen } from '../../frame/nav';
 import { firstRestore, isHomeView, lastViewKey, saveLastView, storedLastView } from '../../frame/lastView';
 
 const local = () => (typeof localStorage === 'undefined' ? null : localStorage);
@@ -24,7 +24,7 @@ export function useLastView(): void {
     decided.current = true;
     if (shared || !isHomeView(navStore.get().view) || !firstRestore(session())) return;
     const v = storedLastView(local(), lastViewKey(env, user));
-    if (v) go(v);
+    if (v) reopen(v);
   }, [signedIn, user, env, shared]);
 
   useEffect(() => {

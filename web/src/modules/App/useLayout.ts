@@ -41,7 +41,7 @@ function transitionMs(el: Element | null): number {
 }
 
 export const reporter = createRectReporter(
-  (r) => void invoke('set_content_rect', { ...r }).catch(() => {}),
+  (r) => void invoke('set_content_rect', { ...r }).catch(() => { /* the next layout change reports the rectangle again */ }),
   () => {
     const el = contentTarget();
     return el ? rectOf(el) : null;

@@ -8,8 +8,7 @@ import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { record_help_fact } from '../../frame/aihelp';
 import { resetMap } from '../../frame/kit3/localKeys';
 import { currentLanguage, translate } from '../../i18n/lang';
-import { invoke } from '../../platform';
-import { studioBar } from '../StudioBar';
+import { studioBar } from '../../frame/bar';
 import {
   aboutText,
   applyEvent,
@@ -27,6 +26,7 @@ import {
 } from './conversation';
 import { ListedLine, useAssistants } from './assistants';
 import './AskPanel.css';
+import { askMarks } from '../../frame/core/courseAssistant';
 
 export const LESSON_EVERY_MS = 5000;
 
@@ -232,7 +232,7 @@ export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource
     if (!assistant || !onOpenSheet || !q || q.role !== 'user' || !q.picture || !answer || marking?.at === at) return;
     setMarking({ at });
     try {
-      const got = (await invoke('ask_marks', { slug, request: { assistant: assistant.id, image: base64Of(q.picture.picture), answer: answer.text } })) as { marks?: unknown } | null;
+      const got = (await askMarks(slug, { assistant: assistant.id, image: base64Of(q.picture.picture), answer: answer.text })) as { marks?: unknown } | null;
       const marks = Array.isArray(got?.marks) ? got.marks : [];
       if (marks.length) {
         setMarking(null);

@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { api } from '../../frame/apiCore';
 import { translate } from '../../i18n/lang';
 import { base64Of, plainFailure } from './conversation';
+import { ErrorLine } from '../../frame/kit3';
 
 export const TITLE_MAX = 200;
 
@@ -53,7 +54,7 @@ export function LessonDraft({ slug, from, picture, onOpen, onClose }: LessonDraf
         {translate('ld.text')}
         <textarea value={text} readOnly={!!done} onChange={(e) => setText(e.target.value)} />
       </label>
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
       {done ? (
         <p role="status">
           {translate('ld.done', { section: done.section })}{' '}

@@ -2,6 +2,7 @@
 import { useEffect, useState } from 'react';
 import { askErrorWords, courseAssistants, type Assistant } from '../../frame/ask';
 import { translate } from '../../i18n/lang';
+import { ErrorLine } from '../../frame/kit3';
 
 export type Listed = { state: 'loading' } | { state: 'failed'; error: string } | { state: 'ready'; assistants: Assistant[]; hostedBy: string | null };
 
@@ -24,6 +25,6 @@ export function useAssistants(slug: string | null): Listed {
 
 export function ListedLine({ listed, none }: { listed: Listed; none: boolean }) {
   if (listed.state === 'loading') return <p role="status">{translate('ask.loading')}</p>;
-  if (listed.state === 'failed') return <p role="alert">{listed.error}</p>;
+  if (listed.state === 'failed') return <ErrorLine>{listed.error}</ErrorLine>;
   return none ? <p>{translate('ask.none')}</p> : null;
 }

@@ -2,7 +2,7 @@
 // the week block, the evidence pack's lift panel and declaration view, and the teachers' map of a course design.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { api } from '../../frame/apiCore';
-import { confirmDialog, Loading, studioStore } from '../../frame/kit3';
+import { confirmDialog, Loading, studioStore, ErrorLine } from '../../frame/kit3';
 import {
   DESIGN_STAGES,
   lift_ai_map,
@@ -358,7 +358,7 @@ export function AiMapPage(props: AiMapPageProps) {
           <p className="set-note">{translate('map13.staysHere')}</p>
         </>
       )}
-      {link.error && <p role="alert">{link.error}</p>}
+      {link.error && <ErrorLine>{link.error}</ErrorLine>}
       <p role="status" className="qovi-status">
         {status}
       </p>
@@ -382,7 +382,7 @@ export function AiWeekBlock(props: { briefs: readonly MapBrief[]; start: number;
           <BriefMap key={`${brief.course}--${brief.brief}`} brief={brief} link={link} window={window} sawTitle={translate('map13.col.sawWeek')} />
         </>
       )}
-      {link.error && <p role="alert">{link.error}</p>}
+      {link.error && <ErrorLine>{link.error}</ErrorLine>}
       {props.openMap && (
         <button type="button" className="link-btn" onClick={props.openMap}>
           {translate('map13.openMap')}

@@ -8,7 +8,7 @@ import { go } from '../../frame/nav';
 import { apiPath } from '../../frame/outbox';
 import { lendRoomActions } from '../../frame/palette';
 import { kindWord, translate } from '../../i18n/lang';
-import { loadProof } from '../LessonRoom';
+import { loadProof } from '../../frame/proof';
 import { TrailScreen, type TrailHost } from './TrailPages';
 import { useCourseReadings } from './trailLinks';
 

@@ -1,6 +1,6 @@
 // The crits the companion offers, kept in step with the course key dates, and the list that opens them.
 import { useCallback, useEffect, useState } from 'react';
-import { loadHome } from '../HomeDesk';
+import { loadHome } from '../../frame/desk';
 import { critsFromDates, dismissCrit, offeredCrits, readCritMemory, readCritPage, refreshCritMemory, writeCritMemory, type CritMemory, type CritOffer, type CritPage, type CritRef } from './crit';
 
 // The key dates from today to the last day a crit is ready for.

@@ -7,7 +7,7 @@ import { askErrorWords, englishLanguageName } from '../../frame/ask';
 import { AssistantNotes, MomentItem, useAskConsent, useCourseAssistant, useMomentPictures } from './askParts';
 import { DictationField } from '../../frame/DictationField';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
-import { studioBar, type About } from '../StudioBar';
+import { studioBar, type About } from '../../frame/bar';
 import type { CompanionMoment } from './companion';
 import {
   CHOSEN_MAX,

@@ -20,11 +20,13 @@ import {
   type Prompt,
   type Review,
 } from './growingRecord';
+import { loadPart } from '../../frame/parts';
+import { ErrorLine } from '../../frame/kit3';
 
 // The why line of the teaching principle a section rests on, while why mode is on; the principles live with course
 // preparation, whose code loads only when the page is shown.
 const WhyLine = lazy(() =>
-  import('../CoursePrep').then(({ useWhyMode, whyLine }) => ({
+  loadPart('CoursePrepModule').then(({ useWhyMode, whyLine }) => ({
     default: function GrowingWhy({ principle }: { principle: string }) {
       const line = whyLine(principle, useWhyMode());
       return line ? (
@@ -76,7 +78,7 @@ export function GrowingPage({ slug }: { slug: string }) {
     return true;
   };
 
-  if (failed) return <p role="alert">{failed}</p>;
+  if (failed) return <ErrorLine>{failed}</ErrorLine>;
   if (!record) return <p role="status">{translate('gro.loading')}</p>;
   const reviews = record.reviews;
   return (
@@ -116,7 +118,7 @@ export function GrowingPage({ slug }: { slug: string }) {
         ))}
         {mayAskReview(reviews, slug) && <AskReview slug={slug} mentors={record.mentors} act={act} />}
       </section>
-      {alert && <p role="alert">{alert}</p>}
+      {alert && <ErrorLine>{alert}</ErrorLine>}
       <p role="status">{said}</p>
     </div>
   );

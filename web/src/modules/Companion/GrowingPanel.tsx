@@ -5,6 +5,7 @@ import { currentLocale, translate } from '../../i18n/lang';
 import { errorWords } from './companion';
 import { dateFormat } from './dates';
 import { loadGrowing, takeBackOut, type GrowingLines } from './growing';
+import { ErrorLine } from '../../frame/kit3';
 
 export function LiftedLinesPanel() {
   const [page, setPage] = useState<GrowingLines | null>(null);
@@ -51,7 +52,7 @@ export function LiftedLinesPanel() {
           </li>
         ))}
       </ul>
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
       <p role="status">{said}</p>
     </section>
   );

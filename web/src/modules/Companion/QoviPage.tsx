@@ -5,14 +5,14 @@ import './Companion.css';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Loading, navFlags, useStudio, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Loading, navFlags, useStudio, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 // The teacher's companion
 import { TeachingPages } from './TeachingPages';
 import { useOnline } from '../../frame/apiCore';
 import { QoviCare } from './QoviCare';
 import { feelingsIn } from '../../frame/safeguards';
-import { studioBar, type About } from '../StudioBar';
+import { studioBar, type About } from '../../frame/bar';
 import { createCompanion, type CompanionState } from './companion';
 import { TermView } from './TermView';
 import { LockChips, useLineSelection } from './askParts';
@@ -247,7 +247,7 @@ function WeekPages(props: QoviPageProps) {
         ))}
       </div>
       {s.error && (
-        <p role="alert" className="qovi-error">
+        <ErrorLine className="qovi-error">
           {translate(s.error.key, { e: s.error.e })}{' '}
           <button
             type="button"
@@ -259,7 +259,7 @@ function WeekPages(props: QoviPageProps) {
           >
             {translate('fx.tryAgain')}
           </button>
-        </p>
+        </ErrorLine>
       )}
       <p role="status" className="qovi-status">
         {s.status}

@@ -1,11 +1,13 @@
 // The design story of one course room: the kept moments and added Desk snapshots in time order, turning points,
 // before-and-after pairs, and the story saved as a file of the person's own words and drawings.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../platform';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { kindLabel } from './CritPage';
 import { dateFormat } from './dates';
 import { addPair, deskKey, PAIR_LINE_MAX, PAIRS_MAX, DESK_MAX, putDesk, readDeskPicks, removePair, storyHasContent, storyHtml, storyTimeline, takeDeskOut, toggleTurning, type DeskPick, type StoryEntry, type StoryMoment, type StoryPage } from './story';
+import { caughtPicture } from '../../frame/core/caught';
+import { deskMoment, deskMoments } from '../../frame/core/deskPictures';
+import { ErrorLine } from '../../frame/kit3';
 
 export interface StoryViewProps {
   room: string;
@@ -46,8 +48,8 @@ export function StoryView(props: StoryViewProps) {
     for (const e of timeline) {
       const asked =
         'moment' in e
-          ? invoke<string | null>('caught_picture', { user: props.user, room: e.moment.room, id: e.moment.id })
-          : invoke<string | null>('desk_moment', { room, tool: e.desk.tool, at: e.desk.at });
+          ? caughtPicture({ user: props.user, room: e.moment.room, id: e.moment.id })
+          : deskMoment(room, e.desk.tool, e.desk.at);
       asked.then(
         (p) => live && typeof p === 'string' && setPictures((all) => ({ ...all, [e.key]: p })),
         () => undefined,
@@ -61,7 +63,7 @@ export function StoryView(props: StoryViewProps) {
     if (desk === null) return;
     let live = true;
     for (const d of desk)
-      invoke<string | null>('desk_moment', { room, tool: d.tool, at: d.at }).then(
+      deskMoment(room, d.tool, d.at).then(
         (p) => live && typeof p === 'string' && setPictures((all) => ({ ...all, [deskKey(d)]: p })),
         () => undefined,
       );
@@ -76,7 +78,7 @@ export function StoryView(props: StoryViewProps) {
   };
 
   const openDesk = () =>
-    invoke('desk_moments', { room }).then(
+    deskMoments(room).then(
       (list) => setDesk(readDeskPicks(list).slice(-DESK_SHOWN).reverse()),
       () => setDesk([]),
     );
@@ -186,7 +188,7 @@ export function StoryView(props: StoryViewProps) {
             {translate('story.pairLine')}
             <input type="text" maxLength={PAIR_LINE_MAX} placeholder={translate('qovi.anyLanguage')} value={pairing.line} onChange={(ev) => setPairing({ ...pairing, line: ev.target.value.slice(0, PAIR_LINE_MAX), refused: false })} />
           </label>
-          {pairing.refused && <p role="alert">{translate('story.pairCant')}</p>}
+          {pairing.refused && <ErrorLine>{translate('story.pairCant')}</ErrorLine>}
           <button type="button" className="pane-btn" onClick={() => setPairing(null)}>
             {translate('common.cancel')}
           </button>

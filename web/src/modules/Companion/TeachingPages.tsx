@@ -7,13 +7,13 @@ import './Companion.css';
 import { invoke } from '../../platform';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Loading, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Loading, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
 import { askErrorWords, englishLanguageName } from '../../frame/ask';
 import { AssistantNotes, LineList, LockChips, MomentItem, useAskConsent, useCourseAssistant, useLineSelection } from './askParts';
 import { AnswerText } from '../../frame/askAnswer';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
-import { studioBar, type BarDestination } from '../StudioBar';
+import { studioBar, type BarDestination } from '../../frame/bar';
 import { errorWords, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
 import { saveCompanionFile } from '../../frame/exports';
 import { dateFormat } from './dates';
@@ -39,6 +39,7 @@ import { QoviCare } from './QoviCare';
 import { askQovi, screened } from './WeekView';
 import { fitWeekPage, newLineId, newWeekPage, pageHasContent, readWeekPage, type TalkTurn, type WeekPage } from './weekPage';
 import { dayText, localDay, weekMoments, weekNameOf, weekRange, weeksOffered } from './weeks';
+import { qoviItemForget, qoviItemSave, qoviItems, qoviMoments } from '../../frame/core/qovi';
 
 export interface TeachingPagesProps {
   courses: readonly string[];
@@ -103,11 +104,11 @@ export function TeachingPages(props: TeachingPagesProps) {
     let live = true;
     (async () => {
       try {
-        const m = await invoke<Record<string, unknown>>('qovi_moments');
+        const m = await qoviMoments();
         if (!live) return;
         setUser(String(m?.user ?? ''));
         setMoments(readCompanionMoments(m));
-        const [teach, grow] = await Promise.all([invoke<unknown>('qovi_items', { kind: TEACH_KIND }), invoke<unknown>('qovi_items', { kind: GROWING_KIND })]);
+        const [teach, grow] = await Promise.all([qoviItems(TEACH_KIND), qoviItems(GROWING_KIND)]);
         if (!live) return;
         const read: Record<string, WeekPage> = {};
         for (const v of Array.isArray(teach) ? teach : []) {
@@ -174,8 +175,8 @@ export function TeachingPages(props: TeachingPagesProps) {
       const p = mem.current.pages[w];
       if (!p) return;
       try {
-        if (!pageHasContent(p)) await invoke('qovi_item_forget', { kind: TEACH_KIND, key: w });
-        else await invoke('qovi_item_save', { kind: TEACH_KIND, key: w, json: JSON.stringify({ ...fitWeekPage(p).page, key: w }) });
+        if (!pageHasContent(p)) await qoviItemForget(TEACH_KIND, w);
+        else await qoviItemSave(TEACH_KIND, w, { ...fitWeekPage(p).page, key: w });
       } catch (e) {
         fail('qovi.saveFail', e);
       }
@@ -327,7 +328,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     putPages(rest);
     putTalk(w, []);
     try {
-      await queue.run(w, () => invoke('qovi_item_forget', { kind: TEACH_KIND, key: w }));
+      await queue.run(w, () => qoviItemForget(TEACH_KIND, w));
       setStatus(translate('qovi.forgotWeek'));
     } catch (e) {
       fail('qovi.saveFail', e);
@@ -439,9 +440,9 @@ export function TeachingPages(props: TeachingPagesProps) {
         </button>
       </div>
       {error && (
-        <p role="alert" className="qovi-error">
+        <ErrorLine className="qovi-error">
           {error}
-        </p>
+        </ErrorLine>
       )}
       <p role="status" className="qovi-status">
         {status}

@@ -4,7 +4,7 @@ import { Page } from '../../frame/Page';
 import { useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { inboxBriefs } from './briefs';
-import { loadProof } from '../LessonRoom';
+import { loadProof } from '../../frame/proof';
 import { translate } from '../../i18n/lang';
 import { AiMapPage, BriefChooser, type MapBrief } from './AiMap';
 import { TrailScreen } from './TrailPages';

@@ -3,7 +3,7 @@
 // into the evidence pack.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
-import { confirmDialog, Loading, OnlyYou } from '../../frame/kit3';
+import { confirmDialog, Loading, OnlyYou, ErrorLine } from '../../frame/kit3';
 import { record_help_fact } from '../../frame/aihelp';
 import { currentLanguage, translate, translateCount } from '../../i18n/lang';
 import { invoke } from '../../platform';
@@ -203,7 +203,7 @@ function TrailTab({ host, session, go }: { host: TrailHost; session: TrailSessio
           offText={translate('dt13.poolOff')}
           set={(v) => void session.savePrefs({ ...s.prefs, pool: v }).then((err) => setSaid(err))}
         />
-        {s.syncErr && <p role="alert">{translate('dt13.shareFail', { e: s.syncErr })}</p>}
+        {s.syncErr && <ErrorLine>{translate('dt13.shareFail', { e: s.syncErr })}</ErrorLine>}
         <p className="set-note">{translate('dt13.shareNote')}</p>
         <p className="set-note">{translate('dt13.keptHere')}</p>
       </section>
@@ -459,8 +459,8 @@ function TrailAdd(props: { host: TrailHost; q?: string; prompt?: { key: string; 
             {translate(ai.state === 'asking' ? 'dt13.asking' : 'dt13.askOpt')}
           </button>
         )}
-        {proposal?.kind === 'refused' && <p role="alert">{translate(proposal.key)}</p>}
-        {proposal?.kind === 'failed' && <p role="alert">{proposal.text}</p>}
+        {proposal?.kind === 'refused' && <ErrorLine>{translate(proposal.key)}</ErrorLine>}
+        {proposal?.kind === 'failed' && <ErrorLine>{proposal.text}</ErrorLine>}
         {proposal?.kind === 'none' && <p role="status">{translate('dt13.ai.none')}</p>}
         {proposal?.kind === 'got' && ai.state === 'answered' && ai.said === undefined && (
           <div className="qovi-box trail-ai">
@@ -549,11 +549,11 @@ function TrailAdd(props: { host: TrailHost; q?: string; prompt?: { key: string; 
         </button>
       </div>
       {need && (
-        <p role="alert" data-trail="need">
+        <ErrorLine data-trail="need">
           {translate(NEED_KEY[need])}
-        </p>
+        </ErrorLine>
       )}
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
     </section>
   );
 }
@@ -661,7 +661,7 @@ function TrailHappened({ host, session }: { host: TrailHost; session: TrailSessi
         offText={translate('dt13.shareOff')}
         set={(v) => void session.savePrefs({ ...s.prefs, shareTerm: v })}
       />
-      {s.syncErr && <p role="alert">{translate('dt13.shareFail', { e: s.syncErr })}</p>}
+      {s.syncErr && <ErrorLine>{translate('dt13.shareFail', { e: s.syncErr })}</ErrorLine>}
     </section>
   );
 }

@@ -19,6 +19,7 @@ import {
   type TrailCriterion,
   type TrailDecision,
 } from './trail';
+import { ErrorLine } from '../../frame/kit3';
 
 export function trailDate(ms: number, now = new Date()): string {
   const d = new Date(ms);
@@ -269,8 +270,8 @@ function CriteriaAsk(props: {
           {translate(ai.asking ? 'dt13.asking' : 'dt13.cmp.aiAsk')}
         </button>
       )}
-      {p?.kind === 'refused' && <p role="alert">{translate(p.key)}</p>}
-      {p?.kind === 'failed' && <p role="alert">{p.text}</p>}
+      {p?.kind === 'refused' && <ErrorLine>{translate(p.key)}</ErrorLine>}
+      {p?.kind === 'failed' && <ErrorLine>{p.text}</ErrorLine>}
       {p?.kind === 'none' && <p role="status">{translate('dt13.ai.none')}</p>}
       {p?.kind === 'got' && (
         <>

@@ -7,7 +7,7 @@ import { api } from '../../frame/apiCore';
 import { askCourse, askErrorWords, englishLanguageName } from '../../frame/ask';
 import { AssistantNotes, LineList, MomentItem, useAskConsent, useCourseAssistant, useMomentPictures } from './askParts';
 import { AnswerText } from '../../frame/askAnswer';
-import { useStudio } from '../../frame/kit3';
+import { useStudio, ErrorLine } from '../../frame/kit3';
 import { currentEnvironment } from '../../frame/environment';
 import { QoviCare } from './QoviCare';
 import { DictationField } from '../../frame/DictationField';
@@ -19,6 +19,7 @@ import { fitPrompt, questionsPrompt, talkPrompt, parseWeekQuestions, PEOPLE_MARK
 import { pictureSheet } from './pictureSheet';
 import { classifyTalk, judgeReply } from './talk';
 import { fitWeekPage, PACK_MAX, type AnswerKey, type TalkTurn, type WeekPage } from './weekPage';
+import { caughtList, caughtSave } from '../../frame/core/caught';
 
 export interface WeekViewHandle {
   /** Sends a talk message; answers the route it took. */
@@ -229,7 +230,7 @@ export function WeekView(props: WeekViewProps) {
 
   /** Writes the line into the candidate moment's kept record; answers the moment as listed before, or why not. */
   async function writePack(text: string): Promise<{ before: Record<string, unknown> } | 'gone'> {
-    const listed = await invoke<unknown[]>('caught_list', { user, room: candidate!.room });
+    const listed = await caughtList(user, candidate!.room);
     const raw = (Array.isArray(listed) ? listed : []).find((v) => v && typeof v === 'object' && (v as Record<string, unknown>).id === candidate!.id) as Record<string, unknown> | undefined;
     const read = raw ? readMoment(raw) : null;
     if (!raw || !read || !read.kept) return 'gone';
@@ -282,7 +283,7 @@ export function WeekView(props: WeekViewProps) {
       kind: 'done',
       what: momentLabel(moment),
       undo: async () => {
-        await invoke('caught_save', { user, room: moment.room, id: moment.id, json: JSON.stringify(before), picture: null });
+        await caughtSave({ user, room: moment.room, id: moment.id }, before, null);
         change((p) => ({ ...p, pack: oldPack, lines: p.lines.map((l) => (l.id === lineId ? { ...l, lifted: null } : l)) }));
         props.reload();
       },
@@ -478,7 +479,7 @@ export function WeekView(props: WeekViewProps) {
         </button>
         {candidate && <span> {translate('qovi.packGoes', { what: momentLabel(candidate) })}</span>}
         <p className="set-note">{packNote}</p>
-        {packError && <p role="alert">{packError}</p>}
+        {packError && <ErrorLine>{packError}</ErrorLine>}
         {page.pack.copiedAt !== null && (
           <div className="qovi-copied">
             <p>{translate('qovi.copied')}</p>

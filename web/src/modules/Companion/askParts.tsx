@@ -1,17 +1,18 @@
 // Pieces the companion's pages share: the pictures of moments, the course's assistant with its notes, the consent
 // question before an Ask, and the person's own lines with the one selected in the studio bar.
 import { useEffect, useState, type ReactNode } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { askConsentGate, askErrorWords, courseAssistants, rememberAskAnswer, shortName, type Assistant, type ConsentCardWords } from '../../frame/ask';
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
 import { clockText } from '../../frame/moments';
 import { feelingsIn } from '../../frame/safeguards';
-import { studioBar, type About } from '../StudioBar';
+import { studioBar, type About } from '../../frame/bar';
 import type { CompanionMoment } from './companion';
 import { dateFormat } from './dates';
 import { QoviCare } from './QoviCare';
 import type { Line } from './weekPage';
+import { caughtPicture } from '../../frame/core/caught';
+import { ErrorLine } from '../../frame/kit3';
 
 /** Each moment's picture, asked for once while the moments and the user stay the same; late answers are dropped. */
 export function useMomentPictures(moments: readonly { room: string; id: string }[], user: string): Record<string, string> {
@@ -20,7 +21,7 @@ export function useMomentPictures(moments: readonly { room: string; id: string }
   useEffect(() => {
     let live = true;
     for (const m of moments)
-      invoke<string | null>('caught_picture', { user, room: m.room, id: m.id }).then(
+      caughtPicture({ user, room: m.room, id: m.id }).then(
         (p) => live && p && setPictures((all) => ({ ...all, [m.id]: p })),
         () => undefined,
       );
@@ -56,7 +57,7 @@ export function AssistantNotes({ assistant, online, error, children }: { assista
       {!online && <p>{translate('qovi.offline')}</p>}
       {children}
       {online && assistant === null && !error && <p>{translate('qovi.noAssistant')}</p>}
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
     </>
   );
 }

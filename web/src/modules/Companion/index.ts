@@ -15,3 +15,13 @@ export { packDecisions, writePackDecisions } from './trailPack';
 export { BriefTabs, TrailBriefLinks } from './BriefDecisions';
 // What a brief page offers the trail to link to, and a note on the work as a decision's prompt
 export { noteStart, workLinks, useCourseReadings, type NoteLike, type TakeLike } from './trailLinks';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    AiCourseDesignMap: typeof import('./AiMap').AiCourseDesignMap;
+    BriefTabs: typeof import('./BriefDecisions').BriefTabs;
+    GrowingPage: typeof import('./GrowingPage').GrowingPage;
+    TrailBriefLinks: typeof import('./BriefDecisions').TrailBriefLinks;
+  }
+}

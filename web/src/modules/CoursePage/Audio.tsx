@@ -2,11 +2,12 @@
 // the server's voice and published to the week's lesson pages.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
-import { isWebAddress, openUrl } from '../../platform';
+import { isWebAddress } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
-import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../StudioBar';
+import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../../frame/bar';
 import { coursePath } from './changes';
 import {
   audioRun,
@@ -28,6 +29,7 @@ import {
   type Week,
 } from './audio';
 import { heldNotesContext } from '../../frame/noteHolder';
+import { ErrorLine } from '../../frame/kit3';
 
 interface Proposal {
   number: number;
@@ -133,7 +135,7 @@ export function AudioScreen({ slug }: { slug: string }) {
   );
   useBarContext(bar);
 
-  if (failure) return <Page title={translate('aud.title')}><p role="alert">{failure}</p></Page>;
+  if (failure) return <Page title={translate('aud.title')}><ErrorLine>{failure}</ErrorLine></Page>;
   if (!record) return <Page title={translate('aud.title')}><p className="v3-sub">{translate('csx.loading')}</p></Page>;
   const act = async (path: string, body: unknown, done?: string) => {
     setMessage('');
@@ -242,7 +244,7 @@ export function AudioScreen({ slug }: { slug: string }) {
                   {translate('aud.approvedBy', { who: m.approvedBy })} · {translate('aud.lines', { n: m.lines?.length ?? 0 })}
                 </p>
                 {job?.state === 'making' && <p>{translate('aud.making', { n: job.minutes, at: new Date(job.startedAt).toLocaleTimeString([], { hour: 'numeric', minute: '2-digit' }) })}</p>}
-                {job?.state === 'failed' && <p role="alert">{translate('aud.makeFailed')}</p>}
+                {job?.state === 'failed' && <ErrorLine>{translate('aud.makeFailed')}</ErrorLine>}
                 {ep ? (
                   <>
                     <EpisodePlayer url={ep.url} name={`${m.section}-${m.lang}`} />
@@ -296,7 +298,7 @@ function EpisodePlayer({ url, name }: { url: string; name: string }) {
       <button type="button" className="pane-btn" data-listen={name} onClick={() => void listen()}>
         {translate('aud.listen')}
       </button>
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
     </>
   );
 }

@@ -6,13 +6,13 @@ import './CoursePage.css';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
-import { confirmDialog } from '../../frame/kit3';
+import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
 import { go } from '../../frame/nav';
 import { currentLanguage } from '../../i18n/lang';
 import { canSavePage, coursePath, groupChanges, publishState, SUMMARY_MAX, type ChangeGroup } from './changes';
 import { boxView, canJoin, codeToSend, readClassCode, serverAction, typedCode, type BoxAction, type ClassCode } from './classCode';
-import { studioBar } from '../StudioBar';
+import { studioBar } from '../../frame/bar';
 import { OutlineEditor, type Seen } from './Outline';
 import { CreditEditor } from './Video';
 
@@ -98,7 +98,7 @@ export function CoursePageScreen({ slug }: { slug: string }) {
   const licenceChanged = !!page && licence !== (page.licence?.id ?? '');
   const unsaved = textChanged || licenceChanged;
   useDirty(unsaved);
-  if (failure) return <Page title={translate('cpg.title')}><p role="alert">{failure}</p></Page>;
+  if (failure) return <Page title={translate('cpg.title')}><ErrorLine>{failure}</ErrorLine></Page>;
   if (!page) return <Page title={translate('cpg.title')}><p className="v3-sub">{translate('csx.loading')}</p></Page>;
 
   const pub = publishState(page, unsaved);
@@ -467,7 +467,7 @@ export function JoinBox({
         placeholder={translate('fp.join.eg')}
         onChange={(e) => setCode(typedCode(e.target.value))}
       />
-      {said?.alert && <p role="alert">{said.text}</p>}
+      {said?.alert && <ErrorLine>{said.text}</ErrorLine>}
       <div className="v3-btns">
         <button type="submit" className="primary" disabled={!canJoin(code, busy)}>
           {translate('code.join')}

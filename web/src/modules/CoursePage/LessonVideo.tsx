@@ -6,6 +6,7 @@ import { Page } from '../../frame/Page';
 import { coursePath } from './changes';
 import { CreditLine, VideoGate, type GateNews } from './Video';
 import { readCredit, type Credit } from './video';
+import { ErrorLine } from '../../frame/kit3';
 
 export function LessonVideoScreen({ slug, lesson }: { slug: string; lesson: string }) {
   const [video, setVideo] = useState<{ id: string; title: string } | null>(null);
@@ -23,7 +24,7 @@ export function LessonVideoScreen({ slug, lesson }: { slug: string; lesson: stri
   return (
     <Page title={video?.title ?? ''}>
       <div data-screen="lesson-video" data-player-state={news?.state ?? undefined} data-player-time={news ? Math.floor(news.t) : undefined}>
-        {failure && <p role="alert">{failure}</p>}
+        {failure && <ErrorLine>{failure}</ErrorLine>}
         {!video && !failure && <p className="v3-sub">{translate('csx.loading')}</p>}
         {video && <VideoGate videoId={video.id} title={video.title} onNews={onNews} />}
         {video && credit && <CreditLine credit={credit} title={video.title} />}

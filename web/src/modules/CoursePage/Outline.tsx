@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
-import { confirmDialog } from '../../frame/kit3';
+import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { useDirty } from '../../frame/dirty';
 import { coursePath } from './changes';
 import {
@@ -173,9 +173,9 @@ export function OutlineEditor({ slug, seen, waiting, onChanged }: { slug: string
         </p>
       )}
       {error && (
-        <p className="cp-error" role="alert">
+        <ErrorLine className="cp-error">
           {error}
-        </p>
+        </ErrorLine>
       )}
       <ol className="cp-sections">
         {sections.map((s, si) => (
@@ -375,7 +375,7 @@ function QuizEditor({ slug, lesson, seen, onClose }: { slug: string; lesson: str
       (e) => setMessage(errorText(e)),
     );
   }, [slug, lesson]);
-  if (!questions) return message ? <p role="alert">{message}</p> : null;
+  if (!questions) return message ? <ErrorLine>{message}</ErrorLine> : null;
   const edit = (next: Question[]) => {
     setQuestions(next);
     setChanged(true);

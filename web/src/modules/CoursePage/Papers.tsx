@@ -9,6 +9,7 @@ import { COURSE_PAPERS, exportFile, showFolder } from '../../frame/exports';
 import { coursePath } from './changes';
 import { DORVIK_FIELDS, NPTEL_FIELDS, shownFields, type PaperField } from './paperFields';
 import { createAutosave, orderedChecks, type Autosave, papersOf, saveThenFetch, suggestedFields, type Check, type Fields, type Paper, type Shape } from './papers';
+import { ErrorLine } from '../../frame/kit3';
 
 interface PapersRecord {
   fields: Fields;
@@ -90,7 +91,7 @@ export function PapersScreen({ slug }: { slug: string }) {
   }, [autosave]);
   useDirty(!!autosave && autosave.changed().length > 0);
 
-  if (failure) return <Page title={translate('pp.title')}><p role="alert">{failure}</p></Page>;
+  if (failure) return <Page title={translate('pp.title')}><ErrorLine>{failure}</ErrorLine></Page>;
   if (!record || !autosave) return <Page title={translate('pp.title')}><p className="v3-sub">{translate('csx.loading')}</p></Page>;
   const values = autosave.values();
   const status = autosave.status();

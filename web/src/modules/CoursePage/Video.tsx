@@ -4,9 +4,10 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
-import { useStudio } from '../../frame/kit3';
-import { isMac, openUrl } from '../../platform';
-import { playerAddress } from '../LessonRoom';
+import { useStudio, ErrorLine } from '../../frame/kit3';
+import { isMac } from '../../platform';
+import { playerAddress } from '../../frame/player';
+import { openUrl } from '../../frame/core/window';
 import { coursePath } from './changes';
 import {
   acceptsOrigin,
@@ -132,7 +133,7 @@ export function VideoGate({ videoId, title, start = 0, onNews }: { videoId: stri
   return (
     <div className="cp-player" data-player={phase} data-failure={failure || undefined}>
       {phase === 'starting' && <p className="v3-sub">{translate('rm.starting')}</p>}
-      {phase === 'failed' && <p role="alert">{translate('yt.failed')}</p>}
+      {phase === 'failed' && <ErrorLine>{translate('yt.failed')}</ErrorLine>}
       <iframe
         ref={frame}
         title={title}

@@ -1,5 +1,5 @@
 // Class codes: what the join box takes, and what the teacher's box shows for a class-code record.
-import { joinCode } from '../StudioBar';
+import { joinCode } from '../../frame/bar';
 
 export const CODE_MAX = 20;
 

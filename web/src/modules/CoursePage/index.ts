@@ -23,3 +23,11 @@ if (typeof window !== 'undefined') {
     openCoursePage(d.slug, page, typeof d.lesson === 'string' ? d.lesson : undefined);
   });
 }
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    CoursePageModule: typeof import('./index');
+    JoinBox: typeof import('./CoursePage').JoinBox;
+  }
+}

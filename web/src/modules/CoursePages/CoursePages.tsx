@@ -1,24 +1,16 @@
 // The course site's own pages drawn by the studio: the catalogue, a course's page, a lesson, "Bring a brief", and
 // the pages that open in the browser. Server text is shown as text; server HTML only through the safe renderer.
-import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { currentLanguage, currentLocale, translate, withLanguage } from '../../i18n/lang';
-import { isWebAddress, openUrl } from '../../platform';
+import { isWebAddress } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
-import { useStudio } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { useStudio, ErrorLine } from '../../frame/kit3';
+import { go, reopen } from '../../frame/nav';
 import { SafeHtml, plainText } from '../../frame/safeHtml';
-import { pageAppPath, pageSitePath, siteRoute, type SitePage, type SiteRoute } from '../../frame/siteAddress';
+import { pageAppPath, pageSitePath, siteBase, siteRoute, type SitePage, type SiteRoute } from '../../frame/siteAddress';
 import { emptyOffer, OFFER_LIMITS, offerBody, offerErrors, type OfferField, type OfferForm, type Owner } from './offer';
-
-/** The home address of the environment's lessons service, without its trailing "/". */
-export function siteBase(state: Record<string, unknown> | null): string {
-  const envs = Array.isArray(state?.environments) ? (state.environments as Record<string, unknown>[]) : [];
-  const env = envs.find((e) => e && e.id === state?.environment);
-  const tools = Array.isArray(env?.tools) ? (env.tools as { id?: unknown; home?: unknown; start?: unknown }[]) : [];
-  const lessons = tools.find((t) => t.id === 'lessons');
-  const home = typeof lessons?.home === 'string' ? lessons.home : typeof lessons?.start === 'string' ? lessons.start : '';
-  return home.replace(/\/+$/, '');
-}
+import { lazyPart } from '../../frame/parts';
 
 export function routeView(route: SiteRoute): Record<string, unknown> & { kind: string } {
   switch (route.kind) {
@@ -40,7 +32,7 @@ export function openSiteAddressInStudio(address: string, site: string): boolean 
   if (!site) return false;
   const route = siteRoute(address, site);
   if (!route) return false;
-  go(routeView(route));
+  reopen(routeView(route));
   return true;
 }
 
@@ -170,7 +162,7 @@ function Catalogue({ site }: { site: string }) {
 }
 
 // The student's own jury, loaded with the juries' code only where a course page is shown signed in.
-const StudentJuryCard = lazy(() => import('../Juries').then((m) => ({ default: m.StudentJuryCard })));
+const StudentJuryCard = lazyPart('StudentJuryCard');
 
 function Course({ slug, site }: { slug: string; site: string }) {
   const page: SitePage = { id: 'shop', slug };
@@ -486,7 +478,7 @@ function Offer({ site }: { site: string }) {
         <button type="submit" className="pane-btn" disabled={busy}>
           {translate(busy ? 'wp1.sending' : 'wp1.offerSend')}
         </button>
-        {line && <p role="alert">{line}</p>}
+        {line && <ErrorLine>{line}</ErrorLine>}
       </form>
     </Frame>
   );

@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useDirty } from '../../frame/dirty';
 import { openLessonsAt } from '../../frame/nav';
-import { useBarContext } from '../StudioBar';
+import { useBarContext } from '../../frame/bar';
 import { ErrorLine, openInApp, t, useLoad } from './parts';
 import { clock, shownError } from './prep';
 import { actOn, canMerge, canSendBack, cardCounts, highlight, isHindi, itemsOf, keptNote, kindOf, loadProposals, refAddress, type Claim, type Proposal } from './proposals';

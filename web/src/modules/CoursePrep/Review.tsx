@@ -5,7 +5,7 @@ import { useDirty } from '../../frame/dirty';
 import { openLessonsAt } from '../../frame/nav';
 import { ErrorLine, Why, WhySwitch, openInApp, t, useLoad, useRunFollower } from './parts';
 import { createNoteHolder, heldNotesContext, type NoteHolder } from '../../frame/noteHolder';
-import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../StudioBar';
+import { studioBar, useBarContext, type BarDestination, type ScreenContext } from '../../frame/bar';
 import { coursePath, failedWhy, isRunning, postRun, readRun, shownError, stopRun, type Run } from './prep';
 import { MakeProject } from './Project';
 import { EFFORTS, addAiFindings, canSignOff, keepDecisions, mergeReview, needsWork, nextRound, reviewGroups, standardLabel, tally, type Effort, type Finding, type Review, type ReviewGroup, type Standards } from './review';

@@ -18,3 +18,10 @@ export { preparationSummary, summarise, type PrepSummary } from './prep';
 export { draftLessonsSummary, loadSeed } from './drafts';
 export { designSummary, reviewSummary } from './summaries';
 export { setWhyMode, whyMode, whyLine, useWhyMode } from './why';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    CoursePrepModule: typeof import('./index');
+  }
+}

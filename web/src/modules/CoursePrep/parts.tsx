@@ -3,11 +3,11 @@
 import { useEffect, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { currentLocale } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import { go } from '../../frame/nav';
 import { fitsLimit } from './moodle';
 import { isRunning, readRun, runDone, shownError, type Run } from './prep';
 import { setWhyMode, useWhyMode, whyLine } from './why';
+import { openToolAt } from '../../frame/core/shell';
 
 export function ErrorLine({ text }: { text: string }) {
   if (!text) return null;
@@ -46,7 +46,7 @@ export function Warn({ children, ok }: { children: ReactNode; ok?: boolean }) {
 export function openInApp(url: string | undefined): void {
   if (!url || !/^https?:\/\//i.test(url)) return;
   const toolId = /:\/\/git\./i.test(url) ? 'kelmhub' : 'lessons';
-  void invoke('open_tool_at', { toolId, url })
+  void openToolAt(toolId, url)
     .then(() => go({ kind: 'tool', id: toolId }))
     .catch(() => {});
 }

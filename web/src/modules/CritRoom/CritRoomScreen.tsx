@@ -5,10 +5,9 @@ import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore
 import { api, errorText } from '../../frame/apiCore';
 import { confirmDialog, Empty, LiveDot, studioStore } from '../../frame/kit3';
 import { currentLanguage, translate } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import { newOutboxItem, putInOutbox, takeFromOutbox } from '../../frame/outbox';
-import { keepNote, personMoments } from '../MomentsAndTrash';
-import { momentId } from '../LessonRoom';
+import { keepNote, personMoments } from '../../frame/caught';
+import { momentId } from '../../frame/moments';
 import { PictureShelf, readWall, type WallItem } from '../walk';
 import {
   DEFAULT_MEDIA_SERVICES,
@@ -36,7 +35,8 @@ import { captionVoice, captureVoice, mayCaption, type VoiceCapture } from './voi
 import { CaptionReader } from './captionReader';
 import type { CaptionLine } from './captions';
 import { currentEnvironment } from '../../frame/environment';
-import { useClock } from '../HomeDesk';
+import { useClock } from '../../frame/desk';
+import { mediaState as coreMediaState } from '../../frame/core/media';
 
 export interface CritItem {
   slug: string;
@@ -138,7 +138,7 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
       allowed: () => currentEnvironment(studioStore.get().state)?.media ?? DEFAULT_MEDIA_SERVICES,
       ...media,
       lowSpec: () => document.documentElement.classList.contains('low-spec'),
-      mediaState: () => void invoke('media_state', { now: null }).catch(() => {}),
+      mediaState: () => void coreMediaState(null).catch(() => { /* the desktop's media controls only mirror the player; the next report corrects them */ }),
     };
     return new CallMachine(deps);
   }, [address, media]);

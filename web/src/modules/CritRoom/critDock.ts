@@ -2,7 +2,7 @@
 // state becomes the live chip's line (with the running order for the peek); other items keep the desk's words.
 import { useMemo } from 'react';
 import { translate } from '../../i18n/lang';
-import type { Dock } from '../StudioBar';
+import type { Dock } from '../../frame/bar';
 import { critAddress, critTiming, dockLine, roomState, type CritState } from './rules';
 import type { SessionView } from './session';
 import { useCritSession } from './useCritSession';

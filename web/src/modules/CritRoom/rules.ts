@@ -1,6 +1,6 @@
 // The live crit room's rules: the crit's address, how often its state is asked for and how answers merge, what the
 // room shows at a moment, which actions may be sent, the call ticket's check and the order of the call's tiles.
-import { eventState, type EventState } from '../HomeDesk';
+import { eventState, type EventState } from '../../frame/desk';
 
 export type Phase = 'later' | 'ready' | 'running' | 'ended';
 export type Capability = 'teach' | 'staff' | 'jury' | 'hand';

@@ -44,7 +44,7 @@ export const captureVoice: VoiceCapture = async (samples) => {
       reader.disconnect();
       source.disconnect();
       stream.getTracks().forEach((t) => t.stop());
-      void ctx.close().catch(() => {});
+      void ctx.close().catch(() => { /* an audio context that cannot close is released with the page */ });
     },
   };
 };

@@ -2,35 +2,39 @@
 // changes, places clipped pictures and voice notes, and says where the sheet stands in the person's project.
 import './Easel.css';
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { invoke, listen } from '../../platform';
+import { listen } from '../../platform';
 import { saveEasel } from '../../frame/saves';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { openLessonsAt } from '../../frame/nav';
-import { besideCentre, emptyScene, layersOf, linkClips, newId, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement, type SheetFile } from './scene';
+import { besideCentre, emptyScene, layersOf, linkClips, newId, parseScene, placePicture, stampKept, textElement, type Custom, type Layers, type Picture, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet/scene';
 import { liveSheet } from './liveSheet';
 import { whenPending } from '../../frame/pending';
-import { SheetSaver } from './sheetSaver';
+import { SheetSaver } from '../../frame/sheet/sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
-import { measurePicture } from './kept';
-import { useBarApp } from '../StudioBar';
+import { measurePicture } from '../../frame/sheet/kept';
+import { useBarApp } from '../../frame/bar';
+import { useDark } from '../../frame/sheet/dark';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
-import type { CanvasHandle } from './Canvas';
-import { renderSheetPicture } from '../walk';
+import type { CanvasHandle } from '../../frame/sheet/Canvas';
+import { renderSheetPicture } from '../../frame/sheet';
 import { LessonDraft } from '../AskPanel';
 import { CharretteButton } from '../Activities';
-import { Dialog, DialogFoot } from '../../frame/kit3';
+import { Dialog, DialogFoot, ErrorLine } from '../../frame/kit3';
 import type { CharrettePin, Prepared } from '../Looks';
 import type { VectorHandle } from '../Vector';
+import { lazyPart, loadPart } from '../../frame/parts';
+import { easelLoad } from '../../frame/core/easel';
+import { sketchbookFlush, sketchbookStatus } from '../../frame/core/sketchbook';
 
-const Canvas = lazy(() => import('./Canvas'));
-const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
+const Canvas = lazy(() => import('../../frame/sheet/Canvas'));
+const LabDialog = lazyPart('LabDialog');
 // Vector mode: its editor and library load the first time the mode is chosen.
-const VectorEasel = lazy(() => import('../Vector').then((m) => ({ default: m.VectorEasel })));
+const VectorEasel = lazyPart('VectorEasel');
 // The pin dialog's module uses the Easel's scene helpers, so it is reached only when a pin is asked for.
-const PinDialog = lazy(() => import('../Looks').then((m) => ({ default: m.PinDialog })));
+const PinDialog = lazyPart('PinDialog');
 // The phone dialogs place into this Easel; their module uses the Easel's helpers, so it loads only when asked for.
-const phoneCapture = () => import('../PhoneCapture');
+const phoneCapture = () => loadPart('PhoneCaptureModule');
 const ScanDialog = lazy(() => phoneCapture().then((m) => ({ default: m.ScanDialog })));
 const FieldKitDialog = lazy(() => phoneCapture().then((m) => ({ default: m.FieldKitDialog })));
 
@@ -68,18 +72,6 @@ export interface EaselProps {
 
 const sameLayers = (a: Layers, b: Layers) => a.clip === b.clip && a.observe === b.observe && a.voice === b.voice && a.drawing === b.drawing;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
-
-export function useDark(): boolean {
-  const query = typeof matchMedia === 'function' ? matchMedia('(prefers-color-scheme: dark)') : null;
-  const [dark, setDark] = useState(query?.matches ?? false);
-  useEffect(() => {
-    if (!query) return;
-    const on = () => setDark(query.matches);
-    query.addEventListener('change', on);
-    return () => query.removeEventListener('change', on);
-  }, [query]);
-  return dark;
-}
 
 type Opening = { state: 'opening' } | { state: 'open'; scene: Scene; error?: string };
 
@@ -128,7 +120,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
           return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
         },
         save: (json) => saveEasel(user, room, json),
-        flush: () => void invoke('sketchbook_flush', { room }).catch(() => {}),
+        flush: () => void sketchbookFlush(room).catch(() => { /* held sheets are pushed again when the sketchbook next runs */ }),
         failed: (key, e) => setMessage({ text: translate(key, { e }), alert: true }),
       }),
     [user, room],
@@ -137,7 +129,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   // Opening: the stored sheet, or an empty one; a sheet that cannot be read is never saved over.
   useEffect(() => {
     let live = true;
-    invoke<string | null>('easel_load', { user, room }).then(
+    easelLoad(user, room).then(
       (text) => {
         if (!live) return;
         if (text === null || text === undefined) return setOpening({ state: 'open', scene: emptyScene() });
@@ -175,7 +167,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   useEffect(() => {
     let live = true;
     const read = () =>
-      invoke('sketchbook_status').then(
+      sketchbookStatus().then(
         (s) => live && setStatus(s),
         () => {},
       );
@@ -459,9 +451,9 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         </p>
       )}
       {opening.state === 'open' && opening.error && (
-        <p className="easel-message" role="alert">
+        <ErrorLine className="easel-message">
           {opening.error}
-        </p>
+        </ErrorLine>
       )}
       <div className="easel-body">
         {opening.state === 'open' && mode === 'vector' ? (
@@ -520,7 +512,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
       )}
       {nothingToPin && (
         <Dialog title={translate('looks.pinCharrette')} className="easel-nothing">
-          <p role="alert">{translate('fp15.char.nothing')}</p>
+          <ErrorLine>{translate('fp15.char.nothing')}</ErrorLine>
           <DialogFoot>
             <button type="button" className="pane-btn primary" data-dismiss onClick={() => setNothingToPin(false)}>
               {translate('common.ok')}

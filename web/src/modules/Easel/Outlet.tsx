@@ -2,7 +2,7 @@
 // a room named in the page's address (#easel=<room key>), for the signed-in person.
 import { useEffect, useState } from 'react';
 import { useStudio } from '../../frame/kit3';
-import { useSketchbookRunner } from '../walk';
+import { useSketchbookRunner } from '../../frame/sheet';
 import { Easel } from './Easel';
 
 function roomInAddress(): string | null {

@@ -1,7 +1,7 @@
 // The open canvas as a place that captures land on: pictures placed as a clip is placed, elements added to the view.
 // The canvas saves what it is given like any other change. Placing on a canvas that is gone fails, so the caller
 // can keep what came some other way.
-import type { Picture, SheetElement, SheetFile } from './scene';
+import type { Picture, SheetElement, SheetFile } from '../../frame/sheet/scene';
 
 export interface LiveSheet {
   placePicture(picture: Picture): Promise<void>;

@@ -1,21 +1,22 @@
 // The student's evidence pack page of a course: consent, the moments from their own work, the pack with its
 // checklist and hand-in, their personal brief, outcomes and certificate, and the pack as the examiner sees it. The
 // draft lives in local storage until it is handed in, and stays there so it can be amended and handed in again.
-import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Loading, Tabs, useStudio, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Loading, Tabs, useStudio, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { invoke } from '../../platform';
 import { readMoment } from '../../frame/moments';
-import { renderSheetPicture } from '../walk';
-import { pinPath, readPins, type Pin } from '../Places';
+import { renderSheetPicture } from '../../frame/sheet';
+import { readPins, type Pin } from '../../frame/pins';
+import { pinPath } from '../../frame/live';
 import { AiLiftPanel, LiftedDecisions, packDecisions, writePackDecisions } from '../Companion';
 import { EvidencePackView } from './PackView';
 
 // The talks, check-ins, statements and process signature of the term come with the talks' own code.
-const TermPanels = lazy(() => import('../ProofTalks').then((m) => ({ default: m.ProofTermPanels })));
+const TermPanels = lazyPart('ProofTermPanels');
 import { filePicture, packPicture } from './images';
 import {
   addMoment,
@@ -40,8 +41,9 @@ import {
   type Draft,
   type PackMoment,
   type ProofState,
-} from './rules';
+} from '../../frame/evidence';
 import './evidence.css';
+import { lazyPart } from '../../frame/parts';
 
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
 type Invoke = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
@@ -134,7 +136,7 @@ function PackPage(props: EvidencePackProps & { user: string }) {
       <div className="evp">{children}</div>
     </Page>
   );
-  if (error) return page(<p role="alert">{error}</p>);
+  if (error) return page(<ErrorLine>{error}</ErrorLine>);
   if (!state) return page(<Loading />);
   if (state.consent !== 'yes') return page(<Consent state={state} post={post} said={said} setSaid={setSaid} />);
   const tabs = [
@@ -402,7 +404,7 @@ function Build(props: EvidencePackProps & { user: string; call: Api; state: Proo
       </section>
       <section className="evp-pack" aria-label={translate('pom.pack')}>
         <h2>{translate('pom.pack')}</h2>
-        {notKept && <p role="alert">{translate('pom.notKept')}</p>}
+        {notKept && <ErrorLine>{translate('pom.notKept')}</ErrorLine>}
         {state.outcomes.map((o) => {
           const ms = draft.pack[o.id] ?? [];
           return (

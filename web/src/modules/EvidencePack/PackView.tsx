@@ -2,9 +2,9 @@
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
-import { Loading } from '../../frame/kit3';
+import { Loading, ErrorLine } from '../../frame/kit3';
 import { AiDeclaration, LiftedDecisions } from '../Companion';
-import { checkinLines, failureText, readCheckinSummary, type Outcome } from './rules';
+import { checkinLines, failureText, readCheckinSummary, type Outcome } from '../../frame/evidence';
 
 type Rec = Record<string, unknown>;
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
@@ -54,7 +54,7 @@ export function EvidencePackView(props: EvidencePackViewProps) {
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [base, props.pack]);
-  if (error) return <p role="alert">{error}</p>;
+  if (error) return <ErrorLine>{error}</ErrorLine>;
   if (!answer) return <Loading />;
   const pack = rec(answer.pack ?? answer);
   const moments = rec(pack.outcomes);

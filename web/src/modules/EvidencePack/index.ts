@@ -6,5 +6,11 @@ await loadWords('proof');
 
 export { EvidencePack, type EvidencePackProps } from './EvidencePack';
 export { EvidencePackView, canSaveMark, LEVELS, type EvidencePackViewProps, type Level } from './PackView';
-export * from './rules';
 export { packPicture } from './images';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    EvidencePackView: typeof import('./PackView').EvidencePackView;
+  }
+}

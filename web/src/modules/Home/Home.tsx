@@ -1,31 +1,35 @@
 // Home: the welcome screen while nobody is signed in, and the signed-in home that gathers what needs the person
 // today and leads back into each course room.
-import { lazy, Suspense, useEffect, useRef, useState } from 'react';
-import { openUrl } from '../../platform';
+import { Suspense, useEffect, useRef, useState } from 'react';
+import { openUrl } from '../../frame/core/window';
 import { translate } from '../../i18n/lang';
 import { Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { whenPending } from '../../frame/pending';
 import { startSignIn } from '../../frame/shell';
-import { ConsentWaiting, currentEnvironment, SignOutCard, useSignOutAsk } from '../App';
+import { ConsentWaiting } from '../../frame/askMounts';
+import { SignOutCard, useSignOutAsk } from '../../frame/SignOutCard';
+import { currentEnvironment } from '../../frame/environment';
 import type { RoomFile } from '../Reel';
 import { UpdateBanner } from '../updates';
-import { CalendarPage, dayLabel, HomeDeskStrip, PlanDialog, PlanPage, planService, termName } from '../HomeDesk';
+import { CalendarPage, HomeDeskStrip } from '../HomeDesk';
+import { dayLabel, PlanDialog, PlanPage, planService, termName } from '../../frame/desk';
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
 import { OpenRoomFile, type RoomFileRead } from '../../frame/roomFile';
 import { firstName, greetingKey, useSummaryReady } from './ready';
 import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
 import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
-import { useTimetableAccess, weekUnit } from './timetableAccess';
+import { useTimetableAccess, weekUnit } from '../../frame/timetableAccess';
 import './home.css';
+import { lazyPart, loadPart } from '../../frame/parts';
 
-const RoomFileViewer = lazy(() => import('../Reel').then((m) => ({ default: m.RoomFileViewer })));
+const RoomFileViewer = lazyPart('RoomFileViewer');
 // The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.
-const NoticeStrip = lazy(() => import('../Places').then((m) => ({ default: m.NoticeStrip })));
-const HomeFrontRoom = lazy(() => import('../Teaching').then((m) => ({ default: m.HomeFrontRoom })));
+const NoticeStrip = lazyPart('NoticeStrip');
+const HomeFrontRoom = lazyPart('HomeFrontRoom');
 // The reel reads a room file only once one has been chosen.
-const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => import('../Reel').then((m) => m.openChosenFile(file));
+const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => loadPart('ReelModule').then((m) => m.openChosenFile(file));
 
 /** Stands in for a section another screen draws; says which. */
 function Section({ name }: { name: string }) {

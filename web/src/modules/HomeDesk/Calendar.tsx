@@ -2,11 +2,11 @@
 import { useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { Icon, Loading, Pills } from '../../frame/kit3';
+import { Icon, Loading, Pills, ErrorLine } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
-import { addDays, dayDate, dayLabel, dayOrder, isOwnPlan, itemColour, kindLabel, monthGrid, PLAN_EDIT, timeLabel, weekStart, type ComingItem } from './desk';
-import { PlanEditorHost } from './Plan';
-import { useRange } from './useDesk';
+import { addDays, dayDate, dayLabel, dayOrder, isOwnPlan, itemColour, kindLabel, monthGrid, PLAN_EDIT, timeLabel, weekStart, type ComingItem } from '../../frame/desk/desk';
+import { PlanEditorHost } from '../../frame/desk/Plan';
+import { useRange } from '../../frame/desk/useDesk';
 
 export const VIEW_KEY = 'kelm-cal-view';
 type CalView = 'month' | 'week';
@@ -148,9 +148,9 @@ export function CalendarPage(props: CalendarProps) {
         </ul>
         {loading && <Loading />}
         {!loading && items === null && (
-          <p className="hd-error" role="alert">
+          <ErrorLine className="hd-error">
             {translate('desk.calError')}
-          </p>
+          </ErrorLine>
         )}
         {view === 'month' ? (
           <>

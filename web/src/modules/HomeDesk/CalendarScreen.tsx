@@ -3,8 +3,8 @@ import { useState } from 'react';
 import { go } from '../../frame/nav';
 import { dayKey } from '../../frame/day';
 import { CalendarPage } from './Calendar';
-import { PlanDialog, PlanPage } from './Plan';
-import { useClock } from './useDesk';
+import { PlanDialog, PlanPage } from '../../frame/desk/Plan';
+import { useClock } from '../../frame/desk/useDesk';
 
 export function CalendarScreen() {
   const now = useClock();

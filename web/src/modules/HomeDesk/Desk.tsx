@@ -3,9 +3,9 @@ import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
-import { itemColour, soonItem, type HomeRecord } from './desk';
+import { itemColour, soonItem, type HomeRecord } from '../../frame/desk/desk';
 import { EventRow } from './Calendar';
-import { useClock, useDeskRecord } from './useDesk';
+import { useClock, useDeskRecord } from '../../frame/desk/useDesk';
 
 type OpenCourse = (slug: string, thing?: unknown) => void;
 

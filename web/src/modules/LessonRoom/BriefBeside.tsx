@@ -4,7 +4,8 @@ import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
-import { briefFacts } from '../Portfolio';
+import { briefFacts } from '../../frame/brief';
+import { ErrorLine } from '../../frame/kit3';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -47,9 +48,9 @@ export default function BriefBeside({ slug, thing, close, call = (p) => api(p) }
         </button>
       </div>
       {error ? (
-        <p className="set-note" role="alert">
+        <ErrorLine className="set-note">
           {error}
-        </p>
+        </ErrorLine>
       ) : !facts ? (
         <p className="set-note">{translate('lr.briefOpening')}</p>
       ) : (

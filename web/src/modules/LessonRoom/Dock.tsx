@@ -3,11 +3,11 @@
 import { useEffect, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { confirmDialog } from '../../frame/kit3';
+import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import type { RoomMoments } from '../MomentsAndTrash';
 import { dayKey } from '../../frame/day';
 import { addPin, evidenceCandidate, keptWith, pinText, stepRing, TRAY_PICTURES, WORDS_MAX, type Moment, type MomentKind } from './moments';
-import { loadProof } from './proof';
+import { loadProof } from '../../frame/proof';
 
 const KINDS: MomentKind[] = ['stuck', 'got', 'try', 'disagree'];
 
@@ -140,7 +140,7 @@ export function Dock({ dock }: { dock: RoomMoments }) {
   return (
     <aside className="room-dock" aria-label={translate('dock.title')}>
       <h2 className="set-label">{translate('dock.title')}</h2>
-      {dock.error && <p role="alert">{dock.error}</p>}
+      {dock.error && <ErrorLine>{dock.error}</ErrorLine>}
       {list.length === 0 && <p className="set-note">{translate('dock.none')}</p>}
       <ul className="dock-tray">
         {list.map((m) => (

@@ -2,7 +2,7 @@
 // lecture thread beside it. A player that stays quiet or reports an error hands the lecture back to the lesson pane.
 import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { translate } from '../../i18n/lang';
-import { invoke, isMac } from '../../platform';
+import { isMac } from '../../platform';
 import {
   applyReport,
   ASK_EVERY_MS,
@@ -25,10 +25,11 @@ import {
   type PlayerMoment,
   type PlayerState,
   type VideoDetails,
-} from './player';
+} from '../../frame/player';
 import { cleanLines, foldedParts, paragraphs, parts, sentences, weave } from './thread';
 import type { Moment } from './moments';
 import { readKey, writeKey } from './storage';
+import { api } from '../../frame/apiCore';
 
 export interface Lecture {
   state: PlayerState;
@@ -50,7 +51,7 @@ export function useLecture(slug: string, lessonId: string | null): Lecture {
     if (!lessonId) return setState('none');
     let alive = true;
     setState('loading');
-    invoke('gateway', { path: `/v1/courses/${encodeURIComponent(slug)}/lessons/${encodeURIComponent(lessonId)}/video` }).then(
+    api(`/v1/courses/${encodeURIComponent(slug)}/lessons/${encodeURIComponent(lessonId)}/video`).then(
       (v) => {
         if (!alive) return;
         const d = readDetails(v);

@@ -3,8 +3,8 @@
 // announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { invoke, isMac, listen } from '../../platform';
-import { useStudio } from '../../frame/kit3';
+import { isMac, listen } from '../../platform';
+import { useStudio, ErrorLine } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
 import { go } from '../../frame/nav';
@@ -17,31 +17,37 @@ import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
 import { useRoomMoments, type Snapshot } from '../MomentsAndTrash';
 import { LecturePlayer, LectureThread, useLecture } from './Lecture';
-import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from './player';
+import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from '../../frame/player';
 import { readKey, writeKey } from './storage';
 import { openingLesson, type Section } from './opening';
 import { useMediaReporter } from './media';
 import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
-import { Easel, type IdeasModel, type Picture } from '../Easel';
+import { Easel, type IdeasModel } from '../Easel';
+import { type Picture } from '../../frame/sheet';
 import { loadMarkup } from '../Markup';
-import { useBarApp, type PagePart } from '../StudioBar';
+import { useBarApp, type PagePart } from '../../frame/bar';
 import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
 // The Markup screen over a frozen tool
 const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));
-import { branchIdea, ideaRow, ideasDeps, IdeasScreen, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../walk';
+import { ideasDeps, IdeasScreen } from './IdeasScreen';
+import { branchIdea, ideaRow, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../../frame/sheet';
 import { flushSaves } from '../../frame/saves';
 import { RoomFileInput } from '../../frame/roomFile';
 import { applyLowSpec } from '../../frame/slowComputer';
-import { dropRoomStart, roomStartFor, type RoomStart } from './start';
+import { dropRoomStart, roomStartFor, type RoomStart } from '../../frame/roomStart';
 import { useRoomFilesUser } from './roomUser';
 import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
-import { loadProof } from './proof';
+import { loadProof } from '../../frame/proof';
 import { CharretteChip } from '../Activities';
 import { askedOpening, dropRoomAsk, roomAskFor } from './request';
 // The brief beside the work reads with the brief album's readers, loaded only when a session asks for it.
 const BriefBeside = lazy(() => import('./BriefBeside'));
 import './LessonRoom.css';
+import { clipPane, clipShell } from '../../frame/core/clips';
+import { snapshotPane } from '../../frame/core/deskPictures';
+import { easelLoad } from '../../frame/core/easel';
+import { showPanes } from '../../frame/core/panes';
 
 export type RoomLesson = UpNextEntry;
 
@@ -94,7 +100,7 @@ async function shellPicture(): Promise<string | null> {
   const el = document.querySelector('.lecture-player iframe');
   if (!el) return null;
   const r = el.getBoundingClientRect();
-  const shot = await invoke('clip_shell');
+  const shot = await clipShell();
   if (typeof shot !== 'string') return null;
   const img = new Image();
   img.src = shot;
@@ -283,7 +289,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       float,
     });
     try {
-      await invoke('show_panes', { panes });
+      await showPanes(panes);
       setError('');
     } catch (e) {
       setError(errorText(e));
@@ -309,7 +315,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
 
   // --- what is drawn over the panes ---
   const takeStill = useCallback(async (key: string): Promise<string | null> => {
-    const p = await invoke('snapshot_pane', { key }).catch(() => null);
+    const p = await snapshotPane(key).catch(() => null);
     return typeof p === 'string' ? p : null;
   }, []);
 
@@ -342,7 +348,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (frozen || overlays.length > 0 || left.current) return;
     await takeStill(frontKey);
     left.current = true;
-    await invoke('show_panes', { panes: [] }).catch(() => {});
+    await showPanes([]).catch(() => {});
     if (loop) void ask('lesson_loop', { key: lessonsKey, a: null, b: null });
     window.dispatchEvent(new CustomEvent('kelm-room-left', { detail: { slug, title: info?.title ?? '', url: lessonUrl, t: moment?.t ?? 0, d: moment?.d ?? null, shell: shellMode } }));
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: null }));
@@ -355,7 +361,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     async (tool: RoomTool) => {
       const key = paneKey(slug, tool);
       try {
-        const picture = await invoke('snapshot_pane', { key });
+        const picture = await snapshotPane(key);
         if (typeof picture !== 'string') throw new Error(translate('lr.noPicture'));
         const where = readInfo(await ask('pane_info', { key }));
         setFrozen({ picture, url: where?.url ?? '' });
@@ -392,12 +398,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (shownView === 'make' || (shownView === 'side' && lastUsed.current === 'easel')) {
       // The sheet as it stands: the open Easel saves at once when asked to, then its picture is drawn.
       await flushSaves(3000);
-      const text = await invoke('easel_load', { user, room: easelRoom });
+      const text = await easelLoad(user, easelRoom);
       const picture = typeof text === 'string' ? await renderSheetPicture(text) : null;
       return { picture: picture ?? undefined, origin: 'easel', place: { tool: 'easel', title: translate('easel.title'), url: '', t: null }, captions: [], captionsLang: '' };
     }
     const [picture, where, captions] = await Promise.all([
-      shellMode && front === 'lessons' ? shellPicture() : invoke('clip_pane', { key: frontKey }),
+      shellMode && front === 'lessons' ? shellPicture() : clipPane(frontKey),
       ask('pane_info', { key: frontKey }),
       front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
     ]);
@@ -513,7 +519,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         }
       }
     });
-    return () => void off.then((f) => f(), () => {});
+    return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
   }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow]);
 
   // --- lesson control: the moment every second while the lesson is in front ---
@@ -687,7 +693,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   };
   const toolName = (tool: string) => (isRoomTool(tool) ? translate(`lr.tool.${tool}`) : tool);
   const clipFrontPicture = async (): Promise<string> => {
-    const shot = await invoke('clip_pane', { key: frontKey });
+    const shot = await clipPane(frontKey);
     if (typeof shot !== 'string') throw new Error(translate('lr.noPicture'));
     return shot;
   };
@@ -860,9 +866,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       </header>
       {fileNote && <FileNote note={fileNote} close={() => setFileNote(null)} />}
       {error && (
-        <p className="room-error" role="alert">
+        <ErrorLine className="room-error">
           {error}
-        </p>
+        </ErrorLine>
       )}
       <div className="room-body">
         <RoomScreens

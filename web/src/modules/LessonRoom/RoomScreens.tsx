@@ -1,20 +1,21 @@
 // What the room draws over its stage: its menu, the Ideas screen, the process reel, the onion skin and a room file
 // opened from the menu. Native panes draw above the page, so each announces itself ("kelm-overlay") while open.
-import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
+import { Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { useStudio } from '../../frame/kit3';
 import type { RoomFile } from '../Reel';
+import { lazyPart, loadPart } from '../../frame/parts';
 
 // The reel and the room-file screens are the Reel module's, which brings the Easel and the sheet pictures with it;
 // asking for them when drawn keeps them out of the room's own load.
-const Reel = lazy(() => import('../Reel').then((m) => ({ default: m.Reel })));
-const OnionSkin = lazy(() => import('../Reel').then((m) => ({ default: m.OnionSkin })));
-const RoomFileViewer = lazy(() => import('../Reel').then((m) => ({ default: m.RoomFileViewer })));
-const RoomFileNote = lazy(() => import('../Reel').then((m) => ({ default: m.RoomFileNote })));
-const Shelf = lazy(() => import('../Shelf').then((m) => ({ default: m.Shelf })));
-const VersionsScreen = lazy(() => import('../Versions').then((m) => ({ default: m.VersionsScreen })));
-const ProjectPage = lazy(() => import('../Projects').then((m) => ({ default: m.ProjectPage })));
-const openRun = (url: string) => void import('../Projects').then((m) => m.openInTool(url));
+const Reel = lazyPart('Reel');
+const OnionSkin = lazyPart('OnionSkin');
+const RoomFileViewer = lazyPart('RoomFileViewer');
+const RoomFileNote = lazyPart('RoomFileNote');
+const Shelf = lazyPart('Shelf');
+const VersionsScreen = lazyPart('VersionsScreen');
+const ProjectPage = lazyPart('ProjectPage');
+const openRun = (url: string) => void loadPart('ProjectsModule').then((m) => m.openInTool(url));
 
 export interface DeskMoment {
   tool: string;
@@ -33,7 +34,7 @@ export function latestDesk(desk: DeskMoment[], ids: string[]): DeskMoment | null
 
 /** A room file chosen on this computer, through the room-file reader; answers the file or the message to show. */
 export async function readChosenRoomFile(file: Blob): Promise<{ file: RoomFile } | { error: string }> {
-  const { readRoomFile } = await import('../Reel');
+  const { readRoomFile } = await loadPart('ReelModule');
   try {
     const r = readRoomFile(await file.text());
     return 'error' in r ? { error: r.error.replace(/^Error: /, '') } : r;
@@ -43,7 +44,7 @@ export async function readChosenRoomFile(file: Blob): Promise<{ file: RoomFile }
 }
 
 export async function saveRoom(args: { user: string; room: string; title: string; project: string | null }): Promise<{ ok: boolean; text: string }> {
-  const { saveRoomAsFile } = await import('../Reel');
+  const { saveRoomAsFile } = await loadPart('ReelModule');
   return saveRoomAsFile(args);
 }
 

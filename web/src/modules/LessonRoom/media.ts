@@ -1,8 +1,9 @@
 // What the room reports to the desktop's media controls while its lecture player plays a lesson, and the media keys
 // that come back.
 import { useEffect, useRef } from 'react';
-import { invoke, isMac, listen } from '../../platform';
+import { isMac, listen } from '../../platform';
 import { lessonAddress } from './upnext';
+import { mediaState } from '../../frame/core/media';
 
 export interface MediaNow {
   title: string;
@@ -41,7 +42,7 @@ export interface MediaReporter<T> {
   open: (lesson: T) => void;
 }
 
-const report = (now: MediaNow | null) => void invoke('media_state', { now }).catch(() => {});
+const report = (now: MediaNow | null) => void mediaState(now).catch(() => { /* the desktop's media controls only mirror the player; the next report corrects them */ });
 
 /** Keeps the desktop's media controls told while a lesson is in the player, and answers their keys. */
 export function useMediaReporter<T extends { url: string }>(r: MediaReporter<T>): void {
@@ -62,7 +63,7 @@ export function useMediaReporter<T extends { url: string }>(r: MediaReporter<T>)
       else if (action === 'previous' && n.previous) room.open(n.previous);
     });
     return () => {
-      void off.then((f) => f(), () => {});
+      void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
       report(null);
     };
   }, [active]);

@@ -1,52 +1,14 @@
 // Caught moments as the room makes and edits them: the record, its id, the pins' limits and the timed saves.
 import { dayKey } from '../../frame/day';
+import { momentId, type Moment, type Pin, type Place } from '../../frame/moments';
 
-export type MomentKind = 'stuck' | 'got' | 'try' | 'disagree';
-
-export interface Pin {
-  x: number;
-  y: number;
-  text: string;
-}
-
-export interface Place {
-  tool: string;
-  title: string;
-  url: string;
-  t: number | null;
-}
-
-export interface Moment {
-  v: 1;
-  id: string;
-  at: number;
-  course: string;
-  courseTitle: string;
-  origin: 'lesson' | 'tool' | 'easel';
-  place: Place;
-  captions: [number, string][];
-  captionsLang: string;
-  pins: Pin[];
-  words: string;
-  kind: MomentKind | null;
-  guess: string;
-  kept: { at: number; back: string | null; pack: boolean } | null;
-}
+export { momentId, MOMENT_ID, type Moment, type MomentKind, type Pin, type Place } from '../../frame/moments';
 
 export const PIN_MAX = 20;
 export const PIN_TEXT_MAX = 300;
 export const WORDS_MAX = 2000;
 export const SAVE_DELAY_MS = 600;
 export const TRAY_PICTURES = 24;
-
-/** "m", the milliseconds since the epoch, "-" and four random base-36 characters. */
-export function momentId(now: number, random: () => number = Math.random): string {
-  let tail = '';
-  for (let i = 0; i < 4; i++) tail += Math.floor(random() * 36).toString(36);
-  return `m${now}-${tail}`;
-}
-
-export const MOMENT_ID = /^m\d+-[0-9a-z]{4}$/;
 
 /** A page title as the room shows it: cut before the first " – ", " | " or " - ". */
 export function shortTitle(title: string): string {

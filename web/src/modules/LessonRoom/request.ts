@@ -3,31 +3,8 @@
 import type { RoomTool } from './panes';
 import type { RoomView } from './views';
 
-/** The room's tools that Make opens it with. */
-export const ROOM_ASKS = ['easel', 'code', 'camera', 'markup', 'onion', 'ideas', 'timeline', 'side', 'lab'] as const;
-export type RoomAskTool = (typeof ROOM_ASKS)[number];
-
-export interface RoomAsk {
-  tool: RoomAskTool;
-  /** A brief of the course (its wire thing id) to keep beside the work. */
-  brief?: string;
-}
-
-let asked: { slug: string; ask: RoomAsk } | null = null;
-
-export function askRoomFor(slug: string, ask: RoomAsk): void {
-  asked = { slug, ask };
-}
-
-/** The request recorded for this course, or null. */
-export function roomAskFor(slug: string): RoomAsk | null {
-  return asked && asked.slug === slug ? asked.ask : null;
-}
-
-/** The room has taken its request (or another room showed). */
-export function dropRoomAsk(): void {
-  asked = null;
-}
+export { ROOM_ASKS, askRoomFor, roomAskFor, dropRoomAsk, type RoomAsk, type RoomAskTool } from '../../frame/room';
+import type { RoomAsk } from '../../frame/room';
 
 /** A screen the room draws over its stage for a request. */
 export type AskedScreen = 'ideas' | 'reel' | 'onion';

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { invoke } from '../../platform';
 import { saveEasel, saveIdeas } from '../../frame/saves';
 import { useStudio } from '../../frame/kit3';
-import { ideaRoom, readIdeas } from '../walk';
+import { ideaRoom, readIdeas } from '../../frame/sheet';
 
 export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
 

@@ -2,16 +2,16 @@
 // person allowed it, classroom notes, and opening, trying and pinning it.
 import './Library.css';
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { confirmDialog, Loading, navStore, SearchField, studioStore, useStudio } from '../../frame/kit3';
+import { confirmDialog, Loading, navStore, SearchField, studioStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { openPackage } from '../ToolRoom';
 import { libError } from './errors';
 import { loadLibrary, partFate, roomTools, roomWith, taughtCourses, materialSections, readLibrary, searchItems, tileHue, toolCategories, withLang, type LibItem, type Library as Lib } from './model';
 import { ReviewQueue } from './ReviewQueue';
+import { openToolAt } from '../../frame/core/shell';
 
 type Show = 'tools' | 'material' | 'connections' | 'all';
 const SHOWS: Show[] = ['tools', 'material', 'connections', 'all'];
@@ -226,7 +226,7 @@ export async function openItem(item: LibItem, trial = false): Promise<string | n
     go({ kind: 'tool', id: item.app });
     return null;
   }
-  if (item.href) await invoke('open_tool_at', { toolId: item.href.includes('://git.') ? 'kelmhub' : 'lessons', url: item.href }).catch(() => {});
+  if (item.href) await openToolAt(item.href.includes('://git.') ? 'kelmhub' : 'lessons', item.href).catch(() => {});
   return null;
 }
 
@@ -331,9 +331,9 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
       <Chips item={item} pinned={pinned} />
       {lib.draft && <p className="v3-note">{translate('lib.draft')}</p>}
       {openError && (
-        <p className="v3-said is-err" role="alert" data-lib-open-error>
+        <ErrorLine className="v3-said is-err" data-lib-open-error>
           {openError}
-        </p>
+        </ErrorLine>
       )}
       <p className="lib-about">{item.about}</p>
       {parts.length > 0 && (
@@ -453,7 +453,7 @@ function ItemPage({ lib, item }: { lib: Lib; item: LibItem }) {
       </div>
       {room && <RoomPanel lib={lib} item={item} recipe={room === 'setup'} courses={taught} onDone={(said) => (setRoom(null), setStatus(said))} onCancel={() => setRoom(null)} />}
       {status && <p className="v3-said" role="status">{status}</p>}
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </article>
   );
 }
@@ -470,7 +470,7 @@ function PanelFoot({ label, disabled, submit, onDo, onCancel, error }: { label: 
           {translate('lib.cancel')}
         </button>
       </div>
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </>
   );
 }
@@ -592,9 +592,9 @@ export function LibraryScreen({ item, queue: toQueue = false }: { item?: string;
         )}
       </header>
       {loadError && (
-        <p className="v3-said is-err" role="alert">
+        <ErrorLine className="v3-said is-err">
           {translate('lib.cantLoad', { e: libError(loadError) })}
-        </p>
+        </ErrorLine>
       )}
       {off && <p className="v3-note">{translate('lib.off')}</p>}
       {!lib && !off && !loadError && <Loading />}

@@ -1,12 +1,12 @@
 // The dialog in which the person answers a tool's permission question; both buttons end it with `library_answer`.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
-import { Dialog, DialogFoot, useStudio } from '../../frame/kit3';
+import { Dialog, DialogFoot, useStudio, ErrorLine } from '../../frame/kit3';
 import { libError } from './errors';
 import { loadLibrary, readLibrary } from './model';
 import { briefsPath, canAllow, isReady, needsCourse, postGrants, readAsk, readWords, scopeOf, wordsPath, type Words } from './ask';
+import { libraryAnswer } from '../../frame/core/library';
 
 type Rec = Record<string, unknown>;
 
@@ -84,7 +84,7 @@ export function LibraryAskDialog({ payload, onClose }: { payload: unknown; onClo
   const choice = { course, brief };
 
   const answer = () => {
-    invoke('library_answer', { req: ask.req }).catch(() => {});
+    libraryAnswer(ask.req).catch(() => { /* the tool's question has already gone; there is no one left to answer */ });
     onClose();
   };
   const allow = async () => {
@@ -168,9 +168,9 @@ export function LibraryAskDialog({ payload, onClose }: { payload: unknown; onClo
       </ul>
       <p className="v3-note">{translate('lib.ask.nothingTicked')}</p>
       {error && (
-        <p className="v3-said is-err" role="alert">
+        <ErrorLine className="v3-said is-err">
           {error}
-        </p>
+        </ErrorLine>
       )}
       <DialogFoot>
         <button type="button" className="pane-btn" data-dismiss data-ask="not-now" onClick={answer}>

@@ -1,12 +1,12 @@
 // The review queue: tool versions waiting for a reviewer, one version's facts, and the reviewer's decision.
 import { useCallback, useEffect, useState } from 'react';
-import { invoke } from '../../platform';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { api, toApiError } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
 import { Loading } from '../../frame/kit3';
 import type { Library } from './model';
 import { blockers, CHECKS, confirmMode, decisionLine, levelOf, listedLine, readQueue, type QueueEntry } from './review';
+import { openToolAt } from '../../frame/core/shell';
 
 const inLanguage = (m: Record<string, string>) => (m[currentLanguage()] ?? m.en ?? '').trim();
 
@@ -52,7 +52,7 @@ function Review({ entry, lib, onSaved }: { entry: QueueEntry; lib: Library; onSa
       ) : (
         <>
           <p>{listedLine(entry)}</p>
-          <button type="button" className="page-link" onClick={() => void invoke('open_tool_at', { toolId: 'kelmhub', url: entry.url }).catch(() => {})}>
+          <button type="button" className="page-link" onClick={() => void openToolAt('kelmhub', entry.url).catch(() => {})}>
             {translate('lrev.tagOn', { tag: entry.tag })}
           </button>
           <p>{entry.treeHash ? translate('lrev.files', { hash: entry.treeHash.slice(0, 16) }) : translate('lrev.noFiles')}</p>

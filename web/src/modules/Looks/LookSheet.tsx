@@ -4,9 +4,9 @@
 import './looks.css';
 import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { api } from '../../frame/apiCore';
-import { Loading } from '../../frame/kit3';
+import { Loading, ErrorLine } from '../../frame/kit3';
 import { currentLocale, translate } from '../../i18n/lang';
-import { loadCanvas, useDark, type CanvasHandle, type SheetElement, type SheetFile } from '../Easel';
+import { loadCanvas, useDark, type CanvasHandle, type SheetElement, type SheetFile } from '../../frame/sheet';
 import type { Call } from './AskLook';
 import { LookWords } from './LookWords';
 import { Said, type Saying } from './Said';
@@ -168,7 +168,7 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
     c.api.scrollToContent(c.api.getSceneElements().filter((e) => want.has(e.id)), { fitToContent: false, animate: true });
   };
 
-  if (error) return <p role="alert" className="lk-status">{error}</p>;
+  if (error) return <ErrorLine className="lk-status">{error}</ErrorLine>;
   if (!record || !opened) return <Loading />;
   const groups = whoMadeWhat(elements, user);
   const one = selected.length === 1 ? elements.find((e) => e.id === selected[0]) : undefined;

@@ -2,7 +2,7 @@
 // offers it as the one person-kind recipient, about the look; what is sent there is kept on the page with an undo.
 import { useEffect, useMemo, useRef } from 'react';
 import { translate } from '../../i18n/lang';
-import { studioBar, useBarContext, useBarOverDialogs, type Receipt, type ScreenContext } from '../StudioBar';
+import { studioBar, useBarContext, useBarOverDialogs, type Receipt, type ScreenContext } from '../../frame/bar';
 
 export const WORDS_LIMIT = 4000;
 

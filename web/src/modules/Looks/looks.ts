@@ -2,7 +2,7 @@
 // open sheet, what counts as new work and what a reply carries, who made what, the bodies the dialogs post, the
 // blank-picture check and the error words.
 import { translate } from '../../i18n/lang';
-import { parseScene, stampAuthorship, type Scene, type SheetElement, type SheetFile } from '../Easel';
+import { parseScene, stampAuthorship, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet';
 
 export type SheetKind = 'look' | 'pin';
 

@@ -2,17 +2,18 @@
 // sheet; an AI's marks sit on a sheet of its own. The marked sheet is kept per room and tool.
 import './Markup.css';
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../../platform';
 import { saveEasel } from '../../frame/saves';
 import { blobBase64 } from '../../frame/base64';
 import { openLessonsAt } from '../../frame/nav';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
-import { loadCanvas, measurePicture, newId, parseScene, useDark, type CanvasHandle, type Picture, type Scene, type SheetElement, type SheetFile } from '../Easel';
+import { loadCanvas, measurePicture, newId, parseScene, useDark, type CanvasHandle, type Picture, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet';
 import { LessonDraft } from '../AskPanel';
 import { AskLook, PinDialog, type CharrettePin, type Prepared } from '../Looks';
 import { CharretteButton } from '../Activities';
 import { aiMarks, baseImage, findBase, firstLayers, isAiAuthor, keptElements, layerOf, lockAll, lockOthers, markKey, newSheetId, paperSheet, readLayers, topSheet, type AiMarkup, type TraceLayer } from './sheet';
+import { easelLoad } from '../../frame/core/easel';
+import { ErrorLine } from '../../frame/kit3';
 
 const Canvas = lazy(() => loadCanvas());
 
@@ -58,7 +59,7 @@ async function openSheet(p: MarkupProps): Promise<Opened> {
     scene = { type: 'excalidraw', version: 2, source: 'kelm-studio', elements: [base, ...(p.ai ? aiMarks(p.ai, size.width, size.height) : [])], appState: {}, files: { [fileId]: file } };
     note = p.ai ? translate('mk.noteAi', { name: sheetAuthorName(p.ai.author) }) : translate('mk.noteFresh');
   } else {
-    const text = await invoke<string | null>('easel_load', { user: p.user, room: markKey(p.room, p.tool) });
+    const text = await easelLoad(p.user, markKey(p.room, p.tool));
     if (text === null || text === undefined) throw new Error(NO_SHEET);
     scene = parseScene(text);
     const base = findBase(scene.elements);
@@ -297,9 +298,9 @@ export function Markup(props: MarkupProps) {
         </button>
       </header>
       {message && (
-        <p className="easel-message" role="alert">
+        <ErrorLine className="easel-message">
           {message}
-        </p>
+        </ErrorLine>
       )}
       {asking && (
         <div className="markup-ask" role="alertdialog" aria-label={translate('mk.discardAsk')}>

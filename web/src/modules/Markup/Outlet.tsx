@@ -1,7 +1,7 @@
 // The marked sheet of a room's tool named in the page's address (#markup=<room>/<tool>), opened over the shell
 // page for the signed-in person, as the room opens it over a frozen tool.
 import { lazy, Suspense, useEffect, useState } from 'react';
-import { useStudio } from '../../frame/kit3';
+import { useStudio, ErrorLine } from '../../frame/kit3';
 
 // The screen's code loads only when an address names a sheet, not with the frame at start.
 const Markup = lazy(() => import('./Markup').then((m) => ({ default: m.Markup })));
@@ -22,9 +22,9 @@ export function MarkupOutlet() {
   }, []);
   if (error)
     return (
-      <p className="app-line" role="alert">
+      <ErrorLine className="app-line">
         {error}
-      </p>
+      </ErrorLine>
     );
   if (!sheet || !user) return null;
   const close = () => {

@@ -1,6 +1,6 @@
 // The marked sheet of a tool as data: the frozen picture at the bottom, sheets of trace over it (an AI's on a sheet
 // of its own), which sheet is drawn on, where an AI's marks go, and the order the sheet is kept in.
-import { frameBox, stampAuthorship, textElement, type Custom, type SheetElement } from '../Easel';
+import { frameBox, stampAuthorship, textElement, type Custom, type SheetElement } from '../../frame/sheet';
 
 export interface TraceLayer {
   id: string;

@@ -2,14 +2,13 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem } from '../../frame/kit3';
-import { studioBar, type About } from '../StudioBar';
-import { momentId } from '../LessonRoom';
+import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem, ErrorLine } from '../../frame/kit3';
+import { studioBar, type About } from '../../frame/bar';
+import { momentId } from '../../frame/moments';
 import { MomentAsk } from '../AskPanel';
-import { siteBase } from '../CoursePages';
+import { siteBase } from '../../frame/siteAddress';
 import { readMoment } from '../../frame/moments';
 import { useStudio } from '../../frame/kit3';
-import { invoke } from '../../platform';
 import { openLessonsAt } from '../../frame/nav';
 import {
   aboutRecord,
@@ -30,10 +29,11 @@ import {
   toggleInSet,
   type Filter,
   type ShownMoment,
-} from './model';
-import { createPages, EMPTY, keepNote, type PagesData } from './pages';
+} from '../../frame/caught/model';
+import { createPages, EMPTY, keepNote, type PagesData } from '../../frame/caught/pages';
 import { MomentWindow, type WindowEntry } from './MomentWindow';
 import './moments.css';
+import { caughtPicture } from '../../frame/core/caught';
 
 export type StudioPage = 'moments' | 'sets' | 'trash';
 
@@ -161,12 +161,12 @@ export function StudioMomentPages(props: StudioMomentPagesProps) {
   const lines = (
     <>
       {data.error && (
-        <p className="mt-error" role="alert">
+        <ErrorLine className="mt-error">
           {data.error}{' '}
           <button type="button" className="link" onClick={() => (pages.clearLines(), void pages.load())}>
             {translate('fx.tryAgain')}
           </button>
-        </p>
+        </ErrorLine>
       )}
       <p className="mt-status" role="status">
         {data.status}
@@ -359,7 +359,7 @@ function AskAboutMoment({ m, user, onClose }: { m: ShownMoment; user: string; on
   const [picture, setPicture] = useState<string | null | undefined>(undefined);
   useEffect(() => {
     let alive = true;
-    invoke('caught_picture', { user, room: m.room, id: m.id }).then(
+    caughtPicture({ user, room: m.room, id: m.id }).then(
       (p) => alive && setPicture(typeof p === 'string' && p ? p : null),
       () => alive && setPicture(null),
     );

@@ -5,10 +5,10 @@ import { loadWords } from '../../i18n/lang';
 // The family's words are in before any of its screens draws.
 await loadWords('office');
 
-export { TimetablePage, PLACES, type TimetablePageProps } from './TimetablePage';
-export { TimetableWindow } from './TimetableWindow';
-export { officeActions, derive } from './controller';
-export { csvText, csvName, type CsvColumn } from './csv';
+export { TimetablePage, PLACES, type TimetablePageProps } from './board/TimetablePage';
+export { TimetableWindow } from './board/TimetableWindow';
+export { officeActions, derive } from './board/controller';
+export { csvText, csvName, type CsvColumn } from './board/csv';
 
 // Other parts of the page (and the studio's own tests) ask for an Office place of a unit by event.
 if (typeof window !== 'undefined') {

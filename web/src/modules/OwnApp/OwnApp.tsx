@@ -1,53 +1,20 @@
 // The app's own panel windows: one kind of screen per window, chosen by the page's query.
+// The frame's hooks into the page modules, as the studio window wires them.
+import '../App/providers';
 import { useEffect, useState, useSyncExternalStore, type ComponentType } from 'react';
-import { currentWindow, invoke, listen } from '../../platform';
+import { currentWindow, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { applyTheme, applyComfort, storedComfort } from '../../frame/Looks';
 import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/saves';
-import { Loading, Said, createStore, useStore, useStudio } from '../../frame/kit3';
-import { panels } from './panelStore';
-import { panelKindLabel } from './panelWindows';
-import './own.css';
-
-export const OWN_KINDS = ['easel', 'crit', 'handin', 'wall', 'timetable'] as const;
-export type OwnKind = (typeof OWN_KINDS)[number];
-
-/** Below the core's 4 s wait, so the answer always arrives in time. */
-export const OWN_FLUSH_CAP = 3500;
-
-/** The easel's id is used only when it is a plain short name. */
-export function ownEaselId(params: URLSearchParams): string {
-  const id = params.get('id') ?? '';
-  return /^[A-Za-z0-9_-]{1,64}$/.test(id) ? id : '';
-}
-
-/** The room an own Easel window shows: the idea's room when the id is a plain name, else the course itself. */
-export function ownEaselRoom(params: URLSearchParams): string {
-  const course = params.get('course') ?? '';
-  const id = ownEaselId(params);
-  return id ? `${course}--idea-${id}` : course;
-}
-
-export type Me = Record<string, unknown>;
-
-export interface OwnScreenProps {
-  /** The window's query values, read as text (empty when absent). */
-  q: (key: string) => string;
-  me: Me | null;
-  /** Shows a note at the top of the window (an error a screen met). */
-  report: (text: string) => void;
-  /** Closes this window (the crit room and the wall close with it). */
-  close: () => void;
-}
-
-// The rooms that own windows show register themselves here when their module loads; until then the window says
-// which screen it is waiting for.
-const screens = new Map<string, ComponentType<OwnScreenProps>>();
-export function registerOwnScreen(kind: OwnKind, screen: ComponentType<OwnScreenProps>): void {
-  screens.set(kind, screen);
-}
+import { Loading, Said, createStore, useStore, useStudio, ErrorLine } from '../../frame/kit3';
+import { panels } from '../../frame/panels/panelStore';
+import { OWN_FLUSH_CAP, OWN_KINDS, registerOwnScreen, registeredOwnScreen, type OwnKind, type OwnScreenProps, type Me } from '../../frame/panels/own';
+import { panelKindLabel } from '../../frame/panels/panelWindows';
+import { ownFlushed } from '../../frame/core/panelWindows';
+import { windowClosePending, windowDestroy } from '../../frame/core/window';
+import { api } from '../../frame/apiCore';
 
 // The screens an own window loads with their module: this window's page holds nothing else of the studio.
 const LOADERS: Partial<Record<OwnKind, () => Promise<ComponentType<OwnScreenProps>>>> = {
@@ -60,7 +27,7 @@ const LOADERS: Partial<Record<OwnKind, () => Promise<ComponentType<OwnScreenProp
 /** The screen registered for a kind, loading its module first when one is known; null until then. */
 function useOwnScreen(kind: OwnKind): ComponentType<OwnScreenProps> | null {
   const [, loaded] = useState(0);
-  const screen = screens.get(kind) ?? null;
+  const screen = registeredOwnScreen(kind) ?? null;
   useEffect(() => {
     const load = LOADERS[kind];
     if (screen || !load) return;
@@ -86,7 +53,7 @@ export async function answerOwnFlush(): Promise<void> {
   } catch {
     // answered all the same
   }
-  await invoke('own_flushed').catch(() => {});
+  await ownFlushed().catch(() => { /* the window then closes without waiting for the page */ });
 }
 
 function closeThisWindow(): void {
@@ -106,11 +73,11 @@ function useOwnWindow(): void {
     let closing = false;
     currentWindow()
       .onCloseRequested(async () => {
-        invoke('window_close_pending').catch(() => {});
+        windowClosePending().catch(() => { /* the window then closes without waiting for the page */ });
         if (closing) return;
         closing = true;
         await wait_for_saves({ cap: OWN_FLUSH_CAP }).catch(() => {});
-        await invoke('window_destroy').catch(() => {});
+        await windowDestroy().catch(() => { /* a window that cannot be destroyed is already going */ });
       })
       .then(
         (off) => {
@@ -120,7 +87,7 @@ function useOwnWindow(): void {
       );
     return () => {
       window.removeEventListener('resize', width);
-      void offFlush.then((f) => f(), () => {});
+      void offFlush.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
       stopClose?.();
     };
   }, []);
@@ -165,7 +132,7 @@ export function OwnApp({ params }: { params?: URLSearchParams }) {
   useEffect(() => {
     if (!ready || !signedIn) return;
     let live = true;
-    invoke('gateway', { path: '/v1/me' }).then(
+    api('/v1/me').then(
       (answer) => live && setMe(answer && typeof answer === 'object' ? (answer as Me) : null),
       () => live && setMe(null),
     );
@@ -174,7 +141,7 @@ export function OwnApp({ params }: { params?: URLSearchParams }) {
     };
   }, [ready, signedIn]);
 
-  if (error) return <p className="app-line" role="alert">{translate('app.cantStart', { e: error })}</p>;
+  if (error) return <ErrorLine className="app-line">{translate('app.cantStart', { e: error })}</ErrorLine>;
   if (!ready || !signedIn) return <p className="app-line">{translate('app.starting')}</p>;
   return (
     <div className="studio own-window" data-own={kind}>

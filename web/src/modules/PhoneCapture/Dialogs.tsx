@@ -2,7 +2,7 @@
 // sheet (or saved on this computer when it cannot be), and the capture ended when the dialog closes.
 import { useEffect, useRef, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
-import { Dialog, DialogFoot } from '../../frame/kit3';
+import { Dialog, DialogFoot, ErrorLine } from '../../frame/kit3';
 import { QrCode } from '../../frame/qrCode';
 import { rescueFieldItems, rescuePhoto, showFolder } from '../../frame/exports';
 import { anchorOf, captureCalls, failureText, keepAnchor, layFieldBatch, minutesLeft, pictureSize, type Capture, type FieldItem, type ScanPoll, type SheetTarget } from './capture';
@@ -85,7 +85,7 @@ export function ScanDialog({ course, sheet, close }: { course: string; sheet: Sh
   return (
     <Dialog title={translate('phc.scan')} className="phc">
       {error ? (
-        <p role="alert">{error}</p>
+        <ErrorLine>{error}</ErrorLine>
       ) : !capture ? (
         <p role="status">{translate('phc.making')}</p>
       ) : (
@@ -150,7 +150,7 @@ export function FieldKitDialog({ course, sheet, anchorKey, close }: { course: st
   return (
     <Dialog title={translate('phc.field')} className="phc">
       {error ? (
-        <p role="alert">{error}</p>
+        <ErrorLine>{error}</ErrorLine>
       ) : !capture ? (
         <p role="status">{translate('phc.making')}</p>
       ) : (
@@ -161,7 +161,7 @@ export function FieldKitDialog({ course, sheet, anchorKey, close }: { course: st
           <p role="status" data-phc="status">
             {ended ? translate('phc.fieldEnded') : count ? translateCount('phc.arrived', count, { n: count }) : translate('phc.fieldWaiting')}
           </p>
-          {said && <p role="alert">{said}</p>}
+          {said && <ErrorLine>{said}</ErrorLine>}
         </>
       )}
       <DialogFoot>

@@ -2,9 +2,9 @@
 // field items laid out on a sheet under one "Observe" heading, and the names of what is saved when placing fails.
 import { api } from '../../frame/apiCore';
 import { currentLocale, translate } from '../../i18n/lang';
-import { appendToKeptEasel, measurePicture, placePicture, textElement, type Picture, type SheetElement, type SheetFile } from '../Easel';
-import { invoke } from '../../platform';
+import { appendToKeptEasel, measurePicture, placePicture, textElement, type Picture, type SheetElement, type SheetFile } from '../../frame/sheet';
 import { saveEasel } from '../../frame/saves';
+import { easelLoad } from '../../frame/core/easel';
 
 export type CaptureKind = 'scan' | 'field';
 
@@ -152,7 +152,7 @@ export const forgetAnchor = (key: string) => void anchors.delete(key);
 /** The person's stored sheet of a room, changed on disk through the save tracker. */
 export function keptSheet(user: string, room: string): SheetTarget {
   const load = async () => {
-    const text = await invoke<string | null>('easel_load', { user, room });
+    const text = await easelLoad(user, room);
     const scene = text ? (JSON.parse(text) as { elements?: SheetElement[]; files?: Record<string, SheetFile>; appState?: Record<string, unknown> }) : {};
     return { type: 'excalidraw', version: 2, source: 'kelm-studio', elements: scene.elements ?? [], appState: scene.appState ?? {}, files: scene.files ?? {} };
   };

@@ -1,11 +1,12 @@
 // Learn: the person's courses by semester, and the briefs and notices of each.
-import { lazy, Suspense, useEffect, useState } from 'react';
+import { Suspense, useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Empty, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { courseColour, CourseTiles } from '../HomeDesk';
+import { courseColour, CourseTiles } from '../../frame/desk';
 import { bySemester, libraryShelves, readCourses, readInbox, readLibrary, thingTitles, type LibItem, type PlaceCourse } from './courses';
+import { lazyPart } from '../../frame/parts';
 
 const openCourse = (slug: string) => go({ kind: 'room', slug });
 
@@ -27,7 +28,7 @@ function LibRows({ items }: { items: LibItem[] }) {
 }
 
 // The join form is the course page module's join box, loaded when the person asks to join.
-const JoinBox = lazy(() => import('../CoursePage').then((m) => ({ default: m.JoinBox })));
+const JoinBox = lazyPart('JoinBox');
 
 /** The join form: a class code, joined at once; the course then opens. */
 function JoinForm({ close }: { close: () => void }) {

@@ -5,16 +5,16 @@ import { api } from '../../frame/apiCore';
 import { Page } from '../../frame/Page';
 import { Empty, LiveDot, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { momentId } from '../LessonRoom';
-import { keepNote } from '../MomentsAndTrash';
-import { studioBar, type About } from '../StudioBar';
-import { byWhen, comingFor, dayLabel, itemColour, kindLabel, openCritRoom, planService, soonLive, timeLabel, useClock, useDeskRecord, type ComingItem } from '../HomeDesk';
-import { eventState, pinPath, LIVE_KINDS } from './live';
+import { momentId } from '../../frame/moments';
+import { keepNote } from '../../frame/caught';
+import { studioBar, type About } from '../../frame/bar';
+import { byWhen, comingFor, dayLabel, itemColour, kindLabel, openCritRoom, planService, soonLive, timeLabel, useClock, useDeskRecord, type ComingItem } from '../../frame/desk';
+import { eventState, pinPath, LIVE_KINDS } from '../../frame/live';
 import { readCourses } from './courses';
-import { cropPicture, focusGroups, marksCrop, readPins, readWalls, type Pin, type WallCourse } from './pins';
+import { cropPicture, focusGroups, marksCrop, readPins, readWalls, type Pin, type WallCourse } from '../../frame/pins';
 import { LiveLayer, marksLine, type Layer, type Look } from './LiveLayer';
-import { renderSheetPicture } from '../walk';
-import { loadProof, talkOpen, type ProofTalk } from '../LessonRoom';
+import { renderSheetPicture } from '../../frame/sheet';
+import { loadProof, talkOpen, type ProofTalk } from '../../frame/proof';
 // Class activities and the charrette
 import { ActivityBands, ActivityStart, CharrettePanel, LearnerActivities } from '../Activities';
 
@@ -138,7 +138,7 @@ export function Live({ teaching }: { teaching: boolean }) {
     const join = !teaching && state === 'now';
     return { label: translate(join ? 'lv.join' : 'lv.open'), run: () => openCritRoom(i) };
   };
-  const openItem = (i: ComingItem) => (i.thing ? go({ kind: 'wire', slug: i.course, thing: i.thing }) : go({ kind: 'room', slug: i.course }));
+  const openItem = (i: ComingItem) => (i.thing ? go({ kind: 'wire', slug: i.course, thing: typeof i.thing === 'number' || typeof i.thing === 'string' ? i.thing : undefined }) : go({ kind: 'room', slug: i.course }));
 
   const addPlan = async (i: ComingItem) => {
     try {

@@ -2,7 +2,7 @@
 // the way back to Live.
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
-import type { Pin, WallCourse } from './pins';
+import type { Pin, WallCourse } from '../../frame/pins';
 import { WallView, WalkView } from '../walk';
 import { LookSheet } from '../Looks';
 

@@ -1,20 +1,21 @@
 // Make: the person's briefs, their tools and their latest takes.
-import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
+import { Suspense, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import { api } from '../../frame/apiCore';
 import { Page } from '../../frame/Page';
 import { Empty, MoreMenu, useStudio, type MenuItem } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { studioBar } from '../StudioBar';
-import { courseColour } from '../HomeDesk';
+import { studioBar } from '../../frame/bar';
+import { courseColour } from '../../frame/desk';
 import { readCourses, readInbox, readLibrary, type InboxThing } from './courses';
-import { readPins, type Pin } from './pins';
+import { readPins, type Pin } from '../../frame/pins';
 import { agoText, EASEL_PICTURE, latestTakes, makeTools, newestEaselSave, pinnedPackages, type MakeTool, type Take } from './make';
-import { openRoomWith, type RoomAskTool } from '../LessonRoom';
+import { openRoomWith, type RoomAskTool } from '../../frame/room';
 import { Dialog, DialogFoot } from '../../frame/kit3';
 import { FieldKitDialog, keptSheet, ScanDialog } from '../PhoneCapture';
 import { KolamBoard } from '../Activities';
+import { lazyPart, loadPart } from '../../frame/parts';
+import { projectVersions } from '../../frame/core/projects';
 
 // A pinned Library tool opens as the Library opens its packages.
 if (typeof window !== 'undefined') {
@@ -34,7 +35,7 @@ interface ToolRow {
 
 const openEasel = (slug: string) => openRoomWith(slug, { tool: 'easel' });
 // The project pages' code lives in their own chunk; Make asks it for the code reader only.
-const projects = () => import('../Projects');
+const projects = () => loadPart('ProjectsModule');
 
 /** The code reader's map of the person's project of a course, when the reader answers and the project exists. */
 async function readerMapOf(owner: string, course: string): Promise<string | null> {
@@ -56,7 +57,7 @@ const ROOM_ASK: Partial<Record<MakeTool, RoomAskTool>> = {
   side: 'side',
   lab: 'lab',
 };
-const VersionsScreen = lazy(() => import('../Versions').then((m) => ({ default: m.VersionsScreen })));
+const VersionsScreen = lazyPart('VersionsScreen');
 const TOOL_LABEL: Record<MakeTool, string> = {
   easel: 'easel.title',
   sketch: 'lr.tool.sketch',
@@ -101,7 +102,7 @@ export function Make() {
   useEffect(() => {
     let live = true;
     const slugs = learning ? learning.split(',') : [];
-    void Promise.all(slugs.map((room) => invoke('project_versions', { room, path: EASEL_PICTURE }).then((r) => newestEaselSave(room, r), () => null))).then((all) => live && setSaves(all));
+    void Promise.all(slugs.map((room) => projectVersions(room, EASEL_PICTURE).then((r) => newestEaselSave(room, r), () => null))).then((all) => live && setSaves(all));
     return () => {
       live = false;
     };

@@ -1,11 +1,12 @@
 // My studio: the moments caught lately, and the ways to the person's own pages.
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import { Page } from '../../frame/Page';
 import { Empty, Loading } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { momentLabel, momentState, personMoments, STATE_LABEL, openMoment, type ShownMoment } from '../MomentsAndTrash';
+import { openMoment } from '../../frame/caught';
+import { momentLabel, momentState, personMoments, STATE_LABEL, type ShownMoment } from '../../frame/caught';
+import { caughtPicture } from '../../frame/core/caught';
 
 export const LATELY = 8;
 
@@ -40,7 +41,7 @@ export function MyStudio() {
         if (!live) return;
         if (m.origin === 'note') continue;
         try {
-          const pic = await invoke<string | null>('caught_picture', { user: r.user, room: m.room, id: m.id });
+          const pic = await caughtPicture({ user: r.user, room: m.room, id: m.id });
           if (live && pic) setPics((p) => ({ ...p, [`${m.room}/${m.id}`]: pic }));
         } catch {
           // the cover stays blank

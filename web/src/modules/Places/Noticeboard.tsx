@@ -4,7 +4,7 @@ import { translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { Empty, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { courseColour } from '../HomeDesk';
+import { courseColour } from '../../frame/desk';
 import { cachedNotices, loadNotices, type Notice, type NoticeCourse } from './notices';
 import { NoticeSheet } from './NoticeSheet';
 

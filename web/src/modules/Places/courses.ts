@@ -1,5 +1,5 @@
 // The person's courses as the place pages read them from the shell's list, and their grouping by semester.
-import { termName } from '../HomeDesk';
+import { termName } from '../../frame/desk';
 
 export interface PlaceCourse {
   slug: string;

@@ -1,7 +1,6 @@
 // The place pages of the sidebar.
 import './places.css';
 export { MyStudio, latelyCaught } from './MyStudio';
-export { eventState, pinPath, LIVE_KINDS, type EventState } from './live';
 export { Noticeboard, NoticeStrip } from './Noticeboard';
 export { loadNotices, cachedNotices, type Notice } from './notices';
 export { Learn, wishJoin } from './Learn';
@@ -9,4 +8,10 @@ export { Live } from './Live';
 export { Make } from './Make';
 export { NoticeSheet } from './NoticeSheet';
 // The person's pins as the evidence pack and the portfolio read them
-export { readPins, type Pin } from './pins';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    NoticeStrip: typeof import('./Noticeboard').NoticeStrip;
+  }
+}

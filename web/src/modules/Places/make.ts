@@ -1,7 +1,7 @@
 // What Make reads of the shell and the server: the person's latest takes (pins and Easel saves) and the Library
 // packages they pinned.
 import type { LibItem } from './courses';
-import type { Pin } from './pins';
+import type { Pin } from '../../frame/pins';
 
 export const LATEST = 5;
 export const EASEL_PICTURE = 'sketchbook/easel.jpg';

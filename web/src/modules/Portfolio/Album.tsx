@@ -5,19 +5,21 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
-import { Dialog, DialogFoot, Loading, RadioCards, Tabs, useStudio } from '../../frame/kit3';
+import { Dialog, DialogFoot, Loading, RadioCards, Tabs, useStudio, ErrorLine } from '../../frame/kit3';
 import { readMoment } from '../../frame/moments';
 import { invoke } from '../../platform';
 import { noteStart, TrailScreen, useCourseReadings, workLinks } from '../Companion';
 import { packPicture } from '../EvidencePack';
-import { loadProof, openRoomWith } from '../LessonRoom';
-import { pinPath, readPins } from '../Places';
-import { offerHandin } from '../Wire';
-import { takeIntoEasel } from '../MomentsAndTrash';
-import { useBarKeep, type Receipt } from '../StudioBar';
+import { loadProof } from '../../frame/proof';
+import { openRoomWith } from '../../frame/room';
+import { readPins } from '../../frame/pins';
+import { pinPath } from '../../frame/live';
+import { offerHandin } from '../../frame/wire/thing';
+import { takeIntoEasel } from '../../frame/caught';
+import { useBarKeep, type Receipt } from '../../frame/bar';
 import { VersionsScreen } from '../Versions';
 import { AskLook, PinDialog, type Prepared } from '../Looks';
-import { readIdeas } from '../walk';
+import { readIdeas } from '../../frame/sheet';
 import {
   albumTakes,
   asideIdeas,
@@ -227,7 +229,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [user, slug, reload]);
 
-  if (error) return <p role="alert">{error}</p>;
+  if (error) return <ErrorLine>{error}</ErrorLine>;
   if (!brief) return <Loading />;
   const { takes, otherPins } = albumTakes(sources, thing);
   const byKey = new Map(sources.map((s) => [s.key, s]));
@@ -658,7 +660,7 @@ function Choose(p: ChooseProps) {
       <button type="button" className="primary" data-album="send" disabled={busy || !chosen.length || !dests.length} onClick={() => void send()}>
         {translate(busy ? 'al.sending' : 'al.send')}
       </button>
-      {said && <p role="alert">{said}</p>}
+      {said && <ErrorLine>{said}</ErrorLine>}
     </section>
   );
 }

@@ -7,10 +7,11 @@ import { api } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
 import { confirmClose, useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
-import { Loading, useStudio, type BackOffer } from '../../frame/kit3';
+import { Loading, useStudio, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { invoke } from '../../platform';
-import { renderSheetPicture } from '../walk';
-import { pinPath, readPins, type Pin } from '../Places';
+import { renderSheetPicture } from '../../frame/sheet';
+import { readPins, type Pin } from '../../frame/pins';
+import { pinPath } from '../../frame/live';
 import { appendHanded, base64Of, folioBody, ITEM_TITLE_MAX, moveItem, readFolio, unsaved, type Folio, type FolioItem } from './portfolio';
 import { takeHanded } from './queue';
 import './portfolio.css';
@@ -86,7 +87,7 @@ export function Portfolio(props: PortfolioProps) {
       <div className="pf">{children}</div>
     </Page>
   );
-  if (error && !saved) return shell(<p role="alert">{error}</p>);
+  if (error && !saved) return shell(<ErrorLine>{error}</ErrorLine>);
   if (!saved) return shell(<Loading />);
 
   const keys = new Set(items.map((i) => i.key).filter(Boolean));
@@ -143,7 +144,7 @@ export function Portfolio(props: PortfolioProps) {
       {saved.shared && saved.url && (
         <p className="pf-link">
           <code>{saved.url}</code>{' '}
-          <button type="button" className="link-btn" disabled={busy} onClick={() => void navigator.clipboard?.writeText(saved.url).then(() => setSaid({ ok: true, text: translate('pf.copied') }), () => {})}>
+          <button type="button" className="link-btn" disabled={busy} onClick={() => void navigator.clipboard?.writeText(saved.url).then(() => setSaid({ ok: true, text: translate('pf.copied') }), () => { /* nothing was copied and the link stays on screen to copy by hand */ })}>
             {translate('pf.copy')}
           </button>
           <button type="button" className="link-btn" disabled={busy} title={translate('pf.newLinkHint')} onClick={() => void save(true)}>

@@ -1,6 +1,6 @@
 // The album's thumbnails that need drawing: a pin's picture with its teachers' markup sheet over it (or the sheet
 // alone when the pin has no picture), and an Easel save drawn from its scene when the save kept no picture.
-import { renderSheetPicture } from '../walk';
+import { renderSheetPicture } from '../../frame/sheet';
 
 type El = Record<string, unknown>;
 const num = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);

@@ -2,7 +2,7 @@
 // screen in the page's place.
 import { useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
-import { MoreMenu, Tabs, type MenuItem } from '../../frame/kit3';
+import { MoreMenu, Tabs, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { VersionsScreen } from '../Versions';
 import { failText } from '../Versions';
 import { openClassic } from './classic';
@@ -105,7 +105,7 @@ export function ProjectPage({ owner, name, tab: firstTab = 'work', backLabel, ba
   const menu: MenuItem[] = [{ label: translate('gh.classic'), action: () => openClassic(p?.url ?? null), kind: 'out' }];
 
   let panel;
-  if (error) panel = <p role="alert">{error}</p>;
+  if (error) panel = <ErrorLine>{error}</ErrorLine>;
   else if (!info) panel = <p role="status">{translate('gh.loading')}</p>;
   else if (tab === 'work') panel = <WorkTab owner={owner} name={name} info={info} open={setVersionsAt} />;
   else if (tab === 'history') panel = <HistoryTab owner={owner} name={name} open={setVersionsAt} />;
@@ -187,7 +187,7 @@ function HistoryTab({ owner, name, open }: { owner: string; name: string; open: 
     // a new project starts at the first page
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [owner, name]);
-  if (error && !pages) return <p role="alert">{error}</p>;
+  if (error && !pages) return <ErrorLine>{error}</ErrorLine>;
   if (!pages) return <p role="status">{translate('gh.loading')}</p>;
   if (!pages.versions.length) return <p>{translate('gh.noVersions')}</p>;
   const days: { day: string; list: HistoryVersion[] }[] = [];
@@ -256,7 +256,7 @@ function ChecksTab({ owner, name, openRun }: { owner: string; name: string; open
     <div className="gh-checks">
       <p>{translate('gh.checksNote')}</p>
       {error ? (
-        <p role="alert">{error}</p>
+        <ErrorLine>{error}</ErrorLine>
       ) : runs === null ? (
         <p role="status">{translate('gh.loading')}</p>
       ) : !runs.length ? (

@@ -2,7 +2,7 @@
 // public GitHub project made here.
 import { useEffect, useRef, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
-import { MoreMenu, Pills, SearchField, type MenuItem } from '../../frame/kit3';
+import { MoreMenu, Pills, SearchField, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { failText } from '../Versions';
 import { openClassic } from './classic';
 import { fromGithub, listProjects, projectInfo, readerReady, type Info } from './data';
@@ -122,7 +122,7 @@ export function ProjectsPage({ open, back }: ProjectsPageProps) {
         </button>
       </header>
       {error ? (
-        <p role="alert">{error}</p>
+        <ErrorLine>{error}</ErrorLine>
       ) : projects === null ? (
         <p role="status">{translate('gh.loading')}</p>
       ) : (
@@ -154,7 +154,7 @@ export function ProjectsPage({ open, back }: ProjectsPageProps) {
                 {translate(busy ? 'gh.githubBusy' : 'gh.githubGo')}
               </button>
               <p className="gh-note">{translate('gh.githubNote')}</p>
-              {copyError && <p role="alert">{copyError}</p>}
+              {copyError && <ErrorLine>{copyError}</ErrorLine>}
             </form>
           )}
           {projects.length > 0 && shown.length === 0 ? <p>{translate('gh.noneShown')}</p> : <ul className="gh-rows">{shown.map(row)}</ul>}

@@ -2,11 +2,11 @@
 // remembering the look and showing the Kelmhub tool view. Addresses the server names (a check run's page) open in
 // the tool view too, where its navigation guard decides what may load there; they never go straight to the system's
 // browser.
-import { invoke } from '../../platform';
 import { errorText } from '../../frame/apiCore';
 import { navStore } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { LOOK_KEY, kelmhubLookIsNew } from '../../frame/kelmhubLook';
+import { openTool, openToolAt } from '../../frame/core/shell';
 
 export const CLASSIC_EVENT = 'kelm-kelmhub-classic';
 export { LOOK_KEY, kelmhubLookIsNew };
@@ -20,7 +20,7 @@ export function openClassic(address: string | null): void {
 export async function openInTool(address: string | null): Promise<void> {
   navStore.set({ error: '' });
   try {
-    await (address ? invoke('open_tool_at', { toolId: 'kelmhub', url: address }) : invoke('open_tool', { toolId: 'kelmhub' }));
+    await (address ? openToolAt('kelmhub', address) : openTool('kelmhub'));
     go({ kind: 'tool', id: 'kelmhub' });
   } catch (e) {
     navStore.set({ error: errorText(e) });

@@ -2,9 +2,11 @@
 // (asked once per page life) and the thumbnails (each picture at a version fetched once per page life).
 import { invoke } from '../../platform';
 import { studioStore } from '../../frame/kit3';
-import { renderSheetPicture } from '../walk';
+import { renderSheetPicture } from '../../frame/sheet';
 import { fileText, type FileAnswer, type PictureSource, type Version } from '../Versions';
 import { versionPictures, type ProjectFile, type ProjectRow } from './rules';
+import { codeReaderReady } from '../../frame/core/projects';
+import { api } from '../../frame/apiCore';
 
 export interface Info {
   project: { owner: string; name: string; kind: string; private?: boolean; parent?: string | { owner?: string; name?: string }; url?: string; defaultBranch?: string };
@@ -39,7 +41,7 @@ const obj = (v: unknown): Record<string, unknown> => (v && typeof v === 'object'
 export const project = (owner: string, repo: string, what: string, more: Record<string, unknown> = {}) => invoke<unknown>('kelm_project', { owner, repo, what, ...more });
 
 export async function listProjects(): Promise<ProjectRow[]> {
-  return arr<ProjectRow>(obj(await invoke('gateway', { path: '/v1/projects', method: 'GET' })).projects);
+  return arr<ProjectRow>(obj(await api('/v1/projects')).projects);
 }
 
 export async function projectInfo(owner: string, name: string): Promise<Info> {
@@ -62,14 +64,14 @@ export async function people(owner: string, name: string): Promise<{ ownerName: 
 }
 
 export async function fromGithub(url: string): Promise<ProjectRow> {
-  return obj(await invoke('gateway', { path: '/v1/projects/from-github', method: 'POST', body: { url } })).project as ProjectRow;
+  return obj(await api('/v1/projects/from-github', { method: 'POST', body: { url } })).project as ProjectRow;
 }
 
 // A reader that answered is kept for the page; one that did not (not up yet, or the network was slow) is asked
 // again the next time.
 let reader: Promise<boolean> | null = null;
 export function readerReady(): Promise<boolean> {
-  reader ??= invoke<unknown>('code_reader_ready')
+  reader ??= codeReaderReady()
     .then(
       (v) => v === true,
       () => false,

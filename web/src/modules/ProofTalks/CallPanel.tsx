@@ -2,13 +2,13 @@
 // when it can, builds the student's work view, and runs the signalling machine through the server's call mailbox.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import { currentEnvironment } from '../../frame/environment';
 import { useStudio } from '../../frame/kit3';
 import { get, post, proofError } from './api';
 import { isCheckin } from './rules';
 import './proofTalks.css';
 import { callStateKey, CallMachine, type CallState, type LocalMedia, type MakeConnection, type Transport } from './signal';
+import { snapshotTool } from '../../frame/core/deskPictures';
 
 export interface CallAsk {
   id: string;
@@ -96,7 +96,7 @@ function workStream(source: WorkSource, onNoEasel: () => void): { stream: MediaS
   let timer: ReturnType<typeof setInterval> | undefined;
   if (pane && g) {
     timer = setInterval(() => {
-      void invoke<string>('snapshot_tool', { toolId: source }).then((src) => {
+      void snapshotTool(source).then((src) => {
         if (typeof src !== 'string' || !src.startsWith('data:image/')) return;
         const img = new Image();
         img.onload = () => {

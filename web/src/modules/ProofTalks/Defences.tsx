@@ -2,7 +2,7 @@
 // calibration samples, hosts, and for coordinators the pool, second examiners and agreement; and one talk's page.
 import { useCallback, useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
-import { confirmDialog, Loading, Tabs } from '../../frame/kit3';
+import { confirmDialog, Loading, Tabs, ErrorLine } from '../../frame/kit3';
 import { get, joinCall, post, proofError, readPool, useClock, type Pool } from './api';
 import { PackLine } from './packView';
 import { LevelPicks, OfferTime, Said } from './parts';
@@ -44,7 +44,7 @@ export function DefencesScreen({ talk, tab }: { talk?: string; tab?: string }) {
   useEffect(load, [load]);
   const tabs = pool ? defenceTabs(pool) : [];
   const [chosen, setChosen] = useState<DefenceTab | null>(null);
-  if (err) return <p className="v3-said is-err" role="alert">{err}</p>;
+  if (err) return <ErrorLine className="v3-said is-err">{err}</ErrorLine>;
   if (!pool) return <Loading />;
   if (open) return <TalkPage id={open} onBack={() => (setOpen(null), load())} />;
   const current = chosen ?? (tabs.includes(tab as DefenceTab) ? (tab as DefenceTab) : tabs[0]);
@@ -161,7 +161,7 @@ function TalkPage({ id, onBack }: { id: string; onBack: () => void }) {
   const [levels, setLevels] = useState<Record<string, string>>({});
   const [note, setNote] = useState('');
   const [alone, setAlone] = useState(false);
-  if (err) return <p className="v3-said is-err" role="alert">{err}</p>;
+  if (err) return <ErrorLine className="v3-said is-err">{err}</ErrorLine>;
   if (!t) return <Loading />;
   const x = readTalk(t);
   const open = x.state === 'booked' && joinOpen(x.start, x.minutes, now);

@@ -2,7 +2,7 @@
 // statements from people who watched the work, and the process signature.
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
-import { confirmDialog, Loading } from '../../frame/kit3';
+import { confirmDialog, Loading, ErrorLine } from '../../frame/kit3';
 import { coursePath, get, joinCall, post, proofError, useClock } from './api';
 import { Said } from './parts';
 import {
@@ -133,7 +133,7 @@ export function TalkBooking({ course, state, onState }: PanelProps) {
           {b.format === 'host' &&
             chosen &&
             (rooms.length === 0 ? (
-              <p role="alert">{translate('poh.noRoom')}</p>
+              <ErrorLine>{translate('poh.noRoom')}</ErrorLine>
             ) : (
               <label>
                 {translate('poh.room')}{' '}
@@ -418,7 +418,7 @@ export function ProofTermScreen({ course, talk }: { course: string; talk?: strin
   useEffect(() => {
     if (talk) joinCall(talk, 'student');
   }, [talk]);
-  if (err) return <p className="v3-said is-err" role="alert">{err}</p>;
+  if (err) return <ErrorLine className="v3-said is-err">{err}</ErrorLine>;
   if (!state) return <Loading />;
   return (
     <section className="pot-screen" data-screen="proof-term" data-course={course}>

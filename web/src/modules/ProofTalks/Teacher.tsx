@@ -2,8 +2,8 @@
 // certificates, personal briefs and check-ins.
 import { useCallback, useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
-import { Loading } from '../../frame/kit3';
-import { useFormBar } from '../Wire';
+import { Loading, ErrorLine } from '../../frame/kit3';
+import { useFormBar } from '../../frame/bar';
 import { coursePath, get, joinCall, post, proofError, useClock } from './api';
 import { PackLine } from './packView';
 import { OfferTime, Said } from './parts';
@@ -54,7 +54,7 @@ export function TeacherProof({ course }: { course: string }) {
     });
     return () => void (alive = false);
   }, [raw, course]);
-  if (err) return <p className="v3-said is-err" role="alert">{err}</p>;
+  if (err) return <ErrorLine className="v3-said is-err">{err}</ErrorLine>;
   if (!raw) return <Loading />;
   const setup = readSetup(raw);
   const back = (

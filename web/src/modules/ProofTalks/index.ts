@@ -12,3 +12,12 @@ export { TeacherProof } from './Teacher';
 export { loadPool, readPool, usePool, joinCall, type Pool } from './api';
 export { checkinLines, readSetup, studentBounds, type CheckinSummary } from './rules';
 export { CallMachine, makesOffer, sessionWord } from './signal';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    ProofTalksModule: typeof import('./index');
+    ProofTermPanels: typeof import('./Student').ProofTermPanels;
+    TeacherProof: typeof import('./Teacher').TeacherProof;
+  }
+}

@@ -1,10 +1,11 @@
 // Where these screens show a handed-in pack: the evidence pack's own view with its assessment form, loaded with the
 // pack's code when a pack is first opened.
-import { lazy, Suspense } from 'react';
+import { Suspense } from 'react';
 import { translate } from '../../i18n/lang';
 import { Loading } from '../../frame/kit3';
+import { lazyPart } from '../../frame/parts';
 
-const PackView = lazy(() => import('../EvidencePack').then((m) => ({ default: m.EvidencePackView })));
+const PackView = lazyPart('EvidencePackView');
 
 export function PackLine({ course, pack, onBack }: { course: string; pack: Record<string, unknown>; onBack?: () => void }) {
   return (

@@ -1,5 +1,5 @@
 // The rules of talks, check-ins, statements and the teacher's course setup, as data in and data out.
-import { talkOpen } from '../LessonRoom';
+import { talkOpen } from '../../frame/proof';
 
 export const FORMATS = ['video', 'audio', 'chat', 'tablet', 'host'] as const;
 export type Format = (typeof FORMATS)[number];
@@ -155,13 +155,13 @@ export function checkinRecordReady(r: CheckinRecord, heldBefore: number): boolea
 export const studioChoices = <T extends { held: number }>(students: readonly T[], n: number): T[] => students.filter((s) => s.held < n);
 
 // The pack's check-in summary is the evidence pack's own: its view shows it.
-export { checkinLines, type CheckinSummary } from '../EvidencePack';
+export { checkinLines, type CheckinSummary } from '../../frame/evidence';
 
 // --- statements ---
 
 // A statement's record is the evidence pack's own.
-export type { Witness } from '../EvidencePack';
-import type { Witness } from '../EvidencePack';
+export type { Witness } from '../../frame/evidence';
+import type { Witness } from '../../frame/evidence';
 
 export const readWitnesses = (v: unknown): Witness[] =>
   list(v).map((w) => ({ id: str(w.id), name: str(w.name), state: str(w.state), relation: str(w.relation), often: str(w.often), text: str(w.text) }));

@@ -1,12 +1,13 @@
 // The Servers page: the built-in environments and the added course servers; switch, check again, remove, and add
 // a new one after looking it up.
 import { useEffect, useState } from 'react';
-import { invoke, listen } from '../../platform';
+import { listen } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { confirmDialog, leftEnvironmentFields, Said, studioStore, useStudio } from '../../frame/kit3';
 import { goHomeFresh } from '../../frame/nav';
 import { startStudio } from '../../frame/start';
 import { CHECK_KEYS, errorKind, orderServers, viewProblems, type ServerView } from './rules';
+import { serverAdd, serverCheck, serverLook, serverRemove, setEnvironment } from '../../frame/core/servers';
 
 interface EnvRow {
   id: string;
@@ -49,7 +50,7 @@ export function Servers() {
     if (!address) return setFlow({ step: 'refused', address, kind: 'bad-address', detail: '' });
     setFlow({ step: 'looking', address });
     try {
-      const view = await invoke<ServerView>('server_look', { address });
+      const view = await serverLook<ServerView>(address);
       if (view.blocked) setFlow({ step: 'refused', address, kind: 'key-changed', detail: view.domain });
       else setFlow({ step: 'see', view, problems: viewProblems(view) });
     } catch (e) {
@@ -59,7 +60,7 @@ export function Servers() {
   const add = async (view: ServerView) => {
     setFlow({ step: 'adding', view });
     try {
-      const id = await invoke<string>('server_add', { id: view.id });
+      const id = await serverAdd(view.id);
       setFlow({ step: 'added', id: typeof id === 'string' ? id : view.id, domain: view.domain });
       setField('');
       await reload();
@@ -70,7 +71,7 @@ export function Servers() {
   const check = async (id: string) => {
     setStatus(null);
     try {
-      const outcome = await invoke<string>('server_check', { id });
+      const outcome = await serverCheck(id);
       const said = CHECK_KEYS[outcome] ?? { ok: false, key: 'srv.blockedTitle' };
       setStatus({ ok: said.ok, text: translate(said.key) });
     } catch (e) {
@@ -81,13 +82,13 @@ export function Servers() {
   const remove = async (s: ServerView) => {
     if (!(await confirmDialog(translate('srv.removeAsk', { domain: s.domain }), translate('srv.remove')))) return;
     setStatus(null);
-    await invoke('server_remove', { id: s.id }).catch((e: unknown) => setStatus({ ok: false, text: errText(e) }));
+    await serverRemove(s.id).catch((e: unknown) => setStatus({ ok: false, text: errText(e) }));
     await reload();
   };
   const use = async (id: string) => {
     if (id === current) return;
     try {
-      await invoke('set_environment', { id });
+      await setEnvironment(id);
       studioStore.set(leftEnvironmentFields());
       goHomeFresh();
       await reload();

@@ -2,10 +2,10 @@
 // job, sent the way that lab takes requests (an e-mail draft, its booking form in the browser, or its own system).
 import './shelf.css';
 import { useEffect, useState } from 'react';
-import { openUrl } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
-import { Dialog, DialogFoot, useStudio } from '../../frame/kit3';
+import { Dialog, DialogFoot, useStudio, ErrorLine } from '../../frame/kit3';
 import { api, errorText } from '../../frame/apiCore';
 import { blobBase64 } from '../../frame/base64';
 import { LAB_MAX_BYTES, labErrorText, labFormAddress, labMailBody, machineTakes, makeLabDraft, outlineFile, saveLabFile, type LabFile, type LabJob } from '../../frame/exports';
@@ -206,9 +206,9 @@ export function LabDialog({ slug, courseTitle, outline, close }: LabDialogProps)
           </>
         )}
         {problem && (
-          <p role="alert" data-lab="problem">
+          <ErrorLine data-lab="problem">
             {problem}
-          </p>
+          </ErrorLine>
         )}
         {done && (
           <p role="status" data-lab="done">

@@ -5,9 +5,10 @@ import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
-import { confirmDialog } from '../../frame/kit3';
+import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { trackSave } from '../../frame/saves';
 import { BADGE_LOOK, blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, type Kind, type ShelfItem } from './shelf';
+import { precedentMeta, shelfLoad } from '../../frame/core/shelf';
 
 export interface ShelfProps {
   /** The course room's slug. */
@@ -68,7 +69,7 @@ export function Shelf({ room, user, close }: ShelfProps) {
     setEditing(null);
     setMessage(null);
     queue.current = saveQueue();
-    invoke('shelf_load', { user, room })
+    shelfLoad(user, room)
       .then((answer) => {
         if (!live) return;
         const stored = readStoredShelf(answer);
@@ -92,7 +93,7 @@ export function Shelf({ room, user, close }: ShelfProps) {
     setBusy(true);
     setMessage(null);
     try {
-      const meta = await invoke('precedent_meta', { url: typed });
+      const meta = await precedentMeta(typed);
       if (alive.current) setEditing(itemFromMeta(meta, typed));
     } catch (e) {
       if (alive.current) {
@@ -162,9 +163,9 @@ export function Shelf({ room, user, close }: ShelfProps) {
       {editing && <Editor item={editing} edit={edit} canAdd={items !== null} add={add} cancel={() => setEditing(null)} />}
       {message &&
         (message.error ? (
-          <p className="shelf-msg is-err" role="alert" data-shelf="message">
+          <ErrorLine className="shelf-msg is-err" data-shelf="message">
             {message.text}
-          </p>
+          </ErrorLine>
         ) : (
           <p className="shelf-msg" role="status" data-shelf="message">
             {message.text}

@@ -3,31 +3,32 @@
 import './StudioBar.css';
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
-import { useNav, useStore, useStudio } from '../../frame/kit3';
+import { useNav, useStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
 import { loadCourseLists } from '../../frame/courseLists';
 import { currentMode, go, openLessonsAt } from '../../frame/nav';
-import { keepNote, openMoment } from '../MomentsAndTrash';
-import { momentId } from '../LessonRoom';
-import { comingFor, soonLive, useClock, useDeskRecord } from '../HomeDesk';
-import { leftLecture, mergedParts, pageParts, viewCourse } from './pageContext';
-import { mergeDocks } from './dock';
+import { openMoment } from '../../frame/caught';
+import { keepNote } from '../../frame/caught';
+import { momentId } from '../../frame/moments';
+import { comingFor, soonLive, useClock, useDeskRecord } from '../../frame/desk';
+import { leftLecture, mergedParts, pageParts, viewCourse } from '../../frame/bar/pageContext';
+import { mergeDocks } from '../../frame/bar/dock';
 import { liveDock, watchDock } from './shellDock';
 import { useCritLine, withCritLine } from '../CritRoom';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
-import { studioBar } from './shellBar';
+import { studioBar } from '../../frame/bar/shellBar';
 import { busyCourseSet } from '../../frame/pageHelpers';
 import { CareNotice } from '../../frame/askParts/CareNotice';
 import { AskConsentCard } from '../../frame/askParts/ConsentCard';
-import { clock, KIND_LABEL } from './find';
-import type { Chip } from './dock';
+import { clock, KIND_LABEL } from '../../frame/bar/find';
+import type { Chip } from '../../frame/bar/dock';
 import { rowState, rowText } from './outboxRows';
 import { voiceHint, voicePlatform } from '../../frame/dictation';
 import { shortenToFit } from './fit';
 import { playerMarks, type PlayerMark } from './player';
 import { holdFocusIn } from './inert';
-import { invoke } from '../../platform';
-import type { AppContext, Bar } from './model';
+import type { AppContext, Bar } from '../../frame/bar/model';
+import { caughtList } from '../../frame/core/caught';
 
 function useBar(bar: Bar) {
   return useSyncExternalStore(bar.subscribe, bar.get);
@@ -225,7 +226,7 @@ function AnswerPanel({ bar }: { bar: Bar }) {
       ) : (
         !answer.error && <p>{translate('ask.thinking')}</p>
       )}
-      {answer.error && <p role="alert">{answer.error}</p>}
+      {answer.error && <ErrorLine>{answer.error}</ErrorLine>}
       {answer.sources.length > 0 && (
         <p className="sbar-a-from">
           {translate('sbar.a.from')}{' '}
@@ -439,7 +440,7 @@ function OwnMoments({ bar, user, slug, address, d }: { bar: Bar; user: string | 
     let live = true;
     setMarks([]);
     if (!user) return;
-    invoke('caught_list', { user, room: slug }).then(
+    caughtList(user, slug).then(
       (list) => live && setMarks(playerMarks(list, address)),
       () => live && setMarks([]),
     );

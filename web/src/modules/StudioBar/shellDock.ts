@@ -2,10 +2,10 @@
 import { translate } from '../../i18n/lang';
 import { go } from '../../frame/nav';
 import { dayKey } from '../../frame/day';
-import { openRoom } from '../LessonRoom';
-import { byWhen, eventState, itemColour, kindLabel, LIVE_KINDS, openCritRoom, soonLive, timeLabel, type ComingItem } from '../HomeDesk';
-import { leftLecture, type LeftLecture } from './pageContext';
-import type { Dock } from './dock';
+import { openRoom } from '../../frame/room';
+import { byWhen, eventState, itemColour, kindLabel, LIVE_KINDS, openCritRoom, soonLive, timeLabel, type ComingItem } from '../../frame/desk';
+import { leftLecture, type LeftLecture } from '../../frame/bar/pageContext';
+import type { Dock } from '../../frame/bar/dock';
 
 /** The lecture left in a lesson room, as the "watch" chip: playing opens the class again where it was left, or at
  * the second asked for; moving the slider only moves where it will start. */

@@ -1,18 +1,19 @@
 // A class page: the course's live room, its people, key dates, proof-of-making and end of term, one tab each.
-import { lazy, Suspense, useMemo, useState } from 'react';
-import { studioBar, useBarContext } from '../StudioBar';
+import { Suspense, useMemo, useState } from 'react';
+import { studioBar, useBarContext } from '../../frame/bar';
 import { translate, translateCount } from '../../i18n/lang';
 import { EmptyLine, Loading, SearchField, Tabs, initials } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { go } from '../../frame/nav';
 import { whenText, type DeskThing } from './frontRoom';
-import { pulse } from './pulse';
+import { pulse } from '../../frame/pulse';
 import { CLASS_TABS, classTab, critPhase, findPeople, isLive, peopleOf, peopleSearchShown, teachThings, teamsOf, walkOf, type ClassTab } from './today';
 import { useClock, useDesk, useLoaded, usePins, usePulse, useTaught, loadDetails } from './data';
 import { courseTitle, type TermCourse } from './terms';
+import { lazyPart } from '../../frame/parts';
 
-export const classView = (slug: string, tab?: ClassTab) => ({ kind: 'place', id: 't-classes', page: 'class', course: slug, ...(tab ? { tab } : {}) });
-export const courseView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'course', course: slug });
+export const classView = (slug: string, tab?: ClassTab) => ({ kind: 'place' as const, id: 't-classes', page: 'class', course: slug, ...(tab ? { tab } : {}) });
+export const courseView = (slug: string) => ({ kind: 'place' as const, id: 't-courses', page: 'course', course: slug });
 
 
 function LiveTab({ course }: { course: TermCourse }) {
@@ -92,7 +93,7 @@ export function DatedList({ things, now, empty }: { things: readonly DeskThing[]
 }
 
 // The course's Diziv av Irarar panel loads with the tab.
-const TeacherProof = lazy(() => import('../ProofTalks').then((m) => ({ default: m.TeacherProof })));
+const TeacherProof = lazyPart('TeacherProof');
 
 /** The end of term is a screen of its own; the tab says where it lives. */
 function ElsewhereTab({ tab }: { tab: 'term' }) {
@@ -133,7 +134,7 @@ export function ClassPage({ slug, tab }: { slug: string; tab: unknown }) {
           <button type="button" className="pane-btn" data-act="message-class" onClick={() => studioBar.ops.write({ to: 'announce' })}>
             {translate('t3.messageClass')}
           </button>
-          <button type="button" className="page-back" onClick={() => go({ kind: 'wire', course: slug })}>
+          <button type="button" className="page-back" onClick={() => go({ kind: 'wire', slug })}>
             {translate('t3.wireLink')}
           </button>
           <button type="button" className="page-back" onClick={() => go(courseView(slug))}>

@@ -6,20 +6,21 @@ import { currentLocale } from '../../i18n/lang';
 import { EmptyLine, Loading, Tabs } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
-import { useBarContext } from '../StudioBar';
+import { useBarContext } from '../../frame/bar';
 import { lessonSections, lessonTextState, namedLesson, readySteps, stepStates } from './courses';
 import { courseTermKey, courseTitle, programmeKey, programmeName, shownWeek, termList, termName } from './terms';
 import { STEPS, stepOf, type StepId } from './today';
 import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLoaded, useTaught } from './data';
 import { classView, courseView } from './ClassPage';
+import { lazyPart, loadPart } from '../../frame/parts';
 
-export const stepView = (slug: string, step: StepId, lesson?: string) => ({ kind: 'place', id: 't-courses', page: 'step', course: slug, step, ...(lesson ? { lesson } : {}) });
-const termsetView = (slug: string) => ({ kind: 'place', id: 't-courses', page: 'termset', course: slug });
+export const stepView = (slug: string, step: StepId, lesson?: string) => ({ kind: 'place' as const, id: 't-courses', page: 'step', course: slug, step, ...(lesson ? { lesson } : {}) });
+const termsetView = (slug: string) => ({ kind: 'place' as const, id: 't-courses', page: 'termset', course: slug });
 
 // The AI map of the course design lives with the companion's screens, loaded when a course page first shows it.
-const AiCourseDesignMap = lazy(() => import('../Companion').then((m) => ({ default: m.AiCourseDesignMap })));
+const AiCourseDesignMap = lazyPart('AiCourseDesignMap');
 // The students' shared decision trails, brief by brief
-const TrailBriefLinks = lazy(() => import('../Companion').then((m) => ({ default: m.TrailBriefLinks })));
+const TrailBriefLinks = lazyPart('TrailBriefLinks');
 
 const BUILD: readonly Exclude<StepId, 'growing'>[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page'];
 
@@ -71,7 +72,7 @@ export function CoursePage({ slug }: { slug: string }) {
           <button type="button" className="pane-btn primary" onClick={() => go(draft ? stepView(slug, 'lessons') : classView(slug))}>
             {translate(draft ? 't3.checkLessons' : 't3.openClass')}
           </button>
-          <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', course: slug })}>
+          <button type="button" className="pane-btn" onClick={() => go({ kind: 'wire', slug })}>
             {translate('t3.wireLink')}
           </button>
           <button type="button" className="pane-btn" onClick={() => go(stepView(slug, 'page'))}>
@@ -199,7 +200,7 @@ function LessonsTab({ slug, named }: { slug: string; named: unknown }) {
 }
 
 // Course preparation's screens load with their first step page.
-const coursePrep = () => import('../CoursePrep');
+const coursePrep = () => loadPart('CoursePrepModule');
 const PrepareTab = lazy(() => coursePrep().then((m) => ({ default: m.Prepare })));
 const ProjectTab = lazy(() => coursePrep().then((m) => ({ default: m.ProjectCard })));
 const DesignTab = lazy(() => coursePrep().then((m) => ({ default: m.BackwardDesign })));
@@ -207,11 +208,11 @@ const ReviewTab = lazy(() => coursePrep().then((m) => ({ default: m.CourseReview
 const DraftsPart = lazy(() => coursePrep().then((m) => ({ default: m.DraftLessons })));
 
 // The course page family's screens and the companion's lifted lines, loaded when their step is first shown.
-const coursePage = () => import('../CoursePage');
+const coursePage = () => loadPart('CoursePageModule');
 const AudioTab = lazy(() => coursePage().then((m) => ({ default: m.AudioScreen })));
 const PapersTab = lazy(() => coursePage().then((m) => ({ default: m.PapersScreen })));
 const PageTab = lazy(() => coursePage().then((m) => ({ default: m.CoursePageScreen })));
-const GrowingTab = lazy(() => import('../Companion').then((m) => ({ default: m.GrowingPage })));
+const GrowingTab = lazyPart('GrowingPage');
 
 function prepStep(id: StepId, slug: string): ReactNode {
   if (id === 'audio') return <AudioTab slug={slug} />;

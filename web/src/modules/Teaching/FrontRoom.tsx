@@ -183,10 +183,10 @@ export function HomeFrontRoom({ asked, resume }: { asked?: ReactNode; resume?: R
         consents={consents}
         onAlbum={(slug, thing) => go({ kind: 'album', slug, thing })}
         onResume={(slug) => go({ kind: 'room', slug })}
-        onWire={(course, thing) => go({ kind: 'wire', course, thing })}
+        onWire={(course, thing) => go({ kind: 'wire', slug: course, thing: typeof thing === 'number' || typeof thing === 'string' ? thing : undefined })}
         onCalendar={() => go({ kind: 'calendar' })}
         onInbox={() => go({ kind: 'wire' })}
-        onConsents={() => go({ kind: 'you', page: 'consent' })}
+        onConsents={() => go({ kind: 'you', page: 'consents' })}
         onApplications={() => go({ kind: 'you', page: 'signups' })}
       />
     </>

@@ -5,13 +5,13 @@ import { ClassCard, EmptyLine, Loading, MoreMenu, Pills, useNav, useStudio, type
 import { OpenCard } from '../../frame/kit3/cards';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
-import { studioBar, useBarContext } from '../StudioBar';
+import { studioBar, useBarContext } from '../../frame/bar';
 import { TeachingNotesPage, loadNotes } from '../TeachingNotes';
 import { invoke } from '../../platform';
-import { officeCall } from '../units';
+import { loadPart } from '../../frame/parts';
 import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
-import { pulse } from './pulse';
+import { pulse } from '../../frame/pulse';
 import { courseTermKey, courseTitle, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
 import { barOffers, walkOf, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
 import { ClassPage, DatedList, classView, courseView } from './ClassPage';
@@ -108,7 +108,7 @@ function PrepLine({ slug }: { slug: string }) {
 function TodayRows() {
   const notes = useLoaded(() => loadNotes((name, args) => invoke(name, args)), []);
   // A teacher belongs to a unit when the office knows their department.
-  const units = useLoaded(() => officeCall<{ dept?: { id?: unknown } } | null>('GET', '/me').then((me) => !!me?.dept?.id, () => false));
+  const units = useLoaded(() => loadPart('OfficeModelModule').then((office) => office.officeCall<{ dept?: { id?: unknown } } | null>('GET', '/me')).then((me) => !!me?.dept?.id, () => false));
   const n = notes.value ? notes.value.count : null;
   return (
     <ul className="tch-build">

@@ -2,8 +2,8 @@
 // each taught course, and a clock that moves on every half minute.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
-import { loadHome, useClock as useDeskClock } from '../HomeDesk';
-import { PULSE_EVENT, pulse } from './pulse';
+import { loadHome, useClock as useDeskClock } from '../../frame/desk';
+import { PULSE_EVENT, pulse } from '../../frame/pulse';
 import { placeByDates, setServerTerms, todayKey, type TermCourse } from './terms';
 import { readPins, taughtCourses, type CourseSummary, type Pins } from './today';
 import { prepOfLessons, readLessons } from './courses';

@@ -3,14 +3,13 @@
 import './teaching.css';
 import { go, TEACH_PLACES } from '../../frame/nav';
 import { studioStore } from '../../frame/kit3';
-import { pulse } from './pulse';
+import { pulse } from '../../frame/pulse';
 import { forgetTerms } from './terms';
 import { resetSketchSwitch } from './arrangement';
 import { forgetCourseData } from './data';
 
 export { TeachPlace, TeachToday, TeachClasses, TeachCourses } from './Teaching';
 export { FrontRoomCards, FrontRoomLoading, HomeFrontRoom, WeekLine, type FrontRoomProps } from './FrontRoom';
-export { pulse, PULSE_EVENT, type LivePulse, type PulseKind } from './pulse';
 export { forgetTerms, termList, termOf, termsNow, weekOf, weeksIn, type Term } from './terms';
 export { greeting, weekLine, briefKeyLine, replyItem, forYouLine, comingLines } from './frontRoom';
 export { readArrangement, writeArrangement, paneAvailable, setSketchSwitchFromMe, resetSketchSwitch, firstPane, linkSurface, type Arrangement } from './arrangement';
@@ -41,3 +40,10 @@ studioStore.subscribe(() => {
   }
   wasSignedIn = now;
 });
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    HomeFrontRoom: typeof import('./FrontRoom').HomeFrontRoom;
+  }
+}

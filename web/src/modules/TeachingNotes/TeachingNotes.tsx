@@ -3,10 +3,10 @@ import { useEffect, useMemo, useState } from 'react';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
-import { confirmDialog, Empty, Loading, SearchField, type BackOffer } from '../../frame/kit3';
+import { confirmDialog, Empty, Loading, SearchField, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { errorText } from '../../frame/apiCore';
 import { aboutKindKey, createNotesPage, type NotesView, type TeachingNote } from './notes';
-import { useBarContext, type ScreenContext } from '../StudioBar';
+import { useBarContext, type ScreenContext } from '../../frame/bar';
 
 // Writing on this page keeps a teaching note unless the teacher picks another destination.
 const NOTES_CONTEXT: ScreenContext = { toDefault: 'teachme' };
@@ -56,14 +56,14 @@ export function TeachingNotesPage({ titleOf, back }: { titleOf: (slug: string) =
     <Page title={translate('tn.title')} sub={translate('tn.sub')} teaching back={back ?? { label: translate('pl.classes') }}>
       {(answer || words) && <SearchField label={translate('tn.search')} value={words} onChange={(w) => page.search(w)} />}
       {view.deleteFailed && (
-        <p className="tn-error" role="alert">
+        <ErrorLine className="tn-error">
           {translate('tn.delFail', { e: view.deleteFailed })}
-        </p>
+        </ErrorLine>
       )}
       {view.failed && (
-        <p className="tn-error" role="alert">
+        <ErrorLine className="tn-error">
           {translate('tn.loadFail')}
-        </p>
+        </ErrorLine>
       )}
       {!answer && !view.failed && <Loading />}
       {answer && notes === 0 && <Empty>{translate(words.trim() ? 'tn.noMatch' : 'tn.none')}</Empty>}

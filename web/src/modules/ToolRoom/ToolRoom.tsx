@@ -4,7 +4,7 @@ import { isWebAddress } from '../../platform';
 import { languageOptions, translate } from '../../i18n/lang';
 import { Loading, MoreMenu, type View } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
-import { openPanelWindow, windowRequests } from '../OwnApp';
+import { openPanelWindow, windowRequests } from '../../frame/panels';
 import { createLeaver, leaveRoom, libraryItem, openPackage, packageNote, roomName, stateLine, stripMenu, toolNav, leavePackage, type Service } from './room';
 import './toolroom.css';
 

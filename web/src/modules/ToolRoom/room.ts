@@ -1,11 +1,15 @@
 // The tool room's words and moves: names and notes of tools and packages, the strip's menu, opening a package again
 // and leaving the room.
-import { invoke, isWebAddress, openUrl } from '../../platform';
+import { invoke, isWebAddress } from '../../platform';
+import { openUrl } from '../../frame/core/window';
 import { toolAbout, toolName, translate } from '../../i18n/lang';
 import { comfortTheme, storedComfort, storedTheme } from '../../frame/Looks';
 import { errorText } from '../../frame/apiCore';
 import { navHooks, navStore, stepHistory, type MenuItem, type View } from '../../frame/kit3';
 import { go } from '../../frame/nav';
+import { endTrial } from '../../frame/core/library';
+import { showShell, toolNav as coreToolNav } from '../../frame/core/shell';
+import { toolUrl } from '../../frame/core/signin';
 
 /** A service of the environment, as the studio state lists it. */
 export interface Service {
@@ -51,7 +55,7 @@ function showError(e: unknown): void {
 }
 
 export function toolNav(action: 'home' | 'back' | 'forward' | 'reload'): void {
-  invoke('tool_nav', { action }).catch(showError);
+  coreToolNav(action).catch(showError);
 }
 
 /** Opens an address outside the studio; only web addresses leave it. */
@@ -66,8 +70,8 @@ export async function newKelmhubLook(): Promise<void> {
   } catch {
     // the look then lasts only for this page
   }
-  const address = await invoke('tool_url', { toolId: 'kelmhub' }).catch(() => null);
-  invoke('show_shell').catch(() => {});
+  const address = await toolUrl('kelmhub').catch(() => null);
+  showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   const project = typeof address === 'string' ? projectOf(address) : null;
   go(project ? { kind: 'kelmhub', project } : { kind: 'kelmhub' });
 }
@@ -111,8 +115,8 @@ export function openPackage(id: string, trial: boolean, lang: string | null): Pr
 /** Leaves a package for its Library entry, ending its trial first. */
 export async function leavePackage(view: View): Promise<void> {
   const id = text(view.id);
-  if (view.trial) await invoke('end_trial', { id }).catch(() => {});
-  invoke('show_shell').catch(() => {});
+  if (view.trial) await endTrial(id).catch(() => {});
+  showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   go({ kind: 'library', item: id });
 }
 

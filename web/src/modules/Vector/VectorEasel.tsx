@@ -1,17 +1,19 @@
 // Vector mode of the Easel: the editor's bar, tools, stage and side panel. The drawing is kept as the room's marked
 // sheet "vector", saved like the sketch Easel, and leaves as clean SVG at real size.
 import './Vector.css';
-import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
-import { invoke } from '../../platform';
+import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { saveEasel } from '../../frame/saves';
 import { saveDrawing, withoutErrorWord } from '../../frame/exports';
 import { translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
-import { SheetSaver } from '../Easel';
+import { SheetSaver } from '../../frame/sheet';
 import { VectorEditor, COMBINE_NAMES, TOOLS, toolOfKey, type Combine, type Tool } from './editor';
 import { ARTBOARDS, readVectorScene, vectorScene, type Board } from './scene';
+import { lazyPart } from '../../frame/parts';
+import { easelLoad } from '../../frame/core/easel';
+import { sketchbookFlush } from '../../frame/core/sketchbook';
 
-const LabDialog = lazy(() => import('../Shelf').then((m) => ({ default: m.LabDialog })));
+const LabDialog = lazyPart('LabDialog');
 
 export interface VectorHandle {
   /** The sheet text when something is drawn, else none. */
@@ -71,7 +73,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
         return vectorScene(ed.board.id, ed.fullSvg());
       },
       save: (json) => saveEasel(user, sheetKey, json),
-      flush: () => void invoke('sketchbook_flush', { room: sheetKey }).catch(() => {}),
+      flush: () => void sketchbookFlush(sheetKey).catch(() => { /* held sheets are pushed again when the sketchbook next runs */ }),
       failed: (key, e) => tell(translate(key, { e })),
       clearOnSave: true,
     });
@@ -88,7 +90,7 @@ export function VectorEasel({ user, room, course, onError, onHandle }: VectorEas
     ed.onState = redraw;
     setEditor(ed);
     let live = true;
-    invoke<string | null>('easel_load', { user, room: sheetKey }).then(
+    easelLoad(user, sheetKey).then(
       (stored) => {
         if (!live) return;
         const read = readVectorScene(stored);

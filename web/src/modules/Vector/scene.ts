@@ -1,7 +1,7 @@
 // The vector drawing as data: the artboards, the sheet text that carries the SVG inside a whiteboard scene (so every
 // whiteboard view shows it as one picture), the SVG document's frame, its cleaning, and grid snapping.
 import { bytesBase64 } from '../../frame/base64';
-import { frameBox } from '../Easel';
+import { frameBox } from '../../frame/sheet';
 import type { Board } from '../../frame/exports';
 
 export type { Board };

@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import './versions.css';
 import { translate } from '../../i18n/lang';
-import { Pills, type Option } from '../../frame/kit3';
+import { Pills, type Option, ErrorLine } from '../../frame/kit3';
 import { shareText } from './compare';
 import { changeImage } from './pictures';
 
@@ -117,9 +117,9 @@ export function CompareView({ before, after, beforePicker, afterPicker, summary,
     stage = changed ? (
       <img className="cmp-changes" data-share={changed.share} src={changed.picture} alt={translate('cmp.changes')} />
     ) : change === 'failed' ? (
-      <p className="cmp-note" role="alert">
+      <ErrorLine className="cmp-note">
         {translate('cmp.failed')}
-      </p>
+      </ErrorLine>
     ) : (
       <p className="cmp-note" role="status">
         {translate('cmp.working')}

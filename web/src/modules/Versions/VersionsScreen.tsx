@@ -2,7 +2,7 @@
 import './versions.css';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { Screen } from '../../frame/kit3';
+import { Screen, ErrorLine } from '../../frame/kit3';
 import { pickable, pictureName } from './compare';
 import { CompareView } from './CompareView';
 import { compareFiles, lonePicture, type Comparison } from './pictures';
@@ -129,7 +129,7 @@ export function VersionsScreen({ room, source: given, firstPath, project, toolNa
   const summary = comparison?.counts ? translate('cmp.shapes', { added: comparison.counts.added, removed: comparison.counts.removed, changed: comparison.counts.changed }) : undefined;
 
   let right;
-  if (error) right = <p role="alert" className="ver-error">{error}</p>;
+  if (error) right = <ErrorLine className="ver-error">{error}</ErrorLine>;
   else if (pictures === null) right = null;
   else if (pictures.length === 0) right = null;
   else if (!path) right = <p>{translate('ver.pick')}</p>;

@@ -3,3 +3,11 @@ export * from './compare';
 export { VersionsScreen, type VersionsScreenProps } from './VersionsScreen';
 export { CompareView, modesOf, type CompareViewProps, type Look, type Mode, type Side } from './CompareView';
 export { roomSource, versionLabel, fileText, failText, type PictureSource, type Version, type FileAnswer } from './source';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    CompareView: typeof import('./CompareView').CompareView;
+    VersionsScreen: typeof import('./VersionsScreen').VersionsScreen;
+  }
+}

@@ -1,8 +1,8 @@
 // The pictures a comparison shows: two whiteboard scenes drawn in one frame, and the change picture of two pictures.
 // The whiteboard library and the canvases are used only here, when a comparison is first asked for.
 import { blobBase64 } from '../../frame/base64';
-import { frameBox } from '../Easel';
-import { renderSheetPicture, pictureSize } from '../walk';
+import { frameBox } from '../../frame/sheet';
+import { renderSheetPicture, pictureSize } from '../../frame/sheet';
 import { changeCanvas, changePicture, commonFrame, sceneChanges, type SceneElement } from './compare';
 import { dataAddress, fileText, isScenePath, type FileAnswer } from './source';
 

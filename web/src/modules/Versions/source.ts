@@ -1,7 +1,7 @@
 // Where the versions screen reads pictures from: a course room's project through the room commands, or a source that
 // another screen hands it. Files fetched once are kept while the screen is open.
-import { invoke } from '../../platform';
 import { currentLocale } from '../../i18n/lang';
+import { projectFile, projectPictures, projectVersions } from '../../frame/core/projects';
 
 export interface Version {
   sha: string;
@@ -29,9 +29,9 @@ const list = <T>(v: unknown, key: string): T[] => {
 /** The room's own project, read through the core's room commands. */
 export function roomSource(room: string): PictureSource {
   return {
-    pictures: async () => list<{ path: string }>(await invoke('project_pictures', { room }), 'pictures'),
-    versions: async (path) => list<Version>(await invoke('project_versions', { room, path }), 'versions'),
-    file: (path, sha) => invoke<FileAnswer>('project_file', { room, path, sha }),
+    pictures: async () => list<{ path: string }>(await projectPictures(room), 'pictures'),
+    versions: async (path) => list<Version>(await projectVersions(room, path), 'versions'),
+    file: (path, sha) => projectFile<FileAnswer>(room, path, sha),
   };
 }
 

@@ -1,13 +1,13 @@
 // The forms of a course wire: making or changing a notice, brief, jury or lab job, inviting someone, and the list
 // of invited people with their withdrawal.
 import { useState } from 'react';
-import { useFormBar } from '../StudioBar';
+import { useFormBar } from '../../frame/bar';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { confirmDialog } from '../../frame/kit3';
+import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { useDirty } from '../../frame/dirty';
-import { list, str } from './thing';
-import { translateWord } from './translate';
+import { list, str } from '../../frame/wire/thing';
+import { translateWord } from '../../frame/wire/translate';
 import {
   canDraft,
   canSave,
@@ -203,7 +203,7 @@ export function MakeForm({ slug, start, changing, course, onSaved }: { slug: str
       </div>
       {changing === null && k !== 'labjob' && <p className="v3-sub">{translate('wire.draftNote')}</p>}
       {said && <p className="v3-said" role="status">{said}</p>}
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </form>
   );
 }
@@ -261,7 +261,7 @@ export function InviteForm({ slug, onPeople }: { slug: string; onPeople: (people
       </div>
       <p className="v3-sub">{translate('wire.inviteNote')}</p>
       {said && <p className="v3-said" role="status">{said}</p>}
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </form>
   );
 }
@@ -295,7 +295,7 @@ export function PeopleList({ slug, people, onPeople }: { slug: string; people: R
           </li>
         ))}
       </ul>
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </section>
   );
 }

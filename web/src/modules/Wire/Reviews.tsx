@@ -3,22 +3,24 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View } from '../../frame/kit3';
+import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View, type ViewTo, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { studioBar, useBarContext, type ScreenContext } from '../StudioBar';
-import { openPanelWindow, windowRequests, type OwnScreenProps } from '../OwnApp';
-import { classView, pulse, waitingOf } from '../Teaching';
+import { studioBar, useBarContext, type ScreenContext } from '../../frame/bar';
+import { openPanelWindow, windowRequests, type OwnScreenProps } from '../../frame/panels';
+import { classView, waitingOf } from '../Teaching';
+import { pulse } from '../../frame/pulse';
 import { ThingPage } from './ThingPage';
-import { translateTitle } from './translate';
+import { translateTitle } from '../../frame/wire/translate';
 import { returnAllFromPage } from './heldBar';
 import { dueLead, handinRows, juriesOf, namesHidden, queueSub, reviewBrief, reviewsFor, waits, type ReviewBrief } from './reviews';
-import { loadThing, str, unholdText } from './thing';
+import { loadThing, str, unholdText } from '../../frame/wire/thing';
+import { loadPart } from '../../frame/parts';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
 const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' }).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '');
 
-export const handinsView = (course: string, brief: number): View => ({ kind: 'place', id: 't-reviews', page: 'handins', course, brief });
+export const handinsView = (course: string, brief: number): ViewTo => ({ kind: 'place', id: 't-reviews', page: 'handins', course, brief });
 
 /** The courses the person teaches, seeds left out. */
 export function taughtForReview(courses: unknown): { slug: string; title: string }[] {
@@ -173,7 +175,7 @@ function useExaminer(): boolean {
   const [examiner, setExaminer] = useState(false);
   useEffect(() => {
     let alive = true;
-    void import('../ProofTalks').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => {});
+    void loadPart('ProofTalksModule').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => {});
     return () => void (alive = false);
   }, []);
   return examiner;
@@ -199,7 +201,7 @@ function HandinsPage({ slug, brief }: { slug: string; brief: number }) {
       alive = false;
     };
   }, [slug, brief, courseTitle, tick]);
-  if (error) return <p className="v3-said is-err look-error" role="alert">{error}</p>;
+  if (error) return <ErrorLine className="v3-said is-err look-error">{error}</ErrorLine>;
   if (!b) return <Loading />;
   const rows = handinRows(b);
   const anyKept = rows.some((r) => r.state === 'kept');

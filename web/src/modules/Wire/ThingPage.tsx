@@ -1,22 +1,23 @@
 // The page of one wire thing: header and meta line, its text, files to download, what hangs on it, the held
 // feedback or jury notes of a hand-in, and the actions the server allows the person.
-import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath, outboxItems, takeFromOutbox, watchOutbox } from '../../frame/outbox';
-import { confirmDialog, Loading, navStore } from '../../frame/kit3';
+import { confirmDialog, Loading, navStore, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
-import { translateEventText, translateTitle } from './translate';
+import { translateEventText, translateTitle } from '../../frame/wire/translate';
 import { MakeForm } from './MakeThing';
 import { AssessSection, HandinForm, NotePanel, ReplyBox } from './ThingParts';
 import { formOf, wirePath } from './make';
-import { studioBar, useBarContext } from '../StudioBar';
+import { studioBar, useBarContext } from '../../frame/bar';
 import { heldContext, returnAllFromPage } from './heldBar';
-import { bodyExtras, ownerLine, downloadFile, heldTexts, waitingReplies, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from './thing';
+import { bodyExtras, ownerLine, downloadFile, heldTexts, waitingReplies, list, loadThing, NOTE_ACTIONS, paragraphs, rec, sizeText, str, thingPath, unholdText, type HeldKind, type Thing } from '../../frame/wire/thing';
+import { lazyPart } from '../../frame/parts';
 
 // A brief's page in its course has a Decisions tab beside the brief, from the companion, loaded when first shown.
-const BriefTabs = lazy(() => import('../Companion').then((m) => ({ default: m.BriefTabs })));
+const BriefTabs = lazyPart('BriefTabs');
 
 const SIMPLE = ['close', 'accept', 'ready', 'approve', 'withdraw', 'collected'];
 const ASKS: Record<string, [label: string, ask: string, done: string]> = {
@@ -108,7 +109,7 @@ function HeldSection({ slug, thing, onChange }: { slug: string; thing: Thing; on
         </p>
       )}
       {said && <p className="v3-said" role="status">{said}</p>}
-      {error && <p className="v3-said is-err look-error" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err look-error">{error}</ErrorLine>}
     </section>
   );
 }
@@ -136,7 +137,7 @@ function WaitingReplies({ slug, id }: { slug: string; id: number | string }) {
 }
 
 /** The view that shows a brief to a student: its album, which stands in for the brief's own page. */
-export const albumOf = (slug: string, id: number | string) => ({ kind: 'album', slug, thing: String(id) });
+export const albumOf = (slug: string, id: number | string) => ({ kind: 'album' as const, slug, thing: String(id) });
 
 export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; id: number | string; embedded?: boolean; from?: string; asked?: boolean }) {
   const [thing, setThing] = useState<Thing | null>(null);
@@ -188,7 +189,7 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
     navStore.set({ view: { ...albumOf(slug, id), ...(typeof take === 'string' ? { take } : {}) } });
   }, [toAlbum, slug, id]);
 
-  if (loadError) return <p className="v3-said is-err" role="alert">{loadError}</p>;
+  if (loadError) return <ErrorLine className="v3-said is-err">{loadError}</ErrorLine>;
   if (!thing || toAlbum) return <Loading />;
 
   const act = async (action: string, body: Record<string, unknown> = {}) => {
@@ -385,7 +386,7 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
         </div>
       )}
       {done && <p className="v3-said" role="status">{done}</p>}
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </article>
   );
   const brief = Number(thing.id);

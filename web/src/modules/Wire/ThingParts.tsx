@@ -5,9 +5,10 @@ import { api, errorText } from '../../frame/apiCore';
 import { hasOutboxRoute, newOutboxItem, putInOutbox } from '../../frame/outbox';
 import { feelingsIn } from '../../frame/safeguards';
 import { useDirty } from '../../frame/dirty';
-import { handinBody, takeOfferedHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from './thing';
-import { useFormBar } from '../StudioBar';
+import { handinBody, takeOfferedHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from '../../frame/wire/thing';
+import { useFormBar } from '../../frame/bar';
 import { aiReadingOn, canCopy, LEVEL_NAMES, readingRows, rubricOf, sameLevels, savedAssessment, sheetLines, type Level, type Levels } from './assess';
+import { ErrorLine } from '../../frame/kit3';
 
 const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' });
 // A reply being written survives leaving the page while the app runs.
@@ -127,7 +128,7 @@ export function HandinForm({ slug, brief, again, as, onDone }: { slug: string; b
       <button type="submit" className="primary" disabled={files.length === 0 || busy}>
         {translate(busy ? 'wire.working' : 'wire.handin')}
       </button>
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </form>
   );
 }
@@ -217,7 +218,7 @@ export function AssessSection({ slug, thing, onThing }: { slug: string; thing: T
         </button>
       </div>
       {said && <p className="v3-said" role="status">{said}</p>}
-      {error && <p className="v3-said is-err" role="alert">{error}</p>}
+      {error && <ErrorLine className="v3-said is-err">{error}</ErrorLine>}
     </section>
   );
 }

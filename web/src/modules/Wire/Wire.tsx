@@ -5,19 +5,19 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardE
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { Loading, MoreMenu, SearchField, useNav, useStudio, type MenuItem } from '../../frame/kit3';
+import { Loading, MoreMenu, SearchField, useNav, useStudio, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { dayKey } from '../../frame/day';
 import { dayLabel } from '../../frame/plan';
-import { PlanDialog } from '../HomeDesk';
-import { loadProof } from '../LessonRoom';
+import { PlanDialog } from '../../frame/desk';
+import { loadProof } from '../../frame/proof';
 import { go, openLessonsAt } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { ThingPage } from './ThingPage';
 import { InviteForm, MakeForm, PeopleList } from './MakeThing';
 import { makeButtons, newForm, roleChip, splitThings, type MakeKind } from './make';
-import { list, rec, str } from './thing';
+import { list, rec, str } from '../../frame/wire/thing';
 import { inboxCourses, labJobs, type LabJob } from './inbox';
-import { translateEventText, translateTitle, translateWord } from './translate';
+import { translateEventText, translateTitle, translateWord } from '../../frame/wire/translate';
 import {
   authorOf,
   avatar,
@@ -264,9 +264,9 @@ export function InboxView() {
         )}
       </header>
       {error && (
-        <p className="v3-said is-err" role="alert">
+        <ErrorLine className="v3-said is-err">
           {error}
-        </p>
+        </ErrorLine>
       )}
       {!inbox && !error && <Loading />}
       {inbox && (
@@ -392,9 +392,9 @@ function CourseWire({ slug }: { slug: string }) {
     return (
       <section className="wire" data-screen="course-wire">
         {back}
-        <p className="v3-said is-err" role="alert">
+        <ErrorLine className="v3-said is-err">
           {error}
-        </p>
+        </ErrorLine>
       </section>
     );
   if (!wire) return <Loading />;

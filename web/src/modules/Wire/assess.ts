@@ -1,7 +1,7 @@
 // Assessing a hand-in against its brief's rubric: the levels chosen, the AI reading's rows, and the two lines for the
 // department's sheet.
 import { translate } from '../../i18n/lang';
-import { list, rec, str, type Thing } from './thing';
+import { list, rec, str, type Thing } from '../../frame/wire/thing';
 
 export type Level = 'strong' | 'developing' | 'beginning';
 export const LEVEL_NAMES: Level[] = ['strong', 'developing', 'beginning'];

@@ -3,8 +3,8 @@
 import { translate } from '../../i18n/lang';
 import { confirmDialog } from '../../frame/kit3';
 import { newOutboxItem, putInOutbox, takeFromOutbox, type OutboxItem } from '../../frame/outbox';
-import { studioBar, type BarDestination, type Receipt, type ScreenContext } from '../StudioBar';
-import { holdText, returnAllHeld, unholdText, type Held, type HeldKind } from './thing';
+import { studioBar, type BarDestination, type Receipt, type ScreenContext } from '../../frame/bar';
+import { holdText, returnAllHeld, unholdText, type Held, type HeldKind } from '../../frame/wire/thing';
 
 export interface HeldCalls {
   hold: (slug: string, handin: number, kind: HeldKind, body: string) => Promise<unknown>;

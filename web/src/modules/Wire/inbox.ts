@@ -1,7 +1,7 @@
 // The inbox's rules: items as the server sends them, what counts as a to-do, course keys, kind labels, avatars, the
 // filter chips and search, day groups, the time shown, local seen marks and the list keys.
 import { currentLocale, translate } from '../../i18n/lang';
-import { translateEventText, translateTitle, translateWord } from './translate';
+import { translateEventText, translateTitle, translateWord } from '../../frame/wire/translate';
 
 export interface InboxThingRef {
   id: number | string;

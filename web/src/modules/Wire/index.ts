@@ -11,8 +11,6 @@ await loadWords('proof');
 export { WireView, InboxView } from './Wire';
 export { ThingPage } from './ThingPage';
 export { isTodo, readInbox, type InboxItem } from './inbox';
-export { translateEventText, translateTitle, translateWord, translateCalendarName } from './translate';
-export { handinsToReturn, heldTexts, holdText, offerHandin, unholdText } from './thing';
 export { ReviewsScreen, HandinWindow, handinsView } from './Reviews';
 
 // Other screens ask for the Reviews screen, or one brief's hand-ins in it, by the in-page event "kelm-teach-at".
@@ -24,4 +22,3 @@ if (typeof window !== 'undefined') {
     else go({ kind: 'place', id: 't-reviews' });
   });
 }
-export { useFormBar } from '../StudioBar';

@@ -3,7 +3,7 @@
 import { currentLocale, translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
-import { rec, str, type Thing } from './thing';
+import { rec, str, type Thing } from '../../frame/wire/thing';
 
 export type MakeKind = 'notice' | 'brief' | 'jury' | 'labjob';
 export const MAKE_KINDS: MakeKind[] = ['notice', 'brief', 'jury', 'labjob'];

@@ -4,7 +4,7 @@
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { wirePath } from './make';
-import { feedbackState, heldPreview, heldTexts, list, readThing, rec, rowLetter, str, thingPath, type Held, type Thing } from './thing';
+import { feedbackState, heldPreview, heldTexts, list, readThing, rec, rowLetter, str, thingPath, type Held, type Thing } from '../../frame/wire/thing';
 
 type Rec = Record<string, unknown>;
 

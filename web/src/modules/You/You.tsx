@@ -1,9 +1,9 @@
 // The You page: the person's own page and every setting of the studio, one screen with sub-pages.
-import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { invoke, VIEW_AS_ROLES } from '../../platform';
+import { Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { VIEW_AS_ROLES } from '../../platform';
 import { languageOptions, translate, translateCount, type LanguageId } from '../../i18n/lang';
 import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../../boot/reporter';
-import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio } from '../../frame/kit3';
+import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio, type YouPage } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
 import { currentMode, go, setMode, type Mode } from '../../frame/nav';
 import { canTeach } from '../../frame/menu';
@@ -11,7 +11,7 @@ import { raisePending } from '../../frame/pending';
 import { viewAs } from '../../frame/shell';
 import { changeLanguage } from '../../frame/start';
 import { LicenceList } from '../../frame/notices/Notices';
-import { betaShown, currentEnvironment } from '../App';
+import { betaShown, currentEnvironment } from '../../frame/environment';
 import { Servers } from '../Servers';
 import { Display } from '../Display';
 import { UpdatesGroup } from '../updates';
@@ -19,9 +19,12 @@ import { NotifyChoices, thisPlatform } from '../notices';
 import { LockRow } from '../lock';
 import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
 import { entryLine, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, whoCard, type LowChoice, type Me, type Presence } from './rules';
+import { lazyPart, loadPart } from '../../frame/parts';
+import { setShared, setSketchbook } from '../../frame/core/studio';
+import { api } from '../../frame/apiCore';
 
 // The data copy loads with the My data page.
-const MyDataCopy = lazy(() => import('../Shelf').then((m) => ({ default: m.MyDataCopy })));
+const MyDataCopy = lazyPart('MyDataCopy');
 
 const toYou = () => go({ kind: 'you', page: 'you' });
 const youBack = () => ({ label: translate('you.title'), onClick: toYou });
@@ -45,7 +48,7 @@ function Group({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-function OpenRow({ page, label, sub }: { page: string; label: string; sub?: string }) {
+function OpenRow({ page, label, sub }: { page: YouPage; label: string; sub?: string }) {
   return (
     <li>
       <button type="button" className="set-open" data-page={page} onClick={() => go({ kind: 'you', page })}>
@@ -86,7 +89,7 @@ function useMe(signedIn: boolean): Me | null {
   useEffect(() => {
     if (!signedIn) return setMe(null);
     let live = true;
-    invoke<unknown>('gateway', { path: '/v1/me' }).then(
+    api<unknown>('/v1/me').then(
       (r) => live && setMe(r && typeof r === 'object' ? (r as Me) : null),
       () => live && setMe(null),
     );
@@ -149,7 +152,7 @@ function useOfficeAvailable(signedIn: boolean): boolean {
     if (!signedIn) return setOn(false);
     let live = true;
     const read = () =>
-      void import('../OfficeUnits').then((m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))), () => live && setOn(false));
+      void loadPart('OfficeUnitsModule').then((m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))), () => live && setOn(false));
     read();
     window.addEventListener('kelm-units-me', read);
     return () => {
@@ -277,7 +280,7 @@ function SketchbookRow() {
   const on = useStudio((s) => s.sketchOn);
   const pick = (v: string) => {
     studioStore.set({ sketchOn: v === 'on' });
-    invoke('set_sketchbook', { on: v === 'on' }).catch(() => {});
+    setSketchbook(v === 'on').catch(() => {});
   };
   return (
     <Row label={translate('home.sketchbook')} note={translate(on ? 'home.sketchNoteOn' : 'home.sketchNoteOff')}>
@@ -382,7 +385,7 @@ function ComputerPage() {
   const [copied, setCopied] = useState(false);
   const version = String(s.state?.version ?? '');
   const pickShared = (yes: boolean) => {
-    invoke('set_shared', { on: yes }).then(
+    setShared(yes).then(
       () => studioStore.set({ sharedPC: yes }),
       () => {},
     );

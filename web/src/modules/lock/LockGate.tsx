@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } fro
 import { translate } from '../../i18n/lang';
 import { go } from '../../frame/nav';
 import { navFlags, useStudio } from '../../frame/kit3';
-import { isLocked, lockClock, lockSetting, storeLockSetting, unlock } from './clock';
+import { isLocked, lockClock, lockSetting, storeLockSetting, unlock } from '../../frame/lockClock';
 import { askOwner, howText, KEEPS, lockMessage } from './words';
 
 function subscribe(event: string) {

@@ -2,7 +2,7 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { translate } from '../../i18n/lang';
 import { Pills } from '../../frame/kit3';
-import { AWAY_LIMIT, lockSetting, storeLockSetting } from './clock';
+import { AWAY_LIMIT, lockSetting, storeLockSetting } from '../../frame/lockClock';
 import { askOwner, howText, KEEPS, lockCheck, lockMessage } from './words';
 
 const onSetting = (fn: () => void) => {

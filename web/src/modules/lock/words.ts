@@ -1,7 +1,7 @@
 // The lock's words: how this computer checks it is the owner, and what each answer of the check means.
 import { translate } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import { thisPlatform, type Platform } from '../notices';
+import { qoviLockCheck, qoviUnlock } from '../../frame/core/companionLock';
 
 const HOW: Record<Platform, string> = { mac: 'sys11.howMac', windows: 'sys11.howWin', linux: 'sys11.howLinux' };
 
@@ -24,7 +24,7 @@ const CHECK_WORDS = new Set(['available', 'not-set-up', 'policy', 'no-device', '
 
 export async function lockCheck(): Promise<string> {
   try {
-    const w = await invoke<string>('qovi_lock_check');
+    const w = await qoviLockCheck();
     return typeof w === 'string' && CHECK_WORDS.has(w) ? w : 'unsupported';
   } catch {
     return 'unsupported';
@@ -33,7 +33,7 @@ export async function lockCheck(): Promise<string> {
 
 export async function askOwner(reason: string): Promise<string> {
   try {
-    const w = await invoke<string>('qovi_unlock', { reason });
+    const w = await qoviUnlock(reason);
     return typeof w === 'string' ? w : 'failed';
   } catch {
     return 'failed';

@@ -1,10 +1,10 @@
 // The strip that offers a newer version and installs it when the person asks: saves first, unsaved work confirmed.
 import { useEffect, useReducer, useState } from 'react';
-import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { flushSaves } from '../../frame/saves';
 import { confirmLeave } from '../../frame/dirty';
 import { dismissUpdates, joinChecks, lastOffer } from './banner';
+import { installUpdate } from '../../frame/core/updates';
 
 export function UpdateBanner() {
   const [, redraw] = useReducer((n: number) => n + 1, 0);
@@ -19,7 +19,7 @@ export function UpdateBanner() {
     setInstalling(true);
     setError('');
     try {
-      await invoke('install_update');
+      await installUpdate();
     } catch (err) {
       setInstalling(false);
       setError(err instanceof Error ? err.message : String(err));

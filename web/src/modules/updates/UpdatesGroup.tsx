@@ -1,8 +1,8 @@
 // The Updates group of This computer: how fresh the update feed is, and a check on request.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import type { UpdateOffer } from './banner';
+import { checkUpdate, updateFreshness } from '../../frame/core/updates';
 
 export interface Freshness {
   state?: string;
@@ -23,7 +23,7 @@ export function UpdatesGroup({ version }: { version: string }) {
   const [check, setCheck] = useState('');
   useEffect(() => {
     let live = true;
-    invoke<Freshness>('update_freshness').then(
+    updateFreshness<Freshness>().then(
       (f) => live && setFresh(freshnessText(f ?? {})),
       () => {},
     );
@@ -34,7 +34,7 @@ export function UpdatesGroup({ version }: { version: string }) {
   const checkNow = async () => {
     setCheck(translate('yp.checking'));
     try {
-      const offer = await invoke<UpdateOffer | null>('check_update');
+      const offer = await checkUpdate<UpdateOffer>();
       setCheck(offer ? translate('upd.ready', { v: offer.version }) : translate('yp.newest', { v: version }));
     } catch (err) {
       setCheck(err instanceof Error ? err.message : String(err));

@@ -1,6 +1,6 @@
 // The update offer every banner of the page shares: the last answer, when it was asked, and whether the person
 // put it off for the rest of the page's life.
-import { invoke } from '../../platform';
+import { checkUpdate } from '../../frame/core/updates';
 
 export interface UpdateOffer {
   version: string;
@@ -36,7 +36,7 @@ function tell(): void {
 export async function bannerCheck(now = Date.now()): Promise<void> {
   shared.lastCheck = now;
   try {
-    const answer = await invoke<UpdateOffer | null>('check_update');
+    const answer = await checkUpdate<UpdateOffer>();
     shared.answer = answer && typeof answer.version === 'string' ? answer : null;
     tell();
   } catch {

@@ -4,7 +4,7 @@
 import './wall.css';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { api } from '../../frame/apiCore';
-import { Empty, Loading } from '../../frame/kit3';
+import { Empty, Loading, ErrorLine } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import { readWall, wallKey, type WallItem } from './wall';
 import { looksError, LookSheet } from '../Looks';
@@ -68,7 +68,7 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
         ‹ {translate('pl.live')}
       </button>
       <h1>{translate('walk.title', { course: courseTitle })}</h1>
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
       {asking && (
         <div className="lk-leave" role="alertdialog" aria-label={translate('walk.unkept')}>
           <p>{translate('walk.unkept')}</p>

@@ -1,6 +1,6 @@
 // The comment thread under a pin-up opened on the wall: who wrote what and for whom, one's own with Take down.
 import { useEffect, useMemo, useSyncExternalStore } from 'react';
-import { Empty } from '../../frame/kit3';
+import { Empty, ErrorLine } from '../../frame/kit3';
 import { currentLocale, translate } from '../../i18n/lang';
 import { PinThread, sentHere, type PinRef } from './comments';
 
@@ -22,7 +22,7 @@ export function WallThread({ pin, words }: { pin: PinRef; words: (e: unknown) =>
   return (
     <section className="wall-thread" aria-label={translate('crm.wall.thread')} data-thread={`${pin.owner}/${pin.id}`}>
       <h3>{translate('crm.wall.thread')}</h3>
-      {view.error && <p role="alert">{view.error}</p>}
+      {view.error && <ErrorLine>{view.error}</ErrorLine>}
       {view.comments === null ? null : view.comments.length === 0 ? (
         <Empty>{translate('crm.wall.threadNone')}</Empty>
       ) : (

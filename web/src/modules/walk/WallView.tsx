@@ -3,13 +3,13 @@
 import './wall.css';
 import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
-import { Empty, Loading, studioStore, useStore, useStudio } from '../../frame/kit3';
+import { Empty, Loading, studioStore, useStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import { looksError } from '../Looks';
-import { useBarContext, type About } from '../StudioBar';
-import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../OwnApp';
-import { keepNote } from '../MomentsAndTrash';
-import { momentId } from '../LessonRoom';
+import { useBarContext, type About } from '../../frame/bar';
+import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../../frame/panels';
+import { keepNote } from '../../frame/caught';
+import { momentId } from '../../frame/moments';
 import { isNew, PictureShelf, readSeen, readWall, seenKey, wallKey, writeSeen, type WallItem } from './wall';
 import { wallContext } from './wallBar';
 import { WallThread } from './WallThread';
@@ -203,7 +203,7 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
       )}
       {instructor && <p className="v3-sub">{translate('wall.instructorNote')}</p>}
       {timed && <p className="wall-clock">{running ? translate('char.left', { left: timeLeft(charrette!.endsAt! - now) }) : translate('live8.char.over')}</p>}
-      {error && <p role="alert">{error}</p>}
+      {error && <ErrorLine>{error}</ErrorLine>}
       {away ? null : items === null ? (
         <Loading />
       ) : items.length === 0 ? (

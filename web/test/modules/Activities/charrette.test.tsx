@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { CharretteChip, RunningCharrettes } from '../../../src/modules/Activities/Start';
-import { pulse } from '../../../src/modules/Teaching';
+import { pulse } from '../../../src/frame/pulse';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 // The course's live state as the double keeps it: the direct read and the poller's batch answer the same charrette.

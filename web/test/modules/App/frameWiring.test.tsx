@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { drawsOwnMenu } from '../../../src/frame/menu';
-import { createPanels } from '../../../src/modules/OwnApp';
+import { createPanels } from '../../../src/frame/panels';
 import { toggleAside } from '../../../src/modules/App/AsidePanel';
 import { serviceOf } from '../../../src/modules/App/ToolRoomRoute';
 

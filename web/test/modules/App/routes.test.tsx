@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
-import { RoutedScreens, routeTable, shownRoutes, type RouteFacts } from '../../../src/modules/App/routes';
+import { RoutedScreens, routeTable, shownRoutes, type Route, type RouteFacts } from '../../../src/modules/App/routes';
 import { betaShown, BETA_ENDS, currentEnvironment, envBadge, lessonsAddress } from '../../../src/modules/App/frameModel';
 import type { View } from '../../../src/frame/kit3';
 
@@ -75,7 +75,7 @@ describe('the routing table', () => {
     const Boom = () => {
       throw new Error('boom');
     };
-    const t = [
+    const t: Route[] = [
       { kind: 'wire', screen: () => <Boom /> },
       { kind: '*', scope: 'part' as const, screen: () => <p>still here</p> },
     ];

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { setBridge } from '../../../src/platform';
 import { resetPerson } from '../../../src/frame/kit3/localKeys';
 import { AskPanel, QuickQuestion, type AskBar } from '../../../src/modules/AskPanel';
-import { studioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { bodyChunks, makeStreamCore, splitsInsideCharacters } from './streamCore';
 
 afterEach(cleanup);

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { studioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { AudioScreen } from '../../../src/modules/CoursePage';
 import { audioRun, createNoteHolder, failuresText, runCounts, runningLine, type Run } from '../../../src/modules/CoursePage/audio';
 import { codeToSend } from '../../../src/modules/CoursePage/classCode';

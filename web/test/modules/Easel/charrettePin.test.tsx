@@ -3,14 +3,14 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { useEffect } from 'react';
 import { setBridge } from '../../../src/platform';
 import { Easel } from '../../../src/modules/Easel';
-import type { SheetElement, SheetFile } from '../../../src/modules/Easel';
+import type { SheetElement, SheetFile } from '../../../src/frame/sheet';
 import type { VectorEaselProps } from '../../../src/modules/Vector';
 import type { Prepared } from '../../../src/modules/Looks';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 // The whiteboard library does not run in this page; a canvas that keeps its elements stands in for it.
 const board = vi.hoisted(() => ({ elements: [] as SheetElement[], files: [] as SheetFile[], ready: 0, vector: null as string | null }));
-vi.mock('../../../src/modules/Easel/Canvas', async () => (await import('./fakeCanvas')).fakeCanvasModule(board));
+vi.mock('../../../src/frame/sheet/Canvas', async () => (await import('./fakeCanvas')).fakeCanvasModule(board));
 import { FakeImage } from './fakeCanvas';
 
 // Vector mode's editor stands in as the sheet it would hand over: the vector sheet, or none when nothing is drawn.
@@ -25,8 +25,8 @@ vi.mock('../../../src/modules/Vector', () => ({
 }));
 
 // The sheet picture renderer draws with the whiteboard library; here a scene's picture names its element ids.
-vi.mock('../../../src/modules/walk/sheetPicture', async (original) => {
-  const real = await original<typeof import('../../../src/modules/walk/sheetPicture')>();
+vi.mock('../../../src/frame/sheet/picture', async (original) => {
+  const real = await original<typeof import('../../../src/frame/sheet/picture')>();
   return {
     ...real,
     renderSheetPicture: async (text: string) => {
@@ -64,7 +64,7 @@ const pinButton = () => screen.queryByRole('button', { name: /^Pin your sheet ·
 const inSecs = (s: number) => Math.floor(Date.now() / 1000) + s;
 
 beforeAll(async () => {
-  await import('../../../src/modules/Easel/Canvas');
+  await import('../../../src/frame/sheet/Canvas');
   await import('../../../src/modules/Looks');
 }, 60_000);
 

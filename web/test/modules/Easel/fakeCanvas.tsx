@@ -1,7 +1,7 @@
 // The whiteboard library does not run in jsdom; this canvas keeps its elements and files in a board the test reads.
 import { useEffect } from 'react';
-import type { SheetElement, SheetFile } from '../../../src/modules/Easel';
-import type { CanvasProps } from '../../../src/modules/Easel/Canvas';
+import type { SheetElement, SheetFile } from '../../../src/frame/sheet';
+import type { CanvasProps } from '../../../src/frame/sheet/Canvas';
 
 export interface FakeBoard {
   elements: SheetElement[];

@@ -4,12 +4,12 @@ import { setBridge } from '../../../src/platform';
 import { raisePending } from '../../../src/frame/pending';
 import { Easel } from '../../../src/modules/Easel';
 import { liveSheet } from '../../../src/modules/Easel/liveSheet';
-import type { SheetElement, SheetFile } from '../../../src/modules/Easel';
+import type { SheetElement, SheetFile } from '../../../src/frame/sheet';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 // The whiteboard library does not run in this page; a canvas that keeps its elements and files stands in for it.
 const board = vi.hoisted(() => ({ elements: [] as SheetElement[], files: [] as SheetFile[], ready: 0 }));
-vi.mock('../../../src/modules/Easel/Canvas', async () => (await import('./fakeCanvas')).fakeCanvasModule(board));
+vi.mock('../../../src/frame/sheet/Canvas', async () => (await import('./fakeCanvas')).fakeCanvasModule(board));
 import { FakeImage } from './fakeCanvas';
 
 
@@ -44,7 +44,7 @@ const phoneDialog = () => document.querySelector<HTMLElement>('.phc');
 // The canvas and the dialogs load when first asked for; loaded here once so that asking for them settles in a few
 // turns, whatever the machine's load.
 beforeAll(async () => {
-  await import('../../../src/modules/Easel/Canvas');
+  await import('../../../src/frame/sheet/Canvas');
   await import('../../../src/modules/PhoneCapture');
 }, 60_000);
 

@@ -4,10 +4,10 @@ import { setBridge } from '../../../src/platform';
 import { resetPerson, studioStore } from '../../../src/frame/kit3';
 import { Home } from '../../../src/modules/Home';
 import { readBeta } from '../../../src/modules/Home/beta';
-import { accessMemberships, rebuildAccess, timetableAccess, unitAccess, weekUnit } from '../../../src/modules/Home/timetableAccess';
+import { accessMemberships, rebuildAccess, timetableAccess, unitAccess, weekUnit } from '../../../src/frame/timetableAccess';
 import { makeFakeCore } from '../../frame/fakeCore';
 import { translate } from '../../../src/i18n/lang';
-import { officeState } from '../../../src/modules/units';
+import { officeState } from '../../../src/modules/Office/model';
 
 const membership = (slug: string, role: string, over: Record<string, unknown> = {}) => ({ unit: { slug, short: slug.toUpperCase() }, role, state: 'active', ...over });
 const identity = (roles: string[]) => ({ me: { roles, dept: { key: 'd', short: 'D' }, today: '2026-09-01' }, terms: null });

@@ -5,7 +5,7 @@ import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
 import { runPaneKey } from '../../../src/frame/shell';
 import { LessonRoom } from '../../../src/modules/LessonRoom';
-import { pulse } from '../../../src/modules/Teaching';
+import { pulse } from '../../../src/frame/pulse';
 import { MOMENT_ID } from '../../../src/modules/LessonRoom/moments';
 import { UP_NEXT_MAX } from '../../../src/modules/LessonRoom/upnext';
 import type { PaneSpec } from '../../../src/modules/LessonRoom/panes';
@@ -199,7 +199,7 @@ describe('shell mode', () => {
 
   it('shows a coming lecture as soon, with no player', async () => {
     const { core } = await open(setup({ gateway: video({ soon: true }) }));
-    expect(core.named('gateway')[0]).toEqual({ path: '/v1/courses/intro-design/lessons/l1/video' });
+    expect(core.named('gateway')[0]).toEqual({ path: '/v1/courses/intro-design/lessons/l1/video', typed: true });
     expect(await screen.findByText('The lecture video is coming soon.')).toBeTruthy();
     expect(document.querySelector('iframe')).toBeNull();
   });

@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { makeFakeCore } from '../../frame/fakeCore';
 import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
-import { LessonRoom, openRoomWith, type RoomAsk } from '../../../src/modules/LessonRoom';
+import { LessonRoom } from '../../../src/modules/LessonRoom';
+import { openRoomWith, type RoomAsk } from '../../../src/frame/room';
 import { askedOpening, roomAskFor } from '../../../src/modules/LessonRoom/request';
 
 // The whiteboard itself is the Easel's own business; the room only decides where and with what it opens.
@@ -186,7 +187,7 @@ describe('the room’s charrette chip', () => {
     const end = Math.round(Date.now() / 1000) + 1_800;
     let charrette: unknown = { brief: 'A bus stop for the monsoon', end };
     // The page's one pulse cache may still hold this course from the rooms opened before.
-    const { pulse } = await import('../../../src/modules/Teaching');
+    const { pulse } = await import('../../../src/frame/pulse');
     pulse.reset();
     await open(
       setup({

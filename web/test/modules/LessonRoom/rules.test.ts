@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { addPin, isCatchKey, makeSaver, MOMENT_ID, momentId, newMoment, PIN_MAX, pinText, shortTitle, stepRing, takesTyping, type Moment } from '../../../src/modules/LessonRoom/moments';
 import { fromCourse, queue, UP_NEXT_MAX, type UpNextEntry } from '../../../src/modules/LessonRoom/upnext';
 import { atTime, defaultLoop, layoutPanes, lowSpecOn, readRoomLink, type LayoutInput } from '../../../src/modules/LessonRoom/panes';
-import { applyReport, commandMessage, cornerAt, isPlayerMessage, keepInside, lessonIdOf, playerAddress, readPip, readReport, snapCorner } from '../../../src/modules/LessonRoom/player';
+import { applyReport, commandMessage, cornerAt, isPlayerMessage, keepInside, lessonIdOf, playerAddress, readPip, readReport, snapCorner } from '../../../src/frame/player';
 
 const lesson = (n: number): UpNextEntry => ({ url: `https://lessons.kelmtest.ac.in/lesson/l${n}/`, title: `L${n}` });
 

@@ -2,7 +2,7 @@ import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@te
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBridge } from '../../../src/platform';
-import { studioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { AskLook, LookSheet, PinDialog, blankPixels, looksError } from '../../../src/modules/Looks';
 import { briefChoices, mentorAreas, openSheet, pinBody, readMentors, readRecord, whoMadeWhat } from '../../../src/modules/Looks/looks';
 import { WalkView } from '../../../src/modules/walk';
@@ -15,7 +15,7 @@ type El = { id: string; type: string; x: number; y: number; width: number; heigh
 
 // The whiteboard stands in as a list of elements the test draws on; the sheet sees it through the same calls.
 const board: { elements: El[]; change?: () => void } = { elements: [] };
-vi.mock('../../../src/modules/Easel/Canvas', () => ({
+vi.mock('../../../src/frame/sheet/Canvas', () => ({
   default: function FakeCanvas(p: { scene: { elements: El[] }; onReady: (h: unknown) => void; onChange: (v: number, els: readonly unknown[]) => void }) {
     useEffect(() => {
       board.elements = p.scene.elements.map((e) => ({ ...e }));

@@ -9,7 +9,7 @@ type El = { id: string; type: string; locked?: boolean; isDeleted?: boolean };
 const board: { elements: El[] } = { elements: [] };
 
 // The whiteboard stands in as the list of elements it was given.
-vi.mock('../../../src/modules/Easel/Canvas', () => ({
+vi.mock('../../../src/frame/sheet/Canvas', () => ({
   default: function FakeCanvas(p: { scene: { elements: El[] }; onReady: (h: unknown) => void }) {
     useEffect(() => {
       board.elements = p.scene.elements;

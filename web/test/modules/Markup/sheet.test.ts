@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { aiMarks, baseImage, findBase, firstLayers, keptElements, lockOthers, markKey, newSheetId, paperSheet, readLayers, topSheet, type TraceLayer } from '../../../src/modules/Markup/sheet';
-import type { SheetElement } from '../../../src/modules/Easel/scene';
+import type { SheetElement } from '../../../src/frame/sheet/scene';
 
 const NOW = 1_800_000_000_000;
 const el = (id: string, layer?: string, extra: Partial<SheetElement> = {}): SheetElement => ({ id, type: 'freedraw', x: 0, y: 0, width: 1, height: 1, ...(layer ? { customData: { layer } } : {}), ...extra });

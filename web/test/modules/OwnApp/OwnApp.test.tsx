@@ -3,7 +3,8 @@ import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { track_save } from '../../../src/frame/saves';
 import { studioStore } from '../../../src/frame/kit3';
-import { OwnApp, answerOwnFlush, panels, registerOwnScreen, type OwnScreenProps } from '../../../src/modules/OwnApp';
+import { OwnApp, answerOwnFlush } from '../../../src/modules/OwnApp';
+import { panels, registerOwnScreen, type OwnScreenProps } from '../../../src/frame/panels';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 let core: ReturnType<typeof makeFakeCore>;

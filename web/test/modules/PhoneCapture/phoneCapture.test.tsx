@@ -4,7 +4,7 @@ import { setBridge } from '../../../src/platform';
 import { FieldKitDialog, ScanDialog, type SheetTarget } from '../../../src/modules/PhoneCapture';
 import { fieldFileName, rescueFieldItems, type Invoke } from '../../../src/frame/exports';
 import { layFieldBatch, minutesLeft } from '../../../src/modules/PhoneCapture/capture';
-import type { SheetElement } from '../../../src/modules/Easel';
+import type { SheetElement } from '../../../src/frame/sheet';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 afterEach(() => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { agoText, latestTakes, makeTools, newestEaselSave, pinnedPackages } from '../../../src/modules/Places/make';
-import type { Pin } from '../../../src/modules/Places/pins';
+import type { Pin } from '../../../src/frame/pins';
 
 const pin = (id: string, at: string): Pin => ({ owner: 'sam', course: 'design-101', id, title: id, at, brief: null, marks: 0, talkAt: '', wall: false, wallHidden: false, held: false });
 

@@ -53,7 +53,7 @@ describe("Make's Code Reader", () => {
 
 describe("Make's studio bar", () => {
   it('offers the page button, the Easel, scanning a sketch and comparing takes for the last course', async () => {
-    const { studioBar } = await import('../../../src/modules/StudioBar');
+    const { studioBar } = await import('../../../src/frame/bar');
     make(() => Promise.reject(new Error('not found (404)')));
     await waitFor(() => expect(studioBar.context().placeholder).toBe('A note on your making, or type / to start…'), { timeout: 10_000 });
     // no environment tool "sketch" here, so no Sketch action

@@ -5,13 +5,13 @@ import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { dayKey } from '../../../src/frame/day';
 import { Learn, Live, Make, NoticeSheet, wishJoin } from '../../../src/modules/Places';
-import { studioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { navStore } from '../../../src/frame/kit3';
-import { focusGroups, readPins } from '../../../src/modules/Places/pins';
+import { focusGroups, readPins } from '../../../src/frame/pins';
 import { bySemester, libraryShelves, readCourses, readLibrary } from '../../../src/modules/Places/courses';
 import { makeFakeCore } from '../../frame/fakeCore';
 import { renderMake } from './makePage';
-import { pulse } from '../../../src/modules/Teaching';
+import { pulse } from '../../../src/frame/pulse';
 
 // Live watches its courses' pulse: a read still on its way must not land after the page has gone.
 afterEach(() => {

@@ -10,6 +10,15 @@ vi.mock('../../../src/platform', async (actual) => ({
     return refuse ? Promise.reject(refuse) : Promise.resolve(null);
   },
 }));
+// The page's client is loaded before this file's mocks by the shared setup, so its two calls are stood in here.
+vi.mock('../../../src/frame/core/shell', async (actual) => {
+  const platform = await import('../../../src/platform');
+  return {
+    ...(await actual<object>()),
+    openTool: (toolId: string) => platform.invoke('open_tool', { toolId }),
+    openToolAt: (toolId: string, url: string) => platform.invoke('open_tool_at', { toolId, url }),
+  };
+});
 vi.mock('../../../src/frame/nav', async (actual) => ({ ...(await actual<object>()), go: (v: unknown) => went.push(v) }));
 
 const { answerClassic, kelmhubLookIsNew, openClassic, openInTool, LOOK_KEY } = await import('../../../src/modules/Projects/classic');

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { sampleBody, sampleReady, staffLoginOk, type SampleDraft } from '../../../src/modules/ProofTalks/rules';
-import { checkinLines, readCheckinSummary } from '../../../src/modules/EvidencePack/rules';
+import { checkinLines, readCheckinSummary } from '../../../src/frame/evidence';
 
 const full: SampleDraft = {
   pack: 'demo-1',

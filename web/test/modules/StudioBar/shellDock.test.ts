@@ -4,9 +4,9 @@ const went: unknown[] = [];
 vi.mock('../../../src/frame/nav', async (actual) => ({ ...(await actual<object>()), go: (v: unknown) => went.push(v) }));
 
 import { liveDock, watchDock } from '../../../src/modules/StudioBar/shellDock';
-import { leftLecture } from '../../../src/modules/StudioBar/pageContext';
-import { roomStartFor } from '../../../src/modules/LessonRoom/start';
-import type { ComingItem } from '../../../src/modules/HomeDesk';
+import { leftLecture } from '../../../src/frame/bar/pageContext';
+import { roomStartFor } from '../../../src/frame/roomStart';
+import type { ComingItem } from '../../../src/frame/desk';
 
 const lecture = { slug: 'design-101', title: 'Lecture 5', url: 'https://lessons.example/l/5', t: 95, d: 600 };
 const now = new Date(2026, 11, 16, 11, 30);

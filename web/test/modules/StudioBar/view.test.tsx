@@ -2,7 +2,8 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
-import { StudioBar, studioBar } from '../../../src/modules/StudioBar';
+import { StudioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 afterEach(() => {

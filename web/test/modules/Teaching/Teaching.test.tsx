@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { TeachClasses, TeachCourses, TeachToday, pulse } from '../../../src/modules/Teaching';
+import { TeachClasses, TeachCourses, TeachToday } from '../../../src/modules/Teaching';
+import { pulse } from '../../../src/frame/pulse';
 import { forgetTerms } from '../../../src/modules/Teaching/terms';
 import { makeFakeCore } from '../../frame/fakeCore';
 

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { FrontRoomCards, pulse, type FrontRoomProps } from '../../../src/modules/Teaching';
+import { FrontRoomCards, type FrontRoomProps } from '../../../src/modules/Teaching';
+import { pulse } from '../../../src/frame/pulse';
 import { TermSetPage } from '../../../src/modules/Teaching/TermSet';
 import { forgetTerms } from '../../../src/modules/Teaching/terms';
 import { makeFakeCore } from '../../frame/fakeCore';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { canDraft, draftWords, emailLooksRight, formChanged, formOf, makeButtons, newForm, newInvitation, splitThings, thingFields } from '../../../src/modules/Wire/make';
-import { readThing } from '../../../src/modules/Wire/thing';
+import { readThing } from '../../../src/frame/wire/thing';
 
 describe('the making form', () => {
   it('sends community 0 when the seated juror was unticked', () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { bodyExtras, offerHandin, ownerLine, readThing, takeOfferedHandin, waitingReplies } from '../../../src/modules/Wire/thing';
+import { bodyExtras, offerHandin, ownerLine, readThing, takeOfferedHandin, waitingReplies } from '../../../src/frame/wire/thing';
 import { inboxCourses, labJobs, readInbox } from '../../../src/modules/Wire/inbox';
-import { formContext } from '../../../src/modules/StudioBar/formBar';
+import { formContext } from '../../../src/frame/bar/formBar';
 
 const thing = (r: Record<string, unknown>) => readThing({ id: 5, title: 'T', ...r })!;
 

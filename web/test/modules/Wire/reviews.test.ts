@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { byDue, dueLead, handinRows, juriesOf, loadReviews, queueSub, reviewBrief, waits } from '../../../src/modules/Wire/reviews';
 import { heldDestination, heldContext, holdFromBar, returnAllFromPage, type HeldCalls, type ReturnDeps } from '../../../src/modules/Wire/heldBar';
-import { readThing, type Held } from '../../../src/modules/Wire/thing';
+import { readThing, type Held } from '../../../src/frame/wire/thing';
 
 const brief = (r: Record<string, unknown>) => readThing({ id: 20, kind: 'brief', title: 'Stool', ...r })!;
 const handin = (id: number, more: Record<string, unknown> = {}) => ({ id, kind: 'handin', title: `Work ${id}`, owner: `Maker ${id}`, state: 'open', ...more });

@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { CATALOGUES, loadLanguage } from '../../../src/i18n/lang';
-import { KNOWN_WORDS } from '../../../src/modules/Wire/translate';
+import { KNOWN_WORDS } from '../../../src/frame/wire/translate';
 
 const placeholders = (s: string) => [...s.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
 const SENTENCE = /^sw\.(ev|n|t)\./;

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { setBridge } from '../../../src/platform';
 import { setOutboxUser } from '../../../src/frame/outbox';
 import { ThingPage } from '../../../src/modules/Wire';
-import { handinBody, MAX_BYTES, readThing } from '../../../src/modules/Wire/thing';
+import { handinBody, MAX_BYTES, readThing } from '../../../src/frame/wire/thing';
 import { aiReadingOn, canCopy, readingRows, sheetLines } from '../../../src/modules/Wire/assess';
 import { makeFakeCore } from '../../frame/fakeCore';
 

@@ -15,7 +15,7 @@ import {
   timeShown,
   type InboxItem,
 } from '../../../src/modules/Wire/inbox';
-import { feedbackState, handinFiles, handinsToReturn, heldPreview, heldTexts, paragraphs, returnAllHeld, rowLetter, sizeText, thingPath, MAX_BYTES } from '../../../src/modules/Wire/thing';
+import { feedbackState, handinFiles, handinsToReturn, heldPreview, heldTexts, paragraphs, returnAllHeld, rowLetter, sizeText, thingPath, MAX_BYTES } from '../../../src/frame/wire/thing';
 
 const inbox = (items: Record<string, unknown>[], unseen = 0) => readInbox({ items, unseen });
 const one = (r: Record<string, unknown>): InboxItem => inbox([{ id: 1, ...r }]).items[0]!;

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { away, back, checkClock, driveClock, isLocked, lockClock, LockGate, LockRow, resetClock, storeLockSetting, unlock, lockSetting } from '../../../src/modules/lock';
+import { LockGate, LockRow } from '../../../src/modules/lock';
+import { away, back, checkClock, driveClock, isLocked, lockClock, resetClock, storeLockSetting, unlock, lockSetting } from '../../../src/frame/lockClock';
 import { studioStore } from '../../../src/frame/kit3';
 import { setBridge } from '../../../src/platform';
 import { makeFakeCore } from '../../frame/fakeCore';

@@ -3,8 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { adapter, setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { setOutboxUser } from '../../../src/frame/outbox';
-import { panels, panelSlot } from '../../../src/modules/OwnApp';
-import { studioBar, StudioBar } from '../../../src/modules/StudioBar';
+import { panels, panelSlot } from '../../../src/frame/panels';
+import { StudioBar } from '../../../src/modules/StudioBar';
+import { studioBar } from '../../../src/frame/bar';
 import { commentDestinations, commentsPath, readComments, sentHere, wallContext, WallView, type WallItem } from '../../../src/modules/walk';
 import { makeFakeCore } from '../../frame/fakeCore';
 
@@ -161,7 +162,7 @@ describe('the wall in a window of its own', () => {
       const core = makeFakeCore((cmd, args) => (cmd === 'gateway' && args.path === '/v1/courses/form/wall' ? { items: [PIN] } : cmd === 'gateway' ? {} : null));
       setBridge(core.bridge);
       panels.setEnv({ canWindow: true });
-      const stop = (await import('../../../src/modules/OwnApp')).listenPanelWindows();
+      const stop = (await import('../../../src/frame/panels')).listenPanelWindows();
       render(<WallView course="form" courseTitle="Form" close={() => {}} />);
       await tick(20);
       fireEvent.click(screen.getByText('In its own window'));

@@ -1,16 +1,19 @@
 // The process reel: a week of the person's own making in one sequence, stepped through or played, trimmed and added
 // to the Easel as a page of pictures. And the onion skin, which lays an earlier desk picture under a later one.
 import './reel.css';
-import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
-import { invoke } from '../../../platform';
+import { Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../../i18n/lang';
-import { appendReelToKeptEasel } from '../../Easel';
-import { renderSheetPicture } from '../../walk';
+import { appendReelToKeptEasel } from '../../../frame/sheet';
+import { renderSheetPicture } from '../../../frame/sheet';
 import type { Side } from '../../Versions';
 import { gatherWeek, keptMoments, nextHalfHour, onionPair, reelWeeks, weekLabelKey, type DeskMoment, type KeptMoment, type ReelItem } from './reel';
+import { lazyPart } from '../../../frame/parts';
+import { caughtList, caughtPicture } from '../../../frame/core/caught';
+import { deskMoment } from '../../../frame/core/deskPictures';
+import { easelVersion, easelVersions } from '../../../frame/core/easel';
 
 // The compare view is the versions screen's; it loads with the first onion skin.
-const CompareView = lazy(() => import('../../Versions').then((m) => ({ default: m.CompareView })));
+const CompareView = lazyPart('CompareView');
 
 const PLAY_EVERY_MS = 1500;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -44,9 +47,9 @@ function reduced(dataURL: string): Promise<string> {
 }
 
 async function pictureOf(item: ReelItem, room: string, user: string): Promise<string | null> {
-  if (item.kind === 'tile') return (await invoke<string | null>('desk_moment', { room, tool: item.tool, at: item.at })) ?? null;
-  if (item.kind === 'kept') return (await invoke<string | null>('caught_picture', { user, room, id: item.id })) ?? null;
-  const text = await invoke<string | null>('easel_version', { user, room: item.room, at: item.at });
+  if (item.kind === 'tile') return (await deskMoment(room, item.tool as string, item.at)) ?? null;
+  if (item.kind === 'kept') return (await caughtPicture({ user, room, id: item.id as string })) ?? null;
+  const text = await easelVersion(user, item.room as string, item.at);
   return typeof text === 'string' ? renderSheetPicture(text) : null;
 }
 
@@ -98,7 +101,7 @@ export function Reel({ room, user, course, desk, tools, toolName, close, error, 
   const [note, setNote] = useState('');
 
   useEffect(() => {
-    invoke('caught_list', { user, room }).then(
+    caughtList(user, room).then(
       (list) => setKept(keptMoments(list)),
       () => setKept([]),
     );
@@ -113,7 +116,7 @@ export function Reel({ room, user, course, desk, tools, toolName, close, error, 
     setPictures({});
     setAt(0);
     const deps = {
-      versions: (r: string) => invoke<number[]>('easel_versions', { user, room: r }),
+      versions: (r: string) => easelVersions(user, r),
       toolName,
       time: timeText,
       words: { easel: translate('reel.easel'), marked: (tool: string) => translate('reel.marked', { tool }) },
@@ -288,7 +291,7 @@ export function OnionSkin({ room, tool: first, tools, toolName, desk, at, close 
     let live = true;
     for (const t of [pair.before, pair.after]) {
       if (t === null || t in pictures) continue;
-      invoke<string | null>('desk_moment', { room, tool, at: t }).then(
+      deskMoment(room, tool, t).then(
         (p) => live && setPictures((all) => ({ ...all, [t]: p ?? null })),
         () => live && setPictures((all) => ({ ...all, [t]: null })),
       );

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../../i18n/lang';
 import { confirmDialog } from '../../../frame/kit3';
 import { saveEasel } from '../../../frame/saves';
-import { renderSheetPicture } from '../../walk';
+import { renderSheetPicture } from '../../../frame/sheet';
 import { invoke } from '../../../platform';
 import { citationLine, mayUseHere, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile, type SaveRoomArgs } from './roomFile';
 

@@ -1,11 +1,12 @@
 // "Notifications on this computer": the three kinds, and what the computer says about showing them.
 import { useEffect, useState } from 'react';
-import { invoke, isMac } from '../../../platform';
+import { isMac } from '../../../platform';
 import { translate } from '../../../i18n/lang';
 import { Pills } from '../../../frame/kit3';
 import { readChoices, storeChoices } from './planner';
 import type { Choices as Flags } from './plan';
 import { notificationsOffKey } from './words';
+import { notifyCheck } from '../../../frame/core/notifications';
 
 const ROWS: { id: keyof Flags; label: string; note: string }[] = [
   { id: 'live', label: 'sys11.nLive', note: 'sys11.nLiveNote' },
@@ -17,7 +18,7 @@ const STATUS_KEYS: Record<string, string> = { policy: 'sys11.nPolicy', unavailab
 
 async function check(): Promise<string> {
   try {
-    const v = await invoke<string>('notify_check');
+    const v = await notifyCheck();
     return typeof v === 'string' ? v : 'unavailable';
   } catch {
     return 'unavailable';

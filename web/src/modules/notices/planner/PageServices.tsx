@@ -3,8 +3,8 @@ import { useEffect, useRef } from 'react';
 import { currentWindow } from '../../../platform';
 import { navStore, studioStore, useStudio } from '../../../frame/kit3';
 import { go } from '../../../frame/nav';
-import { useDeskRecord } from '../../HomeDesk';
-import { driveClock } from '../../lock';
+import { useDeskRecord } from '../../../frame/desk';
+import { driveClock } from '../../../frame/lockClock';
 import { startPlanner, type Planner, type PlannerInputs } from './planner';
 import type { DateItem, InboxItem, Target } from './plan';
 

@@ -1,8 +1,9 @@
 // The planner's runs: reads the choices and what was sent, posts at most three notices through the core, remembers
 // where each leads, and opens that place when the person clicks one.
-import { invoke, isMac, listen } from '../../../platform';
+import { isMac, listen } from '../../../platform';
 import { DEFAULT_CHOICES, nextSent, planNotices, type Choices, type DateItem, type InboxItem, type Target } from './plan';
 import { buttonLabel, noticeWords } from './words';
+import { notifyCheck, notifyShow } from '../../../frame/core/notifications';
 
 const CHOICES_KEY = 'kelm-notify';
 const SENT_KEY = 'kelm-notify-sent';
@@ -76,13 +77,13 @@ export function startPlanner(open: (t: Target) => void, first: PlannerInputs, op
     if (!planned.length) return 0;
     if (mac && !asked) {
       asked = true;
-      await invoke('notify_check').catch(() => {});
+      await notifyCheck().catch(() => { /* without notices the planner still shows its own */ });
     }
     const shown = [];
     for (const n of planned) {
       const { title, body } = noticeWords(n, now);
       try {
-        await invoke('notify_show', { id: n.id, title, body, buttons: n.buttons.map((b) => ({ action: b, label: buttonLabel(b) })) });
+        await notifyShow({ id: n.id, title, body, buttons: n.buttons.map((b) => ({ action: b, label: buttonLabel(b) })) });
         targets.set(n.id, n.target);
         shown.push(n);
       } catch {

@@ -1,0 +1,63 @@
+// The sign-out card Home opens on "kelm-signout-ask": what leaves the computer, the outbox line, and the choice to
+// remove the person's work (not offered on a shared computer, where the work always goes).
+import { useEffect, useState } from 'react';
+import { translate } from '../i18n/lang';
+import { Dialog, DialogFoot, useStudio, ErrorLine } from './kit3';
+import { whenPending } from './pending';
+import { outboxWaitingText } from './outbox';
+import { signOut } from './shell';
+
+export function useSignOutAsk(): [boolean, () => void] {
+  const [open, setOpen] = useState(false);
+  useEffect(() => whenPending('kelm-signout-ask', () => setOpen(true)), []);
+  return [open, () => setOpen(false)];
+}
+
+export function SignOutCard({ onClose }: { onClose: () => void }) {
+  const shared = useStudio((s) => s.sharedPC);
+  const busy = useStudio((s) => s.signingOut);
+  const [outbox, setOutbox] = useState<string | null>(null);
+  const [removeWork, setRemoveWork] = useState(false);
+  // A failed sign-out leaves the person signed in: the card says so and offers to try again or stay.
+  const [failed, setFailed] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void outboxWaitingText().then((t) => live && setOutbox(t));
+    return () => {
+      live = false;
+    };
+  }, []);
+  const go = () => {
+    setFailed(false);
+    void signOut({ everywhere: true, removeWork: shared || removeWork }).then(
+      (done) => (done ? onClose() : setFailed(true)),
+      () => setFailed(true),
+    );
+  };
+  return (
+    <Dialog title={translate('home.soTitle')} className="signout-card">
+      <p>{translate(shared ? 'studio7.soText' : 'a13.soOwn')}</p>
+      {outbox && <p className="so-outbox">{outbox}</p>}
+      {!shared && (
+        <label className="so-remove">
+          <input type="checkbox" checked={removeWork} disabled={busy} onChange={(e) => setRemoveWork(e.target.checked)} />{' '}
+          {translate('a13.alsoRemove')}
+          <small>{translate('a13.alsoRemoveList')}</small>
+        </label>
+      )}
+      {failed && (
+        <ErrorLine className="so-failed">
+          {translate('so.still')}
+        </ErrorLine>
+      )}
+      <DialogFoot>
+        <button type="button" className="pane-btn" disabled={busy} onClick={onClose}>
+          {translate(failed ? 'so.stay' : 'common.cancel')}
+        </button>
+        <button type="button" className="pane-btn primary" data-act="sign-out-go" disabled={busy} onClick={go}>
+          {busy ? translate('home.soBusy') : failed ? translate('so.retry') : translate(!shared && removeWork ? 'a13.soGoRemove' : 'home.soGo')}
+        </button>
+      </DialogFoot>
+    </Dialog>
+  );
+}

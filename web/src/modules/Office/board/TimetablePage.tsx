@@ -1,0 +1,269 @@
+// The Office page: reads the caller's Office identity, decides which places they may open, and draws the place
+// with a fresh controller each time the unit or the place changes.
+import { useEffect, useMemo, useState } from 'react';
+import { translate } from '../../../i18n/lang';
+import { Loading, ErrorLine } from '../../../frame/kit3';
+import { $, gate, setUnit, unitOfficeRoles, unitPlaces, whoOf, type OfficeMe, type OfficeState } from '../model';
+import { useBarContext } from '../../../frame/bar';
+import { officeBarContext } from './bar';
+import { BoardPlace } from './Board';
+import { moveKey } from './controller';
+import { Inspector } from './DetailPanel';
+import { CalendarPlace, LoadsPlace, TodayPlace, WhatIfPlace } from './Places';
+import { ReviewPlace } from './Review';
+import { useOffice, type C } from './useOffice';
+import { MyTimetable, NewCoursesPlace, RecordsPlace, RolesPlace, SetupPlace, VisitingPlace, wrennaState } from '../more';
+import { BatchPlace, RoundsPlace, takeHandOver } from '../batch';
+import { CommitteesPlace } from '../committees';
+import { MeetingsPlace } from '../meetings';
+import { JuriesPlace, JurorPlace } from '../juries';
+import { AllotmentPlace, askNewCourses, CataloguePlace, ListsPlace, RunningPlace, takeNewCoursesAsk } from '../more';
+import './office.css';
+
+/** Navigation ids and the places they open. */
+export const PLACES: Record<string, string> = {
+  'tt-today': 'today',
+  'tt-board': 'board',
+  'tt-whatif': 'whatif',
+  'tt-calendar': 'calendar',
+  'tt-allot': 'people',
+  'tt-catalogue': 'catalogue',
+  'tt-setup': 'setup',
+  'tt-people': 'roles',
+  'tt-review': 'review',
+  'tt-loads': 'loads',
+  'tt-lists': 'lists',
+  'tt-running': 'running',
+  'tt-batch': 'batch',
+  'tt-rounds': 'rounds',
+  'tt-meetings': 'meetings',
+  'tt-committees': 'committees',
+  'tt-visit': 'visit',
+  'tt-juries': 'juries',
+  'tt-jury': 'jury',
+  'tt-records': 'records',
+  'tt-my': 'mine',
+};
+const TITLES: Record<string, string> = { batch: 'tt.b.title', rounds: 'tt.b.roundsTab', meetings: 'tt.m.title', committees: 'tt.m.cm.title', visit: 'tt.vd.title', juries: 'tt.j.title', jury: 'tt.j.panelsTitle', records: 'tt.rec.title' };
+export const placeTitle = (place: string): string => translate(TITLES[place] ?? `tt.p.${place}`);
+export const navIdOf = (place: string): string => Object.entries(PLACES).find(([, p]) => p === place)?.[0] ?? `tt-${place}`;
+
+/** The places of the unit the caller may open, as navigation ids. */
+export function placesOf(me: OfficeMe, roles: string[], off = false): string[] {
+  const who = whoOf(me);
+  return unitPlaces(roles, {
+    off,
+    can: (cap) => gate(who, cap) === true,
+    seat: me.juries?.juror === true || me.juries?.guide === true,
+    lanes: me.coordLanes,
+  });
+}
+
+function Place({ c, meeting }: { c: C; meeting?: string }) {
+  if (!c.snapshot) {
+    if (c.err) return <ErrorLine>{translate('tt.o.loadErr', { e: c.err })}</ErrorLine>;
+    return (
+      <section>
+        <h1>{translate('tt.mode')}</h1>
+        <Loading />
+      </section>
+    );
+  }
+  switch (c.place) {
+    case 'today':
+      return <TodayPlace c={c} />;
+    case 'board':
+      return <BoardPlace c={c} />;
+    case 'calendar':
+      return <CalendarPlace c={c} />;
+    case 'review':
+      return <ReviewPlace c={c} />;
+    case 'whatif':
+      return <WhatIfPlace c={c} />;
+    case 'loads':
+      return <LoadsPlace c={c} />;
+    case 'setup':
+      return <SetupPlace me={c.snapshot.me} reload={() => void c.load()} say={c.say} go={c.go} data={c.L ? { cal: c.L.cal, sheet: c.L.A.sheet, audit: c.L.audit } : undefined} />;
+    case 'roles':
+      return <RolesPlace me={c.snapshot.me} narrow={c.narrow} />;
+    case 'visit':
+      return <VisitingPlace me={c.snapshot.me} />;
+    case 'catalogue':
+      return <CatalogueRoute c={c} />;
+    case 'records':
+      return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
+    case 'batch':
+      return <BatchPlace me={c.snapshot.me} narrow={c.narrow} say={c.say} go={c.go} select={c.select} onTerm={c.chooseTerm} />;
+    case 'rounds':
+      return <RoundsPlace me={c.snapshot.me} onTerm={c.chooseTerm} />;
+    case 'committees':
+      return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => (askNewCourses(), c.go('catalogue'))} />;
+    case 'meetings':
+      return <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} meeting={meeting} />;
+    case 'juries':
+      return <JuriesPlace me={c.snapshot.me} />;
+    case 'jury':
+      return <JurorPlace me={c.snapshot.me} />;
+    // Course lists, running courses and the allotment
+    case 'people':
+      return (
+        <AllotmentPlace
+          people={c.L?.people ?? []}
+          model={c.snapshot.model}
+          data={c.snapshot.data}
+          w={c.snapshot.w}
+          sample={c.snapshot.sample}
+          rosters={c.can('rosters')}
+          select={c.select}
+          inspectPerson={(name) => c.setInsp({ kind: 'person', name })}
+          reload={c.load}
+        />
+      );
+    case 'lists':
+      return (
+        <ListsPlace
+          me={c.snapshot.me}
+          narrow={c.narrow}
+          go={c.go}
+          rolling={c.snapshot.insp?.kind === 'roll'}
+          {...(c.nextTerm && c.can('term') === true ? { startTerm: () => c.setInsp({ kind: 'roll' }) } : {})}
+        />
+      );
+    case 'running':
+      return <RunningPlace me={c.snapshot.me} narrow={c.narrow} />;
+    default:
+      return (
+        <section>
+          <h1>{placeTitle(c.place)}</h1>
+          <p>{translate('fr.soon')}</p>
+        </section>
+      );
+  }
+}
+
+function CatalogueRoute({ c }: { c: C }) {
+  const [asked] = useState(takeNewCoursesAsk);
+  const s = c.snapshot!;
+  return (
+    <CataloguePlace
+      data={s.data}
+      w={s.w}
+      questions={c.L?.questions ?? []}
+      mayAnswer={s.me.can.office === true || s.me.roles.includes('head')}
+      canNew={s.me.can.newcourses === true}
+      askedNew={asked}
+      newCourses={() => <NewCoursesPlace me={s.me} reload={() => void c.load()} />}
+      reload={c.load}
+    />
+  );
+}
+
+function BoardRoot({ me, place, go, meeting }: { me: OfficeMe; place: string; go: (id: string) => void; meeting?: string }) {
+  const c = useOffice(me, place, (p) => go(navIdOf(p)));
+  const s = c.snapshot;
+  // The bar offers the drafting assistant once its state is known.
+  const [assistant, setAssistant] = useState(0);
+  useEffect(() => {
+    const un = wrennaState.sub(() => setAssistant((n) => n + 1));
+    void wrennaState.refresh();
+    return un;
+  }, []);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the bar follows what it shows, not every new controller
+  const bar = useMemo(() => officeBarContext(c), [s?.model, s?.sel, s?.insp, s?.prop, s?.readOnly, s?.drafts, c.clashOnly, c.narrow, assistant]);
+  useBarContext(bar);
+  // My batch handed an offering over to the board: it is selected once the board is drawn.
+  const ready = !!c.snapshot;
+  useEffect(() => {
+    if (place !== 'board' || !ready) return;
+    const off = takeHandOver()?.off;
+    if (!off || !c.snapshot?.model.byId.has(off)) return;
+    const frame = requestAnimationFrame(() => c.select(off));
+    return () => cancelAnimationFrame(frame);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- taken once, when the board first has its model
+  }, [place, ready]);
+  // While a keyboard move runs, its keys come first, except while typing.
+  useEffect(() => {
+    if (!c.snapshot?.moving) return;
+    const on = (e: KeyboardEvent) => {
+      const t = e.target as HTMLElement | null;
+      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT' || t.getAttribute('role') === 'listbox')) return;
+      if (t?.dataset.blk) return;
+      if (moveKey(e.key, c)) e.preventDefault();
+    };
+    window.addEventListener('keydown', on, true);
+    return () => window.removeEventListener('keydown', on, true);
+  }, [c]);
+  return (
+    <div className={`tt-page${c.snapshot?.insp ? ' has-insp' : ''}`} data-place={place}>
+      <div className="tt-main">
+        <Place c={c} meeting={meeting} />
+      </div>
+      {c.snapshot && <Inspector c={c} />}
+    </div>
+  );
+}
+
+export interface TimetablePageProps {
+  place: string;
+  unit: string;
+  unitRole?: string;
+  unitShort: string;
+  go: (id: string) => void;
+  embed?: string;
+  /** A meeting the meetings place opens at once. */
+  meeting?: string;
+}
+
+export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, embed, meeting }: TimetablePageProps) {
+  const place = PLACES[navId] ?? navId;
+  const [st, setSt] = useState<OfficeState | null>(null);
+  useEffect(() => {
+    setUnit(unit);
+    let live = true;
+    const read = () => void $.me(unit).then((s) => live && setSt(s), () => live && setSt({ kind: 'none', claim: null }));
+    read();
+    window.addEventListener('kelm-office-me', read);
+    return () => ((live = false), window.removeEventListener('kelm-office-me', read));
+  }, [unit]);
+  if (!st) {
+    if (embed) return null;
+    return (
+      <section>
+        <h1>{placeTitle(place)}</h1>
+        <p>{unitShort}</p>
+        <Loading />
+      </section>
+    );
+  }
+  if (embed && st.kind !== 'ok') return null;
+  if (st.kind === 'off') {
+    const office = unitRole === 'head' || unitRole === 'office';
+    return (
+      <section>
+        <h1>{translate('tt.p.setup')}</h1>
+        <p>{translate(office ? 'tt.o.offOffice' : 'tt.o.offOther', { short: unitShort })}</p>
+      </section>
+    );
+  }
+  if (st.kind === 'none')
+    return (
+      <section>
+        <h1>{placeTitle(place)}</h1>
+        <p>{translate('tt.o.noPart', { short: unitShort })}</p>
+      </section>
+    );
+  const roles = unitOfficeRoles(st.me, unitRole);
+  const me: OfficeMe = { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role };
+  // A teacher's own page needs no Office place of its own: every member with a timetable role reaches it.
+  if (place === 'mine') return <MyTimetable key={unit} me={me} unit={unit} board={() => <BoardRoot me={me} place="board" go={go} />} />;
+  if (!placesOf(me, roles).includes(navIdOf(place))) {
+    if (embed) return null;
+    return (
+      <section>
+        <h1>{placeTitle(place)}</h1>
+        <p>{translate('tt.o.notYourPlace')}</p>
+      </section>
+    );
+  }
+  return <BoardRoot key={`${unit}|${place}`} me={me} place={place} go={go} meeting={meeting} />;
+}

@@ -1,0 +1,868 @@
+// A working person's own Office: Today (what needs them, projects' alerts, their teaching), Deadlines (every dated
+// thing in a window with its source), Projects and Institute (the institution's systems and their own links).
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import { blobBase64 } from '../../../frame/base64';
+import { currentLocale, translate, translateCount } from '../../../i18n/lang';
+import { push } from '../../../frame/undo';
+import { listen } from '../../../platform';
+import { openUrl } from '../../../frame/core/window';
+import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, useStudio } from '../../../frame/kit3';
+import { comingFor, useDeskRecord } from '../../../frame/desk';
+import { translateCalendarName } from '../../../frame/wire/translate';
+import { ensureUnitsMe, get, post, query, refusalText, unitPath, withLanguageQuery, type JoinRequest } from './api';
+import { daysBetween, institutionOf, needsAddress, officeUnits, refusalKey, toRecheck, unitName, type UnitsMe } from './units';
+import {
+  addLink,
+  alertChip,
+  amountText,
+  arrangeRadar,
+  copiNameOk,
+  documentProblem,
+  dayDistance,
+  meetingsNeedTarget,
+  groupCounts,
+  instituteSystems,
+  linksKey,
+  MAX_LINKS,
+  moneyLeft,
+  needsYou,
+  usedShare,
+  opensOutside,
+  projectBody,
+  projectFormProblem,
+  radarWindow,
+  RADAR_GROUPS,
+  readLinks,
+  readTables,
+  teachingDays,
+  type Alert,
+  type Budget,
+  type CampusLink,
+  type NeedItem,
+  type PersonalLink,
+  type ProjectForm,
+  type ProjectTables,
+  type Radar,
+  type RadarItem,
+  type RadarWindow,
+  type Term,
+} from './today';
+import { CloseButton, TextField } from './dayParts';
+import { useOfficeAccess } from './officeAccess';
+import { pageView } from './officeNav';
+import { go as goTo } from '../../../frame/nav';
+
+// The timetable's today page of a unit, embedded on Today; it comes with the Office page's own code.
+const TimetableToday = lazy(() => import('..').then((m) => ({ default: m.TimetablePage })));
+import './officeDay.css';
+import { sealedClose, sealedNav, sealedOpen } from '../../../frame/core/sealed';
+
+const localDay = () => {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+};
+
+interface ProjectRow {
+  repo: string;
+  title: string;
+  sponsor?: string;
+  role: 'pi' | 'copi';
+  nextReport?: { due?: string } | null;
+  reportsUnknown?: boolean;
+  budget?: { sanctioned: number; spent: number; committed: number };
+  currency?: string;
+  alerts?: Alert[];
+}
+
+const openUnitPlace = (place: string, unit: string) => window.dispatchEvent(new CustomEvent('kelm-open-office-units', { detail: { place, unit } }));
+
+// --- Today ---
+
+export function UnitsToday() {
+  const signedIn = useStudio((s) => s.signedIn);
+  const desk = useDeskRecord(signedIn);
+  const [me, setMe] = useState<UnitsMe | null | undefined>(undefined);
+  const [needs, setNeeds] = useState<NeedItem[]>([]);
+  const [meetingList, setMeetingList] = useState<unknown[]>([]);
+  const [projects, setProjects] = useState<ProjectRow[]>([]);
+  const [filter, setFilter] = useState<'all' | 'teaching' | 'admin' | 'projects' | 'timetable'>('all');
+  const access = useOfficeAccess(me ?? null, me !== undefined);
+  const today = localDay();
+
+  useEffect(() => {
+    let live = true;
+    void ensureUnitsMe().then(async (m) => {
+      if (!live) return;
+      setMe(m);
+      const units = officeUnits(m);
+      // Secondary loads fail quietly to empty.
+      const [requests, drafts, rooms, packs, list] = await Promise.all([
+        Promise.all(units.map((u) => get<{ requests: JoinRequest[] }>(unitPath(u.slug, '/requests')).then((a) => ({ unit: u.slug, short: unitName(u), n: (a.requests ?? []).filter((r) => r.state === 'open' && r.mayAnswer && !r.mine).length }), () => ({ unit: u.slug, short: unitName(u), n: 0 })))),
+        Promise.all(units.map((u) => get<{ drafts?: unknown[] }>(`/v1/agency/${encodeURIComponent(u.slug)}/mine`).then((a) => (Array.isArray(a?.drafts) ? a.drafts.length : 0), () => 0))),
+        get<{ toAnswer?: unknown[] }>('/v1/rooms/mine').then((a) => (Array.isArray(a?.toAnswer) ? a.toAnswer.length : 0), () => 0),
+        get<{ packs?: { state: string; forMe?: boolean }[] }>('/v1/units/handovers/mine').then((a) => (a.packs ?? []).filter((p) => p.forMe && p.state === 'open').length, () => 0),
+        get<{ projects?: ProjectRow[] }>('/v1/office/projects').then((a) => a.projects ?? [], () => []),
+      ]);
+      if (!live) return;
+      const extra = (m ?? {}) as { invitations?: unknown[]; moves?: unknown[]; requests?: { unit?: { slug?: string }; state: string; reason?: string }[]; meetings?: unknown[] };
+      setNeeds(
+        needsYou({
+          requests,
+          rechecks: toRecheck(m).length,
+          addresses: needsAddress(m).length,
+          invitations: extra.invitations?.length ?? 0,
+          myRequests: (extra.requests ?? []).map((r) => ({ unit: r.unit?.slug ?? '', state: r.state, reason: r.reason })),
+          meetings: extra.meetings?.length ?? 0,
+          drafts: drafts.reduce((a, b) => a + b, 0),
+          rooms,
+          moves: extra.moves?.length ?? 0,
+          packs,
+        }),
+      );
+      setProjects(list);
+      setMeetingList(extra.meetings ?? []);
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const teaching = useMemo(() => teachingDays(comingFor(desk, true), today), [desk, today]);
+  if (me === undefined) return <Loading />;
+  const alerts = projects.flatMap((p) => (p.alerts ?? []).map((a) => ({ ...a, project: p.title }))).sort((a, b) => a.days - b.days);
+  const show = (what: string) => filter === 'all' || filter === what;
+  const firstUnit = officeUnits(me)[0]?.slug ?? '';
+  // Units whose timetable today page the person may open.
+  const timetables = officeUnits(me).filter((u) => access?.find((a) => a.slug === u.slug)?.pages.includes('tt-today'));
+
+  return (
+    <section className="od-today" data-screen="today">
+      <h1>{translate('ofc.t.title')}</h1>
+      <Tabs
+        label={translate('ofc.t.title')}
+        value={filter}
+        onChange={setFilter}
+        tabs={(['all', 'teaching', 'admin', 'projects', ...(timetables.length ? (['timetable'] as const) : [])] as const).map((id) => ({ id, label: translate(`ofc.t.f.${id}`) }))}
+      />
+      {show('admin') && (
+        <div className="od-block" data-block="needs">
+          <h2>{translate('ofc.t.needs')}</h2>
+          {needs.length === 0 ? (
+            <EmptyLine>{translate('ofc.t.nothing')}</EmptyLine>
+          ) : (
+            <ul className="ou-list">
+              {needs.map((n, i) => (
+                <li key={i} data-need={n.kind}>
+                  <button
+                    type="button"
+                    className="ou-row"
+                    onClick={() => {
+                      if (n.kind === 'wantJoin' && n.unit) openUnitPlace('joining', n.unit);
+                      else if (n.kind === 'rooms') openUnitPlace('rooms', firstUnit);
+                      else if (n.kind === 'drafts') openUnitPlace('agency', firstUnit);
+                      else if (n.kind === 'packs') openUnitPlace('handovers', firstUnit);
+                      else if (n.kind === 'meetings') {
+                        const to = meetingsNeedTarget(meetingList, firstUnit);
+                        window.dispatchEvent(new CustomEvent('kelm-open-office', { detail: { place: 'tt-meetings', ...to } }));
+                      }
+                    }}
+                  >
+                    {translateCount(`ofc.t.${n.kind}`, n.n, { n: n.n, unit: n.short ?? n.unit ?? '', reason: n.reason ?? '' })}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
+        </div>
+      )}
+      {show('projects') && (filter === 'projects' || alerts.length > 0) && (
+        <div className="od-block" data-block="alerts">
+          <h2>{translate('ofc.t.projects')}</h2>
+          {alerts.length === 0 && <EmptyLine>{translate('ofc.t.noAlerts')}</EmptyLine>}
+          <ul className="ou-list">
+            {alerts.map((a, i) => (
+              <li key={i}>
+                {a.project} · {a.title ?? translate(`ofc.pj.alert.${a.kind}`)} · {a.days < 0 ? translateCount('ofc.pj.lateBy', -a.days, { n: -a.days }) : translateCount(dayDistance(today, a.date).key, a.days, { n: a.days })}
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+      {show('teaching') && (
+        <div className="od-block" data-block="teaching">
+          <h2>{translate('ofc.t.day')}</h2>
+          {teaching.today.length === 0 && <EmptyLine>{translate('ofc.t.noTeaching')}</EmptyLine>}
+          <ul className="ou-list">
+            {teaching.today.map((t, i) => (
+              <li key={i}>
+                {t.time || '—'} · {t.title}
+              </li>
+            ))}
+          </ul>
+          <h3>{translate('ofc.t.next')}</h3>
+          <ul className="ou-list">
+            {teaching.next.map((t, i) => (
+              <li key={i}>
+                {t.date} {t.time} · {t.title}
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+      {show('timetable') &&
+        timetables.map((u) => {
+          const role = access?.find((a) => a.slug === u.slug)?.role;
+          return (
+            <div key={u.slug} className="od-block" data-block="timetable" data-unit={u.slug}>
+              <Suspense fallback={<Loading />}>
+                <TimetableToday place="tt-today" unit={u.slug} unitShort={unitName(u)} unitRole={role} embed="today" go={(id) => goTo(pageView(id, u, role ?? null) as never)} />
+              </Suspense>
+            </div>
+          );
+        })}
+    </section>
+  );
+}
+
+// --- Deadlines ---
+
+export function Deadlines({ unit }: { unit: string }) {
+  const today = localDay();
+  const [kind, setKind] = useState<RadarWindow>('weeks');
+  const [terms, setTerms] = useState<Term[] | null>(null);
+  const [radar, setRadar] = useState<Radar | null>(null);
+  const [group, setGroup] = useState('all');
+  const [open, setOpen] = useState<RadarItem | null>(null);
+  const [error, setError] = useState('');
+
+  useEffect(() => {
+    if (kind !== 'semester' || terms !== null) return;
+    get<{ terms?: { start?: string; end?: string }[] }>(`/v1/office/${encodeURIComponent(unit)}/calendar`).then(
+      (a) => setTerms((a.terms ?? []).map((t) => ({ from: t.start ?? '', to: t.end ?? '' }))),
+      () => setTerms([]),
+    );
+  }, [kind, terms, unit]);
+  const window_ = kind === 'weeks' || terms !== null ? radarWindow(kind, today, terms ?? []) : null;
+  useEffect(() => {
+    if (!window_) return;
+    setRadar(null);
+    get<Radar>(withLanguageQuery(`/v1/office/radar${query({ from: window_.from, to: window_.to, today })}`)).then(
+      (r) => {
+        setRadar({ from: r.from ?? window_.from, to: r.to ?? window_.to, items: r.items ?? [], sources: r.sources ?? {}, unknown: r.unknown ?? [], projects: r.projects });
+        setError('');
+      },
+      (e) => setError(refusalText(e)),
+    );
+    // The window's ends are what a new load depends on.
+  }, [window_?.from, window_?.to]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const counts = useMemo(() => groupCounts(radar?.items ?? []), [radar]);
+  const laid = useMemo(() => (radar ? arrangeRadar(radar.items, radar.from, group) : null), [radar, group]);
+
+  const row = (i: RadarItem) => {
+    const source = i.source ? radar?.sources[i.source] : undefined;
+    return (
+      <li key={i.id} data-item={i.id}>
+        <button type="button" className="ou-row" onClick={() => setOpen(i)}>
+          <span>
+            <strong>{translateCalendarName(i.title)}</strong>
+            <br />
+            {[translate(`ofc.d.kind.${i.kind}`), i.time, i.end && i.end !== i.date ? translate('ofc.d.until', { day: i.end }) : '', i.courseTitle ?? i.projectTitle ?? i.placeName, i.who]
+              .filter(Boolean)
+              .join(' · ')}
+            {source && (
+              <>
+                <br />
+                {translate('ofc.d.source', { label: translateCalendarName(source.label), day: source.checked ?? '—' })}
+              </>
+            )}
+          </span>
+          <span>
+            {source?.sample && <span className="ou-chip">{translate('ofc.r.sample')}</span>}
+            {(source?.age === 'stale' || source?.age === 'old') && <span className="ou-chip">{translate(source.age === 'stale' ? 'ofc.r.stale' : 'ofc.r.old')}</span>}
+          </span>
+        </button>
+      </li>
+    );
+  };
+
+  return (
+    <section className="od-deadlines" data-screen="deadlines">
+      <h1>{translate('ofc.d.title')}</h1>
+      <Tabs
+        label={translate('ofc.d.window')}
+        value={kind}
+        onChange={setKind}
+        tabs={[
+          { id: 'weeks', label: translate('ofc.d.weeks') },
+          { id: 'semester', label: translate('ofc.d.semester') },
+        ]}
+      />
+      <Tabs label={translate('ofc.d.groups')} value={group} onChange={setGroup} tabs={['all', ...RADAR_GROUPS].map((g) => ({ id: g, label: translate('ofc.d.group', { group: translate(`ofc.d.g.${g}`), n: counts[g] ?? 0 }) }))} />
+      {error && <Said ok={false}>{error}</Said>}
+      {!radar && !error && <Loading />}
+      {radar?.projects === 'unavailable' && <Said ok={false}>{translate('ofc.d.noProjects')}</Said>}
+      {laid && (
+        <>
+          {laid.ongoing.length > 0 && (
+            <div className="od-day" data-day="ongoing">
+              <h2>{translate('ofc.d.ongoing')}</h2>
+              <ul className="ou-list">{laid.ongoing.map(row)}</ul>
+            </div>
+          )}
+          {laid.days.length === 0 && laid.ongoing.length === 0 && <EmptyLine>{translate('ofc.d.none')}</EmptyLine>}
+          {laid.days.map((d) => {
+            const dist = dayDistance(today, d.day);
+            return (
+              <div key={d.day} className="od-day" data-day={d.day}>
+                <h2>
+                  {new Date(`${d.day}T00:00:00Z`).toLocaleDateString(currentLocale(), { weekday: 'long', day: 'numeric', month: 'long', timeZone: 'UTC' })} · {translateCount(dist.key, dist.n, { n: dist.n })}
+                </h2>
+                <ul className="ou-list">{d.items.map(row)}</ul>
+              </div>
+            );
+          })}
+          {radar && radar.unknown.length > 0 && (
+            <div className="od-day" data-day="unknown">
+              <h2>{translate('ofc.d.unknown')}</h2>
+              <ul className="ou-list">
+                {radar.unknown.map((u, i) => (
+                  <li key={i}>
+                    {translate(`ofc.d.unk.${u.what}`)} · {u.title ?? u.projectTitle ?? u.institution ?? ''} · {translate('ofc.d.notKnown')}
+                  </li>
+                ))}
+              </ul>
+            </div>
+          )}
+        </>
+      )}
+      {open && (
+        <Dialog title={translateCalendarName(open.title)} className="od-item">
+          <p>
+            {open.date}
+            {open.time ? ` ${open.time}` : ''}
+            {open.end && open.end !== open.date ? ` – ${open.end}` : ''}
+          </p>
+          {open.for && <p>{translate('ofc.d.for', { who: open.for })}</p>}
+          {open.note && <p>{open.note}</p>}
+          <Buttons>
+            {open.source && radar?.sources[open.source]?.url && <Button onClick={() => void openUrl(radar.sources[open.source as string]?.url as string)}>{translate('ofc.r.open')}</Button>}
+            <CloseButton onClose={() => setOpen(null)} />
+          </Buttons>
+        </Dialog>
+      )}
+    </section>
+  );
+}
+
+// --- Projects ---
+
+const emptyProject = (): ProjectForm => ({ title: '', sponsor: '', kind: 'sponsored', number: '', start: '', end: '' });
+
+export function Projects() {
+  const [list, setList] = useState<ProjectRow[] | null>(null);
+  const [adding, setAdding] = useState(false);
+  const [openRepo, setOpenRepo] = useState<string | null>(null);
+  const [error, setError] = useState('');
+  const locale = currentLocale();
+  const load = useCallback(() => {
+    get<{ projects?: ProjectRow[] }>('/v1/office/projects').then(
+      (a) => setList(a.projects ?? []),
+      (e) => {
+        setList([]);
+        setError(refusalText(e));
+      },
+    );
+  }, []);
+  useEffect(load, [load]);
+  if (!list) return <Loading />;
+  if (openRepo)
+    return (
+      <ProjectPage
+        repo={openRepo}
+        onBack={() => {
+          setOpenRepo(null);
+          load();
+        }}
+      />
+    );
+  return (
+    <section className="od-projects" data-screen="projects">
+      <h1>{translate('ofc.pj.title')}</h1>
+      <Buttons>
+        <Button kind="primary" onClick={() => setAdding(true)}>
+          {translate('ofc.pj.add')}
+        </Button>
+      </Buttons>
+      {error && <Said ok={false}>{error}</Said>}
+      {list.length === 0 && !error && <EmptyLine>{translate('ofc.pj.none')}</EmptyLine>}
+      <ul className="ou-list">
+        {list.map((p) => {
+          const chip = alertChip(p.alerts ?? []);
+          return (
+            <li key={p.repo} data-project={p.repo}>
+              <button type="button" className="ou-row" onClick={() => setOpenRepo(p.repo)}>
+              <span>
+                <strong>{p.title}</strong>
+                <br />
+                {[p.sponsor, translate(`ofc.pj.role.${p.role}`), p.nextReport?.due ? translate('ofc.pj.nextReport', { day: p.nextReport.due }) : translate('ofc.pj.reportsUnknown'), p.budget ? translate('ofc.pj.left', { amount: amountText(p.currency ?? 'INR', moneyLeft(p.budget), locale) }) : '']
+                  .filter(Boolean)
+                  .join(' · ')}
+              </span>
+              {chip && <span className="ou-chip">{translateCount(chip.key, chip.n, { n: chip.n })}</span>}
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+      {adding && (
+        <ProjectDialog
+          onClose={() => setAdding(false)}
+          onAdded={(repo) => {
+            setAdding(false);
+            if (repo) setOpenRepo(repo);
+            else load();
+          }}
+        />
+      )}
+    </section>
+  );
+}
+
+function ProjectDialog({ onClose, onAdded }: { onClose: () => void; onAdded: (repo: string | null) => void }) {
+  const [f, setF] = useState<ProjectForm>(emptyProject());
+  const [error, setError] = useState('');
+  const field = (name: keyof ProjectForm, max: number, type = 'text') => (
+    <TextField label={translate(`ofc.pj.f.${name}`)} name={name} type={type} value={f[name]} max={max} onChange={(v) => setF({ ...f, [name]: v })} />
+  );
+  const save = async () => {
+    const problem = projectFormProblem(f);
+    if (problem) return setError(translate(problem));
+    try {
+      const a = await post<{ repo?: string }>('/v1/office/projects', { project: projectBody(f) });
+      onAdded(typeof a?.repo === 'string' ? a.repo : null);
+    } catch (e) {
+      setError(refusalText(e));
+    }
+  };
+  return (
+    <Dialog title={translate('ofc.pj.add')} className="od-project-form">
+      {field('title', 200)}
+      {field('sponsor', 200)}
+      <label className="ou-field">
+        {translate('ofc.pj.f.kind')}
+        <select name="kind" value={f.kind} onChange={(e) => setF({ ...f, kind: e.target.value })}>
+          {['sponsored', 'consultancy', 'industry', 'ministry', 'other'].map((k) => (
+            <option key={k} value={k}>
+              {translate(`ofc.pj.kind.${k}`)}
+            </option>
+          ))}
+        </select>
+      </label>
+      {field('number', 80)}
+      {field('start', 10, 'date')}
+      {field('end', 10, 'date')}
+      {error && <Said ok={false}>{error}</Said>}
+      <Buttons>
+        <Button kind="primary" onClick={() => void save()}>
+          {translate('ofc.pj.save')}
+        </Button>
+        <CloseButton onClose={onClose} />
+      </Buttons>
+    </Dialog>
+  );
+}
+
+interface ProjectDetail {
+  name?: string;
+  sha?: string;
+  url?: string;
+  mayManage?: boolean;
+  mayEdit?: boolean;
+  docs?: { name: string; size: number; url: string }[];
+  listed?: string[];
+  project: {
+    title: string;
+    sponsor?: string;
+    kind?: string;
+    number?: string;
+    start?: string | null;
+    end?: string | null;
+    pi?: { name: string };
+    copis?: { user: string; name?: string }[];
+    budget?: ({ head: string } & Budget)[];
+    reports?: { id: string; title: string; due: string; done?: boolean }[];
+    people?: { id: string; name: string; role?: string; ends?: string | null }[];
+    currency?: string;
+  } | null;
+}
+
+const projectPath = (repo: string, rest = '') => `/v1/office/projects/${repo.split('/').map(encodeURIComponent).join('/')}${rest}`;
+
+function ProjectPage({ repo, onBack }: { repo: string; onBack: () => void }) {
+  const [d, setD] = useState<ProjectDetail | null>(null);
+  const [me, setMe] = useState<UnitsMe | null>(null);
+  const [copi, setCopi] = useState('');
+  const [tables, setTables] = useState<ProjectTables | null>(null);
+  const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
+  const locale = currentLocale();
+  const today = localDay();
+  const load = useCallback(() => {
+    get<ProjectDetail>(projectPath(repo)).then(setD, (e) => setSaid({ ok: false, text: refusalText(e) }));
+  }, [repo]);
+  useEffect(load, [load]);
+  useEffect(() => void ensureUnitsMe().then(setMe), []);
+  const act = async (rest: string, body: unknown) => {
+    try {
+      await post(projectPath(repo, rest), body);
+      setSaid(null);
+      load();
+      return true;
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+      return false;
+    }
+  };
+  const addCopi = async (name: string) => {
+    if (!copiNameOk(name)) return setSaid({ ok: false, text: translate('ofc.pj.copiBad') });
+    if (await act('/copis', { add: name })) setCopi('');
+  };
+  const upload = (file: File) => {
+    const problem = documentProblem(file.name, file.size);
+    if (problem) return setSaid({ ok: false, text: translate(refusalKey(problem) ?? problem) });
+    void blobBase64(file).then((b64) => act('/documents', { name: file.name, b64 }));
+  };
+
+  const saveTables = async () => {
+    if (!tables || !d?.project) return;
+    const read = readTables(tables);
+    if ('problem' in read) return setSaid({ ok: false, text: translate(read.problem) });
+    try {
+      await post(projectPath(repo), { project: { ...d.project, ...read }, sha: d.sha });
+      setTables(null);
+      setSaid(null);
+      load();
+    } catch (e) {
+      setSaid({ ok: false, text: refusalText(e) });
+    }
+  };
+
+  if (!d) return said ? <Said ok={false}>{said.text}</Said> : <Loading />;
+  const p = d.project;
+  const currency = p?.currency ?? 'INR';
+  return (
+    <section className="od-project" data-screen="project">
+      <Buttons>
+        <Button kind="quiet" onClick={onBack}>
+          {translate('ofc.pj.back')}
+        </Button>
+        {d.url && <Button onClick={() => void openUrl(d.url as string)}>{translate('ofc.pj.repoPage')}</Button>}
+      </Buttons>
+      <h1>{p?.title ?? d.name ?? repo}</h1>
+      {!p ? (
+        <Said ok={false}>{translate('ofc.pj.unreadable')}</Said>
+      ) : (
+        <>
+          <p>{[p.sponsor, p.kind ? translate(`ofc.pj.kind.${p.kind}`) : '', p.number, [p.start, p.end].filter(Boolean).join(' – '), p.pi ? translate('ofc.pj.piIs', { name: p.pi.name }) : ''].filter(Boolean).join(' · ')}</p>
+          {d.mayEdit && !tables && (
+            <Buttons>
+              <Button
+                onClick={() =>
+                  setTables({
+                    budget: (p.budget ?? []).map((b) => ({ head: b.head, sanctioned: String(b.sanctioned), spent: String(b.spent), committed: String(b.committed) })),
+                    reports: (p.reports ?? []).map((r) => ({ id: r.id, title: r.title, due: r.due ?? '', done: !!r.done })),
+                    people: (p.people ?? []).map((x) => ({ id: x.id, name: x.name, role: x.role ?? '', ends: x.ends ?? '' })),
+                  })
+                }
+              >
+                {translate('ofc.pj.editTables')}
+              </Button>
+            </Buttons>
+          )}
+          {tables && <TablesEditor tables={tables} onChange={setTables} onSave={() => void saveTables()} onCancel={() => setTables(null)} />}
+          <h2>{translate('ofc.pj.money')}</h2>
+          <ul className="ou-list">
+            {(p.budget ?? []).map((b) => (
+              <li key={b.head} className="ou-row">
+                <span>
+                  {b.head} · {translate('ofc.pj.left', { amount: amountText(currency, moneyLeft(b), locale) })}
+                </span>
+                <meter min={0} max={1} value={usedShare(b)} />
+              </li>
+            ))}
+          </ul>
+          <h2>{translate('ofc.pj.reports')}</h2>
+          <ul className="ou-list">
+            {(p.reports ?? []).map((r) => {
+              const days = daysBetween(today, r.due) - daysBetween(r.due, today);
+              return (
+                <li key={r.id}>
+                  {r.title} · {r.due}
+                  {!r.done && days < 0 && <span className="ou-chip">{translateCount('ofc.pj.lateBy', -days, { n: -days })}</span>}
+                  {!r.done && days >= 0 && days <= 14 && <span className="ou-chip">{translateCount('ofc.pj.reportIn', days, { n: days })}</span>}
+                </li>
+              );
+            })}
+          </ul>
+          <h2>{translate('ofc.pj.people')}</h2>
+          <ul className="ou-list">
+            {(p.people ?? []).map((x) => {
+              const days = x.ends ? daysBetween(today, x.ends) : null;
+              return (
+                <li key={x.id}>
+                  {x.name} {x.role ? `· ${x.role}` : ''}
+                  {days !== null && x.ends && x.ends >= today && days <= 60 && <span className="ou-chip">{translateCount('ofc.pj.contractIn', days, { n: days })}</span>}
+                </li>
+              );
+            })}
+          </ul>
+          <h2>{translate('ofc.pj.copis')}</h2>
+          <ul className="ou-list">
+            {(p.copis ?? []).map((c) => (
+              <li key={c.user} data-copi={c.user} className="ou-row">
+                <span>{c.name ?? c.user}</span>
+                {d.mayManage && (
+                  <Button
+                    onClick={() =>
+                      void act('/copis', { remove: c.user }).then((ok) => {
+                        if (ok) push(translate('ofc.pj.copiRemoved', { name: c.name ?? c.user }), () => act('/copis', { add: c.user }));
+                      })
+                    }
+                  >
+                    {translate('ofc.r.remove')}
+                  </Button>
+                )}
+              </li>
+            ))}
+          </ul>
+          {d.mayManage && (p.copis ?? []).length < 10 && (
+            <div className="od-daterow">
+              <TextField label={translate('ofc.pj.copiName')} name="copi" value={copi} max={40} onChange={setCopi} />
+              <Button onClick={() => void addCopi(copi.trim())}>{translate('ofc.pj.addCopi')}</Button>
+            </div>
+          )}
+          {d.mayManage && officeUnits(me).length > 0 && (
+            <>
+              <h2>{translate('ofc.pj.listing')}</h2>
+              {officeUnits(me).map((u) => (
+                <label key={u.slug} className="ou-field">
+                  <span>
+                    <input type="checkbox" checked={(d.listed ?? []).includes(u.slug)} onChange={(e) => void act('/list', { unit: u.slug, on: e.target.checked })} /> {translate('ofc.pj.listedWith', { unit: unitName(u) })}
+                  </span>
+                </label>
+              ))}
+            </>
+          )}
+          <p className="od-note">{translate(d.mayManage ? 'ofc.pj.footPi' : 'ofc.pj.footCopi')}</p>
+        </>
+      )}
+      <h2>{translate('ofc.pj.docs')}</h2>
+      <ul className="ou-list">
+        {(d.docs ?? []).map((doc) => (
+          <li key={doc.name}>
+            <button type="button" className="od-linkbtn" onClick={() => void openUrl(doc.url)}>
+              {doc.name}
+            </button>
+          </li>
+        ))}
+      </ul>
+      {d.mayEdit && p && (
+        <label className="ou-field">
+          {translate('ofc.pj.upload')}
+          <input
+            type="file"
+            name="document"
+            onChange={(e) => {
+              const file = e.target.files?.[0];
+              if (file) upload(file);
+              e.target.value = '';
+            }}
+          />
+        </label>
+      )}
+      {said && <Said ok={said.ok}>{said.text}</Said>}
+    </section>
+  );
+}
+
+function TablesEditor({ tables: t, onChange, onSave, onCancel }: { tables: ProjectTables; onChange: (t: ProjectTables) => void; onSave: () => void; onCancel: () => void }) {
+  const cell = <K extends keyof ProjectTables>(table: K, i: number, field: string, max: number, type = 'text') => {
+    const row = t[table][i] as unknown as Record<string, string>;
+    return (
+      <input
+        aria-label={translate(`ofc.pj.col.${field}`)}
+        type={type}
+        value={row[field] ?? ''}
+        maxLength={max}
+        onChange={(e) => onChange({ ...t, [table]: t[table].map((r, j) => (j === i ? { ...r, [field]: e.target.value } : r)) })}
+      />
+    );
+  };
+  const newId = () => `new-${Date.now().toString(36)}`;
+  return (
+    <div className="od-tables">
+      <h3>{translate('ofc.pj.money')}</h3>
+      {t.budget.map((_, i) => (
+        <div key={i} className="od-daterow" data-budget-row={i}>
+          {cell('budget', i, 'head', 80)}
+          {cell('budget', i, 'sanctioned', 20)}
+          {cell('budget', i, 'spent', 20)}
+          {cell('budget', i, 'committed', 20)}
+        </div>
+      ))}
+      <Button onClick={() => onChange({ ...t, budget: [...t.budget, { head: '', sanctioned: '', spent: '', committed: '' }] })}>{translate('ofc.pj.addRow')}</Button>
+      <h3>{translate('ofc.pj.reports')}</h3>
+      {t.reports.map((_, i) => (
+        <div key={i} className="od-daterow">
+          {cell('reports', i, 'title', 160)}
+          {cell('reports', i, 'due', 10, 'date')}
+        </div>
+      ))}
+      <Button onClick={() => onChange({ ...t, reports: [...t.reports, { id: newId(), title: '', due: '', done: false }] })}>{translate('ofc.pj.addRow')}</Button>
+      <h3>{translate('ofc.pj.people')}</h3>
+      {t.people.map((_, i) => (
+        <div key={i} className="od-daterow">
+          {cell('people', i, 'name', 120)}
+          {cell('people', i, 'role', 60)}
+          {cell('people', i, 'ends', 10, 'date')}
+        </div>
+      ))}
+      <Button onClick={() => onChange({ ...t, people: [...t.people, { id: newId(), name: '', role: '', ends: '' }] })}>{translate('ofc.pj.addRow')}</Button>
+      <Buttons>
+        <Button kind="primary" onClick={onSave}>
+          {translate('ofc.r.save')}
+        </Button>
+        <Button kind="quiet" onClick={onCancel}>
+          {translate('ag.w.cancel')}
+        </Button>
+      </Buttons>
+    </div>
+  );
+}
+
+// --- Institute ---
+
+export function Institute() {
+  const key = useStudio(() => personKey());
+  const [me, setMe] = useState<UnitsMe | null>(null);
+  const [links, setLinks] = useState<PersonalLink[]>([]);
+  const [form, setForm] = useState({ name: '', url: '' });
+  const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
+  const [pane, setPane] = useState<{ id: string; at: string } | null>(null);
+  const storeKey = key ? linksKey(key.slice(0, key.indexOf(':')), key.slice(key.indexOf(':') + 1)) : null;
+
+  useEffect(() => void ensureUnitsMe().then(setMe), []);
+  useEffect(() => {
+    try {
+      setLinks(storeKey ? readLinks(localStorage.getItem(storeKey)) : []);
+    } catch {
+      setLinks([]);
+    }
+  }, [storeKey]);
+  useEffect(() => {
+    if (!pane) return;
+    let off: (() => void) | null = null;
+    void listen('sealed-at', (e) => {
+      const p = e.payload as { id?: string; url?: string } | null;
+      if (p?.id === pane.id && typeof p.url === 'string') setPane({ id: pane.id, at: p.url });
+    }).then((f) => (off = f));
+    return () => off?.();
+  }, [pane?.id]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const keep = (next: PersonalLink[]) => {
+    setLinks(next);
+    try {
+      if (storeKey) localStorage.setItem(storeKey, JSON.stringify(next));
+    } catch {
+      // kept for this page only
+    }
+  };
+  const institution = institutionOf(me);
+  const systems = instituteSystems(institution?.slug, (me?.memberships ?? []).filter((m) => m.state === 'active').map((m) => m.unit.slug));
+  const openSystem = async (l: CampusLink) => {
+    if (opensOutside(l, institution?.slug)) return void openUrl(l.url);
+    try {
+      await sealedOpen(l.id, l.url);
+      setPane({ id: l.id, at: l.url });
+    } catch (e) {
+      setSaid({ ok: false, text: translate('ofc.in.cantOpen', { e: refusalText(e) }) });
+    }
+  };
+
+  return (
+    <section className="od-institute" data-screen="institute">
+      <h1>{translate('ofc.in.title', { name: institution?.name ?? '' })}</h1>
+      {systems.length === 0 && <EmptyLine>{translate('ofc.in.none')}</EmptyLine>}
+      <ul className="ou-list">
+        {systems.map((l) => (
+          <li key={l.id} data-system={l.id}>
+            <button type="button" className="ou-row" onClick={() => void openSystem(l)}>
+              <span>
+                <strong>{l.name}</strong> · {new URL(l.url).host}
+              </span>
+              {l.campus && <span className="ou-chip">{translate(l.campus === true ? 'ofc.in.campus' : 'ofc.in.maybeCampus')}</span>}
+            </button>
+          </li>
+        ))}
+      </ul>
+      {pane && (
+        <div className="od-pane" data-pane={pane.id}>
+          <span>{pane.at}</span>
+          <Buttons>
+            <Button onClick={() => void sealedNav(pane.id, 'back').catch(() => { /* a sealed view that is gone needs neither */ })}>{translate('ofc.in.back')}</Button>
+            <Button onClick={() => void sealedNav(pane.id, 'reload').catch(() => { /* a sealed view that is gone needs neither */ })}>{translate('ofc.in.reload')}</Button>
+            <Button onClick={() => void openUrl(pane.at)}>{translate('ofc.in.browser')}</Button>
+            <Button
+              onClick={() => {
+                void sealedClose(pane.id).catch(() => { /* a sealed view that is gone needs neither */ });
+                setPane(null);
+              }}
+            >
+              {translate('ag.close')}
+            </Button>
+          </Buttons>
+        </div>
+      )}
+      <h2>{translate('ofc.in.mine')}</h2>
+      <ul className="ou-list">
+        {links.map((l) => (
+          <li key={l.id} data-link={l.id} className="ou-row">
+            <button type="button" className="od-linkbtn" onClick={() => void openUrl(l.url)}>
+              {l.name}
+            </button>
+            <Button
+              onClick={() => {
+                const before = links;
+                keep(links.filter((x) => x.id !== l.id));
+                push(translate('ofc.in.removed', { name: l.name }), async () => keep(before));
+              }}
+            >
+              {translate('ofc.r.remove')}
+            </Button>
+          </li>
+        ))}
+      </ul>
+      <label className="ou-field">
+        {translate('ofc.in.name')}
+        <input name="link-name" value={form.name} maxLength={60} onChange={(e) => setForm({ ...form, name: e.target.value })} />
+      </label>
+      <label className="ou-field">
+        {translate('ofc.in.address')}
+        <input name="link-url" value={form.url} onChange={(e) => setForm({ ...form, url: e.target.value })} />
+      </label>
+      <Button
+        disabled={links.length >= MAX_LINKS}
+        onClick={() => {
+          const next = addLink(links, form.name, form.url);
+          if ('problem' in next) return setSaid({ ok: false, text: translate(next.problem) });
+          keep(next);
+          setForm({ name: '', url: '' });
+          setSaid(null);
+        }}
+      >
+        {translate('ofc.in.add')}
+      </Button>
+      {said && <Said ok={said.ok}>{said.text}</Said>}
+    </section>
+  );
+}

@@ -1,0 +1,53 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { SignOutCard } from '../../src/frame/SignOutCard';
+import { navStore, studioStore } from '../../src/frame/kit3';
+import { setBridge } from '../../src/platform';
+import { makeFakeCore } from './fakeCore';
+
+afterEach(cleanup);
+beforeEach(() => {
+  localStorage.clear();
+  navStore.set({ view: { kind: 'home' }, error: '' });
+});
+
+describe('the sign-out card', () => {
+  it('on a shared computer offers no choice and removes the work', async () => {
+    const core = makeFakeCore((cmd) => (cmd === 'outbox_waiting_all' ? 2 : null));
+    setBridge(core.bridge);
+    studioStore.set({ signedIn: true, sharedPC: true, signingOut: false });
+    let closed = false;
+    render(<SignOutCard onClose={() => (closed = true)} />);
+    expect(await screen.findByText(/^2 items in your outbox/)).toBeTruthy();
+    expect(screen.queryByRole('checkbox')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign out everywhere' }));
+    await waitFor(() => expect(closed).toBe(true));
+    expect(core.named('sign_out_everywhere')).toEqual([{ removeWork: true }]);
+    expect(studioStore.get().signedIn).toBe(false);
+  });
+
+  it('when the core cannot sign out, says the person is still signed in and offers to try again or stay', async () => {
+    let refuse = true;
+    const core = makeFakeCore((cmd) => {
+      if (cmd === 'outbox_waiting_all') throw 'no outbox';
+      if (cmd === 'sign_out_everywhere' && refuse) throw 'the keyring is locked';
+      return null;
+    });
+    setBridge(core.bridge);
+    studioStore.set({ signedIn: true, sharedPC: false, signingOut: false, myName: 'Ana' });
+    let closed = false;
+    render(<SignOutCard onClose={() => (closed = true)} />);
+    fireEvent.click(screen.getByRole('checkbox'));
+    fireEvent.click(screen.getByRole('button', { name: 'Sign out and remove my work' }));
+    expect(await screen.findByRole('alert')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toContain('You are still signed in');
+    expect(studioStore.get().signedIn).toBe(true);
+    expect(closed).toBe(false);
+    expect(screen.getByRole('button', { name: 'Stay signed in' })).toBeTruthy();
+    refuse = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await waitFor(() => expect(closed).toBe(true));
+    expect(core.named('sign_out_everywhere')).toEqual([{ removeWork: true }, { removeWork: true }]);
+    expect(studioStore.get().signedIn).toBe(false);
+  });
+});
