@@ -16,7 +16,7 @@
 using namespace kelm;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KELM_FILE_LOCAL {
 
 std::string slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -44,11 +44,10 @@ std::set<std::string> client_names() {
   return names;
 }
 
-// The table's commands and the shell's own operations, which the core answers beside the table.
+// The table's commands, the shell's own operations among them.
 std::set<std::string> core_names() {
   std::set<std::string> names;
   for (const auto& name : command_table().names()) names.insert(name);
-  for (auto op : permissions::kShellOperations) names.insert(std::string(op));
   return names;
 }
 
