@@ -44,13 +44,19 @@ describe('what to resume', () => {
   });
 });
 
+// The plan page is reached as a person does: the summary's calendar link, then the calendar's plan button.
+async function openPlanPage() {
+  fireEvent.click(await screen.findByRole('button', { name: translate('fr4.calendar') }));
+  fireEvent.click(await screen.findByRole('button', { name: `+ ${translate('hd.planSomething')}` }));
+}
+
 describe('the quick-plan toast', () => {
   it('goes by itself after 7 s', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     setBridge(makeFakeCore((cmd, args) => ((args as { path?: string }).path === '/v1/plan/add' ? { item: { id: 'p2' } } : cmd === 'caught_due' ? [] : { coming: [] })).bridge);
     studioStore.set({ signedIn: true, courses: [], desk: { coming: [] }, inbox: [], myThings: [] });
     const { container } = render(<Home />);
-    fireEvent.click(screen.getByRole('button', { name: 'Plan' }));
+    await openPlanPage();
     fireEvent.change(container.querySelector('input:not([type])')!, { target: { value: 'Read' } });
     fireEvent.click(screen.getByRole('button', { name: translate('hd.add') }));
     await screen.findByText(/Added to your plan/);
@@ -71,7 +77,7 @@ describe('the quick-plan toast', () => {
     studioStore.set({ signedIn: true, courses: [], desk: { coming: [] }, inbox: [], myThings: [], myName: 'Asha Rao' });
     const { container } = render(<Home />);
     // The plan page of Home opens for tomorrow at 16:00; saving goes back to the calendar with the toast.
-    fireEvent.click(screen.getByRole('button', { name: 'Plan' }));
+    await openPlanPage();
     const text = container.querySelector('textarea, input:not([type]), input[type="text"]') as HTMLInputElement;
     fireEvent.change(text, { target: { value: 'Sketch the facade' } });
     fireEvent.click(screen.getByRole('button', { name: translate('hd.add') }));
