@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { Home, resumeCard, splitByTerm, type HomeCourse } from '../../../src/modules/Home';
+import { datedThings, firstBrief } from '../../../src/modules/Home/summary';
 import { makeFakeCore } from '../../frame/fakeCore';
 import { translate } from '../../../src/i18n/lang';
 
@@ -87,5 +88,39 @@ describe('the quick-plan toast', () => {
     expect(screen.queryByText(/Added to your plan/)).toBeNull();
     await vi.waitFor(() => expect(core.named('gateway').some((a) => a.path === '/v1/plan/remove')).toBe(true));
     expect(toast).toBeTruthy();
+  });
+});
+
+describe('the first brief due', () => {
+  const desk = {
+    coming: [
+      { id: 'c', kind: 'crit', title: 'Crit', date: '2027-02-11', time: '10:00', course: 'a', thing: 3 },
+      { id: 'late', kind: 'due', title: 'Hand in: Old', date: '2027-02-01', time: '', course: 'a', thing: 1 },
+      { id: 'b', kind: 'due', title: 'Hand in: Stool', date: '2027-02-14', time: '17:00', course: 'b', courseTitle: 'Form', thing: 9 },
+      { id: 'a', kind: 'due', title: 'Hand in: Chair', date: '2027-02-12', time: '', course: 'a', thing: 2 },
+      { id: 'x', kind: 'due', title: 'No thing', date: '2027-02-12', time: '', course: 'a' },
+    ],
+  };
+  const names = { briefs: { '2': 'Chair study' }, courses: { a: 'Studio A' } };
+
+  it.each([
+    ['the earliest from today, its name from the inbox', '2027-02-10', { slug: 'a', thing: 2, title: 'Chair study', courseTitle: 'Studio A', due: '2027-02-12' }],
+    ['a later one once the first has passed, its title from the desk', '2027-02-13', { slug: 'b', thing: 9, title: 'Stool', courseTitle: 'Form', due: '2027-02-14 17:00' }],
+    ['none when every one has passed', '2027-03-01', null],
+  ])('%s', (_, today, brief) => expect(firstBrief(datedThings(desk), today, names)).toEqual(brief));
+
+  it('reads nothing from a desk that is not one', () => {
+    expect(datedThings(null)).toEqual([]);
+    expect(datedThings({ coming: 'x' })).toEqual([]);
+  });
+});
+
+describe('Home while it reads', () => {
+  it('says the summary is being read instead of drawing empty cards', () => {
+    setBridge(makeFakeCore(() => null).bridge);
+    studioStore.set({ signedIn: true, courses: null, desk: null, deskErr: false, inbox: null, inboxErr: false, myThings: null });
+    render(<Home />);
+    expect(screen.getByText(translate('home.summaryWait'))).toBeTruthy();
+    expect(document.querySelector('.fr-card')).toBeNull();
   });
 });
