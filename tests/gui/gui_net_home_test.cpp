@@ -93,6 +93,11 @@ void answer_home_data() {
   answer_json("/v1/courses/arch-1/walk", R"({"pins": []})");
 }
 
+// Brings the element into view for the screenshot, as a person scrolls to it.
+void show(const std::string& selector) {
+  js("document.querySelector(" + Json(selector).dump() + ")?.scrollIntoView({block: 'center'}); return 1;");
+}
+
 // Opens a page of You from the sidebar entry (its text in the page's language) and the page's row.
 void open_you_page(const std::string& you, const std::string& page) {
   ASSERT_TRUE(press_in(".side-item", you)) << page_text();
@@ -218,6 +223,7 @@ TEST_F(Home, YouPagesAndDisplayInEnglishAndHindi) {
   open_you_page("You", "computer");
   ASSERT_TRUE(wait_text(".content", "Rooms saved as files"));
   EXPECT_NE(page_text().find("A room saved as one file (.kelmroom) opens here"), std::string::npos) << page_text();
+  show(".rf-open");
   screenshot("you-computer");
 
   // Display and comfort: focus resting on a text size other than the chosen one shows it in the preview.
@@ -237,6 +243,7 @@ TEST_F(Home, YouPagesAndDisplayInEnglishAndHindi) {
   ASSERT_TRUE(wait_page_has(".side-item"));
   open_you_page("आप", "keys");
   ASSERT_TRUE(wait_page_has(".you-slash"));
+  show(".you-slash");
   screenshot("you-keys-hi");
   open_you_page("आप", "about");
   ASSERT_TRUE(wait_page_has("[data-row=licence]"));
@@ -244,6 +251,7 @@ TEST_F(Home, YouPagesAndDisplayInEnglishAndHindi) {
   screenshot("you-about-hi");
   open_you_page("आप", "computer");
   ASSERT_TRUE(wait_text(".content", "फ़ाइल के रूप में सहेजे गए रूम"));
+  show(".rf-open");
   screenshot("you-computer-hi");
   open_you_page("आप", "display");
   ASSERT_TRUE(wait_page_has(".cmf-preview"));

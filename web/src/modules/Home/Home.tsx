@@ -183,23 +183,15 @@ function Courses({ courses, term }: { courses: HomeCourse[] | null; term: DeskTe
   );
 }
 
-function ResumeCard({ courses, term }: { courses: HomeCourse[]; term: DeskTerm | null }) {
+/** The resume card's course, lesson and line, for the front room's "What is next". */
+function useResume(courses: HomeCourse[] | null, term: DeskTerm | null): { slug: string; title: string; sub: string } | null {
   const watching = useStudio((s) => s.nowWatch) as Watching | null;
   const lesson = useStudio((s) => s.nowLesson) as WatchedLesson | null;
+  if (!courses) return null;
   const r = resumeCard(courses, term, watching && typeof watching === 'object' ? watching : null, lesson && typeof lesson === 'object' ? lesson : null);
   if (!r) return null;
-  const line =
-    r.line.key === 'fp.h.next'
-      ? `${translate('fp.h.next', r.line.args)} · ${translate('home.doneOf', r.line.args)}`
-      : translate(r.line.key, r.line.args);
-  return (
-    <article className="home-card home-resume" data-card="resume">
-      <button type="button" className="home-course" onClick={() => go({ kind: 'room', slug: r.course.slug })}>
-        <strong>{r.title}</strong>
-        <small>{line}</small>
-      </button>
-    </article>
-  );
+  const sub = r.line.key === 'fp.h.next' ? `${translate('fp.h.next', r.line.args)} · ${translate('home.doneOf', r.line.args)}` : translate(r.line.key, r.line.args);
+  return { slug: r.course.slug, title: r.title, sub };
 }
 
 /** A beta tester's missions, foldable; the fold is remembered for the person. */
@@ -378,6 +370,7 @@ function SignedIn() {
   const key = greetingKey(new Date().getHours());
   const courses = s.courses as HomeCourse[] | null;
   const term = deskTerm(s.desk);
+  const resume = useResume(courses, term);
   const brief = firstBrief(Array.isArray(s.myThings) ? s.myThings : [], dayKey(), { briefs: s.briefNames, courses: s.courseNames });
   const [planDay, setPlanDay] = useState<string | null>(null);
   const [toast, setToast] = useState<{ text: string; id: string } | null>(null);
@@ -440,12 +433,12 @@ function SignedIn() {
               <Suspense fallback={<SummaryWait />}>
                 <HomeFrontRoom
                   brief={brief}
+                  resume={resume}
                   applications={applications}
                   onCalendar={() => setMode('cal')}
                   asked={<AskedList card open={openAsked} openLive={() => go({ kind: 'place', id: 'live' })} />}
                 />
               </Suspense>
-              {courses && <ResumeCard courses={courses} term={term} />}
               <ConsentWaiting />
               {beta && <BetaMissionsCard beta={beta} />}
               <MyWeekRow open={() => setMode('week')} />

@@ -1,4 +1,6 @@
-// What Home's summary decides without drawing: the courses of this term and those with none, and what to resume.
+// What Home's summary decides without drawing: the courses of this term and those with none, what to resume, and the
+// first brief due among the person's dated things.
+import { translate } from '../../i18n/lang';
 
 export interface HomeCourse {
   slug: string;
@@ -102,6 +104,14 @@ export function datedThings(desk: unknown): DatedThing[] {
   return out;
 }
 
+// A hand-in's title names its brief after "Hand in: ", in English as the server writes it or as the desk put it in the
+// person's language.
+function briefTitle(title: string): string {
+  const shown = translate('fx14.handIn', { what: '' });
+  if (shown && title.startsWith(shown)) return title.slice(shown.length);
+  return title.replace(/^hand in: /i, '');
+}
+
 export interface FirstBrief {
   slug: string;
   thing: string | number;
@@ -114,7 +124,7 @@ export interface FirstBrief {
 export function firstBrief(things: readonly DatedThing[], today: string, names: { briefs: Record<string, string>; courses: Record<string, string> }): FirstBrief | null {
   const due = things.filter((t) => t.kind === 'due' && t.due.slice(0, 10) >= today).sort((a, b) => (a.due < b.due ? -1 : a.due > b.due ? 1 : 0))[0];
   if (!due) return null;
-  const title = names.briefs[String(due.thing)] || due.title.replace(/^hand in: /i, '');
+  const title = names.briefs[String(due.thing)] || briefTitle(due.title);
   if (!title) return null;
   return { slug: due.slug, thing: due.thing, title, courseTitle: due.courseTitle || names.courses[due.slug] || due.slug, due: due.due };
 }

@@ -457,7 +457,9 @@ function ComputerPage() {
       {s.signedIn && env?.id === 'dev' && <LockRow env={env.id} />}
       <Group title={translate('yp.roomFiles')}>
         <Row label={translate('rf.rowTitle')} note={translate('rf.rowNote')}>
-          <OpenRoomFile read={readRoomFileChosen} onOpen={setRoomFile} />
+          <div className="v3-btns">
+            <OpenRoomFile read={readRoomFileChosen} onOpen={setRoomFile} />
+          </div>
         </Row>
         {roomFile && (
           <Suspense fallback={<Loading />}>
@@ -615,28 +617,34 @@ function AboutPage() {
         </div>
       </div>
       <Row label={translate('yp.licence')} note={translate('yp.licenceNote')}>
-        <span data-row="licence">{translate('yp.mpl')}</span>
+        <div data-row="licence">
+          <strong>{translate('yp.mpl')}</strong>
+        </div>
       </Row>
       <Row label={translate('set.licences')} note={translate('set.licencesNote')}>
-        <span className="v3-btns">
+        <div className="v3-btns">
           <button type="button" className="pane-btn" data-act="notices" onClick={() => go({ kind: 'you', page: 'notices' })}>
             {translate('ntc.open')}
           </button>
           <button type="button" className="pane-btn" data-act="notices-platform" onClick={() => openSitePage(SITE_PAGES.openSource)}>
             {translate('ntc.platform')}
           </button>
-        </span>
+        </div>
       </Row>
       <Row label={translate('yp.privacy')} note={translate('yp.privacyNote')}>
-        <button type="button" className="pane-btn" data-act="privacy" onClick={() => openSitePage(SITE_PAGES.privacy)}>
-          {translate('wp1.privacyLink')}
-        </button>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn" data-act="privacy" onClick={() => openSitePage(SITE_PAGES.privacy)}>
+            {translate('wp1.privacyLink')}
+          </button>
+        </div>
       </Row>
       {betaShown() && <Row label={translate('beta.chip')} note={translate('beta.line')} />}
       <Row label={translate('yp.rai')} note={translate('yp.raiNote')}>
-        <button type="button" className="pane-btn" data-act="responsible-ai" onClick={() => openSitePage(SITE_PAGES.responsibleAi)}>
-          {translate('yp.raiOpen')}
-        </button>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn" data-act="responsible-ai" onClick={() => openSitePage(SITE_PAGES.responsibleAi)}>
+            {translate('yp.raiOpen')}
+          </button>
+        </div>
       </Row>
       <button type="button" className="page-back" onClick={() => go({ kind: 'you', page: 'computer' })}>
         {translate('yp.updates')} ›
