@@ -124,3 +124,27 @@ describe('Home while it reads', () => {
     expect(document.querySelector('.fr-card')).toBeNull();
   });
 });
+
+describe('the summary when it is ready', () => {
+  const answers = (path: string): unknown => {
+    if (path === '/v1/signup/review') return { may: { applications: true, joining: false, schools: false, addSchool: false }, applications: [{ id: 'a1', state: 'waiting' }], groups: [], joining: [], schools: [] };
+    if (path === '/v1/pins') return { teaching: [], walks: [{ slug: 'arch-1', title: 'Studio One' }], walls: [] };
+    if (path === '/v1/looks') return { forMe: [] };
+    if (path.startsWith('/v1/courses/arch-1/walk')) return { pins: [] };
+    if (path.startsWith('/v1/home')) return { coming: [] };
+    return null;
+  };
+
+  it('shows waiting applications to a reviewer, and opens the walk asked of the person over Home with the way back', async () => {
+    setBridge(makeFakeCore((cmd, args) => (cmd === 'gateway' ? answers((args as { path: string }).path) : cmd === 'caught_due' ? [] : null)).bridge);
+    studioStore.set({ signedIn: true, staff: true, viewAs: null, courses: [], desk: { coming: [] }, deskErr: false, inbox: { items: [] }, inboxErr: false, myThings: [] });
+    render(<Home />);
+    expect(await screen.findByText(translate('onav.st.line'))).toBeTruthy();
+    fireEvent.click(await screen.findByText(/Studio walk · Studio One/));
+    const back = await screen.findByRole('button', { name: `‹ ${translate('side.home')}` });
+    expect(document.querySelector('.home-layer [data-walk="arch-1"]')).not.toBeNull();
+    fireEvent.click(back);
+    expect(document.querySelector('.home-layer')).toBeNull();
+    expect(screen.getByText(translate('onav.st.line'))).toBeTruthy();
+  });
+});
