@@ -123,73 +123,73 @@ export function Display({ signedIn, openStudio }: { signedIn: boolean; openStudi
   const size = v('size', 'standard');
   return (
     <div className="cmf-layout">
-    <div className="display-form">
-      {!signedIn && <p className="set-note">{translate('cmf.signedOut')}</p>}
-      <section className="set-group">
-        <h2 className="set-gtitle">{translate('lk.start')}</h2>
-        <p className="set-note">{translate('yp.startSub')}</p>
-        <div className="v3-btns">
-          {STARTS.map((s) => (
-            <button
-              key={s.id}
-              type="button"
-              className="pane-btn"
-              title={translate(`lk.p.${s.id}Note`)}
-              onClick={() => {
-                look(s.looks);
-                pickTheme(s.theme, s.comfort);
-              }}
-            >
-              {translate(`lk.p.${s.id}`)}
+      <div className="display-form">
+        {!signedIn && <p className="set-note">{translate('cmf.signedOut')}</p>}
+        <section className="set-group">
+          <h2 className="set-gtitle">{translate('lk.start')}</h2>
+          <p className="set-note">{translate('yp.startSub')}</p>
+          <div className="v3-btns">
+            {STARTS.map((s) => (
+              <button
+                key={s.id}
+                type="button"
+                className="pane-btn"
+                title={translate(`lk.p.${s.id}Note`)}
+                onClick={() => {
+                  look(s.looks);
+                  pickTheme(s.theme, s.comfort);
+                }}
+              >
+                {translate(`lk.p.${s.id}`)}
+              </button>
+            ))}
+          </div>
+        </section>
+        <section className="set-group">
+          <h2 className="set-gtitle">{translate('cmf.gSeeing')}</h2>
+          <Choice label={translate('look.label')} note={translate('lk.themeNote')} options={THEMES.map((t) => ({ id: t, label: translate(THEME_LABEL[t]) }))} value={shown as Theme} onChange={(t) => pickTheme(t)} />
+          <PeekChoice label={translate('lk.accent')} note={translate('lk.accentNote')} options={ACCENTS.map((a) => ({ id: a, label: translate(`lk.a.${a}`) }))} value={looks.accent} onChange={(accent) => look({ accent })} swatch={(a) => accentColour(a)} />
+          <Choice label={translate('lk.texture')} note={translate('lk.textureNote')} options={TEXTURES.map((t) => ({ id: t, label: translate(`lk.t.${t}`) }))} value={looks.texture} onChange={(texture) => look({ texture })} />
+          <PeekChoice
+            label={translate('cmf.size')}
+            note={translate('cmf.sizeNote')}
+            options={TEXT_SIZES.map((s) => ({ id: s, label: translate(`cmf.s.${s}`) }))}
+            value={size as (typeof TEXT_SIZES)[number]}
+            onChange={(size) => {
+              setPeekSize(null);
+              change({ size });
+            }}
+            onPeek={setPeekSize}
+          />
+          <Choice label={translate('lk.shapes')} note={translate('lk.shapesNote')} options={onOff()} value={looks.shapes ? 'on' : 'off'} onChange={(x) => look({ shapes: x === 'on' })} />
+          <Choice label={translate('lk.see')} note={translate(isMac ? 'lk.seeNoteMac' : 'lk.seeNote')} options={sees.map((s) => ({ id: s, label: translate(`lk.see.${s}`) }))} value={looks.see} onChange={(see) => look({ see })} />
+        </section>
+        <section className="set-group">
+          <h2 className="set-gtitle">{translate('cmf.gReading')}</h2>
+          <Choice label={translate('cmf.reading')} options={[{ id: 'standard', label: translate('cmf.s.standard') }, { id: 'easy', label: translate('cmf.easy') }]} value={v('reading', 'standard')} onChange={(reading) => change({ reading })} />
+          {signedIn && FLAGS.map((f) => <Choice key={f} label={translate(`cmf.${f}`)} note={translate(`cmf.${f}Note`)} options={onOff()} value={v(f, 'off') as 'on' | 'off'} onChange={(x) => change({ [f]: x })} />)}
+          <div className="set-row" data-row="language">
+            <span className="set-label">{translate('home.language')}</span>
+            <button type="button" className="page-back" onClick={openStudio}>
+              {translate('yp.langUnder')} ›
             </button>
-          ))}
-        </div>
-      </section>
-      <section className="set-group">
-        <h2 className="set-gtitle">{translate('cmf.gSeeing')}</h2>
-        <Choice label={translate('look.label')} note={translate('lk.themeNote')} options={THEMES.map((t) => ({ id: t, label: translate(THEME_LABEL[t]) }))} value={shown as Theme} onChange={(t) => pickTheme(t)} />
-        <PeekChoice label={translate('lk.accent')} note={translate('lk.accentNote')} options={ACCENTS.map((a) => ({ id: a, label: translate(`lk.a.${a}`) }))} value={looks.accent} onChange={(accent) => look({ accent })} swatch={(a) => accentColour(a)} />
-        <Choice label={translate('lk.texture')} note={translate('lk.textureNote')} options={TEXTURES.map((t) => ({ id: t, label: translate(`lk.t.${t}`) }))} value={looks.texture} onChange={(texture) => look({ texture })} />
-        <PeekChoice
-          label={translate('cmf.size')}
-          note={translate('cmf.sizeNote')}
-          options={TEXT_SIZES.map((s) => ({ id: s, label: translate(`cmf.s.${s}`) }))}
-          value={size as (typeof TEXT_SIZES)[number]}
-          onChange={(size) => {
-            setPeekSize(null);
-            change({ size });
-          }}
-          onPeek={setPeekSize}
-        />
-        <Choice label={translate('lk.shapes')} note={translate('lk.shapesNote')} options={onOff()} value={looks.shapes ? 'on' : 'off'} onChange={(x) => look({ shapes: x === 'on' })} />
-        <Choice label={translate('lk.see')} note={translate(isMac ? 'lk.seeNoteMac' : 'lk.seeNote')} options={sees.map((s) => ({ id: s, label: translate(`lk.see.${s}`) }))} value={looks.see} onChange={(see) => look({ see })} />
-      </section>
-      <section className="set-group">
-        <h2 className="set-gtitle">{translate('cmf.gReading')}</h2>
-        <Choice label={translate('cmf.reading')} options={[{ id: 'standard', label: translate('cmf.s.standard') }, { id: 'easy', label: translate('cmf.easy') }]} value={v('reading', 'standard')} onChange={(reading) => change({ reading })} />
-        {signedIn && FLAGS.map((f) => <Choice key={f} label={translate(`cmf.${f}`)} note={translate(`cmf.${f}Note`)} options={onOff()} value={v(f, 'off') as 'on' | 'off'} onChange={(x) => change({ [f]: x })} />)}
-        <div className="set-row" data-row="language">
-          <span className="set-label">{translate('home.language')}</span>
-          <button type="button" className="page-back" onClick={openStudio}>
-            {translate('yp.langUnder')} ›
-          </button>
-          <p className="set-note">{translate('yp.langNote')}</p>
-        </div>
-      </section>
-      <section className="set-group">
-        <h2 className="set-gtitle">{translate('cmf.gTime')}</h2>
-        <Choice label={translate('cmf.motion')} note={translate('cmf.motionNote')} options={[{ id: 'auto', label: translate('look.system') }, { id: 'calm', label: translate('cmf.calm') }]} value={v('motion', 'auto')} onChange={(motion) => change({ motion })} />
-        {signedIn && (
-          <>
-            <Choice label={translate('cmf.time')} options={[{ id: 'standard', label: translate('cmf.s.standard') }, { id: 'more', label: translate('cmf.more') }]} value={v('time', 'standard')} onChange={(time) => change({ time })} />
-            <Choice label={translate('cmf.captions')} options={onOff()} value={v('captions', 'off') as 'on' | 'off'} onChange={(captions) => change({ captions })} />
-          </>
-        )}
-      </section>
-      {error && <Said ok={false}>{error}</Said>}
-      <p className="set-note">{translate('cmf.never')}</p>
-    </div>
-    <Preview size={peekSize ?? size} chosenSize={size} accent={looks.accent} shapes={looks.shapes} />
+            <p className="set-note">{translate('yp.langNote')}</p>
+          </div>
+        </section>
+        <section className="set-group">
+          <h2 className="set-gtitle">{translate('cmf.gTime')}</h2>
+          <Choice label={translate('cmf.motion')} note={translate('cmf.motionNote')} options={[{ id: 'auto', label: translate('look.system') }, { id: 'calm', label: translate('cmf.calm') }]} value={v('motion', 'auto')} onChange={(motion) => change({ motion })} />
+          {signedIn && (
+            <>
+              <Choice label={translate('cmf.time')} options={[{ id: 'standard', label: translate('cmf.s.standard') }, { id: 'more', label: translate('cmf.more') }]} value={v('time', 'standard')} onChange={(time) => change({ time })} />
+              <Choice label={translate('cmf.captions')} options={onOff()} value={v('captions', 'off') as 'on' | 'off'} onChange={(captions) => change({ captions })} />
+            </>
+          )}
+        </section>
+        {error && <Said ok={false}>{error}</Said>}
+        <p className="set-note">{translate('cmf.never')}</p>
+      </div>
+      <Preview size={peekSize ?? size} chosenSize={size} accent={looks.accent} shapes={looks.shapes} />
     </div>
   );
 }

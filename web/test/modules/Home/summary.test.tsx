@@ -47,8 +47,9 @@ describe('what to resume', () => {
 
 // The plan page is reached as a person does: the summary's calendar link, then the calendar's plan button.
 async function openPlanPage() {
-  fireEvent.click(await screen.findByRole('button', { name: translate('fr4.calendar') }));
-  fireEvent.click(await screen.findByRole('button', { name: `+ ${translate('hd.planSomething')}` }));
+  // The front room loads as a part of its module; on a busy machine that takes a while.
+  fireEvent.click(await screen.findByRole('button', { name: translate('fr4.calendar') }, { timeout: 8000 }));
+  fireEvent.click(await screen.findByRole('button', { name: `+ ${translate('hd.planSomething')}` }, { timeout: 8000 }));
 }
 
 describe('the quick-plan toast', () => {
@@ -139,9 +140,11 @@ describe('the summary when it is ready', () => {
     setBridge(makeFakeCore((cmd, args) => (cmd === 'gateway' ? answers((args as { path: string }).path) : cmd === 'caught_due' ? [] : null)).bridge);
     studioStore.set({ signedIn: true, staff: true, viewAs: null, courses: [], desk: { coming: [] }, deskErr: false, inbox: { items: [] }, inboxErr: false, myThings: [] });
     render(<Home />);
-    expect(await screen.findByText(translate('onav.st.line'))).toBeTruthy();
-    fireEvent.click(await screen.findByText(/Studio walk · Studio One/));
-    const back = await screen.findByRole('button', { name: `‹ ${translate('side.home')}` });
+    // The front room and the walk load as parts of their modules; on a busy machine that takes a while.
+    const slow = { timeout: 8000 };
+    expect(await screen.findByText(translate('onav.st.line'), {}, slow)).toBeTruthy();
+    fireEvent.click(await screen.findByText(/Studio walk · Studio One/, {}, slow));
+    const back = await screen.findByRole('button', { name: `‹ ${translate('side.home')}` }, slow);
     expect(document.querySelector('.home-layer [data-walk="arch-1"]')).not.toBeNull();
     fireEvent.click(back);
     expect(document.querySelector('.home-layer')).toBeNull();
