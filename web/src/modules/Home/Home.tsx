@@ -338,10 +338,7 @@ function HomeLayer({ layer, close }: { layer: Layer; close: () => void }) {
         {layer.kind === 'wall' && <WallView course={layer.slug} courseTitle={layer.title} close={close} backLabel={back} />}
         {layer.kind === 'look' && (
           <section className="v3-page" role="region" aria-label={translate('h3.lookAsked')}>
-            <button type="button" className="link" onClick={close} autoFocus>
-              ‹ {back}
-            </button>
-            <LookSheet kind="look" owner={layer.owner} course={layer.course} id={layer.id} close={close} />
+            <LookSheet kind="look" owner={layer.owner} course={layer.course} id={layer.id} close={close} backLabel={back} />
           </section>
         )}
       </Suspense>
