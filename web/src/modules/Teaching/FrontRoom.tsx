@@ -68,30 +68,32 @@ export function FrontRoomCards(p: FrontRoomProps) {
   const coming = comingLines(p.desk, p.now);
   return (
     <div className="fr-rows" data-front-room>
-      <section className="fr-row" aria-label={translate('fr4.nextRow')}>
-        <h2>{translate('fr4.nextRow')}</h2>
-        {p.brief && (
-          <OpenCard className="fr-card" onOpen={() => p.onAlbum(p.brief!.slug, p.brief!.thing)}>
-            <small data-card-key="brief">{briefKeyLine(p.brief, p.desk, p.now)}</small>
-            <strong>{p.brief.title}</strong>
-            <span>{p.brief.courseTitle}</span>
-          </OpenCard>
-        )}
-        {p.resume && (
-          <OpenCard className="fr-card" onOpen={() => p.onResume(p.resume!.slug)}>
-            <small>{translate('fp.h.resume')}</small>
-            <strong>{p.resume.title}</strong>
-            <span>{p.resume.sub}</span>
-          </OpenCard>
-        )}
-        {reply && (
-          <OpenCard className="fr-card" onOpen={() => p.onWire(String(reply.course ?? ''), reply.thing)}>
-            <small data-card-key="reply">{reply.author ? translate('fr4.from', { name: reply.author }) : translate('fr4.aReply')}</small>
-            <strong>{reply.subject}</strong>
-            <span>{reply.courseTitle}</span>
-          </OpenCard>
-        )}
-      </section>
+      {(p.brief || p.resume || reply) && (
+        <section className="fr-row" aria-label={translate('fr4.nextRow')}>
+          <h2>{translate('fr4.nextRow')}</h2>
+          {p.brief && (
+            <OpenCard className="fr-card" onOpen={() => p.onAlbum(p.brief!.slug, p.brief!.thing)}>
+              <small data-card-key="brief">{briefKeyLine(p.brief, p.desk, p.now)}</small>
+              <strong>{p.brief.title}</strong>
+              <span>{p.brief.courseTitle}</span>
+            </OpenCard>
+          )}
+          {p.resume && (
+            <OpenCard className="fr-card" onOpen={() => p.onResume(p.resume!.slug)}>
+              <small>{translate('fp.h.resume')}</small>
+              <strong>{p.resume.title}</strong>
+              <span>{p.resume.sub}</span>
+            </OpenCard>
+          )}
+          {reply && (
+            <OpenCard className="fr-card" onOpen={() => p.onWire(String(reply.course ?? ''), reply.thing)}>
+              <small data-card-key="reply">{reply.author ? translate('fr4.from', { name: reply.author }) : translate('fr4.aReply')}</small>
+              <strong>{reply.subject}</strong>
+              <span>{reply.courseTitle}</span>
+            </OpenCard>
+          )}
+        </section>
+      )}
       <section className="fr-row" aria-label={translate('fr4.forYouRow')}>
         <h2>{translate('fr4.forYouRow')}</h2>
         <div className="fr-card" data-card="for-you">
