@@ -35,7 +35,7 @@ export function SignOutCard({ onClose }: { onClose: () => void }) {
     );
   };
   return (
-    <Dialog title={translate('home.soTitle')} className="signout-card">
+    <Dialog title={translate('home.soTitle')} className="signout-card" alert>
       <p>{translate(shared ? 'studio7.soText' : 'a13.soOwn')}</p>
       {outbox && <p className="so-outbox">{outbox}</p>}
       {!shared && (
@@ -51,10 +51,11 @@ export function SignOutCard({ onClose }: { onClose: () => void }) {
         </ErrorLine>
       )}
       <DialogFoot>
-        <button type="button" className="pane-btn" disabled={busy} onClick={onClose}>
+        {/* Staying is the safe answer, so it has the focus first. */}
+        <button type="button" className="pane-btn" data-dismiss="" disabled={busy} onClick={onClose} autoFocus>
           {translate(failed ? 'so.stay' : 'common.cancel')}
         </button>
-        <button type="button" className="pane-btn primary" data-act="sign-out-go" disabled={busy} onClick={go}>
+        <button type="button" className="pane-btn danger" data-act="sign-out-go" disabled={busy} onClick={go}>
           {busy ? translate('home.soBusy') : failed ? translate('so.retry') : translate(!shared && removeWork ? 'a13.soGoRemove' : 'home.soGo')}
         </button>
       </DialogFoot>

@@ -12,6 +12,15 @@ beforeEach(() => {
 });
 
 describe('the sign-out card', () => {
+  it('is an alert dialog that puts the focus on Cancel first, with the sign-out as a danger button', () => {
+    setBridge(makeFakeCore(() => null).bridge);
+    studioStore.set({ signedIn: true, sharedPC: false, signingOut: false });
+    render(<SignOutCard onClose={() => {}} />);
+    expect(screen.getByRole('alertdialog')).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Cancel' }));
+    expect(document.querySelector('[data-act="sign-out-go"]')!.classList.contains('danger')).toBe(true);
+  });
+
   it('on a shared computer offers no choice and removes the work', async () => {
     const core = makeFakeCore((cmd) => (cmd === 'outbox_waiting_all' ? 2 : null));
     setBridge(core.bridge);

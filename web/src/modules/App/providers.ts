@@ -26,6 +26,7 @@ provideParts({
   NoticeStrip: () => import('../Places').then((m) => m.NoticeStrip),
   OnionSkin: () => import('../Reel').then((m) => m.OnionSkin),
   PinDialog: () => import('../Looks').then((m) => m.PinDialog),
+  LookSheet: () => import('../Looks').then((m) => m.LookSheet),
   ProjectPage: () => import('../Projects').then((m) => m.ProjectPage),
   ProofTermPanels: () => import('../ProofTalks').then((m) => m.ProofTermPanels),
   Reel: () => import('../Reel').then((m) => m.Reel),
@@ -37,5 +38,7 @@ provideParts({
   TrailBriefLinks: () => import('../Companion').then((m) => m.TrailBriefLinks),
   VectorEasel: () => import('../Vector').then((m) => m.VectorEasel),
   VersionsScreen: () => import('../Versions').then((m) => m.VersionsScreen),
+  WalkView: () => import('../walk').then((m) => m.WalkView),
+  WallView: () => import('../walk').then((m) => m.WallView),
 
 });
