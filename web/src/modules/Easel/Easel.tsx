@@ -409,8 +409,9 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         )}
         {lineView}
         <span className="easel-grow" />
-        {opening.state === 'open' && <VoiceButton onNote={addVoice} onError={(text) => setMessage({ text, alert: true })} />}
-        {clip && wide && (
+        {/* Voice notes and pictures of the page go into the sketch canvas, which vector mode does not show. */}
+        {opening.state === 'open' && mode === 'sketch' && <VoiceButton onNote={addVoice} onError={(text) => setMessage({ text, alert: true })} />}
+        {clip && wide && mode === 'sketch' && (
           <button type="button" className="pane-btn" title={clipTitle} onClick={() => void takeClip()} aria-busy={clipping}>
             {clipLabel}
           </button>
@@ -418,7 +419,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         {course && !teaches && opening.state === 'open' && <CharretteButton slug={course.slug} disabled={mode === 'sketch' && !ready} open={pinToCharrette} />}
         <EaselMenu
           items={[
-            ...(clip && !wide ? [{ label: clipLabel, run: () => void takeClip() }] : []),
+            ...(clip && !wide && mode === 'sketch' ? [{ label: clipLabel, run: () => void takeClip() }] : []),
             ...(ideas && ideas.list.length === 0 ? [{ label: translate('easel.tryAnother'), run: () => ideas.branch(currentSceneText()) }] : []),
             ...(ideas && ideas.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => ideas.sideBySide() }] : []),
             ...(ideas && ideas.list.length === 0 && ideas.aside > 0 ? [{ label: translate('easel.setAside', { n: ideas.aside }), run: () => ideas.sideBySide() }] : []),
@@ -642,23 +643,45 @@ function VoiceButton({ onNote, onError }: { onNote(note: VoiceNote): void; onErr
   const [secs, setSecs] = useState<number | null>(null);
   const rec = useRef<Recording | null>(null);
   const starting = useRef(false);
+  // Whether the button is still held: a press let go while the microphone is being asked for ends the recording
+  // as soon as it starts (too short to keep), instead of leaving it running.
+  const held = useRef(false);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      held.current = false;
+      rec.current?.stop();
+    };
+  }, []);
   const begin = async () => {
+    held.current = true;
     if (rec.current || starting.current) return;
     starting.current = true;
     try {
-      rec.current = await startRecording(setSecs, (note) => {
-        rec.current = null;
-        setSecs(null);
-        if (note) onNote(note);
-      });
-      setSecs(0);
+      const started = await startRecording(
+        (t) => mounted.current && setSecs(t),
+        (note) => {
+          rec.current = null;
+          if (!mounted.current) return;
+          setSecs(null);
+          if (note) onNote(note);
+        },
+      );
+      rec.current = started;
+      if (held.current) setSecs(0);
+      else started.stop();
     } catch {
-      onError(translate('voice.noMic'));
+      if (mounted.current) onError(translate('voice.noMic'));
     } finally {
       starting.current = false;
     }
   };
-  const end = () => rec.current?.stop();
+  const end = () => {
+    held.current = false;
+    rec.current?.stop();
+  };
   return (
     <button
       type="button"
