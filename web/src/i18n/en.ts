@@ -2054,6 +2054,7 @@ export const EN: Record<string, string> = {
   'cpg.isPublished': 'Published · {n} students enrolled',
   'cpg.isDraft': 'A draft: students cannot see it yet.',
   'cpg.saveFirst': 'Save your changes first.',
+  'cpg.unreadable': "The server's answer could not be read, so nothing here was changed. Try again in a moment.",
   'fp.pubWhy': 'Fix the checks marked ✗ first.',
   'fp.unpubWhy': 'Students are enrolled, so the course stays published.',
   'csx.title': 'Sections and lessons',
