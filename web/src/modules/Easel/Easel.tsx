@@ -12,7 +12,7 @@ import { liveSheet } from './liveSheet';
 import { whenPending } from '../../frame/pending';
 import { SheetSaver } from '../../frame/sheet/sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
-import { measurePicture } from '../../frame/sheet/kept';
+import { measurePicture, SHEET_WRITTEN, takeInSheet, type SheetWrite } from '../../frame/sheet/kept';
 import { useBarApp } from '../../frame/bar';
 import { useDark } from '../../frame/sheet/dark';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
@@ -152,6 +152,46 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
       live = false;
     };
   }, [user, room, saver]);
+
+  // A sheet written from outside this Easel (a reel or a picture added, a room file's sheet used here) is taken in
+  // before this Easel saves again, so that its next save keeps what was added: into the canvas when it is shown,
+  // else into the scene the canvas opens with when sketch mode comes back.
+  useEffect(() => {
+    let live = true;
+    const take = (e: Event) => {
+      const d = (e as CustomEvent<{ user?: unknown; room?: unknown; how?: unknown }>).detail;
+      if (!d || d.user !== user || d.room !== room || (d.how !== 'added' && d.how !== 'replaced')) return;
+      const how: SheetWrite = d.how;
+      easelLoad(user, room).then(
+        (text) => {
+          if (!live || typeof text !== 'string') return;
+          let stored: Scene;
+          try {
+            stored = parseScene(text);
+          } catch (err) {
+            setMessage({ text: translate('easel.errOpen', { e: errorText(err) }), alert: true });
+            return;
+          }
+          stored.elements = linkClips(stored.elements);
+          const c = canvas.current;
+          if (c) {
+            const next = takeInSheet(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], {}, stored, how);
+            const files = Object.values(next.files);
+            if (files.length) c.api.addFiles(files as never);
+            c.api.updateScene({ elements: next.elements as never[] });
+          } else {
+            setOpening((o) => (o.state === 'open' ? { ...o, scene: { ...o.scene, ...takeInSheet(o.scene.elements, o.scene.files, stored, how) } } : o));
+          }
+        },
+        (err: unknown) => live && setMessage({ text: translate('easel.errOpen', { e: errorText(err) }), alert: true }),
+      );
+    };
+    window.addEventListener(SHEET_WRITTEN, take);
+    return () => {
+      live = false;
+      window.removeEventListener(SHEET_WRITTEN, take);
+    };
+  }, [user, room]);
 
   // Saving on the page's close signal, and once more when the screen goes.
   useEffect(() => {
@@ -318,7 +358,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
 
   const currentSceneText = (): string => {
     const c = canvas.current;
-    if (!c) return JSON.stringify(emptyScene());
+    if (!c) return JSON.stringify(opening.state === 'open' ? opening.scene : emptyScene());
     return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
   };
 
@@ -360,6 +400,9 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     if (next === 'vector') {
       const text = currentSceneText();
       void saver.saveNow();
+      // The canvas goes: nothing is read from it or written from it until sketch mode brings a new one.
+      saver.rest();
+      canvas.current = null;
       setOpening({ ...opening, scene: parseScene(text) });
       setReady(false);
     }

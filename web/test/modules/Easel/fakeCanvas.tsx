@@ -8,13 +8,19 @@ export interface FakeBoard {
   files: SheetFile[];
   /** How many canvases have come up. */
   ready: number;
+  /** The scene the last canvas opened with. */
+  scene?: unknown;
+  /** Reports a change of the drawing to the screen, as the library does after each edit. */
+  change?: (version: number) => void;
 }
 
 export function fakeCanvasModule(board: FakeBoard) {
   return {
-    default: function FakeCanvas({ onReady }: CanvasProps) {
+    default: function FakeCanvas({ onReady, onChange, scene }: CanvasProps) {
       useEffect(() => {
         board.ready++;
+        board.scene = scene;
+        board.change = (version) => onChange(version, board.elements);
         onReady({
           api: {
             getSceneElementsIncludingDeleted: () => board.elements,
@@ -25,6 +31,8 @@ export function fakeCanvasModule(board: FakeBoard) {
           serialise: (els: readonly unknown[]) => JSON.stringify({ type: 'excalidraw', elements: els, files: {} }),
           outline: async () => null,
         } as never);
+        // the scene is the one the canvas opened with
+        // eslint-disable-next-line react-hooks/exhaustive-deps
       }, [onReady]);
       return <div data-testid="canvas" />;
     },
