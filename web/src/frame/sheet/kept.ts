@@ -27,15 +27,34 @@ export const keptDeps: KeptDeps = {
   measure: measurePicture,
 };
 
-/** The in-page event raised once a sheet was written from outside its Easel; detail {user, room, how}. */
+/**
+ * The in-page event raised once a sheet was written from outside its Easel; detail {user, room, how, id}. The same
+ * detail goes to the studio's other windows (an Easel may be open in a window of its own) on the channel below; a
+ * page may hear one write both ways, so the id tells them apart.
+ */
 export const SHEET_WRITTEN = 'kelm-sheet-written';
+export const SHEET_CHANNEL = 'kelm-sheets';
 
 /** How a sheet was written from outside: things added to it, or the whole sheet replaced. */
 export type SheetWrite = 'added' | 'replaced';
 
+let channel: BroadcastChannel | null = null;
+let writes = 0;
+
 export function sheetWritten(user: string, room: string, how: SheetWrite): void {
   if (typeof window === 'undefined') return;
-  window.dispatchEvent(new CustomEvent(SHEET_WRITTEN, { detail: { user, room, how } }));
+  const detail = { user, room, how, id: `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}-${++writes}` };
+  window.dispatchEvent(new CustomEvent(SHEET_WRITTEN, { detail }));
+  try {
+    if (!channel && typeof BroadcastChannel !== 'undefined') {
+      channel = new BroadcastChannel(SHEET_CHANNEL);
+      // A channel that only sends must not keep a test run's process alive.
+      (channel as unknown as { unref?: () => void }).unref?.();
+    }
+    channel?.postMessage(detail);
+  } catch {
+    // without the channel, an Easel in another window reads the sheet again when it next opens
+  }
 }
 
 /**

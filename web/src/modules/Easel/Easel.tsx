@@ -12,7 +12,7 @@ import { liveSheet } from './liveSheet';
 import { whenPending } from '../../frame/pending';
 import { SheetSaver } from '../../frame/sheet/sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
-import { measurePicture, SHEET_WRITTEN, takeInSheet, type SheetWrite } from '../../frame/sheet/kept';
+import { measurePicture, SHEET_CHANNEL, SHEET_WRITTEN, takeInSheet, type SheetWrite } from '../../frame/sheet/kept';
 import { useBarApp } from '../../frame/bar';
 import { useDark } from '../../frame/sheet/dark';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
@@ -158,9 +158,13 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   // else into the scene the canvas opens with when sketch mode comes back.
   useEffect(() => {
     let live = true;
-    const take = (e: Event) => {
-      const d = (e as CustomEvent<{ user?: unknown; room?: unknown; how?: unknown }>).detail;
+    const heard = new Set<unknown>();
+    const take = (d: { user?: unknown; room?: unknown; how?: unknown; id?: unknown } | null | undefined) => {
       if (!d || d.user !== user || d.room !== room || (d.how !== 'added' && d.how !== 'replaced')) return;
+      if (d.id !== undefined) {
+        if (heard.has(d.id)) return;
+        heard.add(d.id);
+      }
       const how: SheetWrite = d.how;
       easelLoad(user, room).then(
         (text) => {
@@ -186,10 +190,19 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         (err: unknown) => live && setMessage({ text: translate('easel.errOpen', { e: errorText(err) }), alert: true }),
       );
     };
-    window.addEventListener(SHEET_WRITTEN, take);
+    const onEvent = (e: Event) => take((e as CustomEvent).detail as Parameters<typeof take>[0]);
+    window.addEventListener(SHEET_WRITTEN, onEvent);
+    let other: BroadcastChannel | null = null;
+    try {
+      other = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel(SHEET_CHANNEL) : null;
+      if (other) other.onmessage = (m: MessageEvent) => take(m.data as Parameters<typeof take>[0]);
+    } catch {
+      other = null;
+    }
     return () => {
       live = false;
-      window.removeEventListener(SHEET_WRITTEN, take);
+      window.removeEventListener(SHEET_WRITTEN, onEvent);
+      other?.close();
     };
   }, [user, room]);
 

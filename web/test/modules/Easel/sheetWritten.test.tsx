@@ -2,7 +2,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { Easel } from '../../../src/modules/Easel';
-import { appendReelToKeptEasel, appendToKeptEasel, sheetWritten, takeInSheet, type SheetElement, type SheetFile } from '../../../src/frame/sheet';
+import { appendReelToKeptEasel, appendToKeptEasel, SHEET_CHANNEL, sheetWritten, takeInSheet, type SheetElement, type SheetFile } from '../../../src/frame/sheet';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 const board = vi.hoisted(() => ({ elements: [] as SheetElement[], files: [] as SheetFile[], ready: 0 }) as import('./fakeCanvas').FakeBoard);
@@ -93,6 +93,18 @@ describe('an open Easel and its sheet written from elsewhere', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Sketch' }));
     for (let i = 0; i < 5 && board.ready < 2; i++) await settle();
     expect(ids((board.scene as { elements: SheetElement[] }).elements)).toEqual(afterAdd);
+  });
+
+  it('takes in a sheet written in another window of the studio, once however often it hears of it', async () => {
+    await openEasel();
+    stored['sam/form'] = JSON.stringify({ elements: [el('a'), el('from-window')] });
+    const elsewhere = new BroadcastChannel(SHEET_CHANNEL);
+    const write = { user: 'sam', room: 'form', how: 'added', id: 'w1' };
+    elsewhere.postMessage(write);
+    elsewhere.postMessage(write);
+    await vi.waitFor(() => expect(ids(board.elements)).toEqual(['a', 'from-window']), { timeout: 3000, interval: 20 });
+    elsewhere.close();
+    expect(ids(board.elements)).toEqual(['a', 'from-window']);
   });
 
   it('takes a replaced sheet as it is, and ignores another room\'s sheet', async () => {
