@@ -340,9 +340,8 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
   // file's Easel must not be undone by the open Easel's next save.
   save_sheet(scene("second"));
   const std::string canvas = ".room-easel .excalidraw canvas.interactive";
-  ASSERT_TRUE(kelm::testing::click_found(
-      *run, "return [...document.querySelectorAll('.room-views button')].find((b) => b.textContent.trim() === 'Easel "
-            "beside');"));
+  ASSERT_TRUE(kelm::testing::click_button(*run, "Easel beside", ".room-views"))
+      << js("return document.querySelector('.room-views')?.innerText ?? '';").dump();
   ASSERT_TRUE(run->pump_until(
       [&] {
         return js("const c = document.querySelector(" + Json(canvas).dump() +
@@ -352,20 +351,26 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
       << js("return document.querySelector('.lesson-room')?.innerText ?? '';").dump();
   gtk_window_present(run->shell().window("studio"));
   run->pump_for(300ms);
+  // Drawn in the right part of the sheet, clear of the lesson's native pane beside it; a first click gives the
+  // whiteboard the keys, and the pencil comes from its own toolbar.
+  Json width = js("return document.querySelector(" + Json(canvas).dump() + ").getBoundingClientRect().width;");
   auto middle = kelm::testing::page_point(*run, canvas);
   ASSERT_GE(middle.first, 0);
-  kelm::testing::drag_between(*run, middle, {middle.first + 1, middle.second + 1}, 1);
+  std::pair<int, int> at{middle.first + static_cast<int>(width.get<double>() / 6), middle.second};
+  kelm::testing::drag_between(*run, at, {at.first + 1, at.second + 1}, 1);
   ASSERT_TRUE(kelm::testing::click_element(*run, ".room-easel [data-testid='toolbar-freedraw']"));
   run->pump_for(200ms);
-  kelm::testing::drag_between(*run, middle, {middle.first + 90, middle.second + 60}, 20);
+  kelm::testing::drag_between(*run, at, {at.first + 90, at.second + 60}, 24);
   auto live_ids = [&] {
+    const Json sheet = stored_sheet();
     Json ids = Json::array();
-    for (const auto& e : stored_sheet()["elements"])
+    for (const auto& e : sheet.value("elements", Json::array()))
       if (!e.value("isDeleted", false)) ids.push_back(e.value("id", ""));
     return ids;
   };
   auto has_stroke = [&] {
-    for (const auto& e : stored_sheet()["elements"])
+    const Json sheet = stored_sheet();
+    for (const auto& e : sheet.value("elements", Json::array()))
       if (e.value("type", "") == "freedraw") return true;
     return false;
   };
@@ -386,7 +391,8 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
   // writes), with the stroke it held before gone.
   EXPECT_TRUE(run->pump_until(
       [&] {
-        Json els = stored_sheet()["elements"];
+        const Json sheet = stored_sheet();
+        const Json els = sheet.value("elements", Json::array());
         return live_ids() == Json::array({"first"}) && !els.empty() && els[0].contains("versionNonce");
       },
       20s))

@@ -73,6 +73,16 @@ export interface EaselProps {
 const sameLayers = (a: Layers, b: Layers) => a.clip === b.clip && a.observe === b.observe && a.voice === b.voice && a.drawing === b.drawing;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
+/**
+ * The drawing to save: the canvas's scene, or what it last reported when its scene is empty. The whiteboard empties
+ * its scene when it unmounts, before this screen's own clean-up saves, and that save must write the drawing; a
+ * drawing the person emptied still holds its deleted elements, so it is never taken for a gone canvas.
+ */
+function drawingOf(c: CanvasHandle, lastSeen: SheetElement[]): SheetElement[] {
+  const live = c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[];
+  return live.length === 0 && lastSeen.length > 0 ? lastSeen : live;
+}
+
 type Opening = { state: 'opening' } | { state: 'open'; scene: Scene; error?: string };
 
 /** The Easel of one sheet; a new user or room key opens a new sheet (the caller keys it). */
@@ -110,6 +120,8 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   const modeNow = useRef(mode);
   const outline = useCallback(() => canvas.current?.outline() ?? Promise.resolve(null), []);
   const stamps = useRef(new Map<string, Custom>());
+  // The drawing as the canvas last reported it (see `drawingOf`).
+  const lastSeen = useRef<SheetElement[]>([]);
 
   const saver = useMemo(
     () =>
@@ -117,7 +129,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         snapshot: () => {
           const c = canvas.current;
           if (!c) throw new Error('the canvas is not ready');
-          return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
+          return c.serialise(stampKept(drawingOf(c, lastSeen.current), user, stamps.current));
         },
         save: (json) => saveEasel(user, room, json),
         flush: () => void sketchbookFlush(room).catch(() => { /* held sheets are pushed again when the sketchbook next runs */ }),
@@ -244,8 +256,9 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
 
   const onChange = useCallback(
     (version: number, elements: readonly unknown[]) => {
-      saver.report(version);
       const all = elements as SheetElement[];
+      lastSeen.current = all;
+      saver.report(version);
       const next = layersOf(all);
       setLayers((was) => (sameLayers(was, next) ? was : next));
       const c = canvas.current;

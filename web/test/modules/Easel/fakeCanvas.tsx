@@ -1,5 +1,5 @@
 // The whiteboard library does not run in jsdom; this canvas keeps its elements and files in a board the test reads.
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect } from 'react';
 import type { SheetElement, SheetFile } from '../../../src/frame/sheet';
 import type { CanvasProps } from '../../../src/frame/sheet/Canvas';
 
@@ -12,6 +12,8 @@ export interface FakeBoard {
   scene?: unknown;
   /** Reports a change of the drawing to the screen, as the library does after each edit. */
   change?: (version: number) => void;
+  /** Empties the scene when the canvas unmounts, as the library does. */
+  emptiesOnUnmount?: boolean;
 }
 
 export function fakeCanvasModule(board: FakeBoard) {
@@ -34,6 +36,13 @@ export function fakeCanvasModule(board: FakeBoard) {
         // the scene is the one the canvas opened with
         // eslint-disable-next-line react-hooks/exhaustive-deps
       }, [onReady]);
+      // The library empties its scene as it unmounts, in the commit, before any screen's effects are cleaned up.
+      useLayoutEffect(
+        () => () => {
+          if (board.emptiesOnUnmount) board.elements = [];
+        },
+        [],
+      );
       return <div data-testid="canvas" />;
     },
   };

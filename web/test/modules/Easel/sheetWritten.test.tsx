@@ -120,6 +120,22 @@ describe('an open Easel and its sheet written from elsewhere', () => {
   });
 });
 
+describe('closing the Easel', () => {
+  it('saves the drawing it holds, though the whiteboard empties its scene as it goes', async () => {
+    board.emptiesOnUnmount = true;
+    const { unmount } = render(<Easel user="sam" room="form" course={{ slug: 'form', title: 'Form' }} />);
+    for (let i = 0; i < 5 && !board.ready; i++) await settle();
+    board.elements = [el('a')];
+    board.change!(1);
+    board.elements = [el('a'), el('stroke')];
+    board.change!(2);
+    unmount();
+    await settle();
+    expect(saves.at(-1)!.ids).toEqual(['a', 'stroke']);
+    board.emptiesOnUnmount = false;
+  });
+});
+
 describe('taking in a stored sheet', () => {
   it('adds what the open sheet does not hold, after its own, and keeps what it deleted deleted', () => {
     const held = [el('a'), { ...el('gone'), isDeleted: true } as SheetElement];
