@@ -14,6 +14,7 @@ export { SetupPlace, TermDataImport } from './Setup';
 export { RolesPlace, ClaimPanel } from './Roles';
 export { weeksFromText, weeksInWords, weekListText } from './weeks';
 export { ExamPanel } from './ExamPanel';
+export { examWords } from './exams';
 export { NewCourseMark } from './NewCourseMark';
 export { StatusPanel } from './StatusPanel';
 export { WaysOutPanel, WrennaSwitch, type WaysOutReceipt } from './WaysOut';
