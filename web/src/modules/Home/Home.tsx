@@ -28,18 +28,9 @@ const RoomFileViewer = lazyPart('RoomFileViewer');
 // The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.
 const NoticeStrip = lazyPart('NoticeStrip');
 const HomeFrontRoom = lazyPart('HomeFrontRoom');
+const OfficeMyWeek = lazyPart('OfficeMyWeek');
 // The reel reads a room file only once one has been chosen.
 const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => loadPart('ReelModule').then((m) => m.openChosenFile(file));
-
-/** Stands in for a section another screen draws; says which. */
-function Section({ name }: { name: string }) {
-  return (
-    <section className="placeholder home-part" data-screen={name}>
-      <h2>{translate(`fr.s.${name}`)}</h2>
-      <p>{translate('fr.soon')}</p>
-    </section>
-  );
-}
 
 /** The foot of Home: browse the courses (signed in), open a room file, the product and its version. */
 function Footer({ browse = false }: { browse?: boolean }) {
@@ -316,7 +307,9 @@ function SignedIn() {
       {mode === 'week' && (
         <>
           {back}
-          <Section name="week" />
+          <Suspense fallback={null}>
+            <OfficeMyWeek />
+          </Suspense>
         </>
       )}
       {mode === 'plan' && (

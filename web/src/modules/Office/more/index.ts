@@ -17,6 +17,13 @@ export { ExamPanel } from './ExamPanel';
 export { examWords } from './exams';
 export { NewCourseMark } from './NewCourseMark';
 export { StatusPanel } from './StatusPanel';
+export { MyWeek } from './MyWeek';
+
+declare module '../../../frame/parts' {
+  interface Parts {
+    OfficeMyWeek: typeof import('./MyWeek').MyWeek;
+  }
+}
 export { WaysOutPanel, WrennaSwitch, type WaysOutReceipt } from './WaysOut';
 export { askBus, findOffering, forgetWrenna, usable, wrennaState } from './wrenna';
 

@@ -33,6 +33,7 @@ const READS: [string, string, () => Promise<unknown>][] = [
   ['office', 'running', () => $.running(T)],
   ['head', 'checks', () => $.checks('A', T)],
   ['lead', 'checks', () => $.checks('A', T)],
+  ['student', 'their batch week', () => $.weekRaw('BDes 1st Sem', '2026-08-20', T)],
   ['coord', 'ripple', () => $.changesOf('A', { id: 'x', t: 'teach', off: 'o8', fac: ['Teacher Two'], w: 9, we: 9 } as never, T)],
 ];
 
@@ -111,6 +112,17 @@ describe('the sample answers the Office screens', () => {
     expect(((await $.mineCourses(T)) as typeof before).courses.find((c) => c.id === 'o4')?.state).toBe('answered');
     await $.undo(a.undo);
     expect(((await $.mineCourses(T)) as typeof before).courses.find((c) => c.id === 'o4')?.state).toBe('asked');
+  });
+
+  it("a student's week lists their batch's published blocks in words", async () => {
+    const { blockLine } = await import('../../../../src/modules/Office/more/MyWeek');
+    lookAs('student');
+    const w = (await $.weekRaw('BDes 1st Sem', '2026-08-20', T)) as { week: number; blocks: Record<string, unknown>[] };
+    expect(w.week).toBe(3);
+    expect(w.blocks.map(blockLine)).toEqual([
+      'DE 601 Form and Space · weeks 1–3 · Studio 1 · Teacher One',
+      'DE 620 Design History · Wed 14:00-15:30 · Lecture Hall · Teacher Four',
+    ]);
   });
 
   it('a course list takes an added course, and the Head agrees it for a silent coordinator only after the deadline and a reminder', async () => {
