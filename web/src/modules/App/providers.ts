@@ -34,6 +34,7 @@ provideParts({
   RoomFileViewer: () => import('../Reel').then((m) => m.RoomFileViewer),
   Shelf: () => import('../Shelf').then((m) => m.Shelf),
   StudentJuryCard: () => import('../Office/juries').then((m) => m.StudentJuryCard),
+  OfficeMyWeek: () => import('../Office/more').then((m) => m.MyWeek),
   TeacherProof: () => import('../ProofTalks').then((m) => m.TeacherProof),
   TrailBriefLinks: () => import('../Companion').then((m) => m.TrailBriefLinks),
   VectorEasel: () => import('../Vector').then((m) => m.VectorEasel),

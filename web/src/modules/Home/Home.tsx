@@ -32,18 +32,9 @@ const HomeFrontRoom = lazyPart('HomeFrontRoom');
 const WalkView = lazyPart('WalkView');
 const WallView = lazyPart('WallView');
 const LookSheet = lazyPart('LookSheet');
+const OfficeMyWeek = lazyPart('OfficeMyWeek');
 // The reel reads a room file only once one has been chosen.
 const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => loadPart('ReelModule').then((m) => m.openChosenFile(file));
-
-/** Stands in for a section another screen draws; says which. */
-function Section({ name }: { name: string }) {
-  return (
-    <section className="placeholder home-part" data-screen={name}>
-      <h2>{translate(`fr.s.${name}`)}</h2>
-      <p>{translate('fr.soon')}</p>
-    </section>
-  );
-}
 
 /** The foot of Home: browse the courses (signed in), open a room file, the product and its version. */
 function Footer({ browse = false }: { browse?: boolean }) {
@@ -394,7 +385,9 @@ function SignedIn() {
       {mode === 'week' && (
         <>
           {back}
-          <Section name="week" />
+          <Suspense fallback={null}>
+            <OfficeMyWeek />
+          </Suspense>
         </>
       )}
       {mode === 'plan' && (
