@@ -115,10 +115,39 @@ function keyOf(e: ApiError): string | undefined {
   return byStatus ? CODE_KEYS[byStatus] : undefined;
 }
 
-export function errorText(error: unknown, options: { signedOut?: string } = {}): string {
+/**
+ * A screen family's own failures and the catalogue keys that say them: the server's code, the bare error word an
+ * older route answers in place of a sentence (`needsProject`), or the status as digits ("409").
+ */
+export type CodeTable = Readonly<Record<string, string>>;
+
+export interface ErrorTextOptions {
+  /** The key said when the person is signed out. */
+  signedOut?: string;
+  /** The family's own codes; they win over the page-wide ones, in every language. */
+  codes?: CodeTable;
+  /** The key said for a fault of the page's own code (a TypeError and the like), in place of its message. */
+  program?: string;
+}
+
+const isProgramFault = (error: unknown) =>
+  error instanceof TypeError || error instanceof ReferenceError || error instanceof RangeError || error instanceof SyntaxError;
+
+/** The family's key for a failure, when its table names it. */
+export function errorKey(error: unknown, codes: CodeTable): string | null {
+  const e = toApiError(error);
+  const own = (name: string | null | undefined) => (name && Object.hasOwn(codes, name) ? codes[name]! : null);
+  return own(e.code) ?? (e.kind === 'http' ? own(e.message) : null) ?? own(e.status !== null ? String(e.status) : null);
+}
+
+/** The one sentence a failure is shown as: the family's words, the page's words for the code, or the server's own. */
+export function errorText(error: unknown, options: ErrorTextOptions = {}): string {
+  if (options.program && isProgramFault(error)) return translate(options.program);
   const e = toApiError(error);
   if (e.kind === 'signed_out' || e.code === 'not-signed-in') return translate(options.signedOut ?? 'api.e.signedOut');
   if (e.kind === 'offline') return translate('api.e.offline');
+  const own = options.codes ? errorKey(e, options.codes) : null;
+  if (own) return translate(own);
   const key = keyOf(e);
   if (currentLanguage() === 'en' || !key) return e.message || translate('api.e.serverError');
   const code = e.code ?? (e.status !== null ? STATUS_CODES[e.status] : undefined);

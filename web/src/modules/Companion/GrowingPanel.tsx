@@ -2,10 +2,11 @@
 import { useEffect, useState } from 'react';
 import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
-import { errorWords } from './companion';
+import { COMPANION_ERRORS } from './companion';
 import { dateFormat } from './dates';
 import { loadGrowing, takeBackOut, type GrowingLines } from './growing';
 import { ErrorLine } from '../../frame/kit3';
+import { errorText } from '../../frame/apiCore';
 
 export function LiftedLinesPanel() {
   const [page, setPage] = useState<GrowingLines | null>(null);
@@ -27,7 +28,7 @@ export function LiftedLinesPanel() {
       setPage(await takeBackOut((n, a) => invoke(n, a), page, id));
       setSaid(translate('studio7.lift.undone'));
     } catch (e) {
-      setError(translate('qovi.saveFail', { e: errorWords(e, translate('fx.cantLoad')) }));
+      setError(translate('qovi.saveFail', { e: errorText(e, COMPANION_ERRORS) }));
     }
   }
 

@@ -8,13 +8,13 @@ import { invoke } from '../../platform';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { confirmDialog, Loading, type BackOffer, ErrorLine } from '../../frame/kit3';
-import { api, useOnline } from '../../frame/apiCore';
+import { api, useOnline, errorText } from '../../frame/apiCore';
 import { askErrorWords, englishLanguageName } from '../../frame/ask';
 import { AssistantNotes, LineList, LockChips, MomentItem, useAskConsent, useCourseAssistant, useLineSelection } from './askParts';
 import { AnswerText } from '../../frame/askAnswer';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import { studioBar, type BarDestination } from '../../frame/bar';
-import { errorWords, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
+import { COMPANION_ERRORS, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
 import { saveCompanionFile } from '../../frame/exports';
 import { dateFormat } from './dates';
 import { emptyGrowing, liftLine, readGrowingLines, storeGrowing, takeLineOut, GROWING_KIND, type GrowingLines } from './growing';
@@ -98,7 +98,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     mem.current.talks = { ...mem.current.talks, [w]: turns.slice(-40) };
     setTalks(mem.current.talks);
   };
-  const fail = (key: string, e: unknown) => setError(translate(key, { e: errorWords(e, translate('fx.cantLoad')) }));
+  const fail = (key: string, e: unknown) => setError(translate(key, { e: errorText(e, COMPANION_ERRORS) }));
 
   useEffect(() => {
     let live = true;

@@ -1,7 +1,7 @@
 // The AI map's link to the AI-help store: the store as the screens hold it, the term end kept in step with the
 // server, and saving a brief's marks after a short wait.
 import type { Invoke } from './companion';
-import { errorWords } from './companion';
+import { errorText } from '../../frame/apiCore';
 
 export const STAGES = ['U', 'I', 'C', 'M', 'T', 'W'] as const;
 export const DESIGN_PARTS = ['O', 'L', 'R', 'B', 'K', 'Q'] as const;
@@ -38,7 +38,7 @@ export function readHelpStore(v: unknown): HelpStore {
 }
 
 /** An error as the map screens show it: no "Error: " before it, no status number after it. */
-export const mapErrorText = (e: unknown): string => errorWords(e, String(e)).replace(/ \(\d+\)$/, '');
+export const mapErrorText = (e: unknown): string => errorText(e);
 
 export const mapKey = (course: string, brief: number | null | undefined): string => `${course}--${typeof brief === 'number' ? brief : 'course'}`;
 

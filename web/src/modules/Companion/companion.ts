@@ -7,6 +7,7 @@ import { createPageQueue } from './pageQueue';
 import { critPageHasContent, newCritPage, readCritPage, type CritPage, type CritRef } from './crit';
 import { newStoryPage, readStoryPage, storyFileName, storyHasContent, type StoryPage } from './story';
 import { fitWeekPage, newWeekPage, pageHasContent, pageLines, readWeekPage, type LineKind, type TalkTurn, type WeekPage } from './weekPage';
+import { errorText, type ErrorTextOptions } from '../../frame/apiCore';
 
 export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
 
@@ -29,12 +30,8 @@ export interface CompanionState {
 
 export const TYPING_MS = 600;
 
-/** {e} of the error lines: the front end's own faults read as one calm sentence. */
-export function errorWords(error: unknown, cantLoad: string): string {
-  if (error instanceof TypeError || error instanceof ReferenceError || error instanceof RangeError || error instanceof SyntaxError) return cantLoad;
-  const text = error instanceof Error ? error.message : String(error);
-  return text.replace(/^Error: /, '');
-}
+/** {e} of the companion's error lines: the front end's own faults read as one calm sentence. */
+export const COMPANION_ERRORS: ErrorTextOptions = { program: 'fx.cantLoad' };
 
 export function readCompanionMoments(v: unknown, taught: readonly string[] = []): CompanionMoment[] {
   const list = v && typeof v === 'object' && Array.isArray((v as Record<string, unknown>).moments) ? ((v as Record<string, unknown>).moments as unknown[]) : [];
@@ -114,7 +111,7 @@ export function createCompanion(deps: CompanionDeps) {
     state = { ...state, ...change };
     deps.set(state);
   };
-  const fail = (key: string, e: unknown) => put({ error: { key, e: errorWords(e, t('fx.cantLoad')) } });
+  const fail = (key: string, e: unknown) => put({ error: { key, e: errorText(e, COMPANION_ERRORS) } });
 
   async function load(): Promise<void> {
     put({ error: null });

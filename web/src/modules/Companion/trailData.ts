@@ -1,7 +1,7 @@
 // One brief's decision trail while its screens are open: the pages of the course read from this computer, the
 // sharing choices, the server's view of the trail, saving and the sync that tells the server what is shared.
 import { apiPath } from '../../frame/outbox/routes';
-import type { ApiOptions } from '../../frame/apiCore';
+import { errorText, type ApiOptions } from '../../frame/apiCore';
 import type { Invoke } from './companion';
 import {
   newTrailPage,
@@ -50,14 +50,6 @@ export interface TrailState {
 const rec = (v: unknown): Record<string, unknown> | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null);
 const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) && v >= 0 ? Math.floor(v) : 0);
 
-/** An error as the trail shows it: without "Error: ", a leading [code] or a trailing (status). */
-export function trailErrorText(e: unknown): string {
-  const text = e instanceof Error ? e.message : String(e);
-  return text
-    .replace(/^Error: /, '')
-    .replace(/^\[[^\]]*\] /, '')
-    .replace(/ \(\d+\)$/, '');
-}
 
 /** A shared decision as a teacher reads it: the trail's own decision rules, with its date turned back into a time. */
 function readSharedDecision(v: unknown): TrailDecision | null {
@@ -142,7 +134,7 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       }
       set({ last: { trail: page.share.trail, pool: state.prefs.pool, term: state.prefs.shareTerm }, view, syncErr: null });
     } catch (e) {
-      set({ view, syncErr: trailErrorText(e) });
+      set({ view, syncErr: errorText(e) });
     }
   }
 
@@ -151,7 +143,7 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       await deps.invoke('qovi_item_save', { kind: 'trail', key, json: JSON.stringify(record) });
       return null;
     } catch (e) {
-      return trailErrorText(e);
+      return errorText(e);
     }
   }
 
@@ -203,7 +195,7 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       try {
         set({ view: readServerView(await post('share', { brief: deps.brief, off: true })) ?? state.view, syncErr: null });
       } catch (e) {
-        set({ syncErr: trailErrorText(e) });
+        set({ syncErr: errorText(e) });
       }
     },
   };

@@ -2,7 +2,8 @@
 // card's verbs, and Trash with restore. The room screens draw it; this holds the data and the saves.
 import { translate } from '../../i18n/lang';
 import { momentId, type Moment } from '../../frame/moments';
-import { errorLine } from '../../frame/caught/model';
+import { MOMENTS_ERRORS } from '../../frame/caught/model';
+import { errorText } from '../../frame/apiCore';
 
 export const SAVE_DELAY_MS = 600;
 export type Card = 'mark' | 'keep' | 'ask' | 'share';
@@ -57,7 +58,7 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
     try {
       await invoke('caught_save', { user, room: course, id, json: JSON.stringify(m), picture: null });
     } catch (e) {
-      onError(translate('dock.saveFail', { e: errorLine(e) }));
+      onError(translate('dock.saveFail', { e: errorText(e, MOMENTS_ERRORS) }));
     }
   };
   const flushNow = (id: string) => {
@@ -142,7 +143,7 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
         set({ list: [m, ...state.list], pics: { ...state.pics, [m.id]: shot.picture ?? '' }, last: m.id, bar: m.id, said, ...(state.card ? { current: m.id } : {}) });
         return m;
       } catch (e) {
-        onError(translate('dock.catchFail', { e: errorLine(e) }));
+        onError(translate('dock.catchFail', { e: errorText(e, MOMENTS_ERRORS) }));
         return null;
       } finally {
         set({ catching: false });

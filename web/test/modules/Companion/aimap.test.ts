@@ -26,7 +26,7 @@ describe('the store link', () => {
     ['arch-1', 3, 'arch-1--3'],
     ['arch-1', null, 'arch-1--course'],
   ])('map key of %s and %s', (course, brief, want) => expect(mapKey(course, brief)).toBe(want));
-  it('cleans error texts', () => expect(mapErrorText(new Error('[x] no data folder (500)'))).toBe('[x] no data folder'));
+  it('cleans error texts', () => expect(mapErrorText(new Error('[x] no data folder (500)'))).toBe('no data folder'));
   it('brings the term in step once per person, again after a failure', async () => {
     resetTermLink();
     const bad = core({ gateway: new Error('offline') });

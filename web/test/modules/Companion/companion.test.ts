@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCompanion, keyPages, pagesFileName, pagesText, type CompanionState } from '../../../src/modules/Companion/companion';
 import { newWeekPage } from '../../../src/modules/Companion/weekPage';
+import { translate } from '../../../src/i18n/lang';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -101,7 +102,7 @@ describe('loading', () => {
     const { c } = screen({ qovi_moments: () => Promise.reject(new TypeError('x is undefined')) });
     await c.load();
     expect(c.state.loaded).toBe(true);
-    expect(c.state.error).toEqual({ key: 'qovi.loadFail', e: 'fx.cantLoad' });
+    expect(c.state.error).toEqual({ key: 'qovi.loadFail', e: translate('fx.cantLoad') });
   });
   it('a later element of one week wins', () => {
     const a = { ...newWeekPage('2026-W09'), pack: { text: 'a', moment: null, copiedAt: null } };

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import type { Invoke } from '../../../src/modules/Companion/companion';
 import { newTrailPage, type TrailDecision } from '../../../src/modules/Companion/trail';
-import { createTrailSession, readServerView, trailErrorText, type Api } from '../../../src/modules/Companion/trailData';
+import { createTrailSession, readServerView, type Api } from '../../../src/modules/Companion/trailData';
 import { packDecisions, packKey, writePackDecisions } from '../../../src/modules/Companion/trailPack';
 import { inboxBriefs, weekWindow } from '../../../src/modules/Companion/briefs';
+import { ApiError, errorText } from '../../../src/frame/apiCore';
 
 const decision = (id: string, extra: Partial<TrailDecision> = {}): TrailDecision => ({
   id, at: new Date(2026, 2, 2, 9).getTime(), topic: 'form', q: `Steel or teak ${id}?`, opts: [{ t: 'Steel' }, { t: 'Teak', ai: true }], choice: 1, why: 'warm', sure: 3,
@@ -83,9 +84,9 @@ describe('the trail on this computer', () => {
 
 describe('what the screens read', () => {
   it.each([
-    [new Error('Error: [dt-no] not allowed (403)'), 'not allowed'],
+    [new ApiError({ kind: 'http', code: 'dt-no', status: 403, message: 'not allowed' }), 'not allowed'],
     ['plain words', 'plain words'],
-  ])('error text of %s', (e, want) => expect(trailErrorText(e)).toBe(want));
+  ])('error text of %s', (e, want) => expect(errorText(e)).toBe(want));
 
   it('reads a teacher\'s view, hiding nothing it does not have', () => {
     const v = readServerView({
