@@ -151,8 +151,8 @@ export function createCover(src: string, deps: CoverDeps, delay = 0) {
           deps.setStill(null);
           return;
         }
-        if (v.kind === 'tool') void deps.invoke('open_tool', { toolId: v.id }).catch(() => {}).finally(() => deps.setStill(null));
-        else if (v.kind === 'pkg') void deps.invoke('open_package', deps.packageArgs(v)).catch(() => {});
+        if (v.kind === 'tool') void deps.invoke('open_tool', { toolId: v.id }).catch(() => { /* a tool the core cannot show leaves the studio's own view, which the still then uncovers */ }).finally(() => deps.setStill(null));
+        else if (v.kind === 'pkg') void deps.invoke('open_package', deps.packageArgs(v)).catch(() => { /* a package the core cannot show leaves the studio's own view in front */ });
         else if (v.kind === 'room') deps.overlay(src, false);
       }, delay);
     },

@@ -97,10 +97,10 @@ async function readComfort(): Promise<void> {
 
 export function afterSignIn(): void {
   studioStore.set({ signedIn: true, toolsSignedOut: false });
-  readMe().catch(() => {});
-  readComfort().catch(() => {});
+  readMe().catch(() => { /* the person's name is read again at the next start; the page works without it */ });
+  readComfort().catch(() => { /* the stored comfort settings stay in force until the next read */ });
   void loadCourseLists();
-  followSignedInUser().catch(() => {});
+  followSignedInUser().catch(() => { /* the outbox keeps its items and follows the user at the next sign-in or when back online */ });
 }
 
 export function startSignIn(): void {
@@ -203,7 +203,7 @@ export function stepTextSize(step: number | null): void {
   const c = storedComfort() ?? {};
   const i = Math.max(0, TEXT_SIZES.indexOf((c.size as (typeof TEXT_SIZES)[number]) ?? 'standard'));
   const next = step === null ? 'standard' : TEXT_SIZES[Math.min(TEXT_SIZES.length - 1, Math.max(0, i + step))]!;
-  if (studioStore.get().signedIn) saveComfort({ size: next }).catch(() => {});
+  if (studioStore.get().signedIn) saveComfort({ size: next }).catch(() => { /* the text size is kept on this computer already; the server's copy follows at the next change */ });
   else storeComfort({ ...c, size: next });
 }
 
@@ -400,7 +400,7 @@ export function listenShell(): () => void {
       if (typeof e.payload !== 'string' || menuRepeat(e.payload, performance.now())) return;
       runMenu(e.payload);
     }),
-    listen('pane-key', (e) => void runPaneKey(e.payload).catch(() => {})),
+    listen('pane-key', (e) => void runPaneKey(e.payload).catch(() => { /* a pane's key that cannot be run does nothing, as an unknown key would */ })),
     listen('auth-changed', (e) => onAuthChanged(e.payload)),
     listen('open-outside', (e) => void openOutside(e.payload)),
   ];

@@ -57,7 +57,7 @@ export function createViewAs(deps: ViewAsDeps): ViewAsController {
     }
   };
   const forgetStored = () => store((s) => s.removeItem(VIEW_AS_KEY));
-  const quietly = (p: Promise<unknown>) => void p.catch(() => {});
+  const quietly = (p: Promise<unknown>) => void p.catch(() => { /* the log of View as and the core's copy of the role are records only; the page's role stands */ });
   const log = (role: ViewAsRole, on: boolean) => deps.invoke('gateway', { path: '/v1/viewas/log', method: 'POST', body: { role, on }, typed: true });
   const notify = () => {
     deps.changed(roleOn());

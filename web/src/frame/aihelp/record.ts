@@ -27,7 +27,7 @@ export function setHelpDeps(deps: { send?: Send; now?: () => number }): void {
 
 function fire(name: string, args: Record<string, unknown>): void {
   try {
-    send(name, args).catch(() => {});
+    send(name, args).catch(() => { /* a fact that cannot be recorded is left out of the tally; recording never disturbs the person */ });
   } catch {
     // a call that cannot even start is a failure like any other
   }

@@ -486,7 +486,7 @@ export function createBar(deps: BarDeps) {
         colour: 'self',
         undo: async () => {
           if (!(await deps.outbox.takeFromOutbox(note.id))) {
-            await remove().catch(() => {});
+            await remove().catch(() => { /* the note was sent already; the undo then only takes back what the outbox still held */ });
             deps.emit('kelm-teachnotes');
           }
           return t('tn.r.undone');
@@ -785,7 +785,7 @@ export function createBar(deps: BarDeps) {
         }
         if (state.moments) set({ moments: rows });
       })
-      .catch(() => {});
+      .catch(() => { /* the bar then offers no moments to jump to; the rest of its list stands */ });
   }
 
   function refreshFind(): void {

@@ -66,7 +66,7 @@ export async function followSignedInUser(call: typeof invoke = invoke): Promise<
 
 let retryWhenOnline = false;
 onOnlineChange(() => {
-  if (retryWhenOnline && isOnline()) followSignedInUser().catch(() => {});
+  if (retryWhenOnline && isOnline()) followSignedInUser().catch(() => { /* the next change of the online state or the next sign-in tries again */ });
 });
 onPersonReset(() => {
   retryWhenOnline = false;

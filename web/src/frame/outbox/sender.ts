@@ -125,7 +125,7 @@ export function createOutboxSender(deps: SenderDeps) {
     tell();
   }
 
-  const ignore = (p: Promise<unknown>) => p.catch(() => {});
+  const ignore = (p: Promise<unknown>) => p.catch(() => { /* a release or clean-up that fails leaves the item to the next round, which claims it again */ });
 
   async function sendOne(p: string, listed: OutboxItem): Promise<void> {
     if (person !== p) return;

@@ -158,7 +158,7 @@ function Presence({ slug, names }: { slug: string; names: string[] }) {
   const [on, setOn] = useState(false);
   useEffect(() => {
     if (!on) return;
-    const say = (v: boolean) => void activityCalls.here(slug, v).catch(() => {});
+    const say = (v: boolean) => void activityCalls.here(slug, v).catch(() => { /* being here is said again with the next poll; a missed one only delays the count */ });
     say(true);
     const t = setInterval(() => say(true), HERE_EVERY_MS);
     return () => {

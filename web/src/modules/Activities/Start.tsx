@@ -179,7 +179,7 @@ export function useCharrette(slug: string): { charrette: Charrette | null; rerea
   );
   useEffect(() => {
     let live = true;
-    pulse.readLive(slug, n > 0).then((v) => live && setCharrette(readCharrette(v?.charrette)), () => {});
+    pulse.readLive(slug, n > 0).then((v) => live && setCharrette(readCharrette(v?.charrette)), () => { /* no charrette is shown until the next pulse reads the live state again */ });
     const on = (e: Event) => (e as CustomEvent).detail === slug && setN((k) => k + 1);
     window.addEventListener('kelm-charrette', on);
     return () => {

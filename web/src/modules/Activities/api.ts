@@ -71,7 +71,7 @@ export function pollWhileVisible(task: () => unknown, period: () => number): () 
     const mine = round;
     void Promise.resolve()
       .then(task)
-      .catch(() => {})
+      .catch(() => { /* each task shows its own failures; the poll only keeps running */ })
       .then(() => {
         if (mine === round) timer = setTimeout(run, period());
       });

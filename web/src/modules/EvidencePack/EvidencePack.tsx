@@ -611,7 +611,7 @@ function Outcomes({ state, post }: { state: ProofState; post: (p: string, b: unk
           {cert.show === true && s(cert.url) && (
             <p>
               <code>{s(cert.url)}</code>{' '}
-              <button type="button" className="link-btn" onClick={() => void navigator.clipboard?.writeText(s(cert.url)).then(() => setCopied(true), () => {})}>
+              <button type="button" className="link-btn" onClick={() => void navigator.clipboard?.writeText(s(cert.url)).then(() => setCopied(true), () => { /* the address stays on the page to copy by hand */ })}>
                 {translate(copied ? 'pom.c.copied' : 'pom.c.copy')}
               </button>
             </p>

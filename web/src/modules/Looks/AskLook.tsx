@@ -40,7 +40,7 @@ export function AskLook({ course, tool, source, prepare, close, call = callApi }
     // Mentors are a bonus: their list failing says nothing.
     call('/v1/mentors').then(
       (r) => live && setMentors(readMentors(r)),
-      () => {},
+      () => { /* without mentors the ask offers teachers and classmates only */ },
     );
     return () => void (live = false);
   }, [course, call]);

@@ -43,7 +43,7 @@ export function PinDialog({ course, tool, source, title: firstTitle = '', prepar
     // A failed list leaves only the remembered brief.
     call(`/v1/wire/${encodeURIComponent(course)}`).then(
       (r) => live && setBriefs(briefChoices(r, brief)),
-      () => {},
+      () => { /* without the course's briefs the pin goes without one, as the dialog allows */ },
     );
     return () => void (live = false);
     // The remembered brief is read once, when the dialog opens.

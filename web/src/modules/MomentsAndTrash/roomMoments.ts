@@ -82,7 +82,7 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
       asked.add(id);
       void invoke('caught_picture', { user, room: course, id }).then(
         (p) => set({ pics: { ...state.pics, [id]: typeof p === 'string' ? p : '' } }),
-        () => {},
+        () => { /* the moment shows without its picture */ },
       );
     },
     setCurrent: (id: string | null) => set({ current: id }),

@@ -37,7 +37,7 @@ export function Live({ teaching }: { teaching: boolean }) {
   useEffect(() => {
     let live = true;
     window.dispatchEvent(new CustomEvent('kelm-desk-changed'));
-    api<{ username?: unknown }>('/v1/me').then((r) => live && typeof r?.username === 'string' && setUser(r.username), () => {});
+    api<{ username?: unknown }>('/v1/me').then((r) => live && typeof r?.username === 'string' && setUser(r.username), () => { /* without the name the page shows everyone's items, none marked as the person's own */ });
     const readPinsNow = () =>
       void api<unknown>('/v1/pins').then(
         (r) => {

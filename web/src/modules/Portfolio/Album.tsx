@@ -108,7 +108,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
 
   useEffect(() => {
     let live = true;
-    call('/v1/me').then((m) => live && setUser(str(rec(m).username) || null), () => {});
+    call('/v1/me').then((m) => live && setUser(str(rec(m).username) || null), () => { /* without the name the album shows the items without the person's own marks */ });
     call(`/v1/wire/${encodeURIComponent(slug)}/thing/${encodeURIComponent(thing)}`).then(
       (b) => live && setBrief(rec(rec(b).thing ?? b)),
       (e: unknown) => live && setError((e instanceof Error ? e.message : String(e)).replace(/^Error: /, '')),
@@ -123,7 +123,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
           if (str(rec(t.data).brief) === thing) return live && setJury(t);
         }
       })
-      .catch(() => {});
+      .catch(() => { /* the album then shows no jury for this brief */ });
     const onPins = () => setReload((n) => n + 1);
     window.addEventListener('kelm-pins-changed', onPins);
     return () => {
@@ -136,7 +136,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
   useEffect(() => {
     if (!user) return;
     let live = true;
-    ask<string | null>('ideas_load', { user, room: slug }).then((t) => live && setIdeas(asideIdeas(readIdeas(t).ideas)), () => {});
+    ask<string | null>('ideas_load', { user, room: slug }).then((t) => live && setIdeas(asideIdeas(readIdeas(t).ideas)), () => { /* the album then shows no ideas beside the work */ });
     return () => {
       live = false;
     };

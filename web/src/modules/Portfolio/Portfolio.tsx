@@ -73,7 +73,7 @@ export function Portfolio(props: PortfolioProps) {
     );
     call('/v1/pins').then(
       (r) => live && setPins(readPins(r).filter((p) => p.course === props.course)),
-      () => {},
+      () => { /* the portfolio then lists no pins for this course */ },
     );
     return () => {
       live = false;

@@ -59,7 +59,7 @@ function Thumb({ owner, name, sha, path, label, onOpen }: { owner: string; name:
     let live = true;
     thumbnail(owner, name, sha, path).then(
       (p) => live && setSrc(p),
-      () => {},
+      () => { /* the file shows without its picture */ },
     );
     return () => {
       live = false;
@@ -289,7 +289,7 @@ function PeopleTab({ owner, name, kind }: { owner: string; name: string; kind: s
     let live = true;
     people(owner, name).then(
       (p) => live && setWho(p),
-      () => {},
+      () => { /* the page then names no people */ },
     );
     return () => {
       live = false;

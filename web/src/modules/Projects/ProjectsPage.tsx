@@ -43,7 +43,7 @@ export function ProjectsPage({ open, back }: ProjectsPageProps) {
         for (const p of list.filter((x) => !x.empty))
           projectInfo(p.owner, p.name).then(
             (i) => live && setInfos((all) => ({ ...all, [`${p.owner}/${p.name}`]: i })),
-            () => {},
+            () => { /* the row shows without its details */ },
           );
       },
       (e) => live && setError(errorText(e)),

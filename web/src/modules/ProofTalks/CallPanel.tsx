@@ -108,7 +108,7 @@ function workStream(source: WorkSource, onNoEasel: () => void): { stream: MediaS
           g.drawImage(img, (canvas.width - w) / 2, (canvas.height - h) / 2, w, h);
         };
         img.src = src;
-      }, () => {});
+      }, () => { /* the shared view keeps its last picture; the next tick asks again */ });
     }, 300);
   }
   return { stream: s, stop: () => (clearInterval(timer), s.getTracks().forEach((t) => t.stop())) };

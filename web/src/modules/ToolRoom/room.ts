@@ -60,7 +60,7 @@ export function toolNav(action: 'home' | 'back' | 'forward' | 'reload'): void {
 
 /** Opens an address outside the studio; only web addresses leave it. */
 export function openOutside(address: string): void {
-  if (isWebAddress(address)) openUrl(address).catch(() => {});
+  if (isWebAddress(address)) openUrl(address).catch(() => { /* the core refuses only addresses the opener may not open, and only web addresses reach here */ });
 }
 
 /** Switches the repository service to its new appearance and shows the project its address names. */
@@ -115,7 +115,7 @@ export function openPackage(id: string, trial: boolean, lang: string | null): Pr
 /** Leaves a package for its Library entry, ending its trial first. */
 export async function leavePackage(view: View): Promise<void> {
   const id = text(view.id);
-  if (view.trial) await endTrial(id).catch(() => {});
+  if (view.trial) await endTrial(id).catch(() => { /* leaving must not wait on it: the person leaves the trial either way */ });
   showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   go({ kind: 'library', item: id });
 }

@@ -175,7 +175,7 @@ function useExaminer(): boolean {
   const [examiner, setExaminer] = useState(false);
   useEffect(() => {
     let alive = true;
-    void loadPart('ProofTalksModule').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => {});
+    void loadPart('ProofTalksModule').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => { /* without the pool's answer the page offers no examiner's part */ });
     return () => void (alive = false);
   }, []);
   return examiner;

@@ -280,7 +280,8 @@ function SketchbookRow() {
   const on = useStudio((s) => s.sketchOn);
   const pick = (v: string) => {
     studioStore.set({ sketchOn: v === 'on' });
-    setSketchbook(v === 'on').catch(() => {});
+    // The core keeps the setting: one it refused puts the pills back on the setting that stands.
+    setSketchbook(v === 'on').catch(() => studioStore.set({ sketchOn: v !== 'on' }));
   };
   return (
     <Row label={translate('home.sketchbook')} note={translate(on ? 'home.sketchNoteOn' : 'home.sketchNoteOff')}>
@@ -387,7 +388,7 @@ function ComputerPage() {
   const pickShared = (yes: boolean) => {
     setShared(yes).then(
       () => studioStore.set({ sharedPC: yes }),
-      () => {},
+      () => { /* the pills stay on the setting the core still holds; choosing again asks again */ },
     );
   };
   const copyDetails = () => {
@@ -400,7 +401,7 @@ function ComputerPage() {
     ];
     navigator.clipboard?.writeText(lines.join('\n')).then(
       () => setCopied(true),
-      () => {},
+      () => { /* the details stay on the page to copy by hand */ },
     );
   };
   return (

@@ -124,7 +124,7 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
         setUser(r.username);
         setLastSeen(readSeen(key));
       },
-      () => {},
+      () => { /* without the name no item is marked new */ },
     );
     return () => {
       on = false;

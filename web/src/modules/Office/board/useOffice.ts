@@ -87,7 +87,7 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
     let live = true;
     $.terms().then(
       (list) => live && setTerms(normTerms({ terms: list })),
-      () => {},
+      () => { /* without terms the board shows the current term's figures only */ },
     );
     return () => void (live = false);
   }, [me]);
