@@ -1,6 +1,6 @@
 // The shell page's glue: the person (sign-in state, who-am-I, View as, sign-out) and what the core's menu and the
 // child views' keys ask of the page.
-import { currentWindow, invoke, isWebAddress, listen, refusalNoticeDue, type ViewAsRole } from '../platform';
+import { currentWindow, isWebAddress, listen, refusalNoticeDue, type ViewAsRole } from '../platform';
 import { clearPersonKeys, keptKeys, navHooks, navStore, resetPerson, signedOutFields, studioStore, type View } from './kit3';
 import { translate } from '../i18n/lang';
 import { applyTheme, saveComfort, storeComfort, storedComfort, TEXT_SIZES, type Comfort } from './Looks';
@@ -16,6 +16,7 @@ import { undo } from './undo';
 import { paneTyping } from './core/paneScripts';
 import { openToolAt, shellFocus, showShell } from './core/shell';
 import { signOut as coreSignOut, signOutEverywhere } from './core/signOut';
+import { setViewAs } from './core/apiClient';
 
 /**
  * What the screens drawn later (side panel, find palette, lesson room, Easel, Library) lend the frame, so that a
@@ -41,7 +42,8 @@ const text = (v: unknown): string | null => (typeof v === 'string' && v.trim() ?
 // --- View as and the student preview ---
 
 export const viewAs = createViewAs({
-  invoke: (name, args) => invoke(name, args),
+  setViewAs,
+  logViewAs: (role, on) => api('/v1/viewas/log', { method: 'POST', body: { role, on } }),
   now: () => Date.now(),
   storage: () => (typeof localStorage === 'undefined' ? null : localStorage),
   shared: () => studioStore.get().sharedPC,

@@ -143,7 +143,10 @@ export interface PlanService {
 }
 
 export interface BarDeps {
-  invoke: (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+  /** The course server, through the page's `api()`. */
+  api: (path: string, options?: { method?: 'GET' | 'POST'; body?: unknown }) => Promise<unknown>;
+  /** The person's caught moments across rooms (the client's `qoviMoments`). */
+  qoviMoments: () => Promise<unknown>;
   t: (key: string, values?: Record<string, unknown>) => string;
   language: () => { id: string; english: string };
   listJoin: (names: string[]) => string;
@@ -264,7 +267,7 @@ export function createBar(deps: BarDeps) {
     if (!known && SLUG.test(slug) && state.app?.signedIn) {
       const asking = (async () => {
         try {
-          const wire = (await deps.invoke('gateway', { path: `/v1/wire/${encodeURIComponent(slug)}` })) as Record<string, unknown>;
+          const wire = (await deps.api(`/v1/wire/${encodeURIComponent(slug)}`)) as Record<string, unknown>;
           const role = typeof wire?.role === 'string' ? wire.role : '';
           if (role === 'teacher' || role === '') return [];
           const list = Array.isArray(wire.teachers) ? (wire.teachers as Record<string, unknown>[]) : [];
@@ -469,9 +472,9 @@ export function createBar(deps: BarDeps) {
       about: ab ? { label: ab.label, kind: ab.kind, ref: ab.ref } : null,
       lesson: ab && (ab.kind === 'watch' || ab.kind === 'lesson') ? ab.label : null,
     };
-    const remove = () => deps.invoke('gateway', { path: `/v1/teaching-notes/${encodeURIComponent(note.id)}/delete`, method: 'POST', body: {} });
+    const remove = () => deps.api(`/v1/teaching-notes/${encodeURIComponent(note.id)}/delete`, { method: 'POST', body: {} });
     try {
-      await deps.invoke('gateway', { path: '/v1/teaching-notes', method: 'POST', body: note });
+      await deps.api('/v1/teaching-notes', { method: 'POST', body: note });
     } catch (e) {
       const text = failureText(e);
       deps.noteOffline(e);
@@ -766,7 +769,7 @@ export function createBar(deps: BarDeps) {
     if (state.moments !== null || !state.app?.signedIn) return;
     set({ moments: [] });
     deps
-      .invoke('qovi_moments')
+      .qoviMoments()
       .then((got) => {
         const list = Array.isArray((got as Record<string, unknown>)?.moments) ? ((got as Record<string, unknown>).moments as Record<string, unknown>[]) : [];
         const rows: FindRow[] = [];

@@ -33,14 +33,16 @@ function harness(): Harness {
     deps: undefined as unknown as BarDeps,
   };
   let n = 0;
+  const ask = async (name: string, args?: Record<string, unknown>) => {
+    h.calls.push({ name, args });
+    const key = name === 'gateway' ? `${String(args?.method ?? 'GET')} ${String(args?.path)}` : name;
+    const answer = h.answers[key];
+    if (!answer) throw new Error(`no answer for ${key}`);
+    return answer(args);
+  };
   h.deps = {
-    invoke: async (name, args) => {
-      h.calls.push({ name, args });
-      const key = name === 'gateway' ? `${String(args?.method ?? 'GET')} ${String(args?.path)}` : name;
-      const answer = h.answers[key];
-      if (!answer) throw new Error(`no answer for ${key}`);
-      return answer(args);
-    },
+    api: (path, options) => ask('gateway', { path, ...options }),
+    qoviMoments: () => ask('qovi_moments'),
     t,
     language: () => h.lang,
     listJoin: (names) => names.join(' and '),
@@ -74,7 +76,7 @@ function harness(): Harness {
     askStop: () => {},
     consentGate: async () => null,
     assistants: async (slug) => {
-      const got = (await h.deps.invoke('gateway', { path: `/v1/courses/${slug}/assistants` })) as { assistants: { id: string; name: string }[] };
+      const got = (await h.deps.api(`/v1/courses/${slug}/assistants`)) as { assistants: { id: string; name: string }[] };
       return got.assistants;
     },
     askErrorWords: (e) => refusalText(e, t),

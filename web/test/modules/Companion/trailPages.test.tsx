@@ -5,6 +5,14 @@ import { TrailScreen, type TrailHost } from '../../../src/modules/Companion/Trai
 import { askProposal, criterionPrompt, optionPrompt, type AskDeps } from '../../../src/modules/Companion/trailAsk';
 import { setHelpDeps } from '../../../src/frame/aihelp';
 
+// The AI help's record as the client sends it, kept in `sent` as [command, arguments].
+const helpInto = (sent: unknown[]) => ({
+  aihelpRecord: async (fact: unknown) => void sent.push(['aihelp_record', { json: JSON.stringify(fact) }]),
+  aihelpDraftKeep: async (draft: object) => void sent.push(['aihelp_draft_keep', { ...draft }]),
+  aihelpDraftSketch: async (id: string) => void sent.push(['aihelp_draft_sketch', { id }]),
+  aihelpDraftSaved: async (id: string, changed: string) => void sent.push(['aihelp_draft_saved', { id, changed }]),
+});
+
 afterEach(cleanup);
 
 function host(view: unknown, stored: unknown[] = [], extra: Partial<TrailHost> = {}) {
@@ -159,7 +167,7 @@ describe('the AI\'s proposals', () => {
   });
   it('records a suggest fact whether the proposal is taken or not', async () => {
     const sent: unknown[] = [];
-    setHelpDeps({ send: async (name, args) => void sent.push([name, args]) });
+    setHelpDeps({ core: helpInto(sent) });
     const { props } = host(student);
     props.deps!.ask = deps({ text: 'Bamboo' });
     render(<TrailScreen {...props} start={{ page: 'add', q: 'Steel or teak?' }} />);
@@ -176,7 +184,7 @@ describe('the AI\'s proposals', () => {
   });
   it('adds a criterion the AI raised as a row to score, with its fact', async () => {
     const sent: unknown[] = [];
-    setHelpDeps({ send: async (name, args) => void sent.push([name, args]) });
+    setHelpDeps({ core: helpInto(sent) });
     const d = { id: 'd1', at: 1, topic: 'use', q: 'Which rail?', opts: [{ t: 'a' }, { t: 'b' }], choice: 0, why: '', sure: 2, pct: null, crit: ['cost'], mx: null, out: null, links: [], prompt: null, aiq: null, qovi: null };
     const page = { v: 1, key: 'form-101--3', course: 'form-101', brief: 3, title: 'Stool', decisions: [d], share: { trail: false, sure: false } };
     const { props } = host(student, [page]);
