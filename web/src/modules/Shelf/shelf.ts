@@ -1,5 +1,7 @@
 // The precedent shelf as data: items and the stored shelf, the reuse class read from a licence text, citation lines,
 // and the save that keeps every change on this computer and then in the person's course project.
+import { errorKey, type CodeTable } from '../../frame/apiCore';
+
 export type Reuse = 'free' | 'share' | 'nc' | 'nd' | 'unknown';
 export type Kind = 'link' | 'image' | 'paper';
 
@@ -26,7 +28,6 @@ const KINDS: readonly Kind[] = ['link', 'image', 'paper'];
 const REUSES: readonly Reuse[] = ['free', 'share', 'nc', 'nd', 'unknown'];
 
 // "Word": bounded by the ends of the text or by anything but an ASCII letter or digit.
-import { errorKey, type CodeTable } from '../../frame/apiCore';
 const word = (w: string) => new RegExp(`(^|[^A-Z0-9])${w}($|[^A-Z0-9])`);
 const RULES: [RegExp[], string[], Reuse][] = [
   [[word('ND')], ['NO DERIV', 'NODERIV'], 'nd'],
