@@ -1,8 +1,7 @@
 // The teacher's lifted lines on their growing page, each with a way to take it back out.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
-import { COMPANION_ERRORS } from './companion';
+import { COMPANION_ERRORS, companionClient } from './companion';
 import { dateFormat } from './dates';
 import { loadGrowing, takeBackOut, type GrowingLines } from './growing';
 import { ErrorLine } from '../../frame/kit3';
@@ -14,7 +13,7 @@ export function LiftedLinesPanel() {
   const [error, setError] = useState('');
   useEffect(() => {
     let live = true;
-    loadGrowing((n, a) => invoke(n, a)).then(
+    loadGrowing(companionClient).then(
       (p) => live && setPage(p),
       () => live && setPage(null),
     );
@@ -25,7 +24,7 @@ export function LiftedLinesPanel() {
     if (!page) return;
     setError('');
     try {
-      setPage(await takeBackOut((n, a) => invoke(n, a), page, id));
+      setPage(await takeBackOut(companionClient, page, id));
       setSaid(translate('studio7.lift.undone'));
     } catch (e) {
       setError(translate('qovi.saveFail', { e: errorText(e, COMPANION_ERRORS) }));

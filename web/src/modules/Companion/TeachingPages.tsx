@@ -4,7 +4,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import '../../frame/kit3/kit3.css';
 import './Companion.css';
-import { invoke } from '../../platform';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { confirmDialog, Loading, type BackOffer, ErrorLine } from '../../frame/kit3';
@@ -14,7 +13,7 @@ import { AssistantNotes, LineList, LockChips, MomentItem, useAskConsent, useCour
 import { AnswerText } from '../../frame/askAnswer';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import { studioBar, type BarDestination } from '../../frame/bar';
-import { COMPANION_ERRORS, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
+import { COMPANION_ERRORS, companionClient, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
 import { saveCompanionFile } from '../../frame/exports';
 import { dateFormat } from './dates';
 import { emptyGrowing, liftLine, readGrowingLines, storeGrowing, takeLineOut, GROWING_KIND, type GrowingLines } from './growing';
@@ -192,7 +191,7 @@ export function TeachingPages(props: TeachingPagesProps) {
   function saveGrowing(next: GrowingLines): Promise<void> {
     mem.current.touched.add('growing');
     putGrowing(next);
-    return queue.run('growing', () => storeGrowing((n, a) => invoke(n, a), mem.current.growing));
+    return queue.run('growing', () => storeGrowing(companionClient, mem.current.growing));
   }
 
   async function ask(checked = false): Promise<void> {
@@ -345,7 +344,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     setTalks({});
     await queue.idle();
     // Pages that failed to load are forgotten too: the store's own list is asked for, not only memory.
-    const r = await deleteAllTeaching((n, a) => invoke(n, a), inMemory);
+    const r = await deleteAllTeaching(companionClient, inMemory);
     setError('');
     if (r.left.length) setError(translate('studio7.deleteLeft', { weeks: r.left.join(', ') }));
     else if (r.unlisted) setError(translate('studio7.deleteUnlisted'));
@@ -356,7 +355,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     setStatus('');
     try {
       const text = teachingText(Object.values(mem.current.pages), translate, weekLabel, day);
-      const path = await saveCompanionFile({ invoke: (n, a) => invoke(n, a), confirm: (t, ok) => confirmDialog(t, ok), t: translate }, pagesFileName(new Date(), 'qovi-teaching-'), text);
+      const path = await saveCompanionFile({ confirm: (t, ok) => confirmDialog(t, ok), t: translate }, pagesFileName(new Date(), 'qovi-teaching-'), text);
       if (path !== null) setStatus(translate('qovi.fileSaved', { where: path }));
     } catch (e) {
       fail('qovi.fileFail', e);

@@ -2,7 +2,7 @@
 // sharing choices, the server's view of the trail, saving and the sync that tells the server what is shared.
 import { apiPath } from '../../frame/outbox/routes';
 import { errorText, type ApiOptions } from '../../frame/apiCore';
-import type { Invoke } from './companion';
+import type { QoviStore } from './companion';
 import {
   newTrailPage,
   prefsKey,
@@ -113,7 +113,7 @@ export interface TrailSession {
   stopElsewhere(): Promise<void>;
 }
 
-export function createTrailSession(deps: { invoke: Invoke; api: Api; course: string; brief: number; title: string; teacher: boolean; uuid?: () => string }): TrailSession {
+export function createTrailSession(deps: { store: QoviStore; api: Api; course: string; brief: number; title: string; teacher: boolean; uuid?: () => string }): TrailSession {
   const uuid = deps.uuid ?? (() => crypto.randomUUID());
   const fresh = newTrailPage(deps.course, deps.brief, deps.title);
   let state: TrailState = { loaded: false, page: fresh, pages: [], prefs: readTrailPrefs(null, deps.course), view: null, last: { trail: false, pool: false, term: false }, syncErr: null };
@@ -140,7 +140,7 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
 
   async function store(key: string, record: unknown): Promise<string | null> {
     try {
-      await deps.invoke('qovi_item_save', { kind: 'trail', key, json: JSON.stringify(record) });
+      await deps.store.qoviItemSave('trail', key, record);
       return null;
     } catch (e) {
       return errorText(e);
@@ -162,7 +162,7 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       let prefs = readTrailPrefs(null, deps.course);
       if (!deps.teacher) {
         try {
-          const listed = await deps.invoke<unknown>('qovi_items', { kind: 'trail' });
+          const listed = await deps.store.qoviItems('trail');
           const all = Array.isArray(listed) ? listed : [];
           pages = all.map(readTrailPage).filter((p): p is TrailPage => p !== null && p.course === deps.course);
           prefs = readTrailPrefs(all.find((x) => rec(x)?.key === prefsKey(deps.course)), deps.course);

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCompanion, keyPages, pagesFileName, pagesText, type CompanionState } from '../../../src/modules/Companion/companion';
 import { newWeekPage } from '../../../src/modules/Companion/weekPage';
 import { translate } from '../../../src/i18n/lang';
+import { clientOver } from './clientOver';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -14,11 +15,11 @@ function screen(answers: Record<string, (args: Record<string, unknown>) => unkno
   const calls: [string, Record<string, unknown>][] = [];
   const states: CompanionState[] = [];
   const c = createCompanion({
-    invoke: (async (name: string, args: Record<string, unknown> = {}) => {
+    core: clientOver(async (name: string, args: Record<string, unknown> = {}) => {
       calls.push([name, args]);
       const a = answers[name];
       return a ? a(args) : null;
-    }) as never,
+    }),
     set: (s) => states.push(s),
     confirm: async () => confirm,
     t: (key) => key,

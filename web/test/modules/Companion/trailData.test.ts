@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import type { Invoke } from '../../../src/modules/Companion/companion';
 import { newTrailPage, type TrailDecision } from '../../../src/modules/Companion/trail';
 import { createTrailSession, readServerView, type Api } from '../../../src/modules/Companion/trailData';
 import { packDecisions, packKey, writePackDecisions } from '../../../src/modules/Companion/trailPack';
 import { inboxBriefs, weekWindow } from '../../../src/modules/Companion/briefs';
 import { ApiError, errorText } from '../../../src/frame/apiCore';
+import { clientOver } from './clientOver';
 
 const decision = (id: string, extra: Partial<TrailDecision> = {}): TrailDecision => ({
   id, at: new Date(2026, 2, 2, 9).getTime(), topic: 'form', q: `Steel or teak ${id}?`, opts: [{ t: 'Steel' }, { t: 'Teak', ai: true }], choice: 1, why: 'warm', sure: 3,
@@ -14,14 +14,14 @@ const decision = (id: string, extra: Partial<TrailDecision> = {}): TrailDecision
 function fakes(stored: unknown[] = [], fail: { save?: string; post?: string } = {}) {
   const saves: Record<string, unknown>[] = [];
   const posts: { path: string; body: Record<string, unknown>; key: string }[] = [];
-  const invoke = (async (name: string, args?: Record<string, unknown>) => {
+  const store = clientOver(async (name: string, args?: Record<string, unknown>) => {
     if (name === 'qovi_items') return stored;
     if (name === 'qovi_item_save') {
       if (fail.save) throw new Error(`Error: [x-1] ${fail.save} (500)`);
       saves.push(args!);
     }
     return null;
-  }) as unknown as Invoke;
+  });
   let n = 0;
   const api: Api = async (path, options) => {
     if (!options?.method) return { role: 'student', teachers: ['Asha Rao'], shared: { n: 4 } };
@@ -29,7 +29,7 @@ function fakes(stored: unknown[] = [], fail: { save?: string; post?: string } = 
     posts.push({ path, body: options.body as Record<string, unknown>, key: options.key! });
     return { role: 'student', teachers: ['Asha Rao', 'Ben'], shared: null };
   };
-  const session = createTrailSession({ invoke, api, course: 'form-101', brief: 3, title: ' Stool ', teacher: false, uuid: () => `u${++n}` });
+  const session = createTrailSession({ store, api, course: 'form-101', brief: 3, title: ' Stool ', teacher: false, uuid: () => `u${++n}` });
   return { session, saves, posts };
 }
 

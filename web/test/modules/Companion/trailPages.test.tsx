@@ -4,6 +4,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { TrailScreen, type TrailHost } from '../../../src/modules/Companion/TrailPages';
 import { askProposal, criterionPrompt, optionPrompt, type AskDeps } from '../../../src/modules/Companion/trailAsk';
 import { setHelpDeps } from '../../../src/frame/aihelp';
+import { clientOver } from './clientOver';
 
 // The AI help's record as the client sends it, kept in `sent` as [command, arguments].
 const helpInto = (sent: unknown[]) => ({
@@ -21,11 +22,11 @@ function host(view: unknown, stored: unknown[] = [], extra: Partial<TrailHost> =
   const props: TrailHost = {
     course: 'form-101', brief: 3, title: 'Stool', teacher: false, user: 'sam', usesPack: true, companionOn: true,
     deps: {
-      invoke: (async (name: string, args?: Record<string, unknown>) => {
+      store: clientOver(async (name: string, args?: Record<string, unknown>) => {
         if (name === 'qovi_items') return stored;
         if (name === 'qovi_item_save') saves.push(args!);
         return null;
-      }) as never,
+      }),
       api: async (path, options) => {
         if (options?.method) posts.push({ path, body: options.body });
         return view;

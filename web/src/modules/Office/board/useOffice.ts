@@ -2,7 +2,6 @@
 // one object with the data, the models and the actions.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { invoke } from '../../../platform';
 import { studioBar } from '../../../frame/bar';
 import {
   $,
@@ -153,7 +152,6 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
           setPage((s) => ({ ...s, ...p }));
         },
         client: $,
-        invoke: (cmd, args) => invoke(cmd, args),
         receipt: (r) => studioBar.ops.receipt({ ...r, colour: r.colour }),
         reload: load,
         focusBlock: (id) => requestAnimationFrame(() => document.querySelector<HTMLElement>(attrSel('data-blk', id))?.focus()),
