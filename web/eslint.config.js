@@ -73,13 +73,7 @@ const moduleZones = [
 const CORE_CALLERS = ['src/platform/**', 'src/frame/core/**', 'src/frame/apiCore.ts'];
 // Still handing the platform's invoke to injected seams; each moves onto the typed client and leaves this list.
 const NOT_YET_ON_THE_CLIENT = [
-  'src/modules/EvidencePack/EvidencePack.tsx',
   'src/modules/LessonRoom/control.ts',
-  'src/modules/LessonRoom/roomProject.ts',
-  'src/modules/LessonRoom/roomUser.ts',
-  'src/modules/MomentsAndTrash/useRoomMoments.ts',
-  'src/modules/Portfolio/Album.tsx',
-  'src/modules/Portfolio/Portfolio.tsx',
 ];
 const coreCallRule = {
   files: ['src/**/*.{ts,tsx}'],

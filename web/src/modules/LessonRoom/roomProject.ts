@@ -1,8 +1,8 @@
 // The room's own project on Kelmhub: the person's project named after the room. The room offers its versions and
 // its page once the project exists.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../platform';
 import { useStudio } from '../../frame/kit3';
+import { kelmProject, type ProjectAsk } from '../../frame/core/projects';
 
 /** The in-page event that asks the open room for its versions screen. */
 export const VERSIONS_EVENT = 'kelm-versions';
@@ -10,9 +10,9 @@ export const VERSIONS_EVENT = 'kelm-versions';
 export const askForVersions = () => void window.dispatchEvent(new Event(VERSIONS_EVENT));
 
 /** Whether the project answers; any failure (a 404 before the project is started) counts as not there. */
-export async function projectExists(ask: (name: string, args: Record<string, unknown>) => Promise<unknown>, owner: string, slug: string): Promise<boolean> {
+export async function projectExists(ask: (project: ProjectAsk) => Promise<unknown>, owner: string, slug: string): Promise<boolean> {
   if (!owner) return false;
-  return ask('kelm_project', { owner, repo: slug, what: 'info' }).then(
+  return ask({ owner, repo: slug, what: 'info' }).then(
     () => true,
     () => false,
   );
@@ -25,7 +25,7 @@ export function useRoomProject(slug: string): { owner: string; name: string } | 
   useEffect(() => {
     let live = true;
     setKnown(null);
-    void projectExists((n, a) => invoke(n, a), owner, slug).then((yes) => live && yes && setKnown(`${owner}/${slug}`));
+    void projectExists(kelmProject, owner, slug).then((yes) => live && yes && setKnown(`${owner}/${slug}`));
     return () => {
       live = false;
     };
