@@ -71,13 +71,9 @@ const moduleZones = [
 // The core is reached only through the typed client in frame/core/, one function per command; only its files
 // call the platform's invoke, and only apiCore.ts calls the gateway (every page's server call goes through `api()`).
 const CORE_CALLERS = ['src/platform/**', 'src/frame/core/**', 'src/frame/apiCore.ts'];
-// Still handing the platform's invoke to injected seams; each moves onto the typed client and leaves this list.
-const NOT_YET_ON_THE_CLIENT = [
-  'src/modules/LessonRoom/control.ts',
-];
 const coreCallRule = {
   files: ['src/**/*.{ts,tsx}'],
-  ignores: [...CORE_CALLERS, ...NOT_YET_ON_THE_CLIENT],
+  ignores: CORE_CALLERS,
   rules: {
     'no-restricted-imports': [
       'error',
