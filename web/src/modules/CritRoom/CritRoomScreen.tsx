@@ -322,7 +322,7 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
       const floor = readFloor(await api(`${address}/floor`, { method: 'POST', body: { who, on: true } }));
       if (floor) call.setFloor(floor);
     } catch (e) {
-      setSaid({ text: errorText(e).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '') });
+      setSaid({ text: errorText(e) });
     } finally {
       setFloorBusy(false);
     }

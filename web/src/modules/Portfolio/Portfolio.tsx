@@ -3,7 +3,7 @@
 // private. Closing with changes not saved asks first.
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
 import { confirmClose, useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
@@ -24,8 +24,8 @@ export interface PortfolioProps {
   deps?: { api?: Api; now?: () => Date };
 }
 
-/** A failure's words without a leading "Error: " and a trailing status in parentheses. */
-const failure = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '').replace(/\s\(\d{3}\)$/, '');
+/** A failure's words, as the page's error line says them. */
+const failure = (e: unknown) => errorText(e);
 const pictureOf = (i: FolioItem) => i.image ?? (i.picture ? `data:image/jpeg;base64,${i.picture}` : '');
 
 export function Portfolio(props: PortfolioProps) {

@@ -18,7 +18,7 @@ import { loadPart } from '../../frame/parts';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
-const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' }).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '');
+const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' });
 
 export const handinsView = (course: string, brief: number): ViewTo => ({ kind: 'place', id: 't-reviews', page: 'handins', course, brief });
 
