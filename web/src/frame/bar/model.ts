@@ -8,6 +8,7 @@ import type { OutboxItem } from '../outbox';
 import type { ConsentCardWords } from '../ask';
 import { dockChips, type Dock, type ScreenChip } from './dock';
 import { afterChange } from '../dictation';
+import { toApiError } from '../apiCore';
 
 export interface About {
   label: string;
@@ -180,17 +181,15 @@ export const OLDER_CODE_WAIT_MS = 400;
 export const LECTURE_WAIT_MS = 300;
 const SLUG = /^[a-z0-9-]+$/;
 const MOMENT_REF = /^([a-z0-9-]+)\/([A-Za-z0-9._-]+)$/;
-const STATUS_AT_END = / \((\d{3})\)$/;
 
 export function failureText(e: unknown): string {
-  const raw = e instanceof Error ? e.message : typeof e === 'string' ? e : String(e);
-  return raw.replace(/^Error: /, '');
+  return toApiError(e).message;
 }
 
 /** The failure as the refusal line shows it. */
 export function refusalText(e: unknown, t: BarDeps['t']): string {
-  const text = failureText(e);
-  return text === 'signed-out' ? t('ask.signedOut') : text.replace(STATUS_AT_END, '');
+  const failure = toApiError(e);
+  return failure.kind === 'signed_out' ? t('ask.signedOut') : failure.message;
 }
 
 /** The announcement's title and body from what was written (already trimmed). */
@@ -476,10 +475,10 @@ export function createBar(deps: BarDeps) {
     try {
       await deps.api('/v1/teaching-notes', { method: 'POST', body: note });
     } catch (e) {
-      const text = failureText(e);
+      const failure = toApiError(e);
       deps.noteOffline(e);
-      const status = Number(STATUS_AT_END.exec(text)?.[1] ?? 0);
-      if (text === 'signed-out' || (status >= 400 && status <= 499 && ![401, 408, 409, 429].includes(status))) throw e;
+      const status = failure.kind === 'http' ? (failure.status ?? 0) : 0;
+      if (failure.kind === 'signed_out' || (status >= 400 && status <= 499 && ![401, 408, 409, 429].includes(status))) throw e;
       const item = deps.outbox.newOutboxItem('teachme', t('tn.title'), words, ab?.label ?? null, { note }, note.id);
       item.due = item.at ?? deps.now();
       await deps.outbox.putInOutbox(item);
@@ -558,8 +557,8 @@ export function createBar(deps: BarDeps) {
         ],
       });
     } catch (e) {
-      const text = failureText(e);
-      if (/\(404\)$/.test(text) && /class code/i.test(text)) shown({ t: t('mac20.noClass'), s: t('mac20.noClassSub', { code }), care: true });
+      const failure = toApiError(e);
+      if (failure.status === 404 && /class code/i.test(failure.message)) shown({ t: t('mac20.noClass'), s: t('mac20.noClassSub', { code }), care: true });
       else refuse(refusalText(e, t));
     }
   }
