@@ -25,7 +25,7 @@ function useProjects(signedIn: boolean): unknown[] | null {
     let alive = true;
     api<{ projects?: unknown }>('/v1/projects').then(
       (a) => alive && setProjects(Array.isArray(a?.projects) ? a.projects : []),
-      () => {},
+      () => { /* the palette then lists no projects; its other rows stand */ },
     );
     return () => {
       alive = false;

@@ -69,7 +69,7 @@ function Welcome() {
   const env = currentEnvironment(state);
   const join = () => {
     const site = env?.tools.find((t) => t.id === 'lessons')?.start ?? '';
-    if (site) void openUrl(site.replace(/\/+$/, '') + '/kelm-api/join').catch(() => {});
+    if (site) void openUrl(site.replace(/\/+$/, '') + '/kelm-api/join').catch(() => { /* the core refuses only addresses the opener may not open; the join address is a web address */ });
   };
   return (
     <section className="v3 v3-page home-welcome" aria-labelledby="home-welcome-h">
@@ -264,7 +264,7 @@ function PlanToast({ toast, close }: { toast: { text: string; id: string }; clos
           className="pane-btn"
           onClick={() => {
             close();
-            planService.remove(toast.id).catch(() => {});
+            planService.remove(toast.id).catch(() => { /* the plan stays on the desk, where the person can remove it again */ });
           }}
         >
           {translate('hd.undo')}
