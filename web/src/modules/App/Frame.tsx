@@ -16,14 +16,19 @@ import { AppMenuButton, useAppMenu } from '../../frame/menu';
 import { useShellPanels } from '../../frame/panels';
 import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
+import { isSelected, sideSelection, type SideEntry } from '../../frame/sideSelection';
+import { studioStore } from '../../frame/kit3';
+import { startVisibility } from '../../frame/visibility';
 // The Office's sidebar
 import { Suspense } from 'react';
 import { OfficeSidebar } from './routes';
 import { kelmhubLookIsNew } from '../../frame/kelmhubLook';
 import { openTool as coreOpenTool, openToolAt, showShell } from '../../frame/core/shell';
 
-// The learner's sidebar after Home.
+// The learner's sidebar after Home, and the teacher's.
 const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
+const TEACHER_PLACES = ['t-today', 't-classes', 't-courses', 't-reviews', 'live'] as const;
+const placeTitle = (id: string) => translate(`pl.${id.replace(/^t-/, '')}`);
 const PEEK_AFTER_MS = 150;
 const PEEK_LEAVE_MS = 300;
 
@@ -117,6 +122,19 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
     return () => window.removeEventListener('kelm-mode', on);
   }, []);
   useNativeFront(view);
+  useEffect(() => startVisibility(), []);
+  // After sign-in the Library is read at once: Learn, Make and the palette show from it before anyone opens it.
+  useEffect(() => {
+    if (!signedIn) return;
+    let alive = true;
+    void import('../Library').then((m) => {
+      const s = studioStore.get();
+      if (alive && s.signedIn && s.lib === null && !s.libOff) void m.loadLibrary();
+    });
+    return () => {
+      alive = false;
+    };
+  }, [signedIn]);
   useLastView();
   useAppMenu();
 
@@ -303,6 +321,15 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
     openTool(toolId);
   };
 
+  // The entry the view belongs to is marked, also for views without an entry of their own.
+  const mode = currentMode();
+  const selected = sideSelection(view, mode === 'teach', (v) => albumOfThread(v));
+  const here = (entry: SideEntry) => `side-item${isSelected(selected, entry) ? ' is-here' : ''}`;
+  const recentHere = (v: View) => {
+    const e = sideSelection(v, mode === 'teach');
+    return `side-item${e.kind !== 'place' && e.kind !== 'other' && isSelected(selected, e) ? ' is-here' : ''}`;
+  };
+
   const rootStyle = { '--side-open': `${sidePx}px`, ...(sideShown && !leaving ? { '--side-w': `${sidePx}px` } : {}) } as CSSProperties;
   const classes = [
     'studio',
@@ -415,15 +442,15 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
               {...sideWidth.edge}
             />
           )}
-          <button type="button" className={`side-item${view.kind === 'home' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'home' })}>
+          <button type="button" className={here({ kind: 'home' })} onClick={() => choose({ kind: 'home' })}>
             {translate('side.home')}
           </button>
-          {/* The learner's places */}
+          {/* The places of the mode: the learner's or the teacher's */}
           {signedIn &&
-            currentMode() === 'learn' &&
-            LEARNER_PLACES.map((id) => (
-              <button type="button" key={id} data-place={id} className={`side-item${view.kind === 'place' && view.id === id ? ' is-here' : ''}`} onClick={() => choose({ kind: 'place', id })}>
-                {translate(`pl.${id}`)}
+            (mode === 'learn' || mode === 'teach') &&
+            (mode === 'teach' ? TEACHER_PLACES : LEARNER_PLACES).map((id) => (
+              <button type="button" key={id} data-place={id} className={here({ kind: 'place', id })} onClick={() => choose({ kind: 'place', id })}>
+                {placeTitle(id)}
               </button>
             ))}
           {signedIn && currentMode() === 'office' && (
@@ -432,7 +459,7 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
             </Suspense>
           )}
           {signedIn && companionOffered(env) && (
-            <button type="button" data-side="qovi" className={`side-item${view.kind === 'qovi' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'qovi' })}>
+            <button type="button" data-side="qovi" className={here({ kind: 'qovi' })} onClick={() => choose({ kind: 'qovi' })}>
               {translate('qovi.title')}
             </button>
           )}
@@ -461,13 +488,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
             <>
               <h2 className="side-head">{translate('fr.recent')}</h2>
               {recents.map((r) => (
-                <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => choose(r.view)}>
+                <button type="button" key={`${r.kind}:${r.id}`} className={recentHere(r.view)} onClick={() => choose(r.view)}>
                   {r.title}
                 </button>
               ))}
             </>
           )}
-          <button type="button" className="side-item" onClick={() => choose({ kind: 'you', page: 'you' })}>
+          <button type="button" className={`side-item${view.kind === 'you' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'you', page: 'you' })}>
             {translate('you.title')}
           </button>
         </nav>
@@ -481,6 +508,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
       {chooser && <Chooser recents={recents} onClose={() => setChooser(false)} onFind={() => setPalette(true)} />}
     </div>
   );
+}
+
+/** The album a thread belongs to: the brief's own, when the thread is about a brief the studio knows. */
+function albumOfThread(view: View): string | null {
+  if (view.thing === undefined || view.thing === null) return null;
+  const thing = String(view.thing);
+  return thing in studioStore.get().briefNames ? thing : null;
 }
 
 /** The still lies exactly where the tool's view was: over the slot, below the room's strip. */
