@@ -41,8 +41,11 @@ TEST(WalkStudent, PlacesJoinCourseNoticeboardAndCrawl) {
   type_text(*run, "ibd7k3q");
   ASSERT_TRUE(click("form.pl-join button[type=submit]"));
   ASSERT_TRUE(run->pump_until([&] { return school.join_code() == SampleSchool::kClassCode; }, 20s)) << school.join_code();
-  EXPECT_TRUE(main_has("Studio 2")) << page_text();
+  // The joined course opens; back on Learn it is among the person's courses.
+  EXPECT_TRUE(wait_for("return !document.querySelector('form.pl-join');"));
   EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-joined.png"));
+  open_place(role, "learn");
+  EXPECT_TRUE(main_has("Studio 2")) << page_text();
 
   // The Library's course on Learn, read after sign-in without opening the Library.
   EXPECT_TRUE(main_has("Form basics")) << page_text();

@@ -187,9 +187,11 @@ CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits)
     std::snprintf(n, sizeof n, "%02zu-", out.views.size());
     shell::driven()->save_png("shell", shots / (n + file_name(view) + ".png"));
   };
+  std::set<std::string> said;  // each problem once, with the first clicks that showed it
   auto note = [&](const Json& r, const std::string& where) {
     if (!r.is_object()) return;
-    for (const auto& p : r.value("problems", Json::array())) out.problems.push_back(where + ": " + p.get<std::string>());
+    for (const auto& p : r.value("problems", Json::array()))
+      if (said.insert(p.get<std::string>()).second) out.problems.push_back(where + ": " + p.get<std::string>());
   };
 
   Json first = step(Json::array(), "", "");

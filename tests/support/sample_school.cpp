@@ -22,7 +22,7 @@ Json course(const std::string& slug, const std::string& title, bool teaching, in
   for (const char* n : {"Sam", "Ravi", "Meera", "Anil"})
     if (static_cast<int>(people.size()) < students) people.push_back({{"name", n}});
   return {{"slug", slug},         {"title", title},   {"teaching", teaching},          {"status", "publish"},
-          {"students", students}, {"people", people}, {"term", {{"key", "spring-2027"}}}, {"programme", {{"key", "bdes"}}}};
+          {"students", students}, {"people", people}, {"term", {{"key", "autumn-2026"}}}, {"programme", {{"key", "bdes"}}}};
 }
 
 
@@ -64,8 +64,8 @@ SampleSchool::SampleSchool(SchoolRole role) : role_(role) {
   });
 
   // The term, its dates and the desk: a crit tomorrow in Form and Space, the chair brief's hand-in in three days.
-  teaching.set_courses(courses(false), Json::array({{{"key", "spring-2027"}, {"name", "Spring 2027"}}}));
-  teaching.set_desk({{"name", "Spring 2027"}, {"week", 5}, {"of", 15}},
+  teaching.set_courses(courses(false), Json::array({{{"key", "autumn-2026"}, {"name", "Autumn 2026"}}}));
+  teaching.set_desk({{"name", "Autumn 2026"}, {"week", 5}, {"of", 15}},
                     Json::array({{{"id", "crit-1"},
                                   {"kind", "crit"},
                                   {"part", staff ? "teach" : "learn"},
@@ -126,7 +126,7 @@ SampleSchool::SampleSchool(SchoolRole role) : role_(role) {
       join_code_ = code;
     }
     if (code != kClassCode) return answers::reply(404, {{"error", "no-class"}, {"message", "No class has this code."}});
-    teaching.set_courses(courses(true), Json::array({{{"key", "spring-2027"}, {"name", "Spring 2027"}}}));
+    teaching.set_courses(courses(true), Json::array({{{"key", "autumn-2026"}, {"name", "Autumn 2026"}}}));
     return answers::reply(200, {{"title", "Studio 2"}, {"slug", kJoined}, {"already", false}});
   });
 

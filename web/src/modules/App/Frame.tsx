@@ -19,6 +19,7 @@ import { useRecents } from './useRecents';
 import { isSelected, sideSelection, type SideEntry } from '../../frame/sideSelection';
 import { studioStore } from '../../frame/kit3';
 import { startVisibility } from '../../frame/visibility';
+import { siteBase, studioViewOf } from '../../frame/siteAddress';
 // The Office's sidebar
 import { Suspense } from 'react';
 import { OfficeSidebar } from './routes';
@@ -173,7 +174,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   useEffect(() => {
     // An address for the lessons service from a screen or the beta chip opens in the lessons tool.
     const onLessons = (e: Event) => {
-      const url = lessonsAddress((e as CustomEvent).detail, env);
+      const detail = (e as CustomEvent).detail as unknown;
+      // An address the studio has a view of opens that view, unless the request asks for the lessons pane.
+      const pane = !!detail && typeof detail === 'object' && !!(detail as { pane?: unknown }).pane;
+      const raw = typeof detail === 'string' ? detail : detail && typeof detail === 'object' ? (detail as { url?: unknown }).url : null;
+      const own = !pane && typeof raw === 'string' ? studioViewOf(raw, siteBase(studioStore.get().state)) : null;
+      if (own) return go(own);
+      const url = lessonsAddress(detail, env);
       if (!url) return;
       openToolAt('lessons', url).then(
         () => go({ kind: 'tool', id: 'lessons' }),
