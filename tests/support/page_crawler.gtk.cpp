@@ -22,7 +22,7 @@ window.addEventListener('unhandledrejection', (e) => {
   errors.push('unhandled rejection: ' + String((r && (r.message || r.error)) || r));
 });
 // What a crawl must not press: what leaves, sends, deletes or changes the person's things, and what opens the system.
-const AVOID = /sign.?out|log.?out|delete|remove|discard|leave|quit|close window|publish|send|hand in|submit|upload|download|export|print|import|choose file|reset|revoke|archive|unpin|report|restart|install|update|forget|clear|withdraw|decline|reject|approve|undo|take back|साइन आउट|हटा|मिटा|भेज|प्रकाशित|जमा/i;
+const AVOID = /room file|window|pop.?out|विंडो|sign.?out|log.?out|delete|remove|discard|leave|quit|close window|publish|send|hand in|submit|upload|download|export|print|import|choose file|reset|revoke|archive|unpin|report|restart|install|update|forget|clear|withdraw|decline|reject|approve|undo|take back|साइन आउट|हटा|मिटा|भेज|प्रकाशित|जमा/i;
 const EXT = new Set(['png', 'jpg', 'jpeg', 'pdf', 'svg', 'webm', 'mp4', 'md', 'txt', 'json', 'zip', 'com', 'in', 'org', 'edu', 'net', 'io', 'ac', 'kelmtool', 'js', 'css', 'html']);
 const RAW = /^[a-z][a-z0-9]{0,14}\.[a-z][A-Za-z0-9]*(\.[A-Za-z0-9]+)*$/;
 const rawKey = (t) => { t = (t || '').trim(); return RAW.test(t) && !EXT.has(t.split('.').pop().toLowerCase()) ? t : ''; };
@@ -64,7 +64,7 @@ async function settle() {
   let last = start;
   const mo = new MutationObserver(() => { last = performance.now(); });
   mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-  while (performance.now() - last < 150 && performance.now() - start < 2500) await new Promise((r) => setTimeout(r, 40));
+  while (performance.now() - last < 120 && performance.now() - start < 2500) await new Promise((r) => setTimeout(r, 40));
   mo.disconnect();
   return performance.now() - start < 2500;
 }
@@ -126,9 +126,15 @@ async function press(key) {
 }
 window.__walk = {
   async step(path, control, expected) {
-    if (sig() !== expected || document.querySelector('[role=dialog], [role=alertdialog], [role=menu]')) {
+    const replay = async () => {
       if (!(await home())) return { lost: 'home' };
       for (const k of path) if (!(await press(k))) return { lost: k, at: sig() };
+      return null;
+    };
+    // Replayed from Home when the page is elsewhere, or when a click before changed the view's state.
+    if (sig() !== expected || document.querySelector('[role=dialog], [role=alertdialog], [role=menu]') || (control && !find(control))) {
+      const lost = await replay();
+      if (lost) return lost;
     }
     const here = sig();
     let settled = true;
@@ -204,19 +210,16 @@ CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits)
   out.views.push_back(first["sig"].get<std::string>());
   shoot(out.views.back());
   queue.push_back({Json::array(), first["sig"].get<std::string>()});
-  std::string at = first["sig"].get<std::string>();
 
   while (!queue.empty() && static_cast<int>(out.views.size()) < limits.views) {
     Node node = queue.front();
     queue.pop_front();
     if (static_cast<int>(node.path.size()) >= limits.depth) continue;
-    Json here = step(node.path, "", at);
+    Json here = step(node.path, "", node.sig);
     if (!here.contains("sig")) {
       out.unreached.push_back(path_text(node.path) + " (could not be reached again)");
-      at.clear();
       continue;
     }
-    at = here["sig"].get<std::string>();
     int tried = 0;
     for (const auto& c : here.value("controls", Json::array())) {
       const std::string control = c.get<std::string>();
@@ -227,15 +230,13 @@ CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits)
         out.out_of_time = Clock::now() > deadline;
         break;
       }
-      Json r = step(node.path, control, at);
+      Json r = step(node.path, control, node.sig);
       ++out.clicks;
       if (!r.contains("sig")) {
         out.unreached.push_back(path_text(node.path, control) + " (" + r.dump() + ")");
-        at.clear();
         continue;
       }
       const std::string view = r["sig"].get<std::string>();
-      at = view;
       note(r, path_text(node.path, control));
       if (r.value("settled", true) == false) out.unreached.push_back(path_text(node.path, control) + " (never settled)");
       if (view == node.sig || seen.contains(view)) continue;
@@ -251,6 +252,8 @@ CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits)
       break;
     }
   }
+  // The crawl ends where it began.
+  step(Json::array(), "", "");
   return out;
 }
 

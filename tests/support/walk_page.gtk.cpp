@@ -1,6 +1,7 @@
 #include "support/walk_page.gtk.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdio>
@@ -70,6 +71,8 @@ void crawl_both(const std::string& role) {
     ASSERT_TRUE(install_crawler());
     const auto started = std::chrono::steady_clock::now();
     CrawlResult r = crawl(shots_of(role) / lang);
+    // A window a control opened stays behind the studio's, as after a person's click back into it.
+    gtk_window_present(run->shell().window("studio"));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     std::printf("[walk] %s %s: %zu views in %d clicks, %.1f s%s\n", role.c_str(), lang.c_str(), r.views.size(),
                 r.clicks, static_cast<double>(took.count()) / 1000.0, r.out_of_time ? " (stopped at the time limit)" : "");
