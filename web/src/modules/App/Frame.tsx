@@ -18,6 +18,7 @@ import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
 import { isSelected, sideSelection, type SideEntry } from '../../frame/sideSelection';
 import { studioStore } from '../../frame/kit3';
+import { anyDirty, confirmLeave, holdClicksWhileUnsaved } from '../../frame/dirty';
 import { startVisibility } from '../../frame/visibility';
 import { siteBase, studioViewOf } from '../../frame/siteAddress';
 // The Office's sidebar
@@ -191,6 +192,9 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
     return () => window.removeEventListener('kelm-open-lessons-at', onLessons);
   }, [env]);
 
+  // Clicks in the sidebar and the header strip ask first while something is unsaved.
+  useEffect(() => holdClicksWhileUnsaved(document, 'nav.side, header.strip'), []);
+
   // Page elements over a tool view (a page menu, a live activity) hide it behind its still while they are open.
   const menuCover = useCover('menu', setStill, 0);
   useEffect(() => {
@@ -249,6 +253,14 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
       }
       if (!a) return;
       e.preventDefault();
+      // The place keys ask first while something is unsaved; the key is taken either way.
+      if (anyDirty() && (a.do === 'tool' || a.do === 'home' || a.do === 'closePackage')) {
+        void confirmLeave().then((yes) => yes && act(a));
+        return;
+      }
+      act(a);
+    };
+    const act = (a: NonNullable<ReturnType<typeof pageKeyAction>>) => {
       switch (a.do) {
         case 'palette':
           return setPalette(true);
