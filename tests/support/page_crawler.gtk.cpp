@@ -64,7 +64,9 @@ async function settle() {
   let last = start;
   const mo = new MutationObserver(() => { last = performance.now(); });
   mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-  while (performance.now() - last < 120 && performance.now() - start < 2500) await new Promise((r) => setTimeout(r, 40));
+  // Quiet for a moment, and no view still loading (a lazily loaded screen's fallback is empty).
+  const loading = () => !document.querySelector('#kelm-main h1, #kelm-main h2, #kelm-main [data-screen]');
+  while ((performance.now() - last < 120 || loading()) && performance.now() - start < 2500) await new Promise((r) => setTimeout(r, 40));
   mo.disconnect();
   return performance.now() - start < 2500;
 }

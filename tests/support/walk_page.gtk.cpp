@@ -52,13 +52,18 @@ void choose_mode(const std::string& card) {
 }
 
 void choose_language(const std::string& you, const std::string& name) {
-  ASSERT_TRUE(click("nav.side .side-item", you));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-page=studio]');")) << page_text();
-  ASSERT_TRUE(click("[data-page=studio]"));
-  const std::string find = "[...document.querySelectorAll('#kelm-main button, #kelm-main [role=radio]')].find((b) => "
-                           "b.innerText.includes(" + Json(name).dump() + "))";
-  ASSERT_TRUE(wait_for("return !!" + find + ";")) << page_text();
-  ASSERT_TRUE(click_found(*run, find));
+  // Pressed the way the crawler presses (the control's own click): after a crawl a window a control opened may lie
+  // over the studio's, where the real pointer would land.
+  auto press = [](const std::string& find) {
+    return wait_for("const e = " + find + "; if (!e) return false; e.click(); return true;");
+  };
+  ASSERT_TRUE(press("[...document.querySelectorAll('nav.side .side-item')].find((e) => e.innerText.trim() === " +
+                    Json(you).dump() + ")"))
+      << page_text();
+  ASSERT_TRUE(press("document.querySelector('[data-page=studio]')")) << page_text();
+  ASSERT_TRUE(press("[...document.querySelectorAll('#kelm-main button, #kelm-main [role=radio]')].find((b) => "
+                    "b.innerText.includes(" + Json(name).dump() + "))"))
+      << page_text();
 }
 
 void crawl_both(const std::string& role) {
