@@ -148,6 +148,7 @@ window.__walk = {
     return { sig: sig(), from: here, settled, dialog, problems: problems(), controls: controls() };
   },
   sig,
+  problems,
 };
 return true;
 )JS";
@@ -172,7 +173,16 @@ std::string path_text(const Json& path, const std::string& last = "") {
 
 }  // namespace
 
-bool install_crawler() { return shell::js(kCrawlerScript) == true; }
+bool install_crawler() {
+  if (shell::js(kCrawlerScript) != true) return false;
+  // The crawler's own eyes: a catalogue key shown raw and a refused command are seen.
+  Json seen = shell::js(
+      "const p = document.createElement('p'); p.textContent = 'pl.learn'; document.getElementById('kelm-main').append(p);"
+      "const q = document.createElement('p'); q.textContent = 'Command not allowed by ACL'; p.after(q);"
+      "const found = window.__walk.problems(); p.remove(); q.remove(); return found;");
+  EXPECT_EQ(seen, Json::array({"raw catalogue key: pl.learn", "refused command: Command not allowed by ACL"}));
+  return seen.is_array() && seen.size() == 2;
+}
 
 CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits) {
   using Clock = std::chrono::steady_clock;
