@@ -1,5 +1,6 @@
 // The studio walked by a student in the real window against the sample school, only by clicking what is on screen:
-// the learner's places, joining a course with its class code, a course of theirs, the Noticeboard through the palette;
+// the learner's places, joining a course with its class code, a course of theirs and its Easel, the Noticeboard through
+// the palette;
 // then the crawl over every visible control that changes the view, in English and in Hindi.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
@@ -54,6 +55,15 @@ TEST(WalkStudent, PlacesJoinCourseNoticeboardAndCrawl) {
   ASSERT_TRUE(click("#kelm-main button, #kelm-main a", "Form and Space"));
   EXPECT_TRUE(wait_for("return !document.querySelector('nav.side .is-here[data-place=learn]');")) << page_text();
   EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-course.png"));
+
+  // The Easel, from the room's own button, and closed again with its own button.
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('#kelm-main button')].some((b) => b.innerText.trim() === 'Easel beside');"))
+      << page_text();
+  ASSERT_TRUE(click("#kelm-main button", "Easel beside"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('.easel');")) << page_text();
+  EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-easel.png"));
+  ASSERT_TRUE(click(".easel button", "×"));
+  EXPECT_TRUE(wait_for("return !document.querySelector('.easel');"));
 
   // The Noticeboard through the palette: Ctrl+K, a word, Return.
   press_key(*run, XK_k, XK_Control_L);
