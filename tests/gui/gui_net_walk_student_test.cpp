@@ -1,7 +1,6 @@
 // The studio walked by a student in the real window against the sample school, only by clicking what is on screen:
 // the learner's places, joining a course with its class code, a course of theirs and its Easel, the Noticeboard through
-// the palette;
-// then the crawl over every visible control that changes the view, in English and in Hindi.
+// the palette; then the crawl over every visible control that changes the view, in English and in Hindi.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 

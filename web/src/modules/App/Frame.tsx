@@ -125,13 +125,14 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   }, []);
   useNativeFront(view);
   useEffect(() => startVisibility(), []);
-  // After sign-in the Library is read at once: Learn, Make and the palette show from it before anyone opens it.
+  // After sign-in the Library is read, so Learn, Make and the palette show from it before anyone opens it: its module
+  // reads it once the person's lists are in, or here when they came before the module did.
   useEffect(() => {
     if (!signedIn) return;
     let alive = true;
     void import('../Library').then((m) => {
       const s = studioStore.get();
-      if (alive && s.signedIn && s.lib === null && !s.libOff) void m.loadLibrary();
+      if (alive && s.signedIn && s.courses !== null && s.lib === null && !s.libOff) void m.loadLibrary();
     });
     return () => {
       alive = false;
