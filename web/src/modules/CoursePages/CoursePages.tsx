@@ -6,40 +6,25 @@ import { isWebAddress } from '../../platform';
 import { openUrl } from '../../frame/core/window';
 import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
 import { useStudio, ErrorLine } from '../../frame/kit3';
-import { go, reopen } from '../../frame/nav';
+import { go } from '../../frame/nav';
 import { SafeHtml, plainText } from '../../frame/safeHtml';
-import { pageAppPath, pageSitePath, siteBase, siteRoute, type SitePage, type SiteRoute } from '../../frame/siteAddress';
+import { outsideAddress, pageAppPath, pageSitePath, siteBase, studioViewOf, type SitePage } from '../../frame/siteAddress';
 import { emptyOffer, OFFER_LIMITS, offerBody, offerErrors, type OfferField, type OfferForm, type Owner } from './offer';
 import { lazyPart } from '../../frame/parts';
 
-export function routeView(route: SiteRoute): Record<string, unknown> & { kind: string } {
-  switch (route.kind) {
-    case 'page':
-      return { kind: 'page', page: route.page };
-    case 'wire':
-      return { kind: 'wire', ...(route.slug ? { slug: route.slug } : {}), ...(route.thing ? { thing: route.thing } : {}) };
-    case 'you':
-      return { kind: 'you', page: route.page };
-    case 'library':
-      return route.item ? { kind: 'library', item: route.item } : { kind: 'library' };
-    case 'home':
-      return { kind: 'home' };
-  }
-}
-
 /** Shows the studio's view of a site address; false when the address has none. */
 export function openSiteAddressInStudio(address: string, site: string): boolean {
-  if (!site) return false;
-  const route = siteRoute(address, site);
-  if (!route) return false;
-  reopen(routeView(route));
+  const view = studioViewOf(address, site);
+  if (!view) return false;
+  go(view);
   return true;
 }
 
 /** A link in course content: the studio's own view when there is one, else the browser for web and mail links. */
 export function followLink(address: string, site: string): void {
   if (openSiteAddressInStudio(address, site)) return;
-  if (isWebAddress(address) || address.startsWith('mailto:')) openUrl(address).catch(() => { /* the core refuses only addresses the opener may not open, and only web and mail addresses reach here */ });
+  const outside = site && isWebAddress(address) ? outsideAddress(address, site) : address;
+  if (isWebAddress(outside) || outside.startsWith('mailto:')) openUrl(outside).catch(() => { /* the core refuses only addresses the opener may not open, and only web and mail addresses reach here */ });
 }
 
 function openOnSite(page: SitePage, site: string): void {
