@@ -24,6 +24,7 @@
 #include "core/blocking.h"
 #include "platform/ipc.h"
 #include "platform/runtime.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -127,9 +128,12 @@ decltype(auto) call_body(const F& body, Held<P...>& held, const Call& c) {
 // A body's result as the page's answer: nothing becomes null, any value becomes its JSON.
 template <class T>
 Answer to_answer(Result<T> r) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  if constexpr (std::is_void_v<T>) return OrderedJson(nullptr);
-  else return OrderedJson(std::move(*r));
+  if constexpr (std::is_void_v<T>) {
+    TRY(std::move(r));
+    return OrderedJson(nullptr);
+  } else {
+    return OrderedJson(TRY(std::move(r)));
+  }
 }
 
 template <class T>
@@ -155,9 +159,8 @@ class Commands {
                                                              std::declval<const Call&>()))...>>::value,
                   "a quick body answers Result<T>");
     quick(std::move(name), [reads = std::move(reads), body = std::move(body)](const Call& call) -> Answer {
-      auto held = cmd::read_all(call, reads);
-      if (!held) return std::unexpected(std::move(held.error()));
-      return cmd::to_answer(cmd::call_body<P...>(body, *held, call));
+      auto held = TRY(cmd::read_all(call, reads));
+      return cmd::to_answer(cmd::call_body<P...>(body, held, call));
     });
   }
 
@@ -165,10 +168,9 @@ class Commands {
   template <class... P, class F>
   void task(std::string name, cmd::Reads<P...> reads, F body) {
     task(std::move(name), [reads = std::move(reads), body = std::move(body)](Call call) -> rt::Awaitable<Answer> {
-      auto held = cmd::read_all(call, reads);
-      if (!held) co_return std::unexpected(std::move(held.error()));
+      auto held = CO_TRY(cmd::read_all(call, reads));
       // Named before the co_await: g++ 12 destroys a temporary awaited in place twice.
-      auto work = cmd::call_body<P...>(body, *held, call);
+      auto work = cmd::call_body<P...>(body, held, call);
       auto result = co_await std::move(work);
       co_return cmd::to_answer(std::move(result));
     });
@@ -180,9 +182,8 @@ class Commands {
   void blocking(std::string name, cmd::Reads<P...> reads, F body) {
     static_assert((!std::is_same_v<P, cmd::Caller> && ...), "a blocking body does not get the call");
     task(std::move(name), [reads = std::move(reads), body = std::move(body)](Call call) -> rt::Awaitable<Answer> {
-      auto held = cmd::read_all(call, reads);
-      if (!held) co_return std::unexpected(std::move(held.error()));
-      std::function<Answer()> job = [body, held = std::move(*held)]() mutable -> Answer {
+      auto held = CO_TRY(cmd::read_all(call, reads));
+      std::function<Answer()> job = [body, held = std::move(held)]() mutable -> Answer {
         return cmd::to_answer(cmd::call_body<P...>(body, held, Call{}));
       };
       co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);

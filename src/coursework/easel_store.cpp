@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/studio.h"
 #include "coursework/coursework_names.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -30,12 +31,11 @@ std::expected<void, std::string> easel_save(const StoreScope& s, std::string_vie
                                             std::string_view json) {
   // The size comes first: an oversize scene touches nothing, whatever its name.
   if (json.size() > kEaselMaxBytes) return fail(kEaselTooLarge);
-  auto path = easel_path(s, user, room);
-  if (!path) return fail(path.error());
-  if (auto made = make_folders_beneath(*s.app_data, path->parent_path()); !made) return made;
+  auto path = TRY(easel_path(s, user, room));
+  TRY(make_folders_beneath(*s.app_data, path.parent_path()));
   std::lock_guard hold(easel_files_lock());
-  keep_history_copy(*path, now_secs(s), *s.app_data);
-  return write_file_beneath(*s.app_data, *path, json);
+  keep_history_copy(path, now_secs(s), *s.app_data);
+  return write_file_beneath(*s.app_data, path, json);
 }
 
 namespace {
@@ -64,10 +64,9 @@ void register_account_commands(Commands& c, const StoreSources& sources) {
   // The scene is moved out of the call, not read as a copy: it may run to tens of megabytes.
   c.task("easel_save", reads(caller, shared<Studio>("studio"), arg<S>("user"), arg<S>("room")),
          [sources](const Call& call, Studio& studio, const S& user, const S& room) -> rt::Awaitable<Answer> {
-           auto json = take_text(const_cast<Call&>(call), "json");
-           if (!json) co_return fail(json.error());
+           auto json = CO_TRY(take_text(const_cast<Call&>(call), "json"));
            StoreScope scope = live_store_scope(sources.environment(studio), sources.now);
-           auto scene = std::make_shared<std::string>(std::move(*json));
+           auto scene = std::make_shared<std::string>(std::move(json));
            std::function<Answer()> job = [scope = std::move(scope), user, room, scene] {
              return cmd::to_answer(null_or_error(easel_save(scope, user, room, *scene)));
            };

@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "core/blocking.h"
 #include "core/files.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -309,14 +310,11 @@ std::expected<Blocked, std::string> read_blocked(const sjson::Value& v) {
   bool key = false, fp = false, seen = false;
   for (const auto& m : v.members) {
     if (m.key == "key" || m.key == "fingerprint") {
-      auto t = text_field(m.value);
-      if (!t) return Fail(t.error());
-      (m.key == "key" ? b.key : b.fingerprint) = *t;
+      auto t = TRY(text_field(m.value));
+      (m.key == "key" ? b.key : b.fingerprint) = t;
       (m.key == "key" ? key : fp) = true;
     } else if (m.key == "seen") {
-      auto n = u64_field(m.value);
-      if (!n) return Fail(n.error());
-      b.seen = *n;
+      b.seen = TRY(u64_field(m.value));
       seen = true;
     }
   }
@@ -332,27 +330,21 @@ std::expected<Stored, std::string> read_stored(const sjson::Value& v) {
   bool id = false, address = false, descriptor = false, key = false, added = false;
   for (const auto& m : v.members) {
     if (m.key == "id" || m.key == "address" || m.key == "key") {
-      auto t = text_field(m.value);
-      if (!t) return Fail(t.error());
-      (m.key == "id" ? s.id : m.key == "address" ? s.address : s.key) = *t;
+      auto t = TRY(text_field(m.value));
+      (m.key == "id" ? s.id : m.key == "address" ? s.address : s.key) = t;
       (m.key == "id" ? id : m.key == "address" ? address : key) = true;
     } else if (m.key == "descriptor") {
-      auto d = read_descriptor(m.value);
-      if (!d) return Fail(d.error());
-      s.descriptor = std::move(*d);
+      s.descriptor = TRY(read_descriptor(m.value));
       descriptor = true;
     } else if (m.key == "added" || m.key == "checked") {
-      auto n = u64_field(m.value);
-      if (!n) return Fail(n.error());
-      (m.key == "added" ? s.added : s.checked) = *n;
+      auto n = TRY(u64_field(m.value));
+      (m.key == "added" ? s.added : s.checked) = n;
       if (m.key == "added") added = true;
     } else if (m.key == "blocked") {
       if (m.value.is_null()) {
         s.blocked.reset();
       } else {
-        auto b = read_blocked(m.value);
-        if (!b) return Fail(b.error());
-        s.blocked = std::move(*b);
+        s.blocked = TRY(read_blocked(m.value));
       }
     }
   }
@@ -393,21 +385,19 @@ ServerList& server_list() {
 }
 
 std::expected<std::vector<Stored>, std::string> parse_servers_text(std::string_view text) {
-  auto v = sjson::parse(text, {.refuse_duplicate_keys = true});
-  if (!v) return Fail(v.error());
-  if (v->kind != Kind::object) return Fail(sjson::invalid_type(*v, "struct Servers"));
+  auto v = TRY(sjson::parse(text, {.refuse_duplicate_keys = true}));
+  if (v.kind != Kind::object) return Fail(sjson::invalid_type(v, "struct Servers"));
   std::optional<std::vector<Stored>> list;
-  for (const auto& m : v->members) {
+  for (const auto& m : v.members) {
     if (m.key != "list") continue;
     if (m.value.kind != Kind::array) return Fail(sjson::invalid_type(m.value, "a sequence"));
     list.emplace();
     for (const auto& item : m.value.items) {
-      auto s = read_stored(item);
-      if (!s) return Fail(s.error());
-      list->push_back(std::move(*s));
+      auto s = TRY(read_stored(item));
+      list->push_back(std::move(s));
     }
   }
-  if (!list) return Fail("missing field `list` " + sjson::at(v->pos));
+  if (!list) return Fail("missing field `list` " + sjson::at(v.pos));
   return std::move(*list);
 }
 
@@ -498,8 +488,7 @@ std::expected<void, std::string> write_servers_store() {
   if (!path) return {};
   if (keep_unreadable) {
     // The servers and remembered keys of a file this version could not read are kept, not overwritten.
-    auto moved = move_unreadable_aside(*path);
-    if (!moved) return moved;
+    TRY(move_unreadable_aside(*path));
     std::lock_guard lock(cell.m);
     cell.keep_unreadable = false;
   }
@@ -658,8 +647,7 @@ std::expected<CheckOutcome, std::string> apply_check(const std::string& id, cons
     it->descriptor = fresh;
     outcome = CheckOutcome::updated;
   }
-  auto written = write_servers_store();
-  if (!written) return Fail(written.error());
+  TRY(write_servers_store());
   return outcome;
 }
 
@@ -706,12 +694,11 @@ rt::Awaitable<std::expected<CheckOutcome, std::string>> check_server(std::string
     if (it == sl.list.end()) co_return Fail(std::string(kNotAdded));
     address = it->address;
   }
-  auto parsed = url::parse(address);
-  if (!parsed) co_return Fail(parsed.error());
-  auto fresh = co_await fetch_descriptor(*parsed);
-  if (!fresh) co_return Fail(fresh.error());
+  auto parsed = CO_TRY(url::parse(address));
+  auto fresh_or_error = co_await fetch_descriptor(parsed);
+  auto fresh = CO_TRY(std::move(fresh_or_error));
   // Jobs are named locals: GCC 12 may destroy a temporary in a co_await expression twice.
-  std::function<std::expected<CheckOutcome, std::string>()> job = [id, d = std::move(*fresh)] {
+  std::function<std::expected<CheckOutcome, std::string>()> job = [id, d = std::move(fresh)] {
     return apply_check(id, d);
   };
   co_return co_await run_blocking<CheckOutcome>(std::move(job), "check_server");
@@ -734,24 +721,23 @@ rt::Awaitable<std::expected<OrderedJson, std::string>> look_server(std::string t
     co_return Fail("unknown-domain: the app cannot tell the registrable domain of " + host);
   if (u->scheme != "https") co_return Fail(std::string("bad-address: only https addresses"));
   std::string base = u->scheme + "://" + host + (u->port ? ":" + std::to_string(*u->port) : "");
-  auto address = url::parse(base);
-  if (!address) co_return Fail(address.error());
-  auto d = co_await fetch_descriptor(*address);
-  if (!d) co_return Fail(d.error());
+  auto address = CO_TRY(url::parse(base));
+  auto d_or_error = co_await fetch_descriptor(address);
+  auto d = CO_TRY(std::move(d_or_error));
   for (std::string_view builtin : {build::kPlatformDomain, build::kDevDomain})
-    if (d->domain == builtin) co_return Fail("built-in: " + d->domain + " is built into the app");
-  std::string id = server_id_for_domain(d->domain);
+    if (d.domain == builtin) co_return Fail("built-in: " + d.domain + " is built into the app");
+  std::string id = server_id_for_domain(d.domain);
   std::uint64_t now = now_seconds();
-  Stored record{id, trim_slashes(address->href()), *d, d->key, now, now, std::nullopt};
+  Stored record{id, trim_slashes(address.href()), d, d.key, now, now, std::nullopt};
   OrderedJson view = server_view(record);
   {
     auto& sl = server_list();
     std::lock_guard lock(sl.m);
     for (const auto& s : sl.list)
-      if (s.id == id && trim_white_space(s.key) != trim_white_space(d->key)) {
+      if (s.id == id && trim_white_space(s.key) != trim_white_space(d.key)) {
         OrderedJson b = OrderedJson::object();
-        b["key"] = d->key;
-        b["fingerprint"] = key_fingerprint(d->key);
+        b["key"] = d.key;
+        b["fingerprint"] = key_fingerprint(d.key);
         b["seen"] = now;
         view["blocked"] = std::move(b);
       }
@@ -759,7 +745,7 @@ rt::Awaitable<std::expected<OrderedJson, std::string>> look_server(std::string t
   {
     auto& looked = looked_servers();
     std::lock_guard lock(looked.m);
-    looked.map.insert_or_assign(id, Looked{record.address, std::move(*d)});
+    looked.map.insert_or_assign(id, Looked{record.address, std::move(d)});
   }
   co_return view;
 }
@@ -788,8 +774,7 @@ std::expected<std::string, std::string> add_server(const std::string& id) {
     if (sl.list.size() >= kMaxServers) return Fail(std::string("too-many: twenty servers at most"));
     std::string key = kept.descriptor.key;
     sl.list.push_back(Stored{box_id, kept.address, std::move(kept.descriptor), std::move(key), now, now, std::nullopt});
-    auto written = write_servers_store();
-    if (!written) return Fail(written.error());
+    TRY(write_servers_store());
   }
   emit_servers_changed();
   return box_id;
@@ -811,10 +796,10 @@ void register_server_list_commands(Commands& c) {
   c.blocking("server_add", reads(arg<S>("id")), [](const S& id) { return add_server(id); });
   c.task("server_check", reads(arg<S>("id")), [](const S& id) -> rt::Awaitable<Result<std::string>> {
     if (!read_servers_switch()) co_return fail(kServersOff);
-    auto outcome = co_await check_server(id);
-    if (!outcome) co_return std::unexpected(outcome.error());
-    if (*outcome == CheckOutcome::updated || *outcome == CheckOutcome::blocked) emit_servers_changed();
-    co_return std::string(outcome_text(*outcome));
+    auto outcome_or_error = co_await check_server(id);
+    auto outcome = CO_TRY(std::move(outcome_or_error));
+    if (outcome == CheckOutcome::updated || outcome == CheckOutcome::blocked) emit_servers_changed();
+    co_return std::string(outcome_text(outcome));
   });
 }
 
