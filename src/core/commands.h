@@ -64,6 +64,12 @@ constexpr Argument<T> arg(std::string_view key) {
   return {key};
 }
 inline constexpr Caller caller{};
+// A required text argument moved out of the call rather than copied, for texts that may run to megabytes. Only
+// task and blocking commands own their call, so only they can take one.
+struct TakenText {
+  std::string_view key;
+};
+constexpr TakenText taken_text(std::string_view key) { return {key}; }
 
 template <class... P>
 struct Reads {
@@ -90,6 +96,12 @@ struct Reader<Argument<T>> {
   static T& pass(Held& h, const Call&) { return h; }
 };
 template <>
+struct Reader<TakenText> {
+  using Held = std::string;
+  static Result<Held> read(Call& c, const TakenText& p) { return args::take_text(c, p.key); }
+  static std::string& pass(Held& h, const Call&) { return h; }
+};
+template <>
 struct Reader<Caller> {
   using Held = std::monostate;
   static Result<Held> read(const Call&, const Caller&) { return Held{}; }
@@ -99,9 +111,10 @@ struct Reader<Caller> {
 template <class... P>
 using Held = std::tuple<typename Reader<P>::Held...>;
 
-// Reads every state and argument in order; the first failure is the answer.
-template <class... P>
-Result<Held<P...>> read_all(const Call& c, const Reads<P...>& r) {
+// Reads every state and argument in order; the first failure is the answer. A quick command's call is const, so a
+// taken text there does not compile.
+template <class C, class... P>
+Result<Held<P...>> read_all(C& c, const Reads<P...>& r) {
   std::tuple<std::optional<typename Reader<P>::Held>...> parts;
   std::optional<std::string> error;
   auto one = [&]<std::size_t I>() {

@@ -193,10 +193,6 @@ bool idea_id_ok(std::string_view id) {
   return true;
 }
 
-std::mutex& easel_files_lock() {
-  static std::mutex lock;
-  return lock;
-}
 
 void keep_history_copy(const fs::path& file, std::int64_t secs, const fs::path& root) {
   fs::path folder = file.parent_path();

@@ -18,7 +18,7 @@ std::expected<void, std::string> ideas_save(const StoreScope& s, std::string_vie
   // Size and form come before the name and the lock: a refused list touches nothing.
   if (json.size() > kIdeasMaxBytes || !Json::accept(json)) return fail(kNotIdeas);
   auto path = TRY(ideas_path(s, user, room));
-  std::lock_guard hold(easel_files_lock());
+  std::lock_guard hold(store_lock<EaselFiles>());
   return write_file_beneath(*s.app_data, path, json);
 }
 
@@ -27,7 +27,7 @@ std::expected<void, std::string> idea_remove(const StoreScope& s, std::string_vi
   auto at = room.find(marker);
   if (at == std::string_view::npos || !idea_id_ok(room.substr(at + marker.size()))) return fail(kOnlyAnIdea);
   auto path = TRY(easel_path(s, user, room));
-  std::lock_guard hold(easel_files_lock());
+  std::lock_guard hold(store_lock<EaselFiles>());
   keep_history_copy(path, now_secs(s), *s.app_data);
   return remove_file_beneath(*s.app_data, path);
 }

@@ -379,6 +379,13 @@ template <>
 std::expected<std::string, std::string> read<std::string>(const Call& c, std::string_view k) {
   return required<std::string>(c, k, as_string);
 }
+std::expected<std::string, std::string> take_text(Call& c, std::string_view k) {
+  if (auto* payload = std::get_if<Json>(&c.payload); payload && payload->is_object()) {
+    auto it = payload->find(k);
+    if (it != payload->end() && it->is_string()) return std::move(it->get_ref<std::string&>());
+  }
+  return read<std::string>(c, k);
+}
 template <>
 std::expected<std::optional<std::string>, std::string> read<std::optional<std::string>>(const Call& c,
                                                                                          std::string_view k) {

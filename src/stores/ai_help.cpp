@@ -12,6 +12,7 @@
 #include "core/blocking.h"
 #include "core/files.h"
 #include "platform/try.h"
+#include "core/store_lock.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -22,10 +23,7 @@ constexpr std::string_view kStageLetters = "BCIKLMOQRTUW";
 constexpr std::string_view kStoreFile = "store.json";
 
 // One lock for every user and environment: the store is small and its commands are rare.
-std::mutex& store_lock() {
-  static std::mutex lock;
-  return lock;
-}
+struct AiHelpStore;
 
 Answer done() {
   return Json(nullptr);
@@ -262,7 +260,7 @@ std::expected<fs::path, std::string> aihelp_folder_for(const StoreScope& s, std:
 // ---- Commands' steps --------------------------------------------------------------------------------------
 
 Answer aihelp_read(const HelpFolder& at) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   Json store = read_help_store(folder, at.root);
@@ -271,7 +269,7 @@ Answer aihelp_read(const HelpFolder& at) {
 }
 
 Answer aihelp_term(const HelpFolder& at, std::optional<double> end) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   Json store = read_help_store(folder, at.root);
@@ -284,7 +282,7 @@ Answer aihelp_term(const HelpFolder& at, std::optional<double> end) {
 }
 
 Answer aihelp_forget_seen(const HelpFolder& at) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   Json store = read_help_store(folder, at.root);
   store["events"] = Json::array();
@@ -294,7 +292,7 @@ Answer aihelp_forget_seen(const HelpFolder& at) {
 }
 
 Answer aihelp_record(const HelpFolder& at, std::string_view json) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   auto given = parse_json(json);
@@ -329,7 +327,7 @@ Answer aihelp_record(const HelpFolder& at, std::string_view json) {
 
 Answer aihelp_draft_keep(const HelpFolder& at, std::string_view id, std::string_view stage, std::string_view course,
                          std::vector<std::uint32_t> sketch, std::uint32_t words) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   if (!slug_ok(id, 60) || !stage_ok(stage) || !slug_ok(course, 80)) return refuse("not a draft");
@@ -354,7 +352,7 @@ Answer aihelp_draft_keep(const HelpFolder& at, std::string_view id, std::string_
 }
 
 Answer aihelp_draft_sketch(const HelpFolder& at, std::string_view id) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   Json store = read_help_store(folder, at.root);
@@ -365,7 +363,7 @@ Answer aihelp_draft_sketch(const HelpFolder& at, std::string_view id) {
 }
 
 Answer aihelp_draft_saved(const HelpFolder& at, std::string_view id, std::string_view changed) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   if (changed != "few" && changed != "some" && changed != "most" && changed != "none") return refuse("not a change");
@@ -381,7 +379,7 @@ Answer aihelp_draft_saved(const HelpFolder& at, std::string_view id, std::string
 }
 
 Answer aihelp_map_save(const HelpFolder& at, std::string_view key, std::string_view json) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   auto split = key.find("--");

@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 // Every writer of the caught store holds it for all of its file work. A writer that throws releases it on
 // the way out, so the next one goes on.
-std::mutex& caught_lock() {
-  static std::mutex m;
-  return m;
-}
 
 namespace {
 
@@ -217,7 +213,7 @@ std::vector<Json> read_moments(const fs::path& root, const fs::path& room_dir) {
 std::expected<void, std::string> caught_save(const StoreScope& s, std::string_view user, std::string_view room,
                                              std::string_view id, std::string_view json,
                                              const std::optional<std::string>& picture) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   if (json.size() > kMomentLimit) return fail("this moment is too large to keep");
   auto record = parse_json_text(json);
@@ -293,7 +289,7 @@ Json caught_picture(const StoreScope& s, std::string_view user, std::string_view
 
 std::expected<void, std::string> caught_remove(const StoreScope& s, std::string_view user, std::string_view room,
                                                std::string_view id) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto dir = TRY(caught_room_dir(s, user, room));
   TRY(remove_file_beneath(*s.app_data, dir / json_name(id)));
@@ -334,7 +330,7 @@ std::expected<std::string, std::string> read_record(const StoreScope& s, const f
 
 std::expected<void, std::string> caught_trash(const StoreScope& s, std::string_view user, std::string_view room,
                                               std::string_view id) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto dir = TRY(caught_room_dir(s, user, room));
   auto text = TRY(read_record(s, dir / json_name(id), "that moment is not there"));
@@ -347,7 +343,7 @@ std::expected<void, std::string> caught_trash(const StoreScope& s, std::string_v
 
 std::expected<void, std::string> caught_restore(const StoreScope& s, std::string_view user, std::string_view room,
                                                 std::string_view id) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto trash = TRY(caught_trash_dir(s, user, room));
   auto text = TRY(read_record(s, trash / json_name(id), "that moment is not in the Trash"));
@@ -360,7 +356,7 @@ std::expected<void, std::string> caught_restore(const StoreScope& s, std::string
 
 std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_view user, std::string_view room,
                                                std::string_view id) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   auto trash = TRY(caught_trash_dir(s, user, room));
   TRY(remove_file_beneath(*s.app_data, trash / json_name(id)));
@@ -401,7 +397,7 @@ Json caught_sets(const StoreScope& s, std::string_view user) {
 }
 
 std::expected<void, std::string> caught_sets_save(const StoreScope& s, std::string_view user, std::string_view json) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (json.size() > kSetsLimit) return fail("these sets are too large to keep");
   auto v = parse_json_text(json);
   if (!v || !v->is_object()) return fail("not a list of sets");

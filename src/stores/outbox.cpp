@@ -21,10 +21,6 @@ namespace fs = std::filesystem;
 
 // Every outbox operation but the computer-wide count holds it for all of its file work, so a claim, a
 // release, a done, a put, a take and a listing never overlap. A holder that throws releases it.
-std::mutex& outbox_lock() {
-  static std::mutex m;
-  return m;
-}
 
 namespace {
 
@@ -112,7 +108,7 @@ std::expected<Json, std::string> check_outbox_item(std::string_view id, std::str
 std::expected<void, std::string> outbox_put(const StoreScope& s, std::string_view user, std::string_view id,
                                             std::string_view json) {
   auto dir = TRY(outbox_user_dir(s, user));
-  std::lock_guard hold(outbox_lock());
+  std::lock_guard hold(store_lock<OutboxStore>());
   TRY(check_outbox_item(id, json));
   if (path_exists(s, dir / waiting_name(id)) || path_exists(s, dir / sending_name(id)))
     return fail("already in the outbox");
@@ -121,7 +117,7 @@ std::expected<void, std::string> outbox_put(const StoreScope& s, std::string_vie
 
 std::expected<bool, std::string> outbox_take(const StoreScope& s, std::string_view user, std::string_view id) {
   auto dir = TRY(outbox_user_dir(s, user));
-  std::lock_guard hold(outbox_lock());
+  std::lock_guard hold(store_lock<OutboxStore>());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
   auto folder = open_folder_beneath(*s.app_data, dir);
   if (!folder && folder.error() == ENOENT) return false;
@@ -134,7 +130,7 @@ std::expected<bool, std::string> outbox_take(const StoreScope& s, std::string_vi
 Json outbox_list(const StoreScope& s, std::string_view user, std::int64_t now_ns) {
   auto dir = outbox_user_dir(s, user);
   if (!dir) return Json::array();
-  std::lock_guard hold(outbox_lock());
+  std::lock_guard hold(store_lock<OutboxStore>());
   OpenFolder folder(*s.app_data, *dir);
   std::vector<Json> items;
   std::string buffer;
@@ -185,7 +181,7 @@ std::uint64_t outbox_waiting_all(const StoreScope& s) {
 
 std::expected<Json, std::string> outbox_claim_owned(const StoreScope& s, std::string_view user, std::string_view id) {
   auto dir = TRY(outbox_user_dir(s, user));
-  std::lock_guard hold(outbox_lock());
+  std::lock_guard hold(store_lock<OutboxStore>());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
   fs::path claim = dir / sending_name(id);
   if (path_exists(s, claim)) return Json(nullptr);
@@ -219,7 +215,7 @@ std::expected<Json, std::string> outbox_claim(const StoreScope& s, std::string_v
 std::expected<void, std::string> outbox_release(const StoreScope& s, std::string_view user, std::string_view id,
                                                 std::string_view json) {
   auto dir = TRY(outbox_user_dir(s, user));
-  std::lock_guard hold(outbox_lock());
+  std::lock_guard hold(store_lock<OutboxStore>());
   TRY(check_outbox_item(id, json));
   fs::path claim = dir / sending_name(id);
   if (!path_exists(s, claim)) return fail("not being sent");
@@ -232,7 +228,7 @@ std::expected<void, std::string> outbox_release(const StoreScope& s, std::string
 
 std::expected<void, std::string> outbox_done(const StoreScope& s, std::string_view user, std::string_view id) {
   auto dir = TRY(outbox_user_dir(s, user));
-  std::lock_guard hold(outbox_lock());
+  std::lock_guard hold(store_lock<OutboxStore>());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
   return remove_file_beneath(*s.app_data, dir / sending_name(id));
 }

@@ -13,6 +13,7 @@
 #include "windows/panes.h"
 #include "windows/snapshots.h"
 #include "platform/try.h"
+#include "core/store_lock.h"
 
 namespace kelm {
 
@@ -21,10 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Keepings into one tool folder must not interleave: two at once could each delete the other's picture.
-std::mutex& keep_lock() {
-  static std::mutex m;
-  return m;
-}
+struct KeptPictures;
 
 std::optional<std::uint64_t> stamp_of(std::string_view name) {
   if (!name.ends_with(".jpg")) return std::nullopt;
@@ -83,7 +81,7 @@ void keep_moment(const DeskRoots& roots, std::string_view label, std::string_vie
   fs::create_directories(tool_dir, ec);
   if (ec) return;
   const std::uint64_t now = now_secs > 0 ? static_cast<std::uint64_t>(now_secs) : 0;
-  std::lock_guard l(keep_lock());
+  std::lock_guard l(store_lock<KeptPictures>());
   auto stamps = list_desk_stamps(tool_dir);
   std::optional<std::uint64_t> replaced;
   if (!stamps.empty() && stamps.back() / kMomentSlotSeconds == now / kMomentSlotSeconds) {
