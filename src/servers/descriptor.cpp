@@ -303,6 +303,8 @@ std::expected<Envelope, std::string> read_envelope_text(std::string_view text) {
   return e;
 }
 
+void to_json(OrderedJson& j, const SealedSystem& s) { j = {{"id", s.id}, {"name", s.name}, {"url", s.url}}; }
+
 OrderedJson descriptor_json(const Descriptor& d) {
   auto opt = [](const std::optional<std::string>& s) { return s ? OrderedJson(*s) : OrderedJson(nullptr); };
   OrderedJson j = OrderedJson::object();
@@ -317,14 +319,7 @@ OrderedJson descriptor_json(const Descriptor& d) {
   j["auth"]["issuer"] = d.auth.issuer;
   j["tools"] = OrderedJson::object();
   for (const auto& [k, url] : d.tools) j["tools"][k] = url;
-  j["sealed"] = OrderedJson::array();
-  for (const auto& s : d.sealed) {
-    OrderedJson o = OrderedJson::object();
-    o["id"] = s.id;
-    o["name"] = s.name;
-    o["url"] = s.url;
-    j["sealed"].push_back(std::move(o));
-  }
+  j["sealed"] = OrderedJson(d.sealed);
   j["sso"] = d.sso;
   j["swayam"] = d.swayam;
   j["languages"] = d.languages;
