@@ -307,27 +307,23 @@ void to_json(OrderedJson& j, const SealedSystem& s) { j = {{"id", s.id}, {"name"
 
 OrderedJson descriptor_json(const Descriptor& d) {
   auto opt = [](const std::optional<std::string>& s) { return s ? OrderedJson(*s) : OrderedJson(nullptr); };
-  OrderedJson j = OrderedJson::object();
-  j["format"] = d.format;
-  j["box"] = d.box;
-  j["name"] = d.name;
-  j["domain"] = d.domain;
-  j["site"] = d.site;
-  j["gateway"] = d.gateway;
-  j["auth"] = OrderedJson::object();
-  j["auth"]["base"] = d.auth.base;
-  j["auth"]["issuer"] = d.auth.issuer;
-  j["tools"] = OrderedJson::object();
-  for (const auto& [k, url] : d.tools) j["tools"][k] = url;
-  j["sealed"] = OrderedJson(d.sealed);
-  j["sso"] = d.sso;
-  j["swayam"] = d.swayam;
-  j["languages"] = d.languages;
-  j["pack"] = opt(d.pack);
-  j["key"] = d.key;
-  j["updates"] = opt(d.updates);
-  j["version"] = d.version;
-  j["issued"] = opt(d.issued);
+  OrderedJson j = {{"format", d.format},
+                   {"box", d.box},
+                   {"name", d.name},
+                   {"domain", d.domain},
+                   {"site", d.site},
+                   {"gateway", d.gateway},
+                   {"auth", {{"base", d.auth.base}, {"issuer", d.auth.issuer}}},
+                   {"tools", OrderedJson(d.tools)},
+                   {"sealed", OrderedJson(d.sealed)},
+                   {"sso", d.sso},
+                   {"swayam", d.swayam},
+                   {"languages", d.languages},
+                   {"pack", opt(d.pack)},
+                   {"key", d.key},
+                   {"updates", opt(d.updates)},
+                   {"version", d.version},
+                   {"issued", opt(d.issued)}};
   if (d.media) j["media"] = *d.media;
   return j;
 }

@@ -21,6 +21,10 @@ bool is_child_label(std::string_view label) {
   return label.starts_with("tool-") || label.starts_with("pane-") || label.starts_with("sealed-");
 }
 
+bool is_studio_child_label(std::string_view label) {
+  return is_child_label(label) && !label.starts_with("sealed-own-");
+}
+
 void mark_shown_webviews(Studio& studio, const std::vector<std::string>& labels) {
   auto now = std::chrono::steady_clock::now();
   studio.shown_views.with([&](auto& shown) {
@@ -70,9 +74,8 @@ void apply_webview_frame(Shell& shell, Studio& studio, const std::string& label,
 }
 
 void hide_other_child_views(Shell& shell, std::string_view keep) {
-  // A sealed system in a panel window of its own is not one of the studio's child views.
   for (const auto& label : shell.view_labels())
-    if (is_child_label(label) && label != keep && !label.starts_with("sealed-own-")) (void)shell.hide_view(label);
+    if (is_studio_child_label(label) && label != keep) (void)shell.hide_view(label);
 }
 
 bool is_view_open(Shell& shell, std::string_view label) {
@@ -89,8 +92,7 @@ void layout_content_webviews(Shell& shell, Studio& studio, Rect r) {
   r.height = or_one(r.height);
   studio.content_rect.set(r);
   for (const auto& label : shell.view_labels()) {
-    if (!label.starts_with("tool-") && !label.starts_with("sealed-")) continue;
-    if (label.starts_with("sealed-own-")) continue;
+    if (!is_studio_child_label(label) || label.starts_with("pane-")) continue;
     (void)shell.set_view_rect(label, r);
     apply_webview_frame(shell, studio, label, r);
   }

@@ -106,7 +106,7 @@ rt::Awaitable<std::expected<void, std::string>> show_panes(Studio& studio, std::
     labels.push_back(l);
   }
   for (const auto& label : sh->view_labels())
-    if (is_child_label(label) && std::find(labels.begin(), labels.end(), label) == labels.end())
+    if (is_studio_child_label(label) && std::find(labels.begin(), labels.end(), label) == labels.end())
       (void)sh->hide_view(label);
   for (std::size_t i = 0; i < panes.size(); ++i) {
     const PaneSpec& p = panes[i];
