@@ -15,6 +15,8 @@ import { VECTOR_HI } from './vector/hi';
 import { MARKUP_HI } from './markup/hi';
 // Looks and pin-ups
 import { LOOKS_HI } from './looks/hi';
+// Course site pages, My consents and views not shown
+import { SITE_HI } from './sitePages/hi';
 export const HI: Record<string, string> = {
   'app.starting': 'आपका स्टूडियो खुल रहा है…',
   'app.cantStart': 'Kelm Studio शुरू नहीं हो सका: {e}',
@@ -2906,4 +2908,5 @@ export const HI: Record<string, string> = {
   ...VECTOR_HI,
   ...MARKUP_HI,
   ...LOOKS_HI,
+  ...SITE_HI,
 };

@@ -15,6 +15,8 @@ import { VECTOR_TA } from './vector/ta';
 import { MARKUP_TA } from './markup/ta';
 // Looks and pin-ups
 import { LOOKS_TA } from './looks/ta';
+// Course site pages, My consents and views not shown
+import { SITE_TA } from './sitePages/ta';
 export const TA: Record<string, string> = {
   'app.starting': 'உங்கள் ஸ்டுடியோ திறக்கிறது…',
   'app.cantStart': 'Kelm Studio தொடங்க முடியவில்லை: {e}',
@@ -2903,4 +2905,5 @@ export const TA: Record<string, string> = {
   ...VECTOR_TA,
   ...MARKUP_TA,
   ...LOOKS_TA,
+  ...SITE_TA,
 };

@@ -15,6 +15,8 @@ import { VECTOR_TE } from './vector/te';
 import { MARKUP_TE } from './markup/te';
 // Looks and pin-ups
 import { LOOKS_TE } from './looks/te';
+// Course site pages, My consents and views not shown
+import { SITE_TE } from './sitePages/te';
 export const TE: Record<string, string> = {
   'app.starting': 'మీ స్టూడియో తెరుచుకుంటోంది…',
   'app.cantStart': 'Kelm Studio ప్రారంభం కాలేదు: {e}',
@@ -2903,4 +2905,5 @@ export const TE: Record<string, string> = {
   ...VECTOR_TE,
   ...MARKUP_TE,
   ...LOOKS_TE,
+  ...SITE_TE,
 };

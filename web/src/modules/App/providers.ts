@@ -33,6 +33,7 @@ provideParts({
   RoomFileViewer: () => import('../Reel').then((m) => m.RoomFileViewer),
   Shelf: () => import('../Shelf').then((m) => m.Shelf),
   StudentJuryCard: () => import('../Office/juries').then((m) => m.StudentJuryCard),
+  TimetablePage: () => import('../Office').then((m) => m.TimetablePage),
   TeacherProof: () => import('../ProofTalks').then((m) => m.TeacherProof),
   TrailBriefLinks: () => import('../Companion').then((m) => m.TrailBriefLinks),
   VectorEasel: () => import('../Vector').then((m) => m.VectorEasel),

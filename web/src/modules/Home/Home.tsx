@@ -28,15 +28,26 @@ const RoomFileViewer = lazyPart('RoomFileViewer');
 // The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.
 const NoticeStrip = lazyPart('NoticeStrip');
 const HomeFrontRoom = lazyPart('HomeFrontRoom');
+// My week is a unit's timetable page, drawn with the Office's code when opened.
+const UnitTimetable = lazyPart('TimetablePage');
 // The reel reads a room file only once one has been chosen.
 const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => loadPart('ReelModule').then((m) => m.openChosenFile(file));
 
-/** Stands in for a section another screen draws; says which. */
-function Section({ name }: { name: string }) {
+/** The person's week: the timetable of the unit that has one for them, read as their own page, drawn by the Office. */
+function MyWeek() {
+  const unit = weekUnit(useTimetableAccess());
+  if (!unit)
+    return (
+      <section className="home-part" data-screen="week">
+        <h2>{translate('fr.s.week')}</h2>
+        <p>{translate('home.noWeek')}</p>
+      </section>
+    );
   return (
-    <section className="placeholder home-part" data-screen={name}>
-      <h2>{translate(`fr.s.${name}`)}</h2>
-      <p>{translate('fr.soon')}</p>
+    <section className="home-part" data-screen="week">
+      <Suspense fallback={<Loading />}>
+        <UnitTimetable place="mine" unit={unit.slug} unitShort={unit.short} unitRole={unit.unitRole} go={(place) => go({ kind: 'office', place, unit: unit.slug })} />
+      </Suspense>
     </section>
   );
 }
@@ -316,7 +327,7 @@ function SignedIn() {
       {mode === 'week' && (
         <>
           {back}
-          <Section name="week" />
+          <MyWeek />
         </>
       )}
       {mode === 'plan' && (
