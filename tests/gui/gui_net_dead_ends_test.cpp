@@ -1,6 +1,6 @@
 // The screens people are sent to, reached in the real studio window against the course-server double the way a
 // person reaches them, in English and in Hindi: You › Report a bug leading to the course site's bug form (a report
-// sent and listed), You › Bug reports for a member of the team, You › My consents (a waiting question answered, a
+// sent and listed), You › Bug reports and Testers for a member of the team, You › My consents (a waiting question answered, a
 // choice opened with its history), the course view after joining with a class code on Learn, and Home's My week.
 #include <gtest/gtest.h>
 
@@ -94,6 +94,12 @@ std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s) {
                                    {"from", body.value("from", "")}, {"version", body.value("v", "")}, {"by", "tara"}});
     return reply(200, {{"ok", true}});
   }
+  if (s.path == "/kelm-api/v1/pages/testers")
+    return reply(200, {{"count", 2}, {"limit", 40}, {"round", 2}, {"demo", kSlug},
+                       {"links", {{"student", "https://lessons.kelmtest.ac.in/beta/s-7f3a"}, {"teacher", ""}}},
+                       {"testers", Json::array({{{"name", "Asha"}, {"kind", "teacher"}, {"since", "2026-10-01"}},
+                                                {{"name", "Ravi"}, {"kind", "student"}, {"since", "2026-11-12"}}})}});
+  if (s.path == "/kelm-api/v1/pages/beta" && s.method == "POST") return reply(200, {{"round", body.value("round", 0)}});
   if (s.path == "/kelm-api/v1/pages/bugs") {
     bool all = s.query.count("all") > 0;
     return reply(200, {{"bugs", bugs}, {"admin", all}});
@@ -158,9 +164,14 @@ void report_a_bug(const std::string& you, const std::string& report, const std::
 void open_my_week() {
   ASSERT_TRUE(has("[data-row=week]")) << page_text();
   ASSERT_TRUE(has(".hd-desk")) << page_text();
-  // Brought to the middle of the page, clear of the studio bar along the bottom.
-  js("document.querySelector('[data-row=week]').scrollIntoView({ block: 'center' }); return 1;");
-  click("[data-row=week]");
+  // Brought to the middle of the page, clear of the studio bar along the bottom; Home may still be settling its
+  // rows as late answers arrive, so a press that landed while the row moved is made again.
+  for (int tries = 0; tries < 3; ++tries) {
+    js("document.querySelector('[data-row=week]')?.scrollIntoView({ block: 'center' }); return 1;");
+    if (!kelm::testing::click_element(*run, "[data-row=week]")) continue;
+    if (wait_for("return !!document.querySelector('[data-screen=week]');", 5s)) return;
+  }
+  FAIL() << "My week did not open\n" << page_text();
 }
 
 class DeadEnds : public ::testing::Test {
@@ -195,6 +206,16 @@ TEST_F(DeadEnds, EachViewAPersonIsSentToDrawsItsScreen) {
   ASSERT_TRUE(has("[data-bug] select")) << page_text();
   EXPECT_NE(page_text().find("The Easel lost my sheet"), std::string::npos) << page_text();
   screenshot("page-bugs");
+
+  // You › Testers: the beta's testers, their links and the open round, changed on the spot.
+  press(".side-item", "You");
+  press("button.set-open > span", "Testers");
+  ASSERT_TRUE(has("[data-testers]")) << page_text();
+  EXPECT_TRUE(wait_text("[data-testers]", "Testers: 2 of 40")) << page_text();
+  js("const s = document.querySelector('[data-testers] select'); s.value = '3'; s.dispatchEvent(new Event('change', { bubbles: true })); return 1;");
+  ASSERT_TRUE(run->pump_until([] { return !seen_posts().empty() && seen_posts().back()["path"] == "/kelm-api/v1/pages/beta"; }, 10s));
+  EXPECT_EQ(seen_posts().back()["body"], (Json{{"do", "round"}, {"round", 3}}));
+  screenshot("page-testers");
 
   // You › My consents: the waiting question answered, then the choice opened with its words and history.
   press(".side-item", "You");
