@@ -5,8 +5,8 @@ import { useEffect, useState } from 'react';
 import { listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
-import { ErrorLine, type View } from '../../frame/kit3';
-import { go } from '../../frame/nav';
+import { ErrorLine, navStore, type View } from '../../frame/kit3';
+import { go, reopen } from '../../frame/nav';
 import { openUrl } from '../../frame/core/window';
 import { sealedClose, sealedNav, sealedOpen } from '../../frame/core/sealed';
 import { openPanelWindow, windowRequests } from '../../frame/panels';
@@ -47,13 +47,16 @@ export function SealedScreen({ view }: { view: View }) {
     };
   }, [id, url]);
 
+  // Closing goes back to where the system was opened from (the Office's Institute place).
+  const [from] = useState<View | null>(() => navStore.get().hist.back.at(-1) ?? null);
+  const leave = () => (from ? reopen(from) : go({ kind: 'home' }));
   const close = () => {
     void sealedClose(id).catch(quiet);
-    go({ kind: 'office', place: 'institute' });
+    leave();
   };
   const inWindow = () => {
     void sealedClose(id).catch(quiet);
-    void openPanelWindow(windowRequests.sealed(id, name, at)).then((ok) => ok && go({ kind: 'office', place: 'institute' }));
+    void openPanelWindow(windowRequests.sealed(id, name, at)).then((ok) => ok && leave());
   };
 
   return (
