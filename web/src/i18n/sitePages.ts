@@ -178,5 +178,4 @@ export const SITE_EN: Record<string, string> = {
   'studio7.c.inApp': 'in the app',
   'studio7.c.onSite': 'on the website',
   'fp15.c.before': 'before records began',
-  'home.noWeek': 'No timetable for you yet: you are not a member of a unit with a timetable here.',
 };

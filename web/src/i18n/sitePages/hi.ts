@@ -177,5 +177,4 @@ export const SITE_HI: Record<string, string> = {
   'studio7.c.inApp': 'ऐप में',
   'studio7.c.onSite': 'वेबसाइट पर',
   'fp15.c.before': 'रिकॉर्ड शुरू होने से पहले',
-  'home.noWeek': 'अभी आपके लिए कोई टाइमटेबल नहीं: आप यहाँ टाइमटेबल वाली किसी इकाई के सदस्य नहीं हैं।',
 };

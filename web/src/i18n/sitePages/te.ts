@@ -177,5 +177,4 @@ export const SITE_TE: Record<string, string> = {
   'studio7.c.inApp': 'యాప్‌లో',
   'studio7.c.onSite': 'వెబ్‌సైట్‌లో',
   'fp15.c.before': 'రికార్డులు మొదలవక ముందు',
-  'home.noWeek': 'ఇంకా మీకు టైమ్‌టేబుల్ లేదు: ఇక్కడ టైమ్‌టేబుల్ ఉన్న ఏ యూనిట్‌లోనూ మీరు సభ్యులు కారు.',
 };

@@ -26,6 +26,7 @@ provideParts({
   NoticeStrip: () => import('../Places').then((m) => m.NoticeStrip),
   OnionSkin: () => import('../Reel').then((m) => m.OnionSkin),
   PinDialog: () => import('../Looks').then((m) => m.PinDialog),
+  LookSheet: () => import('../Looks').then((m) => m.LookSheet),
   ProjectPage: () => import('../Projects').then((m) => m.ProjectPage),
   ProofTermPanels: () => import('../ProofTalks').then((m) => m.ProofTermPanels),
   Reel: () => import('../Reel').then((m) => m.Reel),
@@ -33,10 +34,12 @@ provideParts({
   RoomFileViewer: () => import('../Reel').then((m) => m.RoomFileViewer),
   Shelf: () => import('../Shelf').then((m) => m.Shelf),
   StudentJuryCard: () => import('../Office/juries').then((m) => m.StudentJuryCard),
-  TimetablePage: () => import('../Office').then((m) => m.TimetablePage),
+  OfficeMyWeek: () => import('../Office/more').then((m) => m.MyWeek),
   TeacherProof: () => import('../ProofTalks').then((m) => m.TeacherProof),
   TrailBriefLinks: () => import('../Companion').then((m) => m.TrailBriefLinks),
   VectorEasel: () => import('../Vector').then((m) => m.VectorEasel),
   VersionsScreen: () => import('../Versions').then((m) => m.VersionsScreen),
+  WalkView: () => import('../walk').then((m) => m.WalkView),
+  WallView: () => import('../walk').then((m) => m.WallView),
 
 });

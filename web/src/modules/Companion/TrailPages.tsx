@@ -95,6 +95,15 @@ export function TrailScreen(props: TrailHost) {
   }, [session]);
   if (!s.loaded) return <Loading />;
   if (props.teacher || s.view?.role === 'teacher') return <TrailTeachers session={session} />;
+  if (s.readErr !== null)
+    return (
+      <ErrorLine className="qovi-error">
+        {translate('qovi.loadFail', { e: s.readErr })}{' '}
+        <button type="button" className="link-btn" onClick={() => void session.load()}>
+          {translate('fx.tryAgain')}
+        </button>
+      </ErrorLine>
+    );
   const back = (
     <button type="button" className="link-btn trail-back" onClick={() => setView({ page: 'tab' })}>
       ‹ {translate('dt13.title')}

@@ -83,14 +83,30 @@ export const KIND_KEYS: Record<LineKind, string> = {
   talk: 'qovi.talkMine',
 };
 
-/** The person's own lines, week by week, joined with CR LF. */
-export function pagesText(pages: Record<string, WeekPage>, t: (key: string) => string, weekLabel: (week: string) => string): string {
+const CRIT_FIELDS = [
+  ['ask', 'crit.askClass'],
+  ['change', 'crit.change'],
+  ['keep', 'crit.keep'],
+] as const;
+
+/** The person's own lines, week by week, then what they wrote on their crit pages, oldest crit first; CR LF. */
+export function pagesText(pages: Record<string, WeekPage>, t: (key: string) => string, weekLabel: (week: string) => string, crits: readonly unknown[] = []): string {
   const lines = [t('qovi.fileTitle'), t('qovi.fileNote'), ''];
   for (const week of Object.keys(pages).sort()) {
     const entries = pageLines(pages[week]!);
     if (!entries.length) continue;
     lines.push(`${weekLabel(week)} (${week})`);
     for (const e of entries) lines.push(`  ${t(KIND_KEYS[e.kind])}: ${e.text}`);
+    lines.push('');
+  }
+  const order = (a: CritPage, b: CritPage) => a.crit.date.localeCompare(b.crit.date) || a.crit.time.localeCompare(b.crit.time) || a.key.localeCompare(b.key);
+  const written = crits
+    .map(readCritPage)
+    .filter((p): p is CritPage => p !== null && CRIT_FIELDS.some(([f]) => p[f].trim() !== ''))
+    .sort(order);
+  for (const p of written) {
+    lines.push(`${p.crit.title} · ${p.crit.courseTitle} (${p.crit.date})`);
+    for (const [f, key] of CRIT_FIELDS) if (p[f].trim() !== '') lines.push(`  ${t(key)}: ${p[f]}`);
     lines.push('');
   }
   return lines.join('\r\n');
@@ -299,7 +315,7 @@ export function createCompanion(deps: CompanionDeps) {
   async function saveFile(weekLabel: (week: string) => string, now = new Date()): Promise<void> {
     put({ status: '' });
     try {
-      const path = await savePagesFile(pagesFileName(now), pagesText(state.pages, t, weekLabel));
+      const path = await savePagesFile(pagesFileName(now), pagesText(state.pages, t, weekLabel, Object.values(state.crits)));
       if (path !== null) put({ status: t('qovi.fileSaved', { where: path }) });
     } catch (e) {
       fail('qovi.fileFail', e);

@@ -45,6 +45,8 @@ export interface TrailState {
   view: TrailServerView | null;
   last: SyncState;
   syncErr: string | null;
+  /** Why the pages on this computer could not be read; while set, nothing is stored over them. */
+  readErr: string | null;
 }
 
 const rec = (v: unknown): Record<string, unknown> | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null);
@@ -124,7 +126,7 @@ export interface TrailSession {
 export function createTrailSession(deps: { invoke: Invoke; api: Api; course: string; brief: number; title: string; teacher: boolean; uuid?: () => string }): TrailSession {
   const uuid = deps.uuid ?? (() => crypto.randomUUID());
   const fresh = newTrailPage(deps.course, deps.brief, deps.title);
-  let state: TrailState = { loaded: false, page: fresh, pages: [], prefs: readTrailPrefs(null, deps.course), view: null, last: { trail: false, pool: false, term: false }, syncErr: null };
+  let state: TrailState = { loaded: false, page: fresh, pages: [], prefs: readTrailPrefs(null, deps.course), view: null, last: { trail: false, pool: false, term: false }, syncErr: null, readErr: null };
   const listeners = new Set<() => void>();
   const set = (patch: Partial<TrailState>) => {
     state = { ...state, ...patch };
@@ -147,6 +149,8 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
   }
 
   async function store(key: string, record: unknown): Promise<string | null> {
+    // A trail that could not be read may hold decisions this screen never saw: storing a page would replace them.
+    if (state.readErr !== null) return state.readErr;
     try {
       await deps.invoke('qovi_item_save', { kind: 'trail', key, json: JSON.stringify(record) });
       return null;
@@ -168,19 +172,20 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
         .catch(() => null);
       let pages: TrailPage[] = [];
       let prefs = readTrailPrefs(null, deps.course);
+      let readErr: string | null = null;
       if (!deps.teacher) {
         try {
           const listed = await deps.invoke<unknown>('qovi_items', { kind: 'trail' });
           const all = Array.isArray(listed) ? listed : [];
           pages = all.map(readTrailPage).filter((p): p is TrailPage => p !== null && p.course === deps.course);
           prefs = readTrailPrefs(all.find((x) => rec(x)?.key === prefsKey(deps.course)), deps.course);
-        } catch {
-          // a list that cannot be read starts from a new page and default choices
+        } catch (e) {
+          readErr = trailErrorText(e);
         }
       }
       const page = pages.find((p) => p.brief === deps.brief) ?? fresh;
       // The trail is drawn from this computer at once; the server's view joins it when it comes.
-      set({ page, pages, prefs, last: { trail: page.share.trail, pool: prefs.pool, term: prefs.shareTerm }, loaded: !deps.teacher });
+      set({ page, pages, prefs, readErr, last: { trail: page.share.trail, pool: prefs.pool, term: prefs.shareTerm }, loaded: !deps.teacher });
       const view = await viewRead;
       set({ view: state.view ?? view, loaded: true });
     },

@@ -3,7 +3,7 @@
 import { Suspense, useEffect, useRef, useState } from 'react';
 import { openUrl } from '../../frame/core/window';
 import { translate } from '../../i18n/lang';
-import { Loading, useStudio } from '../../frame/kit3';
+import { Loading, studioStore, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { whenPending } from '../../frame/pending';
 import { startSignIn } from '../../frame/shell';
@@ -12,13 +12,13 @@ import { SignOutCard, useSignOutAsk } from '../../frame/SignOutCard';
 import { currentEnvironment } from '../../frame/environment';
 import type { RoomFile } from '../Reel';
 import { UpdateBanner } from '../updates';
-import { CalendarPage, HomeDeskStrip } from '../HomeDesk';
-import { dayLabel, PlanDialog, PlanPage, planService, termName } from '../../frame/desk';
+import { AskedList, CalendarPage, HomeDeskStrip, type AskedItem } from '../HomeDesk';
+import { dayLabel, loadHome, PlanDialog, PlanPage, planService, termName } from '../../frame/desk';
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
 import { OpenRoomFile, type RoomFileRead } from '../../frame/roomFile';
 import { firstName, greetingKey, useSummaryReady } from './ready';
-import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
+import { datedThings, firstBrief, resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
 import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
 import { useTimetableAccess, weekUnit } from '../../frame/timetableAccess';
 import './home.css';
@@ -28,29 +28,13 @@ const RoomFileViewer = lazyPart('RoomFileViewer');
 // The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.
 const NoticeStrip = lazyPart('NoticeStrip');
 const HomeFrontRoom = lazyPart('HomeFrontRoom');
-// My week is a unit's timetable page, drawn with the Office's code when opened.
-const UnitTimetable = lazyPart('TimetablePage');
+// What is asked of the person opens over Home: a course's studio walk, its class wall, or a look's sheet.
+const WalkView = lazyPart('WalkView');
+const WallView = lazyPart('WallView');
+const LookSheet = lazyPart('LookSheet');
+const OfficeMyWeek = lazyPart('OfficeMyWeek');
 // The reel reads a room file only once one has been chosen.
 const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => loadPart('ReelModule').then((m) => m.openChosenFile(file));
-
-/** The person's week: the timetable of the unit that has one for them, read as their own page, drawn by the Office. */
-function MyWeek() {
-  const unit = weekUnit(useTimetableAccess());
-  if (!unit)
-    return (
-      <section className="home-part" data-screen="week">
-        <h2>{translate('fr.s.week')}</h2>
-        <p>{translate('home.noWeek')}</p>
-      </section>
-    );
-  return (
-    <section className="home-part" data-screen="week">
-      <Suspense fallback={<Loading />}>
-        <UnitTimetable place="mine" unit={unit.slug} unitShort={unit.short} unitRole={unit.unitRole} go={(place) => go({ kind: 'office', place, unit: unit.slug })} />
-      </Suspense>
-    </section>
-  );
-}
 
 /** The foot of Home: browse the courses (signed in), open a room file, the product and its version. */
 function Footer({ browse = false }: { browse?: boolean }) {
@@ -190,23 +174,15 @@ function Courses({ courses, term }: { courses: HomeCourse[] | null; term: DeskTe
   );
 }
 
-function ResumeCard({ courses, term }: { courses: HomeCourse[]; term: DeskTerm | null }) {
+/** The resume card's course, lesson and line, for the front room's "What is next". */
+function useResume(courses: HomeCourse[] | null, term: DeskTerm | null): { slug: string; title: string; sub: string } | null {
   const watching = useStudio((s) => s.nowWatch) as Watching | null;
   const lesson = useStudio((s) => s.nowLesson) as WatchedLesson | null;
+  if (!courses) return null;
   const r = resumeCard(courses, term, watching && typeof watching === 'object' ? watching : null, lesson && typeof lesson === 'object' ? lesson : null);
   if (!r) return null;
-  const line =
-    r.line.key === 'fp.h.next'
-      ? `${translate('fp.h.next', r.line.args)} · ${translate('home.doneOf', r.line.args)}`
-      : translate(r.line.key, r.line.args);
-  return (
-    <article className="home-card home-resume" data-card="resume">
-      <button type="button" className="home-course" onClick={() => go({ kind: 'room', slug: r.course.slug })}>
-        <strong>{r.title}</strong>
-        <small>{line}</small>
-      </button>
-    </article>
-  );
+  const sub = r.line.key === 'fp.h.next' ? `${translate('fp.h.next', r.line.args)} · ${translate('home.doneOf', r.line.args)}` : translate(r.line.key, r.line.args);
+  return { slug: r.course.slug, title: r.title, sub };
 }
 
 /** A beta tester's missions, foldable; the fold is remembered for the person. */
@@ -262,6 +238,15 @@ function MyWeekRow({ open }: { open: () => void }) {
   );
 }
 
+/** In the summary's place while it is read: its shape, saying that it is being read. */
+function SummaryWait() {
+  return (
+    <div className="home-summary-wait" aria-busy="true" data-summary-wait="">
+      <p role="status">{translate('home.summaryWait')}</p>
+    </div>
+  );
+}
+
 export const TOAST_MS = 7000;
 
 /** The passing line after a quick plan was saved, with Undo while it carries the item's id. */
@@ -289,11 +274,82 @@ function PlanToast({ toast, close }: { toast: { text: string; id: string }; clos
   );
 }
 
+/** Reads the desk into the studio once Home is shown signed in, with the person's dated things that come with it. */
+function useHomeDesk(signedIn: boolean): void {
+  useEffect(() => {
+    if (!signedIn) return;
+    const s = studioStore.get();
+    if (s.desk !== null || s.deskErr) return;
+    let live = true;
+    void loadHome().then((record) => {
+      if (!live || !studioStore.get().signedIn) return;
+      if (record) studioStore.set({ desk: record, deskErr: false, myThings: datedThings(record) });
+      else studioStore.set({ deskErr: true, myThings: [] });
+    });
+    return () => {
+      live = false;
+    };
+  }, [signedIn]);
+}
+
+/** New-account applications waiting for an answer, for someone who may review them (never while viewing as another). */
+function useWaitingApplications(mayReview: boolean): number {
+  const [n, setN] = useState(0);
+  useEffect(() => {
+    if (!mayReview) return setN(0);
+    let live = true;
+    loadPart('OfficeUnitsModule').then(
+      (m) => m.signupReview().then((r) => live && setN(m.waitingApplications(r))),
+      () => live && setN(0),
+    );
+    return () => {
+      live = false;
+    };
+  }, [mayReview]);
+  return n;
+}
+
+type Layer = { kind: 'walk' | 'wall'; slug: string; title: string } | { kind: 'look'; owner: string; course: string; id: string };
+
+/** What an asked item opens over Home; a look that does not name its course is opened on Live, as before. */
+function layerOf(item: AskedItem): Layer | null {
+  if ((item.kind === 'walk' || item.kind === 'wall') && item.course) return { kind: item.kind, slug: item.course.slug, title: item.course.title };
+  const l = item.look;
+  if (item.kind === 'look' && l?.owner && l.course && l.id) return { kind: 'look', owner: l.owner, course: l.course, id: l.id };
+  return null;
+}
+
+/** The walk, the wall or a look's sheet over Home, each with the way back Home. */
+function HomeLayer({ layer, close }: { layer: Layer; close: () => void }) {
+  const back = translate('side.home');
+  return (
+    <div className="home-layer" data-layer={layer.kind}>
+      <Suspense fallback={<p role="status">{translate('look.opening')}</p>}>
+        {layer.kind === 'walk' && <WalkView course={layer.slug} courseTitle={layer.title} close={close} backLabel={back} />}
+        {layer.kind === 'wall' && <WallView course={layer.slug} courseTitle={layer.title} close={close} backLabel={back} />}
+        {layer.kind === 'look' && (
+          <section className="v3-page" role="region" aria-label={translate('h3.lookAsked')}>
+            <LookSheet kind="look" owner={layer.owner} course={layer.course} id={layer.id} close={close} backLabel={back} />
+          </section>
+        )}
+      </Suspense>
+    </div>
+  );
+}
+
 function SignedIn() {
   const s = useStudio((x) => x);
   const [mode, setMode] = useState<'home' | 'cal' | 'week' | 'plan'>('home');
   const [asking, closeAsk] = useSignOutAsk();
   const beta = useBetaMissions();
+  const [layer, setLayer] = useState<Layer | null>(null);
+  useHomeDesk(s.signedIn);
+  const applications = useWaitingApplications(s.staff && !s.viewAs);
+  const openAsked = (item: AskedItem) => {
+    const l = layerOf(item);
+    if (l) setLayer(l);
+    else go({ kind: 'place', id: 'live', open: item.key });
+  };
   useEffect(() => whenPending('kelm-home-calendar', () => setMode('cal')), []);
   useEffect(() => whenPending('kelm-home-week', () => setMode('week')), []);
   const rest = s.courses !== null && (s.desk !== null || s.deskErr) && (s.inbox !== null || s.inboxErr);
@@ -302,6 +358,8 @@ function SignedIn() {
   const key = greetingKey(new Date().getHours());
   const courses = s.courses as HomeCourse[] | null;
   const term = deskTerm(s.desk);
+  const resume = useResume(courses, term);
+  const brief = firstBrief(Array.isArray(s.myThings) ? s.myThings : [], dayKey(), { briefs: s.briefNames, courses: s.courseNames });
   const [planDay, setPlanDay] = useState<string | null>(null);
   const [toast, setToast] = useState<{ text: string; id: string } | null>(null);
   const closeToast = useRef(() => setToast(null)).current;
@@ -327,7 +385,9 @@ function SignedIn() {
       {mode === 'week' && (
         <>
           {back}
-          <MyWeek />
+          <Suspense fallback={null}>
+            <OfficeMyWeek />
+          </Suspense>
         </>
       )}
       {mode === 'plan' && (
@@ -340,8 +400,9 @@ function SignedIn() {
           }}
         />
       )}
+      {mode === 'home' && layer && <HomeLayer layer={layer} close={() => setLayer(null)} />}
       {mode === 'home' && (
-        <>
+        <div hidden={!!layer}>
           <header className="v3-phead">
             <h1 className="v3-title" id="home-h" data-greeting="">
               {name ? translate(key, { name }) : translate(key + '.bare')}
@@ -358,27 +419,27 @@ function SignedIn() {
           <UpdateBanner />
           {ready ? (
             <>
-              <Suspense fallback={null}>
-                <HomeFrontRoom />
-              </Suspense>
               <HomeDeskStrip signedIn />
-              {courses && <ResumeCard courses={courses} term={term} />}
+              <Suspense fallback={<SummaryWait />}>
+                <HomeFrontRoom
+                  brief={brief}
+                  resume={resume}
+                  applications={applications}
+                  onCalendar={() => setMode('cal')}
+                  asked={<AskedList card open={openAsked} openLive={() => go({ kind: 'place', id: 'live' })} />}
+                />
+              </Suspense>
               <ConsentWaiting />
-              <div className="v3-btns">
-                <button type="button" className="pane-btn" onClick={() => setMode('plan')}>
-                  {translate('fr.s.plan')}
-                </button>
-              </div>
               {beta && <BetaMissionsCard beta={beta} />}
               <MyWeekRow open={() => setMode('week')} />
               <Courses courses={courses} term={term} />
             </>
           ) : (
-            <div className="home-summary-wait" aria-busy="true" />
+            <SummaryWait />
           )}
           <p className="set-note">{translate('h3.offline')}</p>
           <Footer browse />
-        </>
+        </div>
       )}
     </section>
   );

@@ -1,5 +1,5 @@
 // The Home desk: what is coming, the calendar, planning, the soon banner and what is asked of the person.
 import '../../frame/desk/desk.css';
-export { HomeDeskStrip, SoonBanner, AskedList, askedItems } from './Desk';
+export { HomeDeskStrip, SoonBanner, AskedList, askedItems, type AskedItem } from './Desk';
 export { CalendarPage, EventRow } from './Calendar';
 export { CalendarScreen, PlanScreen } from './CalendarScreen';

@@ -752,7 +752,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     {
       label: translate('lr.groupMore'),
       items: [
-        { label: translate('rf.saveRoom'), run: () => void saveRoom({ user, room: slug, title, project: null }).then(setFileNote) },
+        { label: translate('rf.saveRoom'), run: () => void saveRoom({ user, room: slug, title, project: project?.address ?? null }).then(setFileNote) },
         { label: translate('rf.open'), run: () => fileInput.current?.click() },
       ],
     },

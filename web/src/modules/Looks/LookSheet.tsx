@@ -27,12 +27,14 @@ export interface LookSheetProps {
   onUnkept?(unkept: boolean): void;
   /** Leaving the sheet; asked first while there is unkept markup. */
   close?(): void;
+  /** The words of the way back, where the sheet was opened over a page that is not the last one. */
+  backLabel?: string;
   call?: Call;
 }
 
 const day = (t: number) => (t ? new Date(t).toLocaleString(currentLocale(), { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }) : '');
 
-export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnkept, close, call = callApi }: LookSheetProps) {
+export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnkept, close, backLabel, call = callApi }: LookSheetProps) {
   const dark = useDark();
   const path = sheetPath(kind, { owner, course, id });
   const [user, setUser] = useState('');
@@ -181,7 +183,7 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
       <header className="lk-head">
         {close && (
           <button type="button" className="link" onClick={leave}>
-            ‹ {translate('nav.back')}
+            ‹ {backLabel ?? translate('nav.back')}
           </button>
         )}
         {header}

@@ -8,5 +8,6 @@ export { looksError, isBlankPicture, blankPixels, type Prepared, type Brief, typ
 declare module '../../frame/parts' {
   interface Parts {
     PinDialog: typeof import('./PinDialog').PinDialog;
+    LookSheet: typeof import('./LookSheet').LookSheet;
   }
 }

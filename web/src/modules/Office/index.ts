@@ -22,10 +22,3 @@ if (typeof window !== 'undefined') {
     go({ kind: 'office', place: d.place, ...(unit ? { unit } : {}), ...(short ? { short } : {}), ...(meeting ? { meeting } : {}) });
   });
 }
-
-// What this module offers other screens, loaded for them by the App: Home's My week draws a unit's timetable page.
-declare module '../../frame/parts' {
-  interface Parts {
-    TimetablePage: typeof import('./board/TimetablePage').TimetablePage;
-  }
-}

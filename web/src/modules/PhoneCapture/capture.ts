@@ -2,7 +2,7 @@
 // field items laid out on a sheet under one "Observe" heading, and the names of what is saved when placing fails.
 import { api } from '../../frame/apiCore';
 import { currentLocale, translate } from '../../i18n/lang';
-import { appendToKeptEasel, measurePicture, placePicture, textElement, type Picture, type SheetElement, type SheetFile } from '../../frame/sheet';
+import { appendToKeptEasel, measurePicture, placePicture, sheetWritten, textElement, type Picture, type SheetElement, type SheetFile } from '../../frame/sheet';
 import { saveEasel } from '../../frame/saves';
 import { easelLoad } from '../../frame/core/easel';
 
@@ -164,6 +164,7 @@ export function keptSheet(user: string, room: string): SheetTarget {
       scene.elements.push(...elements);
       for (const f of files) scene.files[f.id] = f;
       await saveEasel(user, room, JSON.stringify(scene));
+      sheetWritten(user, room, 'added');
     },
   };
 }

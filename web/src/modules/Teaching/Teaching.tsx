@@ -184,7 +184,7 @@ export function TeachToday() {
             <li key={t.id ?? i} data-later={t.kind}>
               <span className="tch-time">{whenOf(t)}</span> <span>{t.title}</span>
               {t.kind === 'crit' && (
-                <button type="button" className="pane-btn">
+                <button type="button" className="pane-btn" onClick={() => go(classView(t.course, 'live'))}>
                   {translate(critPhase(t, now) === 'upcoming' ? 'teach4.start' : 'teach4.open')}
                 </button>
               )}

@@ -12,7 +12,7 @@ import { looksError, LookSheet } from '../Looks';
 /** The desk after a move by `step`, staying put at either end. */
 export const moveDesk = (at: number, step: number, count: number) => Math.min(Math.max(at + step, 0), Math.max(count - 1, 0));
 
-export function WalkView({ course, courseTitle, close }: { course: string; courseTitle: string; close: () => void }) {
+export function WalkView({ course, courseTitle, close, backLabel }: { course: string; courseTitle: string; close: () => void; backLabel?: string }) {
   const [pins, setPins] = useState<WallItem[] | null>(null);
   const [error, setError] = useState('');
   const [at, setAt] = useState(0);
@@ -65,7 +65,7 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
   return (
     <section className="walk v3-page" aria-label={translate('walk.title', { course: courseTitle })} data-walk={course}>
       <button type="button" className="link" onClick={() => leaveThen(close)}>
-        ‹ {translate('pl.live')}
+        ‹ {backLabel ?? translate('pl.live')}
       </button>
       <h1>{translate('walk.title', { course: courseTitle })}</h1>
       {error && <ErrorLine>{error}</ErrorLine>}

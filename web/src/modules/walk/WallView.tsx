@@ -58,7 +58,7 @@ function keepWallNote(course: string, courseTitle: string, words: string, about:
   });
 }
 
-export function WallView({ course, courseTitle, charrette, close }: { course: string; courseTitle: string; charrette?: Charrette; close: () => void }) {
+export function WallView({ course, courseTitle, charrette, close, backLabel }: { course: string; courseTitle: string; charrette?: Charrette; close: () => void; backLabel?: string }) {
   const [items, setItems] = useState<WallItem[] | null>(null);
   const [instructor, setInstructor] = useState(false);
   const [error, setError] = useState('');
@@ -182,7 +182,7 @@ export function WallView({ course, courseTitle, charrette, close }: { course: st
     <section className={`wall v3-page${classroom ? ' is-classroom' : ''}`} aria-label={title} data-wall={course}>
       <div className="wall-bar">
         <button type="button" className="link" onClick={close}>
-          ‹ {translate('pl.live')}
+          ‹ {backLabel ?? translate('pl.live')}
         </button>
         <span>
           {canWindow && !away && (

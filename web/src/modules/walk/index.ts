@@ -4,3 +4,11 @@ export { WalkView, moveDesk } from './WalkView';
 export { readWall, isNew, seenKey, wallKey, PictureShelf, type WallItem } from './wall';
 export { PinThread, readComments, sentHere, commentsPath, type PinComment } from './comments';
 export { wallContext, commentDestinations } from './wallBar';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    WalkView: typeof import('./WalkView').WalkView;
+    WallView: typeof import('./WallView').WallView;
+  }
+}

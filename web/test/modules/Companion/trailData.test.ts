@@ -10,11 +10,14 @@ const decision = (id: string, extra: Partial<TrailDecision> = {}): TrailDecision
   pct: 80, crit: [], mx: null, out: null, links: [{ kind: 'moment', key: 'm1', label: 'a moment' }, { kind: 'take', key: 't1', label: 'take one' }], prompt: null, aiq: null, qovi: null, ...extra,
 });
 
-function fakes(stored: unknown[] = [], fail: { save?: string; post?: string } = {}) {
+function fakes(stored: unknown[] = [], fail: { save?: string; post?: string; list?: string } = {}) {
   const saves: Record<string, unknown>[] = [];
   const posts: { path: string; body: Record<string, unknown>; key: string }[] = [];
   const invoke = (async (name: string, args?: Record<string, unknown>) => {
-    if (name === 'qovi_items') return stored;
+    if (name === 'qovi_items') {
+      if (fail.list) throw new Error(`[io] ${fail.list}`);
+      return stored;
+    }
     if (name === 'qovi_item_save') {
       if (fail.save) throw new Error(`Error: [x-1] ${fail.save} (500)`);
       saves.push(args!);
@@ -29,7 +32,7 @@ function fakes(stored: unknown[] = [], fail: { save?: string; post?: string } = 
     return { role: 'student', teachers: ['Asha Rao', 'Ben'], shared: null };
   };
   const session = createTrailSession({ invoke, api, course: 'form-101', brief: 3, title: ' Stool ', teacher: false, uuid: () => `u${++n}` });
-  return { session, saves, posts };
+  return { session, saves, posts, fail };
 }
 
 describe('the trail on this computer', () => {
@@ -70,6 +73,23 @@ describe('the trail on this computer', () => {
     expect(err).toBe('no room on disk');
     expect(session.get().page.decisions).toEqual([]);
     expect(posts).toEqual([]);
+  });
+
+  it('stores nothing over a trail it could not read, and saves again once it has read it', async () => {
+    const mine = { ...newTrailPage('form-101', 3, 'Stool'), decisions: [decision('d1')] };
+    const { session, saves, posts, fail } = fakes([mine], { list: 'the store is locked' });
+    await session.load();
+    expect(session.get().readErr).toBe('the store is locked');
+    const err = await session.savePage({ ...session.get().page, decisions: [decision('d2')] });
+    expect(err).toBe('the store is locked');
+    expect(await session.savePrefs({ ...session.get().prefs, pool: true })).toBe('the store is locked');
+    expect([saves, posts]).toEqual([[], []]);
+    delete fail.list;
+    await session.load();
+    expect(session.get().readErr).toBeNull();
+    expect(session.get().page.decisions.map((d) => d.id)).toEqual(['d1']);
+    expect(await session.savePage({ ...session.get().page, decisions: [...session.get().page.decisions, decision('d2')] })).toBeNull();
+    expect(JSON.parse(String(saves[0]!.json)).decisions.map((d: { id: string }) => d.id)).toEqual(['d1', 'd2']);
   });
 
   it('shows a failed sync and tries again with the state of the last good one', async () => {

@@ -192,3 +192,23 @@ describe('the AI\'s proposals', () => {
     expect(sent).toHaveLength(1);
   });
 });
+
+describe('a trail that cannot be read', () => {
+  it('says so and offers to read it again instead of a new page', async () => {
+    let locked = true;
+    const { props, saves } = host(student, [], {});
+    const inner = props.deps!.invoke;
+    props.deps!.invoke = (async (name: string, args?: Record<string, unknown>) => {
+      if (name === 'qovi_items' && locked) throw new Error('the store is locked');
+      return (inner as (n: string, a?: Record<string, unknown>) => Promise<unknown>)(name, args);
+    }) as never;
+    render(<TrailScreen {...props} />);
+    const alert = await screen.findByRole('alert', {}, { timeout: 5000 });
+    expect(alert.textContent).toContain('Your pages could not be read: the store is locked');
+    expect(screen.queryByRole('button', { name: 'Add a decision' })).toBeNull();
+    locked = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    await screen.findByRole('button', { name: 'Add a decision' }, { timeout: 5000 });
+    expect(saves).toEqual([]);
+  });
+});

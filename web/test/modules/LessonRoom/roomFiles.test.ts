@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { carryEarlierFiles, roomFilesUser, type CarryDeps } from '../../../src/modules/LessonRoom/roomUser';
-import { projectExists } from '../../../src/modules/LessonRoom/roomProject';
+import { projectExists, readRoomProject } from '../../../src/modules/LessonRoom/roomProject';
 
 describe('whose name keys the room files', () => {
   it.each([
@@ -84,5 +84,13 @@ describe('the room project', () => {
     expect(await projectExists(() => Promise.reject(new Error('no such project (404)')), 'asha', 'studio')).toBe(false);
     expect(await projectExists(yes, '', 'studio')).toBe(false);
     expect(asked).toHaveLength(1);
+  });
+
+  it('gives its address, which the room file names, when its summary has one', async () => {
+    const answer = (url: unknown) => async () => ({ project: { owner: 'asha', name: 'studio', url } });
+    expect(await readRoomProject(answer('https://git.school.test/asha/studio'), 'asha', 'studio')).toEqual({ address: 'https://git.school.test/asha/studio' });
+    expect(await readRoomProject(answer('javascript:alert(1)'), 'asha', 'studio')).toEqual({ address: null });
+    expect(await readRoomProject(async () => null, 'asha', 'studio')).toEqual({ address: null });
+    expect(await readRoomProject(() => Promise.reject(new Error('no such project (404)')), 'asha', 'studio')).toBeNull();
   });
 });

@@ -9,6 +9,7 @@ import {
   canAskPublish,
   canTakeBack,
   chooseTerm,
+  currentUnit,
   gate,
   loadOffice,
   officeSource,
@@ -56,6 +57,9 @@ function useNarrow(): boolean {
   return narrow;
 }
 
+// The draft on the board stays chosen when the person moves between the Office places, which each draw the page anew.
+const activeDraft = new Map<string, 'A' | 'B'>();
+
 export interface Checks {
   gated: boolean;
   blockers: { k: string; [f: string]: unknown }[];
@@ -71,7 +75,7 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
   const [focus, setFocusState] = useState(() => stored(FOCUS_KEY, 'All'));
   const [clashOnly, setClashOnly] = useState(false);
   const [show, setShowState] = useState<'draft' | 'pub'>('draft');
-  const [active, setActive] = useState<'A' | 'B'>('A');
+  const [active, setActive] = useState<'A' | 'B'>(() => activeDraft.get(currentUnit()) ?? 'A');
   const [page, setPage] = useState<Patch>({ sel: null, insp: null, prop: null, fw: null, moving: null });
   const [checks, setChecks] = useState<Checks | null>(null);
   const [checksErr, setChecksErr] = useState<string | null>(null);
@@ -251,7 +255,7 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
     setClashOnly,
     show,
     setShow: (s: 'draft' | 'pub') => (setShowState(s), actions.dropProp()),
-    setActive: (k: 'A' | 'B') => (setActive(k), setPage((p) => ({ ...p, prop: null }))),
+    setActive: (k: 'A' | 'B') => (activeDraft.set(currentUnit(), k), setActive(k), setPage((p) => ({ ...p, prop: null }))),
     narrow,
     terms,
     termKey,

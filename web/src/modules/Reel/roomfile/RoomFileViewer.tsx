@@ -5,7 +5,7 @@ import { useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../../i18n/lang';
 import { confirmDialog } from '../../../frame/kit3';
 import { saveEasel } from '../../../frame/saves';
-import { renderSheetPicture } from '../../../frame/sheet';
+import { renderSheetPicture, sheetWritten } from '../../../frame/sheet';
 import { invoke } from '../../../platform';
 import { citationLine, mayUseHere, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile, type SaveRoomArgs } from './roomFile';
 
@@ -58,6 +58,7 @@ export function RoomFileViewer({ file, close, useHere }: RoomFileViewerProps) {
     if (!(await confirmDialog(translate('rf.useAsk'), translate('rf.useYes')))) return;
     try {
       await saveEasel(useHere.user, useHere.room, JSON.stringify(file.sheets!.easel));
+      sheetWritten(useHere.user, useHere.room, 'replaced');
       setUsed({ ok: true, text: translate('rf.used') });
     } catch (e) {
       setUsed({ ok: false, text: errorText(e) });
