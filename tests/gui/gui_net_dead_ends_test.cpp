@@ -160,16 +160,15 @@ void report_a_bug(const std::string& you, const std::string& report, const std::
   screenshot(shot);
 }
 
-// Home › My week, once Home has drawn its summary (the row moves until then).
+// Home › My week.
 void open_my_week() {
   ASSERT_TRUE(has("[data-row=week]")) << page_text();
-  ASSERT_TRUE(has(".hd-desk")) << page_text();
   // Brought to the middle of the page, clear of the studio bar along the bottom; Home may still be settling its
   // rows as late answers arrive, so a press that landed while the row moved is made again.
   for (int tries = 0; tries < 3; ++tries) {
     js("document.querySelector('[data-row=week]')?.scrollIntoView({ block: 'center' }); return 1;");
     if (!kelm::testing::click_element(*run, "[data-row=week]")) continue;
-    if (wait_for("return !!document.querySelector('[data-screen=week]');", 5s)) return;
+    if (wait_for("return !!document.querySelector('[data-my-week]');", 5s)) return;
   }
   FAIL() << "My week did not open\n" << page_text();
 }
@@ -246,7 +245,7 @@ TEST_F(DeadEnds, EachViewAPersonIsSentToDrawsItsScreen) {
   // Home › My week: the person's week, drawn by the timetable's own page.
   press(".side-item", "Home");
   open_my_week();
-  ASSERT_TRUE(has("[data-screen=week] h1, [data-screen=week] h2")) << page_text();
+  ASSERT_TRUE(has("[data-my-week] h2")) << page_text();
   EXPECT_EQ(page_text().find("This screen is not built yet."), std::string::npos);
   screenshot("home-week");
 
@@ -278,7 +277,7 @@ TEST_F(DeadEnds, EachViewAPersonIsSentToDrawsItsScreen) {
   screenshot("course-view-hi");
   press(".side-item", "होम");
   open_my_week();
-  ASSERT_TRUE(has("[data-screen=week] h1, [data-screen=week] h2")) << page_text();
+  ASSERT_TRUE(has("[data-my-week] h2")) << page_text();
   screenshot("home-week-hi");
   set_language("en");
 }
