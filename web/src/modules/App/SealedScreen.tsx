@@ -9,7 +9,7 @@ import { ErrorLine, navStore, type View } from '../../frame/kit3';
 import { go, reopen } from '../../frame/nav';
 import { openUrl } from '../../frame/core/window';
 import { sealedClose, sealedNav, sealedOpen } from '../../frame/core/sealed';
-import { openPanelWindow, windowRequests } from '../../frame/panels';
+import { openPanelWindow, windowRequests } from '../../frame/panels/panelWindows';
 
 /** The system's id and address after a "sealed-at" event: the core sends [id, address]. */
 export function sealedAt(payload: unknown, id: string): string | null {
