@@ -407,4 +407,26 @@ TEST_F(OfficeUnits, ViewAsHeadOfTheSampleUnit) {
   ASSERT_TRUE(wait_for("return !document.documentElement.classList.contains('view-as');")) << page_text();
 }
 
+TEST_F(OfficeUnits, InstituteSystemOpensSealedWithItsStrip) {
+  open_place("institute");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-system=erp] button');", 60s)) << page_text();
+  // The system's row, pressed with the real pointer: the sealed screen takes the content area with its own strip,
+  // the address line showing where the system is.
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-system=erp] button"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=sealed][data-sealed=erp] [data-tool-slot]');"))
+      << page_text();
+  EXPECT_TRUE(wait_text("[data-sealed-at]", "https://erp.varo.edu/")) << page_text();
+  for (const char* b : {"Back", "Reload", "Open in the browser", "Open in its own window", "Close"})
+    EXPECT_EQ(js("return [...document.querySelectorAll('[data-screen=sealed] button')].some((x) => x.textContent.trim() === " +
+                 Json(b).dump() + ");"),
+              true)
+        << b;
+  screenshot("sealed-system");
+  // Close ends the sealed view and goes back to the Institute place, the page in front again.
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-screen=sealed] [data-act=close]"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-screen=sealed]') && "
+                       "!!document.querySelector('[data-screen=institute]');"))
+      << page_text();
+}
+
 }  // namespace

@@ -295,7 +295,6 @@ export const EN: Record<string, string> = {
   'wall.title': 'Class wall: {course}',
   'char.wallTitle': 'Charrette wall: {course}',
   'own.noteClose': 'Close this note',
-  'own.waiting': 'The {name} screen is not in this version of Kelm Studio yet.',
   'rm.downTool': 'Back to where you were',
   'nav.toolHome': '{tool} home',
   'nav.page': 'Page',

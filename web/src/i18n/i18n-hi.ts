@@ -15,6 +15,8 @@ import { VECTOR_HI } from './vector/hi';
 import { MARKUP_HI } from './markup/hi';
 // Looks and pin-ups
 import { LOOKS_HI } from './looks/hi';
+// Course site pages, My consents and views not shown
+import { SITE_HI } from './sitePages/hi';
 export const HI: Record<string, string> = {
   // Home while it reads, the You page's About and keys, Display and comfort's preview
   "home.summaryWait": "आज आपके लिए जो ज़रूरी है, वह पढ़ा जा रहा है…",
@@ -2937,4 +2939,5 @@ export const HI: Record<string, string> = {
   ...VECTOR_HI,
   ...MARKUP_HI,
   ...LOOKS_HI,
+  ...SITE_HI,
 };

@@ -15,6 +15,8 @@ import { VECTOR_TA } from './vector/ta';
 import { MARKUP_TA } from './markup/ta';
 // Looks and pin-ups
 import { LOOKS_TA } from './looks/ta';
+// Course site pages, My consents and views not shown
+import { SITE_TA } from './sitePages/ta';
 export const TA: Record<string, string> = {
   // Home while it reads, the You page's About and keys, Display and comfort's preview
   "home.summaryWait": "இன்று உங்களுக்குத் தேவையானவை படிக்கப்படுகின்றன…",
@@ -2934,4 +2936,5 @@ export const TA: Record<string, string> = {
   ...VECTOR_TA,
   ...MARKUP_TA,
   ...LOOKS_TA,
+  ...SITE_TA,
 };

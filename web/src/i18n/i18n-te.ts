@@ -15,6 +15,8 @@ import { VECTOR_TE } from './vector/te';
 import { MARKUP_TE } from './markup/te';
 // Looks and pin-ups
 import { LOOKS_TE } from './looks/te';
+// Course site pages, My consents and views not shown
+import { SITE_TE } from './sitePages/te';
 export const TE: Record<string, string> = {
   // Home while it reads, the You page's About and keys, Display and comfort's preview
   "home.summaryWait": "ఈ రోజు మీకు కావాల్సినవి చదువుతున్నాం…",
@@ -2934,4 +2936,5 @@ export const TE: Record<string, string> = {
   ...VECTOR_TE,
   ...MARKUP_TE,
   ...LOOKS_TE,
+  ...SITE_TE,
 };

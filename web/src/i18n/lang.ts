@@ -23,6 +23,8 @@ import { VECTOR_EN } from './vector';
 import { MARKUP_EN } from './markup';
 // Looks and pin-ups
 import { LOOKS_EN } from './looks';
+// Course site pages, My consents and views not shown
+import { SITE_EN } from './sitePages';
 
 export type LanguageId = 'en' | 'hi' | 'ta' | 'te';
 export type Values = Record<string, unknown>;
@@ -44,7 +46,7 @@ export const LANGUAGES: readonly Language[] = [
 
 // English words loaded at start: the frame, Home and every part not given to a screen family below.
 export const CATALOGUES: Record<LanguageId, Record<string, string>> = {
-  en: { ...EN, ...S5_EN, ...JURY_EN, ...TRAIL_MAP_EN, ...VER_EN, ...GH_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...SHELF_EN, ...CRM_EN, ...ACT_EN, ...PHC_EN, ...VECTOR_EN, ...MARKUP_EN, ...LOOKS_EN },
+  en: { ...EN, ...S5_EN, ...JURY_EN, ...TRAIL_MAP_EN, ...VER_EN, ...GH_EN, ...EVIDENCE_EN, ...PORTFOLIO_EN, ...SHELF_EN, ...CRM_EN, ...ACT_EN, ...PHC_EN, ...VECTOR_EN, ...MARKUP_EN, ...LOOKS_EN, ...SITE_EN },
   hi: {},
   ta: {},
   te: {},

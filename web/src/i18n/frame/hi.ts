@@ -83,7 +83,6 @@ export const FR_HI: Record<string, string> = {
   'wall.title': 'क्लास वॉल: {course}',
   'char.wallTitle': 'शैरेट वॉल: {course}',
   'own.noteClose': 'यह सूचना बंद करें',
-  'own.waiting': '{name} स्क्रीन अभी Kelm Studio के इस संस्करण में नहीं है।',
   'rm.downTool': 'जहाँ थे वहाँ वापस',
   'nav.toolHome': '{tool} होम',
   'nav.page': 'पेज',

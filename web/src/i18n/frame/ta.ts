@@ -83,7 +83,6 @@ export const FR_TA: Record<string, string> = {
   'wall.title': 'வகுப்புச் சுவர்: {course}',
   'char.wallTitle': 'ஷரெட் சுவர்: {course}',
   'own.noteClose': 'இந்தக் குறிப்பை மூடு',
-  'own.waiting': '{name} திரை Kelm Studio-வின் இந்தப் பதிப்பில் இன்னும் இல்லை.',
   'rm.downTool': 'நீங்கள் இருந்த இடத்துக்குத் திரும்பு',
   'nav.toolHome': '{tool} முகப்பு',
   'nav.page': 'பக்கம்',

@@ -83,7 +83,6 @@ export const FR_TE: Record<string, string> = {
   'wall.title': 'తరగతి గోడ: {course}',
   'char.wallTitle': 'షరెట్ గోడ: {course}',
   'own.noteClose': 'ఈ గమనికను మూసివేయి',
-  'own.waiting': '{name} స్క్రీన్ Kelm Studio యొక్క ఈ సంస్కరణలో ఇంకా లేదు.',
   'rm.downTool': 'మీరు ఉన్న చోటుకి తిరిగి',
   'nav.toolHome': '{tool} హోమ్',
   'nav.page': 'పేజీ',

@@ -1,6 +1,6 @@
 // Which screens the content area shows for the current view. Every row whose condition holds is drawn, in table
-// order, each inside a crash boundary that is reset when the view changes. A screen still to come shows a plain
-// placeholder naming it; replacing one is a change of that row's `screen` only.
+// order, each inside a crash boundary that is reset when the view changes. A view that cannot be drawn for this
+// person says why and offers the way back (`NotShown`).
 import { Suspense, use, type ReactNode } from 'react';
 import { useDeskRecord } from '../../frame/desk';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
@@ -15,6 +15,9 @@ import { CalendarScreen, PlanScreen } from '../HomeDesk';
 import { officeScreen } from './officeRoute';
 import { chunk, lazyScreen, loadOnEvent, type Chunk } from './lazyScreens';
 import { showShell as coreShowShell } from '../../frame/core/shell';
+import { NotShown } from './NotShown';
+import { SealedScreen } from './SealedScreen';
+import type { SitePage } from '../../frame/siteAddress';
 
 // Screens shown only when their view is opened load then.
 // The room, the studio bar, the sidebar's places, the crit room and the teaching area load just after the first
@@ -67,6 +70,8 @@ const PapersScreen = lazyScreen(coursePage, (m) => m.PapersScreen);
 const AudioScreen = lazyScreen(coursePage, (m) => m.AudioScreen);
 const LessonVideoScreen = lazyScreen(coursePage, (m) => m.LessonVideoScreen);
 loadOnEvent('kelm-open-course-page', coursePage);
+// The course site's own pages (catalogue, course, lesson, invitations, bug reports and the like)
+const CourseSitePage = lazyScreen(chunk(() => import('../CoursePages')), (m) => m.CoursePage);
 // The student's own jury on their course view
 const StudentJuryCard = lazyScreen(chunk(() => import('../Office/juries')), (m) => m.StudentJuryCard);
 // The Library and the wire
@@ -130,19 +135,14 @@ export function WithWords({ family, children }: { family: WordFamily; children: 
   return <>{children}</>;
 }
 
-/** Stands in for a screen whose own work has not landed yet; says which screen it is. */
-export function Placeholder({ name }: { name: string }) {
-  return (
-    <section className="placeholder" data-screen={name}>
-      <h1>{translate(`fr.s.${name}`)}</h1>
-      <p>{translate('fr.soon')}</p>
-    </section>
-  );
-}
-
-const p = (name: string) => () => <Placeholder name={name} />;
 const id = (v: View) => (typeof v.id === 'string' ? v.id : '');
 const YOU_ACCOUNTS = new Set(['accounts', 'join', 'heads']);
+
+/** The page record of a `page` view; a view without one is the catalogue. */
+function sitePage(v: unknown): SitePage {
+  const p = v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : {};
+  return typeof p.id === 'string' && p.id ? (p as unknown as SitePage) : { id: 'catalog' };
+}
 
 function coursePageScreen(v: View): ReactNode {
   const slug = String(v.slug ?? '');
@@ -163,7 +163,7 @@ function briefCourse(thing: string): string {
 function albumScreen(v: View): ReactNode {
   const thing = String(v.thing ?? '');
   const slug = typeof v.slug === 'string' && v.slug ? v.slug : briefCourse(thing);
-  if (!slug || !thing) return <Placeholder name="album" />;
+  if (!slug || !thing) return <NotShown reason="album" />;
   const tab = v.tab === 'decisions' || v.tab === 'brief' ? v.tab : undefined;
   return <BriefAlbumScreen key={`${slug}/${thing}`} slug={slug} thing={thing} take={typeof v.take === 'string' ? v.take : undefined} tab={tab} choose={v.choose === true} compare={v.show === 'versions'} />;
 }
@@ -175,7 +175,7 @@ function placePage(place: string, teaching: boolean): ReactNode {
   if (place === 'learn') return <Learn />;
   if (place === 'live') return <Live teaching={teaching} />;
   if (place === 'make') return <Make />;
-  return <Placeholder name="studioPlaces" />;
+  return <NotShown reason="place" />;
 }
 
 /**
@@ -188,33 +188,33 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'home', when: (f) => !(f.signedIn && f.teaching && !f.coursesLoaded), screen: own.home },
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => officeScreen(f.view) },
     { kind: 'office', when: (f) => f.signedIn && f.officeStaff === null, screen: () => <Loading /> },
-    { kind: 'you', when: (f) => YOU_ACCOUNTS.has(String(f.view.page)), screen: (f) => (f.signedIn ? <AccountsScreen page={String(f.view.page)} /> : <Placeholder name="accounts" />) },
+    { kind: 'you', when: (f) => YOU_ACCOUNTS.has(String(f.view.page)), screen: (f) => (f.signedIn ? <AccountsScreen page={String(f.view.page)} /> : <NotShown reason="signedOut" />) },
     { kind: 'you', when: (f) => f.view.page === 'signups' && f.signedIn, screen: () => <OfficeUnitsPage place="newaccounts" unit="" /> },
     { kind: 'you', when: (f) => !YOU_ACCOUNTS.has(String(f.view.page)) && f.view.page !== 'signups', screen: (f) => own.you(String(f.view.page ?? 'you')) },
-    { kind: 'page', screen: p('page') },
-    { kind: '*', when: (f) => f.roomFile, screen: p('roomFile') },
+    { kind: 'page', screen: (f) => <CourseSitePage page={sitePage(f.view.page)} /> },
+    { kind: '*', when: (f) => f.roomFile, screen: () => <NotShown reason="layer" /> },
     { kind: 'wire', screen: (f) => <WireView slug={typeof f.view.slug === 'string' ? f.view.slug : undefined} thing={typeof f.view.thing === 'number' || typeof f.view.thing === 'string' ? f.view.thing : undefined} /> },
     { kind: 'library', screen: (f) => <LibraryScreen item={typeof f.view.item === 'string' ? f.view.item : undefined} queue={f.view.queue === true} /> },
     { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviRoute /></LockGate> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view) === 't-reviews', screen: (f) => <ReviewsScreen view={f.view} /> },
-    { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-') && id(f.view) !== 't-reviews', screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
+    { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-') && id(f.view) !== 't-reviews', screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <NotShown reason="teachPlace" />) },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching) },
     { kind: 'album', when: (f) => f.signedIn, screen: (f) => albumScreen(f.view) },
     { kind: 'aimap', when: (f) => f.signedIn, screen: () => <AiMapScreen /> },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
-    { kind: 'course', when: (f) => f.signedIn, screen: (f) => <><Placeholder name="course" /><StudentJuryCard course={String(f.view.slug ?? '')} /></> },
-    { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: p('proof') },
+    { kind: 'course', when: (f) => f.signedIn, screen: (f) => <><CoursePageScreen key={String(f.view.slug ?? '')} slug={String(f.view.slug ?? '')} /><StudentJuryCard course={String(f.view.slug ?? '')} /></> },
+    { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: () => <NotShown reason="proofRoom" /> },
     // A talk of a course's proof view: the term panels with the talk's call joined.
     { kind: 'proof', when: (f) => f.signedIn && !(typeof f.view.room === 'string' && f.view.room !== '') && typeof f.view.slug === 'string' && typeof f.view.talk === 'string', screen: (f) => <ProofTermScreen key={String(f.view.slug)} course={String(f.view.slug)} talk={typeof f.view.talk === 'string' ? f.view.talk : undefined} /> },
     { kind: 'defences', screen: (f) => <DefencesScreen talk={typeof f.view.talk === 'string' ? f.view.talk : undefined} tab={typeof f.view.tab === 'string' ? f.view.tab : undefined} /> },
     { kind: '*', when: (f) => f.proofCall, screen: () => <ProofCallPanel /> },
-    { kind: '*', when: (f) => f.sheet, screen: p('sheet') },
+    { kind: '*', when: (f) => f.sheet, screen: () => <NotShown reason="layer" /> },
     { kind: 'newcourse', when: (f) => f.signedIn, screen: (f) => <NewCourseScreen start={newCourseStart(f.view)} onCancel={() => go({ kind: 'place', id: 't-courses' })} onMade={(slug) => go({ kind: 'place', id: 't-courses', page: 'course', course: slug })} /> },
-    { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: p('look') },
-    { kind: '*', when: (f) => f.playing, screen: p('playing') },
+    { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: () => <NotShown reason="layer" /> },
+    { kind: '*', when: (f) => f.playing, screen: () => <NotShown reason="layer" /> },
     { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: () => <CritRoomHost /> },
     { kind: 'room', scope: 'room', showShellOnError: true, when: (f) => !(f.critOpen && f.user !== null), screen: (f) => <LessonRoom slug={String(f.view.slug)} at={typeof f.view.at === 'string' ? f.view.at : undefined} onLeave={() => go({ kind: 'home' })} /> },
-    { kind: 'sealed', when: (f) => f.signedIn && f.officeStaff === true, screen: p('sealed') },
+    { kind: 'sealed', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => <WithWords family="office"><SealedScreen key={String(f.view.id)} view={f.view} /></WithWords> },
     { kind: 'tool', screen: own.toolSlot },
     { kind: 'pkg', screen: own.toolSlot },
     { kind: 'kelmhub', screen: (f) => <KelmhubScreen view={f.view} /> },

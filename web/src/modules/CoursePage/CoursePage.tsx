@@ -53,7 +53,8 @@ export function CoursePageScreen({ slug }: { slug: string }) {
   const { busy, message, run } = useCall();
 
   const took = useCallback((p: PageRecord) => {
-    setPage(p);
+    // A record without its checks (a course the server has not checked yet) has none to show.
+    setPage({ ...p, checks: Array.isArray(p.checks) ? p.checks : [] });
     setSummary(p.summary ?? '');
     setDescription(p.description ?? '');
     setLicence(p.licence?.id ?? '');

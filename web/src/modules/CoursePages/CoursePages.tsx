@@ -1,14 +1,18 @@
-// The course site's own pages drawn by the studio: the catalogue, a course's page, a lesson, "Bring a brief", and
-// the pages that open in the browser. Server text is shown as text; server HTML only through the safe renderer.
+// The course site's own pages drawn by the studio: the catalogue, a course's page, a lesson, "Bring a brief", the
+// pages addressed to one person, the report forms and their lists, and the pages that open in the browser. Server
+// text is shown as text; server HTML only through the safe renderer.
 import { Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { currentLanguage, currentLocale, translate, withLanguage } from '../../i18n/lang';
+import { currentLanguage, translate, withLanguage } from '../../i18n/lang';
 import { isWebAddress } from '../../platform';
 import { openUrl } from '../../frame/core/window';
-import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
+import { api, errorText, isApiCode, signInInteractively } from '../../frame/apiCore';
 import { useStudio, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { SafeHtml, plainText } from '../../frame/safeHtml';
+import { SafeHtml } from '../../frame/safeHtml';
 import { outsideAddress, pageAppPath, pageSitePath, siteBase, studioViewOf, type SitePage } from '../../frame/siteAddress';
+import { Frame, Loaded, dateText, list, rec, str, usePage } from './pageLoad';
+import { Invite, Witness } from './people';
+import { BugList, BugReport, Offers, ReportPiece, Testers, Reports } from './reports';
 import { emptyOffer, OFFER_LIMITS, offerBody, offerErrors, type OfferField, type OfferForm, type Owner } from './offer';
 import { lazyPart } from '../../frame/parts';
 
@@ -25,96 +29,6 @@ export function followLink(address: string, site: string): void {
   if (openSiteAddressInStudio(address, site)) return;
   const outside = site && isWebAddress(address) ? outsideAddress(address, site) : address;
   if (isWebAddress(outside) || outside.startsWith('mailto:')) openUrl(outside).catch(() => { /* the core refuses only addresses the opener may not open, and only web and mail addresses reach here */ });
-}
-
-function openOnSite(page: SitePage, site: string): void {
-  window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: { url: site + pageSitePath(page), pane: true } }));
-}
-
-/** A date in the long day-month-year form of the interface language; a bare date counts as noon UTC. */
-export function dateText(text: string): string {
-  const bare = /^\d{4}-\d{2}-\d{2}$/.test(text);
-  const d = new Date(bare ? `${text}T12:00:00Z` : text);
-  if (Number.isNaN(d.getTime())) return text;
-  return new Intl.DateTimeFormat(currentLocale(), { day: 'numeric', month: 'long', year: 'numeric', ...(bare ? { timeZone: 'UTC' } : {}) }).format(d);
-}
-
-const str = (v: unknown) => (typeof v === 'string' ? plainText(v) : '');
-const rec = (v: unknown) => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
-const list = (v: unknown) => (Array.isArray(v) ? (v as unknown[]).map(rec) : []);
-
-type Load<T> = { state: 'loading' } | { state: 'signin' } | { state: 'closed' } | { state: 'ready'; data: T } | { state: 'failed'; text: string; retry: boolean };
-
-/** Loads a page's route: signed-out pages show a sign-in card, "page-on-site" goes to the site, 404 says so. */
-function usePage<T>(page: SitePage, path: string | null, needsSignIn: boolean, site: string): [Load<T>, () => void] {
-  const signedIn = useStudio((s) => s.signedIn);
-  const [load, setLoad] = useState<Load<T>>({ state: 'loading' });
-  const [n, setN] = useState(0);
-  const pageKey = JSON.stringify(page);
-  useEffect(() => {
-    if (needsSignIn && !signedIn) return setLoad({ state: 'signin' });
-    if (path === null) return;
-    let alive = true;
-    setLoad({ state: 'loading' });
-    api<T>(path).then(
-      (data) => alive && setLoad({ state: 'ready', data }),
-      (e: unknown) => {
-        if (!alive) return;
-        const err = toApiError(e);
-        if (err.code === 'page-on-site') return openOnSite(JSON.parse(pageKey) as SitePage, site);
-        if (err.code === 'page-closed') return setLoad({ state: 'closed' });
-        if (err.status === 404) return setLoad({ state: 'failed', text: translate('wp1.notHere'), retry: false });
-        setLoad({ state: 'failed', text: errorText(e), retry: true });
-      },
-    );
-    return () => {
-      alive = false;
-    };
-  }, [path, needsSignIn, signedIn, n, pageKey, site]);
-  return [load, () => setN((x) => x + 1)];
-}
-
-function Frame({ title, children }: { title: string; children: ReactNode }) {
-  return (
-    <article className="site-page">
-      <h1>{title}</h1>
-      {children}
-    </article>
-  );
-}
-
-function Loaded<T>({ load, retry, reason, children }: { load: Load<T>; retry: () => void; reason: string; children: (data: T) => ReactNode }) {
-  if (load.state === 'loading') return <p aria-busy="true">{translate('wp1.loading')}</p>;
-  if (load.state === 'signin')
-    return (
-      <div className="v3-card">
-        <p>{translate(reason)}</p>
-        <button type="button" className="pane-btn" onClick={() => void signInInteractively().catch(() => { /* a sign-in that cannot start leaves the button here to press again */ })}>
-          {translate('wp1.signIn')}
-        </button>
-      </div>
-    );
-  if (load.state === 'closed')
-    return (
-      <div className="v3-card">
-        <p>{translate('wp1.mustEnrol')}</p>
-        <button type="button" className="pane-btn" onClick={() => go({ kind: 'page', page: { id: 'catalog' } })}>
-          {translate('wp1.catTitle')}
-        </button>
-      </div>
-    );
-  if (load.state === 'failed')
-    return (
-      <div role="alert">
-        <p>{load.text}</p>
-        {load.retry && (
-          <button type="button" className="pane-btn" onClick={retry}>
-            {translate('wp1.tryAgain')}
-          </button>
-        )}
-      </div>
-    );
-  return <>{children(load.data)}</>;
 }
 
 const withoutOverview = (t: string) => t.replace(/^\s*course overview\s*[:–-]?\s*/i, '');
@@ -480,14 +394,6 @@ function InBrowser({ page, site }: { page: SitePage; site: string }) {
   );
 }
 
-/** Pages the studio does not draw yet open on the course site, in the Lessons tool, as "page-on-site" pages do. */
-function OnSite({ page, site }: { page: SitePage; site: string }) {
-  useEffect(() => {
-    if (site) openOnSite(page, site);
-  }, [page, site]);
-  return <p>{translate('wp1.onSite')}</p>;
-}
-
 export function CoursePage({ page }: { page: SitePage }) {
   const state = useStudio((s) => s.state);
   const site = siteBase(state);
@@ -503,8 +409,28 @@ export function CoursePage({ page }: { page: SitePage }) {
     case 'verify':
     case 'folio':
       return <InBrowser page={page} site={site} />;
+    case 'invite':
+      return <Invite token={page.token ?? ''} site={site} />;
+    case 'witness':
+      return <Witness wid={page.wid ?? ''} site={site} />;
+    case 'offers':
+      return <Offers site={site} />;
+    case 'bug':
+      return <BugReport page={page} site={site} />;
+    case 'bugs':
+      return <BugList />;
+    case 'report':
+      return <ReportPiece page={page} />;
+    case 'reports':
+      return <Reports page={page} site={site} />;
+    case 'testers':
+      return <Testers site={site} />;
   }
-  return <OnSite page={page} site={site} />;
+  return (
+    <Frame title={translate('wp1.catTitle')}>
+      <ErrorLine>{translate('wp1.notHere')}</ErrorLine>
+    </Frame>
+  );
 }
 
 export { dateText as siteDate };

@@ -12,3 +12,5 @@ export { readCritItem } from './open';
 export type { CritItem } from './CritRoomScreen';
 
 export const CritRoomHost = lazy(() => import('./host').then((m) => ({ default: m.CritRoomHost })));
+/** The crit room as an own window shows it, loaded with the room's screen. */
+export const loadCritWindow = () => import('./window').then((m) => m.CritWindow);

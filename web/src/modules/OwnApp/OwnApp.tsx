@@ -11,13 +11,14 @@ import { on_slow_change, saving_is_slow, wait_for_saves } from '../../frame/save
 import { Loading, Said, createStore, useStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { panels } from '../../frame/panels/panelStore';
 import { OWN_FLUSH_CAP, OWN_KINDS, registerOwnScreen, registeredOwnScreen, type OwnKind, type OwnScreenProps, type Me } from '../../frame/panels/own';
-import { panelKindLabel } from '../../frame/panels/panelWindows';
 import { ownFlushed } from '../../frame/core/panelWindows';
 import { windowClosePending, windowDestroy } from '../../frame/core/window';
 import { api } from '../../frame/apiCore';
 
 // The screens an own window loads with their module: this window's page holds nothing else of the studio.
-const LOADERS: Partial<Record<OwnKind, () => Promise<ComponentType<OwnScreenProps>>>> = {
+const LOADERS: Record<OwnKind, () => Promise<ComponentType<OwnScreenProps>>> = {
+  easel: () => import('../Easel').then((m) => m.EaselWindow),
+  crit: () => import('../CritRoom').then((m) => m.loadCritWindow()),
   handin: () => import('../Wire').then((m) => m.HandinWindow),
   timetable: () => import('../Office').then((m) => m.TimetableWindow),
   // The class wall
@@ -157,6 +158,7 @@ function OwnScreen({ kind, params, me }: { kind: string; params: URLSearchParams
   if (!(OWN_KINDS as readonly string[]).includes(kind)) return <p className="app-line">{translate('app.starting')}</p>;
   // The crit room needs to know who the person is before it can open.
   if (kind === 'crit' && !me) return <Loading />;
-  if (!Screen) return <p className="app-line own-waiting">{translate('own.waiting', { name: panelKindLabel(kind) })}</p>;
+  // Every kind has its screen; it is drawn once its module has loaded.
+  if (!Screen) return <Loading />;
   return <Screen q={(key) => params.get(key) ?? ''} me={me} report={reportOwnNote} close={closeThisWindow} />;
 }

@@ -1,4 +1,5 @@
 // The You page: the person's own page and every setting of the studio, one screen with sub-pages.
+import { MyConsents } from './Consents';
 import { Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { VIEW_AS_ROLES } from '../../platform';
 import { languageOptions, translate, translateCount, type LanguageId } from '../../i18n/lang';
@@ -654,11 +655,6 @@ function AboutPage() {
   );
 }
 
-const OTHER_PAGES: Record<string, [string, string]> = {
-  consents: ['cs.mine', 'yp.consentsHead'],
-  mydata: ['yp.myData', 'yp.myDataHead'],
-};
-
 export const RECEIPT_AFTER = 900;
 
 function ReportPage() {
@@ -751,6 +747,13 @@ export function You({ page }: { page: string }) {
           </Suspense>
         </Page>
       );
+    case 'consents':
+      if (!signedIn) return <YouHome />;
+      return (
+        <Page title={translate('cs.mine')} sub={translate('yp.consentsHead')} back={youBack()}>
+          <MyConsents />
+        </Page>
+      );
     case 'notices':
       return (
         <Page title={translate('ntc.title')} sub={translate('yp.noticesHead')} back={{ label: translate('yp.about'), onClick: () => go({ kind: 'you', page: 'about' }) }}>
@@ -758,12 +761,5 @@ export function You({ page }: { page: string }) {
         </Page>
       );
   }
-  const other = OTHER_PAGES[page];
-  if (other)
-    return (
-      <Page title={translate(other[0])} sub={translate(other[1])} back={youBack()}>
-        <p className="placeholder">{translate('fr.soon')}</p>
-      </Page>
-    );
   return <YouHome />;
 }

@@ -25,7 +25,6 @@ const facts = (view: View, more: Partial<RouteFacts> = {}): RouteFacts => ({
 });
 
 const table = routeTable({ home: () => <p>home screen</p>, you: (page) => <p>you at {page}</p>, toolSlot: () => <div data-tool-slot="" /> });
-const names = (f: RouteFacts) => shownRoutes(table, f).map((r) => r.screen(f));
 
 describe('the routing table', () => {
   it('draws a screen for every view kind the frame routes to', () => {
@@ -42,13 +41,18 @@ describe('the routing table', () => {
     ['a spinner while the office identity is unknown', { kind: 'office' }, { officeStaff: null }, ['loading']],
     ['nothing of the office for others', { kind: 'office' }, { officeStaff: false }, []],
     ['the accounts screen for you/join', { kind: 'you', page: 'join' }, {}, ['own']],
-    ['a placeholder for you/accounts while signed out', { kind: 'you', page: 'accounts' }, { signedIn: false }, ['accounts']],
+    ['why accounts are not shown while signed out', { kind: 'you', page: 'accounts' }, { signedIn: false }, ['signedOut']],
     ['sign-ups only signed in', { kind: 'you', page: 'signups' }, { signedIn: false }, []],
     ['teaching places for t- ids', { kind: 'place', id: 't-today' }, {}, ['own']],
     ['the Reviews screen', { kind: 'place', id: 't-reviews' }, {}, ['own']],
-    ['a teaching place still to come', { kind: 'place', id: 't-wall' }, {}, ['teachPlaces']],
-    ['a look layer over a teaching place', { kind: 'place', id: 't-wall' }, { lookOpen: true }, ['teachPlaces', 'look']],
-    ['the room file over any view', { kind: 'album' }, { roomFile: true }, ['roomFile', 'album']],
+    ['an unknown teaching place says so', { kind: 'place', id: 't-wall' }, {}, ['teachPlace']],
+    ['an unknown studio place says so', { kind: 'place', id: 'nowhere' }, {}, ['place']],
+    ['a closed layer over a teaching place', { kind: 'place', id: 't-wall' }, { lookOpen: true }, ['teachPlace', 'layer']],
+    ['an album without its course says so', { kind: 'album' }, { roomFile: true }, ['layer', 'album']],
+    ['a proof view with a room says where talks open', { kind: 'proof', slug: 'c', room: 'r1' }, {}, ['proofRoom']],
+    ['a course site page', { kind: 'page', page: { id: 'bugs' } }, {}, ['own']],
+    ['the course view draws the course page and the jury card', { kind: 'course', slug: 'c' }, {}, ['own']],
+    ['the sealed system for office staff', { kind: 'sealed', id: 's1', url: 'https://erp.example.ac.in/' }, { officeStaff: true }, ['own']],
     ['the crit room instead of the lesson room', { kind: 'room', slug: 'c' }, { critOpen: true }, ['own']],
     ['the studio bar last, not with a crit open', { kind: 'album' }, { studioBar: true }, ['album', 'own']],
     ['the Library and the wire draw their own screens', { kind: 'library' }, {}, ['own']],
@@ -56,8 +60,8 @@ describe('the routing table', () => {
     ['the Kelmhub project pages', { kind: 'kelmhub' }, {}, ['own']],
   ])('%s', (_n, view, more, want) => {
     const got = shownRoutes(table, facts(view, more)).map((r) => {
-      const el = r.screen(facts(view, more)) as { props?: { name?: string }; type?: unknown };
-      return el?.props?.name ?? (typeof el?.type === 'function' && (el.type as { name: string }).name === 'Loading' ? 'loading' : 'own');
+      const el = r.screen(facts(view, more)) as { props?: { reason?: string }; type?: unknown };
+      return el?.props?.reason ?? (typeof el?.type === 'function' && (el.type as { name: string }).name === 'Loading' ? 'loading' : 'own');
     });
     expect(got).toEqual(want);
   });
@@ -84,10 +88,12 @@ describe('the routing table', () => {
     expect(screen.getByText('This page stopped working. The rest of Kelm Studio still works.')).toBeTruthy();
   });
 
-  it('shows a placeholder that names the screen', () => {
-    render(<RoutedScreens table={table} facts={facts({ kind: 'page' })} />);
-    expect(screen.getByRole('heading').textContent).toBe('Course web page');
-    expect(names(facts({ kind: 'page' }))).toHaveLength(1);
+  it('says why a view is not drawn and offers the way back', () => {
+    render(<RoutedScreens table={table} facts={facts({ kind: 'place', id: 'nowhere' })} />);
+    expect(screen.getByRole('heading').textContent).toBe('Not shown here');
+    expect(screen.getByText('There is no such place in your studio.')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Go to Home' })).toBeTruthy();
+    expect(screen.queryByText('This screen is not built yet.')).toBeNull();
   });
 });
 

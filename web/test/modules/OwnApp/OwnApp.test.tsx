@@ -96,10 +96,9 @@ describe('the own window', () => {
     expect(screen.getByRole('alert').textContent).toBe('Kelm Studio could not start: no state');
   });
 
-  it('names the screen it waits for, and shows a registered one with the query and the person', async () => {
-    // A kind with no module to load: one that loads may already be registered by an earlier case.
-    await open('own=easel&slug=c1');
-    expect(screen.getByText(/^The .* screen is not in this version of Kelm Studio yet\.$/)).toBeTruthy();
+  it('waits for a screen\'s module without saying it is missing, and shows a registered one with the query and the person', async () => {
+    await open('own=wall&slug=c1');
+    expect(screen.queryByText(/not in this version/)).toBeNull();
     cleanup();
     const seen: unknown[] = [];
     registerOwnScreen('crit', ({ q, me, report }: OwnScreenProps) => {
@@ -121,7 +120,13 @@ describe('the own window', () => {
 
   it('loads the module of a screen it knows, such as the hand-in, instead of waiting', async () => {
     await open('own=handin&slug=c1&thing=4');
-    await waitFor(() => expect(document.querySelector('.own-waiting')).toBeNull(), { timeout: 25_000 });
+    await waitFor(() => expect(document.querySelector('.own-window .loading')).toBeNull(), { timeout: 25_000 });
     expect(document.querySelector('.studio.own-window')?.getAttribute('data-own')).toBe('handin');
+  }, 30_000);
+
+  // (The crit room's kind is registered by a test above, so the Easel stands for both.)
+  it.each(['easel'])('has the real %s screen, which says so when the window names nothing to show', async (kind) => {
+    await open(`own=${kind}`);
+    await waitFor(() => expect(screen.getByText('This window has nothing to show. You can close it.')).toBeTruthy(), { timeout: 25_000 });
   }, 30_000);
 });

@@ -44,7 +44,7 @@ export const PLACES: Record<string, string> = {
   'tt-records': 'records',
   'tt-my': 'mine',
 };
-const TITLES: Record<string, string> = { batch: 'tt.b.title', rounds: 'tt.b.roundsTab', meetings: 'tt.m.title', committees: 'tt.m.cm.title', visit: 'tt.vd.title', juries: 'tt.j.title', jury: 'tt.j.panelsTitle', records: 'tt.rec.title' };
+const TITLES: Record<string, string> = { batch: 'tt.b.title', rounds: 'tt.b.roundsTab', meetings: 'tt.m.title', committees: 'tt.m.cm.title', visit: 'tt.vd.title', juries: 'tt.j.title', jury: 'tt.j.panelsTitle', records: 'tt.rec.title', mine: 'tt.t.mineTitle' };
 export const placeTitle = (place: string): string => translate(TITLES[place] ?? `tt.p.${place}`);
 export const navIdOf = (place: string): string => Object.entries(PLACES).find(([, p]) => p === place)?.[0] ?? `tt-${place}`;
 

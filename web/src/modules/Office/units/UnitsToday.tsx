@@ -4,7 +4,6 @@ import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react
 import { blobBase64 } from '../../../frame/base64';
 import { currentLocale, translate, translateCount } from '../../../i18n/lang';
 import { push } from '../../../frame/undo';
-import { listen } from '../../../platform';
 import { openUrl } from '../../../frame/core/window';
 import { Button, Buttons, Dialog, EmptyLine, Loading, Said, Tabs, personKey, useStudio } from '../../../frame/kit3';
 import { comingFor, useDeskRecord } from '../../../frame/desk';
@@ -55,7 +54,6 @@ import { go as goTo } from '../../../frame/nav';
 // The timetable's today page of a unit, embedded on Today; it comes with the Office page's own code.
 const TimetableToday = lazy(() => import('..').then((m) => ({ default: m.TimetablePage })));
 import './officeDay.css';
-import { sealedClose, sealedNav, sealedOpen } from '../../../frame/core/sealed';
 
 const localDay = () => {
   const d = new Date();
@@ -748,7 +746,6 @@ export function Institute() {
   const [links, setLinks] = useState<PersonalLink[]>([]);
   const [form, setForm] = useState({ name: '', url: '' });
   const [said, setSaid] = useState<{ ok: boolean; text: string } | null>(null);
-  const [pane, setPane] = useState<{ id: string; at: string } | null>(null);
   const storeKey = key ? linksKey(key.slice(0, key.indexOf(':')), key.slice(key.indexOf(':') + 1)) : null;
 
   useEffect(() => void ensureUnitsMe().then(setMe), []);
@@ -759,16 +756,6 @@ export function Institute() {
       setLinks([]);
     }
   }, [storeKey]);
-  useEffect(() => {
-    if (!pane) return;
-    let off: (() => void) | null = null;
-    void listen('sealed-at', (e) => {
-      const p = e.payload as { id?: string; url?: string } | null;
-      if (p?.id === pane.id && typeof p.url === 'string') setPane({ id: pane.id, at: p.url });
-    }).then((f) => (off = f));
-    return () => off?.();
-  }, [pane?.id]); // eslint-disable-line react-hooks/exhaustive-deps
-
   const keep = (next: PersonalLink[]) => {
     setLinks(next);
     try {
@@ -779,14 +766,9 @@ export function Institute() {
   };
   const institution = institutionOf(me);
   const systems = instituteSystems(institution?.slug, (me?.memberships ?? []).filter((m) => m.state === 'active').map((m) => m.unit.slug));
-  const openSystem = async (l: CampusLink) => {
+  const openSystem = (l: CampusLink) => {
     if (opensOutside(l, institution?.slug)) return void openUrl(l.url);
-    try {
-      await sealedOpen(l.id, l.url);
-      setPane({ id: l.id, at: l.url });
-    } catch (e) {
-      setSaid({ ok: false, text: translate('ofc.in.cantOpen', { e: refusalText(e) }) });
-    }
+    goTo({ kind: 'sealed', id: l.id, url: l.url, name: l.name });
   };
 
   return (
@@ -805,24 +787,6 @@ export function Institute() {
           </li>
         ))}
       </ul>
-      {pane && (
-        <div className="od-pane" data-pane={pane.id}>
-          <span>{pane.at}</span>
-          <Buttons>
-            <Button onClick={() => void sealedNav(pane.id, 'back').catch(() => { /* a sealed view that is gone needs neither */ })}>{translate('ofc.in.back')}</Button>
-            <Button onClick={() => void sealedNav(pane.id, 'reload').catch(() => { /* a sealed view that is gone needs neither */ })}>{translate('ofc.in.reload')}</Button>
-            <Button onClick={() => void openUrl(pane.at)}>{translate('ofc.in.browser')}</Button>
-            <Button
-              onClick={() => {
-                void sealedClose(pane.id).catch(() => { /* a sealed view that is gone needs neither */ });
-                setPane(null);
-              }}
-            >
-              {translate('ag.close')}
-            </Button>
-          </Buttons>
-        </div>
-      )}
       <h2>{translate('ofc.in.mine')}</h2>
       <ul className="ou-list">
         {links.map((l) => (
