@@ -27,30 +27,6 @@ const bridgeZone = {
 // each have their own; the App's wiring of the frame, providers.ts, is the entry the own windows share).
 const ROOTS = ['App', 'OwnApp'];
 const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx', 'src/modules/Office/*/index.ts', 'src/modules/App/providers.{ts,tsx}'];
-// Imports between modules still to be taken apart, by importer; the list only shrinks. `node scripts/module-graph.mjs`
-// prints the figures and `--list` the lines.
-const STILL_IMPORTS = {
-  Activities: ['Looks'],
-  CritRoom: ['walk'],
-  Easel: ['Activities', 'AskPanel', 'Looks', 'Vector'],
-  EvidencePack: ['Companion'],
-  Home: ['HomeDesk', 'Reel', 'updates'],
-  LessonRoom: ['Activities', 'AskPanel', 'Easel', 'Markup', 'MomentsAndTrash', 'Reel'],
-  Library: ['ToolRoom'],
-  Markup: ['Activities', 'AskPanel', 'Looks'],
-  MomentsAndTrash: ['AskPanel'],
-  Places: ['Activities', 'Looks', 'PhoneCapture', 'walk'],
-  Portfolio: ['Companion', 'EvidencePack', 'Looks', 'Versions'],
-  Projects: ['Versions'],
-  Reel: ['Shelf', 'Versions'],
-  Shelf: ['TeachingNotes'],
-  StudioBar: ['CritRoom'],
-  Teaching: ['TeachingNotes'],
-  Wire: ['Teaching'],
-  You: ['Display', 'Servers', 'lock', 'notices', 'updates'],
-  lock: ['notices'],
-  walk: ['Looks'],
-};
 const modules = readdirSync(new URL('src/modules', import.meta.url), { withFileTypes: true })
   .filter((d) => d.isDirectory())
   .map((d) => d.name);
@@ -61,7 +37,6 @@ const moduleZones = [
       : {
           target: `src/modules/${name}`,
           from: `src/modules/!(${name})/**`,
-          except: (STILL_IMPORTS[name] ?? []).map((to) => `src/modules/${to}/index.{ts,tsx}`),
           message: 'A page module imports only frame/, i18n/ and boot/; another screen is reached through go(), page events or frame/parts.',
         },
   ),
@@ -81,6 +56,7 @@ const NOT_YET_ON_THE_CLIENT = [
   'src/frame/menu/appMenu.ts',
   'src/frame/outbox/index.ts',
   'src/frame/sheet/useRunner.ts',
+  'src/frame/useRoomMoments.ts',
   'src/frame/shell.ts',
   'src/modules/App/useLayout.ts',
   'src/modules/Companion/AiMap.tsx',
@@ -93,7 +69,6 @@ const NOT_YET_ON_THE_CLIENT = [
   'src/modules/LessonRoom/control.ts',
   'src/modules/LessonRoom/roomProject.ts',
   'src/modules/LessonRoom/roomUser.ts',
-  'src/modules/MomentsAndTrash/useRoomMoments.ts',
   'src/modules/Office/board/useOffice.ts',
   'src/modules/Portfolio/Album.tsx',
   'src/modules/Portfolio/Portfolio.tsx',
@@ -160,8 +135,11 @@ const SILENT_FAILURES_NOT_YET_SAID = [
   'src/frame/outbox/sender.ts',
   'src/frame/sheet/ideas.ts',
   'src/frame/shell.ts',
+  'src/frame/roomMoments.ts',
   'src/frame/start.ts',
+  'src/frame/trailLinks.ts',
   'src/frame/viewAs.ts',
+  'src/frame/wall.ts',
   'src/frame/watchdog.ts',
   'src/modules/Activities/ActivityView.tsx',
   'src/modules/Activities/Start.tsx',
@@ -172,7 +150,6 @@ const SILENT_FAILURES_NOT_YET_SAID = [
   'src/modules/App/useGuards.ts',
   'src/modules/AskPanel/AskPanel.tsx',
   'src/modules/Companion/BriefDecisions.tsx',
-  'src/modules/Companion/trailLinks.ts',
   'src/modules/CoursePage/Audio.tsx',
   'src/modules/CoursePages/CoursePages.tsx',
   'src/modules/CoursePrep/Review.tsx',
@@ -187,7 +164,6 @@ const SILENT_FAILURES_NOT_YET_SAID = [
   'src/modules/Looks/AskLook.tsx',
   'src/modules/Looks/PinDialog.tsx',
   'src/modules/Markup/Markup.tsx',
-  'src/modules/MomentsAndTrash/roomMoments.ts',
   'src/modules/Office/board/useOffice.ts',
   'src/modules/OwnApp/OwnApp.tsx',
   'src/modules/PhoneCapture/Dialogs.tsx',
@@ -208,7 +184,6 @@ const SILENT_FAILURES_NOT_YET_SAID = [
   'src/modules/You/You.tsx',
   'src/modules/updates/UpdatesGroup.tsx',
   'src/modules/walk/WallView.tsx',
-  'src/modules/walk/wall.ts',
   'src/platform/index.ts',
 ];
 

@@ -37,14 +37,11 @@ import {
 } from './trail';
 import { askProposal, optionPrompt, realAsk, type AskDeps, type Proposal } from './trailAsk';
 import { createTrailSession, type Api, type TrailSession } from './trailData';
-import { packDecisions, writePackDecisions } from './trailPack';
+import { packDecisions, writePackDecisions } from '../../frame/trailPack';
+import type { LinkCandidate } from '../../frame/trailLinks';
 import { TrailCompare, TrailDecisions, trailDate, TrailOptions } from './TrailView';
 
-export interface LinkCandidate {
-  kind: TrailLink['kind'];
-  key: string;
-  label: string;
-}
+export type { LinkCandidate };
 
 export interface TrailHost {
   course: string;

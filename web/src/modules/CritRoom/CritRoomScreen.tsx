@@ -8,7 +8,7 @@ import { currentLanguage, translate } from '../../i18n/lang';
 import { newOutboxItem, putInOutbox, takeFromOutbox } from '../../frame/outbox';
 import { keepNote, personMoments } from '../../frame/caught';
 import { momentId } from '../../frame/moments';
-import { PictureShelf, readWall, type WallItem } from '../walk';
+import { PictureShelf, readWall, type WallItem } from '../../frame/wall';
 import {
   DEFAULT_MEDIA_SERVICES,
   callPresenter,

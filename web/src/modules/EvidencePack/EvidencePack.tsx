@@ -12,12 +12,12 @@ import { readMoment } from '../../frame/moments';
 import { renderSheetPicture } from '../../frame/sheet';
 import { readPins, type Pin } from '../../frame/pins';
 import { pinPath } from '../../frame/live';
-import { AiLiftPanel, LiftedDecisions, packDecisions, writePackDecisions } from '../Companion';
+import { packDecisions, writePackDecisions } from '../../frame/trailPack';
 import { EvidencePackView } from './PackView';
 
 // The talks, check-ins, statements and process signature of the term come with the talks' own code.
 const TermPanels = lazyPart('ProofTermPanels');
-import { filePicture, packPicture } from './images';
+import { filePicture, packPicture } from '../../frame/packImages';
 import {
   addMoment,
   AI_LINE_MAX,
@@ -43,7 +43,10 @@ import {
   type ProofState,
 } from '../../frame/evidence';
 import './evidence.css';
-import { lazyPart } from '../../frame/parts';
+import { lazyPart, partView } from '../../frame/parts';
+
+const AiLiftPanel = partView('AiLiftPanel');
+const LiftedDecisions = partView('LiftedDecisions');
 
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
 type Invoke = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;

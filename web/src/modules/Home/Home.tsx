@@ -10,9 +10,7 @@ import { startSignIn } from '../../frame/shell';
 import { ConsentWaiting } from '../../frame/askMounts';
 import { SignOutCard, useSignOutAsk } from '../../frame/SignOutCard';
 import { currentEnvironment } from '../../frame/environment';
-import type { RoomFile } from '../Reel';
-import { UpdateBanner } from '../updates';
-import { CalendarPage, HomeDeskStrip } from '../HomeDesk';
+import type { RoomFile } from '../../frame/roomFileRecord';
 import { dayLabel, PlanDialog, PlanPage, planService, termName } from '../../frame/desk';
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
@@ -22,7 +20,11 @@ import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLe
 import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
 import { useTimetableAccess, weekUnit } from '../../frame/timetableAccess';
 import './home.css';
-import { lazyPart, loadPart } from '../../frame/parts';
+import { lazyPart, loadPart, partView } from '../../frame/parts';
+
+const UpdateBanner = partView('UpdateBanner');
+const CalendarPage = partView('CalendarPage');
+const HomeDeskStrip = partView('HomeDeskStrip');
 
 const RoomFileViewer = lazyPart('RoomFileViewer');
 // The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.

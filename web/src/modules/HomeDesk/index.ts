@@ -3,3 +3,11 @@ import '../../frame/desk/desk.css';
 export { HomeDeskStrip, SoonBanner, AskedList, askedItems } from './Desk';
 export { CalendarPage, EventRow } from './Calendar';
 export { CalendarScreen, PlanScreen } from './CalendarScreen';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    CalendarPage: typeof import('./Calendar').CalendarPage;
+    HomeDeskStrip: typeof import('./Desk').HomeDeskStrip;
+  }
+}

@@ -15,7 +15,8 @@ import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thre
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
-import { useRoomMoments, type Snapshot } from '../MomentsAndTrash';
+import { useRoomMoments } from '../../frame/useRoomMoments';
+import type { Snapshot } from '../../frame/roomMoments';
 import { LecturePlayer, LectureThread, useLecture } from './Lecture';
 import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from '../../frame/player';
 import { readKey, writeKey } from './storage';
@@ -23,13 +24,18 @@ import { openingLesson, type Section } from './opening';
 import { useMediaReporter } from './media';
 import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
-import { Easel, type IdeasModel } from '../Easel';
+import type { IdeasModel } from '../../frame/sheet/handles';
 import { type Picture } from '../../frame/sheet';
-import { loadMarkup } from '../Markup';
 import { useBarApp, type PagePart } from '../../frame/bar';
-import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
+import type { AiSheet } from '../../frame/aiSheet';
+import { lazyPart, partView } from '../../frame/parts';
 // The Markup screen over a frozen tool
-const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));
+const Markup = lazyPart('Markup');
+// The other modules' screens the room shows: the Easel, the Ask panel and its AI sheet, the charrette chip
+const Easel = partView('Easel');
+const AskPanel = partView('AskPanel');
+const AiSheetView = partView('AiSheetView');
+const CharretteChip = partView('CharretteChip');
 import { ideasDeps, IdeasScreen } from './IdeasScreen';
 import { branchIdea, ideaRow, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../../frame/sheet';
 import { flushSaves } from '../../frame/saves';
@@ -39,7 +45,6 @@ import { dropRoomStart, roomStartFor, type RoomStart } from '../../frame/roomSta
 import { useRoomFilesUser } from './roomUser';
 import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
 import { loadProof } from '../../frame/proof';
-import { CharretteChip } from '../Activities';
 import { askedOpening, dropRoomAsk, roomAskFor } from './request';
 // The brief beside the work reads with the brief album's readers, loaded only when a session asks for it.
 const BriefBeside = lazy(() => import('./BriefBeside'));

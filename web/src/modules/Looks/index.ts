@@ -7,6 +7,8 @@ export { looksError, isBlankPicture, blankPixels, type Prepared, type Brief, typ
 // What this module offers other screens, loaded for them by the App.
 declare module '../../frame/parts' {
   interface Parts {
+    AskLook: typeof import('./AskLook').AskLook;
+    LookSheet: typeof import('./LookSheet').LookSheet;
     PinDialog: typeof import('./PinDialog').PinDialog;
   }
 }

@@ -3,6 +3,9 @@
 // blank-picture check and the error words.
 import { translate } from '../../i18n/lang';
 import { parseScene, stampAuthorship, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet';
+import type { Prepared, Brief, CharrettePin } from '../../frame/pinUps';
+
+export { looksError, type Prepared, type Brief, type CharrettePin } from '../../frame/pinUps';
 
 export type SheetKind = 'look' | 'pin';
 
@@ -20,14 +23,6 @@ const time = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v
 /** The server path of a look or a pin. */
 export const sheetPath = (kind: SheetKind, r: SheetRef) =>
   `/v1/${kind === 'look' ? 'looks' : 'pins'}/${encodeURIComponent(r.owner)}/${encodeURIComponent(r.course)}/${encodeURIComponent(r.id)}`;
-
-/** Error words of the looks screens: sign in again, start the project first, or the failure's own text. */
-export function looksError(e: unknown): string {
-  const text = (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
-  if (String(e) === 'signed-out' || text === 'signed-out' || (e as { kind?: unknown })?.kind === 'signed_out') return translate('look.signedOut');
-  if (text.includes('needsProject') || text.includes('Start your project')) return translate('look.needsProject');
-  return text.replace(/\s*\(\d{3}\)$/, '');
-}
 
 // --- the record of a look or a pin ---
 
@@ -202,24 +197,8 @@ export const makerName = (by: string) => (isAi(by) ? translate('looks.aiBy', { n
 
 // --- what the dialogs post ---
 
-export interface Prepared {
-  picture: string;
-  sheet: string;
-}
-
 /** A picture as the server takes it: base64 JPEG without the data-address prefix. */
 export const bareJpeg = (picture: string) => picture.replace(/^data:image\/jpeg;base64,/, '');
-
-export interface Brief {
-  id: string;
-  title: string;
-}
-
-export interface CharrettePin {
-  id: string;
-  title: string;
-  note?: string;
-}
 
 export function lookBody(question: string, p: Prepared, tool: string, source: string | null, asked: readonly string[]) {
   return { question: question.trim(), picture: bareJpeg(p.picture), sheet: p.sheet, tool, source, asked: [...asked] };

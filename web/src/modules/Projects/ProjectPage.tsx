@@ -3,8 +3,10 @@
 import { useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { MoreMenu, Tabs, type MenuItem, ErrorLine } from '../../frame/kit3';
-import { VersionsScreen } from '../Versions';
-import { failText } from '../Versions';
+import { failText } from '../../frame/versionSource';
+import { partView } from '../../frame/parts';
+
+const VersionsScreen = partView('VersionsScreen');
 import { openClassic } from './classic';
 import { checkRuns, history, people, projectInfo, projectSource, readerReady, thumbnail, type HistoryVersion, type Info, type Run } from './data';
 import { say } from './ProjectsPage';

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { MoreMenu, Pills, SearchField, type MenuItem, ErrorLine } from '../../frame/kit3';
-import { failText } from '../Versions';
+import { failText } from '../../frame/versionSource';
 import { openClassic } from './classic';
 import { fromGithub, listProjects, projectInfo, readerReady, type Info } from './data';
 import { displayName, errorWords, isYours, mapAddress, messageWords, nameSuffixKey, shownProjects, stateChip, type ProjectRow, type Show, type Words } from './rules';

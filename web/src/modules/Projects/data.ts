@@ -3,7 +3,7 @@
 import { invoke } from '../../platform';
 import { studioStore } from '../../frame/kit3';
 import { renderSheetPicture } from '../../frame/sheet';
-import { fileText, type FileAnswer, type PictureSource, type Version } from '../Versions';
+import { fileText, type FileAnswer, type PictureSource, type Version } from '../../frame/versionSource';
 import { versionPictures, type ProjectFile, type ProjectRow } from './rules';
 import { codeReaderReady } from '../../frame/core/projects';
 import { api } from '../../frame/apiCore';

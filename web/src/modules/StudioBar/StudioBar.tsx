@@ -14,7 +14,7 @@ import { comingFor, soonLive, useClock, useDeskRecord } from '../../frame/desk';
 import { leftLecture, mergedParts, pageParts, viewCourse } from '../../frame/bar/pageContext';
 import { mergeDocks } from '../../frame/bar/dock';
 import { liveDock, watchDock } from './shellDock';
-import { useCritLine, withCritLine } from '../CritRoom';
+import { useCritLine, withCritLine } from '../../frame/bar/critLine';
 import { outboxItems, watchOutbox, type OutboxItem } from '../../frame/outbox';
 import { studioBar } from '../../frame/bar/shellBar';
 import { busyCourseSet } from '../../frame/pageHelpers';

@@ -12,14 +12,16 @@ import { viewAs } from '../../frame/shell';
 import { changeLanguage } from '../../frame/start';
 import { LicenceList } from '../../frame/notices/Notices';
 import { betaShown, currentEnvironment } from '../../frame/environment';
-import { Servers } from '../Servers';
-import { Display } from '../Display';
-import { UpdatesGroup } from '../updates';
-import { NotifyChoices, thisPlatform } from '../notices';
-import { LockRow } from '../lock';
+import { thisPlatform } from '../../frame/platformName';
 import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
 import { entryLine, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, whoCard, type LowChoice, type Me, type Presence } from './rules';
-import { lazyPart, loadPart } from '../../frame/parts';
+import { lazyPart, loadPart, partView } from '../../frame/parts';
+
+const Servers = partView('Servers');
+const Display = partView('Display');
+const UpdatesGroup = partView('UpdatesGroup');
+const NotifyChoices = partView('NotifyChoices');
+const LockRow = partView('LockRow');
 import { setShared, setSketchbook } from '../../frame/core/studio';
 import { api } from '../../frame/apiCore';
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Invoke } from '../../../src/modules/Companion/companion';
 import { newTrailPage, type TrailDecision } from '../../../src/modules/Companion/trail';
 import { createTrailSession, readServerView, trailErrorText, type Api } from '../../../src/modules/Companion/trailData';
-import { packDecisions, packKey, writePackDecisions } from '../../../src/modules/Companion/trailPack';
+import { packDecisions, packKey, writePackDecisions } from '../../../src/frame/trailPack';
 import { inboxBriefs, weekWindow } from '../../../src/modules/Companion/briefs';
 
 const decision = (id: string, extra: Partial<TrailDecision> = {}): TrailDecision => ({

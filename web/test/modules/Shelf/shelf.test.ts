@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, storedText, type ShelfItem } from '../../../src/modules/Shelf/shelf';
+import { blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, storedText, type ShelfItem } from '../../../src/frame/shelf';
 
 const WORDS = { licence: 'Licence', unknown: 'not stated' };
 const item = (over: Partial<ShelfItem>): ShelfItem => ({ ...blankItem('https://example.org/a', 0), ...over });

@@ -7,7 +7,7 @@ import { confirmDialog } from '../../../frame/kit3';
 import { saveEasel } from '../../../frame/saves';
 import { renderSheetPicture } from '../../../frame/sheet';
 import { invoke } from '../../../platform';
-import { citationLine, mayUseHere, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile, type SaveRoomArgs } from './roomFile';
+import { citationLine, mayUseHere, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile, type SaveRoomArgs } from '../../../frame/roomFileRecord';
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
 

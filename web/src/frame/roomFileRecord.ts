@@ -65,4 +65,4 @@ export async function saveRoomFile(invoke: (name: string, args: Record<string, u
 }
 
 // A room file's shelf is cited as the precedent shelf cites it.
-export { citationLine } from '../../Shelf';
+export { citationLine } from './shelf';

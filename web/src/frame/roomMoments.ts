@@ -1,8 +1,8 @@
 // The room moments keeper: a course room's moments with their pictures, one timed save per moment, catching, the
 // card's verbs, and Trash with restore. The room screens draw it; this holds the data and the saves.
-import { translate } from '../../i18n/lang';
-import { momentId, type Moment } from '../../frame/moments';
-import { errorLine } from '../../frame/caught/model';
+import { translate } from '../i18n/lang';
+import { momentId, type Moment } from './moments';
+import { errorLine } from './caught/model';
 
 export const SAVE_DELAY_MS = 600;
 export type Card = 'mark' | 'keep' | 'ask' | 'share';
