@@ -1,7 +1,7 @@
 // The lesson room: a course's tools as native panes over the stage, the lesson's timed text beside them, Up next,
 // and the dock of caught moments. Native panes draw above the page, so whatever the page draws over the stage
 // announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
-import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { isMac, listen } from '../../platform';
 import { useStudio, ErrorLine } from '../../frame/kit3';
@@ -9,25 +9,25 @@ import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
 import { go } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
-import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
-import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
-import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thread';
+import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson } from './control';
+import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, type RoomTool } from './panes';
+import { cleanLines, currentLine, farWriteDue, readFar } from './thread';
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
+import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
 import { useRoomMoments } from '../../frame/useRoomMoments';
 import type { Snapshot } from '../../frame/roomMoments';
 import { LecturePlayer, LectureThread, useLecture } from './Lecture';
 import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from '../../frame/player';
 import { readKey, writeKey } from './storage';
-import { openingLesson, type Section } from './opening';
+import type { Section } from './opening';
 import { useMediaReporter } from './media';
-import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
-import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
+import { isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
+import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom } from './RoomScreens';
 import type { IdeasModel } from '../../frame/sheet/handles';
 import { type Picture } from '../../frame/sheet';
 import { useBarApp, type PagePart } from '../../frame/bar';
-import type { AiSheet } from '../../frame/aiSheet';
 import { lazyPart, partView } from '../../frame/parts';
 // The Markup screen over a frozen tool
 const Markup = lazyPart('Markup');
@@ -37,7 +37,7 @@ const AskPanel = partView('AskPanel');
 const AiSheetView = partView('AiSheetView');
 const CharretteChip = partView('CharretteChip');
 import { ideasDeps, IdeasScreen } from './IdeasScreen';
-import { branchIdea, ideaRow, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../../frame/sheet';
+import { branchIdea, ideaRow, loadIdeas, MAIN, renderSheetPicture, sheetRoom } from '../../frame/sheet';
 import { flushSaves } from '../../frame/saves';
 import { RoomFileInput } from '../../frame/roomFile';
 import { applyLowSpec } from '../../frame/slowComputer';
@@ -73,18 +73,6 @@ export interface LessonRoomProps {
   resume?: RoomStart;
   /** Called after the room has put its panes away. */
   onLeave?: () => void;
-}
-
-interface ToolInfo {
-  id: string;
-  start?: string;
-  home?: string;
-}
-
-function environmentTools(state: Record<string, unknown> | null): ToolInfo[] {
-  const envs = Array.isArray(state?.environments) ? (state.environments as Record<string, unknown>[]) : [];
-  const env = envs.find((e) => e && e.id === state?.environment);
-  return Array.isArray(env?.tools) ? (env.tools as ToolInfo[]) : [];
 }
 
 
@@ -136,7 +124,6 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const [asked] = useState(() => roomStartFor(slug));
   // A student of a course with Diziv av Irarar reaches the evidence pack from the room's menu; whether the course
   // uses it is read when the menu first opens.
-  const [proofOn, setProofOn] = useState(false);
   const proofRead = useRef(false);
   const readProofOnce = () => {
     if (teacher || proofRead.current) return;
@@ -147,7 +134,6 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   // What the opener asked the room to show first: a tool chosen on Make, or the Easel with a brief beside it.
   const [request] = useState(() => roomAskFor(slug));
   useEffect(() => dropRoomAsk(), []);
-  const [brief, setBrief] = useState(() => request?.brief ?? null);
   const resume = resumeGiven ?? asked ?? undefined;
   const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
   const state = useStudio((s) => s.state);
@@ -161,68 +147,50 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const sketchOn = useStudio((s) => s.sketchOn);
   const environment = typeof state?.environment === 'string' ? state.environment : '';
   const tools = environmentTools(state);
-  const lessonsTool = tools.find((t) => t.id === 'lessons');
-  const site = (lessonsTool?.home ?? lessonsTool?.start ?? '').replace(/\/+$/, '');
-  const available = ROOM_TOOLS.filter((t) => (t !== 'ai' || !aiStaffOnly) && (t !== 'sketch' || sketchOn) && (t === 'lessons' || tools.some((x) => x.id === t)));
+  const { site, available } = roomTools(tools, { aiStaffOnly, sketchOn });
 
   const lastKey = `kelm-room-last:${environment}:${named}:${slug}`;
   const deskKey = `kelm-desk:${environment}:${slug}`;
-  const [lessonUrl, setLessonUrl] = useState(() => {
-    if (resume) return resume.url;
-    if (openAt) return openAt;
-    return openingLesson({
-      last: shared ? null : readKey(lastKey),
-      sections: sections.length ? sections : [{ title: '', lessons }],
+  const opening = useMemo(() => askedOpening(request, { narrow: window.innerWidth < NARROW_PX, tools: available }), []); // eslint-disable-line react-hooks/exhaustive-deps
+  // The room's state, kept by its model; the setters are steady for the room's life.
+  const [room, dispatch] = useReducer(roomReducer, undefined, () =>
+    roomStart({
+      slug,
+      resumeUrl: resume?.url,
+      openAt,
+      last: shared || resume || openAt ? null : readKey(lastKey),
+      sections,
+      lessons,
       teacher,
       week,
       next,
-      coursePage: site ? `${site}/course/${slug}/` : '',
-    });
-  });
-  const opening = useMemo(() => askedOpening(request, { narrow: window.innerWidth < NARROW_PX, tools: available }), []); // eslint-disable-line react-hooks/exhaustive-deps
-  const [front, setFront] = useState<RoomTool>(() => {
-    if (opening.front) return opening.front;
-    const last = readDesk(readKey(deskKey)).last;
-    return isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons';
-  });
-  const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_PX);
-  const [view, setViewState] = useState<RoomView>(() => opening.view ?? deskView(readDesk(readKey(deskKey)), window.innerWidth < NARROW_PX));
+      site,
+      opening,
+      brief: request?.brief ?? null,
+      desk: readDesk(readKey(deskKey)),
+      narrow: window.innerWidth < NARROW_PX,
+      cc: readKey('kelm-room-cc') === '1',
+      upNext: readUpNext(typeof localStorage === 'undefined' ? null : localStorage, named, slug),
+    }),
+  );
+  const [set] = useState(() => roomSetters(dispatch, room));
+  const { proofOn, brief, lessonUrl, front, narrow, view, ideas, active, screen, fileNote, desk, deskPicture, still, frozen, toEasel, asking, aiSheet, float, error, note, said, moment, info, noPane, passages, loop, upNext, chosePage, playerMoment, cc, speed, floating } = room;
+  const { setProofOn, setBrief, setLessonUrl, setFront, setNarrow, setView: setViewState, setIdeas, setActive, setScreen, setFileNote, setDesk, setDeskPicture, setStill, setFrozen, setToEasel, setAsking, setAiSheet, setFloat, setError, setNote, setSaid, setMoment, setInfo, setNoPane, setPassages, setLoop, setUpNext, setChosePage, setPlayerMoment, setCc, setSpeed, setFloating } = set;
   const shownView: RoomView = narrow && view === 'side' ? 'make' : view;
   const setView = useCallback(
     (v: RoomView) => {
       setViewState(v);
       writeKey(deskKey, JSON.stringify(withView(readDesk(readKey(deskKey)), v)));
     },
-    [deskKey],
+    [deskKey, setViewState],
   );
   // Which of the Easel and the tool the person used last: a catch beside the Easel takes the one in use.
   const lastUsed = useRef<'easel' | 'tool'>('tool');
-  const [ideas, setIdeas] = useState<IdeasState>({ ideas: [] });
-  const [active, setActive] = useState(MAIN);
-  const [screen, setScreen] = useState<RoomScreen>(() => (opening.screen === 'ideas' || opening.screen === 'reel' ? { kind: opening.screen } : null));
   const onionAsked = useRef(opening.screen === 'onion');
-  const [fileNote, setFileNote] = useState<{ ok: boolean; text: string } | null>(null);
-  const [desk, setDesk] = useState<DeskMoment[]>([]);
-  const [deskPicture, setDeskPicture] = useState<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const [overlays, setOverlays] = useState<string[]>([]);
-  const [still, setStill] = useState<string | null>(null);
-  const [frozen, setFrozen] = useState<{ picture: string; url: string } | null>(null);
-  const [toEasel, setToEasel] = useState<Picture | null>(null);
-  const [asking, setAsking] = useState(false);
-  const [aiSheet, setAiSheet] = useState<AiSheet | null>(null);
-  const [float, setFloat] = useState<{ url: string; t: number } | null>(null);
-  const [error, setError] = useState('');
-  const [note, setNote] = useState<PlayNote | 'lr.noLoop' | ''>('');
-  const [said, setSaid] = useState<{ text: string; undo: UpNextEntry[] | null } | null>(null);
-  const [moment, setMoment] = useState<LessonMoment | null>(null);
-  const [info, setInfo] = useState<{ title: string; url: string } | null>(null);
   const infoNow = useRef(info);
   infoNow.current = info;
-  const [noPane, setNoPane] = useState(false);
-  const [passages, setPassages] = useState<{ lang: string; lines: Line[] } | null>(null);
-  const [loop, setLoop] = useState<{ a: number; b: number } | null>(null);
-  const [upNext, setUpNext] = useState<UpNextEntry[]>(() => readUpNext(typeof localStorage === 'undefined' ? null : localStorage, named, slug));
   const stage = useRef<HTMLDivElement>(null);
   const overlaysOpen = useRef(0);
   overlaysOpen.current = overlays.length;
@@ -238,21 +206,17 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const frontNow = useRef(front);
   frontNow.current = front;
   const lecture = useLecture(slug, lessonIdOf(info?.url ?? lessonUrl));
-  const [chosePage, setChosePage] = useState(false);
   const shellMode = isShellMode(lecture.state, chosePage);
   const lectureState = useRef(lecture.state);
   lectureState.current = lecture.state;
   const player = useRef<((c: PlayerCommand) => void) | null>(null);
   const bindPlayer = useCallback((send: ((c: PlayerCommand) => void) | null) => void (player.current = send), []);
-  const [playerMoment, setPlayerMoment] = useState<PlayerMoment | null>(null);
   const loopRef = useRef<{ a: number; b: number } | null>(null);
   const onPlayerMoment = useCallback((m: PlayerMoment) => {
     setPlayerMoment(m);
     const l = loopRef.current;
     if (l && m.t >= l.b) player.current?.({ func: 'seekTo', args: [l.a, true] });
-  }, []);
-  const [cc, setCc] = useState(() => readKey('kelm-room-cc') === '1');
-  const [speed, setSpeed] = useState(1);
+  }, [setPlayerMoment]);
   const ccLines = lecture.details ? cleanLines(Object.values(lecture.details.captions)[0] ?? []) : [];
   // Captions shown under the player replace the provider's own.
   useEffect(() => {
@@ -261,23 +225,15 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     player.current?.({ func: 'unloadModule', args: ['captions'] });
     player.current?.({ func: 'unloadModule', args: ['cc'] });
   }, [cc, lecture.state]);
-  const [floating, setFloating] = useState(false);
   useEffect(() => {
     const el = stage.current;
     if (!el || typeof IntersectionObserver !== 'function') return;
     const watch = new IntersectionObserver(([e]) => setFloating(e ? !e.isIntersecting : false));
     watch.observe(el);
     return () => watch.disconnect();
-  }, []);
+  }, [setFloating]);
 
-  const toolUrl = useCallback(
-    (tool: RoomTool) => {
-      const t = tools.find((x) => x.id === tool);
-      if (tool === 'kelmhub') return `${t?.start ?? ''}`;
-      return t?.start ?? t?.home ?? '';
-    },
-    [tools],
-  );
+  const toolUrl = useCallback((tool: RoomTool) => toolAddress(tools, tool), [tools]);
 
   // --- laying out the panes ---
   const layout = useCallback(async () => {
@@ -299,7 +255,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     } catch (e) {
       setError(errorText(e));
     }
-  }, [slug, front, covered, shellMode, lessonUrl, toolUrl, float]);
+  }, [slug, front, covered, shellMode, lessonUrl, toolUrl, float, setError]);
 
   // A new view resizes the stage: the panes follow at once.
   useLayoutEffect(() => {
@@ -342,11 +298,11 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     };
     window.addEventListener('kelm-overlay', on);
     return () => window.removeEventListener('kelm-overlay', on);
-  }, [frontKey, takeStill, shellMode]);
+  }, [frontKey, takeStill, shellMode, setStill]);
 
   useEffect(() => {
     if (overlays.length === 0) setStill(null);
-  }, [overlays.length]);
+  }, [overlays.length, setStill]);
 
   // --- leaving ---
   const leave = useCallback(async () => {
@@ -374,13 +330,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         setError(translate('room.frozeFail', { tool: translate(`lr.tool.${tool}`), e: errorText(e) }));
       }
     },
-    [slug],
+    [slug, setError, setFrozen],
   );
 
   const unfreeze = useCallback(() => {
     setFrozen(null);
     if (user) void ask('easels_exist', { user, rooms: [slug] });
-  }, [user, slug]);
+  }, [user, slug, setFrozen]);
 
   const choose = useCallback(
     (tool: RoomTool) => {
@@ -393,7 +349,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       lastUsed.current = 'tool';
       writeKey(deskKey, JSON.stringify({ ...readDesk(readKey(deskKey)), last: tool }));
     },
-    [front, moment, lessonsKey, lessonUrl, deskKey],
+    [front, moment, lessonsKey, lessonUrl, deskKey, setFloat, setFront],
   );
 
   // --- catching a moment ---
@@ -412,16 +368,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       ask('pane_info', { key: frontKey }),
       front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
     ]);
-    const i = readInfo(where);
-    const c = (captions && typeof captions === 'object' ? captions : {}) as { t?: unknown; lang?: unknown; lines?: unknown };
-    const t = typeof c.t === 'number' ? Math.floor(c.t) : front === 'lessons' && moment ? Math.floor(moment.t) : null;
-    return {
-      picture: typeof picture === 'string' ? picture : undefined,
-      origin: front === 'lessons' ? 'lesson' : 'tool',
-      place: { tool: front, title: shortTitle(i?.title ?? ''), url: (i?.url ?? '').replace(/#.*$/, ''), t },
-      captions: cleanLines(c.lines),
-      captionsLang: typeof c.lang === 'string' ? c.lang : '',
-    };
+    return paneSnapshot(front, picture, readInfo(where), captions, moment);
   }, [frontKey, front, moment, shellMode, shownView, user, easelRoom]);
   const catchMoment = useCallback(async () => {
     if (frozen) return;
@@ -460,14 +407,14 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         { kind: 'action', label: translate('lr.markup'), run: () => void freeze(front) },
         { kind: 'action', label: translate('ask.title'), run: () => setAsking(true) },
       ]),
-    [freeze, front, setView, shownView, narrow, project],
+    [freeze, front, setView, shownView, narrow, project, setAsking, setScreen],
   );
   // The versions screen is asked for with an in-page event, which the open room answers.
   useEffect(() => {
     const open = () => setScreen({ kind: 'versions' });
     window.addEventListener(VERSIONS_EVENT, open);
     return () => window.removeEventListener(VERSIONS_EVENT, open);
-  }, []);
+  }, [setScreen]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -494,7 +441,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     const resized = () => setNarrow(window.innerWidth < NARROW_PX);
     window.addEventListener('resize', resized);
     return () => window.removeEventListener('resize', resized);
-  }, []);
+  }, [setNarrow]);
 
   // --- room links from pane pages ---
   useEffect(() => {
@@ -525,7 +472,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       }
     });
     return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
-  }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow]);
+  }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow, setFloat, setFront, setLessonUrl]);
 
   // --- lesson control: the moment every second while the lesson is in front ---
   const polling = front === 'lessons' && !frozen && !shellMode && visible;
@@ -537,7 +484,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       setMoment(m);
       if (where && m?.playing && !m.muted) heard.current.add(lessonAddress(where.url));
     });
-  }, [polling, lessonsKey]);
+  }, [polling, lessonsKey, setInfo, setMoment, setNoPane]);
 
   const address = info ? lessonAddress(info.url) : '';
   const announcedTitle = useRef('');
@@ -600,7 +547,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       return;
     }
     void resumeInPane(lessonsKey, resume.url, resume.t, resume.play, (a, b) => lessonAddress(a) === lessonAddress(b), atTime);
-  }, [resume, lecture.state, shellMode, lessonsKey]);
+  }, [resume, lecture.state, shellMode, lessonsKey, setPlayerMoment]);
 
   // A course page's "Watch the lecture" opens the room, then names the lesson to go to.
   useEffect(() => {
@@ -613,7 +560,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     };
     window.addEventListener('kelm-go-source', onSource);
     return () => window.removeEventListener('kelm-go-source', onSource);
-  }, [lessonsKey]);
+  }, [lessonsKey, setFront, setLessonUrl]);
 
   // What is being watched, for the now card of Home; never kept on a shared computer.
   const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);
@@ -621,9 +568,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const lessonId = lessonIdOf(info?.url ?? lessonUrl);
   useEffect(() => {
     if (shared || !named || !info) return;
-    const url = info.url.replace(/#.*$/, '');
-    const lesson = /^https?:\/\//.test(url) ? { slug, title: [...info.title].slice(0, 200).join(''), url: url.slice(0, 600), t: nowT, d: nowD } : undefined;
-    writeKey(`kelm-now:${named}`, JSON.stringify({ watch: { slug, tool: 'lessons' }, slot: 'watch', ...(lesson ? { lesson } : {}) }));
+    writeKey(`kelm-now:${named}`, nowRecord(slug, info, nowT, nowD));
   }, [shared, named, info, slug, nowT, nowD]);
 
   // How far the lecture was followed, kept in steps of 5 s.
@@ -656,7 +601,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     return () => {
       alive = false;
     };
-  }, [slug]);
+  }, [slug, setDesk, setScreen]);
 
   // The front tool's last desk picture stands on the stage until its pane is drawn over it.
   const deskShown = latestDesk(desk, [front, frontKey]);
@@ -680,7 +625,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     return () => {
       alive = false;
     };
-  }, [user, slug]);
+  }, [user, slug, setActive, setIdeas]);
   const ideasModel: IdeasModel = {
     list: ideaRow(ideas),
     active,
