@@ -15,11 +15,12 @@ import { cleanLines, currentLine, farWriteDue, readFar } from './thread';
 import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
+import { LessonControl, UpNext } from './RoomSide';
 import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
 import { useRoomMoments } from '../../frame/useRoomMoments';
 import type { Snapshot } from '../../frame/roomMoments';
-import { LecturePlayer, LectureThread, useLecture } from './Lecture';
-import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from '../../frame/player';
+import { LecturePlayer, useLecture } from './Lecture';
+import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMoment } from '../../frame/player';
 import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
@@ -918,139 +919,34 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           )}
           {aiSheet && <AiSheetView sheet={aiSheet} onClose={() => setAiSheet(null)} />}
           {front === 'lessons' && (
-            <section className="room-control" aria-label={translate('lr.captions')}>
-              <div className="v3-btns">
-                {(shellMode ? playerMoment?.playing : moment?.playing) ? (
-                  <button type="button" className="pane-btn" onClick={() => void pause()}>
-                    {translate('lr.pause')}
-                  </button>
-                ) : (
-                  <button type="button" className="pane-btn" onClick={() => void play()}>
-                    {translate('lr.play')}
-                  </button>
-                )}
-                <button type="button" className="pane-btn" onClick={() => seek((moment?.t ?? 0) - 10)}>
-                  {translate('lr.back10')}
-                </button>
-                <button type="button" className="pane-btn" aria-pressed={loop !== null} onClick={() => void toggleLoop()}>
-                  {translate(loop ? 'lr.loopOff' : 'lr.loop')}
-                </button>
-              </div>
-              {note && (
-                <p className="set-note" role="status">
-                  {translate(note)}
-                  {note === 'rm.soundOff' && (
-                    <button type="button" className="pane-btn" onClick={() => void play()}>
-                      {translate('lr.unmute')}
-                    </button>
-                  )}
-                </p>
-              )}
-              {lecture.state === 'failed' && <p className="set-note">{translate('lp.failed')}</p>}
-              {shellMode && (
-                <div className="v3-btns">
-                  <button
-                    type="button"
-                    className="pane-btn"
-                    aria-pressed={cc}
-                    onClick={() => {
-                      setCc(!cc);
-                      writeKey('kelm-room-cc', cc ? '0' : '1');
-                    }}
-                  >
-                    {translate('lp.cc')}
-                  </button>
-                  <span role="group" aria-label={translate('lp.speed')}>
-                    {SPEEDS.map((r) => (
-                      <button
-                        key={r}
-                        type="button"
-                        className="pane-btn"
-                        aria-pressed={speed === r}
-                        onClick={() => {
-                          setSpeed(r);
-                          player.current?.({ func: 'setPlaybackRate', args: [r] });
-                        }}
-                      >
-                        {`${r}×`}
-                      </button>
-                    ))}
-                  </span>
-                  <button type="button" className="pane-btn" onClick={() => setChosePage(true)}>
-                    {translate('lp.backToLesson')}
-                  </button>
-                </div>
-              )}
-              {shellMode && cc && playerMoment && (
-                <p className="lecture-cc" aria-live="polite">
-                  {ccLines[currentLine(ccLines, playerMoment.t)]?.[1] ?? ''}
-                </p>
-              )}
-              {shellMode && lecture.details ? (
-                <LectureThread
-                  details={lecture.details}
-                  lang={Object.keys(lecture.details.captions)[0] ?? ''}
-                  position={playerMoment?.t ?? 0}
-                  moments={dock.state.list.filter((m) => lessonIdOf(m.place.url) === lessonIdOf(info?.url ?? lessonUrl))}
-                  onSeek={seek}
-                />
-              ) : noPane ? (
-                <p className="set-note">{translate('lr.noPane')}</p>
-              ) : passages && lines.length === 0 ? (
-                <p className="set-note">{translate('lr.noText')}</p>
-              ) : (
-                <ol className="room-lines" lang={passages?.lang || undefined}>
-                  {lines.map(([t, text], i) => (
-                    <li key={`${t}-${i}`} aria-current={i === at ? 'true' : undefined}>
-                      <button type="button" className="room-line" onClick={() => seek(t)}>
-                        {text}
-                      </button>
-                    </li>
-                  ))}
-                </ol>
-              )}
-            </section>
+            <LessonControl
+              shellMode={shellMode}
+              moment={moment}
+              playerMoment={playerMoment}
+              play={play}
+              pause={pause}
+              seek={seek}
+              loop={loop}
+              toggleLoop={toggleLoop}
+              note={note}
+              lecture={lecture}
+              cc={cc}
+              setCc={setCc}
+              speed={speed}
+              setSpeed={setSpeed}
+              player={player}
+              setChosePage={setChosePage}
+              ccLines={ccLines}
+              dock={dock}
+              info={info}
+              lessonUrl={lessonUrl}
+              noPane={noPane}
+              passages={passages}
+              lines={lines}
+              at={at}
+            />
           )}
-          <section className="room-upnext" aria-label={translate('lr.upNext')}>
-            <h2 className="set-label">{translate('lr.upNext')}</h2>
-            {said && (
-              <p className="set-note" role="status">
-                {said.text}{' '}
-                {said.undo && (
-                  <button type="button" className="pane-btn" onClick={() => undoQueue(said.undo!)}>
-                    {translate('hd.undo')}
-                  </button>
-                )}
-              </p>
-            )}
-            {queued.length > 0 && <h3 className="set-label">{translate('lr.youAdded')}</h3>}
-            <ul>
-              {queued.map((e) => (
-                <li key={e.url}>
-                  <button type="button" className="room-line" onClick={() => openLesson(e)}>
-                    {e.title}
-                  </button>
-                </li>
-              ))}
-            </ul>
-            {comingUp.length > 0 && <h3 className="set-label">{translate('lr.fromCourse')}</h3>}
-            <ul>
-              {comingUp.map((l) => (
-                <li key={l.url}>
-                  <button type="button" className="room-line" onClick={() => openLesson(l)}>
-                    {l.title}
-                  </button>
-                  <button type="button" className="pane-btn" onClick={() => putInQueue(l, 'next')}>
-                    {translate('lr.playNext')}
-                  </button>
-                  <button type="button" className="pane-btn" onClick={() => putInQueue(l, 'later')}>
-                    {translate('lr.playLater')}
-                  </button>
-                </li>
-              ))}
-            </ul>
-            <p className="set-note">{translate('lr.neverAuto')}</p>
-          </section>
+          <UpNext said={said} undoQueue={undoQueue} queued={queued} comingUp={comingUp} openLesson={openLesson} putInQueue={putInQueue} />
           <Dock dock={dock} />
         </div>
       </div>
