@@ -16,6 +16,7 @@ import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextE
 import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
 import { LessonControl, UpNext } from './RoomSide';
+import { useDeskPictures, useLessonText, useRoomIdeas } from './roomHooks';
 import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
 import { useRoomMoments } from '../../frame/useRoomMoments';
 import type { Snapshot } from '../../frame/roomMoments';
@@ -25,8 +26,7 @@ import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
 import { isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
-import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom } from './RoomScreens';
-import type { IdeasModel } from '../../frame/sheet/handles';
+import { FileNote, latestDesk, readChosenRoomFile, RoomMenu, RoomScreens, saveRoom } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
 import { useBarApp, type PagePart } from '../../frame/bar';
 import { lazyPart, partView } from '../../frame/parts';
@@ -37,11 +37,10 @@ const Easel = partView('Easel');
 const AskPanel = partView('AskPanel');
 const AiSheetView = partView('AiSheetView');
 const CharretteChip = partView('CharretteChip');
-import { ideasDeps, IdeasScreen } from './IdeasScreen';
-import { branchIdea, ideaRow, loadIdeas, MAIN, renderSheetPicture, sheetRoom } from '../../frame/sheet';
+import { IdeasScreen } from './IdeasScreen';
+import { renderSheetPicture, sheetRoom } from '../../frame/sheet';
 import { flushSaves } from '../../frame/saves';
 import { RoomFileInput } from '../../frame/roomFile';
-import { applyLowSpec } from '../../frame/slowComputer';
 import { dropRoomStart, roomStartFor, type RoomStart } from '../../frame/roomStart';
 import { useRoomFilesUser } from './roomUser';
 import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
@@ -86,7 +85,6 @@ function originOf(url: string): string {
     return '';
   }
 }
-const PASSAGES_RETRY_MS = 2500;
 const MARKUP_DELAY_MS = 2500;
 
 /** The lecture player's part of a picture of the whole page, scaled by the picture's width over the page's. */
@@ -488,40 +486,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   }, [polling, lessonsKey, setInfo, setMoment, setNoPane]);
 
   const address = info ? lessonAddress(info.url) : '';
-  const announcedTitle = useRef('');
-  useEffect(() => {
-    if (!address) return;
-    let alive = true;
-    let retry: ReturnType<typeof setTimeout> | undefined;
-    const read = async (again: boolean) => {
-      const p = (await ask('lesson_passages', { key: lessonsKey })) as { lang?: unknown; lines?: unknown } | null;
-      if (!alive) return;
-      const lines = cleanLines(p?.lines);
-      setPassages({ lang: typeof p?.lang === 'string' ? p.lang : '', lines });
-      if (lines.length === 0 && again) retry = setTimeout(() => void read(false), PASSAGES_RETRY_MS);
-    };
-    setLoop(null);
-    void read(true);
-    if (!shared) writeKey(lastKey, info!.url.replace(/#.*$/, ''));
-    announcedTitle.current = info?.title ?? '';
-    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: info?.title ?? '', url: info?.url ?? '', t: 0, d: null } }));
-    return () => {
-      alive = false;
-      clearTimeout(retry);
-    };
-    // a new lesson address starts over; the title following it is not a new lesson
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [address, lessonsKey]);
-
-  // The same lesson announced again when its page settles on a title or renames it, so lists of lessons follow.
-  const lessonTitle = info?.title ?? '';
-  useEffect(() => {
-    if (!address || !lessonTitle || lessonTitle === announcedTitle.current) return;
-    announcedTitle.current = lessonTitle;
-    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: lessonTitle, url: info?.url ?? '', t: 0, d: null } }));
-    // only a new title of the lesson in front is announced here
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [lessonTitle]);
+  useLessonText({ info, lessonsKey, slug, shared, lastKey, setPassages, setLoop });
 
   useEffect(() => {
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: shownView !== 'watch' } }));
@@ -585,63 +550,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (farWriteDue(before, far.current) && !shared) writeKey(`kelm-room-far:${environment}:${named}:${slug}:${lessonId}`, String(far.current));
   }, [shellMode, lessonId, playerMoment, environment, named, slug, shared]);
 
-  useEffect(() => {
-    applyLowSpec();
-    let alive = true;
-    void ask('desk_moments', { room: slug }).then((list) => {
-      if (!alive) return;
-      const pictures = readDeskMoments(list);
-      setDesk(pictures);
-      // The onion skin asked by the opener starts on the front tool's pictures, else on the latest tool's.
-      if (onionAsked.current) {
-        onionAsked.current = false;
-        const tool = latestDesk(pictures, [frontNow.current, paneKey(slug, frontNow.current)])?.tool ?? pictures[pictures.length - 1]?.tool ?? frontNow.current;
-        setScreen({ kind: 'onion', tool });
-      }
-    });
-    return () => {
-      alive = false;
-    };
-  }, [slug, setDesk, setScreen]);
+  useDeskPictures({ slug, front, frontKey, frontNow, onionAsked, desk, setDesk, setDeskPicture, setScreen });
 
-  // The front tool's last desk picture stands on the stage until its pane is drawn over it.
-  const deskShown = latestDesk(desk, [front, frontKey]);
-  useEffect(() => {
-    setDeskPicture(null);
-    if (!deskShown) return;
-    let alive = true;
-    void ask('desk_moment', { room: slug, tool: deskShown.tool, at: deskShown.at }).then((p) => alive && typeof p === 'string' && setDeskPicture(p));
-    return () => {
-      alive = false;
-    };
-  }, [slug, deskShown?.tool, deskShown?.at]); // eslint-disable-line react-hooks/exhaustive-deps
-
-  // The ideas of the room: read when it opens; the main sheet is in front each time.
-  useEffect(() => {
-    setActive(MAIN);
-    setIdeas({ ideas: [] });
-    if (!user) return;
-    let alive = true;
-    void loadIdeas(ideasDeps, user, slug).then((s) => alive && setIdeas(s));
-    return () => {
-      alive = false;
-    };
-  }, [user, slug, setActive, setIdeas]);
-  const ideasModel: IdeasModel = {
-    list: ideaRow(ideas),
-    active,
-    aside: ideas.ideas.filter((i) => i.aside).length,
-    switchTo: setActive,
-    branch: (scene) =>
-      void branchIdea(ideasDeps, user, slug, ideas, scene).then(
-        (r) => {
-          setIdeas(r.state);
-          setActive(r.active);
-        },
-        (e) => setError(translate('ideas.errChange', { e: errorText(e) })),
-      ),
-    sideBySide: () => setScreen({ kind: 'ideas' }),
-  };
+  const ideasModel = useRoomIdeas({ user, slug, ideas, active, setIdeas, setActive, setError, setScreen });
   const toolName = (tool: string) => (isRoomTool(tool) ? translate(`lr.tool.${tool}`) : tool);
   const clipFrontPicture = async (): Promise<string> => {
     const shot = await clipPane(frontKey);

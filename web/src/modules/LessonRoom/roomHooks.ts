@@ -1,0 +1,147 @@
+// What the lesson room reads and keeps on its own while it is open: the lesson's timed text (and the lesson announced
+// to lists of lessons), the desk pictures of the room's tools, and the room's ideas as the Easel is handed them.
+import { useEffect, useRef, type RefObject } from 'react';
+import { translate } from '../../i18n/lang';
+import { errorText } from '../../frame/apiCore';
+import { applyLowSpec } from '../../frame/slowComputer';
+import { branchIdea, ideaRow, loadIdeas, MAIN, type IdeasState } from '../../frame/sheet';
+import type { IdeasModel } from '../../frame/sheet/handles';
+import { ask } from './control';
+import { ideasDeps } from './IdeasScreen';
+import { paneKey, type RoomTool } from './panes';
+import type { RoomSetters, RoomState } from './roomModel';
+import { latestDesk, readDeskMoments } from './RoomScreens';
+import { writeKey } from './storage';
+import { cleanLines } from './thread';
+import { lessonAddress } from './upnext';
+
+const PASSAGES_RETRY_MS = 2500;
+
+interface LessonTextArgs extends Pick<RoomSetters, 'setPassages' | 'setLoop'> {
+  info: RoomState['info'];
+  lessonsKey: string;
+  slug: string;
+  shared: boolean;
+  lastKey: string;
+}
+
+/** The timed text of the lesson in front, read again for each new lesson, which is also remembered and announced. */
+export function useLessonText({ info, lessonsKey, slug, shared, lastKey, setPassages, setLoop }: LessonTextArgs): void {
+  const address = info ? lessonAddress(info.url) : '';
+  const announcedTitle = useRef('');
+  useEffect(() => {
+    if (!address) return;
+    let alive = true;
+    let retry: ReturnType<typeof setTimeout> | undefined;
+    const read = async (again: boolean) => {
+      const p = (await ask('lesson_passages', { key: lessonsKey })) as { lang?: unknown; lines?: unknown } | null;
+      if (!alive) return;
+      const lines = cleanLines(p?.lines);
+      setPassages({ lang: typeof p?.lang === 'string' ? p.lang : '', lines });
+      if (lines.length === 0 && again) retry = setTimeout(() => void read(false), PASSAGES_RETRY_MS);
+    };
+    setLoop(null);
+    void read(true);
+    if (!shared) writeKey(lastKey, info!.url.replace(/#.*$/, ''));
+    announcedTitle.current = info?.title ?? '';
+    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: info?.title ?? '', url: info?.url ?? '', t: 0, d: null } }));
+    return () => {
+      alive = false;
+      clearTimeout(retry);
+    };
+    // a new lesson address starts over; the title following it is not a new lesson
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [address, lessonsKey]);
+
+  // The same lesson announced again when its page settles on a title or renames it, so lists of lessons follow.
+  const lessonTitle = info?.title ?? '';
+  useEffect(() => {
+    if (!address || !lessonTitle || lessonTitle === announcedTitle.current) return;
+    announcedTitle.current = lessonTitle;
+    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: lessonTitle, url: info?.url ?? '', t: 0, d: null } }));
+    // only a new title of the lesson in front is announced here
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [lessonTitle]);
+}
+
+interface DeskArgs extends Pick<RoomSetters, 'setDesk' | 'setDeskPicture' | 'setScreen'> {
+  slug: string;
+  front: RoomTool;
+  frontKey: string;
+  frontNow: RefObject<RoomTool>;
+  onionAsked: RefObject<boolean>;
+  desk: RoomState['desk'];
+}
+
+/** The room's desk pictures, and the front tool's last one while its pane is not yet drawn. */
+export function useDeskPictures({ slug, front, frontKey, frontNow, onionAsked, desk, setDesk, setDeskPicture, setScreen }: DeskArgs): void {
+  useEffect(() => {
+    applyLowSpec();
+    let alive = true;
+    void ask('desk_moments', { room: slug }).then((list) => {
+      if (!alive) return;
+      const pictures = readDeskMoments(list);
+      setDesk(pictures);
+      // The onion skin asked by the opener starts on the front tool's pictures, else on the latest tool's.
+      if (onionAsked.current) {
+        onionAsked.current = false;
+        const tool = latestDesk(pictures, [frontNow.current, paneKey(slug, frontNow.current)])?.tool ?? pictures[pictures.length - 1]?.tool ?? frontNow.current;
+        setScreen({ kind: 'onion', tool });
+      }
+    });
+    return () => {
+      alive = false;
+    };
+  }, [slug, setDesk, setScreen, frontNow, onionAsked]);
+
+  // The front tool's last desk picture stands on the stage until its pane is drawn over it.
+  const deskShown = latestDesk(desk, [front, frontKey]);
+  useEffect(() => {
+    setDeskPicture(null);
+    if (!deskShown) return;
+    let alive = true;
+    void ask('desk_moment', { room: slug, tool: deskShown.tool, at: deskShown.at }).then((p) => alive && typeof p === 'string' && setDeskPicture(p));
+    return () => {
+      alive = false;
+    };
+  }, [slug, deskShown?.tool, deskShown?.at]); // eslint-disable-line react-hooks/exhaustive-deps
+
+}
+
+interface IdeasArgs extends Pick<RoomSetters, 'setIdeas' | 'setActive' | 'setError' | 'setScreen'> {
+  user: string;
+  slug: string;
+  ideas: IdeasState;
+  active: string;
+}
+
+/** The room's ideas, read when it opens, as the Easel is handed them. */
+export function useRoomIdeas({ user, slug, ideas, active, setIdeas, setActive, setError, setScreen }: IdeasArgs): IdeasModel {
+  // The ideas of the room: read when it opens; the main sheet is in front each time.
+  useEffect(() => {
+    setActive(MAIN);
+    setIdeas({ ideas: [] });
+    if (!user) return;
+    let alive = true;
+    void loadIdeas(ideasDeps, user, slug).then((s) => alive && setIdeas(s));
+    return () => {
+      alive = false;
+    };
+  }, [user, slug, setActive, setIdeas]);
+  const ideasModel: IdeasModel = {
+    list: ideaRow(ideas),
+    active,
+    aside: ideas.ideas.filter((i) => i.aside).length,
+    switchTo: setActive,
+    branch: (scene) =>
+      void branchIdea(ideasDeps, user, slug, ideas, scene).then(
+        (r) => {
+          setIdeas(r.state);
+          setActive(r.active);
+        },
+        (e) => setError(translate('ideas.errChange', { e: errorText(e) })),
+      ),
+    sideBySide: () => setScreen({ kind: 'ideas' }),
+  };
+  return ideasModel;
+}
