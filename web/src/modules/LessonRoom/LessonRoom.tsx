@@ -12,11 +12,12 @@ import { errorText } from '../../frame/apiCore';
 import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson } from './control';
 import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar } from './thread';
-import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
+import { fromCourse, lessonAddress, readUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
 import { LessonControl, UpNext } from './RoomSide';
-import { useDeskPictures, useLessonText, useRoomIdeas } from './roomHooks';
+import { upNextOps, useDeskPictures, useLessonText, useRoomIdeas } from './roomHooks';
+import { originOf, shellPicture, usePageVisible } from './roomPage';
 import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
 import { useRoomMoments } from '../../frame/useRoomMoments';
 import type { Snapshot } from '../../frame/roomMoments';
@@ -49,7 +50,7 @@ import { askedOpening, dropRoomAsk, roomAskFor } from './request';
 // The brief beside the work reads with the brief album's readers, loaded only when a session asks for it.
 const BriefBeside = lazy(() => import('./BriefBeside'));
 import './LessonRoom.css';
-import { clipPane, clipShell } from '../../frame/core/clips';
+import { clipPane } from '../../frame/core/clips';
 import { snapshotPane } from '../../frame/core/deskPictures';
 import { easelLoad } from '../../frame/core/easel';
 import { showPanes } from '../../frame/core/panes';
@@ -75,49 +76,8 @@ export interface LessonRoomProps {
   onLeave?: () => void;
 }
 
-
 const POLL_MS = 1000;
-
-function originOf(url: string): string {
-  try {
-    return new URL(url).origin;
-  } catch {
-    return '';
-  }
-}
 const MARKUP_DELAY_MS = 2500;
-
-/** The lecture player's part of a picture of the whole page, scaled by the picture's width over the page's. */
-async function shellPicture(): Promise<string | null> {
-  const el = document.querySelector('.lecture-player iframe');
-  if (!el) return null;
-  const r = el.getBoundingClientRect();
-  const shot = await clipShell();
-  if (typeof shot !== 'string') return null;
-  const img = new Image();
-  img.src = shot;
-  await img.decode();
-  const scale = img.naturalWidth / window.innerWidth;
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.round(r.width * scale);
-  canvas.height = Math.round(r.height * scale);
-  canvas.getContext('2d')?.drawImage(img, r.left * scale, r.top * scale, canvas.width, canvas.height, 0, 0, canvas.width, canvas.height);
-  return canvas.toDataURL('image/jpeg', 0.8);
-}
-
-function pageVisible(): boolean {
-  return typeof document === 'undefined' || document.visibilityState !== 'hidden';
-}
-
-function usePageVisible(): boolean {
-  const [visible, setVisible] = useState(pageVisible);
-  useEffect(() => {
-    const on = () => setVisible(pageVisible());
-    document.addEventListener('visibilitychange', on);
-    return () => document.removeEventListener('visibilitychange', on);
-  }, []);
-  return visible;
-}
 
 export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume: resumeGiven, onLeave }: LessonRoomProps) {
   const [asked] = useState(() => roomStartFor(slug));
@@ -662,28 +622,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
 
   // --- Up next ---
   const current = info?.url ?? lessonUrl;
-  const putInQueue = (entry: UpNextEntry, where: 'next' | 'later') => {
-    const before = upNext;
-    const r = queue(upNext, entry, where);
-    if (r.list !== before) {
-      setUpNext(r.list);
-      writeUpNext(localStorage, named, slug, r.list);
-    }
-    setSaid({ text: translate(r.said, { lesson: entry.title }), undo: r.list !== before ? before : null });
-  };
-  const undoQueue = (list: UpNextEntry[]) => {
-    setUpNext(list);
-    writeUpNext(localStorage, named, slug, list);
-    setSaid({ text: translate('fx14.queueUndone'), undo: null });
-  };
-  const openLesson = (entry: UpNextEntry) => {
-    const rest = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(entry.url));
-    setUpNext(rest);
-    writeUpNext(localStorage, named, slug, rest);
-    setFront('lessons');
-    setLessonUrl(entry.url);
-    void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });
-  };
+  const { putInQueue, undoQueue, openLesson } = upNextOps({ upNext, named, slug, lessonsKey, setUpNext, setSaid, setFront, setLessonUrl });
   useMediaReporter({ ready: shellMode && lecture.state === 'ready', title: info?.title ?? '', course: title || slug, playing: !!playerMoment?.playing, lessons, current, play: () => void playShell(), pause: () => player.current?.({ func: 'pauseVideo' }), open: openLesson });
   const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
   const comingUp = fromCourse(lessons, current, upNext);

@@ -13,7 +13,7 @@ import type { RoomSetters, RoomState } from './roomModel';
 import { latestDesk, readDeskMoments } from './RoomScreens';
 import { writeKey } from './storage';
 import { cleanLines } from './thread';
-import { lessonAddress } from './upnext';
+import { lessonAddress, queue, writeUpNext, type UpNextEntry } from './upnext';
 
 const PASSAGES_RETRY_MS = 2500;
 
@@ -144,4 +144,39 @@ export function useRoomIdeas({ user, slug, ideas, active, setIdeas, setActive, s
     sideBySide: () => setScreen({ kind: 'ideas' }),
   };
   return ideasModel;
+}
+
+interface UpNextArgs extends Pick<RoomSetters, 'setUpNext' | 'setSaid' | 'setFront' | 'setLessonUrl'> {
+  upNext: RoomState['upNext'];
+  named: string;
+  slug: string;
+  lessonsKey: string;
+}
+
+/** Up next's changes, each kept on this computer: a lesson put in the queue (with its undo), the queue as it was, a
+ * lesson opened from it. */
+export function upNextOps({ upNext, named, slug, lessonsKey, setUpNext, setSaid, setFront, setLessonUrl }: UpNextArgs) {
+  const putInQueue = (entry: UpNextEntry, where: 'next' | 'later') => {
+    const before = upNext;
+    const r = queue(upNext, entry, where);
+    if (r.list !== before) {
+      setUpNext(r.list);
+      writeUpNext(localStorage, named, slug, r.list);
+    }
+    setSaid({ text: translate(r.said, { lesson: entry.title }), undo: r.list !== before ? before : null });
+  };
+  const undoQueue = (list: UpNextEntry[]) => {
+    setUpNext(list);
+    writeUpNext(localStorage, named, slug, list);
+    setSaid({ text: translate('fx14.queueUndone'), undo: null });
+  };
+  const openLesson = (entry: UpNextEntry) => {
+    const rest = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(entry.url));
+    setUpNext(rest);
+    writeUpNext(localStorage, named, slug, rest);
+    setFront('lessons');
+    setLessonUrl(entry.url);
+    void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });
+  };
+  return { putInQueue, undoQueue, openLesson };
 }
