@@ -7,16 +7,15 @@ import { isMac, listen } from '../../platform';
 import { useStudio, ErrorLine } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
-import { go } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
-import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson } from './control';
-import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, type RoomTool } from './panes';
+import { ask, pollLesson, readInfo, resumeInPane } from './control';
+import { atTime, isRoomTool, layoutPanes, paneKey, readRoomLink, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar } from './thread';
 import { fromCourse, lessonAddress, readUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
 import { LessonControl, UpNext } from './RoomSide';
-import { upNextOps, useDeskPictures, useLessonText, useRoomIdeas } from './roomHooks';
+import { lessonPlayback, roomMenu, upNextOps, useDeskPictures, useLessonText, useRoomIdeas } from './roomHooks';
 import { originOf, shellPicture, usePageVisible } from './roomPage';
 import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
 import { useRoomMoments } from '../../frame/useRoomMoments';
@@ -27,7 +26,7 @@ import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
 import { isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
-import { FileNote, latestDesk, readChosenRoomFile, RoomMenu, RoomScreens, saveRoom } from './RoomScreens';
+import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
 import { useBarApp, type PagePart } from '../../frame/bar';
 import { lazyPart, partView } from '../../frame/parts';
@@ -551,34 +550,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (easelShown) labFirst.current = false;
   }, [easelShown]);
 
-  const menu = [
-    { items: [{ label: translate('lr.reload', { tool: toolName(front) }), run: () => void ask('pane_nav', { key: frontKey, action: 'reload' }) }] },
-    {
-      label: translate('lr.groupCourse'),
-      items: [
-        ...(ideasModel.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => setScreen({ kind: 'ideas' }) }] : []),
-        { label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
-        ...(desk.length > 0 ? [{ label: translate('lr.onion'), run: () => setScreen({ kind: 'onion', tool: latestDesk(desk, [front, frontKey])?.tool ?? desk[desk.length - 1]!.tool }) }] : []),
-        { label: translate('ask.title'), run: () => setAsking(true) },
-        { label: translate('shelf.open'), run: () => setScreen({ kind: 'shelf' }) },
-        ...(project
-          ? [
-              { label: translate('pal.versions'), run: askForVersions },
-              { label: translate('gh.roomProject'), run: () => setScreen({ kind: 'project' }) },
-            ]
-          : []),
-        ...(teacher ? [] : [{ label: translate('pf.open'), run: () => go({ kind: 'portfolio', slug }) }]),
-        ...(proofOn ? [{ label: translate('pom.myProof'), run: () => go({ kind: 'proof', slug }) }] : []),
-      ],
-    },
-    {
-      label: translate('lr.groupMore'),
-      items: [
-        { label: translate('rf.saveRoom'), run: () => void saveRoom({ user, room: slug, title, project: null }).then(setFileNote) },
-        { label: translate('rf.open'), run: () => fileInput.current?.click() },
-      ],
-    },
-  ];
+  const menu = roomMenu({ toolName, front, frontKey, hasIdeas: ideasModel.list.length > 0, desk, project: !!project, teacher, proofOn, slug, user, title, fileInput, setScreen, setAsking, setFileNote });
 
   loopRef.current = loop;
   const lines = passages?.lines ?? [];
@@ -595,30 +567,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   };
   const playShellRef = useRef(playShell);
   playShellRef.current = playShell;
-  const play = async () => {
-    if (shellMode) return playShell();
-    setNote('');
-    const r = await playLesson(lessonsKey, { mac: isMac, heard: heard.current.has(address), now: moment });
-    if (r.moment) setMoment(r.moment);
-    setNote(r.note);
-  };
-  const pause = async () => {
-    if (shellMode) return player.current?.({ func: 'pauseVideo' });
-    await ask('lesson_pause', { key: lessonsKey });
-    setMoment((m) => (m ? { ...m, playing: false } : m));
-  };
-  const seek = (t: number) =>
-    shellMode ? player.current?.({ func: 'seekTo', args: [Math.max(0, Math.floor(t)), true] }) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
-  const toggleLoop = async () => {
-    if (loop) {
-      await ask('lesson_loop', { key: lessonsKey, a: null, b: null });
-      setLoop(null);
-      return;
-    }
-    const next = defaultLoop(lines, at, moment?.t ?? 0, moment?.d ?? null);
-    if (await loopLesson(lessonsKey, next.a, next.b, true)) setLoop(next);
-    else setNote('lr.noLoop');
-  };
+  const { play, pause, seek, toggleLoop } = lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, setNote, setMoment, setLoop });
 
   // --- Up next ---
   const current = info?.url ?? lessonUrl;

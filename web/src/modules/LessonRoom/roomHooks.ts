@@ -6,11 +6,17 @@ import { errorText } from '../../frame/apiCore';
 import { applyLowSpec } from '../../frame/slowComputer';
 import { branchIdea, ideaRow, loadIdeas, MAIN, type IdeasState } from '../../frame/sheet';
 import type { IdeasModel } from '../../frame/sheet/handles';
-import { ask } from './control';
 import { ideasDeps } from './IdeasScreen';
 import { paneKey, type RoomTool } from './panes';
 import type { RoomSetters, RoomState } from './roomModel';
-import { latestDesk, readDeskMoments } from './RoomScreens';
+import { latestDesk, readDeskMoments, saveRoom } from './RoomScreens';
+import { askForVersions } from './roomProject';
+import { ask, loopLesson, playLesson, seekLesson } from './control';
+import { atTime, defaultLoop } from './panes';
+import { isMac } from '../../platform';
+import { go } from '../../frame/nav';
+import type { PlayerCommand } from '../../frame/player';
+import type { Line } from './thread';
 import { writeKey } from './storage';
 import { cleanLines } from './thread';
 import { lessonAddress, queue, writeUpNext, type UpNextEntry } from './upnext';
@@ -179,4 +185,95 @@ export function upNextOps({ upNext, named, slug, lessonsKey, setUpNext, setSaid,
     void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });
   };
   return { putInQueue, undoQueue, openLesson };
+}
+
+interface PlaybackArgs extends Pick<RoomSetters, 'setNote' | 'setMoment' | 'setLoop'> {
+  shellMode: boolean;
+  playShell(): Promise<void>;
+  lessonsKey: string;
+  heard: RefObject<Set<string>>;
+  address: string;
+  moment: RoomState['moment'];
+  player: RefObject<((c: PlayerCommand) => void) | null>;
+  info: RoomState['info'];
+  lessonUrl: string;
+  loop: RoomState['loop'];
+  lines: Line[];
+  at: number;
+}
+
+/** Playing, pausing, seeking and looping the lesson in front: in the page's player, or in the lessons pane. */
+export function lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, setNote, setMoment, setLoop }: PlaybackArgs) {
+  const play = async () => {
+    if (shellMode) return playShell();
+    setNote('');
+    const r = await playLesson(lessonsKey, { mac: isMac, heard: heard.current.has(address), now: moment });
+    if (r.moment) setMoment(r.moment);
+    setNote(r.note);
+  };
+  const pause = async () => {
+    if (shellMode) return player.current?.({ func: 'pauseVideo' });
+    await ask('lesson_pause', { key: lessonsKey });
+    setMoment((m) => (m ? { ...m, playing: false } : m));
+  };
+  const seek = (t: number) =>
+    shellMode ? player.current?.({ func: 'seekTo', args: [Math.max(0, Math.floor(t)), true] }) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
+  const toggleLoop = async () => {
+    if (loop) {
+      await ask('lesson_loop', { key: lessonsKey, a: null, b: null });
+      setLoop(null);
+      return;
+    }
+    const next = defaultLoop(lines, at, moment?.t ?? 0, moment?.d ?? null);
+    if (await loopLesson(lessonsKey, next.a, next.b, true)) setLoop(next);
+    else setNote('lr.noLoop');
+  };
+  return { play, pause, seek, toggleLoop };
+}
+
+interface MenuArgs extends Pick<RoomSetters, 'setScreen' | 'setAsking' | 'setFileNote'> {
+  toolName(tool: string): string;
+  front: RoomTool;
+  frontKey: string;
+  hasIdeas: boolean;
+  desk: RoomState['desk'];
+  project: boolean;
+  teacher: boolean;
+  proofOn: boolean;
+  slug: string;
+  user: string;
+  title: string;
+  fileInput: RefObject<HTMLInputElement | null>;
+}
+
+/** The room menu's groups: reload the front tool; the course's screens; saving the room and opening a room file. */
+export function roomMenu({ toolName, front, frontKey, hasIdeas, desk, project, teacher, proofOn, slug, user, title, fileInput, setScreen, setAsking, setFileNote }: MenuArgs) {
+  return [
+    { items: [{ label: translate('lr.reload', { tool: toolName(front) }), run: () => void ask('pane_nav', { key: frontKey, action: 'reload' }) }] },
+    {
+      label: translate('lr.groupCourse'),
+      items: [
+        ...(hasIdeas ? [{ label: translate('easel.sideBySide'), run: () => setScreen({ kind: 'ideas' }) }] : []),
+        { label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
+        ...(desk.length > 0 ? [{ label: translate('lr.onion'), run: () => setScreen({ kind: 'onion', tool: latestDesk(desk, [front, frontKey])?.tool ?? desk[desk.length - 1]!.tool }) }] : []),
+        { label: translate('ask.title'), run: () => setAsking(true) },
+        { label: translate('shelf.open'), run: () => setScreen({ kind: 'shelf' }) },
+        ...(project
+          ? [
+              { label: translate('pal.versions'), run: askForVersions },
+              { label: translate('gh.roomProject'), run: () => setScreen({ kind: 'project' }) },
+            ]
+          : []),
+        ...(teacher ? [] : [{ label: translate('pf.open'), run: () => go({ kind: 'portfolio', slug }) }]),
+        ...(proofOn ? [{ label: translate('pom.myProof'), run: () => go({ kind: 'proof', slug }) }] : []),
+      ],
+    },
+    {
+      label: translate('lr.groupMore'),
+      items: [
+        { label: translate('rf.saveRoom'), run: () => void saveRoom({ user, room: slug, title, project: null }).then(setFileNote) },
+        { label: translate('rf.open'), run: () => fileInput.current?.click() },
+      ],
+    },
+  ];
 }
