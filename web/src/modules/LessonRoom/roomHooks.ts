@@ -1,24 +1,23 @@
 // What the lesson room reads and keeps on its own while it is open: the lesson's timed text (and the lesson announced
-// to lists of lessons), the desk pictures of the room's tools, and the room's ideas as the Easel is handed them.
+// to lists of lessons), the desk pictures of the room's tools, the room's ideas as the Easel is handed them; and its
+// plain operations: Up next's changes, playing the lesson in front, the room menu.
 import { useEffect, useRef, type RefObject } from 'react';
+import { isMac } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
+import { go } from '../../frame/nav';
+import type { PlayerCommand } from '../../frame/player';
 import { applyLowSpec } from '../../frame/slowComputer';
 import { branchIdea, ideaRow, loadIdeas, MAIN, type IdeasState } from '../../frame/sheet';
 import type { IdeasModel } from '../../frame/sheet/handles';
+import { ask, loopLesson, playLesson, seekLesson } from './control';
 import { ideasDeps } from './IdeasScreen';
-import { paneKey, type RoomTool } from './panes';
+import { atTime, defaultLoop, paneKey, type RoomTool } from './panes';
 import type { RoomSetters, RoomState } from './roomModel';
 import { latestDesk, readDeskMoments, saveRoom } from './RoomScreens';
 import { askForVersions } from './roomProject';
-import { ask, loopLesson, playLesson, seekLesson } from './control';
-import { atTime, defaultLoop } from './panes';
-import { isMac } from '../../platform';
-import { go } from '../../frame/nav';
-import type { PlayerCommand } from '../../frame/player';
-import type { Line } from './thread';
 import { writeKey } from './storage';
-import { cleanLines } from './thread';
+import { cleanLines, type Line } from './thread';
 import { lessonAddress, queue, writeUpNext, type UpNextEntry } from './upnext';
 
 const PASSAGES_RETRY_MS = 2500;
