@@ -41,8 +41,9 @@ if [ -f web/package.json ]; then
   (cd web && NO_COLOR=1 npx vitest run --pool=threads --maxWorkers="$jobs") 2>&1 | sed 's/\x1b\[[0-9;]*m//g' | tee build/vitest.log
   web_rc=${PIPESTATUS[0]}
   set -e
-  web_passed=$(grep -Eo 'Tests +[0-9]+ passed' build/vitest.log | grep -Eo '[0-9]+' | tail -1 || true)
-  web_failed=$(grep -Eo '[0-9]+ failed' build/vitest.log | grep -Eo '[0-9]+' | tail -1 || true)
+  # Vitest's summary line: "Tests  4155 passed (4155)", or "Tests  1 failed | 4154 passed (4155)".
+  web_passed=$(grep -E '^ *Tests ' build/vitest.log | grep -Eo '[0-9]+ passed' | grep -Eo '[0-9]+' | tail -1 || true)
+  web_failed=$(grep -E '^ *Tests ' build/vitest.log | grep -Eo '[0-9]+ failed' | grep -Eo '[0-9]+' | tail -1 || true)
   web_passed=${web_passed:-0}; web_failed=${web_failed:-0}
   [ "$web_rc" = 0 ] || [ "$web_failed" != 0 ] || web_failed=1
 fi

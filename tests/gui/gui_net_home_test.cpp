@@ -1,15 +1,20 @@
-// Home and the Servers page in the real studio window against the course-server double: Home signed in, in English
-// and in Hindi; a second course server looked up and added from the Servers page, then its descriptor signed with a
-// new key and checked again, so the person sees it blocked.
+// Home, the You pages and the Servers page in the real studio window against the course-server double: Home signed
+// in while it reads and with its summary, in English and in Hindi, a studio walk opened over it and the sign-out
+// question; the You page's Keys, About, This computer and Display and comfort with its preview, in both languages; a
+// second course server looked up and added from the Servers page, then its descriptor signed with a new key and
+// checked again, so the person sees it blocked.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "signin/signin.h"
 #include "support/box_studio.gtk.h"
 #include "support/course_server.h"
+#include "support/page_pointer.gtk.h"
 #include "support/shell_page.gtk.h"
 #include "support/signin_service.h"
 #include "support/signing.h"
@@ -56,6 +61,49 @@ void type_into(const std::string& selector, const std::string& text) {
 
 void reload_page() { ASSERT_TRUE(run->restart_shell_page()) << page_text(); }
 
+std::string day_in(int days) {
+  std::time_t now = std::time(nullptr);
+  std::tm t = *std::localtime(&now);
+  t.tm_mday += days;
+  t.tm_hour = 12;
+  std::mktime(&t);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+  return buf;
+}
+
+void answer_json(const std::string& path, const std::string& body, std::chrono::milliseconds delay = {}) {
+  CourseServer::Answer a;
+  a.body = body;
+  a.delay = delay;
+  server->answer(SignInService::kApiHost, "/kelm-api" + path, a);
+}
+
+// sam's courses (answered slowly, so Home is seen while it reads), a brief to hand in, an empty inbox, a class whose
+// studio walk is open and the walk itself.
+void answer_home_data() {
+  answer_json("/v1/courses", R"({"courses": [{"slug": "arch-1", "title": "Studio One", "progress": 30, "lessons": 10,
+    "term": "", "nextLesson": {"title": "Light and shade"}}]})",
+              std::chrono::milliseconds(4000));
+  answer_json("/v1/home", R"({"coming": [{"id": "due-7", "kind": "due", "title": "Hand in: Chair study", "date": ")" +
+                              day_in(3) + R"(", "time": "17:00", "course": "arch-1", "courseTitle": "Studio One", "thing": 7}]})");
+  answer_json("/v1/inbox", R"({"items": []})");
+  answer_json("/v1/pins", R"({"mine": [], "teaching": [], "walks": [{"slug": "arch-1", "title": "Studio One"}], "walls": []})");
+  answer_json("/v1/looks", R"({"forMe": [], "mine": []})");
+  answer_json("/v1/courses/arch-1/walk", R"({"pins": []})");
+}
+
+// Brings the element into view for the screenshot, as a person scrolls to it.
+void show(const std::string& selector) {
+  js("document.querySelector(" + Json(selector).dump() + ")?.scrollIntoView({block: 'center'}); return 1;");
+}
+
+// Opens a page of You from the sidebar entry (its text in the page's language) and the page's row.
+void open_you_page(const std::string& you, const std::string& page) {
+  ASSERT_TRUE(press_in(".side-item", you)) << page_text();
+  ASSERT_TRUE(wait_page_has("[data-page=" + page + "]"));
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-page=" + page + "]"));
+}
 class Home : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -84,6 +132,7 @@ TEST_F(Home, SignedInInEnglishAndHindi) {
   units.body =
       R"({"memberships": [{"unit": {"slug": "arch", "short": "Arch"}, "role": "student", "state": "active", "home": true}]})";
   server->answer(SignInService::kApiHost, "/kelm-api/v1/units/me", units);
+  answer_home_data();
   // How long Home takes to draw after the page starts, signed in, with the double answering.
   auto started = std::chrono::steady_clock::now();
   reload_page();
@@ -93,31 +142,126 @@ TEST_F(Home, SignedInInEnglishAndHindi) {
   std::printf("Home drawn %lld ms after the page started\n", static_cast<long long>(took.count()));
   EXPECT_TRUE(wait_for(
       "return /^Good (morning|afternoon|evening)/.test(document.querySelector('[data-greeting]').textContent);"));
-  EXPECT_NE(page_text().find("Kelm Studio"), std::string::npos);
-  // The double serves no course list, so the summary is drawn once Home has waited its longest (12 s).
-  EXPECT_TRUE(wait_page_has(".hd-desk"));
+  // While the courses are read the summary's place says so; no empty card and no stray button is drawn.
+  ASSERT_TRUE(wait_page_has("[data-summary-wait]"));
+  EXPECT_NE(page_text().find("Reading what needs you today"), std::string::npos) << page_text();
+  EXPECT_EQ(js("return !!document.querySelector('.fr-card, .fr-empty');"), false);
+  screenshot("home-loading");
+
+  ASSERT_TRUE(wait_page_has("[data-front-room]"));
   EXPECT_TRUE(wait_page_has("[data-card=beta]"));
   EXPECT_TRUE(wait_page_has("[data-row=week]"));
+  // The first brief due, with its date from the person's things, and the studio walk asked of the person.
+  EXPECT_TRUE(wait_text("[data-card-key=brief]", "Due "));
+  EXPECT_TRUE(wait_page_has("[data-card=asked] [data-asked=walk]"));
   std::string home = page_text();
+  EXPECT_NE(home.find("Chair study"), std::string::npos) << home;
   EXPECT_NE(home.find("Your beta missions"), std::string::npos) << home;
   EXPECT_NE(home.find("Round 2 · 1 of 2 done"), std::string::npos) << home;
   EXPECT_NE(home.find("Your week in Arch, read only"), std::string::npos) << home;
   EXPECT_NE(home.find("Find another course"), std::string::npos) << home;
   EXPECT_NE(home.find("Open a room file"), std::string::npos) << home;
+  EXPECT_NE(home.find("Kelm Studio"), std::string::npos) << home;
   screenshot("home");
+
+  // The walk opens over Home, and its back link leads Home again.
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-card=asked] [data-asked=walk]"));
+  ASSERT_TRUE(wait_page_has(".home-layer [data-walk=arch-1]")) << page_text();
+  EXPECT_TRUE(wait_text(".home-layer .link", "Home"));
+  screenshot("home-walk");
+  ASSERT_TRUE(press_in(".home-layer .link", "‹ Home"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('.home-layer') && !!document.querySelector('[data-front-room]');"));
+
+  // Sign out from You: Home asks first, as an alert with Cancel holding the focus; Cancel keeps the person in.
+  ASSERT_TRUE(press_in(".side-item", "You"));
+  ASSERT_TRUE(wait_page_has("[data-act=sign-out]"));
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-act=sign-out]"));
+  ASSERT_TRUE(wait_page_has("[role=alertdialog] [data-act=sign-out-go].danger")) << page_text();
+  EXPECT_TRUE(wait_for("return document.activeElement?.textContent.trim() === 'Cancel';"));
+  screenshot("home-signout");
+  ASSERT_TRUE(press_in("[role=alertdialog] button", "Cancel"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('[role=alertdialog]');"));
 
   auto hi = run->run_js("shell", kelm::testing::invoke_script("set_language", "{\"language\": \"hi\"}"));
   ASSERT_TRUE(hi && (*hi)["ok"] == true);
+  answer_home_data();
   reload_page();
   ASSERT_TRUE(wait_page_has("[data-greeting]"));
   EXPECT_TRUE(wait_for("return /^(सुप्रभात|नमस्ते|शुभ संध्या)/.test(document.querySelector('[data-greeting]').textContent);"));
-  EXPECT_TRUE(wait_page_has(".hd-desk"));
+  ASSERT_TRUE(wait_page_has("[data-summary-wait]"));
+  screenshot("home-loading-hi");
+  EXPECT_TRUE(wait_page_has("[data-front-room]"));
+  EXPECT_TRUE(wait_page_has("[data-card=asked] [data-asked=walk]"));
   screenshot("home-hi");
 
   auto en = run->run_js("shell", kelm::testing::invoke_script("set_language", "{\"language\": \"en\"}"));
   ASSERT_TRUE(en && (*en)["ok"] == true);
   reload_page();
   ASSERT_TRUE(wait_page_has("[data-greeting]"));
+}
+
+// The You pages a person opens from the sidebar: Keys with the "/" switch, About with its rows, This computer with
+// the room-file row, and Display and comfort with its preview following the focused text size; then in Hindi.
+TEST_F(Home, YouPagesAndDisplayInEnglishAndHindi) {
+  open_you_page("You", "keys");
+  ASSERT_TRUE(wait_page_has(".you-slash"));
+  EXPECT_NE(page_text().find("The \"/\" key"), std::string::npos) << page_text();
+  ASSERT_TRUE(press_in(".you-slash button", "Off"));
+  EXPECT_TRUE(wait_for("return localStorage.getItem('kelm-slash') === 'off';"));
+  screenshot("you-keys");
+  ASSERT_TRUE(press_in(".you-slash button", "Opens search"));
+  EXPECT_TRUE(wait_for("return localStorage.getItem('kelm-slash') === null;"));
+
+  open_you_page("You", "about");
+  ASSERT_TRUE(wait_page_has("[data-row=licence]"));
+  std::string about = page_text();
+  for (const char* shown : {"Kelm Studio", "The desktop app for Linux.", "Mozilla Public License 2.0", "In this app",
+                            "On the platform", "Privacy", "Responsible AI"})
+    EXPECT_NE(about.find(shown), std::string::npos) << shown << "\n" << about;
+  screenshot("you-about");
+
+  open_you_page("You", "computer");
+  ASSERT_TRUE(wait_text(".content", "Rooms saved as files"));
+  EXPECT_NE(page_text().find("A room saved as one file (.kelmroom) opens here"), std::string::npos) << page_text();
+  show(".rf-open");
+  screenshot("you-computer");
+
+  // Display and comfort: focus resting on a text size other than the chosen one shows it in the preview.
+  answer_json("/v1/comfort", R"({"saved": {"size": "standard"}})");
+  open_you_page("You", "display");
+  ASSERT_TRUE(wait_page_has(".cmf-preview[data-preview-size=standard]"));
+  EXPECT_TRUE(wait_page_has(".cmf-swatch"));
+  EXPECT_NE(page_text().find("Change it under Studio"), std::string::npos) << page_text();
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-option=standard]"));
+  kelm::testing::press_key(*run, XK_Tab);
+  ASSERT_TRUE(wait_page_has(".cmf-preview[data-preview-size=large]")) << page_text();
+  screenshot("display");
+
+  auto hi = run->run_js("shell", kelm::testing::invoke_script("set_language", "{\"language\": \"hi\"}"));
+  ASSERT_TRUE(hi && (*hi)["ok"] == true);
+  reload_page();
+  ASSERT_TRUE(wait_page_has(".side-item"));
+  open_you_page("आप", "keys");
+  ASSERT_TRUE(wait_page_has(".you-slash"));
+  show(".you-slash");
+  screenshot("you-keys-hi");
+  open_you_page("आप", "about");
+  ASSERT_TRUE(wait_page_has("[data-row=licence]"));
+  EXPECT_NE(page_text().find("Linux के लिए डेस्कटॉप ऐप"), std::string::npos) << page_text();
+  screenshot("you-about-hi");
+  open_you_page("आप", "computer");
+  ASSERT_TRUE(wait_text(".content", "फ़ाइल के रूप में सहेजे गए रूम"));
+  show(".rf-open");
+  screenshot("you-computer-hi");
+  open_you_page("आप", "display");
+  ASSERT_TRUE(wait_page_has(".cmf-preview"));
+  EXPECT_NE(page_text().find("झलक"), std::string::npos) << page_text();
+  screenshot("display-hi");
+
+  auto en = run->run_js("shell", kelm::testing::invoke_script("set_language", "{\"language\": \"en\"}"));
+  ASSERT_TRUE(en && (*en)["ok"] == true);
+  reload_page();
+  ASSERT_TRUE(wait_page_has(".side-item"));
 }
 
 TEST_F(Home, ServerAddedThenBlockedWhenItsKeyChanges) {

@@ -9,6 +9,7 @@
 #include "support/box_studio.gtk.h"
 #include "support/course_server.h"
 #include "support/lesson_page.h"
+#include "support/page_pointer.gtk.h"
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 
@@ -335,8 +336,47 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
   ASSERT_TRUE(file.is_object());
   EXPECT_EQ(file["sheets"]["easel"]["elements"], scene("first")["elements"]);
 
-  // The Easel changes; opening the file in its room and using its Easel brings the saved scene back.
+  // The Easel changes, and stays open beside the lesson with a stroke drawn on it with the real pointer: using the
+  // file's Easel must not be undone by the open Easel's next save.
   save_sheet(scene("second"));
+  const std::string canvas = ".room-easel .excalidraw canvas.interactive";
+  ASSERT_TRUE(kelm::testing::click_button(*run, "Easel beside", ".room-views"))
+      << js("return document.querySelector('.room-views')?.innerText ?? '';").dump();
+  ASSERT_TRUE(run->pump_until(
+      [&] {
+        return js("const c = document.querySelector(" + Json(canvas).dump() +
+                  "); return !!c && c.getBoundingClientRect().width > 150;") == true;
+      },
+      60s))
+      << js("return document.querySelector('.lesson-room')?.innerText ?? '';").dump();
+  gtk_window_present(run->shell().window("studio"));
+  run->pump_for(300ms);
+  // Drawn in the right part of the sheet, clear of the lesson's native pane beside it; a first click gives the
+  // whiteboard the keys, and the pencil comes from its own toolbar.
+  Json width = js("return document.querySelector(" + Json(canvas).dump() + ").getBoundingClientRect().width;");
+  auto middle = kelm::testing::page_point(*run, canvas);
+  ASSERT_GE(middle.first, 0);
+  std::pair<int, int> at{middle.first + static_cast<int>(width.get<double>() / 6), middle.second};
+  kelm::testing::drag_between(*run, at, {at.first + 1, at.second + 1}, 1);
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".room-easel [data-testid='toolbar-freedraw']"));
+  run->pump_for(200ms);
+  kelm::testing::drag_between(*run, at, {at.first + 90, at.second + 60}, 24);
+  auto live_ids = [&] {
+    const Json sheet = stored_sheet();
+    Json ids = Json::array();
+    for (const auto& e : sheet.value("elements", Json::array()))
+      if (!e.value("isDeleted", false)) ids.push_back(e.value("id", ""));
+    return ids;
+  };
+  auto has_stroke = [&] {
+    const Json sheet = stored_sheet();
+    for (const auto& e : sheet.value("elements", Json::array()))
+      if (e.value("type", "") == "freedraw") return true;
+    return false;
+  };
+  ASSERT_TRUE(run->pump_until(has_stroke, 20s)) << stored_sheet().dump();
+
+  // Opening the file in its room and using its Easel brings the saved scene back, in the open Easel too.
   ASSERT_EQ(choose_room_file(*run, text), true);
   ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-file-viewer');") == true; }));
   // The viewer is drawn over the stage, so the pane gives way.
@@ -346,7 +386,16 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
   EXPECT_TRUE(run->pump_until([] {
     return js("return document.querySelector('.room-file-viewer').textContent.includes('Done: this Easel');") == true;
   }));
-  EXPECT_TRUE(run->pump_until([&] { return stored_sheet()["elements"] == scene("first")["elements"]; }))
+  EXPECT_TRUE(run->pump_until([&] { return live_ids() == Json::array({"first"}); })) << stored_sheet().dump();
+  // The open Easel takes the file's scene in and saves it as its own (the whiteboard adds its fields to what it
+  // writes), with the stroke it held before gone.
+  EXPECT_TRUE(run->pump_until(
+      [&] {
+        const Json sheet = stored_sheet();
+        const Json els = sheet.value("elements", Json::array());
+        return live_ids() == Json::array({"first"}) && !els.empty() && els[0].contains("versionNonce");
+      },
+      20s))
       << stored_sheet().dump();
   fs::create_directories(fs::path(KELM_BINARY_DIR) / "screens");
   EXPECT_TRUE(run->save_png("shell", fs::path(KELM_BINARY_DIR) / "screens" / "lesson-room-file.png"));
@@ -374,8 +423,11 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
     EXPECT_EQ(js("return !!document.querySelector('.room-file-viewer');"), false) << c.text;
     js("document.querySelector('.rf-note button').click(); return 1;");
   }
-  EXPECT_EQ(stored_sheet()["elements"], scene("first")["elements"]);
+  EXPECT_EQ(live_ids(), Json::array({"first"}));
+  // Leaving the room closes its Easel, which saves what it holds: the file's scene, not the one it had opened with.
   leave_room();
+  EXPECT_EQ(live_ids(), Json::array({"first"})) << stored_sheet().dump();
+  EXPECT_FALSE(has_stroke());
 }
 
 }  // namespace

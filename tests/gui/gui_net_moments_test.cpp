@@ -174,7 +174,7 @@ TEST(GuiMoments, CaughtTrashedPutBackLetGoAndTheCalendar) {
     home_asks.clear();
   }
   ASSERT_TRUE(wait_js(run, click_text(".side-item", "Home")));
-  ASSERT_TRUE(wait_js(run, click_text(".hd-desk button", "Calendar")));
+  ASSERT_TRUE(wait_js(run, click_text("[data-card=coming] button", "My plan and calendar ›")));
   std::string cell_last = "[data-day=\"" + last_day + "\"] [data-item=\"crit-1\"]";
   std::string cell_next = "[data-day=\"" + next_second + "\"] [data-item=\"jury-1\"]";
   // The month ends on a Sunday in some months; then the next month's second day is in the following grid only.

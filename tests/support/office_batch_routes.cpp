@@ -196,7 +196,8 @@ std::optional<CourseServer::Answer> OfficeBatchRoutes::serve(const CourseServer:
 CourseServer::Answer OfficeBatchRoutes::me() const {
   const bool coord = holds(roles_, "coord");
   json can = {{"office", true}, {"pubView", true}, {"export", true}};
-  if (coord) can.update({{"drafts", true}, {"send", true}, {"request", true}});
+  // The server gives a coordinator the batch page of the lanes they coordinate.
+  if (coord) can.update({{"drafts", true}, {"send", true}, {"request", true}, {"batch", true}});
   return reply(200, {{"off", false},
                      {"dept",
                       {{"key", OfficeRoutes::kUnit},

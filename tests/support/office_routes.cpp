@@ -151,6 +151,13 @@ json OfficeRoutes::draft_ops() const {
   return draft_;
 }
 
+json OfficeRoutes::draft_b_ops() const {
+  std::lock_guard l(m_);
+  return draft_b_;
+}
+
+json& OfficeRoutes::ops_of(const std::string& key) { return key == "B" ? draft_b_ : draft_; }
+
 void OfficeRoutes::set_checks(json checks) {
   std::lock_guard l(m_);
   checks_ = std::move(checks);
@@ -195,8 +202,9 @@ void OfficeRoutes::set_large_term(int offerings, int teachers, int rooms, int ba
   pub_ops_ = json::array();
 }
 
-std::string OfficeRoutes::version() const {
-  return joined_ids(pub_ops_) + "|" + joined_ids(draft_);
+std::string OfficeRoutes::version(const std::string& draft) const {
+  const json& ops = draft == "B" ? draft_b_ : draft_;
+  return joined_ids(pub_ops_) + "|" + (ops.is_array() ? joined_ids(ops) : std::string());
 }
 
 json OfficeRoutes::accepted() const {
@@ -213,11 +221,11 @@ json OfficeRoutes::board(const std::string& draft) const {
   }
   json b = {{"sheet", sheet},
             {"published", {{"ops", pub_ops_}, {"at", pub_at_}}},
-            {"version", draft == "pub" ? joined_ids(pub_ops_) + "|" : version()},
+            {"version", draft == "pub" ? joined_ids(pub_ops_) + "|" : version(draft)},
             {"unpublished", false}};
   if (draft != "pub") {
-    b["draft"] = {{"key", "A"}, {"ops", draft_}, {"sent", nullptr}, {"back", nullptr}};
-    b["drafts"] = {{"A", draft_.size()}, {"B", nullptr}};
+    b["draft"] = {{"key", draft}, {"ops", draft == "B" ? draft_b_ : draft_}, {"sent", nullptr}, {"back", nullptr}};
+    b["drafts"] = {{"A", draft_.size()}, {"B", draft_b_.is_array() ? json(draft_b_.size()) : json(nullptr)}};
   }
   return b;
 }
@@ -299,7 +307,8 @@ CourseServer::Answer OfficeRoutes::get(const std::vector<std::string>& parts, co
   if (what == "audit") return reply(200, {{"days", 30}, {"items", json::array()}});
   if (what != "terms" || parts.size() < 3 || parts[1] != kTerm) return refuse(404, "No such route.");
   if (parts[2] == "board") {
-    if (draft != "pub" && draft != "A") return refuse(404, "There is no Draft B.");
+    if (draft != "pub" && draft != "A" && !(draft == "B" && draft_b_.is_array()))
+      return refuse(404, "There is no Draft B.");
     return reply(200, board(draft));
   }
   if (parts[2] == "checks") return reply(200, checks_);
@@ -320,13 +329,14 @@ CourseServer::Answer OfficeRoutes::change(const std::string& method, const std::
   const std::string& what = parts[2];
   if (what == "draft" && parts.size() == 3 + 1 && method == "POST" && parts[3] == "ops") {
     if (!head) return refuse(403, "Read-only: the timetable coordinator drafts the board.");
-    if (body.value("draft", "A") != "A") return refuse(404, "There is no Draft B.");
+    const std::string key = body.value("draft", "A") == "B" ? "B" : "A";
+    if (key == "B" && !draft_b_.is_array()) return refuse(404, "There is no Draft B.");
     json op = body.value("op", json::object());
     const std::string id = "d" + std::to_string(next_++);
     const std::string at = moment_now();
     json kept = op;
     kept.update({{"id", id}, {"reason", body.value("reason", json(nullptr))}, {"by", caller_}, {"at", at}});
-    draft_.push_back(kept);
+    ops_of(key).push_back(kept);
     return reply(200, {{"op",
                         {{"id", id},
                          {"op", op},
@@ -334,15 +344,39 @@ CourseServer::Answer OfficeRoutes::change(const std::string& method, const std::
                          {"reason", kept["reason"]},
                          {"by", caller_},
                          {"at", at},
-                         {"draft", "A"}}}});
+                         {"draft", key}}}});
   }
   if (what == "draft" && parts.size() == 5 && method == "DELETE" && parts[3] == "ops") {
-    for (auto it = draft_.begin(); it != draft_.end(); ++it)
-      if (it->value("id", std::string()) == parts[4]) {
-        draft_.erase(it);
-        return reply(200, {{"removed", parts[4]}});
-      }
+    for (const char* key : {"A", "B"}) {
+      json& ops = ops_of(key);
+      if (!ops.is_array()) continue;
+      for (auto it = ops.begin(); it != ops.end(); ++it)
+        if (it->value("id", std::string()) == parts[4]) {
+          ops.erase(it);
+          return reply(200, {{"removed", parts[4]}});
+        }
+    }
     return refuse(404, "That change is not in the draft.");
+  }
+  // Draft B: made as a copy of A, kept as the one draft, or set aside.
+  if (what == "drafts" && parts.size() == 3 && method == "POST") {
+    if (!head) return refuse(403, "Read-only: this role cannot change the timetable.");
+    const std::string action = body.value("action", "");
+    if (action == "copy") {
+      if (draft_b_.is_array() && !draft_b_.empty()) return refuse(409, "Draft B is there already.");
+      if (draft_.empty()) return refuse(409, "Draft A has no changes to copy yet.");
+      draft_b_ = json::array();
+      for (json op : draft_) {
+        op["id"] = "d" + std::to_string(next_++);
+        draft_b_.push_back(op);
+      }
+    } else if (action == "keep" && body.value("which", "") == "B") {
+      draft_ = draft_b_.is_array() ? draft_b_ : json::array();
+      draft_b_ = nullptr;
+    } else if (action != "keep") {
+      draft_b_ = nullptr;
+    }
+    return reply(200, {{"drafts", {{"A", draft_.size()}, {"B", draft_b_.is_array() ? json(draft_b_.size()) : json(nullptr)}}}});
   }
   if (what == "clashes" && parts.size() == 4 && parts[3] == "accept" && method == "POST") {
     if (!head) return refuse(403, "Only the office, the timetable coordinator and the Head accept a clash.");
@@ -377,29 +411,39 @@ CourseServer::Answer OfficeRoutes::change(const std::string& method, const std::
   if (what != "publish" || method != "POST") return refuse(404, "No such route in the sample.");
   if (!head) return refuse(403, "Only the Head publishes (an acting Head too, in the dates the office recorded).");
   const std::string given = body.value("version", "");
+  const std::string key = body.value("draft", "A") == "B" ? "B" : "A";
   auto same_draft = [&]() -> std::optional<CourseServer::Answer> {
-    if (draft_.empty()) return refuse(409, "Nothing to publish: the draft matches the published timetable.");
-    if (!given.empty() && given != version())
+    const json& ops = ops_of(key);
+    if (!ops.is_array() || ops.empty()) return refuse(409, "Nothing to publish: the draft matches the published timetable.");
+    if (!given.empty() && given != version(key))
       return refuse(409, "The draft changed while you were reviewing it. Look at the review again, then publish.");
     return std::nullopt;
   };
   if (parts.size() == 4 && parts[3] == "token") {
     if (auto no = same_draft()) return *no;
     const std::string token = "tok-" + std::to_string(next_++);
-    tokens_.push_back({token, {version(), Clock::now() + std::chrono::seconds(120)}});
+    tokens_.push_back({token, {version(key), key, Clock::now() + std::chrono::seconds(120)}});
     return reply(200, {{"token", token}, {"expiresInSec", 120}});
   }
   if (parts.size() == 3) {
     const std::string token = body.value("token", "");
     auto it = std::find_if(tokens_.begin(), tokens_.end(), [&](const auto& t) { return t.first == token; });
     const bool good = it != tokens_.end() && it->second.until > Clock::now() && it->second.version == given &&
-                      body.value("draft", "") == "A";
+                      it->second.draft == key;
     if (it != tokens_.end()) tokens_.erase(it);
     if (!good) return refuse(409, "Confirm the publish again: the confirmation ran out or the draft changed.");
     if (auto no = same_draft()) return *no;
-    Publish p{"p" + std::to_string(next_++), Clock::now() + window_, pub_ops_, pub_at_, draft_};
-    for (const auto& op : draft_) pub_ops_.push_back(op);
-    draft_ = json::array();
+    Publish p{"p" + std::to_string(next_++), Clock::now() + window_, pub_ops_, pub_at_, draft_, draft_b_};
+    json& ops = ops_of(key);
+    for (const auto& op : ops) pub_ops_.push_back(op);
+    if (key == "A" && draft_b_.is_array()) {
+      // Draft B keeps only what draft A did not carry into the published timetable.
+      json rest = json::array();
+      for (const auto& op : draft_b_)
+        if (std::none_of(ops.begin(), ops.end(), [&](const json& o) { return o["id"] == op["id"]; })) rest.push_back(op);
+      draft_b_ = rest;
+    }
+    ops = json::array();
     pub_at_ = moment_now();
     last_ = p;
     const double now = epoch_ms();
@@ -420,6 +464,7 @@ CourseServer::Answer OfficeRoutes::change(const std::string& method, const std::
     pub_ops_ = last_->before_pub;
     pub_at_ = last_->before_at;
     draft_ = last_->before_draft;
+    draft_b_ = last_->before_b;
     last_->undone = true;
     return reply(200, {{"undone", last_->id}});
   }

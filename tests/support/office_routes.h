@@ -1,7 +1,7 @@
 #pragma once
 // The course server's Office service for one made-up unit, on the HTTPS double: a compact in-memory copy of the
 // sample Office server's behaviour for the calls the Office page makes while a Head reads the board, keeps changes in
-// draft A, publishes it and takes the publish back. Every call is recorded (method, path, idempotency key) so a test
+// draft A or in a draft B made from it, keeps one of the two, publishes it and takes the publish back. Every call is recorded (method, path, idempotency key) so a test
 // can see what went through the gateway.
 #include <chrono>
 #include <mutex>
@@ -34,6 +34,8 @@ class OfficeRoutes {
 
   nlohmann::json published_ops() const;
   nlohmann::json draft_ops() const;
+  // Draft B's changes, or null while there is no draft B.
+  nlohmann::json draft_b_ops() const;
   // The clashes accepted with a note: [{key, choice, draft, by, at, id}].
   nlohmann::json accepted() const;
   // The check list the server answers before publishing (what blocks sending and what goes as a warning).
@@ -53,7 +55,9 @@ class OfficeRoutes {
   CourseServer::Answer change(const std::string& method, const std::vector<std::string>& parts,
                               const nlohmann::json& body);
   nlohmann::json board(const std::string& draft) const;
-  std::string version() const;
+  std::string version(const std::string& draft = "A") const;
+  // The changes of draft `key` ("A" or "B"); null for a draft B that is not there.
+  nlohmann::json& ops_of(const std::string& key);
 
   mutable std::mutex m_;
   std::string caller_;
@@ -64,17 +68,19 @@ class OfficeRoutes {
   nlohmann::json pub_ops_ = nlohmann::json::array();
   nlohmann::json pub_at_ = nullptr;
   nlohmann::json draft_ = nlohmann::json::array();
+  nlohmann::json draft_b_ = nullptr;
   nlohmann::json accepted_ = nlohmann::json::array();
   int next_ = 1000;
   struct Token {
     std::string version;
+    std::string draft;
     std::chrono::steady_clock::time_point until;
   };
   std::vector<std::pair<std::string, Token>> tokens_;
   struct Publish {
     std::string id;
     std::chrono::steady_clock::time_point until;
-    nlohmann::json before_pub, before_at, before_draft;
+    nlohmann::json before_pub, before_at, before_draft, before_b;
     bool undone = false;
   };
   std::optional<Publish> last_;

@@ -1,5 +1,9 @@
 // What the drawing screens hand the look and pin-up dialogs, and the error words those screens share.
 import { translate } from '../i18n/lang';
+import type { ErrorTextOptions } from './apiCore';
+
+/** The looks screens' failures: sign in again, start the project first (the server's `needsProject`), or its words. */
+export const LOOKS_ERRORS: ErrorTextOptions = { signedOut: 'look.signedOut', codes: { needsProject: 'look.needsProject' } };
 
 /** Error words of the looks screens: sign in again, start the project first, or the failure's own text. */
 export function looksError(e: unknown): string {

@@ -12,6 +12,15 @@ beforeEach(() => {
 });
 
 describe('the sign-out card', () => {
+  it('is an alert dialog that puts the focus on Cancel first, with the sign-out as a danger button', () => {
+    setBridge(makeFakeCore(() => null).bridge);
+    studioStore.set({ signedIn: true, sharedPC: false, signingOut: false });
+    render(<SignOutCard onClose={() => {}} />);
+    expect(screen.getByRole('alertdialog')).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Cancel' }));
+    expect(document.querySelector('[data-act="sign-out-go"]')!.classList.contains('danger')).toBe(true);
+  });
+
   it('on a shared computer offers no choice and removes the work', async () => {
     const core = makeFakeCore((cmd) => (cmd === 'outbox_waiting_all' ? 2 : null));
     setBridge(core.bridge);
@@ -37,7 +46,7 @@ describe('the sign-out card', () => {
     studioStore.set({ signedIn: true, sharedPC: false, signingOut: false, myName: 'Ana' });
     let closed = false;
     render(<SignOutCard onClose={() => (closed = true)} />);
-    fireEvent.click(screen.getByRole('checkbox'));
+    fireEvent.click(screen.getByRole('checkbox', { name: /Also remove my work/ }));
     fireEvent.click(screen.getByRole('button', { name: 'Sign out and remove my work' }));
     expect(await screen.findByRole('alert')).toBeTruthy();
     expect(screen.getByRole('alert').textContent).toContain('You are still signed in');
@@ -49,5 +58,35 @@ describe('the sign-out card', () => {
     await waitFor(() => expect(closed).toBe(true));
     expect(core.named('sign_out_everywhere')).toEqual([{ removeWork: true }, { removeWork: true }]);
     expect(studioStore.get().signedIn).toBe(false);
+  });
+
+  it.each([
+    { ticked: [] as string[], button: 'Sign out', command: 'sign_out', args: {} },
+    { ticked: ['Sign out everywhere'], button: 'Sign out everywhere', command: 'sign_out_everywhere', args: { removeWork: false } },
+    { ticked: ['Also remove my work'], button: 'Sign out and remove my work', command: 'sign_out_everywhere', args: { removeWork: true } },
+  ])('on an own computer with $ticked ticked it calls $command and keeps the rest', async ({ ticked, button, command, args }) => {
+    const core = makeFakeCore((cmd) => (cmd === 'outbox_waiting_all' ? 0 : null));
+    setBridge(core.bridge);
+    studioStore.set({ signedIn: true, sharedPC: false, signingOut: false });
+    let closed = false;
+    render(<SignOutCard onClose={() => (closed = true)} />);
+    for (const name of ticked) fireEvent.click(screen.getByRole('checkbox', { name: new RegExp(name) }));
+    fireEvent.click(screen.getByRole('button', { name: button }));
+    await waitFor(() => expect(closed).toBe(true));
+    const other = command === 'sign_out' ? 'sign_out_everywhere' : 'sign_out';
+    expect(core.named(other)).toEqual([]);
+    expect(core.named(command)).toEqual([args]);
+    expect(studioStore.get().signedIn).toBe(false);
+  });
+
+  it('removing the work signs out everywhere, and the title says which sign-out runs', () => {
+    setBridge(makeFakeCore(() => 0).bridge);
+    studioStore.set({ signedIn: true, sharedPC: false, signingOut: false });
+    render(<SignOutCard onClose={() => {}} />);
+    expect(screen.getByRole('alertdialog').textContent).toContain('Sign out of Kelm Studio?');
+    fireEvent.click(screen.getByRole('checkbox', { name: /Also remove my work/ }));
+    const everywhere = screen.getByRole('checkbox', { name: /Sign out everywhere/ }) as HTMLInputElement;
+    expect(everywhere.checked && everywhere.disabled).toBe(true);
+    expect(screen.getByRole('alertdialog').textContent).toContain('Sign out everywhere on this computer?');
   });
 });

@@ -49,7 +49,7 @@ function trapTab(e: ReactKeyboardEvent, card: HTMLElement): void {
   }
 }
 
-export function LookDialog({ title, className, children }: { title: string; className?: string; children: ReactNode }) {
+export function LookDialog({ title, className, alert, children }: { title: string; className?: string; alert?: boolean; children: ReactNode }) {
   const card = useRef<HTMLDivElement>(null);
   useFocusReturn(card);
   const onKey = (e: ReactKeyboardEvent) => {
@@ -67,7 +67,7 @@ export function LookDialog({ title, className, children }: { title: string; clas
   const clickDismiss = () => card.current?.querySelector<HTMLElement>('[data-dismiss]')?.click();
   return (
     <div className={`look-dialog ${className ?? ''}`}>
-      <div ref={card} className="look-card" role="dialog" aria-modal="true" aria-label={title} tabIndex={-1} onKeyDown={onKey}>
+      <div ref={card} className="look-card" role={alert ? 'alertdialog' : 'dialog'} aria-modal="true" aria-label={title} tabIndex={-1} onKeyDown={onKey}>
         <div className="dlg-head">
           <h2 className="dlg-title">{title}</h2>
           <button type="button" className="dlg-x" aria-label={translate('reel.close')} onClick={clickDismiss}>
@@ -80,7 +80,7 @@ export function LookDialog({ title, className, children }: { title: string; clas
   );
 }
 
-export function Dialog(props: { title: string; className?: string; children: ReactNode }) {
+export function Dialog(props: { title: string; className?: string; alert?: boolean; children: ReactNode }) {
   return <LookDialog {...props} className={`v3 v3-dialog ${props.className ?? ''}`} />;
 }
 

@@ -1,7 +1,8 @@
 // Adding pictures to a sheet that is not open: read it, lay the pictures under what is there, save it through the
-// save tracker like any other save of that sheet.
+// save tracker like any other save of that sheet, and say so, so that an Easel holding the sheet takes them in
+// before it saves again.
 import { saveEasel } from '../saves';
-import { bottomEdge, emptyScene, parseScene, placedHeight, placePicture, reelLayout, sceneText, stampAuthorship, textElement, type Picture, type Scene } from './scene';
+import { bottomEdge, emptyScene, parseScene, placedHeight, placePicture, reelLayout, sceneText, stampAuthorship, textElement, type Picture, type Scene, type SheetElement, type SheetFile } from './scene';
 import { easelLoad } from '../core/easel';
 
 export interface KeptDeps {
@@ -26,6 +27,54 @@ export const keptDeps: KeptDeps = {
   measure: measurePicture,
 };
 
+/**
+ * The in-page event raised once a sheet was written from outside its Easel; detail {user, room, how, id}. The same
+ * detail goes to the studio's other windows (an Easel may be open in a window of its own) on the channel below; a
+ * page may hear one write both ways, so the id tells them apart.
+ */
+export const SHEET_WRITTEN = 'kelm-sheet-written';
+export const SHEET_CHANNEL = 'kelm-sheets';
+
+/** How a sheet was written from outside: things added to it, or the whole sheet replaced. */
+export type SheetWrite = 'added' | 'replaced';
+
+let channel: BroadcastChannel | null = null;
+let writes = 0;
+
+export function sheetWritten(user: string, room: string, how: SheetWrite): void {
+  if (typeof window === 'undefined') return;
+  const detail = { user, room, how, id: `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}-${++writes}` };
+  window.dispatchEvent(new CustomEvent(SHEET_WRITTEN, { detail }));
+  try {
+    if (!channel && typeof BroadcastChannel !== 'undefined') {
+      channel = new BroadcastChannel(SHEET_CHANNEL);
+      // A channel that only sends must not keep a test run's process alive.
+      (channel as unknown as { unref?: () => void }).unref?.();
+    }
+    channel?.postMessage(detail);
+  } catch {
+    // without the channel, an Easel in another window reads the sheet again when it next opens
+  }
+}
+
+/**
+ * The elements and files an open sheet holds once it takes in the stored sheet: for additions, the stored elements
+ * and files it does not hold yet after its own (which keeps its unsaved work); for a replacement, the stored ones.
+ */
+export function takeInSheet(
+  held: readonly SheetElement[],
+  heldFiles: Readonly<Record<string, SheetFile>>,
+  stored: Scene,
+  how: SheetWrite,
+): { elements: SheetElement[]; files: Record<string, SheetFile> } {
+  if (how === 'replaced') return { elements: [...stored.elements], files: { ...stored.files } };
+  const ids = new Set(held.map((e) => e.id));
+  return {
+    elements: [...held, ...stored.elements.filter((e) => !ids.has(e.id))],
+    files: { ...stored.files, ...heldFiles },
+  };
+}
+
 async function loadScene(deps: KeptDeps, user: string, room: string): Promise<Scene> {
   const text = await deps.load(user, room);
   return text === null || text === undefined ? emptyScene() : parseScene(text);
@@ -42,6 +91,7 @@ export async function appendToKeptEasel(user: string, room: string, picture: Pic
   scene.elements.push(...placed.elements);
   scene.files[placed.file.id] = placed.file;
   await store(deps, user, room, scene);
+  sheetWritten(user, room, 'added');
 }
 
 export async function appendReelToKeptEasel(user: string, room: string, heading: string, pictures: Picture[], deps: KeptDeps = keptDeps): Promise<void> {
@@ -57,4 +107,5 @@ export async function appendReelToKeptEasel(user: string, room: string, heading:
     scene.files[placed.file.id] = placed.file;
   });
   await store(deps, user, room, scene);
+  sheetWritten(user, room, 'added');
 }

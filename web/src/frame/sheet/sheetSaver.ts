@@ -72,6 +72,17 @@ export class SheetSaver {
     );
   }
 
+  /**
+   * The canvas went (another mode is shown): what it held has been written, and nothing more is written until a
+   * new canvas reports a change.
+   */
+  rest(): void {
+    clearTimeout(this.timer);
+    this.timer = undefined;
+    this.changed = false;
+    this.seen = null;
+  }
+
   /** The screen closes or turns to another sheet: save what is pending, then ask for an early push. */
   close(): Promise<void> {
     if (this.closed) return Promise.resolve();

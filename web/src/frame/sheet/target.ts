@@ -1,6 +1,6 @@
 // The sheet a phone capture lands on: the person's stored Easel sheet of a room, changed on disk through the save
 // tracker; the screens that open the capture dialogs hand it to them.
-import { appendToKeptEasel, type Picture, type SheetElement, type SheetFile } from './index';
+import { appendToKeptEasel, sheetWritten, type Picture, type SheetElement, type SheetFile } from './index';
 import { saveEasel } from '../saves';
 import { easelLoad } from '../core/easel';
 
@@ -28,6 +28,7 @@ export function keptSheet(user: string, room: string): SheetTarget {
       scene.elements.push(...elements);
       for (const f of files) scene.files[f.id] = f;
       await saveEasel(user, room, JSON.stringify(scene));
+      sheetWritten(user, room, 'added');
     },
   };
 }

@@ -5,7 +5,6 @@ import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
 import { confirmDialog, Loading, OnlyYou, ErrorLine } from '../../frame/kit3';
 import { translate, translateCount } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import './trail.css';
 import {
   classPatterns,
@@ -29,6 +28,7 @@ import { packDecisions, writePackDecisions } from '../../frame/trailPack';
 import type { LinkCandidate } from '../../frame/trailLinks';
 import { TrailCompare, TrailDecisions, trailDate, TrailOptions } from './TrailView';
 import { TrailAdd } from './TrailAdd';
+import { companionClient, type QoviStore } from './companion';
 
 export type { LinkCandidate };
 
@@ -47,7 +47,7 @@ export interface TrailHost {
   /** A page to open first, as the command menu or a note on the work asks. */
   start?: { page: 'add'; q?: string; prompt?: { key: string; label: string } } | { page: 'happened' };
   /** Test seams. */
-  deps?: { invoke?: typeof invoke; api?: Api; ask?: AskDeps; storage?: Storage };
+  deps?: { store?: QoviStore; api?: Api; ask?: AskDeps; storage?: Storage };
 }
 
 type View = { page: 'tab' } | { page: 'add'; q?: string; prompt?: { key: string; label: string } } | { page: 'compare'; id: string } | { page: 'happened' } | { page: 'lift' };
@@ -64,7 +64,7 @@ export function TrailScreen(props: TrailHost) {
   const session = useMemo(
     () =>
       createTrailSession({
-        invoke: props.deps?.invoke ?? ((name, args) => invoke(name, args)),
+        store: props.deps?.store ?? companionClient,
         api: props.deps?.api ?? ((path, options) => api(path, options)),
         course: props.course,
         brief: props.brief,
@@ -81,6 +81,15 @@ export function TrailScreen(props: TrailHost) {
   }, [session]);
   if (!s.loaded) return <Loading />;
   if (props.teacher || s.view?.role === 'teacher') return <TrailTeachers session={session} />;
+  if (s.readErr !== null)
+    return (
+      <ErrorLine className="qovi-error">
+        {translate('qovi.loadFail', { e: s.readErr })}{' '}
+        <button type="button" className="link-btn" onClick={() => void session.load()}>
+          {translate('fx.tryAgain')}
+        </button>
+      </ErrorLine>
+    );
   const back = (
     <button type="button" className="link-btn trail-back" onClick={() => setView({ page: 'tab' })}>
       ‹ {translate('dt13.title')}

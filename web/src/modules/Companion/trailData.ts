@@ -1,8 +1,8 @@
 // One brief's decision trail while its screens are open: the pages of the course read from this computer, the
 // sharing choices, the server's view of the trail, saving and the sync that tells the server what is shared.
 import { apiPath } from '../../frame/outbox/routes';
-import type { ApiOptions } from '../../frame/apiCore';
-import type { Invoke } from './companion';
+import { errorText, type ApiOptions } from '../../frame/apiCore';
+import type { QoviStore } from './companion';
 import {
   newTrailPage,
   prefsKey,
@@ -45,19 +45,13 @@ export interface TrailState {
   view: TrailServerView | null;
   last: SyncState;
   syncErr: string | null;
+  /** Why the pages on this computer could not be read; while set, nothing is stored over them. */
+  readErr: string | null;
 }
 
 const rec = (v: unknown): Record<string, unknown> | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null);
 const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) && v >= 0 ? Math.floor(v) : 0);
 
-/** An error as the trail shows it: without "Error: ", a leading [code] or a trailing (status). */
-export function trailErrorText(e: unknown): string {
-  const text = e instanceof Error ? e.message : String(e);
-  return text
-    .replace(/^Error: /, '')
-    .replace(/^\[[^\]]*\] /, '')
-    .replace(/ \(\d+\)$/, '');
-}
 
 /** A shared decision as a teacher reads it: the trail's own decision rules, with its date turned back into a time. */
 function readSharedDecision(v: unknown): TrailDecision | null {
@@ -121,10 +115,10 @@ export interface TrailSession {
   stopElsewhere(): Promise<void>;
 }
 
-export function createTrailSession(deps: { invoke: Invoke; api: Api; course: string; brief: number; title: string; teacher: boolean; uuid?: () => string }): TrailSession {
+export function createTrailSession(deps: { store: QoviStore; api: Api; course: string; brief: number; title: string; teacher: boolean; uuid?: () => string }): TrailSession {
   const uuid = deps.uuid ?? (() => crypto.randomUUID());
   const fresh = newTrailPage(deps.course, deps.brief, deps.title);
-  let state: TrailState = { loaded: false, page: fresh, pages: [], prefs: readTrailPrefs(null, deps.course), view: null, last: { trail: false, pool: false, term: false }, syncErr: null };
+  let state: TrailState = { loaded: false, page: fresh, pages: [], prefs: readTrailPrefs(null, deps.course), view: null, last: { trail: false, pool: false, term: false }, syncErr: null, readErr: null };
   const listeners = new Set<() => void>();
   const set = (patch: Partial<TrailState>) => {
     state = { ...state, ...patch };
@@ -142,16 +136,18 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       }
       set({ last: { trail: page.share.trail, pool: state.prefs.pool, term: state.prefs.shareTerm }, view, syncErr: null });
     } catch (e) {
-      set({ view, syncErr: trailErrorText(e) });
+      set({ view, syncErr: errorText(e) });
     }
   }
 
   async function store(key: string, record: unknown): Promise<string | null> {
+    // A trail that could not be read may hold decisions this screen never saw: storing a page would replace them.
+    if (state.readErr !== null) return state.readErr;
     try {
-      await deps.invoke('qovi_item_save', { kind: 'trail', key, json: JSON.stringify(record) });
+      await deps.store.qoviItemSave('trail', key, record);
       return null;
     } catch (e) {
-      return trailErrorText(e);
+      return errorText(e);
     }
   }
 
@@ -168,19 +164,20 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
         .catch(() => null);
       let pages: TrailPage[] = [];
       let prefs = readTrailPrefs(null, deps.course);
+      let readErr: string | null = null;
       if (!deps.teacher) {
         try {
-          const listed = await deps.invoke<unknown>('qovi_items', { kind: 'trail' });
+          const listed = await deps.store.qoviItems('trail');
           const all = Array.isArray(listed) ? listed : [];
           pages = all.map(readTrailPage).filter((p): p is TrailPage => p !== null && p.course === deps.course);
           prefs = readTrailPrefs(all.find((x) => rec(x)?.key === prefsKey(deps.course)), deps.course);
-        } catch {
-          // a list that cannot be read starts from a new page and default choices
+        } catch (e) {
+          readErr = errorText(e);
         }
       }
       const page = pages.find((p) => p.brief === deps.brief) ?? fresh;
       // The trail is drawn from this computer at once; the server's view joins it when it comes.
-      set({ page, pages, prefs, last: { trail: page.share.trail, pool: prefs.pool, term: prefs.shareTerm }, loaded: !deps.teacher });
+      set({ page, pages, prefs, readErr, last: { trail: page.share.trail, pool: prefs.pool, term: prefs.shareTerm }, loaded: !deps.teacher });
       const view = await viewRead;
       set({ view: state.view ?? view, loaded: true });
     },
@@ -203,7 +200,7 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       try {
         set({ view: readServerView(await post('share', { brief: deps.brief, off: true })) ?? state.view, syncErr: null });
       } catch (e) {
-        set({ syncErr: trailErrorText(e) });
+        set({ syncErr: errorText(e) });
       }
     },
   };

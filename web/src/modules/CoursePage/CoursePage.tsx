@@ -15,31 +15,7 @@ import { boxView, canJoin, codeToSend, readClassCode, serverAction, typedCode, t
 import { studioBar } from '../../frame/bar';
 import { OutlineEditor, type Seen } from './Outline';
 import { CreditEditor } from './Video';
-
-interface PageRecord {
-  title: string;
-  status: string;
-  students: number;
-  summary: string;
-  description: string;
-  desc?: { by?: string; checkedBy?: string };
-  fromMoodle?: boolean;
-  fromSeed?: boolean;
-  ready: boolean;
-  checks: { ok: boolean; must: boolean; text: string }[];
-  rights?: { uncredited?: { lesson: string; src: string }[]; sourcesUnknown?: string[]; embeds?: Record<string, number> };
-  licence: {
-    id: string | null;
-    label: string;
-    set: boolean;
-    default: string;
-    choices: { id: string; label: string }[];
-    nptel: boolean;
-    nptelSource?: string;
-    pending?: { label: string; byName: string };
-    mayConfirm: boolean;
-  };
-}
+import { readEdits, readPageRecord, readTeachers, type PageRecord, type Person, type TeacherList } from './pageRecord';
 
 const langQuery = () => `?lang=${encodeURIComponent(currentLanguage())}`;
 
@@ -84,13 +60,23 @@ export function CoursePageScreen({ slug }: { slug: string }) {
     setAi(null);
   }, []);
   const loadEdits = useCallback(() => {
-    api<{ store?: string; waiting?: { lines: string[]; by: string }[]; draft?: { ahead?: boolean } }>(coursePath(slug, 'edits')).then(
-      (r) => setEdits({ own: r.store === 'own', groups: groupChanges(r.waiting ?? []), waiting: (r.waiting ?? []).length, ahead: r.draft?.ahead === true }),
+    api(coursePath(slug, 'edits')).then(
+      (v) => {
+        const r = readEdits(v);
+        setEdits(r && { own: r.own, groups: groupChanges(r.waiting), waiting: r.waiting.length, ahead: r.ahead });
+      },
       () => setEdits(null),
     );
   }, [slug]);
   useEffect(() => {
-    api<PageRecord>(coursePath(slug, 'page') + langQuery()).then(took, (e) => setFailure(errorText(e)));
+    api(coursePath(slug, 'page') + langQuery()).then(
+      (v) => {
+        const p = readPageRecord(v);
+        if (p) took(p);
+        else setFailure(translate('cpg.unreadable'));
+      },
+      (e) => setFailure(errorText(e)),
+    );
     loadEdits();
   }, [slug, took, loadEdits]);
 
@@ -105,8 +91,10 @@ export function CoursePageScreen({ slug }: { slug: string }) {
   const seen: Seen = edits ? (edits.own ? 'on-check' : 'now') : null;
   const saveText = () =>
     run(
-      () => api<PageRecord>(coursePath(slug, 'page') + langQuery(), { method: 'POST', body: { summary, description, ai: ai !== null } }),
-      (p) => {
+      () => api(coursePath(slug, 'page') + langQuery(), { method: 'POST', body: { summary, description, ai: ai !== null } }),
+      (v) => {
+        const p = readPageRecord(v);
+        if (!p) return translate('cpg.unreadable');
         took(p);
         return translate(p.desc?.by === 'ai' ? 'cpg.checkedAi' : 'cpg.checkedBy', { who: p.desc?.checkedBy ?? '' });
       },
@@ -114,18 +102,22 @@ export function CoursePageScreen({ slug }: { slug: string }) {
   const draft = async () => {
     if (textChanged && !(await confirmDialog(translate('cpg.draftReplace')))) return;
     await run(
-      () => api<{ summary: string; description: string; model: string }>(coursePath(slug, 'page', 'draft'), { method: 'POST', body: {} }),
-      (d) => {
-        setSummary((d.summary ?? '').slice(0, SUMMARY_MAX));
-        setDescription(d.description ?? '');
-        setAi(d.model ?? '');
+      () => api(coursePath(slug, 'page', 'draft'), { method: 'POST', body: {} }),
+      (v) => {
+        const d = (v && typeof v === 'object' ? v : {}) as { summary?: unknown; description?: unknown; model?: unknown };
+        if (typeof d.summary !== 'string' || typeof d.description !== 'string') return translate('cpg.unreadable');
+        setSummary(d.summary.slice(0, SUMMARY_MAX));
+        setDescription(d.description);
+        setAi(typeof d.model === 'string' ? d.model : '');
       },
     );
   };
   const saveLicence = (body: Record<string, unknown>) =>
     run(
-      () => api<PageRecord>(coursePath(slug, 'licence') + langQuery(), { method: 'POST', body }),
-      (p) => {
+      () => api(coursePath(slug, 'licence') + langQuery(), { method: 'POST', body }),
+      (v) => {
+        const p = readPageRecord(v);
+        if (!p) return translate('cpg.unreadable');
         took(p);
         loadEdits();
         return translate(p.licence?.pending ? 'cpg.licWaits' : 'cpg.licSaved');
@@ -133,7 +125,14 @@ export function CoursePageScreen({ slug }: { slug: string }) {
     );
   const publish = async (flag: boolean) => {
     if (flag && !(await confirmDialog(translate('cpg.publishAsk')))) return;
-    await run(() => api<PageRecord>(coursePath(slug, 'publish') + langQuery(), { method: 'POST', body: { publish: flag } }), (p) => void took(p));
+    await run(
+      () => api(coursePath(slug, 'publish') + langQuery(), { method: 'POST', body: { publish: flag } }),
+      (v) => {
+        const p = readPageRecord(v);
+        if (!p) return translate('cpg.unreadable');
+        took(p);
+      },
+    );
   };
   const checkedPublish = async () => {
     if (!(await confirmDialog(translate('cpg.editsAsk')))) return;
@@ -288,25 +287,20 @@ export function CoursePageScreen({ slug }: { slug: string }) {
   );
 }
 
-interface Person {
-  id: string;
-  name: string;
-  me?: boolean;
-  role?: string;
-}
-
 function Teachers({ slug }: { slug: string }) {
-  const [r, setR] = useState<{ instructors: Person[]; candidates: Person[]; former: Person[] } | null>(null);
+  const [r, setR] = useState<TeacherList | null>(null);
   const [pick, setPick] = useState('');
   const [pickCo, setPickCo] = useState('');
   const { busy, message, run } = useCall();
   useEffect(() => {
-    api<typeof r>(coursePath(slug, 'instructors')).then(setR, () => setR(null));
+    api(coursePath(slug, 'instructors')).then((v) => setR(readTeachers(v)), () => setR(null));
   }, [slug]);
   if (!r) return null;
   const call = (body: Record<string, unknown>, done: string) =>
-    run(() => api<typeof r>(coursePath(slug, 'instructors'), { method: 'POST', body }), (v) => {
-      setR(v);
+    run(() => api(coursePath(slug, 'instructors'), { method: 'POST', body }), (v) => {
+      const next = readTeachers(v);
+      if (!next) return translate('cpg.unreadable');
+      setR(next);
       return translate(done);
     });
   const listed = new Set(r.instructors.map((i) => i.id));

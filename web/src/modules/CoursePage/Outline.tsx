@@ -16,7 +16,7 @@ import {
   lessonNumbers,
   lineDiff,
   readHistory,
-  readOutline,
+  readOutlineAnswer,
   renameOps,
   stepOps,
   toggledStatus,
@@ -50,7 +50,11 @@ export function OutlineEditor({ slug, seen, waiting, onChanged }: { slug: string
 
   const load = useCallback(() => {
     api(coursePath(slug, 'outline')).then(
-      (v) => setOutline(readOutline(v)),
+      (v) => {
+        const read = readOutlineAnswer(v);
+        if (read) setOutline(read);
+        else setFailed(true);
+      },
       () => setFailed(true),
     );
   }, [slug]);
@@ -64,8 +68,16 @@ export function OutlineEditor({ slug, seen, waiting, onChanged }: { slug: string
       setOutline(applyOps(outline, ops));
       setError('');
       try {
-        setOutline(readOutline(await api(coursePath(slug, 'outline'), { method: 'POST', body: { ops } })));
-        setNote(translate(didKey(ops)));
+        const read = readOutlineAnswer(await api(coursePath(slug, 'outline'), { method: 'POST', body: { ops } }));
+        if (read) {
+          setOutline(read);
+          setNote(translate(didKey(ops)));
+        } else {
+          // The change may have been made: the outline is read again rather than guessed.
+          setOutline(before);
+          setError(translate('cpg.unreadable'));
+          load();
+        }
         onChanged?.();
       } catch (e) {
         setOutline(before);
@@ -75,7 +87,7 @@ export function OutlineEditor({ slug, seen, waiting, onChanged }: { slug: string
         if (focus) requestAnimationFrame(() => rows.current.get(focus)?.focus());
       }
     },
-    [outline, slug, onChanged],
+    [outline, slug, onChanged, load],
   );
 
   if (failed) return null;

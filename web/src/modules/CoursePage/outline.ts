@@ -63,6 +63,12 @@ export function readOutline(v: unknown): Outline {
   return { outline, bin };
 }
 
+/** The server's outline answer, or null when it holds no outline (an answer of another shape). */
+export function readOutlineAnswer(v: unknown): Outline | null {
+  const o = v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
+  return o && Array.isArray(o.outline) ? readOutline(o) : null;
+}
+
 /** Lesson numbers run across the whole course. */
 export function lessonNumbers(outline: OutlineSection[]): Map<string, number> {
   const n = new Map<string, number>();

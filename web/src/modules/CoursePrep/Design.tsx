@@ -95,7 +95,7 @@ export function BackwardDesign({ slug }: { slug: string }) {
     const id = nextId('CO', design.outcomes.map((x) => x.id));
     edit({ ...design, outcomes: [...design.outcomes, { id, text: o.text, process: (LEVELS as readonly string[]).includes(o.process ?? '') ? (o.process as Outcome['process']) : '', knowledge: o.knowledge ?? '', aiHelped: true }] });
     record_help_fact('O', 'start', slug);
-    setDrafts((d) => ({ ...d, [id]: keep_help_draft('O', `${slug}/${id}`, o.text) }));
+    setDrafts((d) => ({ ...d, [id]: keep_help_draft('O', slug, o.text) }));
   };
   const checks = designChecks(design);
   const tabs: { id: Tab; label: string }[] = [

@@ -32,3 +32,11 @@ export const STARTS: Start[] = [
   { id: 'reading', theme: 'system', comfort: c('large', 'easy', 'auto'), looks: { accent: 'ink', texture: 'none', shapes: false } },
   { id: 'light', theme: 'dim', comfort: c('standard', 'standard', 'auto'), looks: { accent: 'ink', texture: 'none', shapes: false } },
 ];
+
+const SCALES: Record<string, number> = { standard: 1, large: 1.12, larger: 1.25, largest: 1.45 };
+
+/** How much larger a text size draws than the standard one (an unknown size as standard). */
+export const sizeScale = (size: string): number => SCALES[size] ?? 1;
+
+/** The preview's text size relative to the page's, which already carries the chosen size. */
+export const previewScale = (shown: string, chosen: string): number => sizeScale(shown) / sizeScale(chosen);

@@ -12,7 +12,7 @@ import { liveSheet } from './liveSheet';
 import { whenPending } from '../../frame/pending';
 import { SheetSaver } from '../../frame/sheet/sheetSaver';
 import { sketchbookLine } from './sketchbookLine';
-import { measurePicture } from '../../frame/sheet/kept';
+import { measurePicture, SHEET_CHANNEL, SHEET_WRITTEN, takeInSheet, type SheetWrite } from '../../frame/sheet/kept';
 import { useBarApp } from '../../frame/bar';
 import { useDark } from '../../frame/sheet/dark';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
@@ -67,6 +67,16 @@ export interface EaselProps {
 const sameLayers = (a: Layers, b: Layers) => a.clip === b.clip && a.observe === b.observe && a.voice === b.voice && a.drawing === b.drawing;
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
+/**
+ * The drawing to save: the canvas's scene, or what it last reported when its scene is empty. The whiteboard empties
+ * its scene when it unmounts, before this screen's own clean-up saves, and that save must write the drawing; a
+ * drawing the person emptied still holds its deleted elements, so it is never taken for a gone canvas.
+ */
+function drawingOf(c: CanvasHandle, lastSeen: SheetElement[]): SheetElement[] {
+  const live = c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[];
+  return live.length === 0 && lastSeen.length > 0 ? lastSeen : live;
+}
+
 type Opening = { state: 'opening' } | { state: 'open'; scene: Scene; error?: string };
 
 /** The Easel of one sheet; a new user or room key opens a new sheet (the caller keys it). */
@@ -104,6 +114,8 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   const modeNow = useRef(mode);
   const outline = useCallback(() => canvas.current?.outline() ?? Promise.resolve(null), []);
   const stamps = useRef(new Map<string, Custom>());
+  // The drawing as the canvas last reported it (see `drawingOf`).
+  const lastSeen = useRef<SheetElement[]>([]);
 
   const saver = useMemo(
     () =>
@@ -111,7 +123,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         snapshot: () => {
           const c = canvas.current;
           if (!c) throw new Error('the canvas is not ready');
-          return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
+          return c.serialise(stampKept(drawingOf(c, lastSeen.current), user, stamps.current));
         },
         save: (json) => saveEasel(user, room, json),
         flush: () => void sketchbookFlush(room).catch(() => { /* held sheets are pushed again when the sketchbook next runs */ }),
@@ -147,6 +159,59 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     };
   }, [user, room, saver]);
 
+  // A sheet written from outside this Easel (a reel or a picture added, a room file's sheet used here) is taken in
+  // before this Easel saves again, so that its next save keeps what was added: into the canvas when it is shown,
+  // else into the scene the canvas opens with when sketch mode comes back.
+  useEffect(() => {
+    let live = true;
+    const heard = new Set<unknown>();
+    const take = (d: { user?: unknown; room?: unknown; how?: unknown; id?: unknown } | null | undefined) => {
+      if (!d || d.user !== user || d.room !== room || (d.how !== 'added' && d.how !== 'replaced')) return;
+      if (d.id !== undefined) {
+        if (heard.has(d.id)) return;
+        heard.add(d.id);
+      }
+      const how: SheetWrite = d.how;
+      easelLoad(user, room).then(
+        (text) => {
+          if (!live || typeof text !== 'string') return;
+          let stored: Scene;
+          try {
+            stored = parseScene(text);
+          } catch (err) {
+            setMessage({ text: translate('easel.errOpen', { e: errorText(err) }), alert: true });
+            return;
+          }
+          stored.elements = linkClips(stored.elements);
+          const c = canvas.current;
+          if (c) {
+            const next = takeInSheet(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], {}, stored, how);
+            const files = Object.values(next.files);
+            if (files.length) c.api.addFiles(files as never);
+            c.api.updateScene({ elements: next.elements as never[] });
+          } else {
+            setOpening((o) => (o.state === 'open' ? { ...o, scene: { ...o.scene, ...takeInSheet(o.scene.elements, o.scene.files, stored, how) } } : o));
+          }
+        },
+        (err: unknown) => live && setMessage({ text: translate('easel.errOpen', { e: errorText(err) }), alert: true }),
+      );
+    };
+    const onEvent = (e: Event) => take((e as CustomEvent).detail as Parameters<typeof take>[0]);
+    window.addEventListener(SHEET_WRITTEN, onEvent);
+    let other: BroadcastChannel | null = null;
+    try {
+      other = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel(SHEET_CHANNEL) : null;
+      if (other) other.onmessage = (m: MessageEvent) => take(m.data as Parameters<typeof take>[0]);
+    } catch {
+      other = null;
+    }
+    return () => {
+      live = false;
+      window.removeEventListener(SHEET_WRITTEN, onEvent);
+      other?.close();
+    };
+  }, [user, room]);
+
   // Saving on the page's close signal, and once more when the screen goes.
   useEffect(() => {
     const now = () => void saver.saveNow();
@@ -163,13 +228,13 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     const read = () =>
       sketchbookStatus().then(
         (s) => live && setStatus(s),
-        () => {},
+        () => { /* the sketchbook line stays as last read; the next sketchbook event reads it again */ },
       );
     void read();
     let stop: (() => void) | null = null;
     listen('sketchbook', () => void read()).then(
       (off) => (live ? (stop = off) : off()),
-      () => {},
+      () => { /* without the event the sketchbook line is read when the easel opens again */ },
     );
     return () => {
       live = false;
@@ -185,8 +250,9 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
 
   const onChange = useCallback(
     (version: number, elements: readonly unknown[]) => {
-      saver.report(version);
       const all = elements as SheetElement[];
+      lastSeen.current = all;
+      saver.report(version);
       const next = layersOf(all);
       setLayers((was) => (sameLayers(was, next) ? was : next));
       const c = canvas.current;
@@ -233,7 +299,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   const usedFieldKit = useRef(false);
   useEffect(
     () => () => {
-      if (usedFieldKit.current) void phoneCapture().then((m) => m.forgetAnchor(anchorKey), () => {});
+      if (usedFieldKit.current) void phoneCapture().then((m) => m.forgetAnchor(anchorKey), () => { /* the field kit's anchor is left for the next capture to replace */ });
     },
     [anchorKey],
   );
@@ -312,7 +378,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
 
   const currentSceneText = (): string => {
     const c = canvas.current;
-    if (!c) return JSON.stringify(emptyScene());
+    if (!c) return JSON.stringify(opening.state === 'open' ? opening.scene : emptyScene());
     return c.serialise(stampKept(c.api.getSceneElementsIncludingDeleted() as unknown as SheetElement[], user, stamps.current));
   };
 
@@ -354,6 +420,9 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     if (next === 'vector') {
       const text = currentSceneText();
       void saver.saveNow();
+      // The canvas goes: nothing is read from it or written from it until sketch mode brings a new one.
+      saver.rest();
+      canvas.current = null;
       setOpening({ ...opening, scene: parseScene(text) });
       setReady(false);
     }
@@ -403,8 +472,9 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         )}
         {lineView}
         <span className="easel-grow" />
-        {opening.state === 'open' && <VoiceButton onNote={addVoice} onError={(text) => setMessage({ text, alert: true })} />}
-        {clip && wide && (
+        {/* Voice notes and pictures of the page go into the sketch canvas, which vector mode does not show. */}
+        {opening.state === 'open' && mode === 'sketch' && <VoiceButton onNote={addVoice} onError={(text) => setMessage({ text, alert: true })} />}
+        {clip && wide && mode === 'sketch' && (
           <button type="button" className="pane-btn" title={clipTitle} onClick={() => void takeClip()} aria-busy={clipping}>
             {clipLabel}
           </button>
@@ -412,7 +482,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         {course && !teaches && opening.state === 'open' && <CharretteButton slug={course.slug} disabled={mode === 'sketch' && !ready} open={pinToCharrette} />}
         <EaselMenu
           items={[
-            ...(clip && !wide ? [{ label: clipLabel, run: () => void takeClip() }] : []),
+            ...(clip && !wide && mode === 'sketch' ? [{ label: clipLabel, run: () => void takeClip() }] : []),
             ...(ideas && ideas.list.length === 0 ? [{ label: translate('easel.tryAnother'), run: () => ideas.branch(currentSceneText()) }] : []),
             ...(ideas && ideas.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => ideas.sideBySide() }] : []),
             ...(ideas && ideas.list.length === 0 && ideas.aside > 0 ? [{ label: translate('easel.setAside', { n: ideas.aside }), run: () => ideas.sideBySide() }] : []),
@@ -636,23 +706,45 @@ function VoiceButton({ onNote, onError }: { onNote(note: VoiceNote): void; onErr
   const [secs, setSecs] = useState<number | null>(null);
   const rec = useRef<Recording | null>(null);
   const starting = useRef(false);
+  // Whether the button is still held: a press let go while the microphone is being asked for ends the recording
+  // as soon as it starts (too short to keep), instead of leaving it running.
+  const held = useRef(false);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      held.current = false;
+      rec.current?.stop();
+    };
+  }, []);
   const begin = async () => {
+    held.current = true;
     if (rec.current || starting.current) return;
     starting.current = true;
     try {
-      rec.current = await startRecording(setSecs, (note) => {
-        rec.current = null;
-        setSecs(null);
-        if (note) onNote(note);
-      });
-      setSecs(0);
+      const started = await startRecording(
+        (t) => mounted.current && setSecs(t),
+        (note) => {
+          rec.current = null;
+          if (!mounted.current) return;
+          setSecs(null);
+          if (note) onNote(note);
+        },
+      );
+      rec.current = started;
+      if (held.current) setSecs(0);
+      else started.stop();
     } catch {
-      onError(translate('voice.noMic'));
+      if (mounted.current) onError(translate('voice.noMic'));
     } finally {
       starting.current = false;
     }
   };
-  const end = () => rec.current?.stop();
+  const end = () => {
+    held.current = false;
+    rec.current?.stop();
+  };
   return (
     <button
       type="button"

@@ -1,9 +1,9 @@
 // Home: the welcome screen while nobody is signed in, and the signed-in home that gathers what needs the person
 // today and leads back into each course room.
-import { Suspense, useEffect, useRef, useState } from 'react';
+import { Suspense, useEffect, useRef, useState, type ComponentProps } from 'react';
 import { openUrl } from '../../frame/core/window';
 import { translate } from '../../i18n/lang';
-import { Loading, useStudio } from '../../frame/kit3';
+import { Loading, studioStore, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { whenPending } from '../../frame/pending';
 import { startSignIn } from '../../frame/shell';
@@ -11,37 +11,35 @@ import { ConsentWaiting } from '../../frame/askMounts';
 import { SignOutCard, useSignOutAsk } from '../../frame/SignOutCard';
 import { currentEnvironment } from '../../frame/environment';
 import type { RoomFile } from '../../frame/roomFileRecord';
-import { dayLabel, PlanDialog, PlanPage, planService, termName } from '../../frame/desk';
+import { dayLabel, loadHome, PlanDialog, PlanPage, planService, termName } from '../../frame/desk';
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
 import { OpenRoomFile, type RoomFileRead } from '../../frame/roomFile';
 import { firstName, greetingKey, useSummaryReady } from './ready';
-import { resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
+import { datedThings, firstBrief, resumeCard, splitByTerm, type DeskTerm, type HomeCourse, type WatchedLesson, type Watching } from './summary';
 import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
 import { useTimetableAccess, weekUnit } from '../../frame/timetableAccess';
 import './home.css';
-import { lazyPart, loadPart, partView } from '../../frame/parts';
+import { lazyPart, loadPart, partView, type Parts } from '../../frame/parts';
 
 const UpdateBanner = partView('UpdateBanner');
 const CalendarPage = partView('CalendarPage');
 const HomeDeskStrip = partView('HomeDeskStrip');
+const AskedList = partView('AskedList');
+/** Something asked of the person on the desk, as the asked list hands it back. */
+type AskedItem = Parameters<ComponentProps<Parts['AskedList']>['open']>[0];
 
 const RoomFileViewer = lazyPart('RoomFileViewer');
 // The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.
 const NoticeStrip = lazyPart('NoticeStrip');
 const HomeFrontRoom = lazyPart('HomeFrontRoom');
+// What is asked of the person opens over Home: a course's studio walk, its class wall, or a look's sheet.
+const WalkView = lazyPart('WalkView');
+const WallView = lazyPart('WallView');
+const LookSheet = lazyPart('LookSheet');
+const OfficeMyWeek = lazyPart('OfficeMyWeek');
 // The reel reads a room file only once one has been chosen.
 const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => loadPart('ReelModule').then((m) => m.openChosenFile(file));
-
-/** Stands in for a section another screen draws; says which. */
-function Section({ name }: { name: string }) {
-  return (
-    <section className="placeholder home-part" data-screen={name}>
-      <h2>{translate(`fr.s.${name}`)}</h2>
-      <p>{translate('fr.soon')}</p>
-    </section>
-  );
-}
 
 /** The foot of Home: browse the courses (signed in), open a room file, the product and its version. */
 function Footer({ browse = false }: { browse?: boolean }) {
@@ -76,7 +74,7 @@ function Welcome() {
   const env = currentEnvironment(state);
   const join = () => {
     const site = env?.tools.find((t) => t.id === 'lessons')?.start ?? '';
-    if (site) void openUrl(site.replace(/\/+$/, '') + '/kelm-api/join').catch(() => {});
+    if (site) void openUrl(site.replace(/\/+$/, '') + '/kelm-api/join').catch(() => { /* the core refuses only addresses the opener may not open; the join address is a web address */ });
   };
   return (
     <section className="v3 v3-page home-welcome" aria-labelledby="home-welcome-h">
@@ -181,23 +179,15 @@ function Courses({ courses, term }: { courses: HomeCourse[] | null; term: DeskTe
   );
 }
 
-function ResumeCard({ courses, term }: { courses: HomeCourse[]; term: DeskTerm | null }) {
+/** The resume card's course, lesson and line, for the front room's "What is next". */
+function useResume(courses: HomeCourse[] | null, term: DeskTerm | null): { slug: string; title: string; sub: string } | null {
   const watching = useStudio((s) => s.nowWatch) as Watching | null;
   const lesson = useStudio((s) => s.nowLesson) as WatchedLesson | null;
+  if (!courses) return null;
   const r = resumeCard(courses, term, watching && typeof watching === 'object' ? watching : null, lesson && typeof lesson === 'object' ? lesson : null);
   if (!r) return null;
-  const line =
-    r.line.key === 'fp.h.next'
-      ? `${translate('fp.h.next', r.line.args)} · ${translate('home.doneOf', r.line.args)}`
-      : translate(r.line.key, r.line.args);
-  return (
-    <article className="home-card home-resume" data-card="resume">
-      <button type="button" className="home-course" onClick={() => go({ kind: 'room', slug: r.course.slug })}>
-        <strong>{r.title}</strong>
-        <small>{line}</small>
-      </button>
-    </article>
-  );
+  const sub = r.line.key === 'fp.h.next' ? `${translate('fp.h.next', r.line.args)} · ${translate('home.doneOf', r.line.args)}` : translate(r.line.key, r.line.args);
+  return { slug: r.course.slug, title: r.title, sub };
 }
 
 /** A beta tester's missions, foldable; the fold is remembered for the person. */
@@ -253,6 +243,15 @@ function MyWeekRow({ open }: { open: () => void }) {
   );
 }
 
+/** In the summary's place while it is read: its shape, saying that it is being read. */
+function SummaryWait() {
+  return (
+    <div className="home-summary-wait" aria-busy="true" data-summary-wait="">
+      <p role="status">{translate('home.summaryWait')}</p>
+    </div>
+  );
+}
+
 export const TOAST_MS = 7000;
 
 /** The passing line after a quick plan was saved, with Undo while it carries the item's id. */
@@ -270,7 +269,7 @@ function PlanToast({ toast, close }: { toast: { text: string; id: string }; clos
           className="pane-btn"
           onClick={() => {
             close();
-            planService.remove(toast.id).catch(() => {});
+            planService.remove(toast.id).catch(() => { /* the plan stays on the desk, where the person can remove it again */ });
           }}
         >
           {translate('hd.undo')}
@@ -280,11 +279,83 @@ function PlanToast({ toast, close }: { toast: { text: string; id: string }; clos
   );
 }
 
+/**
+ * Reads the desk into the studio each time Home is shown signed in, with the person's dated things that come with it.
+ * What the studio already holds is drawn meanwhile; a failed read keeps it rather than blanking Home.
+ */
+function useHomeDesk(signedIn: boolean): void {
+  useEffect(() => {
+    if (!signedIn) return;
+    let live = true;
+    void loadHome().then((record) => {
+      if (!live || !studioStore.get().signedIn) return;
+      if (record) studioStore.set({ desk: record, deskErr: false, myThings: datedThings(record) });
+      else if (studioStore.get().desk === null) studioStore.set({ deskErr: true, myThings: [] });
+    });
+    return () => {
+      live = false;
+    };
+  }, [signedIn]);
+}
+
+/** New-account applications waiting for an answer, for someone who may review them (never while viewing as another). */
+function useWaitingApplications(mayReview: boolean): number {
+  const [n, setN] = useState(0);
+  useEffect(() => {
+    if (!mayReview) return setN(0);
+    let live = true;
+    loadPart('OfficeUnitsModule').then(
+      (m) => m.signupReview().then((r) => live && setN(m.waitingApplications(r))),
+      () => live && setN(0),
+    );
+    return () => {
+      live = false;
+    };
+  }, [mayReview]);
+  return n;
+}
+
+type Layer = { kind: 'walk' | 'wall'; slug: string; title: string } | { kind: 'look'; owner: string; course: string; id: string };
+
+/** What an asked item opens over Home; a look that does not name its course is opened on Live, as before. */
+function layerOf(item: AskedItem): Layer | null {
+  if ((item.kind === 'walk' || item.kind === 'wall') && item.course) return { kind: item.kind, slug: item.course.slug, title: item.course.title };
+  const l = item.look;
+  if (item.kind === 'look' && l?.owner && l.course && l.id) return { kind: 'look', owner: l.owner, course: l.course, id: l.id };
+  return null;
+}
+
+/** The walk, the wall or a look's sheet over Home, each with the way back Home. */
+function HomeLayer({ layer, close }: { layer: Layer; close: () => void }) {
+  const back = translate('side.home');
+  return (
+    <div className="home-layer" data-layer={layer.kind}>
+      <Suspense fallback={<p role="status">{translate('look.opening')}</p>}>
+        {layer.kind === 'walk' && <WalkView course={layer.slug} courseTitle={layer.title} close={close} backLabel={back} />}
+        {layer.kind === 'wall' && <WallView course={layer.slug} courseTitle={layer.title} close={close} backLabel={back} />}
+        {layer.kind === 'look' && (
+          <section className="v3-page" role="region" aria-label={translate('h3.lookAsked')}>
+            <LookSheet kind="look" owner={layer.owner} course={layer.course} id={layer.id} close={close} backLabel={back} />
+          </section>
+        )}
+      </Suspense>
+    </div>
+  );
+}
+
 function SignedIn() {
   const s = useStudio((x) => x);
   const [mode, setMode] = useState<'home' | 'cal' | 'week' | 'plan'>('home');
   const [asking, closeAsk] = useSignOutAsk();
   const beta = useBetaMissions();
+  const [layer, setLayer] = useState<Layer | null>(null);
+  useHomeDesk(s.signedIn);
+  const applications = useWaitingApplications(s.staff && !s.viewAs);
+  const openAsked = (item: AskedItem) => {
+    const l = layerOf(item);
+    if (l) setLayer(l);
+    else go({ kind: 'place', id: 'live', open: item.key });
+  };
   useEffect(() => whenPending('kelm-home-calendar', () => setMode('cal')), []);
   useEffect(() => whenPending('kelm-home-week', () => setMode('week')), []);
   const rest = s.courses !== null && (s.desk !== null || s.deskErr) && (s.inbox !== null || s.inboxErr);
@@ -293,6 +364,8 @@ function SignedIn() {
   const key = greetingKey(new Date().getHours());
   const courses = s.courses as HomeCourse[] | null;
   const term = deskTerm(s.desk);
+  const resume = useResume(courses, term);
+  const brief = firstBrief(Array.isArray(s.myThings) ? s.myThings : [], dayKey(), { briefs: s.briefNames, courses: s.courseNames });
   const [planDay, setPlanDay] = useState<string | null>(null);
   const [toast, setToast] = useState<{ text: string; id: string } | null>(null);
   const closeToast = useRef(() => setToast(null)).current;
@@ -318,7 +391,9 @@ function SignedIn() {
       {mode === 'week' && (
         <>
           {back}
-          <Section name="week" />
+          <Suspense fallback={null}>
+            <OfficeMyWeek />
+          </Suspense>
         </>
       )}
       {mode === 'plan' && (
@@ -331,8 +406,9 @@ function SignedIn() {
           }}
         />
       )}
+      {mode === 'home' && layer && <HomeLayer layer={layer} close={() => setLayer(null)} />}
       {mode === 'home' && (
-        <>
+        <div hidden={!!layer}>
           <header className="v3-phead">
             <h1 className="v3-title" id="home-h" data-greeting="">
               {name ? translate(key, { name }) : translate(key + '.bare')}
@@ -349,27 +425,27 @@ function SignedIn() {
           <UpdateBanner />
           {ready ? (
             <>
-              <Suspense fallback={null}>
-                <HomeFrontRoom />
-              </Suspense>
               <HomeDeskStrip signedIn />
-              {courses && <ResumeCard courses={courses} term={term} />}
+              <Suspense fallback={<SummaryWait />}>
+                <HomeFrontRoom
+                  brief={brief}
+                  resume={resume}
+                  applications={applications}
+                  onCalendar={() => setMode('cal')}
+                  asked={<AskedList card open={openAsked} openLive={() => go({ kind: 'place', id: 'live' })} />}
+                />
+              </Suspense>
               <ConsentWaiting />
-              <div className="v3-btns">
-                <button type="button" className="pane-btn" onClick={() => setMode('plan')}>
-                  {translate('fr.s.plan')}
-                </button>
-              </div>
               {beta && <BetaMissionsCard beta={beta} />}
               <MyWeekRow open={() => setMode('week')} />
               <Courses courses={courses} term={term} />
             </>
           ) : (
-            <div className="home-summary-wait" aria-busy="true" />
+            <SummaryWait />
           )}
           <p className="set-note">{translate('h3.offline')}</p>
           <Footer browse />
-        </>
+        </div>
       )}
     </section>
   );

@@ -24,14 +24,15 @@ export function SoonBanner({ record, now, openCourse }: { record: HomeRecord | n
   );
 }
 
-interface Look {
+export interface Look {
   owner?: string;
+  course?: string;
   id?: string;
   closed?: boolean;
   byName?: string;
   question?: string;
 }
-interface Course {
+export interface Course {
   slug: string;
   title: string;
 }
@@ -75,10 +76,10 @@ export function AskedList({ open, card, openLive }: { open: (item: AskedItem) =>
   if (!items || items.length === 0) return null;
   if (card)
     return (
-      <div className="hd-asked-card">
-        <p className="set-label">{translate('fr3.card.asked')}</p>
+      <div className="fr-card hd-asked-card" data-card="asked">
+        <small>{translate('fr3.card.asked')}</small>
         {items.slice(0, 2).map((i) => (
-          <button key={i.key} type="button" className="link" onClick={() => open(i)}>
+          <button key={i.key} type="button" className="link" data-asked={i.kind} onClick={() => open(i)}>
             {i.title} · {i.sub}
           </button>
         ))}
@@ -106,25 +107,23 @@ export function AskedList({ open, card, openLive }: { open: (item: AskedItem) =>
 
 const openCourse: OpenCourse = (slug) => go({ kind: 'room', slug });
 
-/** What the Home page shows of the desk: the soon banner, the coming days, what is asked, and the calendar. */
+/** What the Home page shows of the desk: the soon banner and the coming days; nothing while there is neither. */
 export function HomeDeskStrip({ signedIn }: { signedIn: boolean }) {
   const now = useClock();
   const record = useDeskRecord(signedIn);
-  if (!signedIn) return null;
+  if (!signedIn || !record) return null;
+  const soon = soonItem(record, now);
+  if (!soon && record.coming.length === 0) return null;
   return (
     <div className="hd-desk">
       <SoonBanner record={record} now={now} openCourse={openCourse} />
-      {record && record.coming.length > 0 && (
+      {record.coming.length > 0 && (
         <ul className="hd-coming">
           {record.coming.map((it) => (
             <EventRow key={it.id} item={it} showDay now={now} openCourse={openCourse} />
           ))}
         </ul>
       )}
-      <AskedList open={(i) => go({ kind: 'place', id: 'live', open: i.key })} />
-      <button type="button" className="pane-btn" onClick={() => go({ kind: 'calendar' })}>
-        {translate('h3.calendar')}
-      </button>
     </div>
   );
 }

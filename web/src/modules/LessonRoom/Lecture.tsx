@@ -26,7 +26,7 @@ import {
   type PlayerState,
   type VideoDetails,
 } from '../../frame/player';
-import { cleanLines, foldedParts, paragraphs, parts, sentences, weave } from './thread';
+import { cleanLines, foldedParts, momentText, paragraphs, parts, sentences, weave } from './thread';
 import type { Moment } from './moments';
 import { readKey, writeKey } from './storage';
 import { api } from '../../frame/apiCore';
@@ -206,7 +206,7 @@ export function LectureThread({ details, lang, position, moments, onSeek }: Thre
   const folded = showAll ? 0 : foldedParts(all, position);
   const woven = weave(
     paras,
-    moments.map((m) => ({ t: m.place.t ?? 0, at: m.at, text: m.words || m.captions.find(([t]) => t <= (m.place.t ?? 0))?.[1] || '', id: m.id })),
+    moments.map((m) => ({ t: m.place.t ?? 0, at: m.at, text: momentText(m.words, m.captions, m.place.t ?? 0), id: m.id })),
   );
   return (
     <section className="lecture-thread" aria-label={translate('th.title')}>

@@ -267,7 +267,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (frozen || overlays.length > 0 || left.current) return;
     await takeStill(frontKey);
     left.current = true;
-    await showPanes([]).catch(() => {});
+    await showPanes([]).catch(() => { /* the panes are hidden again by the next view that shows its own */ });
     if (loop) void ask('lesson_loop', { key: lessonsKey, a: null, b: null });
     window.dispatchEvent(new CustomEvent('kelm-room-left', { detail: { slug, title: info?.title ?? '', url: lessonUrl, t: moment?.t ?? 0, d: moment?.d ?? null, shell: shellMode } }));
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: null }));
@@ -550,7 +550,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (easelShown) labFirst.current = false;
   }, [easelShown]);
 
-  const menu = roomMenu({ toolName, front, frontKey, hasIdeas: ideasModel.list.length > 0, desk, project: !!project, teacher, proofOn, slug, user, title, fileInput, setScreen, setAsking, setFileNote });
+  const menu = roomMenu({ toolName, front, frontKey, hasIdeas: ideasModel.list.length > 0, desk, project: !!project, projectAddress: project?.address ?? null, teacher, proofOn, slug, user, title, fileInput, setScreen, setAsking, setFileNote });
 
   loopRef.current = loop;
   const lines = passages?.lines ?? [];

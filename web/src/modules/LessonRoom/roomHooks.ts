@@ -237,6 +237,7 @@ interface MenuArgs extends Pick<RoomSetters, 'setScreen' | 'setAsking' | 'setFil
   hasIdeas: boolean;
   desk: RoomState['desk'];
   project: boolean;
+  projectAddress: string | null;
   teacher: boolean;
   proofOn: boolean;
   slug: string;
@@ -246,7 +247,7 @@ interface MenuArgs extends Pick<RoomSetters, 'setScreen' | 'setAsking' | 'setFil
 }
 
 /** The room menu's groups: reload the front tool; the course's screens; saving the room and opening a room file. */
-export function roomMenu({ toolName, front, frontKey, hasIdeas, desk, project, teacher, proofOn, slug, user, title, fileInput, setScreen, setAsking, setFileNote }: MenuArgs) {
+export function roomMenu({ toolName, front, frontKey, hasIdeas, desk, project, projectAddress, teacher, proofOn, slug, user, title, fileInput, setScreen, setAsking, setFileNote }: MenuArgs) {
   return [
     { items: [{ label: translate('lr.reload', { tool: toolName(front) }), run: () => void ask('pane_nav', { key: frontKey, action: 'reload' }) }] },
     {
@@ -270,7 +271,7 @@ export function roomMenu({ toolName, front, frontKey, hasIdeas, desk, project, t
     {
       label: translate('lr.groupMore'),
       items: [
-        { label: translate('rf.saveRoom'), run: () => void saveRoom({ user, room: slug, title, project: null }).then(setFileNote) },
+        { label: translate('rf.saveRoom'), run: () => void saveRoom({ user, room: slug, title, project: projectAddress }).then(setFileNote) },
         { label: translate('rf.open'), run: () => fileInput.current?.click() },
       ],
     },

@@ -182,6 +182,16 @@ export interface Woven {
   at: number;
 }
 
+/**
+ * A caught moment's text in the thread: its words, else the caption line at or just before its time (a moment keeps
+ * the lines around it, the one before included, so the first line not after its time is not the one).
+ */
+export function momentText(words: string, captions: readonly (readonly [number, string])[], t: number): string {
+  if (words) return words;
+  const lines = [...captions].sort((a, b) => a[0] - b[0]);
+  return lines[currentLine(lines as Line[], t)]?.[1] ?? '';
+}
+
 /** Each item goes after the last paragraph that starts at or before its time (-1: before the first). */
 export function weave<T extends Woven>(paras: Paragraph[], items: T[]): Map<number, T[]> {
   const out = new Map<number, T[]>();

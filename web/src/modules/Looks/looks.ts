@@ -5,7 +5,7 @@ import { translate } from '../../i18n/lang';
 import { parseScene, stampAuthorship, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet';
 import type { Prepared, Brief, CharrettePin } from '../../frame/pinUps';
 
-export { looksError, type Prepared, type Brief, type CharrettePin } from '../../frame/pinUps';
+export { looksError, LOOKS_ERRORS, type Prepared, type Brief, type CharrettePin } from '../../frame/pinUps';
 
 export type SheetKind = 'look' | 'pin';
 
@@ -23,6 +23,7 @@ const time = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v
 /** The server path of a look or a pin. */
 export const sheetPath = (kind: SheetKind, r: SheetRef) =>
   `/v1/${kind === 'look' ? 'looks' : 'pins'}/${encodeURIComponent(r.owner)}/${encodeURIComponent(r.course)}/${encodeURIComponent(r.id)}`;
+
 
 // --- the record of a look or a pin ---
 

@@ -35,8 +35,9 @@ export function momentTitle(words: string, placeTitle: string): string {
   return first ? first.slice(0, 80) : placeTitle;
 }
 
-// "take" in English, Hindi, Tamil and Telugu, an optional "#" and 1 to 3 digits.
-const TAKE_NUMBER = /(?:take|टेक|டேக்|டேக்|టేక్)\s*#?\s*(\d{1,3})/iu;
+// "take" in English, Hindi, Tamil and Telugu as a word of its own (so not the end of "retake"), an optional "#" and 1
+// to 3 digits that no further digit follows ("take 1234" names no take).
+const TAKE_NUMBER = /(?<![\p{L}\p{M}\p{N}_])(?:take|टेक|டேக்|டேக்|టేక్)\s*#?\s*(\d{1,3})(?!\p{N})/iu;
 
 export interface Note {
   /** The take key it names, when it names one. */

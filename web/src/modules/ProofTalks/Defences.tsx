@@ -3,10 +3,11 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { confirmDialog, Loading, Tabs, ErrorLine } from '../../frame/kit3';
-import { get, joinCall, post, proofError, readPool, useClock, type Pool } from './api';
+import { get, joinCall, post, readPool, useClock, type Pool } from './api';
 import { PackLine } from './packView';
 import { LevelPicks, OfferTime, Said } from './parts';
 import { compactReady, conflictNames, defenceTabs, joinOpen, levelDistance, mayJudge, noteOk, placeOk, readTalk, ROOM_LENGTHS, sampleBody, sampleReady, staffLoginOk, type DefenceTab, type SampleDraft } from './rules';
+import { errorText } from '../../frame/apiCore';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -25,7 +26,7 @@ function useAct(reload: () => void) {
       // A success answers something even when the server's answer is empty.
       return v ?? {};
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
       return null;
     }
   };
@@ -38,7 +39,7 @@ export function DefencesScreen({ talk, tab }: { talk?: string; tab?: string }) {
   const [err, setErr] = useState('');
   const [open, setOpen] = useState<string | null>(talk ?? null);
   const load = useCallback(() => {
-    get('/v1/proof-pool').then((v) => setPool(readPool(v)), (e) => setErr(proofError(e)));
+    get('/v1/proof-pool').then((v) => setPool(readPool(v)), (e) => setErr(errorText(e)));
     get<Rec>('/v1/proof-defences').then((v) => setTalks(list(rec(v).defences ?? rec(v).talks ?? v)), () => setTalks([]));
   }, []);
   useEffect(load, [load]);
@@ -152,7 +153,7 @@ function TalkPage({ id, onBack }: { id: string; onBack: () => void }) {
   const path = `/v1/proof-defence/${encodeURIComponent(id)}`;
   const [t, setT] = useState<Rec | null>(null);
   const [err, setErr] = useState('');
-  const load = useCallback(() => get<Rec>(path).then((v) => setT(rec(v)), (e) => setErr(proofError(e))), [path]);
+  const load = useCallback(() => get<Rec>(path).then((v) => setT(rec(v)), (e) => setErr(errorText(e))), [path]);
   useEffect(() => void load(), [load]);
   const { said, act } = useAct(() => void load());
   const [questions, setQuestions] = useState<{ text: string; from?: string }[]>([]);
@@ -378,20 +379,20 @@ function Hosts({ admin }: { admin: boolean }) {
         ))}
       </ul>
       {h.staff === true && h.compact !== true && (
-        <button type="button" className="primary" onClick={() => void act('/v1/proof-host/compact', {})}>
-          {translate('poh.accept')}
-        </button>
+        <div data-host-compact="">
+          <h3>{translate('poh.compact.title')}</h3>
+          <ol>
+            {[1, 2, 3, 4, 5].map((n) => (
+              <li key={n}>{translate(`poh.compact.p${n}`)}</li>
+            ))}
+          </ol>
+          <button type="button" className="primary" onClick={() => void act('/v1/proof-host/compact', {})}>
+            {translate('poh.accept')}
+          </button>
+        </div>
       )}
       {list(h.talks).map((t) => (
-        <div key={s(t.id)} className="v3-btns">
-          {s(t.when)}
-          {rec(t.check).done !== true &&
-            ['match', 'nomatch'].map((a) => (
-              <button key={a} type="button" className="pane-btn" onClick={() => void act('/v1/proof-host/check', { defence: t.id, identity: a, held: true })}>
-                {translate(`pot.id.${a}`)}
-              </button>
-            ))}
-        </div>
+        <HostCheck key={s(t.id)} talk={t} act={act} />
       ))}
       {admin && (
         <div className="v3-btns">
@@ -412,6 +413,58 @@ function Hosts({ admin }: { admin: boolean }) {
       )}
       <Said {...said} />
     </div>
+  );
+}
+
+const HOST_IDENTITY = ['match', 'nomatch', 'unchecked'] as const;
+
+/**
+ * The in-person check of one talk in a host's room: who the student is and whether the talk was held here, both
+ * answered by the host and confirmed once; a recorded check is shown, not asked again.
+ */
+function HostCheck({ talk, act }: { talk: Rec; act: (path: string, body?: unknown, ok?: string) => Promise<unknown> }) {
+  const check = rec(talk.check);
+  const [identity, setIdentity] = useState('');
+  const [held, setHeld] = useState<boolean | null>(null);
+  const heldWord = (yes: boolean) => translate(yes ? 'poh.held.yes' : 'poh.held.no');
+  if (check.done === true) {
+    const known = HOST_IDENTITY.includes(check.identity as (typeof HOST_IDENTITY)[number]);
+    return (
+      <p className="v3-btns" data-host-check={s(talk.id)}>
+        {s(talk.when)}{' '}
+        {known && typeof check.held === 'boolean' ? translate('poh.checked', { identity: translate(`pot.id.${s(check.identity)}`), held: heldWord(check.held) }) : translate('poh.checkDone')}
+      </p>
+    );
+  }
+  const record = async () => {
+    if (!identity || held === null) return;
+    if (await confirmDialog(translate('poh.checkConfirm', { identity: translate(`pot.id.${identity}`), held: heldWord(held) }))) {
+      void act('/v1/proof-host/check', { defence: talk.id, identity, held });
+    }
+  };
+  const name = `host-check-${s(talk.id)}`;
+  return (
+    <fieldset className="v3-btns" data-host-check={s(talk.id)}>
+      <legend>{s(talk.when)}</legend>
+      <span role="radiogroup" aria-label={translate('pot.id.title')}>
+        {HOST_IDENTITY.map((a) => (
+          <label key={a}>
+            <input type="radio" name={`${name}-id`} checked={identity === a} onChange={() => setIdentity(a)} /> {translate(`pot.id.${a}`)}
+          </label>
+        ))}
+      </span>
+      <span role="radiogroup" aria-label={translate('poh.held')}>
+        {translate('poh.held')}{' '}
+        {[true, false].map((yes) => (
+          <label key={String(yes)}>
+            <input type="radio" name={`${name}-held`} checked={held === yes} onChange={() => setHeld(yes)} /> {heldWord(yes)}
+          </label>
+        ))}
+      </span>
+      <button type="button" className="pane-btn" disabled={!identity || held === null} onClick={() => void record()}>
+        {translate('poh.record')}
+      </button>
+    </fieldset>
   );
 }
 

@@ -24,7 +24,8 @@ export interface FrontRoomProps {
   resume?: Resume | null;
   asked?: ReactNode;
   consents?: number;
-  applications?: boolean;
+  /** New-account applications waiting for someone who may answer them; none or 0 leaves the card out. */
+  applications?: number;
   onAlbum: (slug: string, thing: unknown) => void;
   onResume: (slug: string) => void;
   onWire: (course: string, thing: unknown) => void;
@@ -38,12 +39,12 @@ export function WeekLine({ desk, now }: { desk: Desk | null; now: Date }) {
   return <p data-front-week>{weekLine(desk, now)}</p>;
 }
 
+// A card whose data is still being read says so.
 function Placeholders() {
   return (
-    <>
-      <span className="fr-ph" />
-      <span className="fr-ph" />
-    </>
+    <span className="fr-wait" role="status">
+      {translate('common.loading')}
+    </span>
   );
 }
 
@@ -67,30 +68,32 @@ export function FrontRoomCards(p: FrontRoomProps) {
   const coming = comingLines(p.desk, p.now);
   return (
     <div className="fr-rows" data-front-room>
-      <section className="fr-row" aria-label={translate('fr4.nextRow')}>
-        <h2>{translate('fr4.nextRow')}</h2>
-        {p.brief && (
-          <OpenCard className="fr-card" onOpen={() => p.onAlbum(p.brief!.slug, p.brief!.thing)}>
-            <small data-card-key="brief">{briefKeyLine(p.brief, p.desk, p.now)}</small>
-            <strong>{p.brief.title}</strong>
-            <span>{p.brief.courseTitle}</span>
-          </OpenCard>
-        )}
-        {p.resume && (
-          <OpenCard className="fr-card" onOpen={() => p.onResume(p.resume!.slug)}>
-            <small>{translate('fp.h.resume')}</small>
-            <strong>{p.resume.title}</strong>
-            <span>{p.resume.sub}</span>
-          </OpenCard>
-        )}
-        {reply && (
-          <OpenCard className="fr-card" onOpen={() => p.onWire(String(reply.course ?? ''), reply.thing)}>
-            <small data-card-key="reply">{reply.author ? translate('fr4.from', { name: reply.author }) : translate('fr4.aReply')}</small>
-            <strong>{reply.subject}</strong>
-            <span>{reply.courseTitle}</span>
-          </OpenCard>
-        )}
-      </section>
+      {(p.brief || p.resume || reply) && (
+        <section className="fr-row" aria-label={translate('fr4.nextRow')}>
+          <h2>{translate('fr4.nextRow')}</h2>
+          {p.brief && (
+            <OpenCard className="fr-card" onOpen={() => p.onAlbum(p.brief!.slug, p.brief!.thing)}>
+              <small data-card-key="brief">{briefKeyLine(p.brief, p.desk, p.now)}</small>
+              <strong>{p.brief.title}</strong>
+              <span>{p.brief.courseTitle}</span>
+            </OpenCard>
+          )}
+          {p.resume && (
+            <OpenCard className="fr-card" onOpen={() => p.onResume(p.resume!.slug)}>
+              <small>{translate('fp.h.resume')}</small>
+              <strong>{p.resume.title}</strong>
+              <span>{p.resume.sub}</span>
+            </OpenCard>
+          )}
+          {reply && (
+            <OpenCard className="fr-card" onOpen={() => p.onWire(String(reply.course ?? ''), reply.thing)}>
+              <small data-card-key="reply">{reply.author ? translate('fr4.from', { name: reply.author }) : translate('fr4.aReply')}</small>
+              <strong>{reply.subject}</strong>
+              <span>{reply.courseTitle}</span>
+            </OpenCard>
+          )}
+        </section>
+      )}
       <section className="fr-row" aria-label={translate('fr4.forYouRow')}>
         <h2>{translate('fr4.forYouRow')}</h2>
         <div className="fr-card" data-card="for-you">
@@ -115,7 +118,7 @@ export function FrontRoomCards(p: FrontRoomProps) {
         </div>
         {p.asked}
       </section>
-      {p.applications && (
+      {!!p.applications && (
         <div className="fr-card" data-card="applications">
           <small>{translate('onav.st.k')}</small>
           <span>{translate('onav.st.line')}</span>
@@ -150,9 +153,18 @@ function currentBrief(v: unknown): CurrentBrief | null {
   return { slug: b.slug, thing: b.thing, title: b.title, courseTitle: typeof b.courseTitle === 'string' ? b.courseTitle : '', due: typeof b.due === 'string' ? b.due : undefined };
 }
 
+export interface HomeFrontRoomProps {
+  asked?: ReactNode;
+  resume?: Resume | null;
+  /** The brief shown when none is being made: the first one due among the person's things. */
+  brief?: CurrentBrief | null;
+  applications?: number;
+  onCalendar?: () => void;
+}
+
 /** The front room as Home places it: the desk the studio holds, else the Home desk's answer read here once; the
- * inbox the frame reads into the studio. */
-export function HomeFrontRoom({ asked, resume }: { asked?: ReactNode; resume?: Resume | null }) {
+ * inbox the frame reads into the studio. A card whose data is still being read says so. */
+export function HomeFrontRoom({ asked, resume, brief, applications, onCalendar }: HomeFrontRoomProps) {
   const now = useClock();
   const s = useStudio((x) => x);
   const ownDesk = useDesk();
@@ -167,24 +179,24 @@ export function HomeFrontRoom({ asked, resume }: { asked?: ReactNode; resume?: R
   const inbox = listOf<InboxItem>(s.inbox, 'items');
   const inboxFailed = s.inboxErr;
   const consents = listOf<unknown>(s.consent, 'waiting')?.length ?? 0;
-  if ((desk === null && !deskFailed) || (inbox === null && !inboxFailed)) return <FrontRoomLoading />;
   return (
     <>
-      <WeekLine desk={desk} now={now} />
+      {desk && <WeekLine desk={desk} now={now} />}
       <FrontRoomCards
         now={now}
         desk={desk}
         deskFailed={deskFailed}
         inbox={inbox}
         inboxFailed={inboxFailed}
-        brief={currentBrief(s.nowMake)}
+        brief={currentBrief(s.nowMake) ?? brief ?? null}
         resume={resume}
         asked={asked}
         consents={consents}
+        applications={applications}
         onAlbum={(slug, thing) => go({ kind: 'album', slug, thing })}
         onResume={(slug) => go({ kind: 'room', slug })}
         onWire={(course, thing) => go({ kind: 'wire', slug: course, thing: typeof thing === 'number' || typeof thing === 'string' ? thing : undefined })}
-        onCalendar={() => go({ kind: 'calendar' })}
+        onCalendar={onCalendar ?? (() => go({ kind: 'calendar' }))}
         onInbox={() => go({ kind: 'wire' })}
         onConsents={() => go({ kind: 'you', page: 'consents' })}
         onApplications={() => go({ kind: 'you', page: 'signups' })}

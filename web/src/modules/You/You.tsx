@@ -3,19 +3,19 @@ import { Suspense, useEffect, useRef, useState, useSyncExternalStore, type React
 import { VIEW_AS_ROLES } from '../../platform';
 import { languageOptions, translate, translateCount, type LanguageId } from '../../i18n/lang';
 import { clearErrors, errorReportText, readErrors, type ErrorEntry } from '../../boot/reporter';
-import { confirmDialog, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio, type YouPage } from '../../frame/kit3';
+import { confirmDialog, leftEnvironmentFields, Loading, ModeSwitch, Pills, RadioCards, Said, studioStore, useStudio, type YouPage } from '../../frame/kit3';
 import { Page } from '../../frame/Page';
-import { currentMode, go, setMode, type Mode } from '../../frame/nav';
+import { currentMode, go, goHomeFresh, setMode, type Mode } from '../../frame/nav';
 import { canTeach } from '../../frame/menu';
 import { raisePending } from '../../frame/pending';
 import { viewAs } from '../../frame/shell';
-import { changeLanguage } from '../../frame/start';
+import { changeLanguage, startStudio } from '../../frame/start';
 import { LicenceList } from '../../frame/notices/Notices';
 import { betaShown, currentEnvironment } from '../../frame/environment';
 import { thisPlatform } from '../../frame/platformName';
 import { applyLowSpec, machine, storedLowChoice } from '../../frame/slowComputer';
-import { entryLine, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, whoCard, type LowChoice, type Me, type Presence } from './rules';
-import { lazyPart, loadPart, partView } from '../../frame/parts';
+import { entryLine, environmentChoices, KEY_GROUPS, lowAuto, macKeyText, presenceKey, readPresence, setSlashKey, slashKeyOn, SITE_PAGES, whoCard, type LowChoice, type Me, type Presence } from './rules';
+import { lazyPart, loadPart, partView, type Parts } from '../../frame/parts';
 
 const Servers = partView('Servers');
 const Display = partView('Display');
@@ -23,10 +23,19 @@ const UpdatesGroup = partView('UpdatesGroup');
 const NotifyChoices = partView('NotifyChoices');
 const LockRow = partView('LockRow');
 import { setShared, setSketchbook } from '../../frame/core/studio';
+import { setEnvironment } from '../../frame/core/servers';
+import { OpenRoomFile, type RoomFileRead } from '../../frame/roomFile';
 import { api } from '../../frame/apiCore';
+import './you.css';
 
 // The data copy loads with the My data page.
 const MyDataCopy = lazyPart('MyDataCopy');
+const RoomFileViewer = lazyPart('RoomFileViewer');
+type RoomFile = Parameters<Parts['RoomFileViewer']>[0]['file'];
+// The reel reads a room file only once one has been chosen.
+const readRoomFileChosen = (file: File): Promise<RoomFileRead<RoomFile>> => loadPart('ReelModule').then((m) => m.openChosenFile(file));
+// A page of the course site, opened in the studio as the screen's other site links are.
+const openSitePage = (path: string) => window.dispatchEvent(new CustomEvent('kelm-open-lessons-at', { detail: path }));
 
 const toYou = () => go({ kind: 'you', page: 'you' });
 const youBack = () => ({ label: translate('you.title'), onClick: toYou });
@@ -282,7 +291,8 @@ function SketchbookRow() {
   const on = useStudio((s) => s.sketchOn);
   const pick = (v: string) => {
     studioStore.set({ sketchOn: v === 'on' });
-    setSketchbook(v === 'on').catch(() => {});
+    // The core keeps the setting: one it refused puts the pills back on the setting that stands.
+    setSketchbook(v === 'on').catch(() => studioStore.set({ sketchOn: v !== 'on' }));
   };
   return (
     <Row label={translate('home.sketchbook')} note={translate(on ? 'home.sketchNoteOn' : 'home.sketchNoteOff')}>
@@ -385,11 +395,13 @@ function ComputerPage() {
   const s = useStudio((x) => x);
   const env = currentEnvironment(s.state);
   const [copied, setCopied] = useState(false);
+  const [envError, setEnvError] = useState('');
+  const [roomFile, setRoomFile] = useState<RoomFile | null>(null);
   const version = String(s.state?.version ?? '');
   const pickShared = (yes: boolean) => {
     setShared(yes).then(
       () => studioStore.set({ sharedPC: yes }),
-      () => {},
+      () => { /* the pills stay on the setting the core still holds; choosing again asks again */ },
     );
   };
   const copyDetails = () => {
@@ -402,7 +414,20 @@ function ComputerPage() {
     ];
     navigator.clipboard?.writeText(lines.join('\n')).then(
       () => setCopied(true),
-      () => {},
+      () => { /* the details stay on the page to copy by hand */ },
+    );
+  };
+  const envs = environmentChoices(s.state);
+  const pickEnvironment = (id: string) => {
+    if (id === env?.id) return;
+    setEnvError('');
+    setEnvironment(id).then(
+      () => {
+        studioStore.set(leftEnvironmentFields());
+        goHomeFresh();
+        void startStudio().catch(() => { /* a start that fails shows its own failure page */ });
+      },
+      (e: unknown) => setEnvError(e instanceof Error ? e.message : String(e)),
     );
   };
   return (
@@ -412,9 +437,12 @@ function ComputerPage() {
           <button type="button" className="page-back" onClick={() => go({ kind: 'you', page: 'servers' })}>
             {`${env?.name ?? ''} · ${translate('srv.title')} ›`}
           </button>
+        ) : envs.length > 1 ? (
+          <Pills label={translate('home.connected')} options={envs} value={env?.id ?? ''} onChange={pickEnvironment} className="you-envs" />
         ) : (
           <span>{env?.name}</span>
         )}
+        {envError && <Said ok={false}>{envError}</Said>}
       </Row>
       <Row label={translate('set.sharedPC')} note={translate(s.sharedPC ? 'set.sharedNoteYes' : 'set.sharedNoteNo')}>
         <Pills
@@ -430,6 +458,18 @@ function ComputerPage() {
       <LowSpecRow />
       {s.signedIn && <NotifyChoices />}
       {s.signedIn && env?.id === 'dev' && <LockRow env={env.id} />}
+      <Group title={translate('yp.roomFiles')}>
+        <Row label={translate('rf.rowTitle')} note={translate('rf.rowNote')}>
+          <div className="v3-btns">
+            <OpenRoomFile read={readRoomFileChosen} onOpen={setRoomFile} />
+          </div>
+        </Row>
+        {roomFile && (
+          <Suspense fallback={<Loading />}>
+            <RoomFileViewer file={roomFile} close={() => setRoomFile(null)} />
+          </Suspense>
+        )}
+      </Group>
       <UpdatesGroup version={version} />
       <Row label={translate('yp.winMac')} note={translate(`yp.platform.${thisPlatform()}`)} />
       <Group title={translate('set.help')}>
@@ -535,8 +575,32 @@ function KeysPage() {
           </tbody>
         </table>
       ))}
+      <SlashRow />
       <p className="set-note">{translate('yp.keysFoot')}</p>
     </Page>
+  );
+}
+
+/** Whether the "/" key opens the studio bar, kept on this computer. */
+function SlashRow() {
+  const [on, setOn] = useState(slashKeyOn);
+  const pick = (v: 'on' | 'off') => {
+    setSlashKey(v === 'on');
+    setOn(v === 'on');
+  };
+  return (
+    <Row label={translate('r2.slash.label')} note={translate('r2.slash.note')}>
+      <Pills
+        label={translate('r2.slash.label')}
+        options={[
+          { id: 'on' as const, label: translate('r2.slash.on') },
+          { id: 'off' as const, label: translate('r2.slash.off') },
+        ]}
+        value={on ? 'on' : 'off'}
+        onChange={pick}
+        className="you-slash"
+      />
+    </Row>
   );
 }
 
@@ -545,13 +609,45 @@ function AboutPage() {
   const env = currentEnvironment(state);
   return (
     <Page title={translate('yp.about')} sub={translate('set.aboutNote')} back={youBack()}>
-      <p>
-        <strong>Kelm Studio</strong> {translate('set.version', { v: String(state?.version ?? ''), env: env?.name ?? '' })}
-      </p>
-      <Row label={translate('set.licences')}>
-        <button type="button" className="pane-btn" onClick={() => go({ kind: 'you', page: 'notices' })}>
-          {translate('ntc.open')}
-        </button>
+      <div className="you-product">
+        <span className="home-mark" aria-hidden="true">
+          K
+        </span>
+        <div>
+          <strong>Kelm Studio</strong>
+          <p className="set-note">{translate('set.version', { v: String(state?.version ?? ''), env: env?.name ?? '' })}</p>
+          <p className="set-note">{translate('yp.winMacShort')}</p>
+        </div>
+      </div>
+      <Row label={translate('yp.licence')} note={translate('yp.licenceNote')}>
+        <div data-row="licence">
+          <strong>{translate('yp.mpl')}</strong>
+        </div>
+      </Row>
+      <Row label={translate('set.licences')} note={translate('set.licencesNote')}>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn" data-act="notices" onClick={() => go({ kind: 'you', page: 'notices' })}>
+            {translate('ntc.open')}
+          </button>
+          <button type="button" className="pane-btn" data-act="notices-platform" onClick={() => openSitePage(SITE_PAGES.openSource)}>
+            {translate('ntc.platform')}
+          </button>
+        </div>
+      </Row>
+      <Row label={translate('yp.privacy')} note={translate('yp.privacyNote')}>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn" data-act="privacy" onClick={() => openSitePage(SITE_PAGES.privacy)}>
+            {translate('wp1.privacyLink')}
+          </button>
+        </div>
+      </Row>
+      {betaShown() && <Row label={translate('beta.chip')} note={translate('beta.line')} />}
+      <Row label={translate('yp.rai')} note={translate('yp.raiNote')}>
+        <div className="v3-btns">
+          <button type="button" className="pane-btn" data-act="responsible-ai" onClick={() => openSitePage(SITE_PAGES.responsibleAi)}>
+            {translate('yp.raiOpen')}
+          </button>
+        </div>
       </Row>
       <button type="button" className="page-back" onClick={() => go({ kind: 'you', page: 'computer' })}>
         {translate('yp.updates')} ›
@@ -626,7 +722,7 @@ export function You({ page }: { page: string }) {
     case 'display':
       return (
         <Page title={translate('set.s.display')} sub={translate(signedIn ? 'cmf.savedTo' : 'yp.displayHere')} back={youBack()}>
-          <Display signedIn={signedIn} />
+          <Display signedIn={signedIn} openStudio={() => go({ kind: 'you', page: 'studio' })} />
         </Page>
       );
     case 'studio':

@@ -101,3 +101,40 @@ export function readPresence(env: string, who: string): Presence {
   }
   return v === 'count' || v === 'name' ? v : 'off';
 }
+
+// --- the "/" key, kept on this computer ("off" switches it off; the studio bar reads the same key) ---
+
+const SLASH_KEY = 'kelm-slash';
+
+export function slashKeyOn(): boolean {
+  try {
+    return localStorage.getItem(SLASH_KEY) !== 'off';
+  } catch {
+    return true;
+  }
+}
+
+export function setSlashKey(on: boolean): void {
+  try {
+    if (on) localStorage.removeItem(SLASH_KEY);
+    else localStorage.setItem(SLASH_KEY, 'off');
+  } catch {
+    // storage that cannot be written keeps the key as it was
+  }
+}
+
+/** The course site's pages that About opens. */
+export const SITE_PAGES = { openSource: '/open-source/', privacy: '/privacy-policy/', responsibleAi: '/about/responsible-ai/' } as const;
+
+/** The environments listed in the studio state, as choices (id and name); those without an id are left out. */
+export function environmentChoices(state: Record<string, unknown> | null): { id: string; label: string }[] {
+  const list = state && Array.isArray(state.environments) ? (state.environments as unknown[]) : [];
+  const out: { id: string; label: string }[] = [];
+  for (const e of list) {
+    if (!e || typeof e !== 'object') continue;
+    const r = e as Record<string, unknown>;
+    if (typeof r.id !== 'string' || !r.id) continue;
+    out.push({ id: r.id, label: typeof r.name === 'string' && r.name ? r.name : r.id });
+  }
+  return out;
+}

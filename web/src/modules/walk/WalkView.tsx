@@ -3,11 +3,11 @@
 // nothing, and Escape closes the walk. Leaving a desk with markup not kept asks first.
 import './wall.css';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { Empty, Loading, ErrorLine } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import { readWall, wallKey, type WallItem } from '../../frame/wall';
-import { looksError } from '../../frame/pinUps';
+import { LOOKS_ERRORS } from '../../frame/pinUps';
 import { partView } from '../../frame/parts';
 
 const LookSheet = partView('LookSheet');
@@ -15,7 +15,7 @@ const LookSheet = partView('LookSheet');
 /** The desk after a move by `step`, staying put at either end. */
 export const moveDesk = (at: number, step: number, count: number) => Math.min(Math.max(at + step, 0), Math.max(count - 1, 0));
 
-export function WalkView({ course, courseTitle, close }: { course: string; courseTitle: string; close: () => void }) {
+export function WalkView({ course, courseTitle, close, backLabel }: { course: string; courseTitle: string; close: () => void; backLabel?: string }) {
   const [pins, setPins] = useState<WallItem[] | null>(null);
   const [error, setError] = useState('');
   const [at, setAt] = useState(0);
@@ -27,7 +27,7 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
     let on = true;
     api<{ pins?: unknown }>(`/v1/courses/${encodeURIComponent(course)}/walk`).then(
       (r) => on && setPins(readWall({ items: Array.isArray(r?.pins) ? r.pins : [] }, course).items),
-      (e) => on && (setError(looksError(e)), setPins([])),
+      (e) => on && (setError(errorText(e, LOOKS_ERRORS)), setPins([])),
     );
     return () => void (on = false);
   }, [course]);
@@ -68,7 +68,7 @@ export function WalkView({ course, courseTitle, close }: { course: string; cours
   return (
     <section className="walk v3-page" aria-label={translate('walk.title', { course: courseTitle })} data-walk={course}>
       <button type="button" className="link" onClick={() => leaveThen(close)}>
-        ‹ {translate('pl.live')}
+        ‹ {backLabel ?? translate('pl.live')}
       </button>
       <h1>{translate('walk.title', { course: courseTitle })}</h1>
       {error && <ErrorLine>{error}</ErrorLine>}

@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCompanion, keyPages, pagesFileName, pagesText, type CompanionState } from '../../../src/modules/Companion/companion';
 import { newWeekPage } from '../../../src/modules/Companion/weekPage';
+import { newCritPage } from '../../../src/modules/Companion/crit';
+import { translate } from '../../../src/i18n/lang';
+import { clientOver } from './clientOver';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -13,11 +16,11 @@ function screen(answers: Record<string, (args: Record<string, unknown>) => unkno
   const calls: [string, Record<string, unknown>][] = [];
   const states: CompanionState[] = [];
   const c = createCompanion({
-    invoke: (async (name: string, args: Record<string, unknown> = {}) => {
+    core: clientOver(async (name: string, args: Record<string, unknown> = {}) => {
       calls.push([name, args]);
       const a = answers[name];
       return a ? a(args) : null;
-    }) as never,
+    }),
     set: (s) => states.push(s),
     confirm: async () => confirm,
     t: (key) => key,
@@ -101,7 +104,7 @@ describe('loading', () => {
     const { c } = screen({ qovi_moments: () => Promise.reject(new TypeError('x is undefined')) });
     await c.load();
     expect(c.state.loaded).toBe(true);
-    expect(c.state.error).toEqual({ key: 'qovi.loadFail', e: 'fx.cantLoad' });
+    expect(c.state.error).toEqual({ key: 'qovi.loadFail', e: translate('fx.cantLoad') });
   });
   it('a later element of one week wins', () => {
     const a = { ...newWeekPage('2026-W09'), pack: { text: 'a', moment: null, copiedAt: null } };
@@ -123,6 +126,36 @@ describe('the pages as a file', () => {
     expect(pagesText(pages, (k) => k, (w) => `Week ${w.slice(6)}`)).toBe(
       ['qovi.fileTitle', 'qovi.fileNote', '', 'Week 09 (2026-W09)', '  studio7.yourWords: first', '', 'Week 10 (2026-W10)', '  qovi.p.tried: glue', ''].join('\r\n'),
     );
+  });
+  it('writes the crit pages after the weeks, oldest crit first, with only their own words', async () => {
+    const crit = (id: string, date: string, title: string) => ({ key: `form-101--${id}`, id, course: 'form-101', courseTitle: 'Form', date, time: '10:00', title });
+    const crits = [
+      { ...newCritPage(crit('late1', '2026-03-09', 'Stair crit')), change: 'the rail', feedback: 'from others' },
+      { ...newCritPage(crit('none1', '2026-03-01', 'Quiet crit')), feedback: 'only feedback', chosen: [] },
+      { ...newCritPage(crit('early1', '2026-02-20', 'Model crit')), ask: 'is it too tall?', keep: 'the colour, it is mine' },
+    ];
+    const written: string[] = [];
+    const { c } = screen({
+      qovi_moments: () => ({ env: 'e', user: 'u', moments: [] }),
+      qovi_pages: () => [{ ...newWeekPage('2026-W10'), answers: { tried: 'glue', surprised: '', next: '' } }],
+      qovi_items: (a) => (a.kind === 'crit' ? crits : []),
+      studio_state: () => ({ shared: false }),
+      export_file: (a) => {
+        written.push(String(a.data));
+        return '/home/a/x.txt';
+      },
+    });
+    await c.load();
+    await c.saveFile((w) => w);
+    expect(written[0]!.split('\r\n').slice(6)).toEqual([
+      'Model crit · Form (2026-02-20)',
+      '  crit.askClass: is it too tall?',
+      '  crit.keep: the colour, it is mine',
+      '',
+      'Stair crit · Form (2026-03-09)',
+      '  crit.change: the rail',
+      '',
+    ]);
   });
   it('asks first on a computer not known to be private, and writes nothing when declined', async () => {
     const { c, names } = screen({ studio_state: () => ({ shared: null }) }, false);

@@ -1,26 +1,30 @@
 import { describe, expect, it } from 'vitest';
-import type { Invoke } from '../../../src/modules/Companion/companion';
 import { newTrailPage, type TrailDecision } from '../../../src/modules/Companion/trail';
-import { createTrailSession, readServerView, trailErrorText, type Api } from '../../../src/modules/Companion/trailData';
+import { createTrailSession, readServerView, type Api } from '../../../src/modules/Companion/trailData';
 import { packDecisions, packKey, writePackDecisions } from '../../../src/frame/trailPack';
 import { inboxBriefs, weekWindow } from '../../../src/modules/Companion/briefs';
+import { ApiError, errorText } from '../../../src/frame/apiCore';
+import { clientOver } from './clientOver';
 
 const decision = (id: string, extra: Partial<TrailDecision> = {}): TrailDecision => ({
   id, at: new Date(2026, 2, 2, 9).getTime(), topic: 'form', q: `Steel or teak ${id}?`, opts: [{ t: 'Steel' }, { t: 'Teak', ai: true }], choice: 1, why: 'warm', sure: 3,
   pct: 80, crit: [], mx: null, out: null, links: [{ kind: 'moment', key: 'm1', label: 'a moment' }, { kind: 'take', key: 't1', label: 'take one' }], prompt: null, aiq: null, qovi: null, ...extra,
 });
 
-function fakes(stored: unknown[] = [], fail: { save?: string; post?: string } = {}) {
+function fakes(stored: unknown[] = [], fail: { save?: string; post?: string; list?: string } = {}) {
   const saves: Record<string, unknown>[] = [];
   const posts: { path: string; body: Record<string, unknown>; key: string }[] = [];
-  const invoke = (async (name: string, args?: Record<string, unknown>) => {
-    if (name === 'qovi_items') return stored;
+  const store = clientOver(async (name: string, args?: Record<string, unknown>) => {
+    if (name === 'qovi_items') {
+      if (fail.list) throw new Error(`[io] ${fail.list}`);
+      return stored;
+    }
     if (name === 'qovi_item_save') {
       if (fail.save) throw new Error(`Error: [x-1] ${fail.save} (500)`);
       saves.push(args!);
     }
     return null;
-  }) as unknown as Invoke;
+  });
   let n = 0;
   const api: Api = async (path, options) => {
     if (!options?.method) return { role: 'student', teachers: ['Asha Rao'], shared: { n: 4 } };
@@ -28,8 +32,8 @@ function fakes(stored: unknown[] = [], fail: { save?: string; post?: string } = 
     posts.push({ path, body: options.body as Record<string, unknown>, key: options.key! });
     return { role: 'student', teachers: ['Asha Rao', 'Ben'], shared: null };
   };
-  const session = createTrailSession({ invoke, api, course: 'form-101', brief: 3, title: ' Stool ', teacher: false, uuid: () => `u${++n}` });
-  return { session, saves, posts };
+  const session = createTrailSession({ store, api, course: 'form-101', brief: 3, title: ' Stool ', teacher: false, uuid: () => `u${++n}` });
+  return { session, saves, posts, fail };
 }
 
 describe('the trail on this computer', () => {
@@ -72,6 +76,23 @@ describe('the trail on this computer', () => {
     expect(posts).toEqual([]);
   });
 
+  it('stores nothing over a trail it could not read, and saves again once it has read it', async () => {
+    const mine = { ...newTrailPage('form-101', 3, 'Stool'), decisions: [decision('d1')] };
+    const { session, saves, posts, fail } = fakes([mine], { list: 'the store is locked' });
+    await session.load();
+    expect(session.get().readErr).toBe('the store is locked');
+    const err = await session.savePage({ ...session.get().page, decisions: [decision('d2')] });
+    expect(err).toBe('the store is locked');
+    expect(await session.savePrefs({ ...session.get().prefs, pool: true })).toBe('the store is locked');
+    expect([saves, posts]).toEqual([[], []]);
+    delete fail.list;
+    await session.load();
+    expect(session.get().readErr).toBeNull();
+    expect(session.get().page.decisions.map((d) => d.id)).toEqual(['d1']);
+    expect(await session.savePage({ ...session.get().page, decisions: [...session.get().page.decisions, decision('d2')] })).toBeNull();
+    expect(JSON.parse(String(saves[0]!.json)).decisions.map((d: { id: string }) => d.id)).toEqual(['d1', 'd2']);
+  });
+
   it('shows a failed sync and tries again with the state of the last good one', async () => {
     const { session } = fakes([], { post: 'server busy' });
     await session.load();
@@ -83,9 +104,9 @@ describe('the trail on this computer', () => {
 
 describe('what the screens read', () => {
   it.each([
-    [new Error('Error: [dt-no] not allowed (403)'), 'not allowed'],
+    [new ApiError({ kind: 'http', code: 'dt-no', status: 403, message: 'not allowed' }), 'not allowed'],
     ['plain words', 'plain words'],
-  ])('error text of %s', (e, want) => expect(trailErrorText(e)).toBe(want));
+  ])('error text of %s', (e, want) => expect(errorText(e)).toBe(want));
 
   it('reads a teacher\'s view, hiding nothing it does not have', () => {
     const v = readServerView({

@@ -97,7 +97,10 @@ describe('Home with missions, the week row and the footer', () => {
     if (cmd === 'caught_due') return [];
     if (path === '/v1/beta') return beta;
     if (path === '/v1/units/me') return { memberships: [membership('arch', 'student', { home: true })] };
-    if (path.startsWith('/v1/office/')) return path.endsWith('/me') ? { roles: [] } : { terms: [] };
+    if (path.startsWith('/v1/office/arch/terms/t1/week?group=A1&date=2026-08-20'))
+      return { week: 3, published: '2026-08-01 10:00:00', blocks: [{ id: 'o1', code: 'AR 101', title: 'Studio One', block: 'studio_calendar', w: 1, we: 4, venues: ['Room 1'], fac: ['Teacher A'] }] };
+    if (path.startsWith('/v1/office/'))
+      return path.endsWith('/me') ? { roles: [], groups: [{ id: 'A1', short: 'A1' }], today: '2026-08-20', term: { key: 't1', name: 'Autumn' } } : { terms: [] };
     if (path.startsWith('/v1/home')) return { coming: [] };
     return null;
   };
@@ -119,6 +122,9 @@ describe('Home with missions, the week row and the footer', () => {
 
     fireEvent.click(await screen.findByRole('button', { name: /My week/ }));
     expect(screen.getByRole('button', { name: /Home/ })).toBeTruthy();
+    // The student's week: their batch's published blocks of the week that holds the Office's today.
+    expect(await screen.findByText('AR 101 Studio One · weeks 1–4 · Room 1 · Teacher A', undefined, { timeout: 10_000 })).toBeTruthy();
+    expect(screen.getByText(/^Week 3 · /)).toBeTruthy();
     expect(screen.queryByText('Your beta missions')).toBeNull();
   }, 15_000);
 

@@ -244,4 +244,25 @@ describe('shell mode', () => {
     expect(sent).toHaveBeenCalledWith('{"event":"command","func":"setOption","args":["captions","track",{}]}', 'https://www.youtube-nocookie.com');
     expect(localStorage.getItem('kelm-room-cc')).toBe('1');
   });
+
+});
+
+describe('the room saved as one file', () => {
+  it.each([
+    ['names the room project', { project: { owner: 'sam', name: 'intro-design', url: 'https://git.kelmtest.ac.in/sam/intro-design' } }, 'https://git.kelmtest.ac.in/sam/intro-design'],
+    ['names none before the project is started', null, null],
+  ])('%s', { timeout: 30_000 }, async (_n, info, project) => {
+    const core = setup({
+      kelm_project: () => {
+        if (info === null) throw new Error('no such project (404)');
+        return info;
+      },
+      room_export: () => '/home/sam/Documents/Kelm Studio/intro-design.kelmroom',
+    });
+    await open(core);
+    await act(async () => {});
+    fireEvent.click(document.querySelector('.room-menu-btn')!);
+    await act(async () => void fireEvent.click(screen.getByRole('menuitem', { name: 'Save the room as one file' })));
+    await vi.waitFor(() => expect(core.named('room_export')).toEqual([{ user: 'sam', room: 'intro-design', title: 'Intro design', project }]), { timeout: 15_000 });
+  });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cleanLines, currentLine, endsSentence, farWriteDue, foldedParts, lessonFinished, paragraphs, parts, readFar, sentences, splitLine, weave, type Paragraph } from '../../../src/modules/LessonRoom/thread';
+import { cleanLines, currentLine, endsSentence, farWriteDue, foldedParts, lessonFinished, momentText, paragraphs, parts, readFar, sentences, splitLine, weave, type Paragraph } from '../../../src/modules/LessonRoom/thread';
 
 const para = (t: number, text = `words at ${t} here.`): Paragraph => ({ t, sentences: [{ t, end: t + 3, text }] });
 
@@ -90,6 +90,20 @@ describe('paragraphs and parts', () => {
     expect(w.get(1)!.map((x) => x.id)).toEqual(['a', 'b']);
     expect(w.get(0)!.map((x) => x.id)).toEqual(['c']);
     expect(w.get(-1)!.map((x) => x.id)).toEqual(['first']);
+  });
+
+  it.each([
+    ['its words when it has them', 'my note', 14, 'my note'],
+    ['the line it was caught in, not the one before', '', 14, 'current'],
+    ['the line it was caught in, at its first second', '', 10, 'current'],
+    ['the line before when caught before the first line kept', '', 3, ''],
+  ])('a woven moment shows %s', (_n, words, t, want) => {
+    const captions: [number, string][] = [
+      [5, 'previous'],
+      [10, 'current'],
+      [18, 'next'],
+    ];
+    expect(momentText(words as string, captions, t as number)).toBe(want);
   });
 
   it('folds all but the last two parts behind once more than three are behind', () => {

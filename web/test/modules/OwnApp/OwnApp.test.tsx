@@ -97,7 +97,8 @@ describe('the own window', () => {
   });
 
   it('names the screen it waits for, and shows a registered one with the query and the person', async () => {
-    await open('own=wall&slug=c1');
+    // A kind with no module to load: one that loads may already be registered by an earlier case.
+    await open('own=easel&slug=c1');
     expect(screen.getByText(/^The .* screen is not in this version of Kelm Studio yet\.$/)).toBeTruthy();
     cleanup();
     const seen: unknown[] = [];

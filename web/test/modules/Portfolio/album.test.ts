@@ -32,10 +32,20 @@ describe('notes on takes', () => {
     ['in Telugu', { text: 'టేక్ #1 బాగుంది', at: 1 }, 'a'],
     ['naming a take that is not there', { text: 'take 9 please', at: 1 }, null],
     ['naming none', { text: 'Good progress', at: 1 }, null],
+    ['saying "retake 2" names no take', { text: 'Please retake 2 angles', at: 1 }, null],
+    ['after a full stop', { text: 'Fine.Take 2 is best', at: 1 }, 'b'],
   ])('a note %s', (_n, note, want) => {
     const { byTake, general } = attachNotes([note], takes);
     if (want) expect(byTake[want]).toEqual([note]);
     else expect(general).toEqual([note]);
+  });
+});
+
+describe('a note naming a number longer than a take number', () => {
+  it('goes with no take, even when its first three digits name one', () => {
+    const many = albumTakes(Array.from({ length: 123 }, (_, i) => src(`t${String(i).padStart(3, '0')}`, 'easel', i)), 'x').takes;
+    const note = { text: 'take 1234', at: 1 };
+    expect(attachNotes([note], many)).toEqual({ byTake: {}, general: [note] });
   });
 });
 

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { TeachClasses, TeachCourses, TeachToday } from '../../../src/modules/Teaching';
+import { classView, TeachClasses, TeachCourses, TeachToday } from '../../../src/modules/Teaching';
+import { navStore } from '../../../src/frame/kit3';
 import { pulse } from '../../../src/frame/pulse';
 import { forgetTerms } from '../../../src/modules/Teaching/terms';
 import { makeFakeCore } from '../../frame/fakeCore';
@@ -55,6 +56,22 @@ describe('the teaching places', () => {
     await waitFor(() => expect(document.querySelector('[data-week-line]')?.textContent).toContain('Week 6 of 15'));
     expect(document.querySelector('[data-course-week]')?.textContent).toBe('week 6 of 15');
     expect(document.querySelector('.tch-top')?.textContent).toContain('Chair crit');
+  });
+
+  it('opens the live tab of a later crit\'s class from its Start button', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    const later = { ...crit, id: 'c2', title: 'Stool crit', time: '14:00', course: 'type', courseTitle: 'Type' };
+    core({ courses: [course('form', 'Form', 24), course('type', 'Type', 12)], coming: [crit, later] });
+    vi.setSystemTime(new Date(2027, 1, 8, 9, 30));
+    navStore.set({ view: { kind: 'home' } });
+    render(<TeachToday />);
+    const row = await waitFor(() => {
+      const li = document.querySelector('[data-later="crit"]');
+      expect(li?.textContent).toContain('Stool crit');
+      return li as HTMLElement;
+    });
+    fireEvent.click(row.querySelector('button')!);
+    expect(navStore.get().view).toEqual(classView('type', 'live'));
   });
 
   it('says the break and no course when nothing is taught', async () => {

@@ -24,7 +24,7 @@ describe('the front room cards', () => {
     ['three dated things today: only the first two', { desk: { coming: [today('due', '10:00', 'Hand in: Chair'), today('crit', '11:00', 'Crit'), today('pinup', '12:00', 'Wall')] }, inbox: [] }, ['Chair', 'Crit · crit', 'Nothing waiting for you.'], ['Wall']],
     ['only a to-do waits', { desk: { coming: [] }, inbox: [{ todo: true, author: 'Asha' }] }, ['Things to do', 'Nothing dated soon.'], ['A message']],
     ['the inbox failed', { desk: { coming: [] }, inbox: null, inboxFailed: true }, ["Couldn't load this just now."], []],
-    ['consents and applications wait', { desk: { coming: [] }, inbox: [], consents: 2, applications: true }, ['Waiting for your answer', 'Applications'], []],
+    ['consents and applications wait', { desk: { coming: [] }, inbox: [], consents: 2, applications: 3 }, ['Waiting for your answer', 'Applications'], []],
   ])('%s', (_, props, shown, hidden) => {
     render(<FrontRoomCards now={now} desk={null} inbox={null} {...handlers} {...props} />);
     const text = document.querySelector('[data-front-room]')!.textContent!;

@@ -110,3 +110,41 @@ describe('the report page', () => {
     expect(screen.getAllByText(/paste them into the form with Ctrl\+V/)).toHaveLength(2);
   });
 });
+
+describe('the Keys, About and This computer pages', () => {
+  it('switches the "/" key off and on again on this computer', () => {
+    open('keys');
+    fireEvent.click(screen.getByRole('button', { name: 'Off' }));
+    expect(localStorage.getItem('kelm-slash')).toBe('off');
+    fireEvent.click(screen.getByRole('button', { name: 'Opens search' }));
+    expect(localStorage.getItem('kelm-slash')).toBeNull();
+  });
+
+  it('shows the product, the licence and the site pages, each opened in the studio', () => {
+    const opened: unknown[] = [];
+    const on = (e: Event) => opened.push((e as CustomEvent).detail);
+    window.addEventListener('kelm-open-lessons-at', on);
+    open('about');
+    const text = document.body.textContent!;
+    for (const shown of ['Kelm Studio', 'Version 1.4.0 · Kelmhub', 'The desktop app for Linux.', 'Mozilla Public License 2.0', 'Privacy', 'Responsible AI']) expect(text).toContain(shown);
+    fireEvent.click(screen.getByRole('button', { name: 'On the platform' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Read the privacy policy' }));
+    fireEvent.click(screen.getByRole('button', { name: 'How the platform uses AI' }));
+    window.removeEventListener('kelm-open-lessons-at', on);
+    expect(opened).toEqual(['/open-source/', '/privacy-policy/', '/about/responsible-ai/']);
+  });
+
+  it('offers the environments when servers cannot be added and several are listed, and changes to the one picked', async () => {
+    const two = { ...state, serversOn: false, environments: [...state.environments, { id: 'staging', name: 'Kelmhub staging', tools: [] }] };
+    const core = makeFakeCore((cmd) => (cmd === 'studio_state' ? two : null));
+    setBridge(core.bridge);
+    studioStore.set({ state: two, signedIn: true, courses: [] });
+    render(<You page="computer" />);
+    expect(document.body.textContent).toContain('Room files');
+    fireEvent.click(screen.getByRole('button', { name: 'Kelmhub staging' }));
+    await vi.waitFor(() => expect(core.named('set_environment')).toEqual([{ id: 'staging' }]));
+    cleanup();
+    open('computer');
+    expect(screen.queryByRole('button', { name: 'Kelmhub staging' })).toBeNull();
+  });
+});

@@ -8,8 +8,9 @@ import { openPanelWindow, panels, windowRequests } from '../../../frame/panels';
 import { currentUnit } from '../model';
 import { FOCUS, isPlaced, isStudio, isVisible, laneExams, oneClassMates, opEffect, parseMoment, poolUse, unitKey, type Clash, type Offering, type Op } from '../model';
 import { moveKey } from './controller';
-import type { C, Checks } from './useOffice';
-import { checkText } from './Review';
+import type { C } from './useOffice';
+import { sendBlockedWhy } from './checks';
+export { sendBlockedWhy };
 import { attrSel } from './parts';
 import { PlaceHead } from './parts';
 import { clashTag, sortValue, TableView, ListView, Narrow } from './BoardViews';
@@ -414,16 +415,6 @@ function Grid({ c, lanes }: { c: C; lanes: string[] }) {
 /** The ruler's studio pool line for a week that uses `n` of the pool's `of` studios. */
 export function poolLine(n: number, of: number): string {
   return n > of ? translate('tt.bd.poolOver', { by: n - of }) : translate('tt.bd.pool', { n, of });
-}
-
-/** Why "Send to the Head" is not offered now, or '' when it is. */
-export function sendBlockedWhy(o: { sent: string | null; head: string; gateWords: string; checks: Checks | null; changes: number }): string {
-  if (o.sent) return translate('tt.o.alreadyWith', { head: o.head });
-  if (o.gateWords) return o.gateWords;
-  if (o.checks?.gated && o.checks.blockers.length)
-    return translate('tt.o.notYet', { list: o.checks.blockers.map((b) => checkText(b).replace(/\.$/, '')).join('; ') });
-  if (o.changes === 0 && o.checks && !o.checks.gated) return translate('tt.o.noChangesYet');
-  return '';
 }
 
 export function changedSince(ops: Op[], sent: string): number {

@@ -1,6 +1,8 @@
 // The board's other views: the table with its sort, the list and the narrow window's view.
 import { useState } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
+import { ModeSwitch } from '../../../frame/kit3';
+import { dateRange, shortName, type Model } from '../model';
 import { isPlaced, isStudio, isVisible, type Offering } from '../model';
 import type { C } from './useOffice';
 
@@ -143,39 +145,109 @@ export function ListView({ c, lanes }: { c: C; lanes: string[] }) {
   );
 }
 
-/** The narrow window's reading view: one week at a time. */
+/** An offering's first open hard clash as a tag, or nothing. */
+function FirstClash({ model, off }: { model: Model; off: string }) {
+  const hard = model.hard.find((x) => x.accepted === undefined && (x.a.off === off || x.b?.off === off));
+  return hard ? <span className="tt-tag is-bad">{translate('tt.bd.clashKind', { kind: translate(clashTag[hard.kind] ?? hard.kind) })}</span> : null;
+}
+
+/** The narrow window's reading view: one batch down the weeks, or one week across the batches. */
 export function Narrow({ c, lanes }: { c: C; lanes: string[] }) {
   const s = c.snapshot!;
   const weeks = s.data.sheet.weeks;
   const today = s.me.today;
   const start = weeks.find((w) => w.start <= today && today <= w.end) ?? weeks.find((w) => w.start > today) ?? weeks[0];
   const [n, setN] = useState(start?.n ?? 1);
+  const [mode, setMode] = useState<'batch' | 'week'>('batch');
+  const own = (s.who.lanes ?? []).filter((l) => lanes.includes(l));
+  const batches = [...own, ...lanes.filter((l) => !own.includes(l))];
+  const [batch, setBatch] = useState(batches[0] ?? '');
   const wk = s.data.weekByN.get(n);
   const model = s.canDrafts && s.who.role !== 'viewer' ? s.modelA : s.model;
+  const running = (o: Offering) => isVisible(o) && isStudio(o) && isPlaced(o);
+  const mid = s.data.weekByN.get(8);
+  const teachers = (o: Offering) => (o.fac.length ? o.fac.map(shortName).join(' + ') : translate('tt.bd.nNoTeacher'));
+  const open = (o: Offering) => (
+    <button type="button" className="linkish" data-narrow-off={o.id} onClick={() => c.select(o.id)}>
+      {o.code} {o.title}
+    </button>
+  );
+  const chosen = batches.includes(batch) ? batch : (batches[0] ?? '');
   return (
-    <div className="tt-narrow">
+    <div className="tt-narrow" data-narrow={mode}>
       <p>{translate('tt.bd.phone')}</p>
-      <div className="v3-btns">
-        <button type="button" className="pane-btn" disabled={n <= 1} onClick={() => setN(n - 1)}>
-          ‹
-        </button>
-        <b>
-          {s.w.wk(n)} {wk ? `${wk.start} – ${wk.end}` : ''}
-          {wk && wk.days === null ? ` · ${translate('tt.bd.midWeek')}` : ''}
-        </b>
-        <button type="button" className="pane-btn" disabled={n >= s.data.last} onClick={() => setN(n + 1)}>
-          ›
-        </button>
-      </div>
-      {lanes.map((l) => {
-        const offs = model.offs.filter((o) => isVisible(o) && isStudio(o) && isPlaced(o) && o.groups.includes(l) && o.w! <= n && n <= o.we!);
-        return (
-          <section key={l}>
-            <h3>{s.w.g(l)}</h3>
-            {offs.length === 0 ? <p>{translate('tt.bd.noCourseWeek')}</p> : offs.map((o) => <p key={o.id}>{`${o.code} ${o.title}`}</p>)}
-          </section>
-        );
-      })}
+      <ModeSwitch
+        label={translate('tt.bd.nShow')}
+        value={mode}
+        options={[
+          { id: 'batch', label: translate('tt.bd.nOneBatch') },
+          { id: 'week', label: translate('tt.bd.nOneWeek') },
+        ]}
+        onChange={(v) => setMode(v as 'batch' | 'week')}
+      />
+      {mode === 'batch' ? (
+        <>
+          <label className="tt-term">
+            {translate('tt.bd.nBatch')}{' '}
+            <select value={chosen} onChange={(e) => setBatch(e.target.value)} data-narrow-batch>
+              {batches.map((l) => (
+                <option key={l} value={l}>
+                  {own.includes(l) ? translate('tt.bd.nMyBatch', { batch: s.w.g(l) }) : s.w.g(l)}
+                </option>
+              ))}
+            </select>
+          </label>
+          <p>{translate('tt.bd.nDown', { batch: s.w.g(chosen, true) })}</p>
+          <ul className="tt-narrow-list">
+            {model.offs
+              .filter((o) => running(o) && o.groups.includes(chosen))
+              .sort((a, b) => a.w! - b.w! || a.code.localeCompare(b.code))
+              .map((o) => {
+                const first = s.data.weekByN.get(o.w!);
+                const last = s.data.weekByN.get(o.we!);
+                const inMid = !!mid && mid.days === null && o.w! <= 8 && 8 <= o.we!;
+                return (
+                  <li key={o.id}>
+                    <b>{o.w === o.we ? `W${o.w}` : `W${o.w}–${o.we}`}</b> {first && last ? dateRange(first.start, last.end) : ''} · {open(o)} · {teachers(o)}
+                    {inMid && <span className="tt-tag">{translate('tt.bd.midWeek')}</span>} <FirstClash model={model} off={o.id} />
+                  </li>
+                );
+              })}
+          </ul>
+        </>
+      ) : (
+        <>
+          <div className="v3-btns">
+            <button type="button" className="pane-btn" aria-label={translate('tt.bd.nPrev')} disabled={n <= 1} onClick={() => setN(n - 1)}>
+              ‹
+            </button>
+            <b>
+              {s.w.wk(n)} {wk ? dateRange(wk.start, wk.end) : ''}
+              {wk && wk.days === null ? ` · ${translate('tt.bd.midWeek')}` : ''}
+            </b>
+            <button type="button" className="pane-btn" aria-label={translate('tt.bd.nNext')} disabled={n >= s.data.last} onClick={() => setN(n + 1)}>
+              ›
+            </button>
+          </div>
+          {lanes.map((l) => {
+            const offs = model.offs.filter((o) => running(o) && o.groups.includes(l) && o.w! <= n && n <= o.we!);
+            return (
+              <section key={l}>
+                <h3>{s.w.g(l)}</h3>
+                {offs.length === 0 ? (
+                  <p>{translate('tt.bd.noCourseWeek')}</p>
+                ) : (
+                  offs.map((o) => (
+                    <p key={o.id}>
+                      {open(o)} · {teachers(o)} <FirstClash model={model} off={o.id} />
+                    </p>
+                  ))
+                )}
+              </section>
+            );
+          })}
+        </>
+      )}
       <p>{model.hard.length ? translateCount('tt.bd.wholeBoard', model.hard.length, { n: model.hard.length }) : translate('tt.bd.noneWholeBoard')}</p>
     </div>
   );

@@ -2,39 +2,13 @@
 import { useState } from 'react';
 import { translate, translateCount } from '../../../i18n/lang';
 import { Button, Dialog, DialogFoot, ErrorLine } from '../../../frame/kit3';
-import { changeLines, gate, publishWindowWords, statusLine } from '../model';
+import { arr, changeLines, gate, removalsDue, publishWindowWords, statusLine, type ChangeLine, type Json } from '../model';
+import { checkText } from './checks';
+import { sendBlockedWhy } from './checks';
 import type { C, Checks } from './useOffice';
 import { PlaceHead } from './parts';
 
-const more = (xs: unknown[]): string => {
-  const t = xs.slice(0, 8).map(String).join(', ');
-  return xs.length > 8 ? `${t} ${translate('tt.ck.more', { n: xs.length - 8 })}` : t;
-};
-
-/** One check-list item's row text; an unknown kind shows its kind. */
-export function checkText(item: { k: string; [f: string]: unknown }, done = false): string {
-  const n = Number(item.n ?? 0);
-  const list = (k: string) => more(Array.isArray(item[k]) ? (item[k] as unknown[]) : []);
-  const known = ['lists', 'teacher', 'clash', 'room', 'tenure', 'code', 'asks', 'replied', 'jury'];
-  if (done) return known.includes(item.k) ? translate(`tt.ck.done.${item.k}`) : translate('tt.ck.doneAny');
-  switch (item.k) {
-    case 'lists':
-      return translate('tt.ck.lists', { a: item.agreed, n: item.of, list: list('waiting') });
-    case 'teacher':
-    case 'room':
-      return translate(`tt.ck.${item.k}`, { list: list('codes') });
-    case 'code':
-      return translate('tt.ck.code', { list: list('titles') });
-    case 'clash':
-    case 'asks':
-    case 'replied':
-      return translateCount(`tt.ck.${item.k}`, n, { n });
-    case 'jury':
-      return translate('tt.ck.jury', { n, of: item.of });
-    default:
-      return item.k;
-  }
-}
+export { checkText } from './checks';
 
 export function CheckList({ c, checks, err, heading }: { c: C; checks: Checks | null; err: string | null; heading: string }) {
   const s = c.snapshot!;
@@ -49,12 +23,12 @@ export function CheckList({ c, checks, err, heading }: { c: C; checks: Checks | 
       <ul>
         {checks.blockers.map((b, i) => (
           <li key={`b${i}`}>
-            <span className="tt-tag is-bad">{translate('tt.ck.tagBlocks')}</span> {checkText(b)}
+            <span className="tt-tag is-bad">{translate('tt.ck.tagBlocks')}</span> {checkText(b, false, s.w.wk)}
           </li>
         ))}
         {checks.warnings.map((b, i) => (
           <li key={`w${i}`}>
-            <span className="tt-tag">{translate('tt.ck.tagWarn')}</span> {checkText(b)}
+            <span className="tt-tag">{translate('tt.ck.tagWarn')}</span> {checkText(b, false, s.w.wk)}
           </li>
         ))}
         {checks.done.map((b, i) => (
@@ -64,6 +38,30 @@ export function CheckList({ c, checks, err, heading }: { c: C; checks: Checks | 
         ))}
       </ul>
     </section>
+  );
+}
+
+/** Who sends a draft to the Head from the review: the office and the coordinators. */
+const SENDERS = ['office', 'ttc', 'coord'];
+
+/** One person's or one batch's card: each change line with its reason as a tag, and the note they will get. */
+function ChangeCard({ c, title, lines, note }: { c: C; title: string; lines: ChangeLine[]; note: string }) {
+  const w = c.snapshot!.w;
+  return (
+    <article className="tt-card" data-change-card={title}>
+      <h3>{title}</h3>
+      <ul>
+        {lines.map((l, i) => (
+          <li key={`${l.off}-${l.kind}-${i}`}>
+            <b>{l.code}</b> {l.title} {w.line(l)} {l.reason && <span className="tt-tag">{w.reason(l.reason)}</span>}
+          </li>
+        ))}
+      </ul>
+      <details>
+        <summary>{translate('tt.rv.preview')}</summary>
+        <pre>{note}</pre>
+      </details>
+    </article>
   );
 }
 
@@ -81,6 +79,10 @@ export function ReviewPlace({ c }: { c: C }) {
   const sentAt = (s.activeKey === 'B' ? L.B : L.A)?.draft?.sent ?? null;
   const busy = c.pub.s === 'sending';
   const why = blocked ? translate('tt.rv.blockedWhy') : c.narrow ? translate('tt.o.phone') : '';
+  const removals = removalsDue(lines.pub, lines.m);
+  const openRemovals = arr<Json>(L.removals).filter((x) => x.state === 'open').length;
+  const sendGate = c.can('send');
+  const sendWhy = sendBlockedWhy({ sent: sentAt, head: s.w.head, gateWords: sendGate === true ? '' : s.w.gate(sendGate), checks: c.checks, changes: draft.length });
   const [back, setBack] = useState<string | null>(null);
   const [sending, setSending] = useState(false);
   return (
@@ -98,6 +100,12 @@ export function ReviewPlace({ c }: { c: C }) {
           {lines.pub.hard.length} → {lines.m.hard.length}
         </dd>
       </dl>
+      {openRemovals > 0 && (
+        <p data-removal-requests>
+          {translateCount('tt.rv.requests', openRemovals, { n: openRemovals })}{' '}
+          <Button onClick={() => c.go('today')}>{translate('tt.rv.openToday')}</Button>
+        </p>
+      )}
       <p>
         {typeof pubAt === 'string' && pubAt ? translate('tt.rv.last', { at: pubAt }) : translate('tt.rv.lastSheet', { src: L.A.sheet.source })}
         {sentAt ? ` · ${translate('tt.rv.sentAt', { head: s.w.head, at: sentAt })}` : ''}
@@ -131,25 +139,40 @@ export function ReviewPlace({ c }: { c: C }) {
                 <Button disabled>{translate('tt.rv.publish')}</Button>
               </span>
             )}
+            {!mayPublish && SENDERS.includes(s.who.role) && (
+              <span title={sendWhy}>
+                <Button kind="primary" disabled={!!sendWhy} onClick={() => void c.sendHead()} data-send-head>
+                  {sentAt ? translate('tt.o.withHead', { head: s.w.head }) : translate('tt.o.sendHead', { head: s.w.head })}
+                </Button>
+              </span>
+            )}
           </div>
           {lines.m.hard.length > 0 && (
             <p role="note">{translateCount('tt.rv.remain', lines.m.hard.length, { n: lines.m.hard.length, list: lines.m.hard.map(s.w.clash).join('; ') })}</p>
           )}
+          {removals.length > 0 && (
+            <section className="tt-removals" data-removals>
+              <h3>{s.who.role === 'head' ? translate('tt.rv.removeYou') : translate('tt.rv.removeHead', { head: s.w.head })}</h3>
+              <ul>
+                {removals.map((r) => (
+                  <li key={`${String(r.course_id)}|${r.name}`}>{translate('tt.rv.removeLine', { name: r.name, course: `${r.code} ${r.title}` })}</li>
+                ))}
+              </ul>
+              <p className="tt-note">{translate('tt.rv.removeNote', { head: s.w.head })}</p>
+            </section>
+          )}
           <h2>{translate('tt.rv.perPerson')}</h2>
           {people.map((p) => (
-            <details key={p} className="tt-card">
-              <summary>{p}</summary>
-              <pre>{s.w.note(p, lines.byP[p]!, false)}</pre>
-            </details>
+            <ChangeCard key={p} c={c} title={p} lines={lines.byP[p]!} note={s.w.note(p, lines.byP[p]!, false)} />
           ))}
           <h2>{translate('tt.rv.perGroup')}</h2>
           {groups.map((g) => (
-            <details key={g} className="tt-card">
-              <summary>{s.w.g(g, true)}</summary>
-              <pre>{s.w.note(g, lines.byG[g]!, true)}</pre>
-            </details>
+            <ChangeCard key={g} c={c} title={s.w.g(g, true)} lines={lines.byG[g]!} note={s.w.note(g, lines.byG[g]!, true)} />
           ))}
-          <p className="tt-foot">{translate('tt.rv.foot')}</p>
+          <p className="tt-foot">
+            {translate('tt.rv.foot')}
+            {s.sample ? ` ${translate('tt.rv.sampleFoot')}` : ''}
+          </p>
         </>
       ) : (
         (c.pub.s === 'idle' || c.pub.s === 'failed') && <p>{translate('tt.rv.nothing')}</p>

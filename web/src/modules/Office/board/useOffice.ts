@@ -2,13 +2,13 @@
 // one object with the data, the models and the actions.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { invoke } from '../../../platform';
 import { studioBar } from '../../../frame/bar';
 import {
   $,
   canAskPublish,
   canTakeBack,
   chooseTerm,
+  currentUnit,
   gate,
   loadOffice,
   officeSource,
@@ -56,6 +56,9 @@ function useNarrow(): boolean {
   return narrow;
 }
 
+// The draft on the board stays chosen when the person moves between the Office places, which each draw the page anew.
+const activeDraft = new Map<string, 'A' | 'B'>();
+
 export interface Checks {
   gated: boolean;
   blockers: { k: string; [f: string]: unknown }[];
@@ -71,7 +74,7 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
   const [focus, setFocusState] = useState(() => stored(FOCUS_KEY, 'All'));
   const [clashOnly, setClashOnly] = useState(false);
   const [show, setShowState] = useState<'draft' | 'pub'>('draft');
-  const [active, setActive] = useState<'A' | 'B'>('A');
+  const [active, setActive] = useState<'A' | 'B'>(() => activeDraft.get(currentUnit()) ?? 'A');
   const [page, setPage] = useState<Patch>({ sel: null, insp: null, prop: null, fw: null, moving: null });
   const [checks, setChecks] = useState<Checks | null>(null);
   const [checksErr, setChecksErr] = useState<string | null>(null);
@@ -87,7 +90,7 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
     let live = true;
     $.terms().then(
       (list) => live && setTerms(normTerms({ terms: list })),
-      () => {},
+      () => { /* without terms the board shows the current term's figures only */ },
     );
     return () => void (live = false);
   }, [me]);
@@ -153,7 +156,6 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
           setPage((s) => ({ ...s, ...p }));
         },
         client: $,
-        invoke: (cmd, args) => invoke(cmd, args),
         receipt: (r) => studioBar.ops.receipt({ ...r, colour: r.colour }),
         reload: load,
         focusBlock: (id) => requestAnimationFrame(() => document.querySelector<HTMLElement>(attrSel('data-blk', id))?.focus()),
@@ -251,7 +253,7 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
     setClashOnly,
     show,
     setShow: (s: 'draft' | 'pub') => (setShowState(s), actions.dropProp()),
-    setActive: (k: 'A' | 'B') => (setActive(k), setPage((p) => ({ ...p, prop: null }))),
+    setActive: (k: 'A' | 'B') => (activeDraft.set(currentUnit(), k), setActive(k), setPage((p) => ({ ...p, prop: null }))),
     narrow,
     terms,
     termKey,

@@ -121,7 +121,8 @@ export const $ = {
   undo: (id: string) => officeCall('POST', `/undo/${seg(id)}`, {}),
 
   boardRaw: (draft: string, term?: string) => officeCall('GET', `/terms/${t(term)}/board?draft=${seg(draft)}`),
-  weekRaw: (group: string, date: string, term?: string) => officeCall('GET', `/terms/${t(term)}/week?group=${seg(group)}&date=${seg(date)}`),
+  weekRaw: (group: string, date: string, term?: string, unit?: string) =>
+    officeCall('GET', `/terms/${t(term)}/week?group=${seg(group)}&date=${seg(date)}`, undefined, unit),
   mineRaw: (term?: string) => officeCall('GET', `/terms/${t(term)}/my`),
   keep,
   takeBack: async (op: Op, term?: string) => (await officeCall('DELETE', `/terms/${t(term)}/draft/ops/${seg(op.id)}`), { op }),

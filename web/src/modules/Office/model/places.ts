@@ -25,7 +25,7 @@ export function unitPlaces(roles: string[], f: PlaceFacts): string[] {
   const has = (r: string) => roles.includes(r);
   if (f.off) return has('head') || has('office') ? ['tt-setup'] : [];
   if (roles.some((r) => OFFICE_ROLES.includes(r))) {
-    const batch = has('coord') && (f.lanes?.length ?? 0) > 0;
+    const batch = has('coord') && f.can('batch');
     const notOfficeOnly = roles.some((r) => OFFICE_ROLES.includes(r) && r !== 'office');
     const keep: [string, boolean][] = [
       ['tt-today', true],

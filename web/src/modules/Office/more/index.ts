@@ -14,8 +14,16 @@ export { SetupPlace, TermDataImport } from './Setup';
 export { RolesPlace, ClaimPanel } from './Roles';
 export { weeksFromText, weeksInWords, weekListText } from './weeks';
 export { ExamPanel } from './ExamPanel';
+export { examWords } from './exams';
 export { NewCourseMark } from './NewCourseMark';
 export { StatusPanel } from './StatusPanel';
+export { MyWeek } from './MyWeek';
+
+declare module '../../../frame/parts' {
+  interface Parts {
+    OfficeMyWeek: typeof import('./MyWeek').MyWeek;
+  }
+}
 export { WaysOutPanel, WrennaSwitch, type WaysOutReceipt } from './WaysOut';
 export { askBus, findOffering, forgetWrenna, usable, wrennaState } from './wrenna';
 

@@ -4,6 +4,7 @@ import { ApiError } from '../../../frame/apiCore';
 import { boardData, changeLines, evaluate, removalsDue, teacherShare } from '../model/board';
 import { normBoard, type Op } from '../model/model';
 import { arr, clone, obj, str, texts, writeMoment, type Json } from '../model/values';
+import type { ScreenCtx } from './screens';
 
 export const STATE_KEY = 'kelm-office.fixture.v2';
 export const ROLE_KEY = 'kelm-office.fixture.role';
@@ -197,6 +198,29 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
     }
   }
 
+  // A teacher's own weeks, the asks and confirmations, the steps, visiting days, new courses and exams.
+  const screens = await import('./screens');
+  const screenCtx = (): ScreenCtx => ({
+    role,
+    me: who.person ?? who.name,
+    teaches: !!who.person,
+    st: st as unknown as Json,
+    now,
+    save,
+    undoable: (snap: string) => {
+      const id = `u${st.next++}`;
+      undos.set(id, { snap, until: now + PUBLISH_UNDO_MS });
+      return { undo: id, undoInMs: PUBLISH_UNDO_MS };
+    },
+    pubOps: st.pubOps,
+    board: S.answers['board-pub'],
+  });
+  const screenAnswer = screens.screenCall(method, parts, q, b, screenCtx());
+  if (screenAnswer !== undefined) {
+    save();
+    return screenAnswer;
+  }
+
   // School setup's studio pool, acting-Head orders, tenure renewal and weeks not available.
   const setupAnswer = setupSampleCall(method, route!, parts, b, st as unknown as Json, { who: who.name, at, role });
   if (setupAnswer !== undefined) {
@@ -313,23 +337,10 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
       return { state, undoUntil: writeMoment(p.undoUntil), undoInMs: Math.max(0, p.undoUntil - now), now: at, people: p.people, groups: p.groups };
     }
     if (parts[0] === 'terms' && parts[2] === 'checks') {
-      if (!mayDraft && role !== 'office') refuse(403, 'Read-only: this role sees only what is published.');
+      if (!mayDraft && !['office', 'lead', 'leadNoHead'].includes(role)) refuse(403, 'This role sees only what is published.');
       const d = q.get('draft') === 'B' ? 'B' : 'A';
-      const data = sheetData();
-      if (data.cx) data.cx.accepted = { ...data.cx.accepted, ...Object.fromEntries(st.accepted.map((x) => [str(x.key), str(x.choice, 'noted')])) };
-      const m = evaluate(data, [...st.pubOps, ...((d === 'B' ? st.drafts.B : st.drafts.A) ?? [])]);
-      const shown = m.offs.filter((o) => !o.hidden && o.block === 'studio_calendar');
-      const noTeacher = shown.filter((o) => !o.fac.length).map((o) => o.code);
-      const noRoom = shown.filter((o) => !o.venues.length).map((o) => o.code);
-      const acceptedN = m.clashes.filter((c) => c.accepted !== undefined).length;
-      const blockers: Json[] = [];
-      const warnings: Json[] = [];
-      const done: Json[] = [];
-      (m.hard.length ? blockers : done).push(m.hard.length ? { k: 'clash', n: m.hard.length } : { k: 'clash' });
-      (noTeacher.length ? warnings : done).push(noTeacher.length ? { k: 'teacher', codes: noTeacher } : { k: 'teacher' });
-      (noRoom.length ? warnings : done).push(noRoom.length ? { k: 'room', codes: noRoom } : { k: 'room' });
-      if (acceptedN) warnings.push({ k: 'accepted', n: acceptedN, list: [] });
-      return { gated: true, blockers, warnings, done };
+      const agreed = obj(obj(st.batchSample)?.agreed) ?? {};
+      return screens.sampleChecks(screenCtx(), (d === 'B' ? st.drafts.B : st.drafts.A) ?? [], st.accepted, agreed);
     }
     if (parts[0] === 'terms' && parts[2] === 'loads') {
       if (role !== 'head') refuse(403, 'Loads are for the Head and the timetable coordinator only.');
@@ -434,7 +445,21 @@ export async function sampleCall(method: string, path: string, body?: unknown, n
     save('Took back an accepted clash');
     return { undo, undoInMs: PUBLISH_UNDO_MS, now: at };
   }
-  if (key === 'POST terms/:t/ripple') return { changes: { loads: [], days: [], confirm: [], tenure: [] } };
+  if (key === 'POST terms/:t/ripple') {
+    // What else a change touches: the incoming teacher's credits and confirmation, and a tenure that ends first.
+    const op = (obj(b.op) ?? {}) as Op;
+    const data = sheetData();
+    const m = evaluate(data, [...st.pubOps, ...((str(b.draft) === 'B' ? st.drafts.B : st.drafts.A) ?? [])]);
+    const names = texts((op as Json).fac).length ? texts((op as Json).fac) : [str((op as Json).to)].filter(Boolean);
+    const loads = names.map((name) => {
+      const from = teacherShare(data, m, name, 6).credits;
+      return { name, from, to: Math.round((from + 0.5) * 10) / 10 };
+    });
+    const more = obj((st as unknown as Json).more);
+    const renewed = obj(more?.renewed) ?? {};
+    const tenure = names.filter((n) => n === screens.TENURE.name && !renewed[n]).map((name) => ({ name, until: screens.TENURE.until }));
+    return { changes: { loads, days: [], confirm: names, tenure } };
+  }
   if (method === 'POST' && parts[0] === 'undo' && parts[1]) {
     const u = undos.get(parts[1]);
     if (!u) refuse(404, 'Nothing to undo with that id.');
@@ -768,18 +793,88 @@ async function batchSampleCall(method: string, parts: string[], q: URLSearchPara
     }
   }
   // Course lists and running courses: every batch's list read from the sample's offerings, agreed as above.
+  // A batch's list: the sample's rows, with those added, changed and taken away kept in the state.
+  const planAdded = (bs.planAdded ??= []) as Json[];
+  const planGone = (bs.planGone ??= []) as string[];
+  const planEdits = (bs.planEdits ??= {}) as Record<string, Json>;
+  const reminded = (bs.reminded ??= {}) as Record<string, string[]>;
+  const rowsOf = (id: string): Json[] =>
+    [...B.list(id).map((r, i): Json => ({ id: `${id}|${i}`, ...r })), ...planAdded.filter((r) => r.batch === id)]
+      .filter((r) => !planGone.includes(str(r.id)))
+      .map((r) => ({ ...r, ...(planEdits[str(r.id)] ?? {}) }));
+  const listsOffice = c.role === 'head' || c.role === 'office';
+  const deadline = (): string | null => (bs.deadline === undefined ? '2026-08-28' : (bs.deadline as string | null));
+  const today = writeMoment(c.now).slice(0, 10);
+  const mayAgreeFor = (id: string): true | string =>
+    !listsOffice ? 'Only the office or the Head agrees a list for its coordinator.'
+    : !deadline() || today <= deadline()! || !(reminded[id] ?? []).length ? 'Only after the deadline and a reminder.' : true;
   if (method === 'GET' && termPart && parts[2] === 'plan' && parts.length === 3) {
     const batches = B.batches.map((x) => {
       const a = agreed[x.id] ?? null;
       const prog = x.id.startsWith('MDes') ? 'MDes' : 'BDes';
-      return { ...x, key: x.id, prog, state: a ? 'agreed' : 'waiting', agreed: a, coordinators: x.id === 'BDes 3rd Sem' ? [c.who] : [], rows: B.list(x.id).map((r, i) => ({ id: `${x.id}|${i}`, ...r })), may: { plan: c.role === 'head', agree: coord && mine.some((m) => m.id === x.id) }, hash: 'l1', onBoard: true };
+      return { ...x, key: x.id, prog, state: a ? 'agreed' : 'waiting', agreed: a, reminded: reminded[x.id] ?? [], coordinators: x.id === 'BDes 3rd Sem' ? [c.who] : [], rows: rowsOf(x.id), may: { plan: listsOffice || (coord && mine.some((m) => m.id === x.id)), agree: coord && mine.some((m) => m.id === x.id), agreeFor: mayAgreeFor(x.id), remind: listsOffice && !a }, hash: `l${rowsOf(x.id).length}`, onBoard: true };
     });
-    return { term: { key: 'autumn-2026', name: 'Autumn 2026' }, deadline: bs.deadline === undefined ? '2026-08-28' : bs.deadline, batches: c.role === 'head' ? batches : batches.filter((x) => mine.some((m) => m.id === x.id)), canLayout: c.role === 'head', layout: { at: '2026-08-01 10:00:00' }, agreed: batches.filter((x) => x.agreed).length, all: batches.length, catalogue: [] };
+    return { term: { key: 'autumn-2026', name: 'Autumn 2026' }, deadline: deadline(), batches: listsOffice ? batches : batches.filter((x) => mine.some((m) => m.id === x.id)), canLayout: listsOffice, layout: { at: '2026-08-01 10:00:00' }, agreed: batches.filter((x) => x.agreed).length, all: batches.length, catalogue: B.catalogue };
+  }
+  if (termPart && parts[2] === 'plan' && (method === 'POST' || method === 'PUT' || method === 'DELETE') && parts[3] !== 'agree' && parts[3] !== 'deadline' && parts[3] !== 'remind') {
+    const id = method === 'POST' ? str(b.batch) : str(parts[3]).split('|')[0]!;
+    const batch = batchOf(id);
+    if (!listsOffice && !(coord && mine.some((m) => m.id === batch.id))) refuse(403, 'Only the batch coordinator, the office or the Head changes a course list.');
+    const u = undoable();
+    if (agreed[batch.id]) agreed[batch.id] = null;
+    if (method === 'POST') {
+      if (!str(b.code) && !str(b.title).trim()) refuse(400, 'Pick a course, or give the new course its title.');
+      const row: Json = { id: `${batch.id}|n${c.st.next++}`, batch: batch.id, code: str(b.code), title: str(b.title) || B.catalogue.find((x) => x.code === b.code)?.title || str(b.code), kind: str(b.kind, 'core'), basket: str(b.basket), teachers: [], credits: Number(b.credits ?? 3), source: str(b.source, 'catalogue'), ...(b.source === 'new' ? { newCourse: { state: 'waiting', committee: batch.id.startsWith('MDes') ? 'DPGC' : 'DUGC' } } : {}) };
+      planAdded.push(row);
+      c.save(`Added ${str(row.title)} to ${batch.id}'s list`);
+      return { ...u, row, batch: { state: 'changed' } };
+    }
+    if (!rowsOf(batch.id).some((r) => r.id === parts[3])) refuse(404, 'That course is not on the list.');
+    if (method === 'PUT') planEdits[parts[3]!] = { ...(planEdits[parts[3]!] ?? {}), ...b };
+    else planGone.push(parts[3]!);
+    c.save(method === 'PUT' ? `Changed a course on ${batch.id}'s list` : `Took a course off ${batch.id}'s list`);
+    return { ...u, batch: { state: 'changed' } };
+  }
+  if (method === 'POST' && termPart && parts[2] === 'plan' && parts[3] === 'remind' && parts[4]) {
+    if (!listsOffice) refuse(403, 'Only the office or the Head reminds the coordinators.');
+    const batch = batchOf(parts[4]);
+    const u = undoable();
+    reminded[batch.id] = [...(reminded[batch.id] ?? []), writeMoment(c.now)];
+    c.save(`Reminded ${batch.id}'s coordinators`);
+    return { ...u, n: 1 };
+  }
+  if (method === 'POST' && termPart && parts[2] === 'plan' && parts[3] === 'agree' && parts[4] && parts[5] === 'for') {
+    const batch = batchOf(parts[4]);
+    const may = mayAgreeFor(batch.id);
+    if (may !== true) refuse(403, may);
+    const u = undoable();
+    agreed[batch.id] = { by: c.who, at: writeMoment(c.now), forNote: `for its coordinator by ${c.who}` };
+    c.save(`Agreed ${batch.id}'s list for its coordinator`);
+    return u;
+  }
+  if (method === 'GET' && parts[0] === 'history') {
+    return { courses: [{ code: 'DE 630', title: 'Spring Studio', ran: [{ name: 'Spring 2026', weeks: [[2, 5]], who: ['Teacher Two'] }, { name: 'Spring 2025', weeks: [[3, 6]], who: ['Teacher Two'] }] }] };
+  }
+  if (method === 'POST' && termPart && parts[2] === 'layout') {
+    if (!listsOffice) refuse(403, 'Only the office or the Head lays out the term.');
+    const counts = { courses: B.batches.reduce((n, x) => n + rowsOf(x.id).length, 0), placed: 8, toPlace: 2, lists: B.batches.filter((x) => agreed[x.id]).length };
+    if (b.undo === true) return {};
+    if (b.dry === false) {
+      c.save('Laid the term out from the course lists');
+      return { counts, ops: [] };
+    }
+    return { dry: true, first: false, version: `v${counts.courses}`, counts, batches: B.batches.map((x) => ({ id: x.id, name: x.id, state: agreed[x.id] ? 'agreed' : 'waiting' })) };
+  }
+  if (method === 'PUT' && termPart && parts[2] === 'running') {
+    if (!listsOffice) refuse(403, 'Only the office or the Head sets the running courses deadline.');
+    bs.runningDeadline = str(b.deadline) || null;
+    c.save('Set the running courses deadline');
+    return { deadline: bs.runningDeadline };
   }
   if (method === 'GET' && termPart && parts[2] === 'running') {
     const rows = B.batches.flatMap((x) => B.list(x.id).map((r) => ({ ...r, batches: [x.id], state: !agreed[x.id] ? 'list' : !r.code ? 'code' : r.teachers.length ? 'ready' : 'teacher', isNew: r.source === 'new', committee: r.source === 'new' ? 'DUGC' : '' })));
     const n = (k: string) => rows.filter((r) => r.state === k).length;
-    return { term: { key: 'autumn-2026', name: 'Autumn 2026' }, deadline: null, counts: { ready: n('ready'), code: n('code'), teacher: n('teacher'), list: n('list') }, lists: { waiting: B.batches.filter((x) => !agreed[x.id]).map((x) => x.id) }, rows };
+    return { term: { key: 'autumn-2026', name: 'Autumn 2026' }, deadline: bs.runningDeadline ?? null, counts: { ready: n('ready'), code: n('code'), teacher: n('teacher'), list: n('list') }, lists: { waiting: B.batches.filter((x) => !agreed[x.id]).map((x) => x.id) }, rows };
   }
   // The course lists' deadline, moved or taken away (undo puts the one before back).
   if (method === 'PUT' && termPart && parts[2] === 'plan' && parts[3] === 'deadline') {

@@ -60,7 +60,7 @@ const offerings = [
     hours: 21,
     hpw: 1.5,
   }),
-  offering('o10', 'DE 704', 'Thesis Groundwork', ['MDes 1st Year ID'], [T[4]!], null, null, { len: 2 }),
+  offering('o10', 'DE 704', 'Thesis Groundwork', ['MDes 1st Year ID'], [], null, null, { len: 2, venues: [] }),
 ];
 
 const sheet = {
@@ -124,16 +124,16 @@ const board = (draft: 'A' | 'pub') => ({
 });
 
 const answers: Record<string, unknown> = {
-  'me-head': meOf(['head'], 'head.sample', 'Teacher One', { can: { office: true, pubView: true, drafts: true, publish: true, approve: true, audit: true, export: true } }),
-  'me-office': meOf(['office'], 'office.sample', 'Office Sample', { can: { office: true, pubView: true, drafts: true, audit: true, export: true } }),
+  'me-head': meOf(['head'], 'head.sample', 'Teacher One', { can: { office: true, pubView: true, drafts: true, publish: true, approve: true, audit: true, export: true, accept: true, plan: true, running: true, asks: true, newcourses: true, roundsRead: true } }),
+  'me-office': meOf(['office'], 'office.sample', 'Office Sample', { can: { office: true, pubView: true, drafts: true, audit: true, export: true, plan: true, running: true, visit: true, asks: true, confirmSend: true, newcourses: true, roundsRead: true, agreeFor: true } }),
   'me-coord': meOf(['coord', 'faculty'], 'coord.sample', 'Teacher Three', {
     programmes: ['BDes 2nd year'],
     lanes: ['BDes 3rd Sem'],
-    can: { office: true, pubView: true, drafts: true, send: true, request: true, export: true },
+    can: { office: true, pubView: true, drafts: true, send: true, request: true, export: true, accept: true, batch: true, juries: true, plan: true, roundsRead: true },
   }),
   'me-lead': meOf(['lead'], 'lead.sample', 'Lead Sample', { can: { office: true, pubView: true, drafts: true, audit: true, setupEdit: true, export: true } }),
   'me-viewer': meOf(['viewer'], 'viewer.sample', 'Viewer Sample'),
-  'me-faculty': meOf(['faculty'], 'teacher.sample', 'Teacher Four', { can: { mine: true } }),
+  'me-faculty': meOf(['faculty'], 'teacher.sample', 'Teacher Four', { can: { mine: true, request: true } }),
   'me-none': meOf([], 'student.sample', null, { can: {} }),
   'me-leadNoHead': meOf(['lead'], 'lead.sample', 'Lead Sample', { headless: true, can: { office: true, drafts: true, appoint: true } }),
   'board-A': board('A'),
@@ -179,28 +179,42 @@ const answers: Record<string, unknown> = {
   requests: { all: true, requests: [{ id: 1, from: 'Teacher Four', off: 'o4', text: 'Could DE 612 move a week later?', state: 'open', note: '', at: '2026-08-17 09:30:00' }], notes: [], inbox: [], asks: [] },
   audit: { days: 30, items: [{ id: 1, at: '2026-08-17 09:30:00', who: 'Office Sample', what: 'Brought in the term sheet' }] },
   catalogue: { courses: offerings.map((o) => ({ prog: 'bdes-2024', sem: 1, disc: 'common', code: o.code, title: o.title, C: 3, type: o.type, batch: o.groups[0], basket: '' })), credit_rule: dept.credit_rule },
+  'requests-own': { all: false, requests: [], notes: [], inbox: [], asks: [] },
   'refuse-viewer-draft': { error: 'This role sees only what is published.' },
+  'refuse-no-office': { error: 'No Office for this role.' },
+  'refuse-audit': { error: 'The audit list is for the Head, the office and the platform lead.' },
+  'refuse-removals': { error: 'Only the Head approves requests. The office can turn one into a proposal.' },
   'refuse-none': { error: "You have no part in this department's Office." },
 };
 
-const common = (role: string, me: string, draftBoard: string) => ({
-  'GET me': { status: 200, answer: me },
-  'GET terms': { status: 200, answer: 'terms' },
-  'GET pack': { status: 200, answer: 'pack' },
-  'GET calendar/autumn-2026': { status: 200, answer: 'calendar' },
-  'GET people': { status: 200, answer: 'people' },
-  'GET questions': { status: 200, answer: 'questions' },
-  'GET roles': { status: 200, answer: 'roles' },
-  'GET claims': { status: 200, answer: 'claims' },
-  'GET removals': { status: 200, answer: 'removals' },
-  'GET requests': { status: 200, answer: 'requests' },
-  'GET audit': { status: 200, answer: 'audit' },
-  'GET catalogue': { status: 200, answer: 'catalogue' },
-  'GET terms/autumn-2026/board?draft=pub': { status: 200, answer: 'board-pub' },
-  'GET terms/autumn-2026/board?draft=A': draftBoard === 'refuse' ? { status: 403, answer: 'refuse-viewer-draft' } : { status: 200, answer: 'board-A' },
-  'GET terms/autumn-2026/board?draft=B': draftBoard === 'refuse' ? { status: 403, answer: 'refuse-viewer-draft' } : { status: 200, answer: 'board-A' },
-  ...(role === 'none' ? { 'GET pack': { status: 403, answer: 'refuse-none' } } : {}),
-});
+// Who reads what, as the server answers each role: a teacher has no Office lists, the audit is for the Head, the office
+// and the platform lead, removals for the Head, and someone without a role reads none of it.
+const AUDIT_ROLES = ['head', 'office', 'lead', 'leadNoHead'];
+const OWN_REQUESTS = ['coord', 'faculty', 'viewer'];
+const common = (role: string, me: string, draftBoard: string) => {
+  const ok = (answer: string) => ({ status: 200, answer });
+  const no = (answer: string) => ({ status: 403, answer });
+  const none = role === 'none';
+  const teacher = role === 'faculty';
+  const lists = (answer: string) => (none ? no('refuse-none') : teacher ? no('refuse-no-office') : ok(answer));
+  return {
+    'GET me': ok(me),
+    'GET terms': ok('terms'),
+    'GET pack': lists('pack'),
+    'GET calendar/autumn-2026': ok('calendar'),
+    'GET people': lists('people'),
+    'GET questions': lists('questions'),
+    'GET roles': lists('roles'),
+    'GET catalogue': lists('catalogue'),
+    'GET claims': ok('claims'),
+    'GET removals': role === 'head' ? ok('removals') : none ? no('refuse-none') : no('refuse-removals'),
+    'GET requests': none ? no('refuse-none') : OWN_REQUESTS.includes(role) ? ok('requests-own') : ok('requests'),
+    'GET audit': AUDIT_ROLES.includes(role) ? ok('audit') : none ? no('refuse-none') : no('refuse-audit'),
+    'GET terms/autumn-2026/board?draft=pub': ok('board-pub'),
+    'GET terms/autumn-2026/board?draft=A': draftBoard === 'refuse' ? no('refuse-viewer-draft') : ok('board-A'),
+    'GET terms/autumn-2026/board?draft=B': draftBoard === 'refuse' ? no('refuse-viewer-draft') : ok('board-A'),
+  };
+};
 
 export const SAMPLE = {
   meta: {
@@ -250,6 +264,7 @@ export const BATCH_SAMPLE = {
       .filter((o) => o.groups.includes(group))
       .map((o) => ({ code: o.code, title: o.title, kind: o.type === 'Elective' ? 'elective' : 'core', basket: o.type === 'Elective' ? 'E1' : '', teachers: o.fac, credits: 3, source: 'catalogue' }))
       .concat([{ code: '', title: 'Design for Repair', kind: 'elective', basket: 'E1', teachers: [T[1]!], credits: 2, source: 'new', newCourse: { state: 'waiting', committee: 'DUGC' } } as never]),
+  catalogue: offerings.map((o) => ({ code: o.code, title: o.title, credits: 3 })).concat([{ code: 'DE 630', title: 'Spring Studio', credits: 4 }]),
   visiting: {
     months: ['2026-08', '2026-09'],
     lines: [

@@ -123,6 +123,19 @@ function RequestDialog({ unit, request: r, onClose, onAnswered }: { unit: string
     <Dialog title={translate('ofc.j.asks', { name: r.name, role: role(r.role) })} className="ou-request">
       <p>{r.evidence?.address ? translate('ofc.j.address', { domain: r.evidence.address }) : translate('ofc.j.noAddress')}</p>
       {r.asked && <p>{translate('ofc.j.asked', { day: r.asked, n: daysBetween(today(), r.lapses ?? today()) })}</p>}
+      <p data-request-others>
+        {r.evidence?.others?.length
+          ? translate('ofc.j.others', { list: r.evidence.others.map((o) => translate('ofc.j.other', { unit: o.unit, role: role(o.role) })).join(', ') })
+          : translate('ofc.j.noOthers')}
+      </p>
+      {r.move && (
+        <p data-request-move>
+          {translate('ofc.j.move', {
+            person: translate(r.move.person === 'yes' || r.move.person === true ? 'ofc.j.moveYes' : 'ofc.j.moveWaiting'),
+            head: translate(r.move.headYes ? 'ofc.j.moveYes' : 'ofc.j.moveWaiting'),
+          })}
+        </p>
+      )}
       {r.note && <p>{translate('ofc.j.note', { note: r.note })}</p>}
       {!open && <p>{translate('ofc.j.answered', { state: translate(`ofc.st.${r.state}`) })}</p>}
       {open && r.mine && <Said ok={false}>{translate('ofc.j.notOwn')}</Said>}

@@ -100,6 +100,8 @@ export interface JoinRequest {
   note?: string;
   reason?: string;
   evidence?: { address?: string | null; others?: { unit: string; role: string }[] };
+  /** When the request is a move from another unit: the person's yes, and the receiving head's. */
+  move?: { person?: 'yes' | 'waiting' | boolean; headYes?: boolean } | null;
   mayAnswer?: boolean;
   mine?: boolean;
 }

@@ -5,9 +5,9 @@ import { useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../../i18n/lang';
 import { confirmDialog } from '../../../frame/kit3';
 import { saveEasel } from '../../../frame/saves';
-import { renderSheetPicture } from '../../../frame/sheet';
-import { invoke } from '../../../platform';
+import { renderSheetPicture, sheetWritten } from '../../../frame/sheet';
 import { citationLine, mayUseHere, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile, type SaveRoomArgs } from '../../../frame/roomFileRecord';
+import { roomExport } from '../../../frame/core/roomFile';
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
 
@@ -58,6 +58,7 @@ export function RoomFileViewer({ file, close, useHere }: RoomFileViewerProps) {
     if (!(await confirmDialog(translate('rf.useAsk'), translate('rf.useYes')))) return;
     try {
       await saveEasel(useHere.user, useHere.room, JSON.stringify(file.sheets!.easel));
+      sheetWritten(useHere.user, useHere.room, 'replaced');
       setUsed({ ok: true, text: translate('rf.used') });
     } catch (e) {
       setUsed({ ok: false, text: errorText(e) });
@@ -126,7 +127,7 @@ export function RoomFileViewer({ file, close, useHere }: RoomFileViewerProps) {
 /** The room menu's "Save the room as one file": answers the note to show ("Saved: …" or "Not saved: …"). */
 export async function saveRoomAsFile(a: SaveRoomArgs): Promise<{ ok: boolean; text: string }> {
   try {
-    return { ok: true, text: translate('rf.saved', { path: await saveRoomFile((n, args) => invoke(n, args), a) }) };
+    return { ok: true, text: translate('rf.saved', { path: await saveRoomFile(roomExport, a) }) };
   } catch (e) {
     return { ok: false, text: translate('rf.notSaved', { e: errorText(e) }) };
   }

@@ -16,7 +16,7 @@ describe('places a caller may open', () => {
     ['head', {}, ['tt-today', 'tt-lists', 'tt-board', 'tt-whatif', 'tt-calendar', 'tt-rounds', 'tt-allot', 'tt-running', 'tt-catalogue', 'tt-setup', 'tt-people', 'tt-review', 'tt-loads', 'tt-visit', 'tt-meetings', 'tt-committees', 'tt-records']],
     ['ttc', {}, ['tt-today', 'tt-lists', 'tt-board', 'tt-whatif', 'tt-calendar', 'tt-rounds', 'tt-allot', 'tt-running', 'tt-catalogue', 'tt-people', 'tt-review', 'tt-loads', 'tt-visit', 'tt-meetings', 'tt-committees', 'tt-records']],
     ['office', {}, ['tt-today', 'tt-board', 'tt-calendar', 'tt-rounds', 'tt-allot', 'tt-running', 'tt-catalogue', 'tt-setup', 'tt-people', 'tt-visit', 'tt-meetings', 'tt-committees', 'tt-records']],
-    ['coord', { lanes: ['BDes 3rd Sem'] }, ['tt-today', 'tt-batch', 'tt-board', 'tt-whatif', 'tt-calendar', 'tt-rounds', 'tt-allot', 'tt-catalogue', 'tt-people', 'tt-review', 'tt-meetings']],
+    ['coord', { lanes: ['BDes 3rd Sem'] }, ['tt-today', 'tt-board', 'tt-whatif', 'tt-calendar', 'tt-rounds', 'tt-allot', 'tt-catalogue', 'tt-people', 'tt-review', 'tt-meetings']],
     ['coord', {}, ['tt-today', 'tt-board', 'tt-whatif', 'tt-calendar', 'tt-rounds', 'tt-allot', 'tt-catalogue', 'tt-people', 'tt-review', 'tt-meetings']],
     ['lead', { seat: true }, ['tt-today', 'tt-board', 'tt-whatif', 'tt-calendar', 'tt-allot', 'tt-catalogue', 'tt-setup', 'tt-people', 'tt-review', 'tt-jury']],
     ['viewer', {}, ['tt-board', 'tt-calendar']],
@@ -24,9 +24,12 @@ describe('places a caller may open', () => {
     expect(unitPlaces([role], facts(role, more))).toEqual(want);
   });
 
-  it('a coordinator of a batch with juries also opens the juries; a teacher on a jury only the jury', () => {
-    const can = (cap: string) => cap === 'juries' || canFor('coord')(cap);
-    expect(unitPlaces(['coord'], { off: false, seat: false, can, lanes: ['B1'] })).toContain('tt-juries');
+  it('the batch and juries places follow the batch right the server gives, not the lanes; a teacher on a jury only the jury', () => {
+    const can = (cap: string) => cap === 'juries' || cap === 'batch' || canFor('coord')(cap);
+    expect(unitPlaces(['coord'], { off: false, seat: false, can })).toEqual(expect.arrayContaining(['tt-batch', 'tt-juries']));
+    const noBatch = (cap: string) => cap === 'juries' || canFor('coord')(cap);
+    expect(unitPlaces(['coord'], { off: false, seat: false, can: noBatch, lanes: ['B1'] })).not.toEqual(expect.arrayContaining(['tt-batch']));
+    expect(unitPlaces(['coord'], { off: false, seat: false, can: noBatch, lanes: ['B1'] })).not.toContain('tt-juries');
     expect(unitPlaces(['faculty'], { off: false, seat: true, can: () => false })).toEqual(['tt-jury']);
     expect(unitPlaces([], { off: false, seat: false, can: (c) => c === 'meetings' })).toEqual(['tt-meetings']);
   });
