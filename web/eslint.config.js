@@ -27,30 +27,6 @@ const bridgeZone = {
 // each have their own; the App's wiring of the frame, providers.ts, is the entry the own windows share).
 const ROOTS = ['App', 'OwnApp'];
 const ENTRY = ['src/modules/*/index.ts', 'src/modules/*/index.tsx', 'src/modules/Office/*/index.ts', 'src/modules/App/providers.{ts,tsx}'];
-// Imports between modules still to be taken apart, by importer; the list only shrinks. `node scripts/module-graph.mjs`
-// prints the figures and `--list` the lines.
-const STILL_IMPORTS = {
-  Activities: ['Looks'],
-  CritRoom: ['walk'],
-  Easel: ['Activities', 'AskPanel', 'Looks', 'Vector'],
-  EvidencePack: ['Companion'],
-  Home: ['HomeDesk', 'Reel', 'updates'],
-  LessonRoom: ['Activities', 'AskPanel', 'Easel', 'Markup', 'MomentsAndTrash', 'Reel'],
-  Library: ['ToolRoom'],
-  Markup: ['Activities', 'AskPanel', 'Looks'],
-  MomentsAndTrash: ['AskPanel'],
-  Places: ['Activities', 'Looks', 'PhoneCapture', 'walk'],
-  Portfolio: ['Companion', 'EvidencePack', 'Looks', 'Versions'],
-  Projects: ['Versions'],
-  Reel: ['Shelf', 'Versions'],
-  Shelf: ['TeachingNotes'],
-  StudioBar: ['CritRoom'],
-  Teaching: ['TeachingNotes'],
-  Wire: ['Teaching'],
-  You: ['Display', 'Servers', 'lock', 'notices', 'updates'],
-  lock: ['notices'],
-  walk: ['Looks'],
-};
 const modules = readdirSync(new URL('src/modules', import.meta.url), { withFileTypes: true })
   .filter((d) => d.isDirectory())
   .map((d) => d.name);
@@ -61,7 +37,6 @@ const moduleZones = [
       : {
           target: `src/modules/${name}`,
           from: `src/modules/!(${name})/**`,
-          except: (STILL_IMPORTS[name] ?? []).map((to) => `src/modules/${to}/index.{ts,tsx}`),
           message: 'A page module imports only frame/, i18n/ and boot/; another screen is reached through go(), page events or frame/parts.',
         },
   ),

@@ -5,7 +5,7 @@
 // real window by tests/gui/gui_net_versions_test.cpp. Prints `figure:` lines for scripts/bench.sh.
 import { it } from 'vitest';
 import { changeCanvas, changePicture, commonFrame, sceneChanges, type SceneElement } from '../src/modules/Versions/compare';
-import { fileText, type FileAnswer } from '../src/modules/Versions/source';
+import { fileText, type FileAnswer } from '../src/frame/versionSource';
 import { bytesBase64 } from '../src/frame/base64';
 
 const figure = (name: string, value: number, unit: string) => console.log(`figure: ${name} ${value.toFixed(1)} ${unit}`);

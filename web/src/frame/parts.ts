@@ -1,7 +1,7 @@
 // Screens and helpers that one page module shows or uses inside another's screen. A module declares what it offers
 // here (by adding to `Parts` beside its entry); the App, which alone imports modules, gives the loader of each, and
 // the compiler refuses an App that leaves one out. The part loads when first drawn or called, as a lazy import would.
-import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { createElement, lazy, Suspense, type ComponentProps, type ComponentType, type LazyExoticComponent, type ReactElement } from 'react';
 
 // Filled in by the modules' declarations.
 // eslint-disable-next-line @typescript-eslint/no-empty-object-type
@@ -29,4 +29,12 @@ type ScreenParts = { [K in keyof Parts]: Parts[K] extends Screen ? K : never }[k
 /** A screen of another module, drawn inside the caller's Suspense once it has loaded. */
 export function lazyPart<K extends ScreenParts>(name: K): LazyExoticComponent<Extract<Parts[K], Screen>> {
   return lazy(() => loadPart(name).then((screen) => ({ default: screen as Extract<Parts[K], Screen> })));
+}
+
+/** A screen of another module drawn where it stands, inside its own Suspense: nothing until it has loaded. */
+export function partView<K extends ScreenParts>(name: K): (props: ComponentProps<Extract<Parts[K], Screen>>) => ReactElement {
+  const Part: Screen = lazyPart(name);
+  return function PartView(props) {
+    return createElement(Suspense, { fallback: null }, createElement(Part, props));
+  };
 }

@@ -1,7 +1,7 @@
 // "Pin your sheet · {left} left": the pin a student's drawing screens (the Easel, the Markup screen) offer while the
 // course's charrette runs. It hides itself when no charrette runs or its time is up.
 import { translate } from '../../i18n/lang';
-import type { CharrettePin } from '../Looks';
+import type { CharrettePin } from '../../frame/pinUps';
 import { activities } from './api';
 import { useSecondClock } from './hooks';
 import { charretteLeft, clockText } from './rules';

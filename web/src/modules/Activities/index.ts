@@ -9,3 +9,16 @@ export { useCharrette } from './Start';
 export { useSecondClock } from './hooks';
 // The charrette pin of the drawing screens
 export { CharretteButton, charretteTitle, type CharretteButtonProps } from './CharretteButton';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    ActivityBands: typeof import('./Start').ActivityBands;
+    ActivityStart: typeof import('./Start').ActivityStart;
+    CharretteButton: typeof import('./CharretteButton').CharretteButton;
+    CharretteChip: typeof import('./Start').CharretteChip;
+    CharrettePanel: typeof import('./Start').CharrettePanel;
+    KolamBoard: typeof import('./Canvases').KolamBoard;
+    LearnerActivities: typeof import('./Start').LearnerActivities;
+  }
+}

@@ -1,8 +1,13 @@
 // What the frame asks of the page modules, wired here: only the App loads modules.
 import { provideOfficeReader } from '../../frame/timetableAccess';
 import { provideParts } from '../../frame/parts';
+import { provideCritLine } from '../../frame/bar/critLine';
+import { useCritLine } from '../CritRoom';
 
 provideOfficeReader(() => import('../Office/model').then((m) => ({ meRaw: (unit, withTerms) => m.$.meRaw(unit, withTerms), state: (raw) => m.officeState(raw, null).kind })));
+
+// The studio bar's crit line follows a crit through the crit room's session.
+provideCritLine(useCritLine);
 
 // Each module's screens that another module's screen shows, loaded with their module when first drawn.
 provideParts({
@@ -39,6 +44,37 @@ provideParts({
   TrailBriefLinks: () => import('../Companion').then((m) => m.TrailBriefLinks),
   VectorEasel: () => import('../Vector').then((m) => m.VectorEasel),
   VersionsScreen: () => import('../Versions').then((m) => m.VersionsScreen),
+  ActivityBands: () => import('../Activities').then((m) => m.ActivityBands),
+  ActivityStart: () => import('../Activities').then((m) => m.ActivityStart),
+  AiDeclaration: () => import('../Companion').then((m) => m.AiDeclaration),
+  AiLiftPanel: () => import('../Companion').then((m) => m.AiLiftPanel),
+  AiSheetView: () => import('../AskPanel').then((m) => m.AiSheetView),
+  AskLook: () => import('../Looks').then((m) => m.AskLook),
+  AskedList: () => import('../HomeDesk').then((m) => m.AskedList),
+  AskPanel: () => import('../AskPanel').then((m) => m.AskPanel),
+  CalendarPage: () => import('../HomeDesk').then((m) => m.CalendarPage),
+  CharretteButton: () => import('../Activities').then((m) => m.CharretteButton),
+  CharretteChip: () => import('../Activities').then((m) => m.CharretteChip),
+  CharrettePanel: () => import('../Activities').then((m) => m.CharrettePanel),
+  Display: () => import('../Display').then((m) => m.Display),
+  Easel: () => import('../Easel').then((m) => m.Easel),
+  FieldKitDialog: () => import('../PhoneCapture').then((m) => m.FieldKitDialog),
+  HomeDeskStrip: () => import('../HomeDesk').then((m) => m.HomeDeskStrip),
+  KolamBoard: () => import('../Activities').then((m) => m.KolamBoard),
+  LearnerActivities: () => import('../Activities').then((m) => m.LearnerActivities),
+  LessonDraft: () => import('../AskPanel').then((m) => m.LessonDraft),
+  LiftedDecisions: () => import('../Companion').then((m) => m.LiftedDecisions),
+  LockRow: () => import('../lock').then((m) => m.LockRow),
+  Markup: () => import('../Markup').then((m) => m.loadMarkup()).then((m) => m.Markup),
+  MomentAsk: () => import('../AskPanel').then((m) => m.MomentAsk),
+  NotifyChoices: () => import('../notices').then((m) => m.NotifyChoices),
+  ScanDialog: () => import('../PhoneCapture').then((m) => m.ScanDialog),
+  Servers: () => import('../Servers').then((m) => m.Servers),
+  TeachingNotesPage: () => import('../TeachingNotes').then((m) => m.TeachingNotesPage),
+  ToolRoomModule: () => import('../ToolRoom'),
+  TrailScreen: () => import('../Companion').then((m) => m.TrailScreen),
+  UpdateBanner: () => import('../updates').then((m) => m.UpdateBanner),
+  UpdatesGroup: () => import('../updates').then((m) => m.UpdatesGroup),
   WalkView: () => import('../walk').then((m) => m.WalkView),
   WallView: () => import('../walk').then((m) => m.WallView),
 

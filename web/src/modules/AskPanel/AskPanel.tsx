@@ -27,6 +27,7 @@ import {
 import { ListedLine, useAssistants } from './assistants';
 import './AskPanel.css';
 import { askMarks } from '../../frame/core/courseAssistant';
+import type { AiSheet } from '../../frame/aiSheet';
 
 export const LESSON_EVERY_MS = 5000;
 
@@ -47,11 +48,7 @@ const shellBarLink: AskBar = {
   write: (o) => studioBar.ops.write(o),
 };
 
-export interface AiSheet {
-  picture: string;
-  marks: unknown[];
-  author: string;
-}
+export type { AiSheet };
 
 export interface AskPanelProps {
   slug: string;

@@ -10,7 +10,7 @@ import { lendRoomActions } from '../../frame/palette';
 import { kindWord, translate } from '../../i18n/lang';
 import { loadProof } from '../../frame/proof';
 import { TrailScreen, type TrailHost } from './TrailPages';
-import { useCourseReadings } from './trailLinks';
+import { useCourseReadings } from '../../frame/trailLinks';
 
 type Tab = 'brief' | 'decisions';
 type Start = TrailHost['start'];

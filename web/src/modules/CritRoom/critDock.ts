@@ -2,24 +2,12 @@
 // state becomes the live chip's line (with the running order for the peek); other items keep the desk's words.
 import { useMemo } from 'react';
 import { translate } from '../../i18n/lang';
-import type { Dock } from '../../frame/bar';
+import type { CritLine, DockCrit } from '../../frame/bar/critLine';
 import { critAddress, critTiming, dockLine, roomState, type CritState } from './rules';
 import type { SessionView } from './session';
 import { useCritSession } from './useCritSession';
 
-export interface DockCrit {
-  course: string;
-  id: string | number;
-  date: string;
-  time: string;
-  kind: string;
-}
-
-export interface CritLine {
-  text: string;
-  live: boolean;
-  order: { key: string; name: string; state: 'now' | 'done' | 'you' }[];
-}
+export { withCritLine, type CritLine, type DockCrit } from '../../frame/bar/critLine';
 
 /** The crit line for a state at a moment, or null when there is none (later, or no live room). */
 export function critLine(item: DockCrit, view: SessionView | null, now: Date): CritLine | null {
@@ -34,12 +22,6 @@ function orderOf(s: CritState | null): CritLine['order'] {
   return (s?.order ?? [])
     .filter((o) => o.now || o.done || o.me)
     .map((o) => ({ key: String(o.id), name: o.name, state: o.now ? ('now' as const) : o.done ? ('done' as const) : ('you' as const) }));
-}
-
-/** The live chip with the crit's line in place of the desk's words; unchanged without a line. */
-export function withCritLine(dock: Dock | null, line: CritLine | null): Dock | null {
-  if (!dock?.live || !line) return dock;
-  return { ...dock, live: { ...dock.live, sub: line.text, now: line.live, order: line.order } };
 }
 
 /** Follows the crit of `item` at the dock's pace while it is given; answers its line. */

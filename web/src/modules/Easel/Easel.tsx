@@ -18,12 +18,13 @@ import { useDark } from '../../frame/sheet/dark';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
 import type { CanvasHandle } from '../../frame/sheet/Canvas';
 import { renderSheetPicture } from '../../frame/sheet';
-import { LessonDraft } from '../AskPanel';
-import { CharretteButton } from '../Activities';
+import type { IdeasModel, VectorHandle } from '../../frame/sheet/handles';
 import { Dialog, DialogFoot, ErrorLine } from '../../frame/kit3';
-import type { CharrettePin, Prepared } from '../Looks';
-import type { VectorHandle } from '../Vector';
-import { lazyPart, loadPart } from '../../frame/parts';
+import type { CharrettePin, Prepared } from '../../frame/pinUps';
+import { lazyPart, loadPart, partView } from '../../frame/parts';
+
+const LessonDraft = partView('LessonDraft');
+const CharretteButton = partView('CharretteButton');
 import { easelLoad } from '../../frame/core/easel';
 import { sketchbookFlush, sketchbookStatus } from '../../frame/core/sketchbook';
 
@@ -41,14 +42,7 @@ const FieldKitDialog = lazy(() => phoneCapture().then((m) => ({ default: m.Field
 /** The pending request that opens the scan dialog in the Easel of that course. */
 export const scanRequest = (slug: string) => `kelm-easel-scan:${slug}`;
 
-export interface IdeasModel {
-  list: { key: string; letter: string }[];
-  active: string;
-  aside: number;
-  switchTo(key: string): void;
-  branch(sceneText: string): void;
-  sideBySide(): void;
-}
+export type { IdeasModel };
 
 export interface EaselProps {
   user: string;

@@ -2,3 +2,10 @@
 export { Easel, type EaselProps, type IdeasModel } from './Easel';
 export { EaselOutlet } from './Outlet';
 export { EaselWindow } from './EaselWindow';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    Easel: typeof import('./Easel').Easel;
+  }
+}

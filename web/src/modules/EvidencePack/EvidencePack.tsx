@@ -11,12 +11,12 @@ import { readMoment } from '../../frame/moments';
 import { renderSheetPicture } from '../../frame/sheet';
 import { readPins, type Pin } from '../../frame/pins';
 import { pinPath } from '../../frame/live';
-import { AiLiftPanel, LiftedDecisions, packDecisions, writePackDecisions } from '../Companion';
+import { packDecisions, writePackDecisions } from '../../frame/trailPack';
 import { EvidencePackView } from './PackView';
 
 // The talks, check-ins, statements and process signature of the term come with the talks' own code.
 const TermPanels = lazyPart('ProofTermPanels');
-import { filePicture, packPicture } from './images';
+import { filePicture, packPicture } from '../../frame/packImages';
 import {
   addMoment,
   AI_LINE_MAX,
@@ -42,7 +42,10 @@ import {
   type ProofState,
 } from '../../frame/evidence';
 import './evidence.css';
-import { lazyPart } from '../../frame/parts';
+import { lazyPart, partView } from '../../frame/parts';
+
+const AiLiftPanel = partView('AiLiftPanel');
+const LiftedDecisions = partView('LiftedDecisions');
 import { caughtList, caughtPicture } from '../../frame/core/caught';
 import { deskMoment, deskMoments } from '../../frame/core/deskPictures';
 import { easelLoad } from '../../frame/core/easel';

@@ -3,7 +3,10 @@ import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { Loading, ErrorLine } from '../../frame/kit3';
-import { AiDeclaration, LiftedDecisions } from '../Companion';
+import { partView } from '../../frame/parts';
+
+const AiDeclaration = partView('AiDeclaration');
+const LiftedDecisions = partView('LiftedDecisions');
 import { checkinLines, failureText, readCheckinSummary, type Outcome } from '../../frame/evidence';
 
 type Rec = Record<string, unknown>;

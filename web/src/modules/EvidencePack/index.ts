@@ -6,7 +6,7 @@ await loadWords('proof');
 
 export { EvidencePack, type EvidencePackProps } from './EvidencePack';
 export { EvidencePackView, canSaveMark, LEVELS, type EvidencePackViewProps, type Level } from './PackView';
-export { packPicture } from './images';
+export { packPicture } from '../../frame/packImages';
 
 // What this module offers other screens, loaded for them by the App.
 declare module '../../frame/parts' {

@@ -1,6 +1,6 @@
 // Home: the welcome screen while nobody is signed in, and the signed-in home that gathers what needs the person
 // today and leads back into each course room.
-import { Suspense, useEffect, useRef, useState } from 'react';
+import { Suspense, useEffect, useRef, useState, type ComponentProps } from 'react';
 import { openUrl } from '../../frame/core/window';
 import { translate } from '../../i18n/lang';
 import { Loading, studioStore, useStudio } from '../../frame/kit3';
@@ -10,9 +10,7 @@ import { startSignIn } from '../../frame/shell';
 import { ConsentWaiting } from '../../frame/askMounts';
 import { SignOutCard, useSignOutAsk } from '../../frame/SignOutCard';
 import { currentEnvironment } from '../../frame/environment';
-import type { RoomFile } from '../Reel';
-import { UpdateBanner } from '../updates';
-import { AskedList, CalendarPage, HomeDeskStrip, type AskedItem } from '../HomeDesk';
+import type { RoomFile } from '../../frame/roomFileRecord';
 import { dayLabel, loadHome, PlanDialog, PlanPage, planService, termName } from '../../frame/desk';
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
@@ -22,7 +20,14 @@ import { datedThings, firstBrief, resumeCard, splitByTerm, type DeskTerm, type H
 import { readFolded, storeFolded, useBetaMissions, type BetaMissions } from './beta';
 import { useTimetableAccess, weekUnit } from '../../frame/timetableAccess';
 import './home.css';
-import { lazyPart, loadPart } from '../../frame/parts';
+import { lazyPart, loadPart, partView, type Parts } from '../../frame/parts';
+
+const UpdateBanner = partView('UpdateBanner');
+const CalendarPage = partView('CalendarPage');
+const HomeDeskStrip = partView('HomeDeskStrip');
+const AskedList = partView('AskedList');
+/** Something asked of the person on the desk, as the asked list hands it back. */
+type AskedItem = Parameters<ComponentProps<Parts['AskedList']>['open']>[0];
 
 const RoomFileViewer = lazyPart('RoomFileViewer');
 // The noticeboard's strip and a teacher's front room come with their screen families, after the first drawing.

@@ -4,7 +4,7 @@ import { useEffect, useState, type KeyboardEvent, type MouseEvent } from 'react'
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { confirmDialog, ErrorLine } from '../../frame/kit3';
-import type { RoomMoments } from '../MomentsAndTrash';
+import type { RoomMoments } from '../../frame/useRoomMoments';
 import { dayKey } from '../../frame/day';
 import { addPin, evidenceCandidate, keptWith, pinText, stepRing, TRAY_PICTURES, WORDS_MAX, type Moment, type MomentKind } from './moments';
 import { loadProof } from '../../frame/proof';

@@ -1,50 +1,55 @@
 // The lesson room: a course's tools as native panes over the stage, the lesson's timed text beside them, Up next,
 // and the dock of caught moments. Native panes draw above the page, so whatever the page draws over the stage
 // announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
-import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { isMac, listen } from '../../platform';
 import { useStudio, ErrorLine } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
-import { go } from '../../frame/nav';
 import { errorText } from '../../frame/apiCore';
-import { ask, loopLesson, playLesson, pollLesson, readInfo, resumeInPane, seekLesson, type LessonMoment, type PlayNote } from './control';
-import { atTime, defaultLoop, isRoomTool, layoutPanes, paneKey, readRoomLink, ROOM_TOOLS, type RoomTool } from './panes';
-import { cleanLines, currentLine, farWriteDue, readFar, type Line } from './thread';
-import { fromCourse, lessonAddress, queue, readUpNext, writeUpNext, type UpNextEntry } from './upnext';
+import { ask, pollLesson, readInfo, resumeInPane } from './control';
+import { atTime, isRoomTool, layoutPanes, paneKey, readRoomLink, type RoomTool } from './panes';
+import { cleanLines, currentLine, farWriteDue, readFar } from './thread';
+import { fromCourse, lessonAddress, readUpNext, type UpNextEntry } from './upnext';
 import { isCatchKey, shortTitle, takesTyping } from './moments';
 import { Dock } from './Dock';
-import { useRoomMoments, type Snapshot } from '../MomentsAndTrash';
-import { LecturePlayer, LectureThread, useLecture } from './Lecture';
-import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type PlayerMoment } from '../../frame/player';
+import { LessonControl, UpNext } from './RoomSide';
+import { lessonPlayback, roomMenu, upNextOps, useDeskPictures, useLessonText, useRoomIdeas } from './roomHooks';
+import { originOf, shellPicture, usePageVisible } from './roomPage';
+import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
+import { useRoomMoments } from '../../frame/useRoomMoments';
+import type { Snapshot } from '../../frame/roomMoments';
+import { LecturePlayer, useLecture } from './Lecture';
+import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMoment } from '../../frame/player';
 import { readKey, writeKey } from './storage';
-import { openingLesson, type Section } from './opening';
+import type { Section } from './opening';
 import { useMediaReporter } from './media';
-import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
-import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
-import { Easel, type IdeasModel } from '../Easel';
+import { isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
+import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
-import { loadMarkup } from '../Markup';
 import { useBarApp, type PagePart } from '../../frame/bar';
-import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
+import { lazyPart, partView } from '../../frame/parts';
 // The Markup screen over a frozen tool
-const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));
-import { ideasDeps, IdeasScreen } from './IdeasScreen';
-import { branchIdea, ideaRow, loadIdeas, MAIN, renderSheetPicture, sheetRoom, type IdeasState } from '../../frame/sheet';
+const Markup = lazyPart('Markup');
+// The other modules' screens the room shows: the Easel, the Ask panel and its AI sheet, the charrette chip
+const Easel = partView('Easel');
+const AskPanel = partView('AskPanel');
+const AiSheetView = partView('AiSheetView');
+const CharretteChip = partView('CharretteChip');
+import { IdeasScreen } from './IdeasScreen';
+import { renderSheetPicture, sheetRoom } from '../../frame/sheet';
 import { flushSaves } from '../../frame/saves';
 import { RoomFileInput } from '../../frame/roomFile';
-import { applyLowSpec } from '../../frame/slowComputer';
 import { dropRoomStart, roomStartFor, type RoomStart } from '../../frame/roomStart';
 import { useRoomFilesUser } from './roomUser';
 import { askForVersions, useRoomProject, VERSIONS_EVENT } from './roomProject';
 import { loadProof } from '../../frame/proof';
-import { CharretteChip } from '../Activities';
 import { askedOpening, dropRoomAsk, roomAskFor } from './request';
 // The brief beside the work reads with the brief album's readers, loaded only when a session asks for it.
 const BriefBeside = lazy(() => import('./BriefBeside'));
 import './LessonRoom.css';
-import { clipPane, clipShell } from '../../frame/core/clips';
+import { clipPane } from '../../frame/core/clips';
 import { snapshotPane } from '../../frame/core/deskPictures';
 import { easelLoad } from '../../frame/core/easel';
 import { showPanes } from '../../frame/core/panes';
@@ -70,68 +75,13 @@ export interface LessonRoomProps {
   onLeave?: () => void;
 }
 
-interface ToolInfo {
-  id: string;
-  start?: string;
-  home?: string;
-}
-
-function environmentTools(state: Record<string, unknown> | null): ToolInfo[] {
-  const envs = Array.isArray(state?.environments) ? (state.environments as Record<string, unknown>[]) : [];
-  const env = envs.find((e) => e && e.id === state?.environment);
-  return Array.isArray(env?.tools) ? (env.tools as ToolInfo[]) : [];
-}
-
-
 const POLL_MS = 1000;
-
-function originOf(url: string): string {
-  try {
-    return new URL(url).origin;
-  } catch {
-    return '';
-  }
-}
-const PASSAGES_RETRY_MS = 2500;
 const MARKUP_DELAY_MS = 2500;
-
-/** The lecture player's part of a picture of the whole page, scaled by the picture's width over the page's. */
-async function shellPicture(): Promise<string | null> {
-  const el = document.querySelector('.lecture-player iframe');
-  if (!el) return null;
-  const r = el.getBoundingClientRect();
-  const shot = await clipShell();
-  if (typeof shot !== 'string') return null;
-  const img = new Image();
-  img.src = shot;
-  await img.decode();
-  const scale = img.naturalWidth / window.innerWidth;
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.round(r.width * scale);
-  canvas.height = Math.round(r.height * scale);
-  canvas.getContext('2d')?.drawImage(img, r.left * scale, r.top * scale, canvas.width, canvas.height, 0, 0, canvas.width, canvas.height);
-  return canvas.toDataURL('image/jpeg', 0.8);
-}
-
-function pageVisible(): boolean {
-  return typeof document === 'undefined' || document.visibilityState !== 'hidden';
-}
-
-function usePageVisible(): boolean {
-  const [visible, setVisible] = useState(pageVisible);
-  useEffect(() => {
-    const on = () => setVisible(pageVisible());
-    document.addEventListener('visibilitychange', on);
-    return () => document.removeEventListener('visibilitychange', on);
-  }, []);
-  return visible;
-}
 
 export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume: resumeGiven, onLeave }: LessonRoomProps) {
   const [asked] = useState(() => roomStartFor(slug));
   // A student of a course with Diziv av Irarar reaches the evidence pack from the room's menu; whether the course
   // uses it is read when the menu first opens.
-  const [proofOn, setProofOn] = useState(false);
   const proofRead = useRef(false);
   const readProofOnce = () => {
     if (teacher || proofRead.current) return;
@@ -142,7 +92,6 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   // What the opener asked the room to show first: a tool chosen on Make, or the Easel with a brief beside it.
   const [request] = useState(() => roomAskFor(slug));
   useEffect(() => dropRoomAsk(), []);
-  const [brief, setBrief] = useState(() => request?.brief ?? null);
   const resume = resumeGiven ?? asked ?? undefined;
   const lessons = given.length ? given : sections.flatMap((s) => s.lessons);
   const state = useStudio((s) => s.state);
@@ -156,68 +105,50 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const sketchOn = useStudio((s) => s.sketchOn);
   const environment = typeof state?.environment === 'string' ? state.environment : '';
   const tools = environmentTools(state);
-  const lessonsTool = tools.find((t) => t.id === 'lessons');
-  const site = (lessonsTool?.home ?? lessonsTool?.start ?? '').replace(/\/+$/, '');
-  const available = ROOM_TOOLS.filter((t) => (t !== 'ai' || !aiStaffOnly) && (t !== 'sketch' || sketchOn) && (t === 'lessons' || tools.some((x) => x.id === t)));
+  const { site, available } = roomTools(tools, { aiStaffOnly, sketchOn });
 
   const lastKey = `kelm-room-last:${environment}:${named}:${slug}`;
   const deskKey = `kelm-desk:${environment}:${slug}`;
-  const [lessonUrl, setLessonUrl] = useState(() => {
-    if (resume) return resume.url;
-    if (openAt) return openAt;
-    return openingLesson({
-      last: shared ? null : readKey(lastKey),
-      sections: sections.length ? sections : [{ title: '', lessons }],
+  const opening = useMemo(() => askedOpening(request, { narrow: window.innerWidth < NARROW_PX, tools: available }), []); // eslint-disable-line react-hooks/exhaustive-deps
+  // The room's state, kept by its model; the setters are steady for the room's life.
+  const [room, dispatch] = useReducer(roomReducer, undefined, () =>
+    roomStart({
+      slug,
+      resumeUrl: resume?.url,
+      openAt,
+      last: shared || resume || openAt ? null : readKey(lastKey),
+      sections,
+      lessons,
       teacher,
       week,
       next,
-      coursePage: site ? `${site}/course/${slug}/` : '',
-    });
-  });
-  const opening = useMemo(() => askedOpening(request, { narrow: window.innerWidth < NARROW_PX, tools: available }), []); // eslint-disable-line react-hooks/exhaustive-deps
-  const [front, setFront] = useState<RoomTool>(() => {
-    if (opening.front) return opening.front;
-    const last = readDesk(readKey(deskKey)).last;
-    return isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons';
-  });
-  const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_PX);
-  const [view, setViewState] = useState<RoomView>(() => opening.view ?? deskView(readDesk(readKey(deskKey)), window.innerWidth < NARROW_PX));
+      site,
+      opening,
+      brief: request?.brief ?? null,
+      desk: readDesk(readKey(deskKey)),
+      narrow: window.innerWidth < NARROW_PX,
+      cc: readKey('kelm-room-cc') === '1',
+      upNext: readUpNext(typeof localStorage === 'undefined' ? null : localStorage, named, slug),
+    }),
+  );
+  const [set] = useState(() => roomSetters(dispatch, room));
+  const { proofOn, brief, lessonUrl, front, narrow, view, ideas, active, screen, fileNote, desk, deskPicture, still, frozen, toEasel, asking, aiSheet, float, error, note, said, moment, info, noPane, passages, loop, upNext, chosePage, playerMoment, cc, speed, floating } = room;
+  const { setProofOn, setBrief, setLessonUrl, setFront, setNarrow, setView: setViewState, setIdeas, setActive, setScreen, setFileNote, setDesk, setDeskPicture, setStill, setFrozen, setToEasel, setAsking, setAiSheet, setFloat, setError, setNote, setSaid, setMoment, setInfo, setNoPane, setPassages, setLoop, setUpNext, setChosePage, setPlayerMoment, setCc, setSpeed, setFloating } = set;
   const shownView: RoomView = narrow && view === 'side' ? 'make' : view;
   const setView = useCallback(
     (v: RoomView) => {
       setViewState(v);
       writeKey(deskKey, JSON.stringify(withView(readDesk(readKey(deskKey)), v)));
     },
-    [deskKey],
+    [deskKey, setViewState],
   );
   // Which of the Easel and the tool the person used last: a catch beside the Easel takes the one in use.
   const lastUsed = useRef<'easel' | 'tool'>('tool');
-  const [ideas, setIdeas] = useState<IdeasState>({ ideas: [] });
-  const [active, setActive] = useState(MAIN);
-  const [screen, setScreen] = useState<RoomScreen>(() => (opening.screen === 'ideas' || opening.screen === 'reel' ? { kind: opening.screen } : null));
   const onionAsked = useRef(opening.screen === 'onion');
-  const [fileNote, setFileNote] = useState<{ ok: boolean; text: string } | null>(null);
-  const [desk, setDesk] = useState<DeskMoment[]>([]);
-  const [deskPicture, setDeskPicture] = useState<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const [overlays, setOverlays] = useState<string[]>([]);
-  const [still, setStill] = useState<string | null>(null);
-  const [frozen, setFrozen] = useState<{ picture: string; url: string } | null>(null);
-  const [toEasel, setToEasel] = useState<Picture | null>(null);
-  const [asking, setAsking] = useState(false);
-  const [aiSheet, setAiSheet] = useState<AiSheet | null>(null);
-  const [float, setFloat] = useState<{ url: string; t: number } | null>(null);
-  const [error, setError] = useState('');
-  const [note, setNote] = useState<PlayNote | 'lr.noLoop' | ''>('');
-  const [said, setSaid] = useState<{ text: string; undo: UpNextEntry[] | null } | null>(null);
-  const [moment, setMoment] = useState<LessonMoment | null>(null);
-  const [info, setInfo] = useState<{ title: string; url: string } | null>(null);
   const infoNow = useRef(info);
   infoNow.current = info;
-  const [noPane, setNoPane] = useState(false);
-  const [passages, setPassages] = useState<{ lang: string; lines: Line[] } | null>(null);
-  const [loop, setLoop] = useState<{ a: number; b: number } | null>(null);
-  const [upNext, setUpNext] = useState<UpNextEntry[]>(() => readUpNext(typeof localStorage === 'undefined' ? null : localStorage, named, slug));
   const stage = useRef<HTMLDivElement>(null);
   const overlaysOpen = useRef(0);
   overlaysOpen.current = overlays.length;
@@ -233,21 +164,17 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const frontNow = useRef(front);
   frontNow.current = front;
   const lecture = useLecture(slug, lessonIdOf(info?.url ?? lessonUrl));
-  const [chosePage, setChosePage] = useState(false);
   const shellMode = isShellMode(lecture.state, chosePage);
   const lectureState = useRef(lecture.state);
   lectureState.current = lecture.state;
   const player = useRef<((c: PlayerCommand) => void) | null>(null);
   const bindPlayer = useCallback((send: ((c: PlayerCommand) => void) | null) => void (player.current = send), []);
-  const [playerMoment, setPlayerMoment] = useState<PlayerMoment | null>(null);
   const loopRef = useRef<{ a: number; b: number } | null>(null);
   const onPlayerMoment = useCallback((m: PlayerMoment) => {
     setPlayerMoment(m);
     const l = loopRef.current;
     if (l && m.t >= l.b) player.current?.({ func: 'seekTo', args: [l.a, true] });
-  }, []);
-  const [cc, setCc] = useState(() => readKey('kelm-room-cc') === '1');
-  const [speed, setSpeed] = useState(1);
+  }, [setPlayerMoment]);
   const ccLines = lecture.details ? cleanLines(Object.values(lecture.details.captions)[0] ?? []) : [];
   // Captions shown under the player replace the provider's own.
   useEffect(() => {
@@ -256,23 +183,15 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     player.current?.({ func: 'unloadModule', args: ['captions'] });
     player.current?.({ func: 'unloadModule', args: ['cc'] });
   }, [cc, lecture.state]);
-  const [floating, setFloating] = useState(false);
   useEffect(() => {
     const el = stage.current;
     if (!el || typeof IntersectionObserver !== 'function') return;
     const watch = new IntersectionObserver(([e]) => setFloating(e ? !e.isIntersecting : false));
     watch.observe(el);
     return () => watch.disconnect();
-  }, []);
+  }, [setFloating]);
 
-  const toolUrl = useCallback(
-    (tool: RoomTool) => {
-      const t = tools.find((x) => x.id === tool);
-      if (tool === 'kelmhub') return `${t?.start ?? ''}`;
-      return t?.start ?? t?.home ?? '';
-    },
-    [tools],
-  );
+  const toolUrl = useCallback((tool: RoomTool) => toolAddress(tools, tool), [tools]);
 
   // --- laying out the panes ---
   const layout = useCallback(async () => {
@@ -294,7 +213,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     } catch (e) {
       setError(errorText(e));
     }
-  }, [slug, front, covered, shellMode, lessonUrl, toolUrl, float]);
+  }, [slug, front, covered, shellMode, lessonUrl, toolUrl, float, setError]);
 
   // A new view resizes the stage: the panes follow at once.
   useLayoutEffect(() => {
@@ -337,11 +256,11 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     };
     window.addEventListener('kelm-overlay', on);
     return () => window.removeEventListener('kelm-overlay', on);
-  }, [frontKey, takeStill, shellMode]);
+  }, [frontKey, takeStill, shellMode, setStill]);
 
   useEffect(() => {
     if (overlays.length === 0) setStill(null);
-  }, [overlays.length]);
+  }, [overlays.length, setStill]);
 
   // --- leaving ---
   const leave = useCallback(async () => {
@@ -369,13 +288,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         setError(translate('room.frozeFail', { tool: translate(`lr.tool.${tool}`), e: errorText(e) }));
       }
     },
-    [slug],
+    [slug, setError, setFrozen],
   );
 
   const unfreeze = useCallback(() => {
     setFrozen(null);
     if (user) void ask('easels_exist', { user, rooms: [slug] });
-  }, [user, slug]);
+  }, [user, slug, setFrozen]);
 
   const choose = useCallback(
     (tool: RoomTool) => {
@@ -388,7 +307,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       lastUsed.current = 'tool';
       writeKey(deskKey, JSON.stringify({ ...readDesk(readKey(deskKey)), last: tool }));
     },
-    [front, moment, lessonsKey, lessonUrl, deskKey],
+    [front, moment, lessonsKey, lessonUrl, deskKey, setFloat, setFront],
   );
 
   // --- catching a moment ---
@@ -407,16 +326,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       ask('pane_info', { key: frontKey }),
       front === 'lessons' ? ask('lesson_captions', { key: frontKey }) : Promise.resolve(null),
     ]);
-    const i = readInfo(where);
-    const c = (captions && typeof captions === 'object' ? captions : {}) as { t?: unknown; lang?: unknown; lines?: unknown };
-    const t = typeof c.t === 'number' ? Math.floor(c.t) : front === 'lessons' && moment ? Math.floor(moment.t) : null;
-    return {
-      picture: typeof picture === 'string' ? picture : undefined,
-      origin: front === 'lessons' ? 'lesson' : 'tool',
-      place: { tool: front, title: shortTitle(i?.title ?? ''), url: (i?.url ?? '').replace(/#.*$/, ''), t },
-      captions: cleanLines(c.lines),
-      captionsLang: typeof c.lang === 'string' ? c.lang : '',
-    };
+    return paneSnapshot(front, picture, readInfo(where), captions, moment);
   }, [frontKey, front, moment, shellMode, shownView, user, easelRoom]);
   const catchMoment = useCallback(async () => {
     if (frozen) return;
@@ -455,14 +365,14 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         { kind: 'action', label: translate('lr.markup'), run: () => void freeze(front) },
         { kind: 'action', label: translate('ask.title'), run: () => setAsking(true) },
       ]),
-    [freeze, front, setView, shownView, narrow, project],
+    [freeze, front, setView, shownView, narrow, project, setAsking, setScreen],
   );
   // The versions screen is asked for with an in-page event, which the open room answers.
   useEffect(() => {
     const open = () => setScreen({ kind: 'versions' });
     window.addEventListener(VERSIONS_EVENT, open);
     return () => window.removeEventListener(VERSIONS_EVENT, open);
-  }, []);
+  }, [setScreen]);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -489,7 +399,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     const resized = () => setNarrow(window.innerWidth < NARROW_PX);
     window.addEventListener('resize', resized);
     return () => window.removeEventListener('resize', resized);
-  }, []);
+  }, [setNarrow]);
 
   // --- room links from pane pages ---
   useEffect(() => {
@@ -520,7 +430,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       }
     });
     return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
-  }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow]);
+  }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow, setFloat, setFront, setLessonUrl]);
 
   // --- lesson control: the moment every second while the lesson is in front ---
   const polling = front === 'lessons' && !frozen && !shellMode && visible;
@@ -532,43 +442,10 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       setMoment(m);
       if (where && m?.playing && !m.muted) heard.current.add(lessonAddress(where.url));
     });
-  }, [polling, lessonsKey]);
+  }, [polling, lessonsKey, setInfo, setMoment, setNoPane]);
 
   const address = info ? lessonAddress(info.url) : '';
-  const announcedTitle = useRef('');
-  useEffect(() => {
-    if (!address) return;
-    let alive = true;
-    let retry: ReturnType<typeof setTimeout> | undefined;
-    const read = async (again: boolean) => {
-      const p = (await ask('lesson_passages', { key: lessonsKey })) as { lang?: unknown; lines?: unknown } | null;
-      if (!alive) return;
-      const lines = cleanLines(p?.lines);
-      setPassages({ lang: typeof p?.lang === 'string' ? p.lang : '', lines });
-      if (lines.length === 0 && again) retry = setTimeout(() => void read(false), PASSAGES_RETRY_MS);
-    };
-    setLoop(null);
-    void read(true);
-    if (!shared) writeKey(lastKey, info!.url.replace(/#.*$/, ''));
-    announcedTitle.current = info?.title ?? '';
-    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: info?.title ?? '', url: info?.url ?? '', t: 0, d: null } }));
-    return () => {
-      alive = false;
-      clearTimeout(retry);
-    };
-    // a new lesson address starts over; the title following it is not a new lesson
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [address, lessonsKey]);
-
-  // The same lesson announced again when its page settles on a title or renames it, so lists of lessons follow.
-  const lessonTitle = info?.title ?? '';
-  useEffect(() => {
-    if (!address || !lessonTitle || lessonTitle === announcedTitle.current) return;
-    announcedTitle.current = lessonTitle;
-    window.dispatchEvent(new CustomEvent('kelm-room-lesson', { detail: { slug, title: lessonTitle, url: info?.url ?? '', t: 0, d: null } }));
-    // only a new title of the lesson in front is announced here
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [lessonTitle]);
+  useLessonText({ info, lessonsKey, slug, shared, lastKey, setPassages, setLoop });
 
   useEffect(() => {
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: { slug, tool: front, easel: shownView !== 'watch' } }));
@@ -595,7 +472,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       return;
     }
     void resumeInPane(lessonsKey, resume.url, resume.t, resume.play, (a, b) => lessonAddress(a) === lessonAddress(b), atTime);
-  }, [resume, lecture.state, shellMode, lessonsKey]);
+  }, [resume, lecture.state, shellMode, lessonsKey, setPlayerMoment]);
 
   // A course page's "Watch the lecture" opens the room, then names the lesson to go to.
   useEffect(() => {
@@ -608,7 +485,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     };
     window.addEventListener('kelm-go-source', onSource);
     return () => window.removeEventListener('kelm-go-source', onSource);
-  }, [lessonsKey]);
+  }, [lessonsKey, setFront, setLessonUrl]);
 
   // What is being watched, for the now card of Home; never kept on a shared computer.
   const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);
@@ -616,9 +493,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const lessonId = lessonIdOf(info?.url ?? lessonUrl);
   useEffect(() => {
     if (shared || !named || !info) return;
-    const url = info.url.replace(/#.*$/, '');
-    const lesson = /^https?:\/\//.test(url) ? { slug, title: [...info.title].slice(0, 200).join(''), url: url.slice(0, 600), t: nowT, d: nowD } : undefined;
-    writeKey(`kelm-now:${named}`, JSON.stringify({ watch: { slug, tool: 'lessons' }, slot: 'watch', ...(lesson ? { lesson } : {}) }));
+    writeKey(`kelm-now:${named}`, nowRecord(slug, info, nowT, nowD));
   }, [shared, named, info, slug, nowT, nowD]);
 
   // How far the lecture was followed, kept in steps of 5 s.
@@ -634,63 +509,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (farWriteDue(before, far.current) && !shared) writeKey(`kelm-room-far:${environment}:${named}:${slug}:${lessonId}`, String(far.current));
   }, [shellMode, lessonId, playerMoment, environment, named, slug, shared]);
 
-  useEffect(() => {
-    applyLowSpec();
-    let alive = true;
-    void ask('desk_moments', { room: slug }).then((list) => {
-      if (!alive) return;
-      const pictures = readDeskMoments(list);
-      setDesk(pictures);
-      // The onion skin asked by the opener starts on the front tool's pictures, else on the latest tool's.
-      if (onionAsked.current) {
-        onionAsked.current = false;
-        const tool = latestDesk(pictures, [frontNow.current, paneKey(slug, frontNow.current)])?.tool ?? pictures[pictures.length - 1]?.tool ?? frontNow.current;
-        setScreen({ kind: 'onion', tool });
-      }
-    });
-    return () => {
-      alive = false;
-    };
-  }, [slug]);
+  useDeskPictures({ slug, front, frontKey, frontNow, onionAsked, desk, setDesk, setDeskPicture, setScreen });
 
-  // The front tool's last desk picture stands on the stage until its pane is drawn over it.
-  const deskShown = latestDesk(desk, [front, frontKey]);
-  useEffect(() => {
-    setDeskPicture(null);
-    if (!deskShown) return;
-    let alive = true;
-    void ask('desk_moment', { room: slug, tool: deskShown.tool, at: deskShown.at }).then((p) => alive && typeof p === 'string' && setDeskPicture(p));
-    return () => {
-      alive = false;
-    };
-  }, [slug, deskShown?.tool, deskShown?.at]); // eslint-disable-line react-hooks/exhaustive-deps
-
-  // The ideas of the room: read when it opens; the main sheet is in front each time.
-  useEffect(() => {
-    setActive(MAIN);
-    setIdeas({ ideas: [] });
-    if (!user) return;
-    let alive = true;
-    void loadIdeas(ideasDeps, user, slug).then((s) => alive && setIdeas(s));
-    return () => {
-      alive = false;
-    };
-  }, [user, slug]);
-  const ideasModel: IdeasModel = {
-    list: ideaRow(ideas),
-    active,
-    aside: ideas.ideas.filter((i) => i.aside).length,
-    switchTo: setActive,
-    branch: (scene) =>
-      void branchIdea(ideasDeps, user, slug, ideas, scene).then(
-        (r) => {
-          setIdeas(r.state);
-          setActive(r.active);
-        },
-        (e) => setError(translate('ideas.errChange', { e: errorText(e) })),
-      ),
-    sideBySide: () => setScreen({ kind: 'ideas' }),
-  };
+  const ideasModel = useRoomIdeas({ user, slug, ideas, active, setIdeas, setActive, setError, setScreen });
   const toolName = (tool: string) => (isRoomTool(tool) ? translate(`lr.tool.${tool}`) : tool);
   const clipFrontPicture = async (): Promise<string> => {
     const shot = await clipPane(frontKey);
@@ -729,34 +550,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (easelShown) labFirst.current = false;
   }, [easelShown]);
 
-  const menu = [
-    { items: [{ label: translate('lr.reload', { tool: toolName(front) }), run: () => void ask('pane_nav', { key: frontKey, action: 'reload' }) }] },
-    {
-      label: translate('lr.groupCourse'),
-      items: [
-        ...(ideasModel.list.length > 0 ? [{ label: translate('easel.sideBySide'), run: () => setScreen({ kind: 'ideas' }) }] : []),
-        { label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
-        ...(desk.length > 0 ? [{ label: translate('lr.onion'), run: () => setScreen({ kind: 'onion', tool: latestDesk(desk, [front, frontKey])?.tool ?? desk[desk.length - 1]!.tool }) }] : []),
-        { label: translate('ask.title'), run: () => setAsking(true) },
-        { label: translate('shelf.open'), run: () => setScreen({ kind: 'shelf' }) },
-        ...(project
-          ? [
-              { label: translate('pal.versions'), run: askForVersions },
-              { label: translate('gh.roomProject'), run: () => setScreen({ kind: 'project' }) },
-            ]
-          : []),
-        ...(teacher ? [] : [{ label: translate('pf.open'), run: () => go({ kind: 'portfolio', slug }) }]),
-        ...(proofOn ? [{ label: translate('pom.myProof'), run: () => go({ kind: 'proof', slug }) }] : []),
-      ],
-    },
-    {
-      label: translate('lr.groupMore'),
-      items: [
-        { label: translate('rf.saveRoom'), run: () => void saveRoom({ user, room: slug, title, project: project?.address ?? null }).then(setFileNote) },
-        { label: translate('rf.open'), run: () => fileInput.current?.click() },
-      ],
-    },
-  ];
+  const menu = roomMenu({ toolName, front, frontKey, hasIdeas: ideasModel.list.length > 0, desk, project: !!project, projectAddress: project?.address ?? null, teacher, proofOn, slug, user, title, fileInput, setScreen, setAsking, setFileNote });
 
   loopRef.current = loop;
   const lines = passages?.lines ?? [];
@@ -773,55 +567,11 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   };
   const playShellRef = useRef(playShell);
   playShellRef.current = playShell;
-  const play = async () => {
-    if (shellMode) return playShell();
-    setNote('');
-    const r = await playLesson(lessonsKey, { mac: isMac, heard: heard.current.has(address), now: moment });
-    if (r.moment) setMoment(r.moment);
-    setNote(r.note);
-  };
-  const pause = async () => {
-    if (shellMode) return player.current?.({ func: 'pauseVideo' });
-    await ask('lesson_pause', { key: lessonsKey });
-    setMoment((m) => (m ? { ...m, playing: false } : m));
-  };
-  const seek = (t: number) =>
-    shellMode ? player.current?.({ func: 'seekTo', args: [Math.max(0, Math.floor(t)), true] }) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
-  const toggleLoop = async () => {
-    if (loop) {
-      await ask('lesson_loop', { key: lessonsKey, a: null, b: null });
-      setLoop(null);
-      return;
-    }
-    const next = defaultLoop(lines, at, moment?.t ?? 0, moment?.d ?? null);
-    if (await loopLesson(lessonsKey, next.a, next.b, true)) setLoop(next);
-    else setNote('lr.noLoop');
-  };
+  const { play, pause, seek, toggleLoop } = lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, setNote, setMoment, setLoop });
 
   // --- Up next ---
   const current = info?.url ?? lessonUrl;
-  const putInQueue = (entry: UpNextEntry, where: 'next' | 'later') => {
-    const before = upNext;
-    const r = queue(upNext, entry, where);
-    if (r.list !== before) {
-      setUpNext(r.list);
-      writeUpNext(localStorage, named, slug, r.list);
-    }
-    setSaid({ text: translate(r.said, { lesson: entry.title }), undo: r.list !== before ? before : null });
-  };
-  const undoQueue = (list: UpNextEntry[]) => {
-    setUpNext(list);
-    writeUpNext(localStorage, named, slug, list);
-    setSaid({ text: translate('fx14.queueUndone'), undo: null });
-  };
-  const openLesson = (entry: UpNextEntry) => {
-    const rest = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(entry.url));
-    setUpNext(rest);
-    writeUpNext(localStorage, named, slug, rest);
-    setFront('lessons');
-    setLessonUrl(entry.url);
-    void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });
-  };
+  const { putInQueue, undoQueue, openLesson } = upNextOps({ upNext, named, slug, lessonsKey, setUpNext, setSaid, setFront, setLessonUrl });
   useMediaReporter({ ready: shellMode && lecture.state === 'ready', title: info?.title ?? '', course: title || slug, playing: !!playerMoment?.playing, lessons, current, play: () => void playShell(), pause: () => player.current?.({ func: 'pauseVideo' }), open: openLesson });
   const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
   const comingUp = fromCourse(lessons, current, upNext);
@@ -968,139 +718,34 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           )}
           {aiSheet && <AiSheetView sheet={aiSheet} onClose={() => setAiSheet(null)} />}
           {front === 'lessons' && (
-            <section className="room-control" aria-label={translate('lr.captions')}>
-              <div className="v3-btns">
-                {(shellMode ? playerMoment?.playing : moment?.playing) ? (
-                  <button type="button" className="pane-btn" onClick={() => void pause()}>
-                    {translate('lr.pause')}
-                  </button>
-                ) : (
-                  <button type="button" className="pane-btn" onClick={() => void play()}>
-                    {translate('lr.play')}
-                  </button>
-                )}
-                <button type="button" className="pane-btn" onClick={() => seek((moment?.t ?? 0) - 10)}>
-                  {translate('lr.back10')}
-                </button>
-                <button type="button" className="pane-btn" aria-pressed={loop !== null} onClick={() => void toggleLoop()}>
-                  {translate(loop ? 'lr.loopOff' : 'lr.loop')}
-                </button>
-              </div>
-              {note && (
-                <p className="set-note" role="status">
-                  {translate(note)}
-                  {note === 'rm.soundOff' && (
-                    <button type="button" className="pane-btn" onClick={() => void play()}>
-                      {translate('lr.unmute')}
-                    </button>
-                  )}
-                </p>
-              )}
-              {lecture.state === 'failed' && <p className="set-note">{translate('lp.failed')}</p>}
-              {shellMode && (
-                <div className="v3-btns">
-                  <button
-                    type="button"
-                    className="pane-btn"
-                    aria-pressed={cc}
-                    onClick={() => {
-                      setCc(!cc);
-                      writeKey('kelm-room-cc', cc ? '0' : '1');
-                    }}
-                  >
-                    {translate('lp.cc')}
-                  </button>
-                  <span role="group" aria-label={translate('lp.speed')}>
-                    {SPEEDS.map((r) => (
-                      <button
-                        key={r}
-                        type="button"
-                        className="pane-btn"
-                        aria-pressed={speed === r}
-                        onClick={() => {
-                          setSpeed(r);
-                          player.current?.({ func: 'setPlaybackRate', args: [r] });
-                        }}
-                      >
-                        {`${r}×`}
-                      </button>
-                    ))}
-                  </span>
-                  <button type="button" className="pane-btn" onClick={() => setChosePage(true)}>
-                    {translate('lp.backToLesson')}
-                  </button>
-                </div>
-              )}
-              {shellMode && cc && playerMoment && (
-                <p className="lecture-cc" aria-live="polite">
-                  {ccLines[currentLine(ccLines, playerMoment.t)]?.[1] ?? ''}
-                </p>
-              )}
-              {shellMode && lecture.details ? (
-                <LectureThread
-                  details={lecture.details}
-                  lang={Object.keys(lecture.details.captions)[0] ?? ''}
-                  position={playerMoment?.t ?? 0}
-                  moments={dock.state.list.filter((m) => lessonIdOf(m.place.url) === lessonIdOf(info?.url ?? lessonUrl))}
-                  onSeek={seek}
-                />
-              ) : noPane ? (
-                <p className="set-note">{translate('lr.noPane')}</p>
-              ) : passages && lines.length === 0 ? (
-                <p className="set-note">{translate('lr.noText')}</p>
-              ) : (
-                <ol className="room-lines" lang={passages?.lang || undefined}>
-                  {lines.map(([t, text], i) => (
-                    <li key={`${t}-${i}`} aria-current={i === at ? 'true' : undefined}>
-                      <button type="button" className="room-line" onClick={() => seek(t)}>
-                        {text}
-                      </button>
-                    </li>
-                  ))}
-                </ol>
-              )}
-            </section>
+            <LessonControl
+              shellMode={shellMode}
+              moment={moment}
+              playerMoment={playerMoment}
+              play={play}
+              pause={pause}
+              seek={seek}
+              loop={loop}
+              toggleLoop={toggleLoop}
+              note={note}
+              lecture={lecture}
+              cc={cc}
+              setCc={setCc}
+              speed={speed}
+              setSpeed={setSpeed}
+              player={player}
+              setChosePage={setChosePage}
+              ccLines={ccLines}
+              dock={dock}
+              info={info}
+              lessonUrl={lessonUrl}
+              noPane={noPane}
+              passages={passages}
+              lines={lines}
+              at={at}
+            />
           )}
-          <section className="room-upnext" aria-label={translate('lr.upNext')}>
-            <h2 className="set-label">{translate('lr.upNext')}</h2>
-            {said && (
-              <p className="set-note" role="status">
-                {said.text}{' '}
-                {said.undo && (
-                  <button type="button" className="pane-btn" onClick={() => undoQueue(said.undo!)}>
-                    {translate('hd.undo')}
-                  </button>
-                )}
-              </p>
-            )}
-            {queued.length > 0 && <h3 className="set-label">{translate('lr.youAdded')}</h3>}
-            <ul>
-              {queued.map((e) => (
-                <li key={e.url}>
-                  <button type="button" className="room-line" onClick={() => openLesson(e)}>
-                    {e.title}
-                  </button>
-                </li>
-              ))}
-            </ul>
-            {comingUp.length > 0 && <h3 className="set-label">{translate('lr.fromCourse')}</h3>}
-            <ul>
-              {comingUp.map((l) => (
-                <li key={l.url}>
-                  <button type="button" className="room-line" onClick={() => openLesson(l)}>
-                    {l.title}
-                  </button>
-                  <button type="button" className="pane-btn" onClick={() => putInQueue(l, 'next')}>
-                    {translate('lr.playNext')}
-                  </button>
-                  <button type="button" className="pane-btn" onClick={() => putInQueue(l, 'later')}>
-                    {translate('lr.playLater')}
-                  </button>
-                </li>
-              ))}
-            </ul>
-            <p className="set-note">{translate('lr.neverAuto')}</p>
-          </section>
+          <UpNext said={said} undoQueue={undoQueue} queued={queued} comingUp={comingUp} openLesson={openLesson} putInQueue={putInQueue} />
           <Dock dock={dock} />
         </div>
       </div>

@@ -3,7 +3,7 @@
 import { Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { useStudio } from '../../frame/kit3';
-import type { RoomFile } from '../Reel';
+import type { RoomFile } from '../../frame/roomFileRecord';
 import { lazyPart, loadPart } from '../../frame/parts';
 
 // The reel and the room-file screens are the Reel module's, which brings the Easel and the sheet pictures with it;

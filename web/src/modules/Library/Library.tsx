@@ -7,7 +7,7 @@ import { api } from '../../frame/apiCore';
 import { apiPath } from '../../frame/outbox';
 import { confirmDialog, Loading, navStore, SearchField, studioStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { openPackage } from '../ToolRoom';
+import { loadPart } from '../../frame/parts';
 import { libError } from './errors';
 import { loadLibrary, partFate, roomTools, roomWith, taughtCourses, materialSections, readLibrary, searchItems, tileHue, toolCategories, withLang, type LibItem, type Library as Lib } from './model';
 import { ReviewQueue } from './ReviewQueue';
@@ -214,7 +214,7 @@ export async function openItem(item: LibItem, trial = false): Promise<string | n
     }
     go({ kind: 'pkg', id: item.id, opening: true, trial, lang: null });
     try {
-      await openPackage(item.id, trial, null);
+      await loadPart('ToolRoomModule').then((room) => room.openPackage(item.id, trial, null));
       go({ kind: 'pkg', id: item.id, trial, lang: null });
       return null;
     } catch (e) {

@@ -7,7 +7,8 @@ export { LOOKS_ERRORS, isBlankPicture, blankPixels, type Prepared, type Brief, t
 // What this module offers other screens, loaded for them by the App.
 declare module '../../frame/parts' {
   interface Parts {
-    PinDialog: typeof import('./PinDialog').PinDialog;
+    AskLook: typeof import('./AskLook').AskLook;
     LookSheet: typeof import('./LookSheet').LookSheet;
+    PinDialog: typeof import('./PinDialog').PinDialog;
   }
 }

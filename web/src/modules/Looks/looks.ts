@@ -2,8 +2,10 @@
 // open sheet, what counts as new work and what a reply carries, who made what, the bodies the dialogs post, the
 // blank-picture check and the error words.
 import { translate } from '../../i18n/lang';
-import type { ErrorTextOptions } from '../../frame/apiCore';
 import { parseScene, stampAuthorship, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet';
+import type { Prepared, Brief, CharrettePin } from '../../frame/pinUps';
+
+export { looksError, LOOKS_ERRORS, type Prepared, type Brief, type CharrettePin } from '../../frame/pinUps';
 
 export type SheetKind = 'look' | 'pin';
 
@@ -22,8 +24,6 @@ const time = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v
 export const sheetPath = (kind: SheetKind, r: SheetRef) =>
   `/v1/${kind === 'look' ? 'looks' : 'pins'}/${encodeURIComponent(r.owner)}/${encodeURIComponent(r.course)}/${encodeURIComponent(r.id)}`;
 
-/** The looks screens' failures: sign in again, start the project first (the server's `needsProject`), or its words. */
-export const LOOKS_ERRORS: ErrorTextOptions = { signedOut: 'look.signedOut', codes: { needsProject: 'look.needsProject' } };
 
 // --- the record of a look or a pin ---
 
@@ -198,24 +198,8 @@ export const makerName = (by: string) => (isAi(by) ? translate('looks.aiBy', { n
 
 // --- what the dialogs post ---
 
-export interface Prepared {
-  picture: string;
-  sheet: string;
-}
-
 /** A picture as the server takes it: base64 JPEG without the data-address prefix. */
 export const bareJpeg = (picture: string) => picture.replace(/^data:image\/jpeg;base64,/, '');
-
-export interface Brief {
-  id: string;
-  title: string;
-}
-
-export interface CharrettePin {
-  id: string;
-  title: string;
-  note?: string;
-}
 
 export function lookBody(question: string, p: Prepared, tool: string, source: string | null, asked: readonly string[]) {
   return { question: question.trim(), picture: bareJpeg(p.picture), sheet: p.sheet, tool, source, asked: [...asked] };

@@ -8,9 +8,13 @@ import { openLessonsAt } from '../../frame/nav';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { loadCanvas, measurePicture, newId, parseScene, useDark, type CanvasHandle, type Picture, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet';
-import { LessonDraft } from '../AskPanel';
-import { AskLook, PinDialog, type CharrettePin, type Prepared } from '../Looks';
-import { CharretteButton } from '../Activities';
+import { partView } from '../../frame/parts';
+import type { CharrettePin, Prepared } from '../../frame/pinUps';
+
+const LessonDraft = partView('LessonDraft');
+const AskLook = partView('AskLook');
+const PinDialog = partView('PinDialog');
+const CharretteButton = partView('CharretteButton');
 import { aiMarks, baseImage, findBase, firstLayers, isAiAuthor, keptElements, layerOf, lockAll, lockOthers, markKey, newSheetId, paperSheet, readLayers, topSheet, type AiMarkup, type TraceLayer } from './sheet';
 import { easelLoad } from '../../frame/core/easel';
 import { ErrorLine } from '../../frame/kit3';

@@ -4,3 +4,10 @@ export type { MarkupProps } from './Markup';
 export const loadMarkup = () => import('./Markup');
 export { markKey, type AiMarkup } from './sheet';
 export { MarkupOutlet } from './Outlet';
+
+// What this module offers other screens, loaded for them by the App.
+declare module '../../frame/parts' {
+  interface Parts {
+    Markup: typeof import('./Markup').Markup;
+  }
+}

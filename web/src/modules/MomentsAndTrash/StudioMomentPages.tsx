@@ -5,7 +5,9 @@ import { Page } from '../../frame/Page';
 import { Button, Buttons, confirmDialog, Dialog, DialogFoot, Empty, Loading, MoreMenu, OnlyYou, Pills, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { studioBar, type About } from '../../frame/bar';
 import { momentId } from '../../frame/moments';
-import { MomentAsk } from '../AskPanel';
+import { partView } from '../../frame/parts';
+
+const MomentAsk = partView('MomentAsk');
 import { siteBase } from '../../frame/siteAddress';
 import { readMoment } from '../../frame/moments';
 import { useStudio } from '../../frame/kit3';

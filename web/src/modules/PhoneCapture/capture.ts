@@ -2,9 +2,9 @@
 // field items laid out on a sheet under one "Observe" heading, and the names of what is saved when placing fails.
 import { api, errorText } from '../../frame/apiCore';
 import { currentLocale, translate } from '../../i18n/lang';
-import { appendToKeptEasel, measurePicture, placePicture, sheetWritten, textElement, type Picture, type SheetElement, type SheetFile } from '../../frame/sheet';
-import { saveEasel } from '../../frame/saves';
-import { easelLoad } from '../../frame/core/easel';
+import { measurePicture, placePicture, textElement, type Picture, type SheetElement, type SheetFile } from '../../frame/sheet';
+
+export { keptSheet, type SheetTarget } from '../../frame/sheet/target';
 
 export type CaptureKind = 'scan' | 'field';
 
@@ -133,40 +133,11 @@ export function layFieldBatch(drawn: readonly SheetElement[], items: readonly Fi
   return { elements, files, anchor: a };
 }
 
-/** The sheet a capture lands on. */
-export interface SheetTarget {
-  /** A picture placed as the Easel places a picture handed to it. */
-  placePicture(picture: Picture): Promise<void>;
-  /** What is on the sheet now. */
-  elements(): Promise<SheetElement[]>;
-  add(elements: SheetElement[], files: SheetFile[]): Promise<void>;
-}
-
 // The field anchor of each sheet, kept as long as the page holds the sheet.
 const anchors = new Map<string, Anchor>();
 export const anchorOf = (key: string): Anchor | null => anchors.get(key) ?? null;
 export const keepAnchor = (key: string, a: Anchor) => void anchors.set(key, a);
 export const forgetAnchor = (key: string) => void anchors.delete(key);
-
-/** The person's stored sheet of a room, changed on disk through the save tracker. */
-export function keptSheet(user: string, room: string): SheetTarget {
-  const load = async () => {
-    const text = await easelLoad(user, room);
-    const scene = text ? (JSON.parse(text) as { elements?: SheetElement[]; files?: Record<string, SheetFile>; appState?: Record<string, unknown> }) : {};
-    return { type: 'excalidraw', version: 2, source: 'kelm-studio', elements: scene.elements ?? [], appState: scene.appState ?? {}, files: scene.files ?? {} };
-  };
-  return {
-    placePicture: (picture) => appendToKeptEasel(user, room, picture),
-    elements: async () => (await load()).elements,
-    add: async (elements, files) => {
-      const scene = await load();
-      scene.elements.push(...elements);
-      for (const f of files) scene.files[f.id] = f;
-      await saveEasel(user, room, JSON.stringify(scene));
-      sheetWritten(user, room, 'added');
-    },
-  };
-}
 
 /** The natural size of a picture; null when the page cannot decode it. */
 export const pictureSize = (dataURL: string) => measurePicture(dataURL).catch(() => null);

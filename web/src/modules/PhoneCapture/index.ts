@@ -5,6 +5,8 @@ export { keptSheet, forgetAnchor, type SheetTarget } from './capture';
 // What this module offers other screens, loaded for them by the App.
 declare module '../../frame/parts' {
   interface Parts {
+    FieldKitDialog: typeof import('./Dialogs').FieldKitDialog;
+    ScanDialog: typeof import('./Dialogs').ScanDialog;
     PhoneCaptureModule: typeof import('./index');
   }
 }

@@ -16,7 +16,12 @@ import { LiveLayer, marksLine, type Layer, type Look } from './LiveLayer';
 import { renderSheetPicture } from '../../frame/sheet';
 import { loadProof, talkOpen, type ProofTalk } from '../../frame/proof';
 // Class activities and the charrette
-import { ActivityBands, ActivityStart, CharrettePanel, LearnerActivities } from '../Activities';
+import { partView } from '../../frame/parts';
+
+const ActivityBands = partView('ActivityBands');
+const ActivityStart = partView('ActivityStart');
+const CharrettePanel = partView('CharrettePanel');
+const LearnerActivities = partView('LearnerActivities');
 
 const CLOCK_MS = 30_000;
 

@@ -3,8 +3,11 @@
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import type { Pin, WallCourse } from '../../frame/pins';
-import { WallView, WalkView } from '../walk';
-import { LookSheet } from '../Looks';
+import { partView } from '../../frame/parts';
+
+const WallView = partView('WallView');
+const WalkView = partView('WalkView');
+const LookSheet = partView('LookSheet');
 
 export interface Look {
   owner?: string;

@@ -12,9 +12,12 @@ import { readPins, type Pin } from '../../frame/pins';
 import { agoText, EASEL_PICTURE, latestTakes, makeTools, newestEaselSave, pinnedPackages, type MakeTool, type Take } from './make';
 import { openRoomWith, type RoomAskTool } from '../../frame/room';
 import { Dialog, DialogFoot } from '../../frame/kit3';
-import { FieldKitDialog, keptSheet, ScanDialog } from '../PhoneCapture';
-import { KolamBoard } from '../Activities';
-import { lazyPart, loadPart } from '../../frame/parts';
+import { keptSheet } from '../../frame/sheet/target';
+import { lazyPart, loadPart, partView } from '../../frame/parts';
+
+const FieldKitDialog = partView('FieldKitDialog');
+const ScanDialog = partView('ScanDialog');
+const KolamBoard = partView('KolamBoard');
 import { projectVersions } from '../../frame/core/projects';
 
 // A pinned Library tool opens as the Library opens its packages.

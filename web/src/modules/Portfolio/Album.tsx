@@ -7,8 +7,8 @@ import { api } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
 import { Dialog, DialogFoot, Loading, RadioCards, Tabs, useStudio, ErrorLine } from '../../frame/kit3';
 import { readMoment } from '../../frame/moments';
-import { noteStart, TrailScreen, useCourseReadings, workLinks } from '../Companion';
-import { packPicture } from '../EvidencePack';
+import { noteStart, useCourseReadings, workLinks } from '../../frame/trailLinks';
+import { packPicture } from '../../frame/packImages';
 import { loadProof } from '../../frame/proof';
 import { openRoomWith } from '../../frame/room';
 import { readPins } from '../../frame/pins';
@@ -16,8 +16,13 @@ import { pinPath } from '../../frame/live';
 import { offerHandin } from '../../frame/wire/thing';
 import { takeIntoEasel } from '../../frame/caught';
 import { useBarKeep, type Receipt } from '../../frame/bar';
-import { VersionsScreen } from '../Versions';
-import { AskLook, PinDialog, type Prepared } from '../Looks';
+import { partView } from '../../frame/parts';
+
+const VersionsScreen = partView('VersionsScreen');
+const TrailScreen = partView('TrailScreen');
+const AskLook = partView('AskLook');
+const PinDialog = partView('PinDialog');
+import type { Prepared } from '../../frame/pinUps';
 import { readIdeas } from '../../frame/sheet';
 import {
   albumTakes,

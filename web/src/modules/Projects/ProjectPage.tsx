@@ -3,7 +3,9 @@
 import { useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { MoreMenu, Tabs, type MenuItem, ErrorLine } from '../../frame/kit3';
-import { VersionsScreen } from '../Versions';
+import { partView } from '../../frame/parts';
+
+const VersionsScreen = partView('VersionsScreen');
 import { openClassic } from './classic';
 import { checkRuns, history, people, projectInfo, projectSource, readerReady, thumbnail, type HistoryVersion, type Info, type Run } from './data';
 import { say } from './ProjectsPage';

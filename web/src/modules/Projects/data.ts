@@ -2,7 +2,7 @@
 // (asked once per page life) and the thumbnails (each picture at a version fetched once per page life).
 import { studioStore } from '../../frame/kit3';
 import { renderSheetPicture } from '../../frame/sheet';
-import { fileText, type FileAnswer, type PictureSource, type Version } from '../Versions';
+import { fileText, type FileAnswer, type PictureSource, type Version } from '../../frame/versionSource';
 import { versionPictures, type ProjectFile, type ProjectRow } from './rules';
 import { codeReaderReady, kelmProject, type ProjectAsk } from '../../frame/core/projects';
 import { api } from '../../frame/apiCore';

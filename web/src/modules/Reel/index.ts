@@ -1,7 +1,7 @@
 // The process reel and the onion skin of a course room.
 export { Reel, OnionSkin, type ReelProps, type OnionProps } from './reel/Reel';
 // Room files: the reader, reading a chosen file, the viewer and the room menu's save.
-export { readRoomFile, type RoomFile } from './roomfile/roomFile';
+export { readRoomFile, type RoomFile } from '../../frame/roomFileRecord';
 export { openChosenFile, RoomFileViewer, RoomFileNote, saveRoomAsFile, type RoomFileViewerProps } from './roomfile/RoomFileViewer';
 
 // What this module offers other screens, loaded for them by the App.

@@ -5,7 +5,7 @@ import { useLanguage } from '../../frame/useLanguage';
 import { useStudio } from '../../frame/kit3';
 import { api } from '../../frame/apiCore';
 import { copyMyData, withoutErrorWord } from '../../frame/exports';
-import { loadNotes, notesText } from '../TeachingNotes';
+import { loadNotes, notesText } from '../../frame/teachingNotes';
 
 export function MyDataCopy() {
   useLanguage();

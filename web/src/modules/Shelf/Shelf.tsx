@@ -6,7 +6,7 @@ import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { trackSave } from '../../frame/saves';
-import { BADGE_LOOK, blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, type Kind, type ShelfItem } from './shelf';
+import { BADGE_LOOK, blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, type Kind, type ShelfItem } from '../../frame/shelf';
 import { precedentMeta, shelfLoad, shelfSave } from '../../frame/core/shelf';
 import { api } from '../../frame/apiCore';
 

@@ -7,12 +7,14 @@ import { dayKey } from '../../frame/day';
 import { go } from '../../frame/nav';
 import { whenText, type DeskThing } from './frontRoom';
 import { pulse } from '../../frame/pulse';
-import { CLASS_TABS, classTab, critPhase, findPeople, isLive, peopleOf, peopleSearchShown, teachThings, teamsOf, walkOf, type ClassTab } from './today';
+import { CLASS_TABS, classTab, critPhase, findPeople, isLive, peopleOf, peopleSearchShown, teachThings, teamsOf, walkOf } from './today';
 import { useClock, useDesk, useLoaded, usePins, usePulse, useTaught, loadDetails } from './data';
 import { courseTitle, type TermCourse } from './terms';
 import { lazyPart } from '../../frame/parts';
 
-export const classView = (slug: string, tab?: ClassTab) => ({ kind: 'place' as const, id: 't-classes', page: 'class', course: slug, ...(tab ? { tab } : {}) });
+import { classView } from '../../frame/classes';
+
+export { classView };
 export const courseView = (slug: string) => ({ kind: 'place' as const, id: 't-courses', page: 'course', course: slug });
 
 

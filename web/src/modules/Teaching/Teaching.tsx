@@ -6,8 +6,10 @@ import { OpenCard } from '../../frame/kit3/cards';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
 import { studioBar, useBarContext } from '../../frame/bar';
-import { TeachingNotesPage, loadNotes } from '../TeachingNotes';
-import { loadPart } from '../../frame/parts';
+import { loadNotes } from '../../frame/teachingNotes';
+import { loadPart, partView } from '../../frame/parts';
+
+const TeachingNotesPage = partView('TeachingNotesPage');
 import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from '../../frame/pulse';

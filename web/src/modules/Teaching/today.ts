@@ -3,6 +3,9 @@
 import { dayKey } from '../../frame/day';
 import type { DeskThing } from './frontRoom';
 import type { TermCourse } from './terms';
+import { CLASS_TABS, type ClassTab, type Waiting } from '../../frame/classes';
+
+export { CLASS_TABS, waitingOf, waitingTotal, type ClassTab, type Waiting } from '../../frame/classes';
 
 export type CritPhase = 'upcoming' | 'running' | 'ended';
 export const CRIT_RUNS_MIN = 180;
@@ -62,28 +65,6 @@ export function laterToday(things: readonly DeskThing[], now: Date, top: TopCard
   return byTime(things.filter((t) => t.date === today && t !== shown && fromHourAgo(t, now)));
 }
 
-export interface Waiting {
-  messages: number;
-  forum: number;
-  handins: number;
-  walk: number;
-  proof: number;
-}
-
-const count = (v: unknown): number => {
-  if (typeof v === 'number') return v;
-  if (v && typeof v === 'object' && typeof (v as { count?: unknown }).count === 'number') return (v as { count: number }).count;
-  return 0;
-};
-
-/** What waits in a course, from the pulse's waiting answer. */
-export function waitingOf(answer: unknown): Waiting {
-  const w = (answer ?? {}) as Record<string, unknown>;
-  return { messages: count(w.messages), forum: count(w.forum), handins: count(w.handins), walk: count(w.walk), proof: count(w.proof) };
-}
-
-export const waitingTotal = (w: Waiting) => w.messages + w.forum + w.handins + w.walk + w.proof;
-
 /** Whether a live pulse says a charrette runs or a class activity is open. */
 export function isLive(value: { charrette?: unknown; activity?: unknown } | null | undefined): boolean {
   const on = (v: unknown) => !!v && typeof v === 'object' && (v as { running?: unknown; open?: unknown }).running !== false && (v as { open?: unknown }).open !== false;
@@ -108,8 +89,6 @@ export function shownCourse<C extends { slug: string }>(courses: readonly C[], p
 
 // --- the class page ---
 
-export const CLASS_TABS = ['live', 'people', 'dates', 'proof', 'term'] as const;
-export type ClassTab = (typeof CLASS_TABS)[number];
 export const classTab = (v: unknown): ClassTab => (CLASS_TABS as readonly unknown[]).includes(v) ? (v as ClassTab) : 'live';
 
 export interface Person {

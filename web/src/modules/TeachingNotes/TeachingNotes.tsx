@@ -4,7 +4,7 @@ import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { confirmDialog, Empty, Loading, SearchField, type BackOffer, ErrorLine } from '../../frame/kit3';
 import { errorText, api } from '../../frame/apiCore';
-import { aboutKindKey, createNotesPage, type NotesView, type TeachingNote } from './notes';
+import { aboutKindKey, createNotesPage, type NotesView, type TeachingNote } from '../../frame/teachingNotes';
 import { useBarContext, type ScreenContext } from '../../frame/bar';
 
 // Writing on this page keeps a teaching note unless the teacher picks another destination.

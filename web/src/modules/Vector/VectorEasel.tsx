@@ -10,15 +10,13 @@ import { SheetSaver } from '../../frame/sheet';
 import { VectorEditor, COMBINE_NAMES, TOOLS, toolOfKey, type Combine, type Tool } from './editor';
 import { ARTBOARDS, readVectorScene, vectorScene, type Board } from './scene';
 import { lazyPart } from '../../frame/parts';
+import type { VectorHandle } from '../../frame/sheet/handles';
 import { easelLoad } from '../../frame/core/easel';
 import { sketchbookFlush } from '../../frame/core/sketchbook';
 
 const LabDialog = lazyPart('LabDialog');
 
-export interface VectorHandle {
-  /** The sheet text when something is drawn, else none. */
-  sheet(): string | null;
-}
+export type { VectorHandle };
 
 export interface VectorEaselProps {
   user: string;

@@ -5,6 +5,7 @@ import { translate } from '../../i18n/lang';
 import { Pills, type Option, ErrorLine } from '../../frame/kit3';
 import { shareText } from './compare';
 import { changeImage } from './pictures';
+import type { Side } from '../../frame/versionSource';
 
 export type Mode = 'fade' | 'side' | 'blink' | 'changes' | 'swipe';
 export type Look = 'versions' | 'pills';
@@ -16,11 +17,7 @@ const MODES: Record<Look, Mode[]> = {
 const MODE_KEY: Record<Mode, string> = { fade: 'onion.fade', side: 'cmp.side', blink: 'onion.blink', changes: 'cmp.changes', swipe: 'onion.swipe' };
 export const BLINK_MS = 700;
 
-export interface Side {
-  picture: string | null;
-  label: string;
-  gone?: boolean;
-}
+export type { Side };
 
 export interface CompareViewProps {
   before: Side;

@@ -6,7 +6,7 @@ import { Screen, ErrorLine } from '../../frame/kit3';
 import { pickable, pictureName } from './compare';
 import { CompareView } from './CompareView';
 import { compareFiles, lonePicture, type Comparison } from './pictures';
-import { failText, failureKey, fileCache, firstPicture, roomSource, versionLabel, type PictureSource, type Version } from './source';
+import { failText, failureKey, fileCache, firstPicture, roomSource, versionLabel, type PictureSource, type Version } from '../../frame/versionSource';
 
 export interface VersionsScreenProps {
   room: string;

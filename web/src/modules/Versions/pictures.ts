@@ -4,7 +4,7 @@ import { blobBase64 } from '../../frame/base64';
 import { frameBox } from '../../frame/sheet';
 import { renderSheetPicture, pictureSize } from '../../frame/sheet';
 import { changeCanvas, changePicture, commonFrame, sceneChanges, type SceneElement } from './compare';
-import { dataAddress, fileText, isScenePath, type FileAnswer } from './source';
+import { dataAddress, fileText, isScenePath, type FileAnswer } from '../../frame/versionSource';
 
 interface SceneFile {
   elements: SceneElement[];

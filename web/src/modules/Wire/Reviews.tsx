@@ -7,7 +7,7 @@ import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View, type
 import { go } from '../../frame/nav';
 import { studioBar, useBarContext, type ScreenContext } from '../../frame/bar';
 import { openPanelWindow, windowRequests, type OwnScreenProps } from '../../frame/panels';
-import { classView, waitingOf } from '../Teaching';
+import { classView, waitingOf } from '../../frame/classes';
 import { pulse } from '../../frame/pulse';
 import { ThingPage } from './ThingPage';
 import { translateTitle } from '../../frame/wire/translate';

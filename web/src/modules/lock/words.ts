@@ -1,6 +1,6 @@
 // The lock's words: how this computer checks it is the owner, and what each answer of the check means.
 import { translate } from '../../i18n/lang';
-import { thisPlatform, type Platform } from '../notices';
+import { thisPlatform, type Platform } from '../../frame/platformName';
 import { qoviLockCheck, qoviUnlock } from '../../frame/core/companionLock';
 
 const HOW: Record<Platform, string> = { mac: 'sys11.howMac', windows: 'sys11.howWin', linux: 'sys11.howLinux' };

@@ -6,8 +6,11 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { api, errorText } from '../../frame/apiCore';
 import { Empty, Loading, ErrorLine } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
-import { readWall, wallKey, type WallItem } from './wall';
-import { LOOKS_ERRORS, LookSheet } from '../Looks';
+import { readWall, wallKey, type WallItem } from '../../frame/wall';
+import { LOOKS_ERRORS } from '../../frame/pinUps';
+import { partView } from '../../frame/parts';
+
+const LookSheet = partView('LookSheet');
 
 /** The desk after a move by `step`, staying put at either end. */
 export const moveDesk = (at: number, step: number, count: number) => Math.min(Math.max(at + step, 0), Math.max(count - 1, 0));

@@ -5,12 +5,12 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExterna
 import { api, errorText } from '../../frame/apiCore';
 import { Empty, Loading, studioStore, useStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
-import { LOOKS_ERRORS } from '../Looks';
+import { LOOKS_ERRORS } from '../../frame/pinUps';
 import { useBarContext, type About } from '../../frame/bar';
 import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../../frame/panels';
 import { keepNote } from '../../frame/caught';
 import { momentId } from '../../frame/moments';
-import { isNew, PictureShelf, readSeen, readWall, seenKey, wallKey, writeSeen, type WallItem } from './wall';
+import { isNew, PictureShelf, readSeen, readWall, seenKey, wallKey, writeSeen, type WallItem } from '../../frame/wall';
 import { wallContext } from './wallBar';
 import { WallThread } from './WallThread';
 

@@ -1,7 +1,7 @@
 // The comment thread of a pin-up: read from the server, one's own taken down, and read again when the studio bar's
 // send of a comment names this pin. Comments themselves are written in the bar and go through the outbox.
 import { api } from '../../frame/apiCore';
-import { picturePath, type WallItem } from './wall';
+import { picturePath, type WallItem } from '../../frame/wall';
 
 export interface PinComment {
   id: string;

@@ -1,7 +1,7 @@
 // What the class wall offers the studio bar: a note for oneself (kept as a caught moment of the course), a note to
 // the class, Ask about the wall, and while a pin-up is open a comment on it for its maker or for everyone at the wall.
 import type { About, BarDestination, Receipt, ScreenContext } from '../../frame/bar';
-import type { WallItem } from './wall';
+import type { WallItem } from '../../frame/wall';
 
 export interface WallBarInput {
   course: string;

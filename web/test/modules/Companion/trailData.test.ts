@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { newTrailPage, type TrailDecision } from '../../../src/modules/Companion/trail';
 import { createTrailSession, readServerView, type Api } from '../../../src/modules/Companion/trailData';
-import { packDecisions, packKey, writePackDecisions } from '../../../src/modules/Companion/trailPack';
+import { packDecisions, packKey, writePackDecisions } from '../../../src/frame/trailPack';
 import { inboxBriefs, weekWindow } from '../../../src/modules/Companion/briefs';
 import { ApiError, errorText } from '../../../src/frame/apiCore';
 import { clientOver } from './clientOver';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { noteStart, outlineReadings, workLinks } from '../../../src/modules/Companion/trailLinks';
+import { noteStart, outlineReadings, workLinks } from '../../../src/frame/trailLinks';
 
 describe('link candidates from the brief page', () => {
   it('offers takes as takes, kept moments as moments, and notes under their own keys', () => {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createRoomMoments } from '../../../src/modules/MomentsAndTrash/roomMoments';
+import { createRoomMoments } from '../../../src/frame/roomMoments';
 
 const stored = { v: 1, id: 'm1-aaaa', at: 1, course: 'form', courseTitle: 'Form', origin: 'easel', place: { tool: 'easel', title: 'Easel', url: '', t: null }, captions: [], captionsLang: '', pins: [], words: '', kind: null, guess: '', kept: null } as const;
 

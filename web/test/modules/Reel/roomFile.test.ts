@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { citationLine, mayUseHere, NEWER_ROOM_FILE, NOT_A_ROOM_FILE, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile } from '../../../src/modules/Reel/roomfile/roomFile';
+import { citationLine, mayUseHere, NEWER_ROOM_FILE, NOT_A_ROOM_FILE, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile } from '../../../src/frame/roomFileRecord';
 
 const file = (over: Record<string, unknown> = {}) => JSON.stringify({ format: 'kelm-room', version: 1, course: { slug: 'abc', title: 'Studio 1' }, sheets: { easel: {} }, ...over });
 

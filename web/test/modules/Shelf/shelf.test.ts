@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, storedText, type ShelfItem } from '../../../src/modules/Shelf/shelf';
+import { blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, storedText, type ShelfItem } from '../../../src/frame/shelf';
 import { ApiError } from '../../../src/frame/apiCore';
 
 const WORDS = { licence: 'Licence', unknown: 'not stated' };

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { aboutKindKey, createNotesPage, notesPath, notesText, readAnswer, type NotesView } from '../../../src/modules/TeachingNotes/notes';
+import { aboutKindKey, createNotesPage, notesPath, notesText, readAnswer, type NotesView } from '../../../src/frame/teachingNotes';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());

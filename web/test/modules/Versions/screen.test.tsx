@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { VersionsScreen, type PictureSource, type Version } from '../../../src/modules/Versions';
-import { failureKey, fileCache, firstPicture } from '../../../src/modules/Versions/source';
+import { failureKey, fileCache, firstPicture } from '../../../src/frame/versionSource';
 
 afterEach(cleanup);
 

@@ -5,7 +5,8 @@ import { Agency } from './Agency';
 import { Handovers } from './Handovers';
 import { NewAccounts } from './NewAccounts';
 import { RulesLibrary } from './RulesLibrary';
-import { Deadlines, Institute, Projects, UnitsToday } from './UnitsToday';
+import { Deadlines, Institute, UnitsToday } from './UnitsToday';
+import { Projects } from './UnitsProjects';
 
 export const DAY_PLACES = ['agency', 'rules', 'handovers', 'today', 'deadlines', 'projects', 'institute', 'newaccounts'] as const;
 

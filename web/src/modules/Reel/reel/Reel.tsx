@@ -5,7 +5,7 @@ import { Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../../i18n/lang';
 import { appendReelToKeptEasel } from '../../../frame/sheet';
 import { renderSheetPicture } from '../../../frame/sheet';
-import type { Side } from '../../Versions';
+import type { Side } from '../../../frame/versionSource';
 import { gatherWeek, keptMoments, nextHalfHour, onionPair, reelWeeks, weekLabelKey, type DeskMoment, type KeptMoment, type ReelItem } from './reel';
 import { lazyPart } from '../../../frame/parts';
 import { caughtList, caughtPicture } from '../../../frame/core/caught';

@@ -6,7 +6,7 @@ import { currentLocale, translate } from '../../../i18n/lang';
 import { confirmDialog } from '../../../frame/kit3';
 import { saveEasel } from '../../../frame/saves';
 import { renderSheetPicture, sheetWritten } from '../../../frame/sheet';
-import { citationLine, mayUseHere, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile, type SaveRoomArgs } from './roomFile';
+import { citationLine, mayUseHere, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile, type SaveRoomArgs } from '../../../frame/roomFileRecord';
 import { roomExport } from '../../../frame/core/roomFile';
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');

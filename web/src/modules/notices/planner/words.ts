@@ -1,6 +1,6 @@
 // How a planned notice reads, through the catalogue.
 import { translate } from '../../../i18n/lang';
-import { isMac } from '../../../platform';
+import { thisPlatform, type Platform } from '../../../frame/platformName';
 import { clock12, type Planned } from './plan';
 
 const join = (...parts: (string | undefined)[]) => parts.filter((p) => p).join(' · ');
@@ -49,13 +49,7 @@ export function noticeWords(n: Planned, now: number): { title: string; body: str
 
 export const buttonLabel = (b: 'join' | 'brief') => translate(b === 'join' ? 'sys11.join' : 'sys11.openBrief');
 
-export type Platform = 'mac' | 'windows' | 'linux';
-
-export function thisPlatform(): Platform {
-  if (isMac) return 'mac';
-  const ua = typeof navigator === 'undefined' ? '' : navigator.userAgent;
-  return /Windows/.test(ua) ? 'windows' : 'linux';
-}
+export { thisPlatform, type Platform };
 
 /** The words that name this computer's own notification settings for "off". */
 export function notificationsOffKey(p: Platform = thisPlatform()): string {

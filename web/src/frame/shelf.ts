@@ -1,6 +1,6 @@
 // The precedent shelf as data: items and the stored shelf, the reuse class read from a licence text, citation lines,
 // and the save that keeps every change on this computer and then in the person's course project.
-import { errorKey, type CodeTable } from '../../frame/apiCore';
+import { errorKey, type CodeTable } from './apiCore';
 
 export type Reuse = 'free' | 'share' | 'nc' | 'nd' | 'unknown';
 export type Kind = 'link' | 'image' | 'paper';

@@ -1,10 +1,10 @@
 // The room moments keeper: a course room's moments with their pictures, one timed save per moment, catching, the
 // card's verbs, and Trash with restore. The room screens draw it; this holds the data and the saves.
-import { translate } from '../../i18n/lang';
-import { momentId, type Moment } from '../../frame/moments';
-import { MOMENTS_ERRORS } from '../../frame/caught/model';
-import { errorText } from '../../frame/apiCore';
-import { type MomentKey } from '../../frame/core/caught';
+import { translate } from '../i18n/lang';
+import { momentId, type Moment } from './moments';
+import { MOMENTS_ERRORS } from './caught/model';
+import { errorText } from './apiCore';
+import { type MomentKey } from './core/caught';
 
 export const SAVE_DELAY_MS = 600;
 export type Card = 'mark' | 'keep' | 'ask' | 'share';

@@ -1,7 +1,7 @@
 // The room moments keeper as a room screen holds it: one keeper per person and course, its state drawn on every
 // change, its list read when it starts, and its waiting saves run when the screen goes away.
 import { useEffect, useMemo, useState } from 'react';
-import { caughtList, caughtPicture, caughtRestore, caughtSave, caughtTrash } from '../../frame/core/caught';
+import { caughtList, caughtPicture, caughtRestore, caughtSave, caughtTrash } from './core/caught';
 import { createRoomMoments, type RoomMomentsState } from './roomMoments';
 
 export type RoomMoments = ReturnType<typeof createRoomMoments> & { state: RoomMomentsState; error: string; clearError: () => void };

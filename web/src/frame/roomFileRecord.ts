@@ -65,4 +65,4 @@ export async function saveRoomFile(roomExport: (a: SaveRoomArgs) => Promise<unkn
 }
 
 // A room file's shelf is cited as the precedent shelf cites it.
-export { citationLine } from '../../Shelf';
+export { citationLine } from './shelf';

@@ -1,6 +1,6 @@
 // A course's class wall: its items read from the server's answer, the New marks against the last visit, and the
 // pictures of its pins, each fetched once (a failed one again on the next refresh, never two at a time).
-import { api } from '../../frame/apiCore';
+import { api } from './apiCore';
 
 export interface WallItem {
   owner: string;

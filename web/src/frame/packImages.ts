@@ -1,5 +1,5 @@
 // Pictures put in the pack: scaled to fit, drawn on white and kept as JPEG "data:" addresses.
-import { fitSize } from '../../frame/evidence';
+import { fitSize } from './evidence';
 
 export const PACK_QUALITY = 0.82;
 

@@ -1,8 +1,14 @@
 // What a decision can be linked to, as the brief page hands it to the trail: the brief's takes and moments, the notes
 // on the person's work and the course's readings; and a note on the work turned into the add form's prompt.
 import { useEffect, useState } from 'react';
-import { api } from '../../frame/apiCore';
-import type { LinkCandidate } from './TrailPages';
+import { api } from './apiCore';
+
+/** Something a decision can link to: a take, a note, a reading or a moment. */
+export interface LinkCandidate {
+  kind: 'take' | 'note' | 'reading' | 'moment';
+  key: string;
+  label: string;
+}
 
 export const KEY_MAX = 200;
 export const LABEL_MAX = 160;

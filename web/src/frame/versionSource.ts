@@ -1,7 +1,7 @@
 // Where the versions screen reads pictures from: a course room's project through the room commands, or a source that
 // another screen hands it. Files fetched once are kept while the screen is open.
-import { currentLocale } from '../../i18n/lang';
-import { projectFile, projectPictures, projectVersions } from '../../frame/core/projects';
+import { currentLocale } from '../i18n/lang';
+import { projectFile, projectPictures, projectVersions } from './core/projects';
 
 export interface Version {
   sha: string;
@@ -83,3 +83,10 @@ export function failureKey(text: string): { key: string; e?: string } {
 }
 
 export const failText = (e: unknown) => (typeof e === 'string' ? e : e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
+
+/** One side of a comparison: its picture (none while it loads), its label, and whether it is gone. */
+export interface Side {
+  picture: string | null;
+  label: string;
+  gone?: boolean;
+}
