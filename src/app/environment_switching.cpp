@@ -30,12 +30,10 @@ void record_environment(Studio& studio, const std::string& id) {
 }  // namespace
 
 rt::Awaitable<std::expected<void, std::string>> set_environment(Studio& studio, std::string id) {
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    for (const auto& s : sl.list)
-      if (s.id == id && s.blocked) co_return fail(kKeyChanged);
-  }
+  bool blocked = server_list().with([&](const std::vector<Stored>& list) {
+    return std::any_of(list.begin(), list.end(), [&](const Stored& s) { return s.id == id && s.blocked; });
+  });
+  if (blocked) co_return fail(kKeyChanged);
   auto list = environment_list();
   if (std::none_of(list.begin(), list.end(), [&](const Environment& e) { return e.id == id; }))
     co_return fail(kUnknownEnvironment);
@@ -55,21 +53,21 @@ rt::Awaitable<std::expected<void, std::string>> set_environment(Studio& studio, 
 
 rt::Awaitable<std::expected<void, std::string>> remove_server(Studio& studio, Auth& auth, std::string id) {
   if (!read_servers_switch()) co_return fail(kServersOff);
-  std::optional<Stored> removed;
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    auto it = std::find_if(sl.list.begin(), sl.list.end(), [&](const Stored& s) { return s.id == id; });
-    if (it == sl.list.end()) co_return fail(kNotAdded);
-    removed = std::move(*it);
-    sl.list.erase(it);
-    CO_TRY(write_servers_store());
-  }
-  if (removed->blocked) {
+  // Taken out of the list and written in one hold of the lock.
+  auto taken = server_list().with([&](std::vector<Stored>& list) -> std::expected<Stored, std::string> {
+    auto it = std::find_if(list.begin(), list.end(), [&](const Stored& s) { return s.id == id; });
+    if (it == list.end()) return fail(kNotAdded);
+    Stored out = std::move(*it);
+    list.erase(it);
+    TRY(write_servers_store(list));
+    return out;
+  });
+  Stored removed = CO_TRY(std::move(taken));
+  if (removed.blocked) {
     // A server whose key changed is never sent the token.
     forget_sign_in(auth, id);
   } else {
-    std::string base = removed->descriptor.auth.base;
+    std::string base = removed.descriptor.auth.base;
     while (base.ends_with('/')) base.pop_back();
     co_await revoke_sign_in(auth, id, base);
   }

@@ -288,12 +288,13 @@ void idle_window_sweeper(SweeperTimings timings, SweeperHost host) {
 // ---- Crashed web processes ----------------------------------------------------------------------------------
 
 AfterCrash ViewCrashes::record(const std::string& label, bool on_screen, Studio::Instant now) {
-  std::lock_guard l(m_);
-  auto& times = recent_[label];
-  std::erase_if(times, [&](Studio::Instant t) { return now > t && now - t >= kCrashWindow; });
-  times.push_back(now);
-  if (times.size() >= kCrashesBeforeGivingUp) return AfterCrash::give_up;
-  return on_screen ? AfterCrash::reload : AfterCrash::reload_when_shown;
+  return recent_.with([&](auto& recent) {
+    auto& times = recent[label];
+    std::erase_if(times, [&](Studio::Instant t) { return now > t && now - t >= kCrashWindow; });
+    times.push_back(now);
+    if (times.size() >= kCrashesBeforeGivingUp) return AfterCrash::give_up;
+    return on_screen ? AfterCrash::reload : AfterCrash::reload_when_shown;
+  });
 }
 
 void on_web_process_crashed(ViewCrashes& crashes, Shell& shell, const std::string& label, const std::string& reason,

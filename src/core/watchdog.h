@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "core/guarded.h"
 #include "core/studio.h"
 #include "platform/shell.h"
 
@@ -173,8 +174,7 @@ class ViewCrashes {
   AfterCrash record(const std::string& label, bool on_screen, Studio::Instant now);
 
  private:
-  std::mutex m_;
-  std::unordered_map<std::string, std::vector<Studio::Instant>> recent_;
+  Guarded<std::unordered_map<std::string, std::vector<Studio::Instant>>> recent_;
 };
 
 // Logs the crash and has the shell reload the view (now, or when it is next shown) or show the crash page.

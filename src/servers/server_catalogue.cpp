@@ -135,10 +135,10 @@ Environment builtin_environment() {
 std::vector<Environment> environment_list() {
   std::vector<Environment> out{builtin_environment()};
   if (!read_servers_switch()) return out;
-  auto& sl = server_list();
-  std::lock_guard lock(sl.m);
-  for (const auto& s : sl.list)
-    if (!s.blocked) out.push_back(environment_of(s));
+  server_list().with([&](const std::vector<Stored>& list) {
+    for (const auto& s : list)
+      if (!s.blocked) out.push_back(environment_of(s));
+  });
   return out;
 }
 

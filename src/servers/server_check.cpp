@@ -65,12 +65,11 @@ std::string_view outcome_text(CheckOutcome o) {
 
 namespace {
 
-// The checked record's changes and the write happen under the list lock, on the blocking pool.
-std::expected<CheckOutcome, std::string> apply_check(const std::string& id, const Descriptor& fresh) {
-  auto& sl = server_list();
-  std::lock_guard lock(sl.m);
-  auto it = std::find_if(sl.list.begin(), sl.list.end(), [&](const Stored& s) { return s.id == id; });
-  if (it == sl.list.end()) return Fail(std::string(kNotAdded));
+// The checked record's changes and the write, made under the list lock (on the blocking pool).
+std::expected<CheckOutcome, std::string> apply_check(std::vector<Stored>& list, const std::string& id,
+                                                     const Descriptor& fresh) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const Stored& s) { return s.id == id; });
+  if (it == list.end()) return Fail(std::string(kNotAdded));
   if (fresh.domain != it->descriptor.domain)
     return Fail(std::string("off-domain: the descriptor speaks for another domain"));
   std::uint64_t now = now_seconds();
@@ -94,7 +93,7 @@ std::expected<CheckOutcome, std::string> apply_check(const std::string& id, cons
     it->descriptor = fresh;
     outcome = CheckOutcome::updated;
   }
-  TRY(write_servers_store());
+  TRY(write_servers_store(list));
   return outcome;
 }
 
@@ -130,20 +129,18 @@ bool has_space_or_control(std::string_view s) {
 
 rt::Awaitable<std::expected<CheckOutcome, std::string>> check_server(std::string id) {
   if (!read_servers_switch()) co_return Fail(std::string(kServersOff));
-  std::string address;
-  {
-    auto& sl = server_list();
-    std::lock_guard lock(sl.m);
-    auto it = std::find_if(sl.list.begin(), sl.list.end(), [&](const Stored& s) { return s.id == id; });
-    if (it == sl.list.end()) co_return Fail(std::string(kNotAdded));
-    address = it->address;
-  }
-  auto parsed = CO_TRY(url::parse(address));
+  auto address = server_list().with([&](const std::vector<Stored>& list) -> std::optional<std::string> {
+    auto it = std::find_if(list.begin(), list.end(), [&](const Stored& s) { return s.id == id; });
+    if (it == list.end()) return std::nullopt;
+    return it->address;
+  });
+  if (!address) co_return Fail(std::string(kNotAdded));
+  auto parsed = CO_TRY(url::parse(*address));
   auto fresh_or_error = co_await fetch_descriptor(parsed);
   auto fresh = CO_TRY(std::move(fresh_or_error));
   // Jobs are named locals: GCC 12 may destroy a temporary in a co_await expression twice.
   std::function<std::expected<CheckOutcome, std::string>()> job = [id, d = std::move(fresh)] {
-    return apply_check(id, d);
+    return server_list().with([&](std::vector<Stored>& list) { return apply_check(list, id, d); });
   };
   co_return co_await run_blocking<CheckOutcome>(std::move(job), "check_server");
 }
@@ -174,14 +171,12 @@ rt::Awaitable<std::expected<OrderedJson, std::string>> look_server(std::string t
   std::uint64_t now = now_seconds();
   Stored record{id, trim_slashes(address.href()), d, d.key, now, now, std::nullopt};
   OrderedJson view = server_view(record);
-  {
-    auto& sl = server_list();
-    std::lock_guard lock(sl.m);
-    for (const auto& s : sl.list)
+  server_list().with([&](const std::vector<Stored>& list) {
+    for (const auto& s : list)
       if (s.id == id && trim_white_space(s.key) != trim_white_space(d.key)) {
         view["blocked"] = Blocked{d.key, key_fingerprint(d.key), now};
       }
-  }
+  });
   {
   looked_servers().with([&](auto& looked) { looked.insert_or_assign(id, Looked{record.address, std::move(d)}); });
   }
@@ -200,20 +195,18 @@ std::expected<std::string, std::string> add_server(const std::string& id) {
   if (!taken) return Fail(std::string("not-looked: look the server up first"));
   Looked kept = std::move(*taken);
   std::string box_id = server_id_for_domain(kept.descriptor.domain);
-  {
-    auto& sl = server_list();
-    std::lock_guard lock(sl.m);
+  TRY(server_list().with([&](std::vector<Stored>& list) -> std::expected<void, std::string> {
     std::uint64_t now = now_seconds();
     const std::string domain = kept.descriptor.domain;
     for (std::string_view builtin : {build::kPlatformDomain, build::kDevDomain})
       if (domain == builtin) return Fail("built-in: " + domain + " is built into the app");
-    for (const auto& s : sl.list)
+    for (const auto& s : list)
       if (s.id == box_id) return Fail("already-added: " + domain + " is already on this computer; remove it first");
-    if (sl.list.size() >= kMaxServers) return Fail(std::string("too-many: twenty servers at most"));
+    if (list.size() >= kMaxServers) return Fail(std::string("too-many: twenty servers at most"));
     std::string key = kept.descriptor.key;
-    sl.list.push_back(Stored{box_id, kept.address, std::move(kept.descriptor), std::move(key), now, now, std::nullopt});
-    TRY(write_servers_store());
-  }
+    list.push_back(Stored{box_id, kept.address, std::move(kept.descriptor), std::move(key), now, now, std::nullopt});
+    return write_servers_store(list);
+  }));
   emit_servers_changed();
   return box_id;
 }

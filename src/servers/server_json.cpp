@@ -97,9 +97,9 @@ OrderedJson server_view(const Stored& s) {
 OrderedJson servers_field() {
   OrderedJson out = OrderedJson::array();
   if (!read_servers_switch()) return out;
-  auto& sl = server_list();
-  std::lock_guard lock(sl.m);
-  for (const auto& s : sl.list) out.push_back(server_view(s));
+  server_list().with([&](const std::vector<Stored>& list) {
+    for (const auto& s : list) out.push_back(server_view(s));
+  });
   return out;
 }
 

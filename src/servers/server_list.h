@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "servers/descriptor.h"
+#include "core/guarded.h"
 #include "core/studio.h"
 #include "platform/json.h"
 #include "platform/runtime.h"
@@ -116,11 +116,9 @@ inline constexpr std::string_view kServersOff =
     "servers-off: adding servers is switched off in this version (owner decision P16)";
 inline constexpr std::string_view kNotAdded = "not-added: no such server";
 
-// The process-wide list and its lock. Hold `m` for every read and for each change together with its write.
-struct ServerList {
-  std::mutex m;
-  std::vector<Stored> list;
-};
+// The process-wide list, reachable only under its lock: read it in one `with`, and make each change and its write
+// (`write_servers_store`) in one `with`, so servers.json always holds what some reader could have seen.
+using ServerList = Guarded<std::vector<Stored>>;
 ServerList& server_list();
 
 std::expected<std::vector<Stored>, std::string> parse_servers_text(std::string_view text);
@@ -135,8 +133,8 @@ std::optional<std::filesystem::path> servers_path();
 // Unfixes the path, so the next load fixes it again (each test case loads a folder of its own).
 void forget_servers_path();
 
-// Writes the whole list; the caller holds the list lock. Succeeds without writing when no path was fixed.
-std::expected<void, std::string> write_servers_store();
+// Writes the whole list, the one a `server_list().with` hands over. Succeeds without writing when no path was fixed.
+std::expected<void, std::string> write_servers_store(const std::vector<Stored>& list);
 std::vector<std::string> added_server_ids();
 
 // ---- Descriptors, views, look-up and checks -------------------------------------------------------------

@@ -171,9 +171,7 @@ void load_server_list_from(const std::optional<fs::path>& config_dir) {
     }
     c.keep_unreadable = unreadable;
   });
-  auto& sl = server_list();
-  std::lock_guard lock(sl.m);
-  sl.list = std::move(records);
+  server_list().set(std::move(records));
 }
 
 void load_server_list_at_setup() {
@@ -188,7 +186,7 @@ void forget_servers_path() {
   path_cell().set(PathCell{});
 }
 
-std::expected<void, std::string> write_servers_store() {
+std::expected<void, std::string> write_servers_store(const std::vector<Stored>& list) {
   auto& cell = path_cell();
   auto [path, keep_unreadable] = cell.with([](const PathCell& c) { return std::pair{c.path, c.keep_unreadable}; });
   if (!path) return {};
@@ -199,15 +197,15 @@ std::expected<void, std::string> write_servers_store() {
   }
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
-  return write_file_atomically(*path, servers_text(server_list().list));
+  return write_file_atomically(*path, servers_text(list));
 }
 
 std::vector<std::string> added_server_ids() {
-  auto& sl = server_list();
-  std::lock_guard lock(sl.m);
-  std::vector<std::string> ids;
-  for (const auto& s : sl.list) ids.push_back(s.id);
-  return ids;
+  return server_list().with([](const std::vector<Stored>& list) {
+    std::vector<std::string> ids;
+    for (const auto& s : list) ids.push_back(s.id);
+    return ids;
+  });
 }
 
 std::string server_id_for_domain(std::string_view domain) {

@@ -66,15 +66,15 @@ std::string category_id(const std::vector<NoticeButton>& buttons) {
 }
 
 std::vector<NoticeCategory> NoticeCategories::add(NoticeCategory category) {
-  std::lock_guard l(m_);
-  std::erase_if(list_, [&](const NoticeCategory& c) { return c.id == category.id; });
-  list_.push_back(std::move(category));
-  return list_;
+  return list_.with([&](std::vector<NoticeCategory>& list) {
+    std::erase_if(list, [&](const NoticeCategory& c) { return c.id == category.id; });
+    list.push_back(std::move(category));
+    return list;
+  });
 }
 
 std::vector<NoticeCategory> NoticeCategories::list() const {
-  std::lock_guard l(m_);
-  return list_;
+  return list_.get();
 }
 
 NoticeCategories& notice_categories() {

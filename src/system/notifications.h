@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/commands.h"
+#include "core/guarded.h"
 #include "platform/notify.h"
 
 namespace kelm {
@@ -47,8 +47,7 @@ class NoticeCategories {
   std::vector<NoticeCategory> list() const;
 
  private:
-  mutable std::mutex m_;
-  std::vector<NoticeCategory> list_;
+  Guarded<std::vector<NoticeCategory>> list_;
 };
 NoticeCategories& notice_categories();
 

@@ -247,22 +247,14 @@ TEST_F(NetServers, ChecksFollowTheRememberedKey) {
   newer["gateway"] = "https://api.kelmtest.ac.in";
   publish(newer);
   EXPECT_EQ(check(id), CheckOutcome::updated);
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    EXPECT_EQ(sl.list[0].descriptor.gateway, "https://api.kelmtest.ac.in");
-  }
+  EXPECT_EQ(server_list().get()[0].descriptor.gateway, "https://api.kelmtest.ac.in");
 
   auto older = descriptor();
   older["version"] = 1;
   older["gateway"] = "https://old.kelmtest.ac.in";
   publish(older);
   EXPECT_EQ(check(id), CheckOutcome::older);
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    EXPECT_EQ(sl.list[0].descriptor.gateway, "https://api.kelmtest.ac.in");
-  }
+  EXPECT_EQ(server_list().get()[0].descriptor.gateway, "https://api.kelmtest.ac.in");
 
   // A key with a final newline is the same key.
   auto newline = newer;
@@ -274,14 +266,10 @@ TEST_F(NetServers, ChecksFollowTheRememberedKey) {
   rekeyed["version"] = 3;
   publish(rekeyed, *other_key);
   EXPECT_EQ(check(id), CheckOutcome::blocked);
-  std::uint64_t seen = 0;
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    ASSERT_TRUE(sl.list[0].blocked);
-    EXPECT_EQ(sl.list[0].blocked->key, other_key->public_key());
-    seen = sl.list[0].blocked->seen;
-  }
+  auto first = server_list().get()[0];
+  ASSERT_TRUE(first.blocked);
+  EXPECT_EQ(first.blocked->key, other_key->public_key());
+  std::uint64_t seen = first.blocked->seen;
   EXPECT_EQ(environment_list().size(), 1u) << "a blocked server is no environment";
   auto reread = parse_servers_text(slurp(servers_file()));
   ASSERT_TRUE(reread);
@@ -289,11 +277,9 @@ TEST_F(NetServers, ChecksFollowTheRememberedKey) {
 
   publish(newer);  // back to the remembered key: still blocked
   EXPECT_EQ(check(id), CheckOutcome::still_blocked);
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    EXPECT_EQ(sl.list[0].blocked->seen, seen);
-  }
+  first = server_list().get()[0];
+  ASSERT_TRUE(first.blocked);
+  EXPECT_EQ(first.blocked->seen, seen);
   auto view = look(kHost);
   ASSERT_TRUE(view);
   EXPECT_TRUE((*view)["blocked"].is_null()) << "the server shows the remembered key again";

@@ -64,11 +64,7 @@ TEST(Environments, BuiltInAndAdded) {
   s.address = "not an address";
   Stored blocked = stored("other.ac.in");
   blocked.blocked = Blocked{"k2", key_fingerprint("k2"), 5};
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    sl.list = {s, blocked};
-  }
+  server_list().set({s, blocked});
   auto list = environment_list();
   ASSERT_EQ(list.size(), 2u) << "the blocked server is left out";
   const auto& e = list[1];
@@ -91,18 +87,10 @@ TEST(Environments, BuiltInAndAdded) {
   EXPECT_EQ(environment_json(builtin)["media"], OrderedJson::array({"ws://127.0.0.1:7880"}));
   EXPECT_EQ(e.media, builtin.media) << "a descriptor without media keeps the default";
   s.descriptor.media = std::vector<std::string>{"wss://media.school.ac.in"};
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    sl.list = {s};
-  }
+  server_list().set({s});
   EXPECT_EQ(environment_list()[1].media, (std::vector<std::string>{"wss://media.school.ac.in"}));
   EXPECT_EQ(environment_json(environment_list()[1])["media"], OrderedJson::array({"wss://media.school.ac.in"}));
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    sl.list = {s, blocked};
-  }
+  server_list().set({s, blocked});
 
   Settings settings;
   EXPECT_EQ(current_environment_id(settings), "production");
@@ -270,13 +258,14 @@ TEST(ServersFile, UnreadableFileIsMovedAsideBeforeTheNextWrite) {
   load_server_list_from(dir.path());
   EXPECT_TRUE(added_server_ids().empty());
   EXPECT_EQ(slurp(file).substr(0, 9), "{\"list\": ") << "reading changes nothing";
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
-    sl.list.push_back(stored("school.ac.in"));
-    ASSERT_TRUE(write_servers_store());
-    ASSERT_TRUE(write_servers_store());  // the second write replaces the first, nothing more is moved
-  }
+  auto [first, second] = server_list().with([](std::vector<Stored>& list) {
+    list.push_back(stored("school.ac.in"));
+    auto first = write_servers_store(list);
+    auto second = write_servers_store(list);  // the second write replaces the first, nothing more is moved
+    return std::pair{first, second};
+  });
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(second) << second.error();
   int kept = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) {
     auto name = e.path().filename().string();

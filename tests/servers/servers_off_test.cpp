@@ -27,13 +27,11 @@ TEST(ServersOff, RefusedAndHidden) {
 
   TempDir dir;
   load_server_list_from(dir.path());
-  {
-    auto& sl = server_list();
-    std::lock_guard l(sl.m);
+  server_list().with([](std::vector<Stored>& list) {
     Stored s;
     s.id = "box-d7110bfc4f4a";
-    sl.list.push_back(s);
-  }
+    list.push_back(s);
+  });
   EXPECT_EQ(environment_list().size(), 1u);
   EXPECT_EQ(servers_field().dump(), "[]");
   Settings settings;
