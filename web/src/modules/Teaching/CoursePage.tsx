@@ -1,16 +1,18 @@
 // One course of the Courses place: how ready it is, the steps of building it, what is around it, and its step pages
 // (the course-preparation screens, with the lessons tab drawn here).
-import { Suspense, lazy, useEffect, useMemo, useRef, type ReactNode } from 'react';
+import { Suspense, lazy, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { currentLocale } from '../../i18n/lang';
-import { EmptyLine, Loading, Tabs } from '../../frame/kit3';
+import { EmptyLine, Loading, MoreMenu, Tabs, useStudio, type MenuItem } from '../../frame/kit3';
+import { api } from '../../frame/apiCore';
+import { pulse } from '../../frame/pulse';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
 import { useBarContext } from '../../frame/bar';
 import { lessonSections, lessonTextState, namedLesson, readySteps, stepStates } from './courses';
 import { courseTermKey, courseTitle, programmeKey, programmeName, shownWeek, termList, termName } from './terms';
 import { STEPS, stepOf, type StepId } from './today';
-import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLoaded, useTaught } from './data';
+import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLastOpened, useLoaded, useTaught } from './data';
 import { classView, courseView } from './ClassPage';
 import { lazyPart, loadPart } from '../../frame/parts';
 
@@ -21,6 +23,54 @@ const termsetView = (slug: string) => ({ kind: 'place' as const, id: 't-courses'
 const AiCourseDesignMap = lazyPart('AiCourseDesignMap');
 // The students' shared decision trails, brief by brief
 const TrailBriefLinks = lazyPart('TrailBriefLinks');
+
+/** The course page's menu: who teaches, the course project, key dates, teams, class code and end of term. */
+export function courseMenu(slug: string): MenuItem[] {
+  return [
+    { label: translate('t3.whoTeaches'), action: () => go(classView(slug, 'people')), kind: 'go' },
+    { label: translate('tch.m.project'), action: () => go(stepView(slug, 'prepare')), kind: 'go' },
+    { label: translate('t3.ct.dates'), action: () => go(classView(slug, 'dates')), kind: 'go' },
+    { label: translate('tch.teams'), action: () => go(classView(slug, 'people')), kind: 'go' },
+    { label: translate('tch.m.code'), action: () => go(classView(slug, 'people')), kind: 'go' },
+    { label: translate('t3.ct.term'), action: () => go(classView(slug, 'term')), kind: 'go' },
+  ];
+}
+
+/** A course's proof-of-making state as the course page names it: on with its number of outcomes, or off. */
+function readPom(answer: unknown): { on: boolean; outcomes: number } {
+  const a = answer && typeof answer === 'object' ? (answer as { on?: unknown; outcomes?: unknown }) : {};
+  const outcomes = Array.isArray(a.outcomes) ? a.outcomes.length : typeof a.outcomes === 'number' ? a.outcomes : 0;
+  return { on: a.on === true, outcomes };
+}
+
+const forumUrl = (slug: string): string | null => {
+  const w = pulse.waiting(slug) as { forum?: { url?: unknown } } | null | undefined;
+  return typeof w?.forum?.url === 'string' && w.forum.url ? w.forum.url : null;
+};
+
+/** The Moodle import's report of a course, read when the teacher asks for it. */
+function MoodleReport({ slug }: { slug: string }) {
+  const [state, setState] = useState<'closed' | 'loading' | { report: string }>('closed');
+  if (state === 'closed')
+    return (
+      <button
+        type="button"
+        className="home-course"
+        data-row="moodle"
+        onClick={() => {
+          setState('loading');
+          api<{ report?: unknown }>(`/v1/courses/${encodeURIComponent(slug)}/moodle-report`).then(
+            (a) => setState({ report: typeof a?.report === 'string' ? a.report : '' }),
+            () => setState({ report: '' }),
+          );
+        }}
+      >
+        <span>{translate('tch.moodleReport')}</span>
+      </button>
+    );
+  if (state === 'loading') return <p className="tch-note">{translate('rg16.moodleReportLoading')}</p>;
+  return state.report ? <pre className="tch-report" data-moodle-report>{state.report}</pre> : <p className="tch-note">{translate('rg16.moodleReportNone')}</p>;
+}
 
 const BUILD: readonly Exclude<StepId, 'growing'>[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page'];
 
@@ -37,6 +87,10 @@ export function CoursePage({ slug }: { slug: string }) {
   const lang = currentLocale() || 'en';
   const summary = useLoaded(() => loadSummary(slug, lang), [slug, lang]);
   const details = useLoaded(() => loadDetails(slug), [slug]);
+  const pom = useLoaded(() => api(`/v1/courses/${encodeURIComponent(slug)}/proof`).then(readPom), [slug]);
+  const seed = useLoaded(() => coursePrep().then(async (m) => m.draftLessonsSummary(await m.loadSeed(slug))), [slug]);
+  const libOff = useStudio((st) => st.libOff);
+  useLastOpened(slug);
   if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
   if (!course) return <EmptyLine>{translate('tch.notListed')}</EmptyLine>;
   const today = dayKey(now);
@@ -78,6 +132,7 @@ export function CoursePage({ slug }: { slug: string }) {
           <button type="button" className="pane-btn" onClick={() => go(stepView(slug, 'page'))}>
             {translate('t3.step.page')}
           </button>
+          <MoreMenu label={translate('tch.courseMenu')} items={courseMenu(slug)} />
         </div>
       </header>
       {draft && (
@@ -125,6 +180,26 @@ export function CoursePage({ slug }: { slug: string }) {
       <section className="tch-sec" aria-label={translate('t3.around')}>
         <h2>{translate('t3.around')}</h2>
         <ul className="tch-build">
+          {forumUrl(slug) && (
+            <li>
+              <button type="button" className="home-course" data-row="forum" onClick={() => openLessonsAt(forumUrl(slug)!)}>
+                <span>{translate('tch.forum')}</span>
+              </button>
+            </li>
+          )}
+          <li>
+            <button type="button" className="home-course" data-row="pom" onClick={() => go(classView(slug, 'proof'))}>
+              <span>{translate('fr.s.proof')}</span>
+              <small>{pom.value ? (pom.value.on ? translate('t3.pomOn', { n: pom.value.outcomes }) : translate('t3.pomOff')) : '…'}</small>
+            </button>
+          </li>
+          {!libOff && (
+            <li>
+              <button type="button" className="home-course" data-row="library" onClick={() => go({ kind: 'library' })}>
+                <span>{translate('tch.libForCourse')}</span>
+              </button>
+            </li>
+          )}
           <li>
             <button type="button" className="home-course" data-row="termset" onClick={() => go(termsetView(slug))}>
               <span>{translate('terms.setRow')}</span>
@@ -142,6 +217,34 @@ export function CoursePage({ slug }: { slug: string }) {
             <button type="button" className="home-course" onClick={() => go(classView(slug, 'people'))}>
               <span>{translate('t3.whoTeaches')}</span>
               <small>{details.value ? details.value.teachers.map((t) => t.name).join(', ') || translate('t3.you') : '…'}</small>
+            </button>
+          </li>
+          <li>
+            <button type="button" className="home-course" data-row="teams" onClick={() => go(classView(slug, 'people'))}>
+              <span>{translate('tch.teams')}</span>
+            </button>
+          </li>
+          <li>
+            <button type="button" className="home-course" data-row="consents" onClick={() => go({ kind: 'you', page: 'consents' })}>
+              <span>{translate('t3.consentAsks')}</span>
+            </button>
+          </li>
+          {seed.value && (
+            <li>
+              <button type="button" className="home-course" data-row="seed" onClick={() => go(stepView(slug, 'lessons'))}>
+                <span>{translate('tch.seedLessons')}</span>
+                <small>{translate('tch.seedWaiting', { n: seed.value.ai + seed.value.moodle + seed.value.copy })}</small>
+              </button>
+            </li>
+          )}
+          {seed.value?.fromMoodle && (
+            <li>
+              <MoodleReport slug={slug} />
+            </li>
+          )}
+          <li>
+            <button type="button" className="home-course" data-row="project" onClick={() => go(stepView(slug, 'prepare'))}>
+              <span>{translate('tch.m.project')}</span>
             </button>
           </li>
         </ul>

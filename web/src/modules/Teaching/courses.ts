@@ -161,3 +161,15 @@ export function prepOfLessons(answer: unknown): { proposals?: number; drafts: nu
     ...(typeof a.hindi === 'number' ? { hindi: a.hindi } : {}),
   };
 }
+
+// --- starting and adapting courses ---
+
+/** The starts the Courses place offers for a new course, each opening the new-course creator with it. */
+export const NEW_STARTS = ['mine', 'nptel', 'seed', 'blank', 'moodle'] as const;
+export type NewStart = (typeof NEW_STARTS)[number];
+
+/** The person's AI seed courses: courses of their list marked as seeds. */
+export function seedCourses<C extends { slug: string; seed?: unknown }>(courses: readonly C[]): C[] {
+  return courses.filter((c) => c.seed === true);
+}
+

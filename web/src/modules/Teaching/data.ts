@@ -2,6 +2,7 @@
 // each taught course, and a clock that moves on every half minute.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
+import { navStore } from '../../frame/kit3';
 import { loadHome, useClock as useDeskClock } from '../../frame/desk';
 import { PULSE_EVENT, pulse } from '../../frame/pulse';
 import { placeByDates, setServerTerms, todayKey, type TermCourse } from './terms';
@@ -137,3 +138,10 @@ export const loadDetails = (slug: string) =>
     const teachers = Array.isArray(d.teachers) ? (d.teachers as { name?: unknown }[]).filter((t) => typeof t?.name === 'string').map((t) => ({ name: String(t.name) })) : [];
     return { teachers, licence: typeof d.licence === 'string' ? d.licence : undefined, licenceNote: typeof d.licenceNote === 'string' ? d.licenceNote : undefined } as CourseDetails;
   });
+
+/** Opening a course page or a class makes it the last opened course, which Today and Classes follow. */
+export function useLastOpened(slug: string): void {
+  useEffect(() => {
+    if (navStore.get().openCourse !== slug) navStore.set({ openCourse: slug });
+  }, [slug]);
+}

@@ -68,6 +68,8 @@ export interface Waiting {
   handins: number;
   walk: number;
   proof: number;
+  /** The hand-ins are read with the students' names hidden. */
+  masked?: boolean;
 }
 
 const count = (v: unknown): number => {
@@ -79,10 +81,27 @@ const count = (v: unknown): number => {
 /** What waits in a course, from the pulse's waiting answer. */
 export function waitingOf(answer: unknown): Waiting {
   const w = (answer ?? {}) as Record<string, unknown>;
-  return { messages: count(w.messages), forum: count(w.forum), handins: count(w.handins), walk: count(w.walk), proof: count(w.proof) };
+  const handins = w.handins && typeof w.handins === 'object' ? (w.handins as { masked?: unknown }) : null;
+  return {
+    messages: count(w.messages),
+    forum: count(w.forum),
+    handins: count(w.handins),
+    walk: count(w.walk),
+    proof: count(w.proof),
+    ...(handins?.masked === true ? { masked: true } : {}),
+  };
 }
 
 export const waitingTotal = (w: Waiting) => w.messages + w.forum + w.handins + w.walk + w.proof;
+
+/** The kinds of waiting thing, in the order the list of everything waiting gives them. */
+export const WAITING_ORDER = ['messages', 'handins', 'proof', 'forum', 'walk'] as const;
+export type WaitingKind = (typeof WAITING_ORDER)[number];
+
+/** Everything waiting across the courses: per kind in the list's order, then course by course; empty kinds left out. */
+export function allWaiting(rows: readonly { slug: string; title: string; waiting: Waiting }[]): { kind: WaitingKind; slug: string; title: string; n: number }[] {
+  return WAITING_ORDER.flatMap((kind) => rows.filter((r) => r.waiting[kind] > 0).map((r) => ({ kind, slug: r.slug, title: r.title, n: r.waiting[kind] })));
+}
 
 /** Whether a live pulse says a charrette runs or a class activity is open. */
 export function isLive(value: { charrette?: unknown; activity?: unknown } | null | undefined): boolean {
