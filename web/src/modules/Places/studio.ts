@@ -31,10 +31,11 @@ export const projectsLine = (projects: readonly StudioProject[]): string | null 
 
 /** The learner's next hand-in: the first due item from today on, by date and time (an all-day item last that day). */
 export function nextDue(coming: readonly ComingItem[], today: string): ComingItem | null {
+  const when = (i: ComingItem) => `${i.date} ${i.time || '24:00'}`;
   return (
     coming
       .filter((i) => i.kind === 'due' && i.date >= today)
-      .sort((a, b) => (a.date + (a.time || '~')).localeCompare(b.date + (b.time || '~')))[0] ?? null
+      .sort((a, b) => (when(a) < when(b) ? -1 : when(a) > when(b) ? 1 : 0))[0] ?? null
   );
 }
 
