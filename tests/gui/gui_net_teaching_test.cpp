@@ -379,7 +379,7 @@ TEST_F(Teaching, CoursesClassesACourseMenuAndMyStudio) {
   // The course page's menu: who teaches, the project, key dates, teams, class code and end of term.
   ASSERT_TRUE(click("[data-tile=form-101]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-course]');")) << page_text();
-  ASSERT_TRUE(click("[aria-label='More about this course']")) << page_text();
+  ASSERT_TRUE(click("[data-course-menu] button[aria-haspopup=menu]")) << page_text();
   ASSERT_TRUE(wait_for("return document.querySelectorAll('[role=menu] [role=menuitem]').length === 6;")) << page_text();
   for (const char* item : {"Who teaches", "Course project", "Key dates", "Teams", "Class code", "End of term"})
     EXPECT_TRUE(wait_text("[role=menu]", item)) << item;
@@ -387,7 +387,8 @@ TEST_F(Teaching, CoursesClassesACourseMenuAndMyStudio) {
   EXPECT_TRUE(wait_text("[data-row=consents]", "Consent asks"));
   screenshot("teaching-course-menu");
   // Choosing an entry leads to that part of the class.
-  ASSERT_TRUE(click("[role=menu] [role=menuitem]", "End of term"));
+  ASSERT_TRUE(js("const e = [...document.querySelectorAll('[role=menu] [role=menuitem]')].find((x) => "
+                 "x.textContent.includes('End of term')); if (!e) return false; e.click(); return true;") == true);
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=term]');")) << page_text();
 
   // Classes: "Across your classes" follows the course opened last.

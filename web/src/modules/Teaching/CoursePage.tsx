@@ -132,7 +132,9 @@ export function CoursePage({ slug }: { slug: string }) {
           <button type="button" className="pane-btn" onClick={() => go(stepView(slug, 'page'))}>
             {translate('t3.step.page')}
           </button>
-          <MoreMenu label={translate('tch.courseMenu')} items={courseMenu(slug)} />
+          <span data-course-menu>
+            <MoreMenu label={courseTitle(course)} items={courseMenu(slug)} />
+          </span>
         </div>
       </header>
       {draft && (
@@ -190,7 +192,7 @@ export function CoursePage({ slug }: { slug: string }) {
           <li>
             <button type="button" className="home-course" data-row="pom" onClick={() => go(classView(slug, 'proof'))}>
               <span>{translate('fr.s.proof')}</span>
-              <small>{pom.value ? (pom.value.on ? translate('t3.pomOn', { n: pom.value.outcomes }) : translate('t3.pomOff')) : '…'}</small>
+              <small>{pom.value?.on ? translate('t3.pomOn', { n: pom.value.outcomes }) : pom.value || pom.failed ? translate('t3.pomOff') : '…'}</small>
             </button>
           </li>
           {!libOff && (

@@ -19,8 +19,8 @@ import { ClassPage, DatedList, classView, courseView } from './ClassPage';
 import { CoursePage, StepPage, stepView } from './CoursePage';
 import { TermSetPage } from './TermSet';
 import { currentLocale as displayLocale } from '../../i18n/lang';
-import { NEW_STARTS, programmeFilter, seedCourses, semesterViews, viewLine, viewName } from './courses';
-import { loadSummary, useClock, useDesk, useLoaded, usePins, usePulse, useTaught } from './data';
+import { NEW_STARTS, programmeFilter, semesterViews, viewLine, viewName } from './courses';
+import { loadSeedCourses, loadSummary, useClock, useDesk, useLoaded, usePins, usePulse, useTaught } from './data';
 
 const students = (c: TermCourse) => (typeof c.students === 'number' ? c.students : Array.isArray(c.people) ? c.people.length : 0);
 const isDraft = (c: TermCourse) => c.status === 'draft';
@@ -317,7 +317,7 @@ export function TeachToday() {
             {courseWeek(shown, desk.value, now) && <span data-course-week>{courseWeek(shown, desk.value, now)}</span>}
             <PrepLine slug={shown.slug} />
             <MoreMenu
-              label={translate('teach4.courseMenu')}
+              label={title(shown)}
               items={[
                 { label: translate('pl.open'), action: () => go(courseView(shown.slug)), kind: 'go' },
                 { label: translate('tch.allTitle'), action: () => setAllShown(true), kind: 'act' },
@@ -391,8 +391,7 @@ const Adaptable = lazy(() => loadPart('CoursePrepModule').then((m) => ({ default
 function CourseStarts() {
   const libOff = useStudio((s) => s.libOff);
   const tools = libraryTools(readLibrary(useStudio((s) => s.lib)));
-  const all = useStudio((s) => s.courses);
-  const seeds = seedCourses((Array.isArray(all) ? all : []).filter((c): c is TermCourse => !!c && typeof (c as TermCourse).slug === 'string') as TermCourse[]);
+  const seeds = useLoaded(loadSeedCourses).value ?? [];
   return (
     <>
       {!libOff && tools.length > 0 && (

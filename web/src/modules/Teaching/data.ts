@@ -7,7 +7,7 @@ import { loadHome, useClock as useDeskClock } from '../../frame/desk';
 import { PULSE_EVENT, pulse } from '../../frame/pulse';
 import { placeByDates, setServerTerms, todayKey, type TermCourse } from './terms';
 import { readPins, taughtCourses, type CourseSummary, type Pins } from './today';
-import { prepOfLessons, readLessons } from './courses';
+import { prepOfLessons, readLessons, seedCourses } from './courses';
 import type { Desk } from './frontRoom';
 
 export const TICK_MS = 30_000;
@@ -25,6 +25,12 @@ export async function loadTaught(): Promise<TermCourse[]> {
   const taught = taughtCourses(list);
   await placeByDates(taught, todayKey());
   return taught;
+}
+
+/** The person's AI seed courses, from the same list. */
+export async function loadSeedCourses(): Promise<TermCourse[]> {
+  const reply = await api<{ courses?: unknown }>('/v1/courses');
+  return seedCourses(Array.isArray(reply?.courses) ? (reply.courses as TermCourse[]).filter((c) => c && typeof c.slug === 'string') : []);
 }
 
 export function useLoaded<T>(load: () => Promise<T>, deps: unknown[] = []): Loaded<T> & { reload: () => void } {
