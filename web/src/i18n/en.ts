@@ -1597,6 +1597,8 @@ export const EN: Record<string, string> = {
   'tch.nWalk': '{n} pinned works',
   'tch.nWalk1': '1 pinned work',
   'tch.studentsNone': 'Nothing waits for you from your students.',
+  'teach4.bar.suggest': "Suggest outcomes",
+  'teach4.bar.question': "Question my design",
   'teach4.openInbox': "Open the Inbox ›",
   't3.handinsNote': "names hidden while you read",
   'tch.nWalkNote': "pinned for the studio walk",

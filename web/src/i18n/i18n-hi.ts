@@ -1523,6 +1523,8 @@ export const HI: Record<string, string> = {
   'tch.nWalk': '{n} पिन किए गए काम',
   'tch.nWalk1': '1 पिन किया गया काम',
   'tch.studentsNone': 'आपके विद्यार्थियों की ओर से कुछ इंतज़ार में नहीं है।',
+  'teach4.bar.suggest': "परिणाम सुझाएँ",
+  'teach4.bar.question': "मेरे डिज़ाइन पर सवाल करें",
   'teach4.openInbox': "इनबॉक्स खोलें ›",
   't3.handinsNote': "पढ़ते समय नाम छिपे हैं",
   'tch.nWalkNote': "स्टूडियो वॉक के लिए पिन किए गए",

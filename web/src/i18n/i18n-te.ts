@@ -1520,6 +1520,8 @@ export const TE: Record<string, string> = {
   'tch.nWalk': '{n} పిన్ చేసిన పనులు',
   'tch.nWalk1': '1 పిన్ చేసిన పని',
   'tch.studentsNone': 'మీ విద్యార్థుల నుండి ఏదీ వేచి లేదు.',
+  'teach4.bar.suggest': "ఫలితాలను సూచించండి",
+  'teach4.bar.question': "నా డిజైన్‌ను ప్రశ్నించండి",
   'teach4.openInbox': "ఇన్‌బాక్స్ తెరవండి ›",
   't3.handinsNote': "చదివేటప్పుడు పేర్లు దాచబడ్డాయి",
   'tch.nWalkNote': "స్టూడియో నడక కోసం పిన్ చేసినవి",

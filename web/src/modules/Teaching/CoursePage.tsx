@@ -5,6 +5,7 @@ import { translate } from '../../i18n/lang';
 import { currentLocale } from '../../i18n/lang';
 import { EmptyLine, Loading, MoreMenu, Tabs, useStudio, type MenuItem } from '../../frame/kit3';
 import { api } from '../../frame/apiCore';
+import { DESIGN_QUESTION, DESIGN_SUGGEST } from '../../frame/pageHelpers';
 import { pulse } from '../../frame/pulse';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
@@ -345,7 +346,20 @@ export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; 
   const seen = useRef(new Set<StepId>());
   seen.current.add(chosen);
   const name = translate(`t3.step.${chosen}`);
-  useBarContext(useMemo(() => (ASK_STEPS.includes(chosen) ? { course: slug, toDefault: 'ask', placeholder: translate('t3.askAbout', { step: name }) } : { course: slug }), [slug, chosen, name]));
+  useBarContext(
+    useMemo(() => {
+      const ctx = ASK_STEPS.includes(chosen) ? { course: slug, toDefault: 'ask', placeholder: translate('t3.askAbout', { step: name }) } : { course: slug };
+      if (chosen !== 'design') return ctx;
+      const raise = (event: string) => () => window.dispatchEvent(new Event(event));
+      return {
+        ...ctx,
+        actions: [
+          { cmd: 'suggest', label: translate('teach4.bar.suggest'), run: raise(DESIGN_SUGGEST) },
+          { cmd: 'question', label: translate('teach4.bar.question'), run: raise(DESIGN_QUESTION) },
+        ],
+      };
+    }, [slug, chosen, name]),
+  );
   if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
   if (!course) return <EmptyLine>{translate('tch.notListed')}</EmptyLine>;
   return (
