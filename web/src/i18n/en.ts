@@ -1597,6 +1597,7 @@ export const EN: Record<string, string> = {
   'tch.nWalk': '{n} pinned works',
   'tch.nWalk1': '1 pinned work',
   'tch.studentsNone': 'Nothing waits for you from your students.',
+  'teach4.r.options': "Suggested outcomes from your design are below, in the design.",
   'teach4.bar.suggest': "Suggest outcomes",
   'teach4.bar.question': "Question my design",
   'teach4.openInbox': "Open the Inbox ›",

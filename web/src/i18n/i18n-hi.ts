@@ -1523,6 +1523,7 @@ export const HI: Record<string, string> = {
   'tch.nWalk': '{n} पिन किए गए काम',
   'tch.nWalk1': '1 पिन किया गया काम',
   'tch.studentsNone': 'आपके विद्यार्थियों की ओर से कुछ इंतज़ार में नहीं है।',
+  'teach4.r.options': "आपके डिज़ाइन से सुझाए गए परिणाम नीचे डिज़ाइन में हैं।",
   'teach4.bar.suggest': "परिणाम सुझाएँ",
   'teach4.bar.question': "मेरे डिज़ाइन पर सवाल करें",
   'teach4.openInbox': "इनबॉक्स खोलें ›",

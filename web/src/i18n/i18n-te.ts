@@ -1520,6 +1520,7 @@ export const TE: Record<string, string> = {
   'tch.nWalk': '{n} పిన్ చేసిన పనులు',
   'tch.nWalk1': '1 పిన్ చేసిన పని',
   'tch.studentsNone': 'మీ విద్యార్థుల నుండి ఏదీ వేచి లేదు.',
+  'teach4.r.options': "మీ డిజైన్ నుండి సూచించిన ఫలితాలు క్రింద డిజైన్‌లో ఉన్నాయి.",
   'teach4.bar.suggest': "ఫలితాలను సూచించండి",
   'teach4.bar.question': "నా డిజైన్‌ను ప్రశ్నించండి",
   'teach4.openInbox': "ఇన్‌బాక్స్ తెరవండి ›",

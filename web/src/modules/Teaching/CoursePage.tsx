@@ -9,8 +9,8 @@ import { DESIGN_QUESTION, DESIGN_SUGGEST } from '../../frame/pageHelpers';
 import { pulse } from '../../frame/pulse';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
-import { useBarContext } from '../../frame/bar';
-import { lessonSections, lessonTextState, namedLesson, readySteps, stepStates } from './courses';
+import { studioBar, useBarContext } from '../../frame/bar';
+import { lessonSections, lessonTextState, mentionsOutcomes, namedLesson, readySteps, stepStates } from './courses';
 import { courseTermKey, courseTitle, programmeKey, programmeName, shownWeek, termList, termName } from './terms';
 import { STEPS, stepOf, type StepId } from './today';
 import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLastOpened, useLoaded, useTaught } from './data';
@@ -337,6 +337,27 @@ function prepStep(id: StepId, slug: string): ReactNode {
   return null;
 }
 
+/**
+ * On the design step, a question asked in the studio bar that mentions outcomes also shows the design's suggested
+ * options: the design screen is asked for them, and the page says so.
+ */
+function useOptionsOnOutcomes(on: boolean): boolean {
+  const [shown, setShown] = useState(false);
+  useEffect(() => {
+    if (!on) return;
+    let seen = studioBar.get().answer?.n ?? 0;
+    return studioBar.subscribe(() => {
+      const answer = studioBar.get().answer;
+      if (!answer || answer.n === seen) return;
+      seen = answer.n;
+      if (!mentionsOutcomes(answer.q)) return;
+      window.dispatchEvent(new Event(DESIGN_SUGGEST));
+      setShown(true);
+    });
+  }, [on]);
+  return shown;
+}
+
 const ASK_STEPS: readonly StepId[] = ['prepare', 'design', 'review', 'audio'];
 
 /** A step page: one tab per step, each made on its first visit and kept while the page is open. */
@@ -360,6 +381,7 @@ export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; 
       };
     }, [slug, chosen, name]),
   );
+  const options = useOptionsOnOutcomes(chosen === 'design');
   if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
   if (!course) return <EmptyLine>{translate('tch.notListed')}</EmptyLine>;
   return (
@@ -369,6 +391,11 @@ export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; 
           ‹ {courseTitle(course)}
         </button>
       </header>
+      {options && chosen === 'design' && (
+        <p className="tch-note" data-said="options">
+          {translate('teach4.r.options')}
+        </p>
+      )}
       <Tabs label={translate('t3.steps')} value={chosen} onChange={(t) => go(stepView(slug, t))} tabs={STEPS.map((id) => ({ id, label: translate(`t3.step.${id}`) }))} />
       {[...seen.current].map((id) => (
         <div key={id} hidden={id !== chosen}>

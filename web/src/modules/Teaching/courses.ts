@@ -173,3 +173,7 @@ export function seedCourses<C extends { slug: string; seed?: unknown }>(courses:
   return courses.filter((c) => c.seed === true);
 }
 
+/** Whether a question asks about outcomes: the word outcome or outcomes, or its Hindi, Tamil or Telugu word. */
+export function mentionsOutcomes(words: string): boolean {
+  return /\boutcomes?\b/i.test(words) || ['परिणाम', 'விளைவு', 'ఫలిత'].some((w) => words.includes(w));
+}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { allWaiting, shownCourse, waitingOf, type Waiting } from '../../../src/modules/Teaching/today';
-import { NEW_STARTS, seedCourses } from '../../../src/modules/Teaching/courses';
+import { NEW_STARTS, mentionsOutcomes, seedCourses } from '../../../src/modules/Teaching/courses';
 import { defaultStartKind, type Source } from '../../../src/modules/CoursePrep/shape';
 import { libraryTools, readLibrary } from '../../../src/frame/libraryItems';
 
@@ -60,4 +60,16 @@ describe('starting and adapting courses', () => {
     expect(libraryTools(many)).toHaveLength(8);
     expect(readLibrary(null)).toEqual([]);
   });
+});
+
+describe('a design question about outcomes', () => {
+  it.each<[string, boolean]>([
+    ['Are my outcomes measurable?', true],
+    ['Which Outcome is weakest', true],
+    ['परिणाम कैसे लिखें?', true],
+    ['என் விளைவுகள் சரியா?', true],
+    ['నా ఫలితాలు సరిపోతాయా?', true],
+    ['How long is week 3?', false],
+    ['outcomesque wording', false],
+  ])('%s: %s', (q, want) => expect(mentionsOutcomes(q)).toBe(want));
 });
