@@ -7,6 +7,7 @@
 #include "signin/signin.h"
 #include "windows/child_views.h"
 #include "windows/panel_windows.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -62,7 +63,7 @@ rt::Awaitable<std::expected<void, std::string>> remove_server(Studio& studio, Au
     if (it == sl.list.end()) co_return fail(kNotAdded);
     removed = std::move(*it);
     sl.list.erase(it);
-    if (auto w = write_servers_store(); !w) co_return w;
+    CO_TRY(write_servers_store());
   }
   if (removed->blocked) {
     // A server whose key changed is never sent the token.

@@ -24,6 +24,7 @@
 #include "core/blocking.h"
 #include "platform/ipc.h"
 #include "platform/runtime.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -63,6 +64,12 @@ constexpr Argument<T> arg(std::string_view key) {
   return {key};
 }
 inline constexpr Caller caller{};
+// A required text argument moved out of the call rather than copied, for texts that may run to megabytes. Only
+// task and blocking commands own their call, so only they can take one.
+struct TakenText {
+  std::string_view key;
+};
+constexpr TakenText taken_text(std::string_view key) { return {key}; }
 
 template <class... P>
 struct Reads {
@@ -89,6 +96,12 @@ struct Reader<Argument<T>> {
   static T& pass(Held& h, const Call&) { return h; }
 };
 template <>
+struct Reader<TakenText> {
+  using Held = std::string;
+  static Result<Held> read(Call& c, const TakenText& p) { return args::take_text(c, p.key); }
+  static std::string& pass(Held& h, const Call&) { return h; }
+};
+template <>
 struct Reader<Caller> {
   using Held = std::monostate;
   static Result<Held> read(const Call&, const Caller&) { return Held{}; }
@@ -98,9 +111,10 @@ struct Reader<Caller> {
 template <class... P>
 using Held = std::tuple<typename Reader<P>::Held...>;
 
-// Reads every state and argument in order; the first failure is the answer.
-template <class... P>
-Result<Held<P...>> read_all(const Call& c, const Reads<P...>& r) {
+// Reads every state and argument in order; the first failure is the answer. A quick command's call is const, so a
+// taken text there does not compile.
+template <class C, class... P>
+Result<Held<P...>> read_all(C& c, const Reads<P...>& r) {
   std::tuple<std::optional<typename Reader<P>::Held>...> parts;
   std::optional<std::string> error;
   auto one = [&]<std::size_t I>() {
@@ -127,9 +141,12 @@ decltype(auto) call_body(const F& body, Held<P...>& held, const Call& c) {
 // A body's result as the page's answer: nothing becomes null, any value becomes its JSON.
 template <class T>
 Answer to_answer(Result<T> r) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  if constexpr (std::is_void_v<T>) return OrderedJson(nullptr);
-  else return OrderedJson(std::move(*r));
+  if constexpr (std::is_void_v<T>) {
+    TRY(std::move(r));
+    return OrderedJson(nullptr);
+  } else {
+    return OrderedJson(TRY(std::move(r)));
+  }
 }
 
 template <class T>
@@ -155,9 +172,8 @@ class Commands {
                                                              std::declval<const Call&>()))...>>::value,
                   "a quick body answers Result<T>");
     quick(std::move(name), [reads = std::move(reads), body = std::move(body)](const Call& call) -> Answer {
-      auto held = cmd::read_all(call, reads);
-      if (!held) return std::unexpected(std::move(held.error()));
-      return cmd::to_answer(cmd::call_body<P...>(body, *held, call));
+      auto held = TRY(cmd::read_all(call, reads));
+      return cmd::to_answer(cmd::call_body<P...>(body, held, call));
     });
   }
 
@@ -165,10 +181,9 @@ class Commands {
   template <class... P, class F>
   void task(std::string name, cmd::Reads<P...> reads, F body) {
     task(std::move(name), [reads = std::move(reads), body = std::move(body)](Call call) -> rt::Awaitable<Answer> {
-      auto held = cmd::read_all(call, reads);
-      if (!held) co_return std::unexpected(std::move(held.error()));
+      auto held = CO_TRY(cmd::read_all(call, reads));
       // Named before the co_await: g++ 12 destroys a temporary awaited in place twice.
-      auto work = cmd::call_body<P...>(body, *held, call);
+      auto work = cmd::call_body<P...>(body, held, call);
       auto result = co_await std::move(work);
       co_return cmd::to_answer(std::move(result));
     });
@@ -180,9 +195,8 @@ class Commands {
   void blocking(std::string name, cmd::Reads<P...> reads, F body) {
     static_assert((!std::is_same_v<P, cmd::Caller> && ...), "a blocking body does not get the call");
     task(std::move(name), [reads = std::move(reads), body = std::move(body)](Call call) -> rt::Awaitable<Answer> {
-      auto held = cmd::read_all(call, reads);
-      if (!held) co_return std::unexpected(std::move(held.error()));
-      std::function<Answer()> job = [body, held = std::move(*held)]() mutable -> Answer {
+      auto held = CO_TRY(cmd::read_all(call, reads));
+      std::function<Answer()> job = [body, held = std::move(held)]() mutable -> Answer {
         return cmd::to_answer(cmd::call_body<P...>(body, held, Call{}));
       };
       co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);

@@ -13,6 +13,7 @@
 
 #include "core/blocking.h"
 #include "platform/text.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -299,9 +300,8 @@ struct Place {
 std::expected<Place, int> place_beneath(const fs::path& root, const fs::path& path, MakeFolders make) {
   std::string name = path.filename().string();
   if (!is_file_name(name)) return std::unexpected(EISDIR);
-  auto dir = open_folder_beneath(root, path.parent_path(), make);
-  if (!dir) return std::unexpected(dir.error());
-  return Place{std::move(*dir), std::move(name)};
+  auto dir = TRY(open_folder_beneath(root, path.parent_path(), make));
+  return Place{std::move(dir), std::move(name)};
 }
 
 }  // namespace
@@ -324,8 +324,7 @@ std::expected<Fd, int> open_subfolder(int at, const char* name, MakeFolders make
 }
 
 std::expected<Fd, int> open_folder_beneath(const fs::path& root, const fs::path& dir, MakeFolders make) {
-  auto parts = parts_below(root, dir);
-  if (!parts) return std::unexpected(parts.error());
+  auto parts = TRY(parts_below(root, dir));
   Fd at(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (at.get() < 0 && errno == ENOENT && make == MakeFolders::yes) {
     std::error_code ec;
@@ -333,13 +332,11 @@ std::expected<Fd, int> open_folder_beneath(const fs::path& root, const fs::path&
     at = Fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
   if (at.get() < 0) return std::unexpected(errno);
-  if (auto whole = open_in_one(at.get(), *parts);
+  if (auto whole = open_in_one(at.get(), parts);
       whole && (whole->has_value() || whole->error() != ENOENT || make == MakeFolders::no))
     return std::move(*whole);
-  for (const auto& part : *parts) {
-    auto next = open_subfolder(at.get(), part.c_str(), make);
-    if (!next) return std::unexpected(next.error());
-    at = std::move(*next);
+  for (const auto& part : parts) {
+    at = TRY(open_subfolder(at.get(), part.c_str(), make));
   }
   return at;
 }
@@ -358,9 +355,8 @@ std::expected<std::string, int> read_file_bytes_at(int dir_fd, const char* name)
 }
 
 std::expected<std::string, int> read_file_bytes_beneath(const fs::path& root, const fs::path& path) {
-  auto place = place_beneath(root, path, MakeFolders::no);
-  if (!place) return std::unexpected(place.error());
-  return read_file_bytes_at(place->dir.get(), place->name.c_str());
+  auto place = TRY(place_beneath(root, path, MakeFolders::no));
+  return read_file_bytes_at(place.dir.get(), place.name.c_str());
 }
 
 std::expected<std::optional<std::string>, std::string> read_text_file_beneath(const fs::path& root,
@@ -379,11 +375,9 @@ std::expected<void, std::string> remove_file_beneath(const fs::path& root, const
 }
 
 std::expected<void, int> rename_beneath(const fs::path& root, const fs::path& from, const fs::path& to) {
-  auto source = place_beneath(root, from, MakeFolders::no);
-  if (!source) return std::unexpected(source.error());
-  auto target = place_beneath(root, to, MakeFolders::yes);
-  if (!target) return std::unexpected(target.error());
-  if (::renameat(source->dir.get(), source->name.c_str(), target->dir.get(), target->name.c_str()) != 0)
+  auto source = TRY(place_beneath(root, from, MakeFolders::no));
+  auto target = TRY(place_beneath(root, to, MakeFolders::yes));
+  if (::renameat(source.dir.get(), source.name.c_str(), target.dir.get(), target.name.c_str()) != 0)
     return std::unexpected(errno);
   return {};
 }
@@ -394,9 +388,8 @@ std::expected<struct ::stat, int> stat_beneath(const fs::path& root, const fs::p
     if (::stat(root.c_str(), &st) != 0) return std::unexpected(errno);
     return st;
   }
-  auto place = place_beneath(root, path, MakeFolders::no);
-  if (!place) return std::unexpected(place.error());
-  if (::fstatat(place->dir.get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
+  auto place = TRY(place_beneath(root, path, MakeFolders::no));
+  if (::fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
   return st;
 }
 

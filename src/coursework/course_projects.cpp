@@ -1,4 +1,5 @@
 #include "coursework/course_projects.h"
+#include "platform/try.h"
 
 #include <algorithm>
 #include <array>
@@ -123,8 +124,8 @@ rt::Awaitable<bool> code_reader_ready(Environment env) {
 }
 
 rt::Awaitable<Result<Json>> project_get(Auth& auth, Environment env, Result<std::string> route) {
-  if (!route) co_return fail(route.error());
-  co_return co_await api_call(std::move(env), auth, "GET", std::move(*route), std::nullopt);
+  auto address = CO_TRY(std::move(route));
+  co_return co_await api_call(std::move(env), auth, "GET", std::move(address), std::nullopt);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "core/files.h"
 #include "platform/text.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -145,11 +146,10 @@ std::expected<fs::path, std::string> shelf_path(const StoreScope& s, std::string
 
 std::expected<Json, std::string> coursework_text_or_null(const StoreScope& s,
                                                          const std::expected<fs::path, std::string>& path) {
-  if (!path) return fail(path.error());
-  auto text = read_text_file_beneath(*s.app_data, *path);
-  if (!text) return fail(text.error());
-  if (!*text) return Json(nullptr);
-  return Json(std::move(**text));
+  const fs::path& where = TRY(path);
+  auto text = TRY(read_text_file_beneath(*s.app_data, where));
+  if (!text) return Json(nullptr);
+  return Json(std::move(*text));
 }
 
 std::optional<SketchbookSheet> sketchbook_sheet(std::string_view room) {
@@ -193,10 +193,6 @@ bool idea_id_ok(std::string_view id) {
   return true;
 }
 
-std::mutex& easel_files_lock() {
-  static std::mutex lock;
-  return lock;
-}
 
 void keep_history_copy(const fs::path& file, std::int64_t secs, const fs::path& root) {
   fs::path folder = file.parent_path();

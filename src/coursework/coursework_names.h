@@ -15,6 +15,7 @@
 
 #include "core/files.h"
 #include "stores/store_kit.h"
+#include "core/store_lock.h"
 
 namespace kelm {
 
@@ -59,8 +60,9 @@ std::optional<SketchbookSheet> sketchbook_sheet(std::string_view room);
 // A letter, 8 digits, 4 digits and, when needed, 1 to 8 digits, joined by "-".
 bool idea_id_ok(std::string_view id);
 
-// Serialises every write of an easel or ideas file, with its history copy, across all users and rooms.
-std::mutex& easel_files_lock();
+// The tag of the easel and ideas files: `store_lock<EaselFiles>()` serialises every write of one, with its history
+// copy, across all users and rooms.
+struct EaselFiles;
 
 // Copies `file` (when it exists) to history/{name}.{secs} beside it (Unix seconds, 0 before 1970), keeping its
 // modification time, then prunes that file's copies to the 10 greatest names in byte order. Silent: a failure never

@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/studio.h"
 #include "coursework/coursework_names.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -30,27 +31,12 @@ std::expected<void, std::string> easel_save(const StoreScope& s, std::string_vie
                                             std::string_view json) {
   // The size comes first: an oversize scene touches nothing, whatever its name.
   if (json.size() > kEaselMaxBytes) return fail(kEaselTooLarge);
-  auto path = easel_path(s, user, room);
-  if (!path) return fail(path.error());
-  if (auto made = make_folders_beneath(*s.app_data, path->parent_path()); !made) return made;
-  std::lock_guard hold(easel_files_lock());
-  keep_history_copy(*path, now_secs(s), *s.app_data);
-  return write_file_beneath(*s.app_data, *path, json);
+  auto path = TRY(easel_path(s, user, room));
+  TRY(make_folders_beneath(*s.app_data, path.parent_path()));
+  std::lock_guard hold(store_lock<EaselFiles>());
+  keep_history_copy(path, now_secs(s), *s.app_data);
+  return write_file_beneath(*s.app_data, path, json);
 }
-
-namespace {
-
-// Reads a required text argument by moving it out of the call, so a scene of tens of megabytes is not copied;
-// anything else goes to the frame's reader for its error text.
-std::expected<std::string, std::string> take_text(Call& call, std::string_view key) {
-  if (auto* payload = std::get_if<Json>(&call.payload); payload && payload->is_object()) {
-    auto it = payload->find(key);
-    if (it != payload->end() && it->is_string()) return std::move(it->get_ref<std::string&>());
-  }
-  return args::read<std::string>(call, key);
-}
-
-}  // namespace
 
 void register_account_commands(Commands& c, const StoreSources& sources) {
   using namespace cmd;
@@ -62,17 +48,10 @@ void register_account_commands(Commands& c, const StoreSources& sources) {
   register_store_command(c, sources, "easel_load", reads(arg<S>("user"), arg<S>("room")),
                          [](const StoreScope& s, const S& user, const S& room) { return easel_load(s, user, room); });
   // The scene is moved out of the call, not read as a copy: it may run to tens of megabytes.
-  c.task("easel_save", reads(caller, shared<Studio>("studio"), arg<S>("user"), arg<S>("room")),
-         [sources](const Call& call, Studio& studio, const S& user, const S& room) -> rt::Awaitable<Answer> {
-           auto json = take_text(const_cast<Call&>(call), "json");
-           if (!json) co_return fail(json.error());
-           StoreScope scope = live_store_scope(sources.environment(studio), sources.now);
-           auto scene = std::make_shared<std::string>(std::move(*json));
-           std::function<Answer()> job = [scope = std::move(scope), user, room, scene] {
-             return cmd::to_answer(null_or_error(easel_save(scope, user, room, *scene)));
-           };
-           co_return co_await run_blocking<OrderedJson>(std::move(job), call.cmd);
-         });
+  register_store_command(c, sources, "easel_save", reads(arg<S>("user"), arg<S>("room"), taken_text("json")),
+                         [](const StoreScope& s, const S& user, const S& room, const S& json) {
+                           return null_or_error(easel_save(s, user, room, json));
+                         });
 }
 
 }  // namespace kelm

@@ -11,6 +11,7 @@
 #include "platform/opener.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -59,10 +60,9 @@ std::expected<void, std::string> make_folder(const fs::path& dir) {
 }
 
 std::expected<ExportFolder, std::string> open_export_folder(std::string_view name) {
-  auto base = studio_documents_folder();
-  if (!base) return fail(base.error());
-  fs::path folder = *base / name;
-  auto fd = open_folder_beneath(*base, folder, MakeFolders::yes);
+  auto base = TRY(studio_documents_folder());
+  fs::path folder = base / name;
+  auto fd = open_folder_beneath(base, folder, MakeFolders::yes);
   if (!fd) return fail(fd.error() == ELOOP ? std::string(kExportFolderIsLink) : io_error_text(fd.error()));
   return ExportFolder{std::move(folder), std::move(*fd)};
 }
@@ -120,37 +120,30 @@ std::expected<void, std::string> replace_file(const fs::path& path, std::string_
 std::expected<std::string, std::string> export_file(const ExportRequest& req) {
   std::string decoded;
   if (req.base64) {
-    auto d = decode_export_data(req.data);
-    if (!d) return fail(d.error());
-    decoded = std::move(*d);
+    decoded = TRY(decode_export_data(req.data));
   }
   std::string_view content = req.base64 ? std::string_view(decoded) : std::string_view(req.data);
   if (content.size() > kExportMaxBytes) return fail(kExportTooLarge);
-  auto folder_name = export_folder(req.dir);
-  if (!folder_name) return fail(folder_name.error());
-  auto folder = open_export_folder(*folder_name);
-  if (!folder) return fail(folder.error());
+  auto folder_name = TRY(export_folder(req.dir));
+  auto folder = TRY(open_export_folder(folder_name));
   std::string cleaned = clean_export_name(req.name);
   if (!req.keep) {
-    if (auto w = write_file_atomically_at(folder->fd.get(), cleaned, content); !w) return fail(w.error());
-    return path_text(folder->path / cleaned);
+    TRY(write_file_atomically_at(folder.fd.get(), cleaned, content));
+    return path_text(folder.path / cleaned);
   }
   for (int attempt = 1; attempt <= 999; ++attempt) {
     std::string name = attempt == 1 ? cleaned : numbered_name(cleaned, attempt);
-    auto made = write_new_file(folder->fd.get(), name, content);
-    if (!made) return fail(made.error());
-    if (*made) return path_text(folder->path / name);
+    auto made = TRY(write_new_file(folder.fd.get(), name, content));
+    if (made) return path_text(folder.path / name);
   }
   return fail(kTooManyNamed);
 }
 
 std::expected<std::string, std::string> export_show(std::string_view dir) {
-  auto folder_name = export_folder(dir);
-  if (!folder_name) return fail(folder_name.error());
-  auto folder = open_export_folder(*folder_name);
-  if (!folder) return fail(folder.error());
-  opener().open_path(folder->path);
-  return path_text(folder->path);
+  auto folder_name = TRY(export_folder(dir));
+  auto folder = TRY(open_export_folder(folder_name));
+  opener().open_path(folder.path);
+  return path_text(folder.path);
 }
 
 void register_export_commands(Commands& c) {

@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "coursework/coursework_names.h"
 #include "coursework/easel_store.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -16,21 +17,19 @@ std::expected<void, std::string> ideas_save(const StoreScope& s, std::string_vie
                                             std::string_view json) {
   // Size and form come before the name and the lock: a refused list touches nothing.
   if (json.size() > kIdeasMaxBytes || !Json::accept(json)) return fail(kNotIdeas);
-  auto path = ideas_path(s, user, room);
-  if (!path) return fail(path.error());
-  std::lock_guard hold(easel_files_lock());
-  return write_file_beneath(*s.app_data, *path, json);
+  auto path = TRY(ideas_path(s, user, room));
+  std::lock_guard hold(store_lock<EaselFiles>());
+  return write_file_beneath(*s.app_data, path, json);
 }
 
 std::expected<void, std::string> idea_remove(const StoreScope& s, std::string_view user, std::string_view room) {
   constexpr std::string_view marker = "--idea-";
   auto at = room.find(marker);
   if (at == std::string_view::npos || !idea_id_ok(room.substr(at + marker.size()))) return fail(kOnlyAnIdea);
-  auto path = easel_path(s, user, room);
-  if (!path) return fail(path.error());
-  std::lock_guard hold(easel_files_lock());
-  keep_history_copy(*path, now_secs(s), *s.app_data);
-  return remove_file_beneath(*s.app_data, *path);
+  auto path = TRY(easel_path(s, user, room));
+  std::lock_guard hold(store_lock<EaselFiles>());
+  keep_history_copy(path, now_secs(s), *s.app_data);
+  return remove_file_beneath(*s.app_data, path);
 }
 
 void register_ideas_commands(Commands& c, const StoreSources& sources) {

@@ -4,6 +4,7 @@
 #include "coursework/exports.h"
 #include "platform/crypto.h"
 #include "platform/opener.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ std::expected<ExportFolder, std::string> lab_folder() { return open_export_folde
 
 std::expected<std::string, std::string> write_into(const ExportFolder& folder, const std::string& name,
                                                    std::string_view content) {
-  if (auto w = write_file_atomically_at(folder.fd.get(), name, content); !w) return fail(w.error());
+  TRY(write_file_atomically_at(folder.fd.get(), name, content));
   return errlog_detail::lossy_utf8((folder.path / name).string());
 }
 
@@ -97,28 +98,22 @@ std::string mail_draft_text(const MailDraft& d, std::int64_t secs) {
 
 std::expected<std::string, std::string> lab_save_file(std::string_view filename, std::string_view data,
                                                       const WallClock& now) {
-  auto content = decode_lab_data(data);
-  if (!content) return fail(content.error());
-  auto folder = lab_folder();
-  if (!folder) return fail(folder.error());
+  auto content = TRY(decode_lab_data(data));
+  auto folder = TRY(lab_folder());
   std::string name = std::to_string(seconds_now(now)) + "-" + clean_lab_name(filename);
-  auto written = write_into(*folder, name, *content);
-  if (!written) return fail(written.error());
-  opener().reveal(folder->path / name);
+  auto written = TRY(write_into(folder, name, content));
+  opener().reveal(folder.path / name);
   return written;
 }
 
 std::expected<std::string, std::string> lab_email_draft(MailDraft draft, std::string_view data, const WallClock& now) {
-  auto content = decode_lab_data(data);
-  if (!content) return fail(content.error());
-  draft.content = std::move(*content);
+  auto content = TRY(decode_lab_data(data));
+  draft.content = std::move(content);
   std::string text = mail_draft_text(draft, seconds_now(now));
-  auto folder = lab_folder();
-  if (!folder) return fail(folder.error());
+  auto folder = TRY(lab_folder());
   std::string name = mail_draft_name(clean_lab_name(draft.filename), seconds_now(now));
-  auto written = write_into(*folder, name, text);
-  if (!written) return fail(written.error());
-  fs::path path = folder->path / name;
+  auto written = TRY(write_into(folder, name, text));
+  fs::path path = folder.path / name;
   if (!opener().open_path(path)) opener().reveal(path);
   return written;
 }

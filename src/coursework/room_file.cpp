@@ -10,6 +10,7 @@
 #include "platform/crypto.h"
 #include "platform/opener.h"
 #include "platform/paths.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -147,19 +148,17 @@ std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const R
 
 std::expected<std::string, std::string> write_room_file(const RoomFilePlaces& places, const RoomFileRequest& req,
                                                         std::chrono::system_clock::time_point at) {
-  auto file = room_file(places, req, at);
-  if (!file) return fail(file.error());
-  auto folder = studio_documents_folder();
-  if (!folder) return fail(folder.error());
-  if (auto made = make_folder(*folder); !made) return fail(made.error());
-  fs::path path = *folder / (req.room + "-" + stamp_of(at).file + ".kelmroom");
+  auto file = TRY(room_file(places, req, at));
+  auto folder = TRY(studio_documents_folder());
+  TRY(make_folder(folder));
+  fs::path path = folder / (req.room + "-" + stamp_of(at).file + ".kelmroom");
   // The text runs to tens of megabytes: written into one buffer sized up front rather than grown step by step.
   std::string text;
-  text.reserve(json_text_estimate(*file));
+  text.reserve(json_text_estimate(file));
   nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
                                             Json::error_handler_t::replace);
-  writer.dump(*file, true, false, 2);
-  if (auto w = replace_file(path, text); !w) return fail(w.error());
+  writer.dump(file, true, false, 2);
+  TRY(replace_file(path, text));
   opener().reveal(path);
   return errlog_detail::lossy_utf8(path.string());
 }

@@ -14,6 +14,7 @@
 #include "servers/server_list.h"
 #include "signin/api_client.h"
 #include "signin/signin.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -30,50 +31,48 @@ void emit_sketchbook_status(const SketchbookStatus& status) {
 }  // namespace
 
 Result<EaselForPush> read_easel_for_push(std::string_view env, std::string_view user, std::string_view room) {
-  auto path = easel_path(live_store_scope(std::string(env)), user, room);
-  if (!path) return fail(path.error());
+  auto path = TRY(easel_path(live_store_scope(std::string(env)), user, room));
   struct stat st {};
-  if (::stat(path->c_str(), &st) != 0) return fail(io_error_text(errno));
-  auto text = read_text_file(*path);
-  if (!text) return fail(text.error());
-  if (!*text) return fail(io_error_text(ENOENT));  // removed between the two reads
-  return EaselForPush{std::move(**text), static_cast<std::uint64_t>(std::max<std::int64_t>(0, st.st_mtim.tv_sec)),
+  if (::stat(path.c_str(), &st) != 0) return fail(io_error_text(errno));
+  auto text = TRY(read_text_file(path));
+  if (!text) return fail(io_error_text(ENOENT));  // removed between the two reads
+  return EaselForPush{std::move(*text), static_cast<std::uint64_t>(std::max<std::int64_t>(0, st.st_mtim.tv_sec)),
                       static_cast<std::uint64_t>(st.st_size)};
 }
 
 rt::Awaitable<Result<SketchbookStatus>> push_sketchbook(Studio& studio, Auth& auth, Environment env, std::string room,
                                                         std::optional<std::string> picture, SketchbookClocks clocks) {
   if (!sketchbook_on(studio)) co_return fail(kSketchbookOff);
-  auto user = co_await current_user(auth, env);
-  if (!user) co_return fail(user.error());
+  auto user_or_error = co_await current_user(auth, env);
+  auto user = CO_TRY(std::move(user_or_error));
   auto sheet = sketchbook_sheet(room);
   if (!sheet) co_return fail(kNotASketchbook);
 
-  std::function<Result<EaselForPush>()> read = [env_id = env.id, user = *user, room] {
+  std::function<Result<EaselForPush>()> read = [env_id = env.id, user = user, room] {
     return read_easel_for_push(env_id, user, room);
   };
-  auto easel = co_await run_blocking<EaselForPush>(std::move(read), "sketchbook_push");
-  if (!easel) co_return fail(easel.error());
+  auto easel_or_error = co_await run_blocking<EaselForPush>(std::move(read), "sketchbook_push");
+  auto easel = CO_TRY(std::move(easel_or_error));
 
   SketchbookStatus status;
   status.slug = sheet->slug;
   std::optional<std::string> failure;
-  const std::uint64_t total = easel->text.size() + (picture ? picture->size() : 0);
+  const std::uint64_t total = easel.text.size() + (picture ? picture->size() : 0);
   if (total > kSketchbookMaxBytes) {
     // Not sent: remembered as pushed, so it is not offered again until it changes.
-    record_synced(env.id, *user, room, easel->seconds, easel->size);
+    record_synced(env.id, user, room, easel.seconds, easel.size);
     studio.sketchbook_flush_rooms.with([&](auto& rooms) { rooms.erase(room); });
     status.state = "too-large";
   } else {
     Json body = Json::object();
     body["picture"] = picture ? Json(std::move(*picture)) : Json(nullptr);
-    body["scene"] = std::move(easel->text);
+    body["scene"] = std::move(easel.text);
     std::string path = "/v1/courses/" + sheet->slug + "/sketchbook/" + sheet->sheet;
     auto answer = co_await api_call(env, auth, "PUT", std::move(path), std::move(body));
     const std::int64_t at = unix_millis(clocks.wall());
     const auto now = clocks.monotonic();
     if (answer) {
-      record_synced(env.id, *user, room, easel->seconds, easel->size);
+      record_synced(env.id, user, room, easel.seconds, easel.size);
       studio.sketchbook_retry_after.with([&](auto& retry) { retry.erase(sheet->slug); });
       studio.sketchbook_pushed_at.with([&](auto& pushed) { pushed.insert_or_assign(room, now); });
       studio.sketchbook_flush_rooms.with([&](auto& rooms) { rooms.erase(room); });

@@ -8,15 +8,14 @@
 #include "platform/json_strict.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "core/store_lock.h"
 
 namespace kelm {
 
 namespace {
 
-std::mutex& synced_lock() {
-  static std::mutex lock;
-  return lock;
-}
+// The synced record is read, changed and written back whole: one writer at a time.
+struct SyncedRecord;
 
 // A whole number from 0 to 2^64 - 1 as written (no sign, no fraction, no exponent).
 std::optional<std::uint64_t> whole_number(const sjson::Value& v) {
@@ -69,7 +68,7 @@ void record_synced(std::string_view env, std::string_view user, std::string_view
   if (!path) return;
   std::string name = easel->filename().string();
   if (name.empty() || !is_valid_utf8(name)) return;
-  std::lock_guard hold(synced_lock());
+  std::lock_guard hold(store_lock<SyncedRecord>());
   SyncedMap map = read_synced();
   map.insert_or_assign(std::move(name), SyncedEntry{seconds, size});
   (void)write_file_beneath(path->parent_path().parent_path(), *path, synced_text(map));

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "servers/server_list.h"
 #include "signin/signin.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -137,9 +138,9 @@ rt::Awaitable<Result<std::vector<PendingSheet>>> sketchbook_pending(Studio& stud
   if (!user) co_return std::vector<PendingSheet>{};
   std::function<std::expected<std::vector<PendingSheet>, std::string>()> scan =
       [env_id, user = *user, wall = clocks.wall] { return scan_pending_easels(env_id, user, wall()); };
-  auto candidates = co_await run_blocking<std::vector<PendingSheet>>(std::move(scan), "sketchbook_pending");
-  if (!candidates) co_return fail(candidates.error());
-  co_return due_sheets(studio, std::move(*candidates), clocks.monotonic());
+  auto candidates_or_error = co_await run_blocking<std::vector<PendingSheet>>(std::move(scan), "sketchbook_pending");
+  auto candidates = CO_TRY(std::move(candidates_or_error));
+  co_return due_sheets(studio, std::move(candidates), clocks.monotonic());
 }
 
 }  // namespace kelm

@@ -11,6 +11,7 @@
 #include "servers/server_list.h"
 #include "windows/child_views.h"
 #include "windows/site_language.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -197,15 +198,15 @@ rt::Awaitable<Result<void>> open_library_package(Studio& studio, Auth& auth, Pac
   auto held = co_await packages.open_lock.lock();
   Environment env = current_environment(studio);
   std::string label = package_label(env.id, id, req.trial);
-  auto person = co_await resolve_person(auth, env);
-  if (!person) co_return fail(person.error());
-  auto listing = co_await fetch_library_listing(env, auth, id);
-  if (!listing) co_return fail(listing.error());
-  if (std::holds_alternative<NotListed>(*listing)) {
+  auto person_or_error = co_await resolve_person(auth, env);
+  auto person = CO_TRY(std::move(person_or_error));
+  auto listing_or_error = co_await fetch_library_listing(env, auth, id);
+  auto listing = CO_TRY(std::move(listing_or_error));
+  if (std::holds_alternative<NotListed>(listing)) {
     close_package_windows(shell(), packages, id);
     co_return fail(kNoLongerListed);
   }
-  PkgRef ref = std::get<PkgRef>(*listing);
+  PkgRef ref = std::get<PkgRef>(listing);
   auto is_older = [&] { return listing_is_older(env.id, id, ref.version); };
   if (co_await rt::on_blocking_pool(is_older)) co_return fail(kLibOlder);
   ToolLook look = tool_look(req.lang, req.theme, req.scale, site_language());
@@ -223,14 +224,13 @@ rt::Awaitable<Result<void>> open_library_package(Studio& studio, Auth& auth, Pac
     };
     std::shared_ptr<const ToolPackage> pkg = co_await rt::on_blocking_pool(from_cache);
     if (!pkg) {
-      auto bytes = co_await download_package(env, ref);
-      if (!bytes) co_return fail(bytes.error());
-      auto check = [&] { return verify_package(id, ref.version, ref, *bytes); };
-      auto verified = co_await rt::on_blocking_pool(check);
-      if (!verified) co_return fail(verified.error());
-      pkg = *verified;
+      auto bytes_or_error = co_await download_package(env, ref);
+      auto bytes = CO_TRY(std::move(bytes_or_error));
+      auto check = [&] { return verify_package(id, ref.version, ref, bytes); };
+      auto verified_or_error = co_await rt::on_blocking_pool(check);
+      pkg = CO_TRY(std::move(verified_or_error));
       auto keep = [&] {
-        if (dir) write_library_file(*dir / file_name, *bytes);
+        if (dir) write_library_file(*dir / file_name, bytes);
       };
       co_await rt::on_blocking_pool(keep);
     }
@@ -248,7 +248,7 @@ rt::Awaitable<Result<void>> open_library_package(Studio& studio, Auth& auth, Pac
   Rect rect = studio.content_rect.get();
   hide_other_child_views(*sh, label);
   if (is_view_open(*sh, label)) {
-    if (auto r = show_child_webview(*sh, label); !r) co_return fail(r.error());
+    CO_TRY(show_child_webview(*sh, label));
     bool same = previous && previous->language == look.language && previous->look == look.look();
     if (!same) {
       packages.windows.with([&](auto& windows) {
@@ -274,11 +274,11 @@ rt::Awaitable<Result<void>> open_library_package(Studio& studio, Auth& auth, Pac
                            },
                        .on_load_started = {},
                        .key_hooks = false,
-                       .store = keeps ? "library-profiles/" + tool_store_id(env.id, *person, id) : std::string(),
+                       .store = keeps ? "library-profiles/" + tool_store_id(env.id, person, id) : std::string(),
                        .ephemeral = !keeps,
                        .script_all_frames = std::string(kLockdownScript),
                        .script_main_frame = std::string(kKeyForwardScript)};
-    if (auto r = sh->create_child_view(spec); !r) co_return fail(r.error());
+    CO_TRY(sh->create_child_view(spec));
     apply_webview_frame(*sh, studio, label, rect);
     (void)sh->focus_view(label);
   }

@@ -10,6 +10,7 @@
 #include "platform/crypto.h"
 #include "platform/json_compact.h"
 #include "platform/text.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -121,9 +122,8 @@ Result<std::shared_ptr<const ToolPackage>> verify_package(const std::string& id,
     return k.key_id == sig->key_id && minisign::verify(k, *sig, bytes, minisign::Legacy::refuse).has_value();
   });
   if (!verified) return fail(kSignatureUntrusted);
-  auto pkg = read_package(bytes, version);
-  if (!pkg) return std::unexpected(pkg.error());
-  return std::make_shared<const ToolPackage>(std::move(*pkg));
+  auto pkg = TRY(read_package(bytes, version));
+  return std::make_shared<const ToolPackage>(std::move(pkg));
 }
 
 Result<std::shared_ptr<const ToolPackage>> verify_package(const std::string& id, const std::string& version,

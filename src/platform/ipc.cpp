@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/crypto.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -357,19 +358,17 @@ std::expected<Channel, std::string> as_channel(const Json& v) {
 // Required and optional readers share one shape: look up, then convert.
 template <class T, class Conv>
 std::expected<T, std::string> required(const Call& c, std::string_view key, Conv conv) {
-  auto v = lookup(c, key);
-  if (!v) return std::unexpected(v.error());
-  if (!*v) return std::unexpected(missing(c, key));
-  auto r = conv(**v);
+  auto v = TRY(lookup(c, key));
+  if (!v) return std::unexpected(missing(c, key));
+  auto r = conv(*v);
   if (!r) return std::unexpected(invalid_args(key, c.cmd, r.error()));
   return std::move(*r);
 }
 template <class T, class Conv>
 std::expected<std::optional<T>, std::string> optional(const Call& c, std::string_view key, Conv conv) {
-  auto v = lookup(c, key);
-  if (!v) return std::unexpected(v.error());
-  if (!*v || (*v)->is_null()) return std::optional<T>{};
-  auto r = conv(**v);
+  auto v = TRY(lookup(c, key));
+  if (!v || v->is_null()) return std::optional<T>{};
+  auto r = conv(*v);
   if (!r) return std::unexpected(invalid_args(key, c.cmd, r.error()));
   return std::optional<T>(std::move(*r));
 }
@@ -379,6 +378,13 @@ std::expected<std::optional<T>, std::string> optional(const Call& c, std::string
 template <>
 std::expected<std::string, std::string> read<std::string>(const Call& c, std::string_view k) {
   return required<std::string>(c, k, as_string);
+}
+std::expected<std::string, std::string> take_text(Call& c, std::string_view k) {
+  if (auto* payload = std::get_if<Json>(&c.payload); payload && payload->is_object()) {
+    auto it = payload->find(k);
+    if (it != payload->end() && it->is_string()) return std::move(it->get_ref<std::string&>());
+  }
+  return read<std::string>(c, k);
 }
 template <>
 std::expected<std::optional<std::string>, std::string> read<std::optional<std::string>>(const Call& c,

@@ -154,6 +154,10 @@ KELM_ARG_READER(JsonObject)
 KELM_ARG_READER(Channel)
 #undef KELM_ARG_READER
 
+// Reads a required text argument by moving it out of the call, so a text of tens of megabytes is not copied; the
+// call keeps an empty text in its place. Anything but a text goes to read<std::string> for its error.
+std::expected<std::string, std::string> take_text(Call& c, std::string_view key);
+
 // Reads several arguments in declared order; the first failure is the answer.
 template <class... T, class... K>
 std::expected<std::tuple<T...>, std::string> read_all(const Call& c, K... keys) {

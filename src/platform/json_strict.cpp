@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
+#include "platform/try.h"
 
 namespace kelm::sjson {
 
@@ -442,9 +443,8 @@ OrderedJson to_json(const Value& v) {
 }
 
 std::expected<OrderedJson, std::string> parse_to_json(std::string_view text) {
-  auto v = parse(text);
-  if (!v) return std::unexpected(v.error());
-  return to_json(*v);
+  auto v = TRY(parse(text));
+  return to_json(v);
 }
 
 }  // namespace kelm::sjson

@@ -38,6 +38,8 @@ struct ChildViewSpec {
   // Judges main-frame navigations and new-window requests; sub-frames load without it. Empty: allow all.
   std::function<NavVerdict(const std::string& uri)> guard;
   std::function<void()> on_load_started;
+  // Called on the main thread once per main-frame load, when it commits, with the view's address then.
+  std::function<void(const std::string& uri)> on_committed = {};
   // Sends the chord keys pressed inside the view to the shell page as "pane-key".
   bool key_hooks = false;
   // A website data store of its own under this name in the app data folder; empty: the shared child store.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include "platform/try.h"
 
 namespace kelm::url {
 
@@ -370,22 +371,20 @@ std::expected<Host, std::string> parse_host(const CodePoints& in, bool is_opaque
   }
   if (is_opaque) return parse_opaque_host(in);
   std::string domain = percent_decode(encode_utf8(in));
-  auto ascii = domain_to_ascii(domain);
-  if (!ascii) return std::unexpected(ascii.error());
-  for (char c : *ascii)
+  auto ascii = TRY(domain_to_ascii(domain));
+  for (char c : ascii)
     if (is_forbidden_domain(static_cast<unsigned char>(c)))
       return std::unexpected(std::string("invalid domain character"));
-  if (ends_in_a_number(*ascii)) {
-    auto v = ipv4_parse(*ascii);
-    if (!v) return std::unexpected(v.error());
+  if (ends_in_a_number(ascii)) {
+    auto v = TRY(ipv4_parse(ascii));
     Host h;
     h.kind = HostKind::ipv4;
-    h.ipv4 = *v;
+    h.ipv4 = v;
     return h;
   }
   Host h;
   h.kind = HostKind::domain;
-  h.name = std::move(*ascii);
+  h.name = std::move(ascii);
   return h;
 }
 
@@ -787,9 +786,8 @@ std::expected<Url, std::string> parse(std::string_view raw, const Url* base) {
       case State::host:
         if (c == ':' && !inside_brackets) {
           if (buffer.empty()) return fail("empty host");
-          auto h = parse_host(buffer, !url.special());
-          if (!h) return std::unexpected(h.error());
-          url.host = std::move(*h);
+          auto h = TRY(parse_host(buffer, !url.special()));
+          url.host = std::move(h);
           buffer.clear();
           state = State::port;
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url.special() && c == '\\')) {
@@ -798,9 +796,7 @@ std::expected<Url, std::string> parse(std::string_view raw, const Url* base) {
           if (buffer.empty()) {
             url.host = Host{};
           } else {
-            auto h = parse_host(buffer, !url.special());
-            if (!h) return std::unexpected(h.error());
-            url.host = std::move(*h);
+            url.host = TRY(parse_host(buffer, !url.special()));
           }
           buffer.clear();
           state = State::path_start;
@@ -889,10 +885,9 @@ std::expected<Url, std::string> parse(std::string_view raw, const Url* base) {
             url.host = Host{};
             state = State::path_start;
           } else {
-            auto h = parse_host(buffer, false);
-            if (!h) return std::unexpected(h.error());
-            if (h->kind == HostKind::domain && h->name == "localhost") *h = Host{};
-            url.host = std::move(*h);
+            auto h = TRY(parse_host(buffer, false));
+            if (h.kind == HostKind::domain && h.name == "localhost") h = Host{};
+            url.host = std::move(h);
             buffer.clear();
             state = State::path_start;
           }

@@ -149,6 +149,7 @@ class WebShell final : public Shell {
     Rect rect;
     std::function<NavVerdict(const std::string&)> guard;
     std::function<void()> on_load_started;
+    std::function<void(const std::string&)> on_committed;
     bool key_hooks = false;
     // Its web process has ended while it was hidden: it loads its address again when shown.
     bool reload_when_shown = false;

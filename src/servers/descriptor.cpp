@@ -7,6 +7,7 @@
 
 #include "platform/crypto.h"
 #include "platform/minisign.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -66,18 +67,16 @@ std::expected<std::string, std::string> text_of(const Value& v) {
 
 std::expected<std::optional<std::string>, std::string> optional_text_of(const Value& v) {
   if (v.kind == Kind::null) return std::optional<std::string>();
-  auto t = text_of(v);
-  if (!t) return Fail(t.error());
-  return std::optional<std::string>(std::move(*t));
+  auto t = TRY(text_of(v));
+  return std::optional<std::string>(std::move(t));
 }
 
 std::expected<std::vector<std::string>, std::string> texts_of(const Value& v) {
   if (v.kind != Kind::array) return Fail(sjson::invalid_type(v, "a sequence"));
   std::vector<std::string> out;
   for (const auto& item : v.items) {
-    auto t = text_of(item);
-    if (!t) return Fail(t.error());
-    out.push_back(std::move(*t));
+    auto t = TRY(text_of(item));
+    out.push_back(std::move(t));
   }
   return out;
 }
@@ -99,9 +98,8 @@ std::expected<AuthInfo, std::string> auth_of(const Value& v) {
     if (!seen) return Fail(unknown_field(m, one_of({"base", "issuer"})));
     if (*seen) return Fail(duplicate_field(m));
     *seen = true;
-    auto t = text_of(m.value);
-    if (!t) return Fail(t.error());
-    (m.key == "base" ? a.base : a.issuer) = std::move(*t);
+    auto t = TRY(text_of(m.value));
+    (m.key == "base" ? a.base : a.issuer) = std::move(t);
   }
   if (!base) return Fail(missing_field("base", v));
   if (!issuer) return Fail(missing_field("issuer", v));
@@ -116,9 +114,7 @@ std::expected<SealedSystem, std::string> sealed_of(const Value& v) {
     std::string* field = m.key == "id" ? &s.id : m.key == "name" ? &s.name : m.key == "url" ? &s.url : nullptr;
     if (!field) return Fail(unknown_field(m, one_of({"id", "name", "url"})));
     if (!seen.insert(m.key).second) return Fail(duplicate_field(m));
-    auto t = text_of(m.value);
-    if (!t) return Fail(t.error());
-    *field = std::move(*t);
+    *field = TRY(text_of(m.value));
   }
   for (std::string_view key : {"id", "name", "url"})
     if (!seen.contains(std::string(key))) return Fail(missing_field(key, v));
@@ -129,9 +125,8 @@ std::expected<std::map<std::string, std::string>, std::string> tools_of(const Va
   if (v.kind != Kind::object) return Fail(sjson::invalid_type(v, "a map"));
   std::map<std::string, std::string> out;
   for (const auto& m : v.members) {
-    auto t = text_of(m.value);
-    if (!t) return Fail(t.error());
-    out[m.key] = std::move(*t);  // a repeated key keeps its last value
+    auto t = TRY(text_of(m.value));
+    out[m.key] = std::move(t);  // a repeated key keeps its last value
   }
   return out;
 }
@@ -141,9 +136,8 @@ std::expected<std::vector<T>, std::string> list_of(const Value& v, F read_one) {
   if (v.kind != Kind::array) return Fail(sjson::invalid_type(v, "a sequence"));
   std::vector<T> out;
   for (const auto& item : v.items) {
-    auto r = read_one(item);
-    if (!r) return Fail(r.error());
-    out.push_back(std::move(*r));
+    auto r = TRY(read_one(item));
+    out.push_back(std::move(r));
   }
   return out;
 }
@@ -231,15 +225,11 @@ std::expected<Descriptor, std::string> read_descriptor(const Value& v) {
     const Value& x = m.value;
     std::expected<void, std::string> r;
     auto take_text = [&](std::string& out) -> std::expected<void, std::string> {
-      auto t = text_of(x);
-      if (!t) return Fail(t.error());
-      out = std::move(*t);
+      out = TRY(text_of(x));
       return {};
     };
     auto take_optional = [&](std::optional<std::string>& out) -> std::expected<void, std::string> {
-      auto t = optional_text_of(x);
-      if (!t) return Fail(t.error());
-      out = std::move(*t);
+      out = TRY(optional_text_of(x));
       return {};
     };
     if (m.key == "format")
@@ -263,34 +253,26 @@ std::expected<Descriptor, std::string> read_descriptor(const Value& v) {
     else if (m.key == "issued")
       r = take_optional(d.issued);
     else if (m.key == "auth") {
-      auto a = auth_of(x);
-      if (!a) return Fail(a.error());
-      d.auth = std::move(*a);
+      auto a = TRY(auth_of(x));
+      d.auth = std::move(a);
     } else if (m.key == "tools") {
-      auto t = tools_of(x);
-      if (!t) return Fail(t.error());
-      d.tools = std::move(*t);
+      auto t = TRY(tools_of(x));
+      d.tools = std::move(t);
     } else if (m.key == "sealed") {
-      auto s = list_of<SealedSystem>(x, sealed_of);
-      if (!s) return Fail(s.error());
-      d.sealed = std::move(*s);
+      d.sealed = TRY(list_of<SealedSystem>(x, sealed_of));
     } else if (m.key == "media") {
-      auto t = texts_of(x);
-      if (!t) return Fail(t.error());
-      d.media = std::move(*t);
+      auto t = TRY(texts_of(x));
+      d.media = std::move(t);
     } else if (m.key == "sso" || m.key == "languages") {
-      auto t = texts_of(x);
-      if (!t) return Fail(t.error());
-      (m.key == "sso" ? d.sso : d.languages) = std::move(*t);
+      auto t = TRY(texts_of(x));
+      (m.key == "sso" ? d.sso : d.languages) = std::move(t);
     } else if (m.key == "swayam") {
       if (x.kind != Kind::boolean) return Fail(sjson::invalid_type(x, "a boolean"));
       d.swayam = x.boolean;
     } else if (m.key == "version") {
-      auto n = u64_of(x);
-      if (!n) return Fail(n.error());
-      d.version = *n;
+      d.version = TRY(u64_of(x));
     }
-    if (!r) return Fail(r.error());
+    TRY(std::move(r));
   }
   for (std::string_view key : {"format", "box", "name", "domain", "site", "gateway", "auth", "key", "version"})
     if (!seen.contains(std::string(key))) return Fail(missing_field(key, v));
@@ -298,63 +280,50 @@ std::expected<Descriptor, std::string> read_descriptor(const Value& v) {
 }
 
 std::expected<Descriptor, std::string> read_descriptor_text(std::string_view text) {
-  auto v = sjson::parse(text, {.refuse_duplicate_keys = false});
-  if (!v) return Fail(v.error());
-  return read_descriptor(*v);
+  auto v = TRY(sjson::parse(text, {.refuse_duplicate_keys = false}));
+  return read_descriptor(v);
 }
 
 std::expected<Envelope, std::string> read_envelope_text(std::string_view text) {
-  auto v = sjson::parse(text, {.refuse_duplicate_keys = false});
-  if (!v) return Fail(v.error());
-  if (v->kind != Kind::object) return Fail(sjson::invalid_type(*v, "struct Envelope"));
+  auto v = TRY(sjson::parse(text, {.refuse_duplicate_keys = false}));
+  if (v.kind != Kind::object) return Fail(sjson::invalid_type(v, "struct Envelope"));
   Envelope e;
   std::set<std::string> seen;
-  for (const auto& m : v->members) {
+  for (const auto& m : v.members) {
     std::string* field = m.key == "format"      ? &e.format
                          : m.key == "payload"   ? &e.payload
                          : m.key == "signature" ? &e.signature
                                                 : nullptr;
     if (!field) return Fail(unknown_field(m, one_of({"format", "payload", "signature"})));
     if (!seen.insert(m.key).second) return Fail(duplicate_field(m));
-    auto t = text_of(m.value);
-    if (!t) return Fail(t.error());
-    *field = std::move(*t);
+    *field = TRY(text_of(m.value));
   }
   for (std::string_view key : {"format", "payload", "signature"})
-    if (!seen.contains(std::string(key))) return Fail(missing_field(key, *v));
+    if (!seen.contains(std::string(key))) return Fail(missing_field(key, v));
   return e;
 }
 
+void to_json(OrderedJson& j, const SealedSystem& s) { j = {{"id", s.id}, {"name", s.name}, {"url", s.url}}; }
+
 OrderedJson descriptor_json(const Descriptor& d) {
   auto opt = [](const std::optional<std::string>& s) { return s ? OrderedJson(*s) : OrderedJson(nullptr); };
-  OrderedJson j = OrderedJson::object();
-  j["format"] = d.format;
-  j["box"] = d.box;
-  j["name"] = d.name;
-  j["domain"] = d.domain;
-  j["site"] = d.site;
-  j["gateway"] = d.gateway;
-  j["auth"] = OrderedJson::object();
-  j["auth"]["base"] = d.auth.base;
-  j["auth"]["issuer"] = d.auth.issuer;
-  j["tools"] = OrderedJson::object();
-  for (const auto& [k, url] : d.tools) j["tools"][k] = url;
-  j["sealed"] = OrderedJson::array();
-  for (const auto& s : d.sealed) {
-    OrderedJson o = OrderedJson::object();
-    o["id"] = s.id;
-    o["name"] = s.name;
-    o["url"] = s.url;
-    j["sealed"].push_back(std::move(o));
-  }
-  j["sso"] = d.sso;
-  j["swayam"] = d.swayam;
-  j["languages"] = d.languages;
-  j["pack"] = opt(d.pack);
-  j["key"] = d.key;
-  j["updates"] = opt(d.updates);
-  j["version"] = d.version;
-  j["issued"] = opt(d.issued);
+  OrderedJson j = {{"format", d.format},
+                   {"box", d.box},
+                   {"name", d.name},
+                   {"domain", d.domain},
+                   {"site", d.site},
+                   {"gateway", d.gateway},
+                   {"auth", {{"base", d.auth.base}, {"issuer", d.auth.issuer}}},
+                   {"tools", OrderedJson(d.tools)},
+                   {"sealed", OrderedJson(d.sealed)},
+                   {"sso", d.sso},
+                   {"swayam", d.swayam},
+                   {"languages", d.languages},
+                   {"pack", opt(d.pack)},
+                   {"key", d.key},
+                   {"updates", opt(d.updates)},
+                   {"version", d.version},
+                   {"issued", opt(d.issued)}};
   if (d.media) j["media"] = *d.media;
   return j;
 }
@@ -445,21 +414,18 @@ std::expected<void, std::string> validate_descriptor(const Descriptor& d, std::s
   };
   for (auto [label, text] : {Named{"the course site", &d.site}, Named{"the gateway", &d.gateway},
                              Named{"the sign-in service", &d.auth.base}, Named{"the sign-in issuer", &d.auth.issuer}}) {
-    auto r = check_descriptor_url(label, *text, d.domain);
-    if (!r) return Fail(r.error());
+    TRY(check_descriptor_url(label, *text, d.domain));
   }
   for (const auto& [key, address] : d.tools) {  // the map is in ascending byte order
     if (std::find(std::begin(kToolKeys), std::end(kToolKeys), key) == std::end(kToolKeys))
       return Fail("bad-descriptor: unknown tool " + key);
-    auto r = check_descriptor_url("the " + key + " tool", address, d.domain);
-    if (!r) return Fail(r.error());
+    TRY(check_descriptor_url("the " + key + " tool", address, d.domain));
   }
   std::set<std::string> ids;
   for (const auto& s : d.sealed) {
     if (!check_box_id(s.id) || !ids.insert(s.id).second || !check_descriptor_name(s.name))
       return Fail(std::string("bad-descriptor: a sealed system's id or name"));
-    auto r = check_descriptor_url("the sealed system " + s.id, s.url, d.domain);
-    if (!r) return Fail(r.error());
+    TRY(check_descriptor_url("the sealed system " + s.id, s.url, d.domain));
   }
   if (d.sealed.size() > kMaxSealedSystems) return Fail(std::string("bad-descriptor: too many entries"));
   for (const auto& id : d.sso) {
@@ -473,8 +439,7 @@ std::expected<void, std::string> validate_descriptor(const Descriptor& d, std::s
     if (std::find(std::begin(kLanguages), std::end(kLanguages), lang) == std::end(kLanguages))
       return Fail("bad-descriptor: unknown language " + lang);
   if (d.updates) {
-    auto r = check_descriptor_url("the update mirror", *d.updates, d.domain);
-    if (!r) return Fail(r.error());
+    TRY(check_descriptor_url("the update mirror", *d.updates, d.domain));
   }
   return {};
 }
@@ -502,8 +467,7 @@ std::expected<Descriptor, std::string> open_descriptor_document(std::string_view
   if (!sig) return Fail(std::string("bad-signature: the signature cannot be read"));
   if (!minisign::verify(*key, *sig, payload_text, minisign::Legacy::refuse))
     return Fail(std::string("bad-signature: the descriptor is not signed by its key"));
-  auto rules = validate_descriptor(*d, host);
-  if (!rules) return Fail(rules.error());
+  TRY(validate_descriptor(*d, host));
   return d;
 }
 

@@ -86,6 +86,7 @@ std::expected<Envelope, std::string> read_envelope_text(std::string_view text);
 
 // All 17 keys in their order, absent optional texts as null.
 OrderedJson descriptor_json(const Descriptor& d);
+void to_json(OrderedJson& j, const SealedSystem& s);
 
 // ---- Rules ------------------------------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 #pragma once
-// Environments and their service catalogues, the stored list of added course servers (servers.json), fetching
-// and checking a server's signed descriptor, looking a server up and adding it, and the server view that the
-// pages draw from.
+// Environments and their service catalogues (server_catalogue.cpp), the stored list of added course servers,
+// servers.json (server_store.cpp), fetching and checking a server's signed descriptor, looking a server up and
+// adding it (server_check.cpp), and the JSON forms of these records with the server view that the pages draw from
+// (server_json.cpp).
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -76,7 +77,13 @@ std::string key_fingerprint(std::string_view key);
 // The host of an address, with ":port" when it names a port other than the scheme's default; "" otherwise.
 std::string address_host(std::string_view address);
 
+// An address without its trailing slashes.
+std::string trim_slashes(std::string_view s);
+
 // The JSON forms for the studio state: keys in record order, `box` left out for the built-in environment.
+void to_json(OrderedJson& j, const Service& s);
+void to_json(OrderedJson& j, const ServerBox& b);
+void to_json(OrderedJson& j, const Environment& e);
 OrderedJson environment_json(const Environment& e);
 OrderedJson environments_json();
 
@@ -97,6 +104,10 @@ struct Stored {
   std::uint64_t checked = 0;
   std::optional<Blocked> blocked;
 };
+
+// The stored forms: keys in record order, an absent block as null.
+void to_json(OrderedJson& j, const Blocked& b);
+void to_json(OrderedJson& j, const Stored& s);
 
 inline constexpr std::size_t kMaxServers = 20;
 

@@ -3,6 +3,7 @@
 #include "windows/child_views.h"
 #include "windows/panes.h"
 #include "windows/snapshots.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -10,9 +11,8 @@ void register_clip_commands(Commands& c) {
   using namespace cmd;
   c.task("clip_pane", reads(shared<Studio>("studio"), arg<std::string>("key")),
          [](Studio& studio, const std::string& key) -> rt::Awaitable<Result<std::string>> {
-           auto label = open_pane_label(studio, key);
-           if (!label) co_return std::unexpected(label.error());
-           auto capture = snapshot_webview(*label, std::nullopt);
+           auto label = CO_TRY(open_pane_label(studio, key));
+           auto capture = snapshot_webview(label, std::nullopt);
            co_return co_await std::move(capture);
          });
   c.task("clip_shell", reads(), []() -> rt::Awaitable<Result<std::string>> {

@@ -8,6 +8,7 @@
 #include "servers/server_list.h"
 #include "signin/api_client.h"
 #include "windows/child_views.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -35,7 +36,7 @@ rt::Awaitable<Result<void>> sweep(AppRoots roots, bool all_work) {
     return true;
   };
   auto done = co_await run_blocking<bool>(std::move(job), "forget_local_data");
-  if (!done) co_return fail(done.error());
+  CO_TRY(std::move(done));
   co_return Result<void>{};
 }
 
@@ -61,15 +62,14 @@ rt::Awaitable<Result<void>> clear_shell_website_data(std::chrono::milliseconds l
   std::function<Result<bool>()> wait = [future, limit]() -> Result<bool> {
     if (future->wait_for(limit) != std::future_status::ready) return fail(kClearUnfinished);
     try {
-      auto r = future->get();
-      if (!r) return fail(r.error());
+      TRY(future->get());
       return true;
     } catch (const std::future_error&) {
       return fail(kClearUnfinished);  // the channel closed without an answer
     }
   };
   auto waited = co_await run_blocking<bool>(std::move(wait), "wait_website_data_cleared");
-  if (!waited) co_return fail(waited.error());
+  CO_TRY(std::move(waited));
   co_return Result<void>{};
 }
 
@@ -106,7 +106,7 @@ rt::Awaitable<Result<void>> sign_out_everywhere(Studio& studio, Auth& auth, bool
   if (Shell* sh = shell()) close_child_views(*sh);
   studio.active.set(std::nullopt);
   auto swept = co_await sweep(roots, all_work);
-  if (!swept) co_return swept;
+  CO_TRY(std::move(swept));
   run(steps.forget_tool_storage, false);
   run(steps.reset_sealed_profiles, false);
   auto cleared = co_await clear_shell_website_data(steps.clear_wait);

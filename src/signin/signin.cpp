@@ -9,6 +9,7 @@
 #include "platform/http.h"
 #include "platform/json_strict.h"
 #include "core/files.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -29,12 +30,11 @@ std::string duplicate_field(const sjson::Member& m) { return "duplicate field `"
 // ---- Tokens ---------------------------------------------------------------------------------------------
 
 std::expected<TokenResponse, std::string> parse_token_response(std::string_view body) {
-  auto v = sjson::parse(body, {.refuse_duplicate_keys = false});
-  if (!v) return Fail(v.error());
-  if (v->kind != Kind::object) return Fail(sjson::invalid_type(*v, "struct TokenResponse"));
+  auto v = TRY(sjson::parse(body, {.refuse_duplicate_keys = false}));
+  if (v.kind != Kind::object) return Fail(sjson::invalid_type(v, "struct TokenResponse"));
   TokenResponse t;
   bool access = false, refresh = false, expires = false;
-  for (const auto& m : v->members) {
+  for (const auto& m : v.members) {
     bool* seen = m.key == "access_token" ? &access : m.key == "refresh_token" ? &refresh
                  : m.key == "expires_in"                                       ? &expires
                                                                                : nullptr;
@@ -54,7 +54,7 @@ std::expected<TokenResponse, std::string> parse_token_response(std::string_view 
       (m.key == "access_token" ? t.access_token : t.refresh_token.emplace()) = x.text;
     }
   }
-  if (!access) return Fail("missing field `access_token` " + sjson::at(v->pos));
+  if (!access) return Fail("missing field `access_token` " + sjson::at(v.pos));
   return t;
 }
 
@@ -167,11 +167,10 @@ std::expected<std::string, std::string> user_from_token(std::string_view token) 
   auto bytes = crypto::base64url_decode(payload);
   if (!bytes) return Fail("invalid base64url in the sign-in");
   std::string text(bytes->begin(), bytes->end());
-  auto v = sjson::parse(text, {.refuse_duplicate_keys = false});
-  if (!v) return Fail(v.error());
-  if (v->kind == Kind::object) {
+  auto v = TRY(sjson::parse(text, {.refuse_duplicate_keys = false}));
+  if (v.kind == Kind::object) {
     const Value* name = nullptr;
-    for (const auto& m : v->members)
+    for (const auto& m : v.members)
       if (m.key == "preferred_username") name = &m.value;
     if (name && name->kind == Kind::string) return name->text;
   }
@@ -179,9 +178,9 @@ std::expected<std::string, std::string> user_from_token(std::string_view token) 
 }
 
 rt::Awaitable<std::expected<std::string, std::string>> current_user(Auth& auth, Environment env) {
-  auto token = co_await access_token(auth, std::move(env), false);
-  if (!token) co_return Fail(token.error());
-  co_return user_from_token(*token);
+  auto token_or_error = co_await access_token(auth, std::move(env), false);
+  auto token = CO_TRY(std::move(token_or_error));
+  co_return user_from_token(token);
 }
 
 rt::Awaitable<void> revoke_refresh_token(std::string auth_base, std::string token) {
@@ -339,8 +338,7 @@ std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> a
   // A marker cookie tells the sign-in service the request comes from the studio; never on a shared computer.
   if (!shared) set_studio_cookie(env.auth);
   Pkce p = make_pkce();
-  auto address = authorize_address(env.auth, p, silent, step_up, shared);
-  if (!address) return std::unexpected(address.error());
+  auto address = TRY(authorize_address(env.auth, p, silent, step_up, shared));
   auth->pending.set(PendingSignIn{env.id, p.verifier, p.state});
   Shell* sh = shell();
   if (!sh) return fail(kWindowMissing);
@@ -358,17 +356,16 @@ std::expected<void, std::string> sign_in(Studio& studio, std::shared_ptr<Auth> a
   nav->label = label;
   nav->silent = silent;
   nav->ctx = make_guard_context(env, label);
-  auto start = url::parse(*address);
-  if (!start) return std::unexpected(start.error());
+  auto start = TRY(url::parse(address));
   ChildViewSpec spec{.label = label,
                      .window = "studio",
-                     .url = build_tool_url(env.tools, *start).href(),
+                     .url = build_tool_url(env.tools, start).href(),
                      .rect = rect,
                      .guard = [nav](const std::string& uri) { return sign_in_navigation(nav, uri); },
                      .on_load_started = {},
                      .key_hooks = false,
                      .store = {}};
-  if (auto r = sh->create_child_view(spec); !r) return r;
+  TRY(sh->create_child_view(spec));
   if (silent) (void)sh->hide_view(label);
   return {};
 }

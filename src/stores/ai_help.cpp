@@ -11,6 +11,8 @@
 #include "platform/paths.h"
 #include "core/blocking.h"
 #include "core/files.h"
+#include "platform/try.h"
+#include "core/store_lock.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -21,10 +23,7 @@ constexpr std::string_view kStageLetters = "BCIKLMOQRTUW";
 constexpr std::string_view kStoreFile = "store.json";
 
 // One lock for every user and environment: the store is small and its commands are rare.
-std::mutex& store_lock() {
-  static std::mutex lock;
-  return lock;
-}
+struct AiHelpStore;
 
 Answer done() {
   return Json(nullptr);
@@ -171,13 +170,12 @@ namespace args {
 // The frame's reader for an array of u32, with its texts: a sequence of whole numbers 0 to 4,294,967,295.
 template <>
 std::expected<U32List, std::string> read<U32List>(const Call& c, std::string_view key) {
-  auto v = read<Json>(c, key);
-  if (!v) return fail(v.error());
+  auto v = TRY(read<Json>(c, key));
   auto bad = [&](std::string reason) { return std::unexpected(invalid_args(key, c.cmd, reason)); };
-  if (!v->is_array()) return bad("invalid type: " + describe(*v) + ", expected a sequence");
+  if (!v.is_array()) return bad("invalid type: " + describe(v) + ", expected a sequence");
   U32List out;
-  out.values.reserve(v->size());
-  for (const auto& e : *v) {
+  out.values.reserve(v.size());
+  for (const auto& e : v) {
     bool whole = e.is_number_unsigned() || (e.is_number_integer() && e.get<std::int64_t>() >= 0);
     if (whole && e.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
       out.values.push_back(static_cast<std::uint32_t>(e.get<std::uint64_t>()));
@@ -262,7 +260,7 @@ std::expected<fs::path, std::string> aihelp_folder_for(const StoreScope& s, std:
 // ---- Commands' steps --------------------------------------------------------------------------------------
 
 Answer aihelp_read(const HelpFolder& at) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   Json store = read_help_store(folder, at.root);
@@ -271,7 +269,7 @@ Answer aihelp_read(const HelpFolder& at) {
 }
 
 Answer aihelp_term(const HelpFolder& at, std::optional<double> end) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   Json store = read_help_store(folder, at.root);
@@ -279,24 +277,22 @@ Answer aihelp_term(const HelpFolder& at, std::optional<double> end) {
   Json term_end = end && *end > now ? Json(*end) : Json(nullptr);
   if (!changed && same_json(term_end, member(store, "termEnd"))) return done();
   store["termEnd"] = std::move(term_end);
-  auto w = write_help_store(folder, store, {}, at.root);
-  if (!w) return fail(w.error());
+  TRY(write_help_store(folder, store, {}, at.root));
   return done();
 }
 
 Answer aihelp_forget_seen(const HelpFolder& at) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   Json store = read_help_store(folder, at.root);
   store["events"] = Json::array();
   store["drafts"] = Json::object();
-  auto w = write_help_store(folder, store, {}, at.root);
-  if (!w) return fail(w.error());
+  TRY(write_help_store(folder, store, {}, at.root));
   return done();
 }
 
 Answer aihelp_record(const HelpFolder& at, std::string_view json) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   auto given = parse_json(json);
@@ -325,14 +321,13 @@ Answer aihelp_record(const HelpFolder& at, std::string_view json) {
   events.push_back(std::move(fact));
   if (events.size() > kHelpMaxFacts)
     events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(events.size() - kHelpMaxFacts));
-  auto w = write_help_store(folder, store, HelpKeep{.last_fact = true, .draft = std::nullopt}, at.root);
-  if (!w) return fail(w.error());
+  TRY(write_help_store(folder, store, HelpKeep{.last_fact = true, .draft = std::nullopt}, at.root));
   return done();
 }
 
 Answer aihelp_draft_keep(const HelpFolder& at, std::string_view id, std::string_view stage, std::string_view course,
                          std::vector<std::uint32_t> sketch, std::uint32_t words) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   if (!slug_ok(id, 60) || !stage_ok(stage) || !slug_ok(course, 80)) return refuse("not a draft");
@@ -352,13 +347,12 @@ Answer aihelp_draft_keep(const HelpFolder& at, std::string_view id, std::string_
     auto order = drafts_oldest_first(drafts);
     for (std::size_t i = 0; i < order.size() - kHelpMaxDrafts; ++i) drafts.erase(order[i]);
   }
-  auto w = write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)}, at.root);
-  if (!w) return fail(w.error());
+  TRY(write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)}, at.root));
   return done();
 }
 
 Answer aihelp_draft_sketch(const HelpFolder& at, std::string_view id) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   Json store = read_help_store(folder, at.root);
@@ -369,7 +363,7 @@ Answer aihelp_draft_sketch(const HelpFolder& at, std::string_view id) {
 }
 
 Answer aihelp_draft_saved(const HelpFolder& at, std::string_view id, std::string_view changed) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   if (changed != "few" && changed != "some" && changed != "most" && changed != "none") return refuse("not a change");
@@ -380,13 +374,12 @@ Answer aihelp_draft_saved(const HelpFolder& at, std::string_view id, std::string
   if (it == drafts.end()) return done();
   (*it)["changed"] = changed;
   (*it)["savedAt"] = now;
-  auto w = write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)}, at.root);
-  if (!w) return fail(w.error());
+  TRY(write_help_store(folder, store, HelpKeep{.last_fact = false, .draft = std::string(id)}, at.root));
   return done();
 }
 
 Answer aihelp_map_save(const HelpFolder& at, std::string_view key, std::string_view json) {
-  std::lock_guard hold(store_lock());
+  std::lock_guard hold(store_lock<AiHelpStore>());
   const fs::path& folder = at.folder;
   const double now = at.now;
   auto split = key.find("--");
@@ -419,8 +412,7 @@ Answer aihelp_map_save(const HelpFolder& at, std::string_view key, std::string_v
   Json& maps = store["maps"];
   maps[std::string(key)] = Json{{"at", now}, {"stages", std::move(stages)}};
   if (maps.size() > kHelpMaxMaps) return refuse("too many maps on this computer");
-  auto w = write_help_store(folder, store, {}, at.root);
-  if (!w) return fail(w.error());
+  TRY(write_help_store(folder, store, {}, at.root));
   return done();
 }
 
@@ -435,9 +427,8 @@ void register_help_command(Commands& c, const StoreSources& sources, std::string
                            F step) {
   register_person_command(c, sources, std::move(name), std::move(reads),
                           [step](const StoreScope& s, const std::string& user, const auto&... values) -> Answer {
-                            auto folder = aihelp_folder_for(s, user);
-                            if (!folder) return fail(folder.error());
-                            return step(HelpFolder{std::move(*folder), now_ms(s), *s.app_data}, values...);
+                            auto folder = TRY(aihelp_folder_for(s, user));
+                            return step(HelpFolder{std::move(folder), now_ms(s), *s.app_data}, values...);
                           });
 }
 

@@ -11,16 +11,13 @@
 #include "core/files.h"
 #include "platform/json_compact.h"
 #include "stores/record_folder.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
 
 // Every writer of the caught store holds it for all of its file work. A writer that throws releases it on
 // the way out, so the next one goes on.
-std::mutex& caught_lock() {
-  static std::mutex m;
-  return m;
-}
 
 namespace {
 
@@ -88,9 +85,8 @@ PathOr caught_room_dir(const StoreScope& s, std::string_view user, std::string_v
 
 PathOr caught_trash_dir(const StoreScope& s, std::string_view user, std::string_view room) {
   if (!is_room_name(room)) return fail(kNotACourseRoom);
-  auto person = caught_user_dir(s, user);
-  if (!person) return person;
-  return *person / ".trash" / room;
+  auto person = TRY(caught_user_dir(s, user));
+  return person / ".trash" / room;
 }
 
 // ---- Base64 -----------------------------------------------------------------------------------------------
@@ -217,7 +213,7 @@ std::vector<Json> read_moments(const fs::path& root, const fs::path& room_dir) {
 std::expected<void, std::string> caught_save(const StoreScope& s, std::string_view user, std::string_view room,
                                              std::string_view id, std::string_view json,
                                              const std::optional<std::string>& picture) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
   if (json.size() > kMomentLimit) return fail("this moment is too large to keep");
   auto record = parse_json_text(json);
@@ -226,8 +222,7 @@ std::expected<void, std::string> caught_save(const StoreScope& s, std::string_vi
   if (own_id == record->end() || !own_id->is_string() || own_id->get_ref<const std::string&>() != id)
     return fail(kNotAMoment);
   if (room == kNotesRoom && picture) return fail("a note has no picture");
-  auto dir = caught_room_dir(s, user, room);
-  if (!dir) return fail(dir.error());
+  auto dir = TRY(caught_room_dir(s, user, room));
   // The picture is checked and decoded before the room folder is made, so a refused one leaves no trace.
   std::optional<std::string> jpeg;
   if (picture) {
@@ -235,17 +230,16 @@ std::expected<void, std::string> caught_save(const StoreScope& s, std::string_vi
       return fail("the picture must be a JPEG");
     std::string_view b64 = std::string_view(*picture).substr(kJpegPrefix.size());
     if (b64.size() > kPictureBase64Limit) return fail("the picture is too large");
-    auto bytes = decode_base64_standard(b64);
-    if (!bytes) return fail(bytes.error());
-    if (bytes->size() < 4 || static_cast<unsigned char>((*bytes)[0]) != 0xFF ||
-        static_cast<unsigned char>((*bytes)[1]) != 0xD8)
+    auto bytes = TRY(decode_base64_standard(b64));
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+        static_cast<unsigned char>(bytes[1]) != 0xD8)
       return fail("the picture must be a JPEG");
-    jpeg = std::move(*bytes);
+    jpeg = std::move(bytes);
   }
   if (jpeg) {
-    if (auto w = write_file_beneath(*s.app_data, *dir / jpg_name(id), *jpeg); !w) return w;
+    TRY(write_file_beneath(*s.app_data, dir / jpg_name(id), *jpeg));
   }
-  return write_file_beneath(*s.app_data, *dir / json_name(id), json);
+  return write_file_beneath(*s.app_data, dir / json_name(id), json);
 }
 
 namespace {
@@ -295,12 +289,11 @@ Json caught_picture(const StoreScope& s, std::string_view user, std::string_view
 
 std::expected<void, std::string> caught_remove(const StoreScope& s, std::string_view user, std::string_view room,
                                                std::string_view id) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
-  auto dir = caught_room_dir(s, user, room);
-  if (!dir) return fail(dir.error());
-  if (auto r = remove_file_beneath(*s.app_data, *dir / json_name(id)); !r) return r;
-  return remove_file_beneath(*s.app_data, *dir / jpg_name(id));
+  auto dir = TRY(caught_room_dir(s, user, room));
+  TRY(remove_file_beneath(*s.app_data, dir / json_name(id)));
+  return remove_file_beneath(*s.app_data, dir / jpg_name(id));
 }
 
 // ---- Trash ------------------------------------------------------------------------------------------------
@@ -314,12 +307,12 @@ std::expected<void, std::string> move_moment(const StoreScope& s, const fs::path
   const fs::path& root = *s.app_data;
   if (!path_exists(s, source / json_name(id))) return fail("that moment is not there");
   if (path_exists(s, target / json_name(id))) return fail("a moment with that name is already there");
-  if (auto made = make_folders_beneath(root, target); !made) return made;
+  TRY(make_folders_beneath(root, target));
   if (path_exists(s, source / jpg_name(id))) {
     if (auto moved = rename_beneath(root, source / jpg_name(id), target / jpg_name(id)); !moved)
       return std::unexpected(io_error_text(moved.error()));
   }
-  if (auto w = write_file_beneath(root, target / json_name(id), record.dump()); !w) return w;
+  TRY(write_file_beneath(root, target / json_name(id), record.dump()));
   return remove_file_beneath(root, source / json_name(id));
 }
 
@@ -337,44 +330,37 @@ std::expected<std::string, std::string> read_record(const StoreScope& s, const f
 
 std::expected<void, std::string> caught_trash(const StoreScope& s, std::string_view user, std::string_view room,
                                               std::string_view id) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
-  auto dir = caught_room_dir(s, user, room);
-  if (!dir) return fail(dir.error());
-  auto text = read_record(s, *dir / json_name(id), "that moment is not there");
-  if (!text) return fail(text.error());
-  auto record = parse_json_text(*text);
+  auto dir = TRY(caught_room_dir(s, user, room));
+  auto text = TRY(read_record(s, dir / json_name(id), "that moment is not there"));
+  auto record = parse_json_text(text);
   if (!record || !record->is_object()) return fail(kNotAMoment);
   (*record)["trashed"] = now_ms(s);
-  auto trash = caught_trash_dir(s, user, room);
-  if (!trash) return fail(trash.error());
-  return move_moment(s, *dir, *trash, id, *record);
+  auto trash = TRY(caught_trash_dir(s, user, room));
+  return move_moment(s, dir, trash, id, *record);
 }
 
 std::expected<void, std::string> caught_restore(const StoreScope& s, std::string_view user, std::string_view room,
                                                 std::string_view id) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
-  auto trash = caught_trash_dir(s, user, room);
-  if (!trash) return fail(trash.error());
-  auto text = read_record(s, *trash / json_name(id), "that moment is not in the Trash");
-  if (!text) return fail(text.error());
-  auto record = parse_json_text(*text);
+  auto trash = TRY(caught_trash_dir(s, user, room));
+  auto text = TRY(read_record(s, trash / json_name(id), "that moment is not in the Trash"));
+  auto record = parse_json_text(text);
   if (!record) return fail(kNotAMoment);
   if (record->is_object()) record->erase("trashed");
-  auto dir = caught_room_dir(s, user, room);
-  if (!dir) return fail(dir.error());
-  return move_moment(s, *trash, *dir, id, *record);
+  auto dir = TRY(caught_room_dir(s, user, room));
+  return move_moment(s, trash, dir, id, *record);
 }
 
 std::expected<void, std::string> caught_let_go(const StoreScope& s, std::string_view user, std::string_view room,
                                                std::string_view id) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (!is_moment_id(id)) return fail(kNotAMoment);
-  auto trash = caught_trash_dir(s, user, room);
-  if (!trash) return fail(trash.error());
-  if (auto r = remove_file_beneath(*s.app_data, *trash / json_name(id)); !r) return r;
-  return remove_file_beneath(*s.app_data, *trash / jpg_name(id));
+  auto trash = TRY(caught_trash_dir(s, user, room));
+  TRY(remove_file_beneath(*s.app_data, trash / json_name(id)));
+  return remove_file_beneath(*s.app_data, trash / jpg_name(id));
 }
 
 std::string caught_trash_list_text(const StoreScope& s, std::string_view user) {
@@ -411,13 +397,12 @@ Json caught_sets(const StoreScope& s, std::string_view user) {
 }
 
 std::expected<void, std::string> caught_sets_save(const StoreScope& s, std::string_view user, std::string_view json) {
-  std::lock_guard hold(caught_lock());
+  std::lock_guard hold(store_lock<CaughtStore>());
   if (json.size() > kSetsLimit) return fail("these sets are too large to keep");
   auto v = parse_json_text(json);
   if (!v || !v->is_object()) return fail("not a list of sets");
-  auto person = caught_user_dir(s, user);
-  if (!person) return fail(person.error());
-  return write_file_beneath(*s.app_data, *person / ".sets.json", json);
+  auto person = TRY(caught_user_dir(s, user));
+  return write_file_beneath(*s.app_data, person / ".sets.json", json);
 }
 
 Json caught_due(const StoreScope& s, std::string_view user) {

@@ -12,12 +12,13 @@
 #include "core/studio.h"
 #include "platform/json.h"
 #include "stores/store_kit.h"
+#include "core/store_lock.h"
 
 namespace kelm {
 
 inline constexpr std::string_view kNotesRoom = "_notes";
-// The caught lock: every writer of the caught store holds it for all of its file work; readers take none.
-std::mutex& caught_lock();
+// The caught store's tag: every writer holds `store_lock<CaughtStore>()` for all of its file work; readers take none.
+struct CaughtStore;
 
 inline constexpr std::size_t kMomentLimit = 65536;
 inline constexpr std::size_t kSetsLimit = 65536;

@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "platform/json_compact.h"
 #include "stores/caught_moments.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
@@ -32,9 +33,8 @@ PathOr qovi_kind_dir(const StoreScope& s, std::string_view user, std::string_vie
   }
   for (auto [name, folder] : kFolders) {
     if (kind != name) continue;
-    auto dir = qovi_user_dir(s, user);
-    if (!dir) return dir;
-    return *dir / folder;
+    auto dir = TRY(qovi_user_dir(s, user));
+    return dir / folder;
   }
   return fail("not a kind of page");
 }
@@ -82,12 +82,11 @@ bool is_page_key(std::string_view key) {
 
 std::expected<void, std::string> qovi_save(const StoreScope& s, std::string_view user, std::string_view week,
                                            std::string_view json) {
-  auto dir = qovi_user_dir(s, user);
-  if (!dir) return fail(dir.error());
+  auto dir = TRY(qovi_user_dir(s, user));
   if (!is_week_name(week)) return fail("not a week");
   if (json.size() > kPageLimit) return fail("this page is too large to keep");
   if (!names_itself(json, "week", week)) return fail("not a page");
-  return write_file_beneath(*s.app_data, *dir / (std::string(week) + ".json"), json);
+  return write_file_beneath(*s.app_data, dir / (std::string(week) + ".json"), json);
 }
 
 Json qovi_pages(const StoreScope& s, std::string_view user) {
@@ -124,40 +123,36 @@ Json qovi_pages(const StoreScope& s, std::string_view user) {
 
 std::expected<void, std::string> qovi_forget_week(const StoreScope& s, std::string_view user, std::string_view week) {
   if (!is_week_name(week)) return fail("not a week");
-  auto dir = qovi_user_dir(s, user);
-  if (!dir) return fail(dir.error());
-  return remove_file_beneath(*s.app_data, *dir / (std::string(week) + ".json"));
+  auto dir = TRY(qovi_user_dir(s, user));
+  return remove_file_beneath(*s.app_data, dir / (std::string(week) + ".json"));
 }
 
 std::expected<void, std::string> qovi_forget_all(const StoreScope& s, std::string_view user) {
   auto root = qovi_root_dir(s);
   if (!root) return fail(kNoDataFolder);
-  auto dir = person_dir(*root, s.env, user);
-  if (!dir) return fail(dir.error());
+  auto dir = TRY(person_dir(*root, s.env, user));
   // The folders on the way are checked first: a link among them is refused, never followed.
-  if (auto on_the_way = open_folder_beneath(*s.app_data, dir->parent_path());
+  if (auto on_the_way = open_folder_beneath(*s.app_data, dir.parent_path());
       !on_the_way && on_the_way.error() != ENOENT)
     return std::unexpected(io_error_text(on_the_way.error()));
   std::error_code ec;
-  fs::remove_all(*dir, ec);  // removes links inside (or the folder's own link), never what they point at
+  fs::remove_all(dir, ec);  // removes links inside (or the folder's own link), never what they point at
   if (ec) return std::unexpected(io_error_text(ec.value()));
   return {};
 }
 
 std::expected<void, std::string> qovi_item_save(const StoreScope& s, std::string_view user, std::string_view kind,
                                                 std::string_view key, std::string_view json) {
-  auto dir = qovi_kind_dir(s, user, kind);
-  if (!dir) return fail(dir.error());
+  auto dir = TRY(qovi_kind_dir(s, user, kind));
   if (!is_page_key(key)) return fail("not a name");
   if (json.size() > kPageLimit) return fail("this page is too large to keep");
   if (!names_itself(json, "key", key)) return fail("not a page");
-  return write_file_beneath(*s.app_data, *dir / (std::string(key) + ".json"), json);
+  return write_file_beneath(*s.app_data, dir / (std::string(key) + ".json"), json);
 }
 
 std::expected<Json, std::string> qovi_items(const StoreScope& s, std::string_view user, std::string_view kind) {
-  auto dir = qovi_kind_dir(s, user, kind);
-  if (!dir) return fail(dir.error());
-  OpenFolder folder(*s.app_data, *dir);
+  auto dir = TRY(qovi_kind_dir(s, user, kind));
+  OpenFolder folder(*s.app_data, dir);
   std::vector<Named> pages;
   std::string buffer;
   for (const auto& entry : folder.entries()) {
@@ -178,10 +173,9 @@ std::expected<Json, std::string> qovi_items(const StoreScope& s, std::string_vie
 
 std::expected<void, std::string> qovi_item_forget(const StoreScope& s, std::string_view user, std::string_view kind,
                                                   std::string_view key) {
-  auto dir = qovi_kind_dir(s, user, kind);
-  if (!dir) return fail(dir.error());
+  auto dir = TRY(qovi_kind_dir(s, user, kind));
   if (!is_page_key(key)) return fail("not a name");
-  return remove_file_beneath(*s.app_data, *dir / (std::string(key) + ".json"));
+  return remove_file_beneath(*s.app_data, dir / (std::string(key) + ".json"));
 }
 
 Json qovi_moments(const StoreScope& s, std::string_view user) {

@@ -14,16 +14,13 @@
 #include "core/files.h"
 #include "platform/json_compact.h"
 #include "stores/record_folder.h"
+#include "platform/try.h"
 
 namespace kelm {
 namespace fs = std::filesystem;
 
 // Every outbox operation but the computer-wide count holds it for all of its file work, so a claim, a
 // release, a done, a put, a take and a listing never overlap. A holder that throws releases it.
-std::mutex& outbox_lock() {
-  static std::mutex m;
-  return m;
-}
 
 namespace {
 
@@ -66,10 +63,9 @@ bool claim_forgotten(const StoreScope& s, const fs::path& claim, std::int64_t no
 
 // The whole file as UTF-8 text, or the system's error text (also when it is not there).
 std::expected<std::string, std::string> read_text(const StoreScope& s, const fs::path& path) {
-  auto text = read_text_file_beneath(*s.app_data, path);
-  if (!text) return fail(text.error());
-  if (!*text) return fail(io_error_text(ENOENT));
-  return std::move(**text);
+  auto text = TRY(read_text_file_beneath(*s.app_data, path));
+  if (!text) return fail(io_error_text(ENOENT));
+  return std::move(*text);
 }
 
 }  // namespace
@@ -111,21 +107,19 @@ std::expected<Json, std::string> check_outbox_item(std::string_view id, std::str
 
 std::expected<void, std::string> outbox_put(const StoreScope& s, std::string_view user, std::string_view id,
                                             std::string_view json) {
-  auto dir = outbox_user_dir(s, user);
-  if (!dir) return fail(dir.error());
-  std::lock_guard hold(outbox_lock());
-  if (auto item = check_outbox_item(id, json); !item) return fail(item.error());
-  if (path_exists(s, *dir / waiting_name(id)) || path_exists(s, *dir / sending_name(id)))
+  auto dir = TRY(outbox_user_dir(s, user));
+  std::lock_guard hold(store_lock<OutboxStore>());
+  TRY(check_outbox_item(id, json));
+  if (path_exists(s, dir / waiting_name(id)) || path_exists(s, dir / sending_name(id)))
     return fail("already in the outbox");
-  return write_file_beneath(*s.app_data, *dir / waiting_name(id), json);
+  return write_file_beneath(*s.app_data, dir / waiting_name(id), json);
 }
 
 std::expected<bool, std::string> outbox_take(const StoreScope& s, std::string_view user, std::string_view id) {
-  auto dir = outbox_user_dir(s, user);
-  if (!dir) return fail(dir.error());
-  std::lock_guard hold(outbox_lock());
+  auto dir = TRY(outbox_user_dir(s, user));
+  std::lock_guard hold(store_lock<OutboxStore>());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
-  auto folder = open_folder_beneath(*s.app_data, *dir);
+  auto folder = open_folder_beneath(*s.app_data, dir);
   if (!folder && folder.error() == ENOENT) return false;
   if (!folder) return std::unexpected(io_error_text(folder.error()));
   if (::unlinkat(folder->get(), waiting_name(id).c_str(), 0) == 0) return true;
@@ -136,7 +130,7 @@ std::expected<bool, std::string> outbox_take(const StoreScope& s, std::string_vi
 Json outbox_list(const StoreScope& s, std::string_view user, std::int64_t now_ns) {
   auto dir = outbox_user_dir(s, user);
   if (!dir) return Json::array();
-  std::lock_guard hold(outbox_lock());
+  std::lock_guard hold(store_lock<OutboxStore>());
   OpenFolder folder(*s.app_data, *dir);
   std::vector<Json> items;
   std::string buffer;
@@ -186,18 +180,17 @@ std::uint64_t outbox_waiting_all(const StoreScope& s) {
 }
 
 std::expected<Json, std::string> outbox_claim_owned(const StoreScope& s, std::string_view user, std::string_view id) {
-  auto dir = outbox_user_dir(s, user);
-  if (!dir) return fail(dir.error());
-  std::lock_guard hold(outbox_lock());
+  auto dir = TRY(outbox_user_dir(s, user));
+  std::lock_guard hold(store_lock<OutboxStore>());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
-  fs::path claim = *dir / sending_name(id);
+  fs::path claim = dir / sending_name(id);
   if (path_exists(s, claim)) return Json(nullptr);
-  if (auto moved = rename_beneath(*s.app_data, *dir / waiting_name(id), claim); !moved) {
+  if (auto moved = rename_beneath(*s.app_data, dir / waiting_name(id), claim); !moved) {
     if (moved.error() == ENOENT) return Json(nullptr);
     return std::unexpected(io_error_text(moved.error()));
   }
   // The claim's file time is its stamp; a failed stamp only makes the claim look older.
-  auto folder = open_folder_beneath(*s.app_data, *dir);
+  auto folder = open_folder_beneath(*s.app_data, dir);
   if (int fd =
           folder ? ::openat(folder->get(), sending_name(id).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC) : -1;
       fd >= 0) {
@@ -207,14 +200,13 @@ std::expected<Json, std::string> outbox_claim_owned(const StoreScope& s, std::st
     ::close(fd);
   }
   // A failed read leaves the item claimed; it goes back to waiting once the claim is forgotten.
-  auto text = read_text(s, claim);
-  if (!text) return fail(text.error());
-  return Json(std::move(*text));
+  auto text = TRY(read_text(s, claim));
+  return Json(std::move(text));
 }
 
 std::expected<Json, std::string> outbox_claim(const StoreScope& s, std::string_view user, std::string_view id,
                                               const std::expected<std::string, std::string>& signed_in) {
-  if (auto dir = outbox_user_dir(s, user); !dir) return fail(dir.error());
+  TRY(outbox_user_dir(s, user));
   // Only the signed-in person claims, and only from their own folder; nobody signed in claims nothing.
   if (!signed_in || *signed_in != user) return Json(nullptr);
   return outbox_claim_owned(s, user, id);
@@ -222,25 +214,23 @@ std::expected<Json, std::string> outbox_claim(const StoreScope& s, std::string_v
 
 std::expected<void, std::string> outbox_release(const StoreScope& s, std::string_view user, std::string_view id,
                                                 std::string_view json) {
-  auto dir = outbox_user_dir(s, user);
-  if (!dir) return fail(dir.error());
-  std::lock_guard hold(outbox_lock());
-  if (auto item = check_outbox_item(id, json); !item) return fail(item.error());
-  fs::path claim = *dir / sending_name(id);
+  auto dir = TRY(outbox_user_dir(s, user));
+  std::lock_guard hold(store_lock<OutboxStore>());
+  TRY(check_outbox_item(id, json));
+  fs::path claim = dir / sending_name(id);
   if (!path_exists(s, claim)) return fail("not being sent");
   // The new waiting file goes in before the claim goes: a stop between the two leaves the item doubled, never
   // lost.
-  if (auto w = write_file_beneath(*s.app_data, *dir / waiting_name(id), json); !w) return w;
+  TRY(write_file_beneath(*s.app_data, dir / waiting_name(id), json));
   (void)remove_file_beneath(*s.app_data, claim);
   return {};
 }
 
 std::expected<void, std::string> outbox_done(const StoreScope& s, std::string_view user, std::string_view id) {
-  auto dir = outbox_user_dir(s, user);
-  if (!dir) return fail(dir.error());
-  std::lock_guard hold(outbox_lock());
+  auto dir = TRY(outbox_user_dir(s, user));
+  std::lock_guard hold(store_lock<OutboxStore>());
   if (!is_outbox_id(id)) return fail(kNotAnItem);
-  return remove_file_beneath(*s.app_data, *dir / sending_name(id));
+  return remove_file_beneath(*s.app_data, dir / sending_name(id));
 }
 
 // ---- Commands ---------------------------------------------------------------------------------------------
@@ -282,7 +272,7 @@ void register_outbox_commands(Commands& c, const StoreSources& sources) {
   c.task("outbox_claim", reads(caller, shared<Studio>("studio"), arg<S>("user"), arg<S>("id")),
          [sources](const Call& call, Studio& studio, const S& user, const S& id) -> rt::Awaitable<Answer> {
            StoreScope scope = live_store_scope(sources.environment(studio), sources.now);
-           if (auto dir = outbox_user_dir(scope, user); !dir) co_return fail(dir.error());
+           CO_TRY(outbox_user_dir(scope, user));
            auto signed_in = co_await signed_in_user(sources, call, scope.env);
            std::function<Answer()> job = [scope = std::move(scope), user, id, signed_in = std::move(signed_in)] {
              return cmd::to_answer(outbox_claim(scope, user, id, signed_in));

@@ -13,11 +13,13 @@
 #include "core/studio.h"
 #include "platform/json.h"
 #include "stores/store_kit.h"
+#include "core/store_lock.h"
 
 namespace kelm {
 
-// The outbox lock: every outbox operation but the computer-wide count holds it for all of its file work.
-std::mutex& outbox_lock();
+// The outbox's tag: every outbox operation but the computer-wide count holds `store_lock<OutboxStore>()` for all of
+// its file work.
+struct OutboxStore;
 
 inline constexpr std::size_t kOutboxItemLimit = 65536;
 // A claim older than this (to the nanosecond) is forgotten and goes back to waiting at the next listing.

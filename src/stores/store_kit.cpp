@@ -1,4 +1,5 @@
 #include "stores/store_kit.h"
+#include "platform/try.h"
 
 #include "platform/paths.h"
 
@@ -53,7 +54,7 @@ PathOr person_dir(const fs::path& root, std::string_view env, std::string_view u
 }
 
 Result<Json> null_or_error(Result<void> r) {
-  if (!r) return fail(std::move(r.error()));
+  TRY(std::move(r));
   return Json(nullptr);
 }
 

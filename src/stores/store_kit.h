@@ -17,6 +17,7 @@
 #include "core/studio.h"
 #include "platform/ipc.h"
 #include "platform/runtime.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -117,11 +118,11 @@ void register_person_command(Commands& c, const StoreSources& sources, std::stri
          [sources, body = std::move(body)](const Call& call, Studio& studio,
                                            auto&... values) -> rt::Awaitable<Answer> {
            std::string env = sources.environment(studio);
-           auto user = co_await signed_in_user(sources, call, env);
-           if (!user) co_return fail(user.error());
+           auto user_or_error = co_await signed_in_user(sources, call, env);
+           auto user = CO_TRY(std::move(user_or_error));
            // The scope only now: resolving it makes the app's folders, and nothing is touched without a person.
            std::function<Answer()> job = [scope = live_store_scope(std::move(env), sources.now),
-                                          user = std::move(*user), body,
+                                          user = std::move(user), body,
                                           values = std::make_tuple(values...)]() -> Answer {
              return std::apply([&](const auto&... v) { return cmd::to_answer(body(scope, user, v...)); }, values);
            };

@@ -1,6 +1,7 @@
 #include "system/media_state.h"
 
 #include <array>
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -31,10 +32,9 @@ namespace args {
 
 template <>
 std::expected<std::optional<MediaNow>, std::string> read<std::optional<MediaNow>>(const Call& c, std::string_view key) {
-  auto value = read<std::optional<Json>>(c, key);
-  if (!value) return std::unexpected(value.error());
-  if (!*value || (*value)->is_null()) return std::optional<MediaNow>();
-  const Json& v = **value;
+  auto value = TRY(read<std::optional<Json>>(c, key));
+  if (!value || value->is_null()) return std::optional<MediaNow>();
+  const Json& v = *value;
   auto refuse = [&](std::string why) { return std::unexpected(invalid_args(key, c.cmd, why)); };
   constexpr std::array<const char*, 5> kFields = {"title", "course", "playing", "next", "previous"};
   std::array<const Json*, 5> field{};

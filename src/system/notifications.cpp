@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -133,12 +134,11 @@ namespace args {
 template <>
 std::expected<std::vector<NoticeButton>, std::string> read<std::vector<NoticeButton>>(const Call& c,
                                                                                       std::string_view key) {
-  auto value = read<Json>(c, key);
-  if (!value) return std::unexpected(value.error());
+  auto value = TRY(read<Json>(c, key));
   auto refuse = [&](std::string why) { return std::unexpected(invalid_args(key, c.cmd, why)); };
-  if (!value->is_array()) return refuse("invalid type: " + describe(*value) + ", expected a sequence");
+  if (!value.is_array()) return refuse("invalid type: " + describe(value) + ", expected a sequence");
   std::vector<NoticeButton> out;
-  for (const Json& b : *value) {
+  for (const Json& b : value) {
     const Json *action = nullptr, *label = nullptr;
     if (b.is_array()) {
       if (b.size() != 2)

@@ -6,6 +6,7 @@
 #include "platform/minisign.h"
 #include "platform/text.h"
 #include "system/updates.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -159,15 +160,13 @@ Result<OrderedJson> check_update(const std::vector<std::string>& sources, const 
                                  const std::vector<TrustedKey>& keys, Pending& pending, std::uint64_t now) {
   UpdaterSettings settings = updater.settings;
   settings.endpoints = sources;
-  auto first = updater_check(settings, *updater.feed_client);
-  if (!first) return fail(first.error());
-  if (!*first) {
+  auto first = TRY(updater_check(settings, *updater.feed_client));
+  if (!first) {
     pending.update.set(std::nullopt);
     return OrderedJson(nullptr);
   }
-  const UpdateRecord& offered = **first;
-  auto entry = check_signing_key(offered.signature, keys);
-  if (!entry) return fail(entry.error());
+  const UpdateRecord& offered = *first;
+  auto entry = TRY(check_signing_key(offered.signature, keys));
   auto comment = signature_comment(offered.signature);
   if (!comment) return fail(kSignatureUnreadable);
   auto refuse = [&](std::string_view text) -> Result<OrderedJson> {
@@ -183,28 +182,26 @@ Result<OrderedJson> check_update(const std::vector<std::string>& sources, const 
       return refuse(kNotSignedLatest);
   }
   UpdateRecord kept = offered;
-  if (entry->key != updater.settings.pubkey) {
-    settings.pubkey = entry->key;
-    auto second = updater_check(settings, *updater.feed_client);
-    if (!second) return fail(second.error());
-    if (!*second || (*second)->signature != offered.signature || (*second)->version != offered.version ||
-        (*second)->download_url != offered.download_url)
+  if (entry.key != updater.settings.pubkey) {
+    settings.pubkey = entry.key;
+    auto second = TRY(updater_check(settings, *updater.feed_client));
+    if (!second || second->signature != offered.signature || second->version != offered.version ||
+        second->download_url != offered.download_url)
       return fail(kFeedChanged);
-    kept = **second;
+    kept = *second;
   }
   pending.update.set(kept);
   OrderedJson offer = OrderedJson::object();
   offer["version"] = kept.version;
   offer["current"] = kept.current_version;
   offer["notes"] = kept.notes ? OrderedJson(*kept.notes) : OrderedJson(nullptr);
-  offer["key"] = entry->name;
+  offer["key"] = entry.name;
   return offer;
 }
 
 Result<OrderedJson> check_update(const Studio& studio, const Updater& updater, Pending& pending) {
-  auto sources = freshness_sources(studio);
-  if (!sources) return fail(sources.error());
-  return check_update(*sources, updater, trusted_update_keys(updater.settings), pending, unix_seconds_now());
+  auto sources = TRY(freshness_sources(studio));
+  return check_update(sources, updater, trusted_update_keys(updater.settings), pending, unix_seconds_now());
 }
 
 }  // namespace kelm

@@ -10,6 +10,7 @@
 #include "platform/url.h"
 #include "servers/server_list.h"
 #include "system/updates.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -152,7 +153,7 @@ Result<std::vector<std::string>> freshness_sources(const Studio& studio) {
   }
   for (auto path : kFeedPaths) sources.push_back(site + std::string(path));
   for (const auto& s : sources)
-    if (auto u = url::parse(s); !u) return fail(u.error());
+    TRY(url::parse(s));
   return sources;
 }
 
@@ -204,9 +205,8 @@ Freshness fetch_freshness(const std::vector<std::string>& sources, const std::ve
 }
 
 Result<Freshness> fetch_freshness(const Studio& studio, const Updater& updater) {
-  auto sources = freshness_sources(studio);
-  if (!sources) return fail(sources.error());
-  return fetch_freshness(*sources, trusted_update_keys(updater.settings), updater.settings.current_version,
+  auto sources = TRY(freshness_sources(studio));
+  return fetch_freshness(sources, trusted_update_keys(updater.settings), updater.settings.current_version,
                          *updater.feed_client, unix_seconds_now());
 }
 

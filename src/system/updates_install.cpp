@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/url.h"
 #include "system/updates.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -75,16 +76,15 @@ Result<void> verify_bundle(const UpdateRecord& update, std::string_view bundle, 
 Result<std::filesystem::path> place_bundle(const std::filesystem::path& install_folder, std::string_view file_name,
                                            std::string_view bundle) {
   std::filesystem::path target = install_folder / install::kVersionsFolder / file_name;
-  if (auto w = write_file_atomically(target, bundle); !w) return fail(w.error());
+  TRY(write_file_atomically(target, bundle));
   if (::chmod(target.c_str(), 0755) != 0) return fail(io_error_text(errno));
-  if (auto s = install::switch_current(install_folder, file_name); !s) return fail(s.error());
+  TRY(install::switch_current(install_folder, file_name));
   return install_folder / install::kCurrentLink;
 }
 
 Result<std::filesystem::path> download_and_install(const UpdateRecord& update, const Updater& updater) {
   if (!updater.install_folder) return fail(kNotInstalledFromBundle);
-  auto file_name = bundle_file_name(update.download_url);
-  if (!file_name) return fail(file_name.error());
+  auto file_name = TRY(bundle_file_name(update.download_url));
   http::Request req;
   req.url = update.download_url;
   req.headers = {{"Accept", "application/octet-stream"}};
@@ -93,8 +93,8 @@ Result<std::filesystem::path> download_and_install(const UpdateRecord& update, c
   if (answer->head.status < 200 || answer->head.status > 299)
     return fail("the update could not be downloaded: the server answered " + std::to_string(answer->head.status));
   if (answer->too_large) return fail(std::string_view("the update is larger than the updater accepts"));
-  if (auto v = verify_bundle(update, answer->body, *file_name); !v) return fail(v.error());
-  return place_bundle(*updater.install_folder, *file_name, answer->body);
+  TRY(verify_bundle(update, answer->body, file_name));
+  return place_bundle(*updater.install_folder, file_name, answer->body);
 }
 
 rt::Awaitable<Result<void>> install_update(const Updater& updater, Pending& pending) {
@@ -111,9 +111,9 @@ rt::Awaitable<Result<void>> install_update(const Updater& updater, Pending& pend
   std::function<Result<std::filesystem::path>()> job = [&updater, record = *update] {
     return download_and_install(record, updater);
   };
-  auto installed = co_await run_blocking<std::filesystem::path>(std::move(job), "install_update");
-  if (!installed) co_return fail(installed.error());
-  if (updater.restart) updater.restart(*installed);
+  auto installed_or_error = co_await run_blocking<std::filesystem::path>(std::move(job), "install_update");
+  auto installed = CO_TRY(std::move(installed_or_error));
+  if (updater.restart) updater.restart(installed);
   co_return Result<void>{};
 }
 
@@ -122,9 +122,9 @@ void register_update_commands(Commands& c) {
   c.task("update_freshness", reads(shared<Studio>("studio"), shared<Updater>("updater")),
          [](Studio& studio, Updater& updater) -> rt::Awaitable<Result<OrderedJson>> {
            std::function<Result<Freshness>()> job = [&studio, &updater] { return fetch_freshness(studio, updater); };
-           auto f = co_await run_blocking<Freshness>(std::move(job), "update_freshness");
-           if (!f) co_return fail(f.error());
-           co_return freshness_json(*f);
+           auto f_or_error = co_await run_blocking<Freshness>(std::move(job), "update_freshness");
+           auto f = CO_TRY(std::move(f_or_error));
+           co_return freshness_json(f);
          });
   c.task("check_update", reads(shared<Studio>("studio"), shared<Updater>("updater"), shared<Pending>("pending")),
          [](Studio& studio, Updater& updater, Pending& pending) -> rt::Awaitable<Result<OrderedJson>> {
@@ -137,10 +137,10 @@ void register_update_commands(Commands& c) {
          [](Updater& updater, Pending& pending) -> rt::Awaitable<Result<void>> {
            auto work = install_update(updater, pending);
            auto done = co_await std::move(work);
-           if (!done) co_return done;
+           CO_TRY(std::move(done));
            // The restart ends the program; the page that asked goes with it and gets no answer.
            co_await rt::sleep_for(std::chrono::seconds(30));
-           co_return done;
+           co_return Result<void>{};
          });
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/runtime.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -168,16 +169,14 @@ std::expected<std::vector<SubmenuSpec>, std::string> read_menu_model(const Json&
   for (const auto& sub : model) {
     if (!sub.is_object())
       return std::unexpected("invalid type: " + args::describe(sub) + ", expected struct SubmenuModel");
-    auto label = text_member(sub, "label");
-    if (!label) return std::unexpected(label.error());
+    auto label = TRY(text_member(sub, "label"));
     auto items = sub.find("items");
     if (items == sub.end()) return std::unexpected(std::string("missing field `items`"));
     if (!items->is_array()) return std::unexpected("invalid type: " + args::describe(*items) + ", expected a sequence");
-    SubmenuSpec spec{*label, {}};
+    SubmenuSpec spec{label, {}};
     for (const auto& item : *items) {
-      auto read = read_item(item);
-      if (!read) return std::unexpected(read.error());
-      if (*read) spec.items.push_back(std::move(**read));
+      auto read = TRY(read_item(item));
+      if (read) spec.items.push_back(std::move(*read));
     }
     out.push_back(std::move(spec));
   }
@@ -204,8 +203,7 @@ rt::Awaitable<Result<void>> set_app_menu(AppMenu& state, const Call& call, const
       if (item.kind == MenuItemSpec::Kind::command) table[item.id] = index++;  // a later item of an id wins
   std::expected<std::uint64_t, std::string> installed = std::unexpected(std::string("the window's event loop is gone"));
   sh->post_and_wait([&] { installed = sh->install_app_menu(*read); }, std::chrono::seconds(10));
-  if (!installed) co_return fail(installed.error());
-  state.menu.set(*installed);
+  state.menu.set(CO_TRY(std::move(installed)));
   state.items.set(std::move(table));
   co_return Result<void>{};
 }
@@ -238,7 +236,7 @@ rt::Awaitable<Result<void>> app_menu_popup(AppMenu& state, double x, double y) {
     }
   };
   auto r = co_await rt::on_blocking_pool(std::move(wait));
-  if (!r) co_return fail(r.error());
+  CO_TRY(std::move(r));
   co_return Result<void>{};
 }
 

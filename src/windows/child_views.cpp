@@ -7,6 +7,7 @@
 #include "windows/site_language.h"
 #include "core/errlog/errlog.h"
 #include "platform/child_keys.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -18,6 +19,10 @@ constexpr std::string_view kUnknownTool = "unknown tool";
 
 bool is_child_label(std::string_view label) {
   return label.starts_with("tool-") || label.starts_with("pane-") || label.starts_with("sealed-");
+}
+
+bool is_studio_child_label(std::string_view label) {
+  return is_child_label(label) && !label.starts_with("sealed-own-");
 }
 
 void mark_shown_webviews(Studio& studio, const std::vector<std::string>& labels) {
@@ -69,9 +74,8 @@ void apply_webview_frame(Shell& shell, Studio& studio, const std::string& label,
 }
 
 void hide_other_child_views(Shell& shell, std::string_view keep) {
-  // A sealed system in a panel window of its own is not one of the studio's child views.
   for (const auto& label : shell.view_labels())
-    if (is_child_label(label) && label != keep && !label.starts_with("sealed-own-")) (void)shell.hide_view(label);
+    if (is_studio_child_label(label) && label != keep) (void)shell.hide_view(label);
 }
 
 bool is_view_open(Shell& shell, std::string_view label) {
@@ -88,8 +92,7 @@ void layout_content_webviews(Shell& shell, Studio& studio, Rect r) {
   r.height = or_one(r.height);
   studio.content_rect.set(r);
   for (const auto& label : shell.view_labels()) {
-    if (!label.starts_with("tool-") && !label.starts_with("sealed-")) continue;
-    if (label.starts_with("sealed-own-")) continue;
+    if (!is_studio_child_label(label) || label.starts_with("pane-")) continue;
     (void)shell.set_view_rect(label, r);
     apply_webview_frame(shell, studio, label, r);
   }
@@ -159,12 +162,11 @@ url::Url build_tool_url(const std::vector<Service>& services, url::Url address) 
 }
 
 std::expected<url::Url, std::string> check_platform_url(const Environment& env, std::string_view text) {
-  auto u = url::parse(text);
-  if (!u) return std::unexpected(u.error());
+  auto u = TRY(url::parse(text));
   auto hosts = tool_hosts_set(env);
-  if ((u->scheme != "http" && u->scheme != "https") || !u->host || !hosts.count(u->hostname()))
+  if ((u.scheme != "http" && u.scheme != "https") || !u.host || !hosts.count(u.hostname()))
     return fail(kNotAPlatformAddress);
-  return build_tool_url(env.tools, *u);
+  return build_tool_url(env.tools, u);
 }
 
 GuardContext make_guard_context(const Environment& env, const std::string& label) {
@@ -225,13 +227,11 @@ std::expected<void, std::string> show_tool_webview(Studio& studio, const std::st
   hide_other_child_views(*sh, label);
   auto labels = sh->view_labels();
   if (std::find(labels.begin(), labels.end(), label) != labels.end()) {
-    if (auto r = show_child_webview(*sh, label); !r) return r;
+    TRY(show_child_webview(*sh, label));
     (void)sh->focus_view(label);
   } else {
     if (!start) {
-      auto parsed = url::parse(service->start);
-      if (!parsed) return std::unexpected(parsed.error());
-      start = std::move(*parsed);
+      start = TRY(url::parse(service->start));
     }
     url::Url address = build_tool_url(env.tools, std::move(*start));
     auto guard = std::make_shared<GuardContext>(make_guard_context(env, label));
@@ -243,7 +243,7 @@ std::expected<void, std::string> show_tool_webview(Studio& studio, const std::st
                        .on_load_started = {},
                        .key_hooks = true,
                        .store = {}};
-    if (auto r = sh->create_child_view(spec); !r) return r;
+    TRY(sh->create_child_view(spec));
     apply_webview_frame(*sh, studio, label, rect);
   }
   mark_shown_webviews(studio, {label});
@@ -271,9 +271,8 @@ Result<void> tool_nav(Studio& studio, const std::string& action) {
   for (auto& [name, script] : kNav)
     if (action == name) return sh->eval(label, script);
   if (action == "home") {
-    auto home = url::parse(service->home);
-    if (!home) return std::unexpected(home.error());
-    return sh->load(label, build_tool_url(env.tools, *home).href());
+    auto home = TRY(url::parse(service->home));
+    return sh->load(label, build_tool_url(env.tools, home).href());
   }
   return fail(kUnknownAction);
 }
@@ -292,7 +291,7 @@ Result<void> open_tool_at(Studio& studio, const std::string& tool_id, const std:
   std::string label = tool_label(env, tool_id);
   Shell* sh = shell();
   if (sh && is_view_open(*sh, label)) {
-    if (auto r = show_tool_webview(studio, tool_id, std::nullopt); !r) return r;
+    TRY(show_tool_webview(studio, tool_id, std::nullopt));
     return sh->load(label, target.href());
   }
   url::Url start = target;

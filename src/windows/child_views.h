@@ -24,6 +24,8 @@ std::string tool_label(const Environment& env, std::string_view id);
 
 // A web view is a child view when its label begins with "tool-", "pane-" or "sealed-".
 bool is_child_label(std::string_view label);
+// A child view of the studio window: any child view but a sealed system in a panel window of its own.
+bool is_studio_child_label(std::string_view label);
 
 // Records that exactly these child views are on screen; the ones that left get their hidden-since time.
 void mark_shown_webviews(Studio& studio, const std::vector<std::string>& labels);

@@ -12,6 +12,8 @@
 #include "windows/child_views.h"
 #include "windows/panes.h"
 #include "windows/snapshots.h"
+#include "platform/try.h"
+#include "core/store_lock.h"
 
 namespace kelm {
 
@@ -20,10 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Keepings into one tool folder must not interleave: two at once could each delete the other's picture.
-std::mutex& keep_lock() {
-  static std::mutex m;
-  return m;
-}
+struct KeptPictures;
 
 std::optional<std::uint64_t> stamp_of(std::string_view name) {
   if (!name.ends_with(".jpg")) return std::nullopt;
@@ -82,7 +81,7 @@ void keep_moment(const DeskRoots& roots, std::string_view label, std::string_vie
   fs::create_directories(tool_dir, ec);
   if (ec) return;
   const std::uint64_t now = now_secs > 0 ? static_cast<std::uint64_t>(now_secs) : 0;
-  std::lock_guard l(keep_lock());
+  std::lock_guard l(store_lock<KeptPictures>());
   auto stamps = list_desk_stamps(tool_dir);
   std::optional<std::uint64_t> replaced;
   if (!stamps.empty() && stamps.back() / kMomentSlotSeconds == now / kMomentSlotSeconds) {
@@ -127,20 +126,19 @@ using S = std::string;
 
 rt::Awaitable<Result<S>> snapshot_pane(DeskSources sources, const Call& call, Studio& studio, S key) {
   Environment env = current_environment(studio);
-  auto label = open_pane_label(studio, key);
-  if (!label) co_return std::unexpected(label.error());
+  auto label = CO_TRY(open_pane_label(studio, key));
   auto asking = sources.signed_in_user(call, env.id);
   auto user = co_await std::move(asking);
   std::optional<S> keep;
   if (user) keep = *user;
-  auto capture = snapshot_webview(*label, keep);
-  auto picture = co_await std::move(capture);
-  if (!picture) co_return picture;
+  auto capture = snapshot_webview(label, keep);
+  auto picture_or_error = co_await std::move(capture);
+  auto picture = CO_TRY(std::move(picture_or_error));
   if (auto cut = key.rfind('-'); user && cut != S::npos) {
     auto now = std::chrono::duration_cast<std::chrono::seconds>(sources.now().time_since_epoch()).count();
     // File work: on the blocking pool, so a slow disk never holds a runtime worker.
     auto keep_it = [&] {
-      keep_moment(sources.roots(), *label, env.id, *user, std::string_view(key).substr(0, cut),
+      keep_moment(sources.roots(), label, env.id, *user, std::string_view(key).substr(0, cut),
                   std::string_view(key).substr(cut + 1), now);
     };
     co_await rt::on_blocking_pool(keep_it);
@@ -153,17 +151,17 @@ rt::Awaitable<Result<std::optional<fs::path>>> room_dir_of(const DeskSources& so
                                                            const S& room) {
   std::string env = current_environment(studio).id;
   auto asking = sources.signed_in_user(call, env);
-  auto user = co_await std::move(asking);
-  if (!user) co_return std::unexpected(user.error());
-  co_return moments_room_dir(sources.roots().data, env, *user, room);
+  auto user_or_error = co_await std::move(asking);
+  auto user = CO_TRY(std::move(user_or_error));
+  co_return moments_room_dir(sources.roots().data, env, user, room);
 }
 
 rt::Awaitable<Result<OrderedJson>> desk_moment(DeskSources sources, const Call& call, Studio& studio, S room, S tool,
                                                std::uint64_t at) {
   auto finding = room_dir_of(sources, call, studio, room);
-  auto dir = co_await std::move(finding);
-  if (!dir) co_return std::unexpected(dir.error());
-  std::function<Result<OrderedJson>()> read = [dir = *dir, tool, at]() -> Result<OrderedJson> {
+  auto dir_or_error = co_await std::move(finding);
+  auto dir = CO_TRY(std::move(dir_or_error));
+  std::function<Result<OrderedJson>()> read = [dir = dir, tool, at]() -> Result<OrderedJson> {
     auto picture = desk_moment_of(dir, tool, at);
     return picture ? OrderedJson(*picture) : OrderedJson(nullptr);
   };
@@ -173,9 +171,9 @@ rt::Awaitable<Result<OrderedJson>> desk_moment(DeskSources sources, const Call& 
 
 rt::Awaitable<Result<OrderedJson>> desk_moments(DeskSources sources, const Call& call, Studio& studio, S room) {
   auto finding = room_dir_of(sources, call, studio, room);
-  auto dir = co_await std::move(finding);
-  if (!dir) co_return std::unexpected(dir.error());
-  std::function<Result<OrderedJson>()> list = [dir = *dir]() -> Result<OrderedJson> {
+  auto dir_or_error = co_await std::move(finding);
+  auto dir = CO_TRY(std::move(dir_or_error));
+  std::function<Result<OrderedJson>()> list = [dir = dir]() -> Result<OrderedJson> {
     OrderedJson out = OrderedJson::array();
     for (const auto& m : desk_moments_of(dir)) {
       OrderedJson entry = OrderedJson::object();

@@ -4,6 +4,7 @@
 #include "platform/url.h"
 #include "windows/page_answers.h"
 #include "windows/panes.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -111,25 +112,23 @@ using OptU32 = std::optional<std::uint32_t>;
 
 // The label of the open pane, or the lookup's error, then the page's answer to `script`.
 rt::Awaitable<Result<std::optional<Json>>> ask_pane(Studio& studio, const S& key, std::string script) {
-  auto label = open_pane_label(studio, key);
-  if (!label) co_return std::unexpected(label.error());
-  auto work = eval_in_pane(*label, std::move(script));
+  auto label = CO_TRY(open_pane_label(studio, key));
+  auto work = eval_in_pane(label, std::move(script));
   co_return co_await std::move(work);
 }
 
 rt::Awaitable<Result<OrderedJson>> run_hook(Studio& studio, S key, std::string_view hook, std::string args) {
   auto work = ask_pane(studio, key, hook_script(hook, args));
-  auto answer = co_await std::move(work);
-  if (!answer) co_return std::unexpected(answer.error());
-  co_return hook_answer(*answer);
+  auto answer_or_error = co_await std::move(work);
+  auto answer = CO_TRY(std::move(answer_or_error));
+  co_return hook_answer(answer);
 }
 
 rt::Awaitable<Result<OrderedJson>> pane_info(Studio& studio, S key) {
-  auto label = open_pane_label(studio, key);
-  if (!label) co_return std::unexpected(label.error());
+  auto label = CO_TRY(open_pane_label(studio, key));
   // The address read waits for the main thread too: on the blocking pool, and the shell bounds it.
   std::function<Result<std::optional<std::string>>()> read_url = [label =
-                                                                      *label]() -> Result<std::optional<std::string>> {
+                                                                      label]() -> Result<std::optional<std::string>> {
     Shell* sh = shell();
     return sh ? sh->view_url(label) : std::nullopt;
   };
@@ -139,7 +138,7 @@ rt::Awaitable<Result<OrderedJson>> pane_info(Studio& studio, S key) {
   if (address && *address)
     if (auto parsed = url::parse(**address)) url = parsed->href();
   std::function<std::expected<void, std::string>(std::function<void(std::string)>)> start =
-      [label = *label](std::function<void(std::string)> send) -> std::expected<void, std::string> {
+      [label = label](std::function<void(std::string)> send) -> std::expected<void, std::string> {
     Shell* sh = shell();
     if (!sh) return std::unexpected(std::string(kNoEventLoop));
     return sh->read_view_title(label, std::move(send));
@@ -159,18 +158,18 @@ void register_pane_script_commands(Commands& c) {
   c.task("pane_typing", reads(shared<Studio>("studio"), arg<S>("key")),
          [](Studio& studio, const S& key) -> rt::Awaitable<Result<bool>> {
            auto work = ask_pane(studio, key, kTypingScript);
-           auto answer = co_await std::move(work);
-           if (!answer) co_return std::unexpected(answer.error());
-           co_return typing_answer(*answer);
+           auto answer_or_error = co_await std::move(work);
+           auto answer = CO_TRY(std::move(answer_or_error));
+           co_return typing_answer(answer);
          });
   c.task("pane_info", reads(shared<Studio>("studio"), arg<S>("key")),
          [](Studio& studio, const S& key) { return pane_info(studio, key); });
   c.task("lesson_passages", reads(shared<Studio>("studio"), arg<S>("key")),
          [](Studio& studio, const S& key) -> rt::Awaitable<Result<OrderedJson>> {
            auto work = ask_pane(studio, key, kPassagesScript);
-           auto answer = co_await std::move(work);
-           if (!answer) co_return std::unexpected(answer.error());
-           co_return passages_answer(*answer);
+           auto answer_or_error = co_await std::move(work);
+           auto answer = CO_TRY(std::move(answer_or_error));
+           co_return passages_answer(answer);
          });
   c.task("lesson_play", reads(shared<Studio>("studio"), arg<S>("key"), arg<std::optional<bool>>("muted")),
          [](Studio& studio, const S& key, const std::optional<bool>& muted) {
@@ -183,33 +182,31 @@ void register_pane_script_commands(Commands& c) {
   c.task("lesson_loop", reads(shared<Studio>("studio"), arg<S>("key"), arg<OptU32>("a"), arg<OptU32>("b")),
          [](Studio& studio, const S& key, OptU32 a, OptU32 b) -> rt::Awaitable<Result<OrderedJson>> {
            // The pair is checked before the pane is looked up.
-           auto args = loop_arguments(a, b);
-           if (!args) co_return std::unexpected(args.error());
-           auto work = run_hook(studio, key, "kxLessonLoop", *args);
+           auto args = CO_TRY(loop_arguments(a, b));
+           auto work = run_hook(studio, key, "kxLessonLoop", args);
            co_return co_await std::move(work);
          });
   c.task("lesson_unmute", reads(shared<Studio>("studio"), arg<S>("key")),
          [](Studio& studio, const S& key) { return run_hook(studio, key, "kxLessonUnmute", ""); });
   c.task("lesson_pause", reads(shared<Studio>("studio"), arg<S>("key")),
          [](Studio& studio, const S& key) -> rt::Awaitable<Result<void>> {
-           auto label = open_pane_label(studio, key);
-           if (!label) co_return std::unexpected(label.error());
-           if (Shell* sh = shell()) (void)sh->eval(*label, kPauseScript);
+           auto label = CO_TRY(open_pane_label(studio, key));
+           if (Shell* sh = shell()) (void)sh->eval(label, kPauseScript);
            co_return Result<void>{};
          });
   c.task("lesson_moment", reads(shared<Studio>("studio"), arg<S>("key")),
          [](Studio& studio, const S& key) -> rt::Awaitable<Result<OrderedJson>> {
            auto work = ask_pane(studio, key, kMomentScript);
-           auto answer = co_await std::move(work);
-           if (!answer) co_return std::unexpected(answer.error());
-           co_return moment_answer(*answer);
+           auto answer_or_error = co_await std::move(work);
+           auto answer = CO_TRY(std::move(answer_or_error));
+           co_return moment_answer(answer);
          });
   c.task("lesson_captions", reads(shared<Studio>("studio"), arg<S>("key")),
          [](Studio& studio, const S& key) -> rt::Awaitable<Result<OrderedJson>> {
            auto work = ask_pane(studio, key, kCaptionsScript);
-           auto answer = co_await std::move(work);
-           if (!answer) co_return std::unexpected(answer.error());
-           co_return moment_answer(*answer);
+           auto answer_or_error = co_await std::move(work);
+           auto answer = CO_TRY(std::move(answer_or_error));
+           co_return moment_answer(answer);
          });
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "windows/child_views.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -15,10 +16,9 @@ std::expected<std::string, std::string> pane_label(const Environment& env, std::
 }
 
 std::expected<std::string, std::string> open_pane_label(Studio& studio, std::string_view key) {
-  auto label = pane_label(current_environment(studio), key);
-  if (!label) return label;
+  auto label = TRY(pane_label(current_environment(studio), key));
   Shell* sh = shell();
-  if (!sh || !is_view_open(*sh, *label)) return fail(kPaneNotOpen);
+  if (!sh || !is_view_open(*sh, label)) return fail(kPaneNotOpen);
   return label;
 }
 
@@ -62,17 +62,13 @@ std::expected<PaneSpec, std::string> pane_from(const Json& v) {
     return std::unexpected("invalid type: " + args::describe(v) + ", expected struct PaneSpec");
   }
   PaneSpec p;
-  auto key = text(*values[0], "key");
-  if (!key) return std::unexpected(key.error());
-  auto u = text(*values[1], "url");
-  if (!u) return std::unexpected(u.error());
-  p.key = *key;
-  p.url = *u;
+  auto key = TRY(text(*values[0], "key"));
+  auto u = TRY(text(*values[1], "url"));
+  p.key = key;
+  p.url = u;
   double* nums[] = {&p.x, &p.y, &p.width, &p.height};
   for (std::size_t i = 0; i < 4; ++i) {
-    auto n = num(*values[2 + i], fields[2 + i]);
-    if (!n) return std::unexpected(n.error());
-    *nums[i] = *n;
+    *nums[i] = TRY(num(*values[2 + i], fields[2 + i]));
   }
   return p;
 }
@@ -85,12 +81,11 @@ namespace args {
 
 template <>
 std::expected<std::vector<PaneSpec>, std::string> read<std::vector<PaneSpec>>(const Call& call, std::string_view arg) {
-  auto raw = args::read<Json>(call, arg);
-  if (!raw) return std::unexpected(raw.error());
-  if (!raw->is_array())
-    return std::unexpected(args::invalid_args(arg, call.cmd, "invalid type: " + args::describe(*raw) + ", expected a sequence"));
+  auto raw = TRY(args::read<Json>(call, arg));
+  if (!raw.is_array())
+    return std::unexpected(args::invalid_args(arg, call.cmd, "invalid type: " + args::describe(raw) + ", expected a sequence"));
   std::vector<PaneSpec> out;
-  for (const auto& v : *raw) {
+  for (const auto& v : raw) {
     auto p = pane_from(v);
     if (!p) return std::unexpected(args::invalid_args(arg, call.cmd, p.error()));
     out.push_back(std::move(*p));
@@ -107,12 +102,11 @@ rt::Awaitable<std::expected<void, std::string>> show_panes(Studio& studio, std::
   Environment env = current_environment(studio);
   std::vector<std::string> labels;
   for (const auto& p : panes) {
-    auto l = pane_label(env, p.key);
-    if (!l) co_return std::unexpected(l.error());
-    labels.push_back(*l);
+    auto l = CO_TRY(pane_label(env, p.key));
+    labels.push_back(l);
   }
   for (const auto& label : sh->view_labels())
-    if (is_child_label(label) && std::find(labels.begin(), labels.end(), label) == labels.end())
+    if (is_studio_child_label(label) && std::find(labels.begin(), labels.end(), label) == labels.end())
       (void)sh->hide_view(label);
   for (std::size_t i = 0; i < panes.size(); ++i) {
     const PaneSpec& p = panes[i];
@@ -121,12 +115,11 @@ rt::Awaitable<std::expected<void, std::string>> show_panes(Studio& studio, std::
     if (std::find(existing.begin(), existing.end(), labels[i]) != existing.end()) {
       (void)sh->set_view_rect(labels[i], rect);
       apply_webview_frame(*sh, studio, labels[i], rect);
-      if (auto r = show_child_webview(*sh, labels[i]); !r) co_return r;
+      CO_TRY(show_child_webview(*sh, labels[i]));
       continue;
     }
-    auto checked = check_platform_url(env, p.url);
-    if (!checked) co_return std::unexpected(checked.error());
-    url::Url address = build_tool_url(env.tools, lesson_pane_url(p.key, std::move(*checked)));
+    auto checked = CO_TRY(check_platform_url(env, p.url));
+    url::Url address = build_tool_url(env.tools, lesson_pane_url(p.key, std::move(checked)));
     auto ctx = std::make_shared<GuardContext>(make_guard_context(env, labels[i]));
     ChildViewSpec spec{.label = labels[i],
                        .window = "studio",
@@ -136,7 +129,7 @@ rt::Awaitable<std::expected<void, std::string>> show_panes(Studio& studio, std::
                        .on_load_started = {},
                        .key_hooks = true,
                        .store = {}};
-    if (auto r = sh->create_child_view(spec); !r) co_return r;
+    CO_TRY(sh->create_child_view(spec));
     apply_webview_frame(*sh, studio, labels[i], rect);
   }
   mark_shown_webviews(studio, labels);
@@ -151,18 +144,16 @@ void register_panes_commands(Commands& c) {
          [](Studio& studio, std::vector<PaneSpec>& panes) { return show_panes(studio, std::move(panes)); });
   c.quick("pane_nav", reads(shared<Studio>("studio"), arg<S>("key"), arg<S>("action"), arg<std::optional<S>>("url")),
           [](Studio& studio, const S& key, const S& action, const std::optional<S>& target) -> Result<void> {
-            auto label = open_pane_label(studio, key);
-            if (!label) return std::unexpected(label.error());
+            auto label = TRY(open_pane_label(studio, key));
             Environment env = current_environment(studio);
             Shell* sh = shell();
             if (action == "go") {
-              auto checked = check_platform_url(env, target.value_or(""));
-              if (!checked) return std::unexpected(checked.error());
-              return sh->load(*label, lesson_pane_url(key, std::move(*checked)).href());
+              auto checked = TRY(check_platform_url(env, target.value_or("")));
+              return sh->load(label, lesson_pane_url(key, std::move(checked)).href());
             }
-            if (action == "back") return sh->eval(*label, "if (history.length > 1) history.back()");
-            if (action == "forward") return sh->eval(*label, "history.forward()");
-            if (action == "reload") return sh->eval(*label, "location.reload()");
+            if (action == "back") return sh->eval(label, "if (history.length > 1) history.back()");
+            if (action == "forward") return sh->eval(label, "history.forward()");
+            if (action == "reload") return sh->eval(label, "location.reload()");
             return fail(kUnknownAction);
           });
 }

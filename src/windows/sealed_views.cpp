@@ -105,8 +105,7 @@ std::array<std::uint8_t, 16> sealed_data_store_id(std::string_view env, std::str
   return out;
 }
 
-NavVerdict sealed_navigation_guard(std::string_view id, const std::optional<std::string>& domain, bool report,
-                                   std::string_view address) {
+NavVerdict sealed_navigation_guard(const std::optional<std::string>& domain, std::string_view address) {
   auto parsed = url::parse(address);
   if (!parsed) return {false, {}};
   std::string href = parsed->href();
@@ -119,11 +118,20 @@ NavVerdict sealed_navigation_guard(std::string_view id, const std::optional<std:
   if (is_builtin_sealed_host(*parsed)) return outside();
   if (domain && (!parsed->host || !host_within_domain(parsed->hostname(), *domain))) return outside();
   if (!plain) return {false, {}};
-  if (!report) return {true, {}};
-  std::string system(id);
-  // Reported when the main frame's page is let through.
-  if (Shell* sh = shell()) sh->emit_to("shell", "sealed-at", Json::array({system, href}));
   return {true, {}};
+}
+
+std::function<void(const std::string&)> sealed_address_reporter(std::string id) {
+  // Main thread only, like the load it follows.
+  auto last = std::make_shared<std::optional<std::string>>();
+  return [id = std::move(id), last](const std::string& address) {
+    auto parsed = url::parse(address);
+    if (!parsed || !is_plain_web_url(*parsed)) return;
+    std::string href = parsed->href();
+    if (*last == href) return;
+    *last = href;
+    if (Shell* sh = shell()) sh->emit_to("shell", "sealed-at", Json::array({id, href}));
+  };
 }
 
 NavVerdict panel_page_navigation_guard(std::string_view page_host, std::string_view address) {
@@ -157,10 +165,9 @@ ChildViewSpec panel_webview_attributes(const SealedViewInputs& in) {
   ChildViewSpec spec;
   spec.label = in.label;
   spec.url = in.start.href();
-  auto guard = [id = in.id, domain = in.domain, report = in.report](const std::string& uri) {
-    return sealed_navigation_guard(id, domain, report, uri);
-  };
+  auto guard = [domain = in.domain](const std::string& uri) { return sealed_navigation_guard(domain, uri); };
   spec.guard = guard;
+  if (in.report) spec.on_committed = sealed_address_reporter(in.id);
   spec.new_window = [](const std::string& uri) { refuse_new_window(uri); };
   spec.refuse_downloads = true;
   spec.take_focus = true;

@@ -40,13 +40,15 @@ struct SealedViewInputs {
   url::Url start;
   bool shared = false;                // a shared computer: private data that goes with the view
   std::optional<std::string> domain;  // an added server's domain
-  bool report = false;                // emits "sealed-at" as it goes
+  bool report = false;                // emits "sealed-at" as its main frame moves
 };
 ChildViewSpec panel_webview_attributes(const SealedViewInputs& in);
 
 // The guards: allow, or refuse with what follows (the system opener, an event).
-NavVerdict sealed_navigation_guard(std::string_view id, const std::optional<std::string>& domain, bool report,
-                                   std::string_view address);
+NavVerdict sealed_navigation_guard(const std::optional<std::string>& domain, std::string_view address);
+// What a reporting sealed view does as each main-frame load commits: emits "sealed-at" [id, address] to the shell
+// page, once per address (a reload, or a load of the page it is on, says nothing new).
+std::function<void(const std::string&)> sealed_address_reporter(std::string id);
 NavVerdict panel_page_navigation_guard(std::string_view page_host, std::string_view address);
 bool panel_app_navigation_guard(std::string_view address);  // opens refused web addresses in the browser
 void refuse_new_window(std::string_view address);           // opens a plain web address in the browser

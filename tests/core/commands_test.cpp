@@ -44,6 +44,10 @@ Commands table() {
           [](const std::string& language) -> Result<std::string> { return language; });
   c.task("easel_save", reads(arg<std::string>("json")),
          [](std::string json) -> rt::Awaitable<Result<std::string>> { co_return std::to_string(json.size()); });
+  c.blocking("scene_size", reads(arg<std::string>("user"), taken_text("json")),
+             [](const std::string& user, std::string& json) -> Result<std::string> {
+               return user + ":" + std::to_string(json.size());
+             });
   return c;
 }
 
@@ -64,6 +68,16 @@ TEST(Dispatch, TaskCommandsDecodeTheirArgumentsOnTheRuntime) {
   EXPECT_TRUE(bad.answer.error().starts_with("invalid args `json` for command `easel_save`: ")) << bad.answer.error();
   auto ok = wait(invoke(t, "easel_save", R"({"json":"abc"})"));
   EXPECT_EQ(ok.answer.value(), "3");
+}
+
+TEST(Dispatch, ATakenTextReachesABlockingBodyAndIsReadInItsTurn) {
+  Commands t = table();
+  EXPECT_EQ(wait(invoke(t, "scene_size", R"({"user":"ana","json":"abcd"})")).answer.value(), "ana:4");
+  // The reads keep their order: the missing person is named before the scene.
+  EXPECT_EQ(wait(invoke(t, "scene_size", R"({"json":4})")).answer.error(),
+            "invalid args `user` for command `scene_size`: command scene_size missing required key user");
+  EXPECT_EQ(wait(invoke(t, "scene_size", R"({"user":"ana","json":4})")).answer.error(),
+            "invalid args `json` for command `scene_size`: invalid type: integer `4`, expected a string");
 }
 
 TEST(Dispatch, DeepArgumentsAreRefusedWithOneAnswerEach) {

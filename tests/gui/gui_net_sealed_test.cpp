@@ -1,5 +1,6 @@
 // Sealed systems in the real studio against the HTTPS double: a system keeps its cookies in a store of its own
-// across closing and reopening, shared with its panel window, and a shared computer keeps nothing.
+// across closing and reopening, shared with its panel window, and a shared computer keeps nothing; the shell page
+// hears where the system's main frame is once per address, never for a frame inside the page.
 #include <gtest/gtest.h>
 
 #include "support/box_studio.gtk.h"
@@ -31,7 +32,9 @@ TEST(GuiSealed, CookieKeptPerSystemAndGoneOnASharedComputer) {
   CourseServer server;
   SignInService service(server);
   server.answer("elsewhere.kelmtest.ac.in", "/set",
-                page("<script>document.cookie = 'sid=kept; max-age=3600; path=/; secure'</script><p>set</p>"));
+                page("<script>document.cookie = 'sid=kept; max-age=3600; path=/; secure'</script><p>set</p>"
+                     "<iframe src=\"/frame\"></iframe>"));
+  server.answer("elsewhere.kelmtest.ac.in", "/frame", page("<p id=\"inner\">inner</p>"));
   server.answer("elsewhere.kelmtest.ac.in", "/read", page("<p>read</p>"));
   setenv("KELM_SERVERS", "on", 1);
   StudioRun run;
@@ -61,11 +64,27 @@ TEST(GuiSealed, CookieKeptPerSystemAndGoneOnASharedComputer) {
   auto off = call("sealed_open", "{id: 'lab', url: 'https://elsewhere.example.org/'}");
   EXPECT_EQ(off["error"], "off-domain: elsewhere.example.org is outside this server's domain kelmtest.ac.in");
 
+  ASSERT_TRUE(run.run_js("shell", "window.__heard = []; document.addEventListener('kelm:event', (e) => "
+                                  "window.__heard.push(JSON.parse(e.detail))); return 1;"));
+  auto heard_at = [&] {
+    auto r = run.run_js("shell", "return window.__heard.filter((e) => e.event === 'sealed-at').map((e) => e.payload);");
+    return r ? *r : Json::array();
+  };
   open(kSet);
   EXPECT_EQ(cookie(label), "sid=kept");
+  // The frame inside the page has loaded, and the page was heard of once.
+  EXPECT_TRUE(run.pump_until([&] {
+    auto r = run.run_js(label, "const d = document.querySelector('iframe').contentDocument; "
+                               "return !!(d && d.getElementById('inner'));");
+    return r && *r == true;
+  }));
+  EXPECT_TRUE(run.pump_until([&] { return !heard_at().empty(); }));
+  EXPECT_EQ(heard_at(), Json::array({Json::array({"lab", kSet})}));
   close();
   open(kRead);
   EXPECT_EQ(cookie(label), "sid=kept") << "the system's own store kept its sign-in";
+  EXPECT_TRUE(run.pump_until([&] { return heard_at().size() == 2; }));
+  EXPECT_EQ(heard_at(), Json::array({Json::array({"lab", kSet}), Json::array({"lab", kRead})}));
   // A panel window of the same system and person shares the store.
   auto panel =
       call("panel_window_open",

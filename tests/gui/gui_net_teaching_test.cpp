@@ -15,6 +15,7 @@
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 #include "support/teaching_routes.h"
+#include "support/walk_page.gtk.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
@@ -40,11 +41,17 @@ void set_clock(int y, int m, int d, int h, int min) {
      "window.Date = Clock; return 1;");
 }
 
-// Opens a teaching place afresh (another place first, so the screen and its loads start again).
+// Opens a teaching place afresh from the sidebar (another place first, so the screen and its loads start again),
+// choosing Teaching mode on the You page when the sidebar does not show the teacher's places yet.
 void open_place(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
-  run->pump_for(std::chrono::milliseconds(200));
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: " + Json(place).dump() + " })); return 1;");
+  if (js("return !!document.querySelector('nav.side [data-place=t-courses]');") != true) {
+    kelm::testing::walk::choose_mode("Teaching");
+    ASSERT_TRUE(wait_for("return !!document.querySelector('nav.side [data-place=t-courses]');")) << page_text();
+  }
+  const std::string other = place == "t-courses" ? "t-today" : "t-courses";
+  ASSERT_TRUE(kelm::testing::walk::click("nav.side [data-place=" + other + "]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('nav.side .is-here[data-place=" + other + "]');"));
+  ASSERT_TRUE(kelm::testing::walk::click("nav.side [data-place=" + place + "]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=" + place + "]');")) << page_text();
 }
 
@@ -341,7 +348,7 @@ TEST_F(Teaching, TheFrontRoomOnHome) {
                                   {"courseTitle", "Form and Space"},
                                   {"thing", 7}}}));
   set_clock(2027, 2, 10, 9, 0);
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
+  open_place("t-today");
   ASSERT_TRUE(click(".side-item", "Home")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-front-room]');")) << page_text();
   EXPECT_TRUE(wait_text("[data-front-week]", "Week 6 of 15 · Chair is due Today, 5:00 pm")) << page_text();

@@ -117,8 +117,9 @@ TEST_F(Tools, ToolOpensAtItsStartAddressAndLinksGoWhereTheyBelong) {
   auto opened = bin->path() / "opened";
   EXPECT_TRUE(run->pump_until([&] { return slurp(opened).find("/page") != std::string::npos; }));
   EXPECT_EQ(slurp(opened), "https://elsewhere.kelmtest.ac.in/page\n");
-  // The tool page stayed where it was through all three.
-  EXPECT_EQ(uri_of(label), start);
+  // The tool page stayed where it was through all three (the stopped request's load is over once the view's
+  // address is its page's again).
+  EXPECT_TRUE(run->pump_until([&] { return uri_of(label) == start; })) << uri_of(label);
 
   // A link within the platform loads in the view itself.
   ASSERT_TRUE(run->run_js(label, "document.getElementById('more').click(); return 1;"));

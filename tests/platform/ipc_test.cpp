@@ -91,6 +91,19 @@ TEST(ArgumentReaders, BytesPayloadFailsEveryArgument) {
             "IPC call used a bytes payload");
 }
 
+TEST(ArgumentReaders, ATakenTextLeavesTheCallAndOtherValuesFailAsARead) {
+  Call c = call_with({{"json", std::string(1 << 20, 'x')}, {"n", 5}});
+  const char* before = std::get<Json>(c.payload)["json"].get_ref<const std::string&>().data();
+  auto taken = args::take_text(c, "json");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->size(), std::size_t{1} << 20);
+  EXPECT_EQ(taken->data(), before);  // the same buffer: moved, not copied
+  EXPECT_EQ(std::get<Json>(c.payload)["json"], "");
+  for (const char* key : {"n", "missing"}) EXPECT_EQ(args::take_text(c, key).error(), args::read<std::string>(c, key).error());
+  c.payload = Bytes{1, 2, 3};
+  EXPECT_EQ(args::take_text(c, "json").error(), args::read<std::string>(c, "json").error());
+}
+
 TEST(ArgumentReaders, ReadAllStopsAtFirstFailureInOrder) {
   auto r = args::read_all<std::string, std::string, std::uint64_t>(call_with({{"user", "a"}, {"at", "x"}}), "user",
                                                                    "room", "at");

@@ -196,6 +196,72 @@ TEST(ServersFile, ReadWriteAndRefusals) {
   EXPECT_TRUE(parse_servers_text("  " + text + "\n"));
 }
 
+TEST(ServersFile, AFileAsStoredReadsAndWritesBackByteForByte) {
+  // servers.json as the studio has written it, every optional field present.
+  const std::string stored_file = R"({
+  "list": [
+    {
+      "id": "box-d7110bfc4f4a",
+      "address": "https://lessons.school.ac.in",
+      "descriptor": {
+        "format": "kelm-box/1",
+        "box": "test-box",
+        "name": "Test School of Design",
+        "domain": "school.ac.in",
+        "site": "https://lessons.school.ac.in",
+        "gateway": "https://lessons.school.ac.in/kelm-api",
+        "auth": {
+          "base": "https://sign.school.ac.in",
+          "issuer": "https://sign.school.ac.in/application/o/studio/"
+        },
+        "tools": {
+          "ai": "https://ai.school.ac.in",
+          "design": "https://design.school.ac.in"
+        },
+        "sealed": [
+          {
+            "id": "exam",
+            "name": "Exam room",
+            "url": "https://exam.school.ac.in/start"
+          }
+        ],
+        "sso": [
+          "google"
+        ],
+        "swayam": false,
+        "languages": [
+          "en",
+          "hi"
+        ],
+        "pack": "https://school.ac.in/pack",
+        "key": "RWQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+        "updates": "https://updates.school.ac.in/feed",
+        "version": 1,
+        "issued": "2026-01-02",
+        "media": [
+          "wss://media.school.ac.in"
+        ]
+      },
+      "key": "RWQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+      "added": 1700000000,
+      "checked": 1700000100,
+      "blocked": {
+        "key": "k2",
+        "fingerprint": "E3B0 C442 98FC 1C14 9AFB F4C8 996F B924",
+        "seen": 7
+      }
+    }
+  ]
+})";
+  auto list = parse_servers_text(stored_file);
+  ASSERT_TRUE(list) << list.error();
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].descriptor.sealed.size(), 1u);
+  ASSERT_TRUE((*list)[0].blocked);
+  EXPECT_EQ((*list)[0].blocked->seen, 7u);
+  EXPECT_EQ(servers_text(*list), stored_file);
+}
+
 TEST(ServersFile, UnreadableFileIsMovedAsideBeforeTheNextWrite) {
   TempDir dir;
   fs::path file = dir.path() / "servers.json";

@@ -472,11 +472,11 @@ TEST_F(Caught, DueListsMomentsWithAComeBackText) {
 
 TEST_F(Caught, WritersWaitForTheLockAndAFailedHolderLeavesItUsable) {
   try {
-    std::lock_guard hold(caught_lock());
+    std::lock_guard hold(store_lock<CaughtStore>());
     throw std::runtime_error("a writer failed");
   } catch (const std::runtime_error&) {
   }
-  std::unique_lock hold(caught_lock());
+  std::unique_lock hold(store_lock<CaughtStore>());
   std::thread writer([&] { ASSERT_TRUE(caught_save(scope, "ana", "r", "m1", moment("m1"), std::nullopt)); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(fs::exists(room("r") / "m1.json"));

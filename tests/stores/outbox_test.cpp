@@ -317,12 +317,12 @@ TEST_F(Outbox, WaitingAllCountsEveryEnvironmentAndPerson) {
 
 TEST_F(Outbox, OperationsWaitForTheLockAndAFailedHolderLeavesItUsable) {
   try {
-    std::lock_guard hold(outbox_lock());
+    std::lock_guard hold(store_lock<OutboxStore>());
     throw std::runtime_error("an operation failed");
   } catch (const std::runtime_error&) {
   }
   ASSERT_TRUE(outbox_put(scope, "ana", kId, item(kId)));
-  std::unique_lock hold(outbox_lock());
+  std::unique_lock hold(store_lock<OutboxStore>());
   std::thread lister([&] { EXPECT_EQ(outbox_list(scope, "ana").size(), 1u); });
   std::thread claimer([&] { EXPECT_TRUE(claim()->is_string()); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

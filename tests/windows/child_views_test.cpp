@@ -250,9 +250,17 @@ TEST(Panes, ShowPanesAndNav) {
                 .error(),
             "not a platform address");
 
-  // An empty list hides every child view and leaves the room in front.
+  // An empty list hides every child view of the studio window and leaves the room in front; a sealed system in a
+  // panel window of its own is not one of them and stays.
+  for (const char* label : {"sealed-production-lab", "sealed-own-production-lab"}) {
+    ChildViewSpec sealed;
+    sealed.label = label;
+    ASSERT_TRUE(r.fake.shell.create_child_view(sealed));
+  }
   EXPECT_EQ(r.call("show_panes", {{"panes", Json::array()}}), Answer(nullptr));
   EXPECT_FALSE(r.fake.shell.child("pane-production-c1-lessons")->visible);
+  EXPECT_FALSE(r.fake.shell.child("sealed-production-lab")->visible);
+  EXPECT_TRUE(r.fake.shell.child("sealed-own-production-lab")->visible);
 
   EXPECT_EQ(r.call("pane_nav", {{"key", "nope"}, {"action", "sideways"}}).error(), "pane not open");
   EXPECT_EQ(r.call("pane_nav", {{"key", "c1-lessons"}, {"action", "sideways"}}).error(), "unknown action");

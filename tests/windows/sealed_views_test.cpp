@@ -78,21 +78,36 @@ TEST(Guards, Sealed) {
   };
   for (auto& c : cases) {
     fake.shell.clear();
-    auto v = sealed_navigation_guard("lab", domain, true, c.address);
+    auto v = sealed_navigation_guard(domain, c.address);
     EXPECT_EQ(v.allow, c.allow) << c.address;
     if (v.then) v.then();
     EXPECT_EQ(fake.shell.opened().size(), c.opened ? 1u : 0u) << c.address;
-    EXPECT_EQ(fake.shell.count("sealed-at"), c.allow ? 1u : 0u) << c.address;
+    // The guard also judges frames inside the page and judges a main-frame page twice: it never reports.
+    EXPECT_EQ(fake.shell.count("sealed-at"), 0u) << c.address;
   }
-  fake.shell.clear();
-  EXPECT_TRUE(sealed_navigation_guard("lab", std::nullopt, true, "https://anything.example.com/").allow);
+  EXPECT_TRUE(sealed_navigation_guard(std::nullopt, "https://anything.example.com/").allow);
+}
+
+TEST(Guards, ASealedViewReportsEachMainFrameAddressOnce) {
+  ScopedFakeShell fake;
+  SealedViewInputs in{"sealed-production-lab", "lab", "production", "ana", parsed("https://lab.example.org/"),
+                      false, std::nullopt, true};
+  auto spec = panel_webview_attributes(in);
+  ASSERT_TRUE(spec.on_committed);
+  for (const char* committed : {"https://lab.example.org/a", "https://lab.example.org/a", "about:blank",
+                                "https://lab.example.org/b", "HTTPS://lab.example.org/b"})
+    spec.on_committed(committed);
   auto emits = fake.shell.emits();
-  ASSERT_EQ(emits.size(), 1u);
+  ASSERT_EQ(emits.size(), 2u);
   EXPECT_EQ(emits[0].target, "shell");
-  EXPECT_EQ(emits[0].payload, Json::array({"lab", "https://anything.example.com/"}));
-  fake.shell.clear();
-  EXPECT_TRUE(sealed_navigation_guard("lab", std::nullopt, false, "https://anything.example.com/").allow);
-  EXPECT_EQ(fake.shell.count("sealed-at"), 0u);
+  EXPECT_EQ(emits[0].event, "sealed-at");
+  EXPECT_EQ(emits[0].payload, Json::array({"lab", "https://lab.example.org/a"}));
+  EXPECT_EQ(emits[1].payload, Json::array({"lab", "https://lab.example.org/b"}));
+  // A view made again starts afresh; a view that does not report has nothing to call.
+  panel_webview_attributes(in).on_committed("https://lab.example.org/b");
+  EXPECT_EQ(fake.shell.count("sealed-at"), 3u);
+  in.report = false;
+  EXPECT_FALSE(panel_webview_attributes(in).on_committed);
 }
 
 TEST(Guards, PageAndApp) {

@@ -4,11 +4,14 @@ import './index.css';
 import { StrictMode, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installLinkOpener, isMac } from './platform';
-import { installErrorListeners, reportError } from './boot/reporter';
+import { installErrorListeners, reportError, setErrorLog } from './boot/reporter';
 import { applyLooks } from './boot/lookPrefs';
 import { installDialogRules } from './boot/dialogRules';
 import { CrashBoundary } from './boot/CrashBoundary';
 import { askEarly } from './boot/early';
+import { errlogClear, errlogRead, errlogWrite } from './frame/core/errlog';
+import { studioState } from './frame/core/studioState';
+import { authState } from './frame/core/signin';
 
 export * from './i18n/lang';
 export * from './boot/lookPrefs';
@@ -26,7 +29,8 @@ function afterCrash(value: string): void {
 
 const rootElement = document.getElementById('root');
 // A page with a root asks the core its first questions at once; the error reports take the environment from the state.
-installErrorListeners(rootElement ? askEarly() : undefined);
+setErrorLog({ write: errlogWrite, read: errlogRead, clear: errlogClear });
+installErrorListeners(rootElement ? askEarly({ state: studioState, signedIn: authState }) : studioState());
 if (isMac) document.documentElement.classList.add('mac');
 applyLooks();
 installDialogRules();

@@ -10,6 +10,7 @@
 #include "platform/buildconfig.h"
 #include "platform/ipc.h"
 #include "platform/json.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -18,9 +19,8 @@ namespace {
 // Runs `work` in the log folder of environment `env`, or answers why the name is refused.
 template <class T>
 Result<T> in_env_dir(const std::string& env, const std::function<Result<T>(const std::filesystem::path&)>& work) {
-  auto dir = env_error_log_dir(env);
-  if (!dir) return fail(dir.error());
-  return work(*dir);
+  auto dir = TRY(env_error_log_dir(env));
+  return work(dir);
 }
 
 }  // namespace

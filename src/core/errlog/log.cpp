@@ -17,6 +17,7 @@
 #include "platform/buildconfig.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/try.h"
 
 namespace kelm {
 
@@ -89,9 +90,7 @@ std::expected<Fd, int> open_log_folder(const char* dir, MakeFolders make) {
   Fd at(::open(above, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (at.get() < 0) return std::unexpected(errno);
   for (const char* name : names) {
-    auto next = open_subfolder(at.get(), name, make);
-    if (!next) return std::unexpected(next.error());
-    at = std::move(*next);
+    at = TRY(open_subfolder(at.get(), name, make));
   }
   return at;
 }

@@ -242,6 +242,7 @@ WebKitWebView* WebShell::make_child_view(const ChildViewSpec& spec) {
   rec.rect = spec.rect;
   rec.guard = spec.guard;
   rec.on_load_started = spec.on_load_started;
+  rec.on_committed = spec.on_committed;
   rec.key_hooks = spec.key_hooks;
   rec.store = spec.ephemeral ? std::string() : spec.store;
   rec.refuse_downloads = spec.refuse_downloads;
@@ -301,6 +302,7 @@ void WebShellCallbacks::load_changed(WebKitWebView* view, WebKitLoadEvent event,
     return;
   }
   const char* uri = webkit_web_view_get_uri(view);
+  if (rec->on_committed) rec->on_committed(uri ? uri : "");
   if (!rec->main_frame_filter || rec->main_frame_filter(uri ? uri : "")) return;
   // Not from inside the load's own signal: the page it left is brought back once this load has settled.
   struct Back {

@@ -1,6 +1,5 @@
 // The start's first two questions to the core, asked as soon as the page runs, while the screens' scripts are
 // still loading; the start routine takes the answers once.
-import { invoke } from '../platform';
 import { isLanguage, loadLanguage } from '../i18n/lang';
 
 interface Early {
@@ -10,9 +9,15 @@ interface Early {
 
 let asked: Early | null = null;
 
+/** The two questions, as the core's client asks them (the boot stands below the client, which hands them in). */
+export interface EarlyQuestions {
+  state: () => Promise<unknown>;
+  signedIn: () => Promise<unknown>;
+}
+
 /** Asks both; answers the state's promise, which the error reports read their environment from. */
-export function askEarly(): Promise<unknown> {
-  asked = { state: invoke('studio_state'), signedIn: invoke('auth_state') };
+export function askEarly(ask: EarlyQuestions): Promise<unknown> {
+  asked = { state: ask.state(), signedIn: ask.signedIn() };
   // Whoever takes them handles a failure; one never taken is no error.
   asked.state.catch(() => { /* whoever takes the answer handles its failure */ });
   asked.signedIn.catch(() => { /* whoever takes the answer handles its failure */ });

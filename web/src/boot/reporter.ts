@@ -1,5 +1,4 @@
 // The page's own failures go to the core's error log, masked, rate-limited and held until the environment is known.
-import { invoke } from '../platform';
 import { sliceCodePoints } from '../platform/text';
 import { redactText } from './redact';
 
@@ -59,6 +58,20 @@ let names: () => unknown[] = () => [];
 let gate = new RateGate();
 let clock: () => number = () => Date.now();
 
+/** The core's error log as the client reaches it; the boot stands below the client, which hands it in at load. */
+export interface ErrorLog {
+  write: (entry: { env: string; kind: string; msg: string; stack: string; at: string }) => Promise<unknown>;
+  read: (env: string) => Promise<unknown>;
+  clear: (env: string) => Promise<unknown>;
+}
+let log: ErrorLog | null = null;
+
+/** Connects the core's error log; reports made before it wait for it with those that wait for the environment. */
+export function setErrorLog(next: ErrorLog): void {
+  log = next;
+  setErrorEnvironment(environment);
+}
+
 /** Test seam: a fresh reporter with its own clock. */
 export function resetReporterForTest(now: () => number = () => Date.now()): void {
   environment = '';
@@ -71,7 +84,13 @@ export function resetReporterForTest(now: () => number = () => Date.now()): void
 }
 
 function send(r: Report): void {
-  invoke('errlog_write', { env: environment, kind: r.kind, msg: r.msg, stack: r.stack, at: r.at }).catch(() => {});
+  if (!log) {
+    if (waiting.length < WAITING_MAX) waiting.push(r);
+    return;
+  }
+  log.write({ env: environment, kind: r.kind, msg: r.msg, stack: r.stack, at: r.at }).catch(() => {
+    // a report the log cannot take is dropped: reporting it again would only loop
+  });
 }
 
 function splitError(error: unknown): { msg: string; stack: string } {
@@ -151,9 +170,9 @@ export function whereLabel(view: unknown): string {
 }
 
 export async function readErrors(): Promise<ErrorEntry[]> {
-  if (!environment) return [];
+  if (!environment || !log) return [];
   try {
-    const v = await invoke<unknown>('errlog_read', { env: environment });
+    const v = await log.read(environment);
     if (!Array.isArray(v)) return [];
     return v.map((e: Record<string, unknown>) => ({ ...(e as unknown as ErrorEntry), where: typeof e.where === 'string' ? e.where : '' }));
   } catch {
@@ -162,8 +181,8 @@ export async function readErrors(): Promise<ErrorEntry[]> {
 }
 
 export async function clearErrors(): Promise<void> {
-  if (!environment) return;
-  await invoke('errlog_clear', { env: environment });
+  if (!environment || !log) return;
+  await log.clear(environment);
 }
 
 export function dateTimeText(ms: number): string {
@@ -189,8 +208,8 @@ export function errorReportText(entries: ErrorEntry[], head: string, cap = 3500)
 }
 
 let listenersInstalled = false;
-/** `state`: the studio's state when the page has already asked for it (the environment is read from it). */
-export function installErrorListeners(state?: Promise<unknown>): void {
+/** `state`: the studio's state as the page asked for it (the environment is read from it). */
+export function installErrorListeners(state: Promise<unknown>): void {
   if (listenersInstalled) return;
   listenersInstalled = true;
   window.addEventListener('error', (e: ErrorEvent) => {
@@ -201,10 +220,12 @@ export function installErrorListeners(state?: Promise<unknown>): void {
   window.addEventListener('unhandledrejection', (e: PromiseRejectionEvent) => {
     reportError('promise', e.reason);
   });
-  (state ?? invoke('studio_state'))
+  state
     .then((s) => {
       const env = (s as { environment?: unknown } | null)?.environment;
       if (environment === '' && typeof env === 'string') setErrorEnvironment(env);
     })
-    .catch(() => {});
+    .catch(() => {
+      // without the state the reports keep waiting for an environment; the start shows its own failure
+    });
 }

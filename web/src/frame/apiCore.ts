@@ -89,6 +89,8 @@ const OFFLINE_WORDS = ['could not reach', 'error sending request', 'timed out', 
 
 const CODED = /^\[([a-z][a-z0-9]*(?:-[a-z0-9]+)*)\] ([\s\S]*) \((\d{3})\)$/;
 const STATUSED = /^([\s\S]*) \((\d{3})\)$/;
+// A failure of the core's own work (a store, a file): "[code] message", with no status.
+const CORE_CODED = /^\[([a-z][a-z0-9]*(?:-[a-z0-9]+)*)\] ([\s\S]*)$/;
 
 export function toApiError(error: unknown): ApiError {
   if (error instanceof ApiError) return error;
@@ -104,6 +106,8 @@ export function toApiError(error: unknown): ApiError {
   }
   const statused = STATUSED.exec(text);
   if (statused) return new ApiError({ kind: 'http', message: statused[1]!, status: Number(statused[2]) });
+  const core = CORE_CODED.exec(text);
+  if (core && core[1]!.length <= 40) return new ApiError({ kind: 'other', code: core[1]!, message: core[2]! });
   const lower = text.toLowerCase();
   if (OFFLINE_WORDS.some((w) => lower.includes(w))) return new ApiError({ kind: 'offline', message: text });
   return new ApiError({ kind: 'other', message: text });
@@ -115,10 +119,39 @@ function keyOf(e: ApiError): string | undefined {
   return byStatus ? CODE_KEYS[byStatus] : undefined;
 }
 
-export function errorText(error: unknown, options: { signedOut?: string } = {}): string {
+/**
+ * A screen family's own failures and the catalogue keys that say them: the server's code, the bare error word an
+ * older route answers in place of a sentence (`needsProject`), or the status as digits ("409").
+ */
+export type CodeTable = Readonly<Record<string, string>>;
+
+export interface ErrorTextOptions {
+  /** The key said when the person is signed out. */
+  signedOut?: string;
+  /** The family's own codes; they win over the page-wide ones, in every language. */
+  codes?: CodeTable;
+  /** The key said for a fault of the page's own code (a TypeError and the like), in place of its message. */
+  program?: string;
+}
+
+const isProgramFault = (error: unknown) =>
+  error instanceof TypeError || error instanceof ReferenceError || error instanceof RangeError || error instanceof SyntaxError;
+
+/** The family's key for a failure, when its table names it. */
+export function errorKey(error: unknown, codes: CodeTable): string | null {
+  const e = toApiError(error);
+  const own = (name: string | null | undefined) => (name && Object.hasOwn(codes, name) ? codes[name]! : null);
+  return own(e.code) ?? (e.kind === 'http' ? own(e.message) : null) ?? own(e.status !== null ? String(e.status) : null);
+}
+
+/** The one sentence a failure is shown as: the family's words, the page's words for the code, or the server's own. */
+export function errorText(error: unknown, options: ErrorTextOptions = {}): string {
+  if (options.program && isProgramFault(error)) return translate(options.program);
   const e = toApiError(error);
   if (e.kind === 'signed_out' || e.code === 'not-signed-in') return translate(options.signedOut ?? 'api.e.signedOut');
   if (e.kind === 'offline') return translate('api.e.offline');
+  const own = options.codes ? errorKey(e, options.codes) : null;
+  if (own) return translate(own);
   const key = keyOf(e);
   if (currentLanguage() === 'en' || !key) return e.message || translate('api.e.serverError');
   const code = e.code ?? (e.status !== null ? STATUS_CODES[e.status] : undefined);

@@ -38,7 +38,7 @@ export function useConsentState(signedIn: boolean): [ConsentState | null, (s: Co
           setState(s);
           studioStore.set({ consent: s });
         },
-        () => {},
+        () => { /* the consent state stays as last read; the next change or opening reads it again */ },
       );
     };
     load();
@@ -70,7 +70,7 @@ export function ConsentCover() {
   }, [covering]);
   if (!covering) return null;
   // Not now is the studio's own sign-out, which on a shared computer signs out everywhere.
-  return <JoinCover state={state} onJoined={setState} onNotNow={() => void signOut().catch(() => {})} />;
+  return <JoinCover state={state} onJoined={setState} onNotNow={() => void signOut().catch(() => { /* a sign-out that fails leaves the person signed in, which the cover then shows again */ })} />;
 }
 
 /** Home's line about consent questions waiting for the person's answer, with the way to My consents. */

@@ -1,7 +1,7 @@
 // The person's consents as the course server keeps them: the words shown with their fingerprint, the state the pages
 // read, the answers sent back and the record grouped into current choices.
-import { api, toApiError } from './apiCore';
-import { currentLanguage, translate } from '../i18n/lang';
+import { api, errorText } from './apiCore';
+import { currentLanguage } from '../i18n/lang';
 
 export interface ConsentWords {
   lang: string;
@@ -154,11 +154,9 @@ export function withPageLanguage(path: string, lang: string = currentLanguage())
   return `${path}${path.includes('?') ? '&' : '?'}lang=${lang}`;
 }
 
-/** The words of a failed consent call: its own text without "Error: " and the status in parentheses. */
+/** The words of a failed consent call, as the page's error line says them. */
 export function consentErrorWords(error: unknown): string {
-  const e = toApiError(error);
-  if (e.kind === 'signed_out') return translate('ask.signedOut');
-  return e.message.replace(/^Error:\s*/, '').replace(/\s\(\d{3}\)$/, '');
+  return errorText(error, { signedOut: 'ask.signedOut' });
 }
 
 export async function loadConsentState(): Promise<ConsentState> {

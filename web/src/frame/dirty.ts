@@ -40,3 +40,22 @@ export async function confirmLeave(): Promise<boolean> {
   if (yes) unsaved.clear();
   return yes;
 }
+
+/**
+ * Holds back a click on a button or link inside `within` (not the window's own buttons) while something is unsaved,
+ * and makes it again once the person says they may leave it. The answer stops holding.
+ */
+export function holdClicksWhileUnsaved(doc: Document, within: string, ask: () => Promise<boolean> = confirmLeave): () => void {
+  const onClick = (e: MouseEvent) => {
+    if (!anyDirty() || !(e.target instanceof Element)) return;
+    const control = e.target.closest('button, a[href]');
+    if (!control || !control.closest(within) || control.closest('[data-window-button]')) return;
+    e.preventDefault();
+    e.stopPropagation();
+    void ask().then((yes) => {
+      if (yes && control.isConnected) (control as HTMLElement).click();
+    });
+  };
+  doc.addEventListener('click', onClick, true);
+  return () => doc.removeEventListener('click', onClick, true);
+}

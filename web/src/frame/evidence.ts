@@ -1,5 +1,6 @@
 // The evidence pack's rules: the proof state as the page reads it, the local draft, the checklist before handing in,
 // the hand-in body and the picture size. Everything here is plain data, so the page and its tests share it.
+import { errorText } from './apiCore';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -251,13 +252,9 @@ export function fitSize(width: number, height: number): { width: number; height:
   return { width: Math.round(width * k), height: Math.round(height * k) };
 }
 
-/** A failure's words without a leading "Error: ", a leading code in square brackets, or a trailing status. */
+/** A failure's words, as the page's error line says them. */
 export function failureText(e: unknown): string {
-  const raw = e instanceof Error ? e.message : String(e);
-  return raw
-    .replace(/^Error: /, '')
-    .replace(/^\[[^\]]*\]\s*/, '')
-    .replace(/\s\(\d{3}\)$/, '');
+  return errorText(e);
 }
 
 export { dayKey as dayOf } from './day';

@@ -1,13 +1,24 @@
 // Files made for the person: the named folders under Documents › Kelm Studio (export_file, export_show) and the lab
 // folder (lab_save_file, lab_email_draft). Every screen that writes a file goes through here, so the folder names,
 // the overwrite or keep choice and what a failure says are the same everywhere.
-import { invoke as platformInvoke, isWebAddress } from '../platform';
+import { isWebAddress } from '../platform';
 import { bytesBase64 } from './base64';
+import { exportFile as coreExportFile, exportShow, type ExportFile } from './core/exports';
+import { labEmailDraft, labSaveFile } from './core/lab';
+import { studioState } from './core/studioState';
 
-export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
 type Translate = (key: string, values?: Record<string, unknown>) => string;
 
-const call: Invoke = (name, args) => platformInvoke(name, args);
+/** The core's folders and the studio's state, as the client reaches them; tests hand in their own. */
+export interface ExportsCore {
+  studioState: () => Promise<unknown>;
+  exportFile: (file: ExportFile) => Promise<unknown>;
+  exportShow: (dir: string) => Promise<unknown>;
+  labSaveFile: (filename: string, data: string) => Promise<unknown>;
+  labEmailDraft: (draft: { to: string; subject: string; body: string; filename: string; mime: string; data: string }) => Promise<unknown>;
+}
+
+export const exportsCore: ExportsCore = { studioState, exportFile: coreExportFile, exportShow, labSaveFile, labEmailDraft };
 
 export const OFFICE_EXPORTS = 'Office exports';
 export const COURSE_PAPERS = 'Course papers';
@@ -21,15 +32,15 @@ const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 export const withoutErrorWord = (e: unknown) => messageOf(e).replace(/^Error: /, '');
 
 /** Writes one file into a named folder; answers the path written (kept files may get a numbered name). */
-export function exportFile(dir: string, name: string, data: string, options: { base64?: boolean; keep?: boolean } = {}, io: Invoke = call): Promise<string> {
-  const args: Record<string, unknown> = { dir, name, data, base64: options.base64 === true };
-  if (options.keep) args.keep = true;
-  return io<string>('export_file', args).then((p) => String(p ?? ''));
+export function exportFile(dir: string, name: string, data: string, options: { base64?: boolean; keep?: boolean } = {}, io: ExportsCore = exportsCore): Promise<string> {
+  const file: ExportFile = { dir, name, data, base64: options.base64 === true };
+  if (options.keep) file.keep = true;
+  return io.exportFile(file).then((p) => String(p ?? ''));
 }
 
 /** Opens a named folder; only ever a courtesy after a save, so a failure says nothing. */
-export function showFolder(dir: string, io: Invoke = call): Promise<void> {
-  return io('export_show', { dir }).then(
+export function showFolder(dir: string, io: ExportsCore = exportsCore): Promise<void> {
+  return io.exportShow(dir).then(
     () => undefined,
     () => undefined,
   );
@@ -39,10 +50,10 @@ export function showFolder(dir: string, io: Invoke = call): Promise<void> {
  * A companion page or story written into the companion folder. Asks first unless the computer is known not to be
  * shared; answers null when the person declined, else the path. A failure is thrown without its "Error: " word.
  */
-export async function saveCompanionFile(deps: { invoke?: Invoke; confirm: (text: string, ok: string) => Promise<boolean>; t: Translate }, name: string, text: string): Promise<string | null> {
-  const io = deps.invoke ?? call;
-  const shared = await io<Record<string, unknown> | null>('studio_state').then(
-    (st) => st?.shared,
+export async function saveCompanionFile(deps: { core?: ExportsCore; confirm: (text: string, ok: string) => Promise<boolean>; t: Translate }, name: string, text: string): Promise<string | null> {
+  const io = deps.core ?? exportsCore;
+  const shared = await io.studioState().then(
+    (st) => (st && typeof st === 'object' ? (st as { shared?: unknown }).shared : undefined),
     () => null,
   );
   if (shared !== false && !(await deps.confirm(deps.t('qovi.sharedAsk'), deps.t('qovi.sharedSave')))) return null;
@@ -61,7 +72,7 @@ export async function saveCompanionFile(deps: { invoke?: Invoke; confirm: (text:
 export const csvJoin = (rows: string[][]): string => rows.map((r) => r.map((v) => `"${v.replace(/"/g, '""')}"`).join(',')).join('\n');
 
 /** An Office sheet (comma-separated text); answers the path, or the file name when the core gave none. */
-export async function saveOfficeExport(name: string, text: string, io: Invoke = call): Promise<string> {
+export async function saveOfficeExport(name: string, text: string, io: ExportsCore = exportsCore): Promise<string> {
   return (await exportFile(OFFICE_EXPORTS, name, text, {}, io)) || name;
 }
 
@@ -70,7 +81,7 @@ export async function saveOfficeExport(name: string, text: string, io: Invoke = 
  * and a second file of the same name is numbered instead of replacing the first. Base64 unless `text` is set;
  * answers the path or the name.
  */
-export async function saveServerFile(dir: string, name: string, data: string, io: Invoke = call, text = false): Promise<string> {
+export async function saveServerFile(dir: string, name: string, data: string, io: ExportsCore = exportsCore, text = false): Promise<string> {
   return (await exportFile(dir, name, data, { base64: !text, keep: true }, io)) || name;
 }
 
@@ -88,7 +99,7 @@ export function drawingName(room: string, board: Board): string {
 export const lastSegment = (path: string) => path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 
 /** Keeps a drawing next to earlier ones (never replacing them) and opens the folder; answers what to tell the person. */
-export async function saveDrawing(room: string, board: Board, svg: string, io: Invoke = call): Promise<{ key: 'vec.savedTo' | 'vec.savedNumbered'; values: { name: string; wanted: string } }> {
+export async function saveDrawing(room: string, board: Board, svg: string, io: ExportsCore = exportsCore): Promise<{ key: 'vec.savedTo' | 'vec.savedNumbered'; values: { name: string; wanted: string } }> {
   const wanted = drawingName(room, board);
   const name = lastSegment(await exportFile(DRAWINGS, wanted, svg, { keep: true }, io));
   await showFolder(DRAWINGS, io);
@@ -103,7 +114,7 @@ const two = (n: number) => String(n).padStart(2, '0');
 export const myDataFolder = (d: Date) => `My data ${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}${two(d.getMinutes())}`;
 
 export interface MyDataDeps {
-  invoke?: Invoke;
+  core?: ExportsCore;
   api: <T = unknown>(path: string) => Promise<T>;
   t: Translate;
   /** The person's private teaching notes as text, or null when there are none. */
@@ -117,7 +128,7 @@ const COPIED_KINDS = new Set(['own', 'team', 'adaptation']);
 
 /** Copies the person's data and projects into a new folder; answers the folder's path and how many projects failed. */
 export async function copyMyData(deps: MyDataDeps, now: Date): Promise<{ where: string; missed: number }> {
-  const io = deps.invoke ?? call;
+  const io = deps.core ?? exportsCore;
   const { t } = deps;
   const dir = myDataFolder(now);
   deps.progress(t('common.loading'));
@@ -167,8 +178,8 @@ export async function copyMyData(deps: MyDataDeps, now: Date): Promise<{ where: 
 // --- the lab folder ---
 
 /** A file into the lab folder; answers the path written. */
-export function saveLabFile(filename: string, data: string, io: Invoke = call): Promise<string> {
-  return io<string>('lab_save_file', { filename, data }).then((p) => String(p ?? ''));
+export function saveLabFile(filename: string, data: string, io: ExportsCore = exportsCore): Promise<string> {
+  return io.labSaveFile(filename, data).then((p) => String(p ?? ''));
 }
 
 export interface LabFile {
@@ -248,8 +259,8 @@ export function labFormAddress(url: string, fields: Record<string, unknown> | nu
 }
 
 /** The e-mail draft to a lab with the job file; answers the draft's path. */
-export function makeLabDraft(to: string, subject: string, body: string, file: LabFile, io: Invoke = call): Promise<string> {
-  return io<string>('lab_email_draft', { to, subject, body, filename: file.name, mime: file.mime, data: file.data }).then((p) => String(p ?? ''));
+export function makeLabDraft(to: string, subject: string, body: string, file: LabFile, io: ExportsCore = exportsCore): Promise<string> {
+  return io.labEmailDraft({ to, subject, body, filename: file.name, mime: file.mime, data: file.data }).then((p) => String(p ?? ''));
 }
 
 // --- rescue saves of what came from the phone but could not be placed ---
@@ -263,12 +274,12 @@ export function fieldFileName(type: string, mime?: string): string {
 }
 
 /** The phone photo kept in the lab folder; answers the path, or null when that failed too. */
-export function rescuePhoto(data: string, io: Invoke = call): Promise<string | null> {
+export function rescuePhoto(data: string, io: ExportsCore = exportsCore): Promise<string | null> {
   return saveLabFile('phone-photo.jpg', data, io).catch(() => null);
 }
 
 /** Field-kit items kept in the lab folder; answers how many were saved. */
-export async function rescueFieldItems(items: readonly { type: string; mime?: string; data: string }[], io: Invoke = call): Promise<number> {
+export async function rescueFieldItems(items: readonly { type: string; mime?: string; data: string }[], io: ExportsCore = exportsCore): Promise<number> {
   let saved = 0;
   for (const i of items) {
     if (await saveLabFile(fieldFileName(i.type, i.mime), i.data, io).then(() => true, () => false)) saved++;

@@ -1,6 +1,7 @@
 // The studio's surface and the native child views over it: the sidebar's mode, the content rectangle the core lays
 // tool views at, and the peek that floats the sidebar over a tool while a still picture stands in the tool's place.
 import type { View } from './kit3';
+import type { OpenPackage } from './core/library';
 
 export type SideMode = 'full' | 'hidden';
 
@@ -105,12 +106,20 @@ export function stillPicture(v: unknown): string | null {
   return typeof v === 'string' && v.startsWith('data:image/') ? v : null;
 }
 
+/** The core's views as a cover moves them (the client's `snapshotTool`, `showShell`, `openTool`, `openPackage`). */
+export interface CoverCore {
+  snapshotTool: (toolId: string) => Promise<unknown>;
+  showShell: () => Promise<unknown>;
+  openTool: (toolId: string) => Promise<unknown>;
+  openPackage: (p: OpenPackage) => Promise<unknown>;
+}
+
 export interface CoverDeps {
-  invoke: (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+  core: CoverCore;
   view: () => View;
   setStill: (src: string | null) => void;
   overlay: (src: string, open: boolean) => void;
-  packageArgs: (view: View) => Record<string, unknown>;
+  packageArgs: (view: View) => OpenPackage;
 }
 
 export const RETURN_AFTER_MS = 180;
@@ -130,12 +139,12 @@ export function createCover(src: string, deps: CoverDeps, delay = 0) {
       if (under && same(under, v)) return;
       under = v;
       if (v.kind === 'tool') {
-        const pic = await deps.invoke('snapshot_tool', { toolId: v.id }).catch(() => null);
+        const pic = await deps.core.snapshotTool(String(v.id)).catch(() => null);
         if (!same(under, deps.view())) return;
         deps.setStill(stillPicture(pic));
-        await deps.invoke('show_shell').catch(() => { /* the shell view comes forward again on the next change of view */ });
+        await deps.core.showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
       } else if (v.kind === 'pkg') {
-        await deps.invoke('show_shell').catch(() => { /* the shell view comes forward again on the next change of view */ });
+        await deps.core.showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
       } else if (v.kind === 'room') {
         deps.overlay(src, true);
       }
@@ -151,8 +160,8 @@ export function createCover(src: string, deps: CoverDeps, delay = 0) {
           deps.setStill(null);
           return;
         }
-        if (v.kind === 'tool') void deps.invoke('open_tool', { toolId: v.id }).catch(() => {}).finally(() => deps.setStill(null));
-        else if (v.kind === 'pkg') void deps.invoke('open_package', deps.packageArgs(v)).catch(() => {});
+        if (v.kind === 'tool') void deps.core.openTool(String(v.id)).catch(() => { /* a tool the core cannot show leaves the studio's own view, which the still then uncovers */ }).finally(() => deps.setStill(null));
+        else if (v.kind === 'pkg') void deps.core.openPackage(deps.packageArgs(v)).catch(() => { /* a package the core cannot show leaves the studio's own view in front */ });
         else if (v.kind === 'room') deps.overlay(src, false);
       }, delay);
     },

@@ -60,7 +60,8 @@ export class PulsePoller {
   private far: ReturnType<typeof setTimeout> | null = null;
   private near: ReturnType<typeof setTimeout> | null = null;
   private newTimer: ReturnType<typeof setTimeout> | null = null;
-  private singles = new Set<ReturnType<typeof setTimeout>>();
+  // The pending single requests of a poll, each with the way to count it as not sent.
+  private singles = new Map<ReturnType<typeof setTimeout>, () => void>();
   private inFlight = new Map<string, Promise<LivePulse['value'] | null>>();
   private reading = 0;
   private queue: (() => void)[] = [];
@@ -183,8 +184,11 @@ export class PulsePoller {
     this.clear('near');
     if (this.newTimer) clearTimeout(this.newTimer);
     this.newTimer = null;
-    for (const t of this.singles) clearTimeout(t);
+    // A poll whose requests are cancelled still ends, or the poller would stay busy for good.
+    const skipped = [...this.singles.values()];
+    for (const t of this.singles.keys()) clearTimeout(t);
     this.singles.clear();
+    for (const skip of skipped) skip();
   }
 
   private schedule(): void {
@@ -347,7 +351,7 @@ export class PulsePoller {
           this.singleRequests++;
           void job().then(finish);
         }, Math.round((i * span) / n));
-        this.singles.add(t);
+        this.singles.set(t, () => finish(false));
       });
     });
   }

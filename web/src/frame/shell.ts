@@ -1,6 +1,6 @@
 // The shell page's glue: the person (sign-in state, who-am-I, View as, sign-out) and what the core's menu and the
 // child views' keys ask of the page.
-import { currentWindow, invoke, isWebAddress, listen, refusalNoticeDue, type ViewAsRole } from '../platform';
+import { currentWindow, isWebAddress, listen, refusalNoticeDue, type ViewAsRole } from '../platform';
 import { clearPersonKeys, keptKeys, navHooks, navStore, resetPerson, signedOutFields, studioStore, type View } from './kit3';
 import { translate } from '../i18n/lang';
 import { applyTheme, saveComfort, storeComfort, storedComfort, TEXT_SIZES, type Comfort } from './Looks';
@@ -16,6 +16,7 @@ import { undo } from './undo';
 import { paneTyping } from './core/paneScripts';
 import { openToolAt, shellFocus, showShell } from './core/shell';
 import { signOut as coreSignOut, signOutEverywhere } from './core/signOut';
+import { setViewAs } from './core/apiClient';
 
 /**
  * What the screens drawn later (side panel, find palette, lesson room, Easel, Library) lend the frame, so that a
@@ -41,7 +42,8 @@ const text = (v: unknown): string | null => (typeof v === 'string' && v.trim() ?
 // --- View as and the student preview ---
 
 export const viewAs = createViewAs({
-  invoke: (name, args) => invoke(name, args),
+  setViewAs,
+  logViewAs: (role, on) => api('/v1/viewas/log', { method: 'POST', body: { role, on } }),
   now: () => Date.now(),
   storage: () => (typeof localStorage === 'undefined' ? null : localStorage),
   shared: () => studioStore.get().sharedPC,
@@ -104,10 +106,10 @@ export function comfortReadDue(before: { signedIn: boolean; environment: string 
 
 export function afterSignIn(): void {
   studioStore.set({ signedIn: true, toolsSignedOut: false });
-  readMe().catch(() => {});
-  readComfort().catch(() => {});
+  readMe().catch(() => { /* the person's name is read again at the next start; the page works without it */ });
+  readComfort().catch(() => { /* the stored comfort settings stay in force until the next read */ });
   void loadCourseLists();
-  followSignedInUser().catch(() => {});
+  followSignedInUser().catch(() => { /* the outbox keeps its items and follows the user at the next sign-in or when back online */ });
 }
 
 export function startSignIn(): void {
@@ -210,7 +212,7 @@ export function stepTextSize(step: number | null): void {
   const c = storedComfort() ?? {};
   const i = Math.max(0, TEXT_SIZES.indexOf((c.size as (typeof TEXT_SIZES)[number]) ?? 'standard'));
   const next = step === null ? 'standard' : TEXT_SIZES[Math.min(TEXT_SIZES.length - 1, Math.max(0, i + step))]!;
-  if (studioStore.get().signedIn) saveComfort({ size: next }).catch(() => {});
+  if (studioStore.get().signedIn) saveComfort({ size: next }).catch(() => { /* the text size is kept on this computer already; the server's copy follows at the next change */ });
   else storeComfort({ ...c, size: next });
 }
 
@@ -409,7 +411,7 @@ export function listenShell(): () => void {
       if (typeof e.payload !== 'string' || menuRepeat(e.payload, performance.now())) return;
       runMenu(e.payload);
     }),
-    listen('pane-key', (e) => void runPaneKey(e.payload).catch(() => {})),
+    listen('pane-key', (e) => void runPaneKey(e.payload).catch(() => { /* a pane's key that cannot be run does nothing, as an unknown key would */ })),
     listen('auth-changed', (e) => onAuthChanged(e.payload)),
     listen('open-outside', (e) => void openOutside(e.payload)),
   ];

@@ -1,5 +1,6 @@
 // Addresses of the course site that have a view of their own in the studio: address to view, view to address,
 // what may open outside, and which return paths a sign-in may continue to.
+import type { ViewTo } from './kit3';
 
 export interface SitePage {
   id: string;
@@ -296,4 +297,36 @@ export function siteBase(state: Record<string, unknown> | null): string {
   const lessons = tools.find((t) => t.id === 'lessons');
   const home = typeof lessons?.home === 'string' ? lessons.home : typeof lessons?.start === 'string' ? lessons.start : '';
   return home.replace(/\/+$/, '');
+}
+
+/** The studio view of a site route. */
+export function routeView(route: SiteRoute): ViewTo {
+  switch (route.kind) {
+    case 'page':
+      return { kind: 'page', page: route.page };
+    case 'wire':
+      return { kind: 'wire', ...(route.slug ? { slug: route.slug } : {}), ...(route.thing !== undefined ? { thing: route.thing } : {}) };
+    case 'you':
+      return { kind: 'you', page: route.page };
+    case 'library':
+      return { kind: 'library', ...(route.item ? { item: route.item } : {}) };
+    case 'home':
+      return { kind: 'home' };
+  }
+}
+
+/**
+ * The studio view of an address of the course site, when the studio has one: the address's own route, or the page
+ * of an /app/ path. Null for any other address, and while the environment has no lessons service.
+ */
+export function studioViewOf(address: string, base: string): ViewTo | null {
+  if (!base) return null;
+  const route = siteRoute(address, base);
+  if (route) return routeView(route);
+  const app = appPathOf(address, base);
+  if (!app) return null;
+  const url = parse(app, base);
+  const segments = url ? decodedSegments(url.pathname) : null;
+  const page = url && segments ? appPathPage(segments.slice(1), url.searchParams) : null;
+  return page ? { kind: 'page', page } : null;
 }

@@ -33,7 +33,7 @@ export async function changeLanguage(lang: LanguageId): Promise<void> {
   coreSetLanguage(lang).catch(() => { /* the page shows the language already; the core's copy follows at the next change */ });
   setSiteLanguage(lang).catch(() => { /* the page shows the language already; the core's copy follows at the next change */ });
   if (studioStore.get().signedIn) {
-    api('/v1/comfort', { method: 'POST', body: { settings: storedComfort() ?? {}, lang } }).catch(() => {});
+    api('/v1/comfort', { method: 'POST', body: { settings: storedComfort() ?? {}, lang } }).catch(() => { /* the comfort settings are kept on this computer; the server's copy follows at the next change */ });
   }
   window.dispatchEvent(new Event('kelm-desk-changed'));
 }

@@ -7,7 +7,10 @@ import type { Mode } from './nav';
 export type EndReason = 'back' | 'expired' | 'signout';
 
 export interface ViewAsDeps {
-  invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
+  /** The core's copy of the role (the client's `setViewAs`). */
+  setViewAs(role: ViewAsRole | null): Promise<unknown>;
+  /** Records on the course server that View as started or ended (through the page's `api()`). */
+  logViewAs(role: ViewAsRole, on: boolean): Promise<unknown>;
   now(): number;
   storage(): Storage | null;
   shared(): boolean;
@@ -57,8 +60,8 @@ export function createViewAs(deps: ViewAsDeps): ViewAsController {
     }
   };
   const forgetStored = () => store((s) => s.removeItem(VIEW_AS_KEY));
-  const quietly = (p: Promise<unknown>) => void p.catch(() => {});
-  const log = (role: ViewAsRole, on: boolean) => deps.invoke('gateway', { path: '/v1/viewas/log', method: 'POST', body: { role, on }, typed: true });
+  const quietly = (p: Promise<unknown>) => void p.catch(() => { /* the log of View as and the core's copy of the role are records only; the page's role stands */ });
+  const log = (role: ViewAsRole, on: boolean) => deps.logViewAs(role, on);
   const notify = () => {
     deps.changed(roleOn());
     for (const fn of [...subscribers]) {
@@ -84,7 +87,7 @@ export function createViewAs(deps: ViewAsDeps): ViewAsController {
     const previous = roleOn();
     if (previous) {
       setCoreViewAs('');
-      quietly(deps.invoke('set_view_as', { role: null }));
+      quietly(deps.setViewAs(null));
     } else modeBefore = deps.mode();
 
     try {
@@ -100,7 +103,7 @@ export function createViewAs(deps: ViewAsDeps): ViewAsController {
       return false;
     }
     try {
-      await deps.invoke('set_view_as', { role });
+      await deps.setViewAs(role);
     } catch {
       quietly(log(role, false));
       stopTimer();
@@ -133,7 +136,7 @@ export function createViewAs(deps: ViewAsDeps): ViewAsController {
     const role = roleOn();
     if (!role) return;
     setCoreViewAs('');
-    quietly(deps.invoke('set_view_as', { role: null }));
+    quietly(deps.setViewAs(null));
     startedAt = null;
     if (reason === 'signout') {
       modeBefore = null;

@@ -9,7 +9,7 @@ function pong(n: number, drawn: boolean): void {
     drawn,
     text: (document.body?.innerText ?? document.body?.textContent ?? '').trim() !== '',
     visible: document.visibilityState === 'visible',
-  }).catch(() => {});
+  }).catch(() => { /* a missed answer is what the watchdog counts; the next ping asks again */ });
 }
 
 export function answerWatchdog(): () => void {

@@ -126,6 +126,6 @@ export function installLinkOpener(): void {
     const url = linkClickTarget(e);
     if (!url) return;
     e.preventDefault();
-    openUrl(url).catch(() => {});
+    openUrl(url).catch(() => { /* the core refuses only addresses the opener may not open; the link then does nothing */ });
   });
 }

@@ -1,7 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { redactText } from '../../src/boot/redact';
-import { installErrorListeners, RateGate, reportError, resetReporterForTest, setErrorEnvironment, setErrorNames, whereLabel, errorReportText, type ErrorEntry } from '../../src/boot/reporter';
+import { installErrorListeners, RateGate, reportError, resetReporterForTest, setErrorEnvironment, setErrorLog, setErrorNames, whereLabel, errorReportText, type ErrorEntry } from '../../src/boot/reporter';
 import { setBridge } from '../../src/platform';
+import { errlogClear, errlogRead, errlogWrite } from '../../src/frame/core/errlog';
+import { studioState } from '../../src/frame/core/studioState';
 
 describe('redaction rules', () => {
   const t24 = 'abcd1234efgh5678ijkl9012';
@@ -33,6 +35,7 @@ describe('reporter', () => {
     sent = [];
     now = 1_000_000;
     resetReporterForTest(() => now);
+    setErrorLog({ write: errlogWrite, read: errlogRead, clear: errlogClear });
     asked = [];
     setBridge({
       invoke: async (cmd, args) => {
@@ -73,10 +76,10 @@ describe('reporter', () => {
 
   it.each([
     ['the state the page already asked for', Promise.resolve({ environment: 'production' }), 'production', 0],
-    ['its own question to the core', undefined, 'staging', 1],
+    ['its own question to the core', 'ask', 'staging', 1],
   ])('reads the environment for held reports from %s', async (_n, state, env, questions) => {
     reportError('promise', 'before the state');
-    installErrorListeners(state);
+    installErrorListeners(state === 'ask' ? studioState() : (state as Promise<unknown>));
     await vi.waitFor(() => expect(sent).toHaveLength(1));
     expect(sent[0]).toMatchObject({ env, msg: 'before the state' });
     expect(asked.filter((c) => c === 'studio_state')).toHaveLength(questions);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { ApiError, errorText, isApiCode, toApiError } from '../../src/frame/apiCore';
+import { ApiError, errorKey, errorText, isApiCode, toApiError, type ErrorTextOptions } from '../../src/frame/apiCore';
 import { loadLanguage, setLanguage, CATALOGUES } from '../../src/i18n/lang';
 
 describe('toApiError', () => {
@@ -46,5 +46,29 @@ describe('errorText', () => {
     expect(rl(30)).toBe(`${base} ${CATALOGUES.hi['api.e.tryIn1']}`);
     expect(rl(7200)).toBe(`${base} ${CATALOGUES.hi['api.e.tryLater']}`);
     expect(errorText({ kind: 'http', status: 404, code: 'not-found', message: 'x', retryAfter: 30 })).toBe(CATALOGUES.hi['api.e.notFound']);
+  });
+
+  // A family's table: its codes, an older route's bare error word, a status; its words win in every language.
+  const family: ErrorTextOptions = { signedOut: 'look.signedOut', codes: { 'crit-not-now': 'call10.err.notLive', needsProject: 'look.needsProject', '429': 'call10.err.many' }, program: 'fx.cantLoad' };
+  const http = (status: number, message: string, code: string | null = null) => new ApiError({ kind: 'http', status, code, message });
+  it.each([
+    ['a family code', http(409, 'Not while held', 'crit-not-now'), 'call10.err.notLive', 'call10.err.notLive'],
+    ['an older route\'s error word', http(409, 'needsProject'), 'look.needsProject', 'look.needsProject'],
+    ['a status the family names', http(429, 'slow down'), 'call10.err.many', 'call10.err.many'],
+    ['signed out', new ApiError({ kind: 'signed_out', message: 'signed-out' }), 'look.signedOut', 'look.signedOut'],
+    ['a fault of the page', new TypeError('x is undefined'), 'fx.cantLoad', 'fx.cantLoad'],
+    ['a code the family does not name', http(404, 'no such look', 'not-found'), 'no such look', 'api.e.notFound'],
+  ])('says %s with the family\'s words', async (_name, error, en, hi) => {
+    const said = (key: string, lang: 'en' | 'hi') => (key.includes('.') ? CATALOGUES[lang][key] : key);
+    expect(errorText(error, family)).toBe(said(en, 'en'));
+    await loadLanguage('hi');
+    setLanguage('hi');
+    expect(errorText(error, family)).toBe(said(hi, 'hi'));
+  });
+
+  it('gives the family key itself, and none for what the table does not name', () => {
+    expect(errorKey(http(409, 'x', 'crit-not-now'), family.codes!)).toBe('call10.err.notLive');
+    expect(errorKey(http(500, 'needs'), family.codes!)).toBeNull();
+    expect(errorKey(new Error('needsProject'), family.codes!)).toBeNull();
   });
 });

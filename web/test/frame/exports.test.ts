@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { copyMyData, drawingName, fieldFileName, labErrorText, labFormAddress, labMailBody, machineTakes, myDataFolder, NOT_A_WEB_FORM, outlineFile, saveCompanionFile, saveDrawing, saveOfficeExport, type Invoke, type LabJob } from '../../src/frame/exports';
+import { copyMyData, drawingName, fieldFileName, labErrorText, labFormAddress, labMailBody, machineTakes, myDataFolder, NOT_A_WEB_FORM, outlineFile, saveCompanionFile, saveDrawing, saveOfficeExport, type ExportsCore, type LabJob } from '../../src/frame/exports';
 
 type Call = { name: string; args: Record<string, unknown> };
 function recorder(answer: (c: Call) => unknown) {
   const calls: Call[] = [];
-  const io = ((name: string, args: Record<string, unknown> = {}) => {
+  const ask = (name: string, args: Record<string, unknown> = {}) => {
     const c = { name, args };
     calls.push(c);
     try {
@@ -12,7 +12,14 @@ function recorder(answer: (c: Call) => unknown) {
     } catch (e) {
       return Promise.reject(e);
     }
-  }) as Invoke;
+  };
+  const io: ExportsCore = {
+    studioState: () => ask('studio_state'),
+    exportFile: (file) => ask('export_file', { ...file }),
+    exportShow: (dir) => ask('export_show', { dir }),
+    labSaveFile: (filename, data) => ask('lab_save_file', { filename, data }),
+    labEmailDraft: (draft) => ask('lab_email_draft', { ...draft }),
+  };
   return { calls, io };
 }
 const t = (key: string, v?: Record<string, unknown>) => (v ? `${key} ${JSON.stringify(v)}` : key);
@@ -118,7 +125,7 @@ describe('exports', () => {
       return c.name === 'export_file' ? '/d/My Qovi pages/q.txt' : null;
     });
     let asked = false;
-    const path = await saveCompanionFile({ invoke: io, confirm: async () => ((asked = true), true), t: (k) => (k === 'qovi.fileDir' ? 'My Qovi pages' : k) }, 'q.txt', 'hi');
+    const path = await saveCompanionFile({ core: io, confirm: async () => ((asked = true), true), t: (k) => (k === 'qovi.fileDir' ? 'My Qovi pages' : k) }, 'q.txt', 'hi');
     expect(asked).toBe(asks);
     expect(path).toBe(writes ? '/d/My Qovi pages/q.txt' : null);
     expect(calls.map((c) => c.name)).toEqual(['studio_state', 'export_file', 'export_show']);
@@ -126,13 +133,13 @@ describe('exports', () => {
 
   it('writes nothing when the person declines, and strips the error word of a failure', async () => {
     const { calls, io } = recorder(() => ({ shared: true }));
-    expect(await saveCompanionFile({ invoke: io, confirm: async () => false, t }, 'q.txt', 'hi')).toBeNull();
+    expect(await saveCompanionFile({ core: io, confirm: async () => false, t }, 'q.txt', 'hi')).toBeNull();
     expect(calls.map((c) => c.name)).toEqual(['studio_state']);
     const failing = recorder((c) => {
       if (c.name === 'export_file') throw new Error('Error: disk full');
       return { shared: false };
     });
-    await expect(saveCompanionFile({ invoke: failing.io, confirm: async () => true, t }, 'q.txt', 'hi')).rejects.toThrow(/^disk full$/);
+    await expect(saveCompanionFile({ core: failing.io, confirm: async () => true, t }, 'q.txt', 'hi')).rejects.toThrow(/^disk full$/);
   });
 });
 
@@ -155,7 +162,7 @@ describe('the personal data copy', () => {
     };
     const said: string[] = [];
     const now = new Date(2026, 11, 17, 2, 30);
-    const r = await copyMyData({ invoke: io, api, t, sketch: false, progress: (s) => said.push(s) }, now);
+    const r = await copyMyData({ core: io, api, t, sketch: false, progress: (s) => said.push(s) }, now);
     expect(r).toEqual({ where: '/d/My data 2026-12-17 0230', missed: 1 });
     const files = calls.filter((c) => c.name === 'export_file');
     expect(files.map((c) => c.args.name)).toEqual(['account.json', 'project-sam-one.zip', 'README.txt']);

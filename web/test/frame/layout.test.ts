@@ -70,18 +70,24 @@ describe('covering a native view', () => {
     const stills: (string | null)[] = [];
     const overlays: [string, boolean][] = [];
     const current = { view };
+    const ask = (name: string, args?: unknown) => {
+      calls.push([name, args]);
+      const a = answers[name];
+      return a ? a() : null;
+    };
     const cover = createCover(
       'peek',
       {
-        invoke: async (name, args) => {
-          calls.push([name, args]);
-          const a = answers[name];
-          return a ? a() : null;
+        core: {
+          snapshotTool: async (toolId) => ask('snapshot_tool', { toolId }),
+          showShell: async () => ask('show_shell'),
+          openTool: async (toolId) => ask('open_tool', { toolId }),
+          openPackage: async (p) => ask('open_package', { ...p }),
         },
         view: () => current.view,
         setStill: (s) => stills.push(s),
         overlay: (src, open) => overlays.push([src, open]),
-        packageArgs: (v) => ({ id: v.id, trial: false, lang: 'en' }),
+        packageArgs: (v) => ({ id: String(v.id), trial: false, lang: 'en' }),
       },
       180,
     );

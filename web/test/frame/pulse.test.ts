@@ -119,6 +119,22 @@ describe('the course pulse poller', () => {
     expect(asked.filter((a) => a.startsWith('/v1/pulse')).length).toBeGreaterThan(1);
   });
 
+  it('does not stay busy when the window hides in the middle of single requests, and polls again when shown', async () => {
+    const { p, asked, visible } = poller((path) => (path.startsWith('/v1/pulse') ? new Error('No such route. (404)') : { activity: null }));
+    p.watch('a', 'live');
+    p.watch('b', 'live');
+    await vi.advanceTimersByTimeAsync(301);
+    expect(asked).toEqual(['/v1/pulse?courses=a%2Cb', '/v1/courses/a/pulse']);
+    visible.on = false;
+    p.visibility();
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(asked).toHaveLength(2);
+    visible.on = true;
+    p.visibility();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(asked.slice(2)).toEqual(['/v1/courses/a/pulse']);
+  });
+
   it('keeps the cached part that failed in a batch answer', async () => {
     let n = 0;
     const { p } = poller(() => {

@@ -83,10 +83,10 @@ describe('the sign-out card', () => {
     setBridge(makeFakeCore(() => 0).bridge);
     studioStore.set({ signedIn: true, sharedPC: false, signingOut: false });
     render(<SignOutCard onClose={() => {}} />);
-    expect(screen.getByRole('dialog').textContent).toContain('Sign out of Kelm Studio?');
+    expect(screen.getByRole('alertdialog').textContent).toContain('Sign out of Kelm Studio?');
     fireEvent.click(screen.getByRole('checkbox', { name: /Also remove my work/ }));
     const everywhere = screen.getByRole('checkbox', { name: /Sign out everywhere/ }) as HTMLInputElement;
     expect(everywhere.checked && everywhere.disabled).toBe(true);
-    expect(screen.getByRole('dialog').textContent).toContain('Sign out everywhere on this computer?');
+    expect(screen.getByRole('alertdialog').textContent).toContain('Sign out everywhere on this computer?');
   });
 });

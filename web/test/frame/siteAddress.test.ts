@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { appPathPage, outsideAddress, pageAppPath, safeReturnPath, siteRoute } from '../../src/frame/siteAddress';
+import { appPathPage, outsideAddress, pageAppPath, safeReturnPath, siteRoute, studioViewOf } from '../../src/frame/siteAddress';
 
 const SITE = 'https://lessons.kelmtest.ac.in';
 const HEX48 = 'a'.repeat(48);
@@ -69,5 +69,24 @@ describe('outside addresses and return paths', () => {
     ['/course/x/', null],
   ])('return path %s', (address, path) => {
     expect(safeReturnPath(address, SITE)).toBe(path);
+  });
+});
+
+describe('the studio view of an address', () => {
+  it.each([
+    [`${SITE}/course/intro-design/`, { kind: 'page', page: { id: 'shop', slug: 'intro-design' } }],
+    ['/app/bugs/', { kind: 'page', page: { id: 'bugs' } }],
+    [`${SITE}/inbox/form-101/7`, { kind: 'wire', slug: 'form-101', thing: 7 }],
+    [`${SITE}/you/consents`, { kind: 'you', page: 'consents' }],
+    [`${SITE}/library/sketch-kit`, { kind: 'library', item: 'sketch-kit' }],
+    [`${SITE}/dashboard/`, { kind: 'home' }],
+    [`${SITE}/some/other/page`, null],
+    ['https://elsewhere.example/course/intro-design/', null],
+  ])('%s', (address, view) => {
+    expect(studioViewOf(address, SITE)).toEqual(view);
+  });
+
+  it('has none while there is no lessons service', () => {
+    expect(studioViewOf(`${SITE}/course/intro-design/`, '')).toBeNull();
   });
 });

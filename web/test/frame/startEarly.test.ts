@@ -18,7 +18,10 @@ vi.mock('../../src/frame/core/signin', async (actual) => ({
   authState: async () => (await import('../../src/platform')).invoke('auth_state'),
 }));
 
-const { askEarly } = await import('../../src/boot/early');
+const { askEarly: askWith } = await import('../../src/boot/early');
+const { invoke } = await import('../../src/platform');
+// The page hands in the client's two questions; here they are asked on the mocked invoke straight away.
+const askEarly = () => askWith({ state: () => invoke('studio_state'), signedIn: () => invoke('auth_state') });
 const { startStudio } = await import('../../src/frame/start');
 const { studioStore } = await import('../../src/frame/kit3');
 

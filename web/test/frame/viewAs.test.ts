@@ -14,10 +14,14 @@ function harness(over: { failLog?: boolean; failCore?: boolean; isShared?: boole
   const said: string[] = [];
   const went: View[] = [];
   const deps: ViewAsDeps = {
-    invoke: async (name, args) => {
-      calls.push([name, args]);
-      if (name === 'gateway' && over.failLog && (args.body as { on: boolean }).on) throw 'offline';
-      if (name === 'set_view_as' && over.failCore && args.role) throw 'no';
+    setViewAs: async (role) => {
+      calls.push(['set_view_as', { role }]);
+      if (over.failCore && role) throw 'no';
+      return null;
+    },
+    logViewAs: async (role, on) => {
+      calls.push(['gateway', { path: '/v1/viewas/log', method: 'POST', body: { role, on } }]);
+      if (over.failLog && on) throw 'offline';
       return null;
     },
     now: () => Date.now(),

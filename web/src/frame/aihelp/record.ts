@@ -1,5 +1,5 @@
 // The one way screens record AI use. Recording never waits and never shows a failure: it must not disturb the person.
-import { invoke } from '../../platform';
+import { aihelpDraftKeep, aihelpDraftSaved, aihelpDraftSketch, aihelpRecord } from '../core/aihelp';
 import { STAGES } from './tally';
 import { word_sketch, words, sketch_change } from './words';
 
@@ -15,19 +15,25 @@ export interface HelpFactExtras {
   n?: unknown;
 }
 
-type Send = (name: string, args: Record<string, unknown>) => Promise<unknown>;
-let send: Send = (name, args) => invoke(name, args);
+/** The core's record of AI help, as the client reaches it. */
+export interface HelpCore {
+  aihelpRecord: typeof aihelpRecord;
+  aihelpDraftKeep: typeof aihelpDraftKeep;
+  aihelpDraftSketch: typeof aihelpDraftSketch;
+  aihelpDraftSaved: typeof aihelpDraftSaved;
+}
+let core: HelpCore = { aihelpRecord, aihelpDraftKeep, aihelpDraftSketch, aihelpDraftSaved };
 let clock: () => number = () => Date.now();
 
-/** Test seam: the core call and the clock. */
-export function setHelpDeps(deps: { send?: Send; now?: () => number }): void {
-  if (deps.send) send = deps.send;
+/** Test seam: the core's calls and the clock. */
+export function setHelpDeps(deps: { core?: HelpCore; now?: () => number }): void {
+  if (deps.core) core = deps.core;
   if (deps.now) clock = deps.now;
 }
 
-function fire(name: string, args: Record<string, unknown>): void {
+function fire(send: () => Promise<unknown>): void {
   try {
-    send(name, args).catch(() => {});
+    send().catch(() => { /* a fact that cannot be recorded is left out of the tally; recording never disturbs the person */ });
   } catch {
     // a call that cannot even start is a failure like any other
   }
@@ -48,7 +54,7 @@ export function help_fact(stage: string, kind: string, course: string, extras: H
 
 export function record_help_fact(stage: string, kind: string, course: string, extras: HelpFactExtras = {}): void {
   const fact = help_fact(stage, kind, course, extras);
-  if (fact) fire('aihelp_record', { json: JSON.stringify(fact) });
+  if (fact) fire(() => core.aihelpRecord(fact));
 }
 
 export function newDraftId(now = clock(), random = Math.random()): string {
@@ -58,7 +64,7 @@ export function newDraftId(now = clock(), random = Math.random()): string {
 export function keep_help_draft(stage: string, course: string, text: string): string {
   const id = newDraftId();
   if (typeof course !== 'string' || !SLUG.test(course)) return id;
-  fire('aihelp_draft_keep', { id, stage, course, sketch: word_sketch(text, id), words: words(text).length });
+  fire(() => core.aihelpDraftKeep({ id, stage, course, sketch: word_sketch(text, id), words: words(text).length }));
   return id;
 }
 
@@ -66,11 +72,11 @@ export function measure_help_draft(id: string | null | undefined, saved: string)
   if (!id) return;
   void (async () => {
     try {
-      const answer = await send('aihelp_draft_sketch', { id });
+      const answer = await core.aihelpDraftSketch(id);
       const sketch = answer && typeof answer === 'object' ? (answer as { sketch?: unknown }).sketch : undefined;
       if (!Array.isArray(sketch)) return;
       const nums = sketch.filter((h): h is number => typeof h === 'number');
-      await send('aihelp_draft_saved', { id, changed: sketch_change(nums, saved, id) });
+      await core.aihelpDraftSaved(id, sketch_change(nums, saved, id));
     } catch {
       // nothing to show: the draft simply stays unmeasured
     }

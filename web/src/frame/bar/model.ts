@@ -8,6 +8,7 @@ import type { OutboxItem } from '../outbox';
 import type { ConsentCardWords } from '../ask';
 import { dockChips, type Dock, type ScreenChip } from './dock';
 import { afterChange } from '../dictation';
+import { toApiError } from '../apiCore';
 
 export interface About {
   label: string;
@@ -143,7 +144,10 @@ export interface PlanService {
 }
 
 export interface BarDeps {
-  invoke: (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+  /** The course server, through the page's `api()`. */
+  api: (path: string, options?: { method?: 'GET' | 'POST'; body?: unknown }) => Promise<unknown>;
+  /** The person's caught moments across rooms (the client's `qoviMoments`). */
+  qoviMoments: () => Promise<unknown>;
   t: (key: string, values?: Record<string, unknown>) => string;
   language: () => { id: string; english: string };
   listJoin: (names: string[]) => string;
@@ -177,17 +181,15 @@ export const OLDER_CODE_WAIT_MS = 400;
 export const LECTURE_WAIT_MS = 300;
 const SLUG = /^[a-z0-9-]+$/;
 const MOMENT_REF = /^([a-z0-9-]+)\/([A-Za-z0-9._-]+)$/;
-const STATUS_AT_END = / \((\d{3})\)$/;
 
 export function failureText(e: unknown): string {
-  const raw = e instanceof Error ? e.message : typeof e === 'string' ? e : String(e);
-  return raw.replace(/^Error: /, '');
+  return toApiError(e).message;
 }
 
 /** The failure as the refusal line shows it. */
 export function refusalText(e: unknown, t: BarDeps['t']): string {
-  const text = failureText(e);
-  return text === 'signed-out' ? t('ask.signedOut') : text.replace(STATUS_AT_END, '');
+  const failure = toApiError(e);
+  return failure.kind === 'signed_out' ? t('ask.signedOut') : failure.message;
 }
 
 /** The announcement's title and body from what was written (already trimmed). */
@@ -264,7 +266,7 @@ export function createBar(deps: BarDeps) {
     if (!known && SLUG.test(slug) && state.app?.signedIn) {
       const asking = (async () => {
         try {
-          const wire = (await deps.invoke('gateway', { path: `/v1/wire/${encodeURIComponent(slug)}` })) as Record<string, unknown>;
+          const wire = (await deps.api(`/v1/wire/${encodeURIComponent(slug)}`)) as Record<string, unknown>;
           const role = typeof wire?.role === 'string' ? wire.role : '';
           if (role === 'teacher' || role === '') return [];
           const list = Array.isArray(wire.teachers) ? (wire.teachers as Record<string, unknown>[]) : [];
@@ -469,14 +471,14 @@ export function createBar(deps: BarDeps) {
       about: ab ? { label: ab.label, kind: ab.kind, ref: ab.ref } : null,
       lesson: ab && (ab.kind === 'watch' || ab.kind === 'lesson') ? ab.label : null,
     };
-    const remove = () => deps.invoke('gateway', { path: `/v1/teaching-notes/${encodeURIComponent(note.id)}/delete`, method: 'POST', body: {} });
+    const remove = () => deps.api(`/v1/teaching-notes/${encodeURIComponent(note.id)}/delete`, { method: 'POST', body: {} });
     try {
-      await deps.invoke('gateway', { path: '/v1/teaching-notes', method: 'POST', body: note });
+      await deps.api('/v1/teaching-notes', { method: 'POST', body: note });
     } catch (e) {
-      const text = failureText(e);
+      const failure = toApiError(e);
       deps.noteOffline(e);
-      const status = Number(STATUS_AT_END.exec(text)?.[1] ?? 0);
-      if (text === 'signed-out' || (status >= 400 && status <= 499 && ![401, 408, 409, 429].includes(status))) throw e;
+      const status = failure.kind === 'http' ? (failure.status ?? 0) : 0;
+      if (failure.kind === 'signed_out' || (status >= 400 && status <= 499 && ![401, 408, 409, 429].includes(status))) throw e;
       const item = deps.outbox.newOutboxItem('teachme', t('tn.title'), words, ab?.label ?? null, { note }, note.id);
       item.due = item.at ?? deps.now();
       await deps.outbox.putInOutbox(item);
@@ -486,7 +488,7 @@ export function createBar(deps: BarDeps) {
         colour: 'self',
         undo: async () => {
           if (!(await deps.outbox.takeFromOutbox(note.id))) {
-            await remove().catch(() => {});
+            await remove().catch(() => { /* the note was sent already; the undo then only takes back what the outbox still held */ });
             deps.emit('kelm-teachnotes');
           }
           return t('tn.r.undone');
@@ -555,8 +557,8 @@ export function createBar(deps: BarDeps) {
         ],
       });
     } catch (e) {
-      const text = failureText(e);
-      if (/\(404\)$/.test(text) && /class code/i.test(text)) shown({ t: t('mac20.noClass'), s: t('mac20.noClassSub', { code }), care: true });
+      const failure = toApiError(e);
+      if (failure.status === 404 && /class code/i.test(failure.message)) shown({ t: t('mac20.noClass'), s: t('mac20.noClassSub', { code }), care: true });
       else refuse(refusalText(e, t));
     }
   }
@@ -766,7 +768,7 @@ export function createBar(deps: BarDeps) {
     if (state.moments !== null || !state.app?.signedIn) return;
     set({ moments: [] });
     deps
-      .invoke('qovi_moments')
+      .qoviMoments()
       .then((got) => {
         const list = Array.isArray((got as Record<string, unknown>)?.moments) ? ((got as Record<string, unknown>).moments as Record<string, unknown>[]) : [];
         const rows: FindRow[] = [];
@@ -785,7 +787,7 @@ export function createBar(deps: BarDeps) {
         }
         if (state.moments) set({ moments: rows });
       })
-      .catch(() => {});
+      .catch(() => { /* the bar then offers no moments to jump to; the rest of its list stands */ });
   }
 
   function refreshFind(): void {

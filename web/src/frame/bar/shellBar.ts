@@ -1,8 +1,8 @@
 // The page's one studio bar, wired to the core, the outbox sender, the online state and the catalogue.
-import { invoke } from '../../platform';
 import { askConsentGate, askCourse, askErrorWords, courseAssistants, stopAsk } from '../ask';
 import { currentLanguage, currentLocale, LANGUAGES, translate } from '../../i18n/lang';
-import { isOnline, noteNetworkError } from '../apiCore';
+import { api, isOnline, noteNetworkError } from '../apiCore';
+import { qoviMoments } from '../core/qovi';
 import { record_help_fact } from '../aihelp';
 import { onPersonReset } from '../kit3';
 import {
@@ -35,7 +35,8 @@ const planService: PlanService = {
 };
 
 export const studioBar = createBar({
-  invoke: (name, args) => invoke(name, args ?? {}),
+  api: (path, options) => api(path, options),
+  qoviMoments,
   t: translate,
   language: () => {
     const id = currentLanguage();

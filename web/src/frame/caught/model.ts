@@ -1,5 +1,6 @@
 // The moments pages' model: shown moments, their state, labels, the filters and day groups, and the sets object.
 import { translate } from '../../i18n/lang';
+import { type ErrorTextOptions } from '../apiCore';
 
 export const NOTES_ROOM = '_notes';
 export const WORDS_MAX = 2000;
@@ -190,12 +191,8 @@ export function addedWords(old: string, added: string): string {
   return [...text].slice(0, WORDS_MAX).join('');
 }
 
-/** The error line: the failure's text, or the page's own words for a program error. */
-export function errorLine(e: unknown): string {
-  if (e instanceof TypeError || e instanceof ReferenceError || e instanceof RangeError || e instanceof SyntaxError) return translate('fx.cantLoad');
-  const text = e instanceof Error ? e.message : String(e);
-  return text.replace(/^Error: /, '');
-}
+/** The moments' error line: the failure's text, or the page's own words for a program error. */
+export const MOMENTS_ERRORS: ErrorTextOptions = { program: 'fx.cantLoad' };
 
 /** The new-note builder: a words-only moment, its about text as its place title. */
 export function newNote(id: string, now: number, words: string, about: string | null, course = '', courseTitle = ''): Record<string, unknown> {

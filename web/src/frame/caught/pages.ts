@@ -2,9 +2,10 @@
 // keep, take, trash, put back, let go and the sets.
 import { translate } from '../../i18n/lang';
 import { push } from '../undo';
-import { errorLine, newNote, readSets, readShown, setsText, storedRecord, NO_SETS, NOTES_ROOM, type MomentSets, type ShownMoment } from './model';
+import { MOMENTS_ERRORS, newNote, readSets, readShown, setsText, storedRecord, NO_SETS, NOTES_ROOM, type MomentSets, type ShownMoment } from './model';
 import { caughtLetGo, caughtList, caughtRemove, caughtRestore, caughtSave, caughtSets, caughtSetsSave, caughtTrash, caughtTrashList } from '../core/caught';
 import { qoviMoments } from '../core/qovi';
+import { errorText } from '../apiCore';
 
 export interface PagesData {
   user: string | null;
@@ -31,7 +32,7 @@ export const EMPTY: PagesData = { user: null, moments: [], trash: [], sets: NO_S
 type Set = (fn: (d: PagesData) => PagesData) => void;
 
 export function createPages(set: Set, get: () => PagesData) {
-  const fail = (e: unknown) => set((d) => ({ ...d, error: errorLine(e) }));
+  const fail = (e: unknown) => set((d) => ({ ...d, error: errorText(e, MOMENTS_ERRORS) }));
 
   async function load(): Promise<void> {
     try {
@@ -41,7 +42,7 @@ export function createPages(set: Set, get: () => PagesData) {
       const setsRaw = await caughtSets(user);
       set((d) => ({ ...d, user, moments, trash, sets: readSets(setsRaw, d.sets), loaded: true }));
     } catch (e) {
-      set((d) => ({ ...d, moments: [], trash: [], loaded: true, error: errorLine(e) }));
+      set((d) => ({ ...d, moments: [], trash: [], loaded: true, error: errorText(e, MOMENTS_ERRORS) }));
     }
   }
 

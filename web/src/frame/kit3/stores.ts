@@ -551,7 +551,7 @@ export function useBack(back: BackOffer | undefined): { label: string; aria: str
   if (!target) return undefined;
   const guarded = (fn: () => void) => () => {
     if (!offer?.before) return fn();
-    offer.before().then((ok) => ok && fn(), () => {});
+    offer.before().then((ok) => ok && fn(), () => { /* a check before going back that fails keeps the person where they are */ });
   };
   if (target.how === 'parent') return { label: target.label, aria: target.label, run: guarded(() => offer?.onClick?.()) };
   const label = target.room ? translate('nav.backToRoom', { room: target.label }) : target.label;

@@ -1,11 +1,11 @@
 // The shell page's application menu hook: keeps the core's menu in step with the page, and on hosts without a menu
 // bar pops it up from F10 and the menu button.
 import { useEffect } from 'react';
-import { adapter, invoke, isMac } from '../../platform';
+import { adapter, isMac } from '../../platform';
 import { useLanguage } from '../useLanguage';
 import { useNav, useStudio } from '../kit3';
 import { buildMenu, createMenuSync, type MenuForm, type MenuInputs } from './model';
-import { appMenuPopup } from '../core/appMenu';
+import { appMenuPopup, appMenuState, setAppMenu } from '../core/appMenu';
 
 export const currentMenuForm = (): MenuForm => (isMac ? 'mac' : 'win');
 
@@ -18,7 +18,7 @@ export function drawsOwnMenu(kind: string = adapter.kind): boolean {
   return !isMac && kind !== 'web' && kind !== 'desktop';
 }
 
-const sync = createMenuSync((cmd, args) => invoke(cmd, args));
+const sync = createMenuSync({ setAppMenu, appMenuState });
 
 /** Whether any of the person's courses is one they teach. */
 export const canTeach = (courses: unknown[] | null) => !!courses?.some((c) => !!c && typeof c === 'object' && (c as { teaching?: unknown }).teaching === true);

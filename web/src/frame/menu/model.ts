@@ -117,13 +117,17 @@ export function menuTexts(model: SubmenuModel[]): { shape: string; enabled: stri
   return { shape: JSON.stringify(shape), enabled: JSON.stringify(map), map };
 }
 
-export type Send = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+/** The core's menu as the client reaches it (`setAppMenu`, `appMenuState`). */
+export interface MenuCore {
+  setAppMenu: (model: SubmenuModel[]) => Promise<unknown>;
+  appMenuState: (enabled: Record<string, boolean>) => Promise<unknown>;
+}
 
 /**
  * Keeps the core's menu in step with the page: the whole model when its shape changed (or the last whole model did
  * not arrive), only the enabled states when nothing else did, nothing when nothing changed.
  */
-export function createMenuSync(send: Send) {
+export function createMenuSync(core: MenuCore) {
   let slot: { shape: string; enabled: string } | null = null;
   return (model: SubmenuModel[]): void => {
     const { shape, enabled, map } = menuTexts(model);
@@ -131,10 +135,10 @@ export function createMenuSync(send: Send) {
     const before = slot;
     slot = { shape, enabled };
     if (before && before.shape === shape) {
-      send('app_menu_state', { enabled: map }).catch(() => { /* the next change sends the whole menu again */ });
+      core.appMenuState(map).catch(() => { /* the next change sends the whole menu again */ });
       return;
     }
-    send('set_app_menu', { model }).catch(() => {
+    core.setAppMenu(model).catch(() => {
       slot = null;
     });
   };

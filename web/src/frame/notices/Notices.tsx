@@ -53,7 +53,7 @@ export function LicenceList() {
                 {isOpen && (
                   <div className="notices-open">
                     {isWebAddress(p.from) && (
-                      <button type="button" className="link" onClick={() => openUrl(p.from).catch(() => {})}>
+                      <button type="button" className="link" onClick={() => openUrl(p.from).catch(() => { /* the core refuses only addresses the opener may not open, and only web addresses reach here */ })}>
                         {p.from}
                       </button>
                     )}

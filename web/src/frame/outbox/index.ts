@@ -1,15 +1,16 @@
 // The page's outbox sender and what the sign-out confirmation needs of the outbox.
-import { invoke } from '../../platform';
-import { isOnline, noteNetworkError, onOnlineChange } from '../apiCore';
+import { api, isOnline, noteNetworkError, onOnlineChange } from '../apiCore';
+import * as outboxCore from '../core/outbox';
 import { translate } from '../../i18n/lang';
 import { onPersonReset } from '../kit3';
 import { createOutboxSender, platformOutboxId } from './sender';
 
 export { hasOutboxRoute, forumSplit, apiPath, type OutboxItem } from './routes';
-export { createOutboxSender, type OutboxSender, type SenderDeps } from './sender';
+export { createOutboxSender, type OutboxCore, type OutboxSender, type SenderDeps } from './sender';
 
 const sender = createOutboxSender({
-  invoke: (name, args) => invoke(name, args),
+  core: outboxCore,
+  post: (path, body, key) => api(path, key === undefined ? { method: 'POST', body } : { method: 'POST', body, key }),
   now: () => Date.now(),
   uuid: platformOutboxId,
   emit: ({ name, detail }) => window.dispatchEvent(detail === undefined ? new Event(name) : new CustomEvent(name, { detail })),
@@ -50,10 +51,10 @@ onPersonReset(() => setOutboxUser(null));
  * Nobody signed in clears the person; a sign-in the core cannot check just now (offline with an old token) keeps
  * whoever is served and is asked again when the page comes back online.
  */
-export async function followSignedInUser(call: typeof invoke = invoke): Promise<string | null> {
+export async function followSignedInUser(ask: () => Promise<unknown> = outboxCore.outboxUser): Promise<string | null> {
   let answer: unknown;
   try {
-    answer = await call('outbox_user');
+    answer = await ask();
   } catch {
     retryWhenOnline = true;
     return outboxUser();
@@ -66,16 +67,16 @@ export async function followSignedInUser(call: typeof invoke = invoke): Promise<
 
 let retryWhenOnline = false;
 onOnlineChange(() => {
-  if (retryWhenOnline && isOnline()) followSignedInUser().catch(() => {});
+  if (retryWhenOnline && isOnline()) followSignedInUser().catch(() => { /* the next change of the online state or the next sign-in tries again */ });
 });
 onPersonReset(() => {
   retryWhenOnline = false;
 });
 
 /** What the sign-out confirmation says about the outbox, or null when the count cannot be had. */
-export async function outboxWaitingText(call: typeof invoke = invoke): Promise<string | null> {
+export async function outboxWaitingText(count: () => Promise<unknown> = outboxCore.outboxWaitingAll): Promise<string | null> {
   try {
-    const n = Number(await call('outbox_waiting_all'));
+    const n = Number(await count());
     if (!Number.isFinite(n)) return null;
     if (n <= 0) return translate('a13.outbox0');
     if (n === 1) return translate('a13.outbox1');

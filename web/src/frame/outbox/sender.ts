@@ -1,9 +1,22 @@
 // The page side of the outbox: the person's items for the screens, and the loop that claims each due item,
 // delivers it by its route and then finishes it, retries it later or stops it for good.
 import { rec, ROUTES, type OutboxItem, type PageEvent } from './routes';
+import { toApiError, type ApiError } from '../apiCore';
+
+/** The core's outbox, as the client reaches it. */
+export interface OutboxCore {
+  outboxList: (user: string) => Promise<unknown>;
+  outboxClaim: (user: string, id: string) => Promise<unknown>;
+  outboxDone: (user: string, id: string) => Promise<unknown>;
+  outboxRelease: (user: string, id: string, item: unknown) => Promise<unknown>;
+  outboxPut: (user: string, id: string, item: unknown) => Promise<unknown>;
+  outboxTake: (user: string, id: string) => Promise<unknown>;
+}
 
 export interface SenderDeps {
-  invoke: (name: string, args: Record<string, unknown>) => Promise<unknown>;
+  core: OutboxCore;
+  /** Posts to the course server through the page's `api()`, with the send's idempotency key. */
+  post: (path: string, body: unknown, key?: string) => Promise<unknown>;
   now: () => number;
   uuid: () => string;
   /** Sends a window event of the page. */
@@ -17,23 +30,12 @@ const SCHEDULE_MS = 250;
 const REPEAT_MS = 1000;
 const BACKOFF_BASE = 5000;
 const BACKOFF_MAX = 120_000;
-const STATUS_AT_END = / \((\d{3})\)$/;
 const RETRIED_STATUSES = new Set([401, 408, 409, 429]);
 
-function failureText(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  const message = rec(e).message;
-  return typeof message === 'string' ? message : String(e);
-}
-
 /** A failure stops an item when the server refused it for good: a 4xx status other than the retried ones. */
-export function stopsItem(text: string): boolean {
-  if (text === 'signed-out') return false;
-  const m = STATUS_AT_END.exec(text);
-  if (!m) return false;
-  const status = Number(m[1]);
-  return status >= 400 && status <= 499 && !RETRIED_STATUSES.has(status);
+export function stopsItem(error: ApiError): boolean {
+  const status = error.kind === 'http' ? error.status : null;
+  return status !== null && status >= 400 && status <= 499 && !RETRIED_STATUSES.has(status);
 }
 
 /** Wait before attempt number `tries` + 1, after `tries` failed ones. */
@@ -41,9 +43,6 @@ export function backoff(tries: number): number {
   return Math.min(BACKOFF_MAX, BACKOFF_BASE * 2 ** (tries - 1));
 }
 
-export function storedError(text: string): string {
-  return text.replace(/^Error: /, '').replace(/ \(\d+\)$/, '');
-}
 
 function withoutState(item: OutboxItem): OutboxItem {
   const { state: _state, ...rest } = item;
@@ -116,7 +115,7 @@ export function createOutboxSender(deps: SenderDeps) {
     }
     let listed: unknown;
     try {
-      listed = await deps.invoke('outbox_list', { user: p });
+      listed = await deps.core.outboxList(p);
     } catch {
       listed = [];
     }
@@ -125,13 +124,13 @@ export function createOutboxSender(deps: SenderDeps) {
     tell();
   }
 
-  const ignore = (p: Promise<unknown>) => p.catch(() => {});
+  const ignore = (p: Promise<unknown>) => p.catch(() => { /* a release or clean-up that fails leaves the item to the next round, which claims it again */ });
 
   async function sendOne(p: string, listed: OutboxItem): Promise<void> {
     if (person !== p) return;
     let claimed: unknown;
     try {
-      claimed = await deps.invoke('outbox_claim', { user: p, id: listed.id });
+      claimed = await deps.core.outboxClaim(p, listed.id);
     } catch {
       claimed = null;
     }
@@ -142,13 +141,13 @@ export function createOutboxSender(deps: SenderDeps) {
       if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) throw new Error('not an object');
       item = parsed as OutboxItem;
     } catch {
-      await ignore(deps.invoke('outbox_done', { user: p, id: listed.id }));
+      await ignore(deps.core.outboxDone(p, listed.id));
       return;
     }
     const route = Object.hasOwn(ROUTES, item.to) ? ROUTES[item.to] : undefined;
     const step: Record<string, unknown> = { ...rec(item.step) };
     if (person !== p) {
-      await ignore(deps.invoke('outbox_release', { user: p, id: item.id, json: JSON.stringify(withoutState(item)) }));
+      await ignore(deps.core.outboxRelease(p, item.id, withoutState(item)));
       return;
     }
     try {
@@ -157,9 +156,9 @@ export function createOutboxSender(deps: SenderDeps) {
         item,
         step,
         addStep: (done) => Object.assign(step, done),
-        post: (path, body, key) => deps.invoke('gateway', key === undefined ? { path, method: 'POST', body } : { path, method: 'POST', body, key }),
+        post: (path, body, key) => deps.post(path, body, key),
       });
-      await deps.invoke('outbox_done', { user: p, id: item.id });
+      await deps.core.outboxDone(p, item.id);
       for (const event of route.after(item, answer)) deps.emit(event);
       each(sentListeners, item.id);
     } catch (e) {
@@ -173,16 +172,16 @@ export function createOutboxSender(deps: SenderDeps) {
     } catch {
       // the tracker's own trouble does not change what happens to the item
     }
-    const text = failureText(e);
-    const stopped = stopsItem(text);
+    const error = toApiError(e);
+    const stopped = stopsItem(error);
     const tries = (typeof item.tries === 'number' ? item.tries : 0) + 1;
     const { state: _state, next: _next, stopped: _stopped, ...rest } = item;
-    const record: OutboxItem = { ...rest, step, tries, error: storedError(text) };
+    const record: OutboxItem = { ...rest, step, tries, error: error.message };
     if (stopped) record.stopped = true;
     else record.next = deps.now() + backoff(tries);
-    await ignore(deps.invoke('outbox_release', { user: p, id: item.id, json: JSON.stringify(record) }));
+    await ignore(deps.core.outboxRelease(p, item.id, record));
     if (stopped) each(stoppedListeners, record);
-    if (text === 'signed-out') setOutboxUser(null);
+    if (error.kind === 'signed_out') setOutboxUser(null);
   }
 
   async function run(): Promise<void> {
@@ -235,7 +234,7 @@ export function createOutboxSender(deps: SenderDeps) {
   async function putInOutbox(item: OutboxItem): Promise<void> {
     const p = person;
     if (!p) throw new Error('signed-out');
-    await deps.invoke('outbox_put', { user: p, id: item.id, json: JSON.stringify(withoutState(item)) });
+    await deps.core.outboxPut(p, item.id, withoutState(item));
     await refresh();
     schedule();
   }
@@ -243,7 +242,7 @@ export function createOutboxSender(deps: SenderDeps) {
   async function takeFromOutbox(id: string): Promise<boolean> {
     const p = person;
     if (!p) return false;
-    const taken = await deps.invoke('outbox_take', { user: p, id });
+    const taken = await deps.core.outboxTake(p, id);
     await refresh();
     return taken === true;
   }

@@ -109,7 +109,7 @@ export async function chooseIdea(deps: IdeasDeps, user: string, slug: string, st
   }
   const next = { ideas };
   await deps.saveIdeas(user, slug, ideasText(next));
-  if (key !== MAIN) await deps.removeIdea(user, ideaRoom(slug, key)).catch(() => {});
+  if (key !== MAIN) await deps.removeIdea(user, ideaRoom(slug, key)).catch(() => { /* the idea's own room is left behind; the main room no longer lists it */ });
   return next;
 }
 

@@ -1,7 +1,14 @@
 // The page drives the sketchbook: on a timer it asks the core for the due sheets, draws each one as a picture and
 // pushes it, one sheet at a time. Only the shell page runs it.
+/** The core's sketchbook and sheets, as the client reaches them. */
+export interface RunnerCore {
+  sketchbookPending(): Promise<unknown>;
+  easelLoad(user: string, room: string): Promise<unknown>;
+  sketchbookPush(room: string, picture: string | null): Promise<unknown>;
+}
+
 export interface RunnerDeps {
-  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
+  core: RunnerCore;
   render(sceneText: string): Promise<string | null>;
 }
 
@@ -31,13 +38,13 @@ export function createRunner(deps: RunnerDeps) {
     try {
       let due: Due[];
       try {
-        due = dueSheets(await deps.invoke('sketchbook_pending'));
+        due = dueSheets(await deps.core.sketchbookPending());
       } catch {
         return;
       }
       for (const sheet of due) {
         try {
-          const text = await deps.invoke('easel_load', { user: sheet.user, room: sheet.room });
+          const text = await deps.core.easelLoad(sheet.user, sheet.room);
           if (typeof text !== 'string') continue;
           let picture: string | null = null;
           try {
@@ -46,7 +53,7 @@ export function createRunner(deps: RunnerDeps) {
           } catch {
             picture = null;
           }
-          await deps.invoke('sketchbook_push', { room: sheet.room, picture });
+          await deps.core.sketchbookPush(sheet.room, picture);
         } catch {
           // the outcome reaches the screens through the core's "sketchbook" event
         }

@@ -1,13 +1,14 @@
 // The shell page's sketchbook runner, armed while a person is signed in with the Sketchbook setting on.
 import { useEffect } from 'react';
-import { invoke } from '../../platform';
+import { easelLoad } from '../core/easel';
+import { sketchbookPending, sketchbookPush } from '../core/sketchbook';
 import { useStudio } from '../kit3';
 import { createRunner } from './runner';
 import { renderSheetPicture } from './picture';
 
 let runner: ReturnType<typeof createRunner> | null = null;
 function pageRunner() {
-  runner ??= createRunner({ invoke: (name, args) => invoke(name, args), render: renderSheetPicture });
+  runner ??= createRunner({ core: { sketchbookPending, easelLoad, sketchbookPush }, render: renderSheetPicture });
   return runner;
 }
 

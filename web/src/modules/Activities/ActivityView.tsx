@@ -5,11 +5,12 @@ import { currentLocale, translate } from '../../i18n/lang';
 import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { QrCode } from '../../frame/qrCode';
 import { storedComfort } from '../../frame/Looks';
-import { activityCalls, actError, isConflict, type AddBody } from './api';
+import { activityCalls, ACT_ERRORS, isConflict, type AddBody } from './api';
 import { useActivity, useSecondClock } from './hooks';
 import { anytimeRound, chainPrompt, clockText, corpseSlot, isOpen, secondsLeft, shuffled, sketchRound, type Activity, type ActivityItem } from './rules';
 import { KolamBoard, Pad, type KolamHandle, type PadHandle } from './Canvases';
 import { TeacherButtons } from './teacher';
+import { errorText } from '../../frame/apiCore';
 
 export const HERE_EVERY_MS = 60_000;
 const PROMPTS = ['act.p1', 'act.p2', 'act.p3', 'act.p4', 'act.p5'];
@@ -65,7 +66,7 @@ export function ActivityView({ slug, title, close }: { slug: string; title?: str
       await activityCalls.add(slug, body);
       return true;
     } catch (e) {
-      setError(isConflict(e) && body.type === 'part' ? translate('act.taken') : actError(e));
+      setError(isConflict(e) && body.type === 'part' ? translate('act.taken') : errorText(e, ACT_ERRORS));
       return false;
     } finally {
       reread();
@@ -73,7 +74,7 @@ export function ActivityView({ slug, title, close }: { slug: string; title?: str
   };
   const takeBack = async (id: string | number) => {
     if (!(await confirmDialog(translate('act.takeBackAsk')))) return;
-    await activityCalls.takeBack(slug, id).catch((e: unknown) => setError(actError(e)));
+    await activityCalls.takeBack(slug, id).catch((e: unknown) => setError(errorText(e, ACT_ERRORS)));
     reread();
   };
   const canAdd = open && joined === true && role === 'student';
@@ -157,7 +158,7 @@ function Presence({ slug, names }: { slug: string; names: string[] }) {
   const [on, setOn] = useState(false);
   useEffect(() => {
     if (!on) return;
-    const say = (v: boolean) => void activityCalls.here(slug, v).catch(() => {});
+    const say = (v: boolean) => void activityCalls.here(slug, v).catch(() => { /* being here is said again with the next poll; a missed one only delays the count */ });
     say(true);
     const t = setInterval(() => say(true), HERE_EVERY_MS);
     return () => {
@@ -477,7 +478,7 @@ function KolamComposer({ slug, add, onError }: { slug: string; add: (b: AddBody)
       await activityCalls.keep(slug, board.current!.picture(), line.trim());
       setSaid(translate('kol.kept'));
     } catch (e) {
-      onError(actError(e));
+      onError(errorText(e, ACT_ERRORS));
     } finally {
       keeping.current = false;
     }
@@ -507,7 +508,7 @@ function WalkPhone({ slug, onError }: { slug: string; onError: (t: string) => vo
   const ask = () =>
     activityCalls.phone(slug).then(
       (r) => typeof r?.url === 'string' && setLink({ url: r.url, until: typeof r.until === 'number' ? r.until : 0 }),
-      (e: unknown) => onError(actError(e)),
+      (e: unknown) => onError(errorText(e, ACT_ERRORS)),
     );
   const until = link ? new Date(link.until > 1e12 ? link.until : link.until * 1000).toLocaleTimeString(currentLocale(), { hour: '2-digit', minute: '2-digit' }) : '';
   return (

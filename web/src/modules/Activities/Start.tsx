@@ -5,10 +5,11 @@ import { lazy, Suspense, useEffect, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { confirmDialog, Empty, useStudio, ErrorLine } from '../../frame/kit3';
 import { pulse, PULSE_EVENT } from '../../frame/pulse';
-import { activities, activityCalls, actError, readCharrette, type StartBody } from './api';
+import { activities, activityCalls, ACT_ERRORS, readCharrette, type StartBody } from './api';
 import { useActivity, usePlay, useSecondClock } from './hooks';
 import { TeacherButtons, useRun } from './teacher';
 import { charretteLate, charretteLeft, clockText, isOpen, secondsLeft, type ActivityKind, type Charrette } from './rules';
+import { errorText } from '../../frame/apiCore';
 
 const KINDS: ActivityKind[] = ['sketch', 'corpse', 'words', 'jugaad', 'kolam', 'walk'];
 const LIVE_MINUTES = [5, 10, 15, 20, 30];
@@ -178,7 +179,7 @@ export function useCharrette(slug: string): { charrette: Charrette | null; rerea
   );
   useEffect(() => {
     let live = true;
-    pulse.readLive(slug, n > 0).then((v) => live && setCharrette(readCharrette(v?.charrette)), () => {});
+    pulse.readLive(slug, n > 0).then((v) => live && setCharrette(readCharrette(v?.charrette)), () => { /* no charrette is shown until the next pulse reads the live state again */ });
     const on = (e: Event) => (e as CustomEvent).detail === slug && setN((k) => k + 1);
     window.addEventListener('kelm-charrette', on);
     return () => {
@@ -220,7 +221,7 @@ export function CharrettePanel({ slug, courseTitle, openWall }: { slug: string; 
             type="button"
             className="pane-btn"
             onClick={() =>
-              void confirmDialog(translate('char.endAsk')).then((yes) => void (yes && activityCalls.endCharrette(slug).then(tell, (e: unknown) => setError(actError(e)))))
+              void confirmDialog(translate('char.endAsk')).then((yes) => void (yes && activityCalls.endCharrette(slug).then(tell, (e: unknown) => setError(errorText(e, ACT_ERRORS)))))
             }
           >
             {translate('act.endNow')}
@@ -238,7 +239,7 @@ export function CharrettePanel({ slug, courseTitle, openWall }: { slug: string; 
         e.preventDefault();
         if (!brief.trim()) return setError(translate('char.briefNeeded'));
         setError('');
-        activityCalls.startCharrette(slug, brief.trim(), minutes).then(tell, (err: unknown) => setError(actError(err)));
+        activityCalls.startCharrette(slug, brief.trim(), minutes).then(tell, (err: unknown) => setError(errorText(err, ACT_ERRORS)));
       }}
     >
       <label>

@@ -1,7 +1,6 @@
 // The server calls of class activities and the charrette, the page's one activity cache, the error line of these
 // screens, the polling that pauses while the page is hidden, and drawings turned into pictures.
-import { api } from '../../frame/apiCore';
-import { translate } from '../../i18n/lang';
+import { api, toApiError, type ErrorTextOptions } from '../../frame/apiCore';
 import { ActivityCache, type ActivityAnswer, type ActivityKind, type Charrette } from './rules';
 
 const course = (slug: string) => `/v1/courses/${encodeURIComponent(slug)}`;
@@ -41,14 +40,10 @@ export const activityCalls = {
   endCharrette: (slug: string) => post(`${course(slug)}/charrette`, { action: 'end' }),
 };
 
-/** A failure as these screens show it: the sign-in message, or the text without "Error: " and the status. */
-export function actError(e: unknown): string {
-  const text = (e instanceof Error ? e.message : String(e)).replace(/^Error:\s*/, '');
-  if (text === 'signed-out' || (e as { kind?: unknown })?.kind === 'signed_out') return translate('look.signedOut');
-  return text.replace(/\s*\(\d{3}\)$/, '');
-}
+/** A failure as these screens show it: the sign-in message, or the failure's words. */
+export const ACT_ERRORS: ErrorTextOptions = { signedOut: 'look.signedOut' };
 
-export const isConflict = (e: unknown): boolean => (e as { status?: unknown })?.status === 409 || /\(409\)$/.test(e instanceof Error ? e.message : String(e));
+export const isConflict = (e: unknown): boolean => toApiError(e).status === 409;
 
 /** The charrette of a course's live state, when one is set. */
 export function readCharrette(v: unknown): Charrette | null {
@@ -76,7 +71,7 @@ export function pollWhileVisible(task: () => unknown, period: () => number): () 
     const mine = round;
     void Promise.resolve()
       .then(task)
-      .catch(() => {})
+      .catch(() => { /* each task shows its own failures; the poll only keeps running */ })
       .then(() => {
         if (mine === round) timer = setTimeout(run, period());
       });

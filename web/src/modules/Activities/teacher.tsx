@@ -2,8 +2,9 @@
 import { useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { confirmDialog } from '../../frame/kit3';
-import { activityCalls, actError } from './api';
+import { activityCalls, ACT_ERRORS } from './api';
 import type { Activity } from './rules';
+import { errorText } from '../../frame/apiCore';
 
 /** One call at a time: its failure shown through `onError`, the activity read again either way. */
 export function useRun(onError: (text: string) => void, reread: () => void) {
@@ -14,7 +15,7 @@ export function useRun(onError: (text: string) => void, reread: () => void) {
     try {
       await call();
     } catch (e) {
-      onError(actError(e));
+      onError(errorText(e, ACT_ERRORS));
     } finally {
       setBusy(false);
       reread();

@@ -115,7 +115,7 @@ function answerCloseRequests(): () => void {
         await wait_for_saves({ cap: 15_000 });
         if (!(await confirmLeave())) return;
         const s = studioStore.get();
-        if (s.sharedPC && s.signedIn) await signOut().catch(() => {});
+        if (s.sharedPC && s.signedIn) await signOut().catch(() => { /* closing must not hang on it; the sign-in then stays as the core holds it */ });
         await windowDestroy();
       } finally {
         asking = false;
@@ -123,7 +123,7 @@ function answerCloseRequests(): () => void {
     })
     .then((off) => {
       stop = off;
-    }, () => {});
+    }, () => { /* without the close listener the window closes the desktop's way, without asking */ });
   return () => stop?.();
 }
 

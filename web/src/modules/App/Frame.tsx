@@ -16,14 +16,21 @@ import { AppMenuButton, useAppMenu } from '../../frame/menu';
 import { useShellPanels } from '../../frame/panels';
 import { useLastView } from './useLastView';
 import { useRecents } from './useRecents';
+import { isSelected, sideSelection, type SideEntry } from '../../frame/sideSelection';
+import { studioStore } from '../../frame/kit3';
+import { anyDirty, confirmLeave, holdClicksWhileUnsaved } from '../../frame/dirty';
+import { startVisibility } from '../../frame/visibility';
+import { siteBase, studioViewOf } from '../../frame/siteAddress';
 // The Office's sidebar
 import { Suspense } from 'react';
 import { OfficeSidebar } from './routes';
 import { kelmhubLookIsNew } from '../../frame/kelmhubLook';
 import { openTool as coreOpenTool, openToolAt, showShell } from '../../frame/core/shell';
 
-// The learner's sidebar after Home.
+// The learner's sidebar after Home, and the teacher's.
 const LEARNER_PLACES = ['learn', 'live', 'studio', 'make'] as const;
+const TEACHER_PLACES = ['t-today', 't-classes', 't-courses', 't-reviews', 'live'] as const;
+const placeTitle = (id: string) => translate(`pl.${id.replace(/^t-/, '')}`);
 const PEEK_AFTER_MS = 150;
 const PEEK_LEAVE_MS = 300;
 
@@ -117,6 +124,20 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
     return () => window.removeEventListener('kelm-mode', on);
   }, []);
   useNativeFront(view);
+  useEffect(() => startVisibility(), []);
+  // After sign-in the Library is read, so Learn, Make and the palette show from it before anyone opens it: its module
+  // reads it once the person's lists are in, or here when they came before the module did.
+  useEffect(() => {
+    if (!signedIn) return;
+    let alive = true;
+    void import('../Library').then((m) => {
+      const s = studioStore.get();
+      if (alive && s.signedIn && s.courses !== null && s.lib === null && !s.libOff) void m.loadLibrary();
+    });
+    return () => {
+      alive = false;
+    };
+  }, [signedIn]);
   useLastView();
   useAppMenu();
 
@@ -155,7 +176,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   useEffect(() => {
     // An address for the lessons service from a screen or the beta chip opens in the lessons tool.
     const onLessons = (e: Event) => {
-      const url = lessonsAddress((e as CustomEvent).detail, env);
+      const detail = (e as CustomEvent).detail as unknown;
+      // An address the studio has a view of opens that view, unless the request asks for the lessons pane.
+      const pane = !!detail && typeof detail === 'object' && !!(detail as { pane?: unknown }).pane;
+      const raw = typeof detail === 'string' ? detail : detail && typeof detail === 'object' ? (detail as { url?: unknown }).url : null;
+      const own = !pane && typeof raw === 'string' ? studioViewOf(raw, siteBase(studioStore.get().state)) : null;
+      if (own) return go(own);
+      const url = lessonsAddress(detail, env);
       if (!url) return;
       openToolAt('lessons', url).then(
         () => go({ kind: 'tool', id: 'lessons' }),
@@ -165,6 +192,9 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
     window.addEventListener('kelm-open-lessons-at', onLessons);
     return () => window.removeEventListener('kelm-open-lessons-at', onLessons);
   }, [env]);
+
+  // Clicks in the sidebar and the header strip ask first while something is unsaved.
+  useEffect(() => holdClicksWhileUnsaved(document, 'nav.side, header.strip'), []);
 
   // Page elements over a tool view (a page menu, a live activity) hide it behind its still while they are open.
   const menuCover = useCover('menu', setStill, 0);
@@ -224,6 +254,14 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
       }
       if (!a) return;
       e.preventDefault();
+      // The place keys ask first while something is unsaved; the key is taken either way.
+      if (anyDirty() && (a.do === 'tool' || a.do === 'home' || a.do === 'closePackage')) {
+        void confirmLeave().then((yes) => yes && act(a));
+        return;
+      }
+      act(a);
+    };
+    const act = (a: NonNullable<ReturnType<typeof pageKeyAction>>) => {
       switch (a.do) {
         case 'palette':
           return setPalette(true);
@@ -301,6 +339,15 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   const chooseTool = (toolId: string) => {
     closePeek();
     openTool(toolId);
+  };
+
+  // The entry the view belongs to is marked, also for views without an entry of their own.
+  const mode = currentMode();
+  const selected = sideSelection(view, mode === 'teach', (v) => albumOfThread(v));
+  const here = (entry: SideEntry) => `side-item${isSelected(selected, entry) ? ' is-here' : ''}`;
+  const recentHere = (v: View) => {
+    const e = sideSelection(v, mode === 'teach');
+    return `side-item${e.kind !== 'place' && e.kind !== 'other' && isSelected(selected, e) ? ' is-here' : ''}`;
   };
 
   const rootStyle = { '--side-open': `${sidePx}px`, ...(sideShown && !leaving ? { '--side-w': `${sidePx}px` } : {}) } as CSSProperties;
@@ -415,15 +462,15 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
               {...sideWidth.edge}
             />
           )}
-          <button type="button" className={`side-item${view.kind === 'home' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'home' })}>
+          <button type="button" className={here({ kind: 'home' })} onClick={() => choose({ kind: 'home' })}>
             {translate('side.home')}
           </button>
-          {/* The learner's places */}
+          {/* The places of the mode: the learner's or the teacher's */}
           {signedIn &&
-            currentMode() === 'learn' &&
-            LEARNER_PLACES.map((id) => (
-              <button type="button" key={id} data-place={id} className={`side-item${view.kind === 'place' && view.id === id ? ' is-here' : ''}`} onClick={() => choose({ kind: 'place', id })}>
-                {translate(`pl.${id}`)}
+            (mode === 'learn' || mode === 'teach') &&
+            (mode === 'teach' ? TEACHER_PLACES : LEARNER_PLACES).map((id) => (
+              <button type="button" key={id} data-place={id} className={here({ kind: 'place', id })} onClick={() => choose({ kind: 'place', id })}>
+                {placeTitle(id)}
               </button>
             ))}
           {signedIn && currentMode() === 'office' && (
@@ -432,7 +479,7 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
             </Suspense>
           )}
           {signedIn && companionOffered(env) && (
-            <button type="button" data-side="qovi" className={`side-item${view.kind === 'qovi' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'qovi' })}>
+            <button type="button" data-side="qovi" className={here({ kind: 'qovi' })} onClick={() => choose({ kind: 'qovi' })}>
               {translate('qovi.title')}
             </button>
           )}
@@ -461,13 +508,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
             <>
               <h2 className="side-head">{translate('fr.recent')}</h2>
               {recents.map((r) => (
-                <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => choose(r.view)}>
+                <button type="button" key={`${r.kind}:${r.id}`} className={recentHere(r.view)} onClick={() => choose(r.view)}>
                   {r.title}
                 </button>
               ))}
             </>
           )}
-          <button type="button" className="side-item" onClick={() => choose({ kind: 'you', page: 'you' })}>
+          <button type="button" className={`side-item${view.kind === 'you' ? ' is-here' : ''}`} onClick={() => choose({ kind: 'you', page: 'you' })}>
             {translate('you.title')}
           </button>
         </nav>
@@ -481,6 +528,13 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
       {chooser && <Chooser recents={recents} onClose={() => setChooser(false)} onFind={() => setPalette(true)} />}
     </div>
   );
+}
+
+/** The album a thread belongs to: the brief's own, when the thread is about a brief the studio knows. */
+function albumOfThread(view: View): string | null {
+  if (view.thing === undefined || view.thing === null) return null;
+  const thing = String(view.thing);
+  return thing in studioStore.get().briefNames ? thing : null;
 }
 
 /** The still lies exactly where the tool's view was: over the slot, below the room's strip. */

@@ -25,7 +25,7 @@ function useProjects(signedIn: boolean): unknown[] | null {
     let alive = true;
     api<{ projects?: unknown }>('/v1/projects').then(
       (a) => alive && setProjects(Array.isArray(a?.projects) ? a.projects : []),
-      () => {},
+      () => { /* the palette then lists no projects; its other rows stand */ },
     );
     return () => {
       alive = false;
@@ -62,6 +62,7 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
       { kind: 'place', label: translate('side.home'), run: () => go({ kind: 'home' }) },
       { kind: 'place', label: translate('you.title'), run: () => go({ kind: 'you', page: 'you' }) },
       { kind: 'place', label: translate('wire.inbox'), run: () => go({ kind: 'wire' }) },
+      ...(signedIn ? [{ kind: 'place', label: translate('nb.title'), words: ['notices', 'notice', 'board'], run: () => go({ kind: 'place', id: 'board' }) } satisfies PaletteEntry] : []),
       { kind: 'place', label: translate('keys.title'), run: () => go({ kind: 'you', page: 'keys' }) },
       ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
       ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => reopen(r.view) })),

@@ -1,5 +1,6 @@
 // Screen modules that nothing drawn at start needs load when first shown, so the shell page's first load stays small.
 import { createElement, lazy, useEffect, useState, type ComponentType } from 'react';
+import { reportError } from '../../boot/reporter';
 
 export interface Chunk<M> {
   load: () => Promise<M>;
@@ -76,7 +77,8 @@ export function laterOutlet<M, P extends object>(c: Chunk<M>, pick: (m: M) => Co
           (m) => {
             if (live) setMod(() => m);
           },
-          () => {},
+          // A screen whose script cannot be loaded stays empty; the failure goes to the error log.
+          (e: unknown) => reportError('page', e),
         );
       });
       return () => {

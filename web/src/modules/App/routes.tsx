@@ -2,6 +2,7 @@
 // order, each inside a crash boundary that is reset when the view changes. A screen still to come shows a plain
 // placeholder naming it; replacing one is a change of that row's `screen` only.
 import { Suspense, use, type ReactNode } from 'react';
+import { useDeskRecord } from '../../frame/desk';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
@@ -45,6 +46,13 @@ export function warmScreens(more: Chunk<unknown>[] = []): Promise<void> {
 }
 const companion = chunk(() => import('../Companion'));
 const QoviPage = lazyScreen(companion, (m) => m.QoviPage);
+
+/** The companion's page, with the desk's current term for its term view. */
+function QoviRoute() {
+  const desk = useDeskRecord(true);
+  const term = desk?.term && typeof desk.term === 'object' ? (desk.term as Record<string, unknown>) : null;
+  return <QoviPage open={openMoment} deskTerm={term} back={{ label: translate('pl.studio'), to: { kind: 'place', id: 'studio' } }} />;
+}
 const AiMapScreen = lazyScreen(companion, (m) => m.AiMapScreen);
 // The Office's unit places
 const officeUnits = chunk(() => import('../Office/units'));
@@ -187,7 +195,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: '*', when: (f) => f.roomFile, screen: p('roomFile') },
     { kind: 'wire', screen: (f) => <WireView slug={typeof f.view.slug === 'string' ? f.view.slug : undefined} thing={typeof f.view.thing === 'number' || typeof f.view.thing === 'string' ? f.view.thing : undefined} /> },
     { kind: 'library', screen: (f) => <LibraryScreen item={typeof f.view.item === 'string' ? f.view.item : undefined} queue={f.view.queue === true} /> },
-    { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviPage open={openMoment} back={{ label: translate('pl.studio'), to: { kind: 'place', id: 'studio' } }} /></LockGate> },
+    { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviRoute /></LockGate> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view) === 't-reviews', screen: (f) => <ReviewsScreen view={f.view} /> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-') && id(f.view) !== 't-reviews', screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <Placeholder name="teachPlaces" />) },
     { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching, f.companion) },

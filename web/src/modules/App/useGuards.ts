@@ -44,7 +44,7 @@ export function useLibraryAsk(): [unknown, () => void] {
   useEffect(() => {
     const off = listen('library-ask', (e) => {
       void showShell()
-        .catch(() => {})
+        .catch(() => { /* the ask is shown even when the shell page could not come forward */ })
         .then(() => setAsk(e.payload ?? {}));
     });
     return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
@@ -53,7 +53,7 @@ export function useLibraryAsk(): [unknown, () => void] {
     setAsk(null);
     const v = navStore.get().view;
     // The same language, theme and scale it runs with, so the core shows its view again without reloading it.
-    if (v.kind === 'pkg') openPackage(String(v.id), v.trial === true, typeof v.lang === 'string' ? v.lang : null).catch(() => {});
+    if (v.kind === 'pkg') openPackage(String(v.id), v.trial === true, typeof v.lang === 'string' ? v.lang : null).catch(() => { /* the package's view stays as it is; the person opens it again from the Library */ });
   };
   return [ask, done];
 }

@@ -2,7 +2,6 @@
 // (peek, page menus, activities) that hide a native view behind its still picture.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { KeyboardEvent as ReactKeyboardEvent, PointerEvent as ReactPointerEvent } from 'react';
-import { invoke } from '../../platform';
 import { navHooks, navStore } from '../../frame/kit3';
 import { drawingScale } from '../../frame/Looks';
 import {
@@ -26,6 +25,9 @@ import {
   type SideMode,
   type SideState,
 } from '../../frame/layout';
+import { openTool, setContentRect, showShell } from '../../frame/core/shell';
+import { snapshotTool } from '../../frame/core/deskPictures';
+import { openPackage } from '../../frame/core/library';
 
 const storage = () => (typeof localStorage === 'undefined' ? null : localStorage);
 const nextFrames = (fn: () => void) => requestAnimationFrame(() => requestAnimationFrame(fn));
@@ -41,7 +43,7 @@ function transitionMs(el: Element | null): number {
 }
 
 export const reporter = createRectReporter(
-  (r) => void invoke('set_content_rect', { ...r }).catch(() => { /* the next layout change reports the rectangle again */ }),
+  (r) => void setContentRect(r).catch(() => { /* the next layout change reports the rectangle again */ }),
   () => {
     const el = contentTarget();
     return el ? rectOf(el) : null;
@@ -160,11 +162,11 @@ export function useCover(src: string, setStill: (s: string | null) => void, dela
       createCover(
         src,
         {
-          invoke: (name, args) => invoke(name, args ?? {}),
+          core: { snapshotTool, showShell, openTool, openPackage },
           view: () => navStore.get().view,
           setStill,
           overlay,
-          packageArgs: (v) => ({ id: v.id, trial: v.trial === true, lang: document.documentElement.lang || 'en' }),
+          packageArgs: (v) => ({ id: String(v.id), trial: v.trial === true, lang: document.documentElement.lang || 'en' }),
         },
         delay,
       ),

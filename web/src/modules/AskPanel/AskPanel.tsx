@@ -131,7 +131,7 @@ export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource
     const look = () => {
       Promise.resolve(lesson()).then(
         (l) => !gone && setCurrentLesson(l ?? null),
-        () => {},
+        () => { /* the panel then asks about no lesson, as outside a lesson room */ },
       );
     };
     look();
@@ -351,7 +351,7 @@ export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource
             onClick={() => {
               Promise.resolve(lesson()).then(
                 (l) => setAttachedLesson(l ?? null),
-                () => {},
+                () => { /* the question goes without the lesson attached, as outside a lesson room */ },
               );
             }}
           >

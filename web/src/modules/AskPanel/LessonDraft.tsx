@@ -1,8 +1,8 @@
 // The lesson-draft dialog: a picture of the page and a few sentences become a draft lesson of a course one teaches.
 import { useState } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { translate } from '../../i18n/lang';
-import { base64Of, plainFailure } from './conversation';
+import { base64Of } from './conversation';
 import { ErrorLine } from '../../frame/kit3';
 
 export const TITLE_MAX = 200;
@@ -37,7 +37,7 @@ export function LessonDraft({ slug, from, picture, onOpen, onClose }: LessonDraf
       })) as { section?: unknown; edit?: unknown } | null;
       setDone({ section: String(got?.section ?? ''), edit: typeof got?.edit === 'string' ? got.edit : '' });
     } catch (e) {
-      setError(plainFailure(e instanceof Error ? e.message : String(e)));
+      setError(errorText(e));
     } finally {
       setBusy(false);
     }

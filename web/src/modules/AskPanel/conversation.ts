@@ -108,8 +108,6 @@ export const sheetAuthor = (name: string): string => `ai:${shortName(name).repla
 
 export const base64Of = (dataUrl: string): string => dataUrl.slice(dataUrl.indexOf(',') + 1);
 
-/** A failure's own words without "Error: " and without the status in parentheses. */
-export const plainFailure = (text: string): string => text.replace(/^Error:\s*/, '').replace(/\s\(\d{3}\)$/, '');
 
 export interface SavedTurn {
   role: 'user' | 'assistant';

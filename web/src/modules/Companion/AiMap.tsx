@@ -18,10 +18,9 @@ import {
 } from '../../frame/aihelp';
 import { apiPath } from '../../frame/outbox/routes';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import './aimap.css';
-import { createMapSaver, emptyMark, emptyStore, LINE_MAX, mapErrorText, mapKey, readHelpStore, syncTermEnd, type HelpStore, type Marks } from './aimap';
-import type { Invoke } from './companion';
+import { createMapSaver, emptyMark, emptyStore, LINE_MAX, mapErrorText, mapKey, readHelpStore, syncTermEnd, type HelpStore, type HelpStoreCore, type Marks } from './aimap';
+import { aihelpForgetSeen, aihelpMapSave, aihelpRead, aihelpTerm } from '../../frame/core/aihelp';
 import { dateFormat } from './dates';
 
 export interface MapBrief {
@@ -32,11 +31,12 @@ export interface MapBrief {
 }
 
 interface LinkDeps {
-  invoke?: Invoke;
+  core?: HelpStoreCore;
   user?: string;
 }
 
-const callOf = (deps?: LinkDeps): Invoke => deps?.invoke ?? ((name, args) => invoke(name, args));
+const helpClient: HelpStoreCore = { aihelpRead, aihelpTerm, aihelpMapSave, aihelpForgetSeen, api: (path) => api(path) };
+const callOf = (deps?: LinkDeps): HelpStoreCore => deps?.core ?? helpClient;
 
 /** The store link: the AI-help store read on opening, read again after the term is brought in step. */
 export function useHelpStore(deps?: LinkDeps) {
@@ -45,7 +45,7 @@ export function useHelpStore(deps?: LinkDeps) {
   const [error, setError] = useState<string | null>(null);
   const read = async () => {
     try {
-      setStore(readHelpStore(await call('aihelp_read')));
+      setStore(readHelpStore(await call.aihelpRead()));
     } catch (e) {
       setError(mapErrorText(e));
       setStore(emptyStore());
@@ -229,7 +229,7 @@ function BriefMap(props: { brief: MapBrief; link: ReturnType<typeof useHelpStore
   const saver = useMemo(
     () =>
       createMapSaver({
-        invoke: link.call,
+        core: link.call,
         onSaved: (k, value) => link.setStore((s) => (s ? { ...s, maps: { ...s.maps, [k]: value } } : s)),
         onError: link.setError,
       }),
@@ -300,7 +300,7 @@ export function AiMapPage(props: AiMapPageProps) {
   const forget = async () => {
     if (!(await confirmDialog(translate('map13.forgetQ'), translate('map13.forgetYes')))) return;
     try {
-      await link.call('aihelp_forget_seen');
+      await link.call.aihelpForgetSeen();
       setStatus(translate('map13.forgotten'));
     } catch (e) {
       setStatus(mapErrorText(e));

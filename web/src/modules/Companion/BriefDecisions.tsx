@@ -78,7 +78,7 @@ export function BriefTabs({ course, brief, title, teacher, children, deps }: Bri
     let live = true;
     loadProof(course).then(
       (p) => live && setUsesPack(p.student),
-      () => {},
+      () => { /* without the proof state the page offers the plain decisions, as for a course without a pack */ },
     );
     return () => void (live = false);
   }, [course]);

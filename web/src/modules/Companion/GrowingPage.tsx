@@ -46,7 +46,7 @@ function Why({ principle }: { principle: string }) {
   );
 }
 
-const words = (e: unknown) => errorText(e).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '');
+const words = (e: unknown) => errorText(e);
 
 export function GrowingPage({ slug }: { slug: string }) {
   const [record, setRecord] = useState<GrowingRecord | null>(null);

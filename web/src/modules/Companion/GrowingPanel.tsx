@@ -1,11 +1,11 @@
 // The teacher's lifted lines on their growing page, each with a way to take it back out.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
-import { errorWords } from './companion';
+import { COMPANION_ERRORS, companionClient } from './companion';
 import { dateFormat } from './dates';
 import { loadGrowing, takeBackOut, type GrowingLines } from './growing';
 import { ErrorLine } from '../../frame/kit3';
+import { errorText } from '../../frame/apiCore';
 
 export function LiftedLinesPanel() {
   const [page, setPage] = useState<GrowingLines | null>(null);
@@ -13,7 +13,7 @@ export function LiftedLinesPanel() {
   const [error, setError] = useState('');
   useEffect(() => {
     let live = true;
-    loadGrowing((n, a) => invoke(n, a)).then(
+    loadGrowing(companionClient).then(
       (p) => live && setPage(p),
       () => live && setPage(null),
     );
@@ -24,10 +24,10 @@ export function LiftedLinesPanel() {
     if (!page) return;
     setError('');
     try {
-      setPage(await takeBackOut((n, a) => invoke(n, a), page, id));
+      setPage(await takeBackOut(companionClient, page, id));
       setSaid(translate('studio7.lift.undone'));
     } catch (e) {
-      setError(translate('qovi.saveFail', { e: errorWords(e, translate('fx.cantLoad')) }));
+      setError(translate('qovi.saveFail', { e: errorText(e, COMPANION_ERRORS) }));
     }
   }
 

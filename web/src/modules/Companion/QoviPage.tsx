@@ -2,7 +2,6 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import '../../frame/kit3/kit3.css';
 import './Companion.css';
-import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { confirmDialog, Loading, navFlags, useStudio, type BackOffer, ErrorLine } from '../../frame/kit3';
@@ -13,7 +12,7 @@ import { useOnline } from '../../frame/apiCore';
 import { QoviCare } from './QoviCare';
 import { feelingsIn } from '../../frame/safeguards';
 import { studioBar, type About } from '../../frame/bar';
-import { createCompanion, type CompanionState } from './companion';
+import { companionClient, createCompanion, type CompanionState } from './companion';
 import { TermView } from './TermView';
 import { LockChips, useLineSelection } from './askParts';
 import { CritList, useCritOffers } from './CritOffers';
@@ -68,7 +67,7 @@ const readCourses = (v: unknown): { slug: string; teaching?: boolean; seed?: boo
 function WeekPages(props: QoviPageProps) {
   const [state, setState] = useState<CompanionState | null>(null);
   const companion = useMemo(
-    () => createCompanion({ invoke: (name, args) => invoke(name, args), set: setState, confirm: (text, ok) => confirmDialog(text, ok), t: translate, taught: props.taught }),
+    () => createCompanion({ core: companionClient, set: setState, confirm: (text, ok) => confirmDialog(text, ok), t: translate, taught: props.taught }),
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [],
   );

@@ -4,17 +4,16 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import '../../frame/kit3/kit3.css';
 import './Companion.css';
-import { invoke } from '../../platform';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { confirmDialog, Loading, type BackOffer, ErrorLine } from '../../frame/kit3';
-import { api, useOnline } from '../../frame/apiCore';
+import { api, useOnline, errorText } from '../../frame/apiCore';
 import { askErrorWords, englishLanguageName } from '../../frame/ask';
 import { AssistantNotes, LineList, LockChips, MomentItem, useAskConsent, useCourseAssistant, useLineSelection } from './askParts';
 import { AnswerText } from '../../frame/askAnswer';
 import { feelingsIn, type Feelings } from '../../frame/safeguards';
 import { studioBar, type BarDestination } from '../../frame/bar';
-import { errorWords, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
+import { COMPANION_ERRORS, companionClient, pagesFileName, readCompanionMoments, type CompanionMoment } from './companion';
 import { saveCompanionFile } from '../../frame/exports';
 import { dateFormat } from './dates';
 import { emptyGrowing, liftLine, readGrowingLines, storeGrowing, takeLineOut, GROWING_KIND, type GrowingLines } from './growing';
@@ -98,7 +97,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     mem.current.talks = { ...mem.current.talks, [w]: turns.slice(-40) };
     setTalks(mem.current.talks);
   };
-  const fail = (key: string, e: unknown) => setError(translate(key, { e: errorWords(e, translate('fx.cantLoad')) }));
+  const fail = (key: string, e: unknown) => setError(translate(key, { e: errorText(e, COMPANION_ERRORS) }));
 
   useEffect(() => {
     let live = true;
@@ -192,7 +191,7 @@ export function TeachingPages(props: TeachingPagesProps) {
   function saveGrowing(next: GrowingLines): Promise<void> {
     mem.current.touched.add('growing');
     putGrowing(next);
-    return queue.run('growing', () => storeGrowing((n, a) => invoke(n, a), mem.current.growing));
+    return queue.run('growing', () => storeGrowing(companionClient, mem.current.growing));
   }
 
   async function ask(checked = false): Promise<void> {
@@ -345,7 +344,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     setTalks({});
     await queue.idle();
     // Pages that failed to load are forgotten too: the store's own list is asked for, not only memory.
-    const r = await deleteAllTeaching((n, a) => invoke(n, a), inMemory);
+    const r = await deleteAllTeaching(companionClient, inMemory);
     setError('');
     if (r.left.length) setError(translate('studio7.deleteLeft', { weeks: r.left.join(', ') }));
     else if (r.unlisted) setError(translate('studio7.deleteUnlisted'));
@@ -356,7 +355,7 @@ export function TeachingPages(props: TeachingPagesProps) {
     setStatus('');
     try {
       const text = teachingText(Object.values(mem.current.pages), translate, weekLabel, day);
-      const path = await saveCompanionFile({ invoke: (n, a) => invoke(n, a), confirm: (t, ok) => confirmDialog(t, ok), t: translate }, pagesFileName(new Date(), 'qovi-teaching-'), text);
+      const path = await saveCompanionFile({ confirm: (t, ok) => confirmDialog(t, ok), t: translate }, pagesFileName(new Date(), 'qovi-teaching-'), text);
       if (path !== null) setStatus(translate('qovi.fileSaved', { where: path }));
     } catch (e) {
       fail('qovi.fileFail', e);

@@ -6,7 +6,6 @@ import { api } from '../../frame/apiCore';
 import { confirmDialog, Loading, OnlyYou, ErrorLine } from '../../frame/kit3';
 import { record_help_fact } from '../../frame/aihelp';
 import { currentLanguage, translate, translateCount } from '../../i18n/lang';
-import { invoke } from '../../platform';
 import './trail.css';
 import {
   addOption,
@@ -39,6 +38,7 @@ import { askProposal, optionPrompt, realAsk, type AskDeps, type Proposal } from 
 import { createTrailSession, type Api, type TrailSession } from './trailData';
 import { packDecisions, writePackDecisions } from './trailPack';
 import { TrailCompare, TrailDecisions, trailDate, TrailOptions } from './TrailView';
+import { companionClient, type QoviStore } from './companion';
 
 export interface LinkCandidate {
   kind: TrailLink['kind'];
@@ -61,7 +61,7 @@ export interface TrailHost {
   /** A page to open first, as the command menu or a note on the work asks. */
   start?: { page: 'add'; q?: string; prompt?: { key: string; label: string } } | { page: 'happened' };
   /** Test seams. */
-  deps?: { invoke?: typeof invoke; api?: Api; ask?: AskDeps; storage?: Storage };
+  deps?: { store?: QoviStore; api?: Api; ask?: AskDeps; storage?: Storage };
 }
 
 type View = { page: 'tab' } | { page: 'add'; q?: string; prompt?: { key: string; label: string } } | { page: 'compare'; id: string } | { page: 'happened' } | { page: 'lift' };
@@ -78,7 +78,7 @@ export function TrailScreen(props: TrailHost) {
   const session = useMemo(
     () =>
       createTrailSession({
-        invoke: props.deps?.invoke ?? ((name, args) => invoke(name, args)),
+        store: props.deps?.store ?? companionClient,
         api: props.deps?.api ?? ((path, options) => api(path, options)),
         course: props.course,
         brief: props.brief,

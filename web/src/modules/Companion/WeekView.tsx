@@ -1,7 +1,6 @@
 // One week of the companion: its moments, the person's lines and answers, Qovi's questions, the moments brought
 // back, the evidence-pack line and the talk.
 import { useEffect, useImperativeHandle, useRef, useState, type Ref } from 'react';
-import { invoke } from '../../platform';
 import { currentLanguage, currentLocale, translate } from '../../i18n/lang';
 import { api } from '../../frame/apiCore';
 import { askCourse, askErrorWords, englishLanguageName } from '../../frame/ask';
@@ -236,8 +235,8 @@ export function WeekView(props: WeekViewProps) {
     if (!raw || !read || !read.kept) return 'gone';
     const old = raw.kept as Record<string, unknown>;
     const line = text.trim().slice(0, PACK_MAX);
-    const json = JSON.stringify({ ...raw, kept: { at: typeof old.at === 'number' ? old.at : Date.now(), back: typeof old.back === 'string' ? old.back : null, pack: true, line } });
-    await invoke('caught_save', { user, room: candidate!.room, id: candidate!.id, json, picture: null });
+    const moment = { ...raw, kept: { at: typeof old.at === 'number' ? old.at : Date.now(), back: typeof old.back === 'string' ? old.back : null, pack: true, line } };
+    await caughtSave({ user, room: candidate!.room, id: candidate!.id }, moment, null);
     return { before: raw };
   }
 

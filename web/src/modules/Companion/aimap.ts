@@ -1,7 +1,6 @@
 // The AI map's link to the AI-help store: the store as the screens hold it, the term end kept in step with the
 // server, and saving a brief's marks after a short wait.
-import type { Invoke } from './companion';
-import { errorWords } from './companion';
+import { errorText } from '../../frame/apiCore';
 
 export const STAGES = ['U', 'I', 'C', 'M', 'T', 'W'] as const;
 export const DESIGN_PARTS = ['O', 'L', 'R', 'B', 'K', 'Q'] as const;
@@ -38,7 +37,7 @@ export function readHelpStore(v: unknown): HelpStore {
 }
 
 /** An error as the map screens show it: no "Error: " before it, no status number after it. */
-export const mapErrorText = (e: unknown): string => errorWords(e, String(e)).replace(/ \(\d+\)$/, '');
+export const mapErrorText = (e: unknown): string => errorText(e);
 
 export const mapKey = (course: string, brief: number | null | undefined): string => `${course}--${typeof brief === 'number' ? brief : 'course'}`;
 
@@ -56,13 +55,22 @@ export function resetTermLink(): void {
   termDoneFor = null;
 }
 
+/** The AI-help store of the core and the course server, as the client and the page's `api()` reach them. */
+export interface HelpStoreCore {
+  aihelpRead: () => Promise<unknown>;
+  aihelpTerm: (end: number | null) => Promise<unknown>;
+  aihelpMapSave: (key: string, map: unknown) => Promise<unknown>;
+  aihelpForgetSeen: () => Promise<unknown>;
+  api: (path: string) => Promise<unknown>;
+}
+
 /** Brings the store's term end in step with the server once per person; a failure lets the next screen try again. */
-export async function syncTermEnd(invoke: Invoke, user: string): Promise<void> {
+export async function syncTermEnd(core: Pick<HelpStoreCore, 'api' | 'aihelpTerm'>, user: string): Promise<void> {
   if (termDoneFor === user) return;
   termDoneFor = user;
   try {
-    const home = await invoke<unknown>('gateway', { path: '/v1/home?days=1' });
-    await invoke('aihelp_term', { end: termEndOf(home) });
+    const home = await core.api('/v1/home?days=1');
+    await core.aihelpTerm(termEndOf(home));
   } catch {
     termDoneFor = null;
   }
@@ -87,7 +95,7 @@ export interface MapSaver {
  * last moment before leaving is kept.
  */
 export function createMapSaver(deps: {
-  invoke: Invoke;
+  core: Pick<HelpStoreCore, 'aihelpMapSave'>;
   onSaved: (key: string, stored: { stages: ReturnType<typeof stagesJson>; at: number }) => void;
   onError: (text: string | null) => void;
   now?: () => number;
@@ -109,7 +117,7 @@ export function createMapSaver(deps: {
     deps.onSaved(job.key, { stages, at });
     chain = chain.then(async () => {
       try {
-        await deps.invoke('aihelp_map_save', { key: job.key, json: JSON.stringify({ stages }) });
+        await deps.core.aihelpMapSave(job.key, { stages });
         deps.onError(null);
       } catch (e) {
         deps.onError(mapErrorText(e));

@@ -2,13 +2,14 @@
 // saves, the flush on leaving, forgetting a week, deleting everything, and the pages as a text file.
 import { readMoment, type ReadMoment } from '../../frame/moments';
 import { track_save } from '../../frame/saves';
-import { saveCompanionFile } from '../../frame/exports';
+import { exportsCore, saveCompanionFile, type ExportsCore } from '../../frame/exports';
+import { qoviForgetAll, qoviForgetWeek, qoviItemForget, qoviItemSave, qoviItems, qoviMoments, qoviPages, qoviSave } from '../../frame/core/qovi';
 import { createPageQueue } from './pageQueue';
 import { critPageHasContent, newCritPage, readCritPage, type CritPage, type CritRef } from './crit';
 import { newStoryPage, readStoryPage, storyFileName, storyHasContent, type StoryPage } from './story';
 import { fitWeekPage, newWeekPage, pageHasContent, pageLines, readWeekPage, type LineKind, type TalkTurn, type WeekPage } from './weekPage';
+import { errorText, type ErrorTextOptions } from '../../frame/apiCore';
 
-export type Invoke = <T = unknown>(name: string, args?: Record<string, unknown>) => Promise<T>;
 
 export interface CompanionMoment extends ReadMoment {
   room: string;
@@ -29,12 +30,8 @@ export interface CompanionState {
 
 export const TYPING_MS = 600;
 
-/** {e} of the error lines: the front end's own faults read as one calm sentence. */
-export function errorWords(error: unknown, cantLoad: string): string {
-  if (error instanceof TypeError || error instanceof ReferenceError || error instanceof RangeError || error instanceof SyntaxError) return cantLoad;
-  const text = error instanceof Error ? error.message : String(error);
-  return text.replace(/^Error: /, '');
-}
+/** {e} of the companion's error lines: the front end's own faults read as one calm sentence. */
+export const COMPANION_ERRORS: ErrorTextOptions = { program: 'fx.cantLoad' };
 
 export function readCompanionMoments(v: unknown, taught: readonly string[] = []): CompanionMoment[] {
   const list = v && typeof v === 'object' && Array.isArray((v as Record<string, unknown>).moments) ? ((v as Record<string, unknown>).moments as unknown[]) : [];
@@ -112,8 +109,26 @@ export function pagesText(pages: Record<string, WeekPage>, t: (key: string) => s
   return lines.join('\r\n');
 }
 
+/** The core's companion pages and export folders, as the client reaches them. */
+export interface CompanionCore extends ExportsCore {
+  qoviMoments: () => Promise<unknown>;
+  qoviPages: () => Promise<unknown>;
+  qoviItems: (kind: string) => Promise<unknown>;
+  qoviItemSave: (kind: string, key: string, item: unknown) => Promise<unknown>;
+  qoviItemForget: (kind: string, key: string) => Promise<unknown>;
+  qoviSave: (week: string, page: unknown) => Promise<unknown>;
+  qoviForgetWeek: (week: string) => Promise<unknown>;
+  qoviForgetAll: () => Promise<unknown>;
+}
+
+/** The kept items of one kind: what the growing page, the teaching pages and the trails keep. */
+export type QoviStore = Pick<CompanionCore, 'qoviItems' | 'qoviItemSave' | 'qoviItemForget'>;
+
+/** The companion's core, as the page's client reaches it. */
+export const companionClient: CompanionCore = { ...exportsCore, qoviMoments, qoviPages, qoviItems, qoviItemSave, qoviItemForget, qoviSave, qoviForgetWeek, qoviForgetAll };
+
 export interface CompanionDeps {
-  invoke: Invoke;
+  core: CompanionCore;
   set: (s: CompanionState) => void;
   confirm: (text: string, ok: string) => Promise<boolean>;
   t: (key: string, values?: Record<string, unknown>) => string;
@@ -121,7 +136,7 @@ export interface CompanionDeps {
 }
 
 export function createCompanion(deps: CompanionDeps) {
-  const { invoke, t } = deps;
+  const { core, t } = deps;
   const queue = createPageQueue();
   const timers = new Map<string, ReturnType<typeof setTimeout>>();
   const touched = new Set<string>();
@@ -130,15 +145,15 @@ export function createCompanion(deps: CompanionDeps) {
     state = { ...state, ...change };
     deps.set(state);
   };
-  const fail = (key: string, e: unknown) => put({ error: { key, e: errorWords(e, t('fx.cantLoad')) } });
+  const fail = (key: string, e: unknown) => put({ error: { key, e: errorText(e, COMPANION_ERRORS) } });
 
   async function load(): Promise<void> {
     put({ error: null });
     try {
-      const m = await invoke<Record<string, unknown>>('qovi_moments');
+      const m = (await core.qoviMoments()) as Record<string, unknown> | null;
       put({ env: String(m?.env ?? ''), user: String(m?.user ?? ''), moments: readCompanionMoments(m, deps.taught), loaded: true });
-      const stored = keyPages(await invoke('qovi_pages'));
-      const [crits, stories] = await Promise.all([invoke('qovi_items', { kind: 'crit' }), invoke('qovi_items', { kind: 'story' })]);
+      const stored = keyPages(await core.qoviPages());
+      const [crits, stories] = await Promise.all([core.qoviItems('crit'), core.qoviItems('story')]);
       const pages = { ...stored };
       for (const week of touched) {
         if (state.pages[week]) pages[week] = state.pages[week];
@@ -162,8 +177,8 @@ export function createCompanion(deps: CompanionDeps) {
     if (!page) return;
     const content = kind === 'crit' ? critPageHasContent(page as CritPage) : storyHasContent(page as StoryPage);
     try {
-      if (content) await invoke('qovi_item_save', { kind, key, json: JSON.stringify(page) });
-      else await invoke('qovi_item_forget', { kind, key });
+      if (content) await core.qoviItemSave(kind, key, page);
+      else await core.qoviItemForget(kind, key);
     } catch (e) {
       fail('qovi.saveFail', e);
     }
@@ -176,14 +191,14 @@ export function createCompanion(deps: CompanionDeps) {
     if (!page) return;
     try {
       if (!pageHasContent(page)) {
-        await invoke('qovi_forget_week', { week });
+        await core.qoviForgetWeek(week);
         return;
       }
       const fitted = fitWeekPage(page);
       if (fitted.dropped) {
         put({ pages: { ...state.pages, [week]: fitted.page }, status: t('qovi.talkTrimmed', { n: fitted.page.talk.length }) });
       }
-      await invoke('qovi_save', { week, json: JSON.stringify(fitted.page) });
+      await core.qoviSave(week, fitted.page);
     } catch (e) {
       fail('qovi.saveFail', e);
     }
@@ -246,7 +261,7 @@ export function createCompanion(deps: CompanionDeps) {
     delete rest[key];
     put({ [field]: rest });
     try {
-      await queue.run(queueKey, () => invoke('qovi_item_forget', { kind, key }));
+      await queue.run(queueKey, () => core.qoviItemForget(kind, key));
       put({ status: t(done!) });
     } catch (e) {
       fail('qovi.saveFail', e);
@@ -285,7 +300,7 @@ export function createCompanion(deps: CompanionDeps) {
     delete pages[week];
     put({ pages, talks: { ...state.talks, [week]: [] } });
     try {
-      await queue.run(week, () => invoke('qovi_forget_week', { week }));
+      await queue.run(week, () => core.qoviForgetWeek(week));
       put({ status: t('qovi.forgotWeek') });
     } catch (e) {
       fail('qovi.saveFail', e);
@@ -302,7 +317,7 @@ export function createCompanion(deps: CompanionDeps) {
     put({ pages: {}, talks: {}, crits: {}, stories: {} });
     await queue.idle();
     try {
-      await invoke('qovi_forget_all');
+      await core.qoviForgetAll();
       put({ status: t('qovi.deletedAll') });
     } catch (e) {
       fail('qovi.saveFail', e);
@@ -310,7 +325,7 @@ export function createCompanion(deps: CompanionDeps) {
     return true;
   }
 
-  const savePagesFile = (name: string, text: string) => saveCompanionFile(deps, name, text);
+  const savePagesFile = (name: string, text: string) => saveCompanionFile({ core, confirm: deps.confirm, t }, name, text);
 
   async function saveFile(weekLabel: (week: string) => string, now = new Date()): Promise<void> {
     put({ status: '' });

@@ -1,6 +1,6 @@
 // A teacher's growing lines: the lines lifted from the teaching pages, kept on this computer in one page.
 import { feelingsIn } from '../../frame/safeguards';
-import type { Invoke } from './companion';
+import type { QoviStore } from './companion';
 import { ANSWER_MAX, LINE_ID, readWeekPage } from './weekPage';
 
 export const GROWING_MAX = 300;
@@ -47,31 +47,31 @@ export function liftLine(page: GrowingLines, line: { id: string; text: string; a
 export const takeLineOut = (page: GrowingLines, id: string): GrowingLines => ({ ...page, lines: page.lines.filter((l) => l.id !== id) });
 
 /** Saves the page while it has lines and forgets it when it has none. */
-export async function storeGrowing(invoke: Invoke, page: GrowingLines): Promise<void> {
-  if (page.lines.length) await invoke('qovi_item_save', { kind: GROWING_KIND, key: GROWING_KEY, json: JSON.stringify(page) });
-  else await invoke('qovi_item_forget', { kind: GROWING_KIND, key: GROWING_KEY });
+export async function storeGrowing(store: QoviStore, page: GrowingLines): Promise<void> {
+  if (page.lines.length) await store.qoviItemSave(GROWING_KIND, GROWING_KEY, page);
+  else await store.qoviItemForget(GROWING_KIND, GROWING_KEY);
 }
 
 /**
  * Takes a lifted line back out: the growing page is saved (or forgotten when it empties) first, then the mark on the
  * teaching page of the line's week is cleared when that page exists.
  */
-export async function takeBackOut(invoke: Invoke, page: GrowingLines, id: string): Promise<GrowingLines> {
+export async function takeBackOut(store: QoviStore, page: GrowingLines, id: string): Promise<GrowingLines> {
   const line = page.lines.find((l) => l.id === id);
   const next = takeLineOut(page, id);
-  await storeGrowing(invoke, next);
+  await storeGrowing(store, next);
   if (!line) return next;
-  const listed = await invoke<unknown>('qovi_items', { kind: 'teach' }).catch(() => []);
+  const listed = await store.qoviItems('teach').catch(() => []);
   const teach = (Array.isArray(listed) ? listed : []).map(readWeekPage).find((p) => p?.week === line.week);
   if (teach) {
     const cleared = { ...teach, key: teach.week, lines: teach.lines.map((l) => (l.id === id ? { ...l, lifted: null } : l)) };
-    await invoke('qovi_item_save', { kind: 'teach', key: teach.week, json: JSON.stringify(cleared) });
+    await store.qoviItemSave('teach', teach.week, cleared);
   }
   return next;
 }
 
 /** The growing lines as stored: the first page of the kind, or none. */
-export async function loadGrowing(invoke: Invoke): Promise<GrowingLines> {
-  const listed = await invoke<unknown>('qovi_items', { kind: GROWING_KIND });
+export async function loadGrowing(store: QoviStore): Promise<GrowingLines> {
+  const listed = await store.qoviItems(GROWING_KIND);
   return readGrowingLines(Array.isArray(listed) ? listed[0] : null);
 }

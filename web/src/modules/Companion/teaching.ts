@@ -2,7 +2,7 @@
 // text file, and deleting every teaching page the store holds.
 import type { ReadMoment } from '../../frame/moments';
 import { feelingsIn, plainText, ranksStudents, replaceStudentsAndColleagues, type Feelings } from '../../frame/safeguards';
-import { pagesFileName, type Invoke } from './companion';
+import { pagesFileName, type QoviStore } from './companion';
 import { dataBlock, momentLines, parseWeekQuestions, PEOPLE_MARK } from './questions';
 import { judgeReply, type Judged } from './talk';
 import type { Question, WeekPage } from './weekPage';
@@ -91,11 +91,11 @@ export type DeleteAllResult = { left: string[]; unlisted: boolean };
  * Forgets every teaching page: those the store lists as well as those in memory, so pages that failed to load go
  * too. Says which weeks stayed, and whether the store's list could not be read.
  */
-export async function deleteAllTeaching(invoke: Invoke, inMemory: readonly string[]): Promise<DeleteAllResult> {
+export async function deleteAllTeaching(store: QoviStore, inMemory: readonly string[]): Promise<DeleteAllResult> {
   const keys = new Set(inMemory);
   let unlisted = false;
   try {
-    const listed = await invoke<unknown>('qovi_items', { kind: TEACH_KIND });
+    const listed = await store.qoviItems(TEACH_KIND);
     for (const p of Array.isArray(listed) ? listed : []) {
       const key = p && typeof p === 'object' ? (p as Record<string, unknown>).key : undefined;
       if (typeof key === 'string') keys.add(key);
@@ -106,7 +106,7 @@ export async function deleteAllTeaching(invoke: Invoke, inMemory: readonly strin
   const left: string[] = [];
   for (const key of [...keys].sort()) {
     try {
-      await invoke('qovi_item_forget', { kind: TEACH_KIND, key });
+      await store.qoviItemForget(TEACH_KIND, key);
     } catch {
       left.push(key);
     }

@@ -1,8 +1,8 @@
 // One brief's decision trail while its screens are open: the pages of the course read from this computer, the
 // sharing choices, the server's view of the trail, saving and the sync that tells the server what is shared.
 import { apiPath } from '../../frame/outbox/routes';
-import type { ApiOptions } from '../../frame/apiCore';
-import type { Invoke } from './companion';
+import { errorText, type ApiOptions } from '../../frame/apiCore';
+import type { QoviStore } from './companion';
 import {
   newTrailPage,
   prefsKey,
@@ -52,14 +52,6 @@ export interface TrailState {
 const rec = (v: unknown): Record<string, unknown> | null => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : null);
 const count = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) && v >= 0 ? Math.floor(v) : 0);
 
-/** An error as the trail shows it: without "Error: ", a leading [code] or a trailing (status). */
-export function trailErrorText(e: unknown): string {
-  const text = e instanceof Error ? e.message : String(e);
-  return text
-    .replace(/^Error: /, '')
-    .replace(/^\[[^\]]*\] /, '')
-    .replace(/ \(\d+\)$/, '');
-}
 
 /** A shared decision as a teacher reads it: the trail's own decision rules, with its date turned back into a time. */
 function readSharedDecision(v: unknown): TrailDecision | null {
@@ -123,7 +115,7 @@ export interface TrailSession {
   stopElsewhere(): Promise<void>;
 }
 
-export function createTrailSession(deps: { invoke: Invoke; api: Api; course: string; brief: number; title: string; teacher: boolean; uuid?: () => string }): TrailSession {
+export function createTrailSession(deps: { store: QoviStore; api: Api; course: string; brief: number; title: string; teacher: boolean; uuid?: () => string }): TrailSession {
   const uuid = deps.uuid ?? (() => crypto.randomUUID());
   const fresh = newTrailPage(deps.course, deps.brief, deps.title);
   let state: TrailState = { loaded: false, page: fresh, pages: [], prefs: readTrailPrefs(null, deps.course), view: null, last: { trail: false, pool: false, term: false }, syncErr: null, readErr: null };
@@ -144,7 +136,7 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       }
       set({ last: { trail: page.share.trail, pool: state.prefs.pool, term: state.prefs.shareTerm }, view, syncErr: null });
     } catch (e) {
-      set({ view, syncErr: trailErrorText(e) });
+      set({ view, syncErr: errorText(e) });
     }
   }
 
@@ -152,10 +144,10 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
     // A trail that could not be read may hold decisions this screen never saw: storing a page would replace them.
     if (state.readErr !== null) return state.readErr;
     try {
-      await deps.invoke('qovi_item_save', { kind: 'trail', key, json: JSON.stringify(record) });
+      await deps.store.qoviItemSave('trail', key, record);
       return null;
     } catch (e) {
-      return trailErrorText(e);
+      return errorText(e);
     }
   }
 
@@ -175,12 +167,12 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       let readErr: string | null = null;
       if (!deps.teacher) {
         try {
-          const listed = await deps.invoke<unknown>('qovi_items', { kind: 'trail' });
+          const listed = await deps.store.qoviItems('trail');
           const all = Array.isArray(listed) ? listed : [];
           pages = all.map(readTrailPage).filter((p): p is TrailPage => p !== null && p.course === deps.course);
           prefs = readTrailPrefs(all.find((x) => rec(x)?.key === prefsKey(deps.course)), deps.course);
         } catch (e) {
-          readErr = trailErrorText(e);
+          readErr = errorText(e);
         }
       }
       const page = pages.find((p) => p.brief === deps.brief) ?? fresh;
@@ -208,7 +200,7 @@ export function createTrailSession(deps: { invoke: Invoke; api: Api; course: str
       try {
         set({ view: readServerView(await post('share', { brief: deps.brief, off: true })) ?? state.view, syncErr: null });
       } catch (e) {
-        set({ syncErr: trailErrorText(e) });
+        set({ syncErr: errorText(e) });
       }
     },
   };

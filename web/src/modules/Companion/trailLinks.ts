@@ -74,7 +74,7 @@ export function useCourseReadings(course: string, read: (path: string) => Promis
     let live = true;
     read(`/v1/courses/${encodeURIComponent(course)}/outline`).then(
       (o) => live && setReadings({ course, list: outlineReadings(o) }),
-      () => {},
+      () => { /* the trail then offers no readings to link; the decisions stand without them */ },
     );
     return () => void (live = false);
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -108,7 +108,7 @@ export function AudioScreen({ slug }: { slug: string }) {
         const now = audioRun(answer);
         if (now) setRun(now);
         if (!isRunning(now)) load();
-      }, () => {});
+      }, () => { /* the next tick of the poll reads the run again */ });
     }, 3000);
     return () => clearInterval(t);
   }, [running, slug, load]);
@@ -166,7 +166,7 @@ export function AudioScreen({ slug }: { slug: string }) {
         if (now) setRun(now);
         if (!isRunning(now)) load();
       },
-      () => {},
+      () => { /* the poll reads the run every few seconds, so a stop that did not reach the server shows as the run still going */ },
     );
   const r = record;
   return (
@@ -327,7 +327,7 @@ function RunLine({ run, stop }: { run: Run; stop: () => void }) {
       {failures && <p className="v3-sub">{translate('aud.failedWhy', { list: failures })}</p>}
       {record ? (
         isWebAddress(record) ? (
-          <button type="button" className="link" onClick={() => void openUrl(record).catch(() => {})}>
+          <button type="button" className="link" onClick={() => void openUrl(record).catch(() => { /* the core refuses only addresses the opener may not open, and only web addresses reach here */ })}>
             {translate('aud.record')}
           </button>
         ) : (

@@ -6,40 +6,25 @@ import { isWebAddress } from '../../platform';
 import { openUrl } from '../../frame/core/window';
 import { api, errorText, isApiCode, signInInteractively, toApiError } from '../../frame/apiCore';
 import { useStudio, ErrorLine } from '../../frame/kit3';
-import { go, reopen } from '../../frame/nav';
+import { go } from '../../frame/nav';
 import { SafeHtml, plainText } from '../../frame/safeHtml';
-import { pageAppPath, pageSitePath, siteBase, siteRoute, type SitePage, type SiteRoute } from '../../frame/siteAddress';
+import { outsideAddress, pageAppPath, pageSitePath, siteBase, studioViewOf, type SitePage } from '../../frame/siteAddress';
 import { emptyOffer, OFFER_LIMITS, offerBody, offerErrors, type OfferField, type OfferForm, type Owner } from './offer';
 import { lazyPart } from '../../frame/parts';
 
-export function routeView(route: SiteRoute): Record<string, unknown> & { kind: string } {
-  switch (route.kind) {
-    case 'page':
-      return { kind: 'page', page: route.page };
-    case 'wire':
-      return { kind: 'wire', ...(route.slug ? { slug: route.slug } : {}), ...(route.thing ? { thing: route.thing } : {}) };
-    case 'you':
-      return { kind: 'you', page: route.page };
-    case 'library':
-      return route.item ? { kind: 'library', item: route.item } : { kind: 'library' };
-    case 'home':
-      return { kind: 'home' };
-  }
-}
-
 /** Shows the studio's view of a site address; false when the address has none. */
 export function openSiteAddressInStudio(address: string, site: string): boolean {
-  if (!site) return false;
-  const route = siteRoute(address, site);
-  if (!route) return false;
-  reopen(routeView(route));
+  const view = studioViewOf(address, site);
+  if (!view) return false;
+  go(view);
   return true;
 }
 
 /** A link in course content: the studio's own view when there is one, else the browser for web and mail links. */
 export function followLink(address: string, site: string): void {
   if (openSiteAddressInStudio(address, site)) return;
-  if (isWebAddress(address) || address.startsWith('mailto:')) openUrl(address).catch(() => {});
+  const outside = site && isWebAddress(address) ? outsideAddress(address, site) : address;
+  if (isWebAddress(outside) || outside.startsWith('mailto:')) openUrl(outside).catch(() => { /* the core refuses only addresses the opener may not open, and only web and mail addresses reach here */ });
 }
 
 function openOnSite(page: SitePage, site: string): void {
@@ -104,7 +89,7 @@ function Loaded<T>({ load, retry, reason, children }: { load: Load<T>; retry: ()
     return (
       <div className="v3-card">
         <p>{translate(reason)}</p>
-        <button type="button" className="pane-btn" onClick={() => void signInInteractively().catch(() => {})}>
+        <button type="button" className="pane-btn" onClick={() => void signInInteractively().catch(() => { /* a sign-in that cannot start leaves the button here to press again */ })}>
           {translate('wp1.signIn')}
         </button>
       </div>
@@ -220,7 +205,7 @@ function Course({ slug, site }: { slug: string; site: string }) {
             );
           else if (!signedIn)
             main = (
-              <button type="button" className="pane-btn" onClick={() => void signInInteractively().catch(() => {})}>
+              <button type="button" className="pane-btn" onClick={() => void signInInteractively().catch(() => { /* a sign-in that cannot start leaves the button here to press again */ })}>
                 {translate('wp1.signInEnrol')}
               </button>
             );
@@ -405,7 +390,7 @@ function Offer({ site }: { site: string }) {
     return (
       <Frame title={translate('wp1.offerTitle')}>
         <p role="status">{translate('wp1.offerThanks')}</p>
-        <button type="button" className="pane-btn" onClick={() => site && openUrl(`${site}/studio/bring-a-brief/`).catch(() => {})}>
+        <button type="button" className="pane-btn" onClick={() => site && openUrl(`${site}/studio/bring-a-brief/`).catch(() => { /* the core refuses only addresses the opener may not open; the site's address is a web address */ })}>
           {translate('wp1.offerBack')}
         </button>
       </Frame>
@@ -464,7 +449,7 @@ function Offer({ site }: { site: string }) {
         {tick('agreeAdult', 'wp1.tickAdult')}
         {tick('agreePrivacy', 'wp1.tickPrivacy')}
         {site && (
-          <button type="button" className="link-btn" onClick={() => openUrl(`${site}/privacy-policy/`).catch(() => {})}>
+          <button type="button" className="link-btn" onClick={() => openUrl(`${site}/privacy-policy/`).catch(() => { /* the core refuses only addresses the opener may not open; the site's address is a web address */ })}>
             {translate('wp1.privacyLink')}
           </button>
         )}
@@ -488,7 +473,7 @@ function InBrowser({ page, site }: { page: SitePage; site: string }) {
   return (
     <Frame title={translate(page.id === 'verify' ? 'wp1.verifyTitle' : 'wp1.folioTitle')}>
       <p>{translate('wp1.inBrowser')}</p>
-      <button type="button" className="pane-btn" onClick={() => site && openUrl(site + pageAppPath(page)).catch(() => {})}>
+      <button type="button" className="pane-btn" onClick={() => site && openUrl(site + pageAppPath(page)).catch(() => { /* the core refuses only addresses the opener may not open; the site's address is a web address */ })}>
         {translate('wp1.openBrowser')}
       </button>
     </Frame>

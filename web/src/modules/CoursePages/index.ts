@@ -1,2 +1,2 @@
 // The course site's pages drawn by the studio, and the studio's answer to a site address.
-export { CoursePage, followLink, openSiteAddressInStudio, routeView, siteDate } from './CoursePages';
+export { CoursePage, followLink, openSiteAddressInStudio, siteDate } from './CoursePages';

@@ -59,7 +59,7 @@ export function CourseReview({ slug }: { slug: string }) {
   useEffect(() => {
     readRun(slug).then(
       (r) => r?.job === 'review' && setRun(r),
-      () => {},
+      () => { /* no run is followed; the page shows the review as last saved */ },
     );
   }, [slug]);
   useRunFollower(slug, run, REVIEW_POLL_MS, setRun, (r) => {
@@ -136,7 +136,7 @@ export function CourseReview({ slug }: { slug: string }) {
           )
         }
         onCancel={() => setPlan(null)}
-        onStop={() => void stopRun(slug).then(setRun, () => {})}
+        onStop={() => void stopRun(slug).then(setRun, (e: unknown) => setError(shownError(e)))}
         onAdd={(ai) => {
           setReview(addAiFindings(review, ai));
           setDirty(true);

@@ -48,7 +48,7 @@ export function openInApp(url: string | undefined): void {
   const toolId = /:\/\/git\./i.test(url) ? 'kelmhub' : 'lessons';
   void openToolAt(toolId, url)
     .then(() => go({ kind: 'tool', id: toolId }))
-    .catch(() => {});
+    .catch(() => { /* a tool that cannot be opened leaves the person on this page */ });
 }
 
 export const units = (n: number | undefined) => new Intl.NumberFormat(currentLocale()).format(n ?? 0);
@@ -80,7 +80,7 @@ export function useRunFollower(slug: string, run: Run | null, every: number, onR
             handlers.current.onEnd(r);
           }
         },
-        () => {},
+        () => { /* the next tick of the follower reads the run again */ },
       );
     }, every);
     return () => {

@@ -257,7 +257,7 @@ export async function stopRun(slug: string): Promise<Run | null> {
 }
 
 /** Server texts as a screen shows them: no leading "Error: ", no trailing status. */
-export const shownError = (e: unknown) => errorText(e).replace(/^Error:\s*/, '').replace(/\s\(\d{3}\)$/, '');
+export const shownError = (e: unknown) => errorText(e);
 
 /** mm:ss of a time in seconds (minutes run past 59). */
 export function clock(seconds: number): string {

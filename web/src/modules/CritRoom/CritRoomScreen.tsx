@@ -213,7 +213,7 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
     let on = true;
     personMoments().then(
       (r) => on && setCaught(r.moments.filter((m) => m.course === item.slug).map((m) => ({ id: m.id, words: m.words, at: m.at }))),
-      () => {},
+      () => { /* the room then lists none of the person's moments to bring; the crit works without them */ },
     );
     return () => void (on = false);
   }, [tab, item.slug]);
@@ -322,7 +322,7 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
       const floor = readFloor(await api(`${address}/floor`, { method: 'POST', body: { who, on: true } }));
       if (floor) call.setFloor(floor);
     } catch (e) {
-      setSaid({ text: errorText(e).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '') });
+      setSaid({ text: errorText(e) });
     } finally {
       setFloorBusy(false);
     }

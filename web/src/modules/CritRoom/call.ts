@@ -1,7 +1,8 @@
 // The crit's live call: asking for a ticket, the check step with the devices, joining, what the server allows, and
 // the states the room shows. The media itself goes through `connect`, which is given by the page: where the web view
 // carries no real-time media the call stays "unavailable" and everything around it still works.
-import { readTicket, ticketError, type Participant, type Ticket } from './rules';
+import { readTicket, TICKET_ERRORS, type Participant, type Ticket } from './rules';
+import { errorKey } from '../../frame/apiCore';
 
 export type CallState = 'probing' | 'off' | 'unavailable' | 'checking' | 'joining' | 'in' | 'reconnecting' | 'dropped' | 'closed';
 export type JoinWith = 'sound' | 'camera';
@@ -95,7 +96,7 @@ export class CallMachine {
     try {
       answer = await this.deps.ticket();
     } catch (e) {
-      return ticketError(statusOf(e));
+      return statusOf(e) === 503 ? 'unavailable' : (errorKey(e, TICKET_ERRORS) ?? 'call10.err.server');
     }
     return readTicket(answer, this.deps.allowed()) ?? 'call10.err.server';
   }

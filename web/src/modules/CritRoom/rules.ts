@@ -1,6 +1,7 @@
 // The live crit room's rules: the crit's address, how often its state is asked for and how answers merge, what the
 // room shows at a moment, which actions may be sent, the call ticket's check and the order of the call's tiles.
 import { eventState, type EventState } from '../../frame/desk';
+import { type CodeTable } from '../../frame/apiCore';
 
 export type Phase = 'later' | 'ready' | 'running' | 'ended';
 export type Capability = 'teach' | 'staff' | 'jury' | 'hand';
@@ -202,10 +203,8 @@ export function readTicket(v: unknown, allowed: readonly string[] = DEFAULT_MEDI
   };
 }
 
-/** What a failed ticket request shows, by its status. */
-export function ticketError(status: number | null): 'unavailable' | 'call10.err.notLive' | 'call10.err.many' | 'call10.err.server' {
-  return status === 503 ? 'unavailable' : status === 409 ? 'call10.err.notLive' : status === 429 ? 'call10.err.many' : 'call10.err.server';
-}
+/** What a failed ticket request shows, by its status; a call the server does not offer (503) is no error at all. */
+export const TICKET_ERRORS: CodeTable = { '409': 'call10.err.notLive', '429': 'call10.err.many' };
 
 export interface Participant {
   identity: string;

@@ -234,13 +234,13 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
     const read = () =>
       sketchbookStatus().then(
         (s) => live && setStatus(s),
-        () => {},
+        () => { /* the sketchbook line stays as last read; the next sketchbook event reads it again */ },
       );
     void read();
     let stop: (() => void) | null = null;
     listen('sketchbook', () => void read()).then(
       (off) => (live ? (stop = off) : off()),
-      () => {},
+      () => { /* without the event the sketchbook line is read when the easel opens again */ },
     );
     return () => {
       live = false;
@@ -305,7 +305,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   const usedFieldKit = useRef(false);
   useEffect(
     () => () => {
-      if (usedFieldKit.current) void phoneCapture().then((m) => m.forgetAnchor(anchorKey), () => {});
+      if (usedFieldKit.current) void phoneCapture().then((m) => m.forgetAnchor(anchorKey), () => { /* the field kit's anchor is left for the next capture to replace */ });
     },
     [anchorKey],
   );

@@ -7,7 +7,6 @@ import { api } from '../../frame/apiCore';
 import { useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
 import { confirmDialog, Loading, Tabs, useStudio, type BackOffer, ErrorLine } from '../../frame/kit3';
-import { invoke } from '../../platform';
 import { readMoment } from '../../frame/moments';
 import { renderSheetPicture } from '../../frame/sheet';
 import { readPins, type Pin } from '../../frame/pins';
@@ -44,9 +43,11 @@ import {
 } from '../../frame/evidence';
 import './evidence.css';
 import { lazyPart } from '../../frame/parts';
+import { caughtList, caughtPicture } from '../../frame/core/caught';
+import { deskMoment, deskMoments } from '../../frame/core/deskPictures';
+import { easelLoad } from '../../frame/core/easel';
 
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
-type Invoke = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 type Tab = 'build' | 'term' | 'outcomes' | 'examiner';
 
 export interface EvidencePackProps {
@@ -54,7 +55,7 @@ export interface EvidencePackProps {
   back?: BackOffer;
   /** Desk snapshots handed over by the opener; read from the core when absent. */
   desk?: { tool: string; at: number; name?: string }[];
-  deps?: { api?: Api; invoke?: Invoke; storage?: Storage };
+  deps?: { api?: Api; storage?: Storage };
 }
 
 interface Source {
@@ -207,7 +208,6 @@ function Consent({ state, post, said, setSaid }: { state: ProofState; post: (p: 
 function Build(props: EvidencePackProps & { user: string; call: Api; state: ProofState; post: (p: string, b: unknown) => Promise<boolean>; setSaid: (s: string | null) => void }) {
   const { state, call, course, user } = props;
   const storage = props.deps?.storage ?? window.localStorage;
-  const ask: Invoke = props.deps?.invoke ?? (<T,>(c: string, a?: Record<string, unknown>) => invoke<T>(c, a));
   const { draft, put, notKept } = useDraft(storage, user, course);
   const [to, setTo] = useState(state.outcomes[0]?.id ?? '');
   const [note, setNote] = useState('');
@@ -221,7 +221,7 @@ function Build(props: EvidencePackProps & { user: string; call: Api; state: Proo
 
   useEffect(() => {
     let live = true;
-    const caught = ask<unknown[]>('caught_list', { user, room: course }).then(
+    const caught = caughtList(user, course).then(
       (l) =>
         (Array.isArray(l) ? l : [])
           .map(readMoment)
@@ -235,7 +235,7 @@ function Build(props: EvidencePackProps & { user: string; call: Api; state: Proo
               line: m.kept?.line ?? '',
               sub: m.kept?.line ? `${m.kept.line} · ${translate('pom.fromQovi')}` : translate('pom.fromQovi'),
               picture: async () => {
-                const p = await ask<string | null>('caught_picture', { user, room: course, id: m.id }).catch(() => null);
+                const p = await caughtPicture({ user, room: course, id: m.id }).catch(() => null);
                 return p ? packPicture(p) : null;
               },
             }),
@@ -249,7 +249,7 @@ function Build(props: EvidencePackProps & { user: string; call: Api; state: Proo
           .map((p): Source => ({ key: `wall-${p.id}`, kind: 'wall', title: p.title.slice(0, TITLE_MAX), date: p.at.slice(0, 10), picture: pinPicture(call, p) })),
       () => [],
     );
-    const deskList = props.desk ? Promise.resolve(props.desk) : ask<unknown>('desk_moments', { room: course }).then((l) => (Array.isArray(l) ? l : []), () => []);
+    const deskList = props.desk ? Promise.resolve(props.desk) : deskMoments(course).then((l) => (Array.isArray(l) ? l : []), () => []);
     const desk = deskList.then((l) =>
       (l as { tool?: unknown; at?: unknown; name?: unknown }[])
         .filter((d) => typeof d?.tool === 'string' && typeof d.at === 'number')
@@ -263,7 +263,7 @@ function Build(props: EvidencePackProps & { user: string; call: Api; state: Proo
             title: `${d.name} · ${stamp(d.at)}`.slice(0, TITLE_MAX),
             date: dayOf(d.at),
             picture: async () => {
-              const p = await ask<string | null>('desk_moment', { room: course, tool: d.tool, at: d.at }).catch(() => null);
+              const p = await deskMoment(course, d.tool, d.at).catch(() => null);
               return p ? packPicture(p) : null;
             },
           }),
@@ -302,7 +302,7 @@ function Build(props: EvidencePackProps & { user: string; call: Api; state: Proo
   const addEasel = async () => {
     setBusy(true);
     try {
-      const text = await ask<string | null>('easel_load', { user, room: course }).catch(() => null);
+      const text = await easelLoad(user, course).catch(() => null);
       const pic = text ? await renderSheetPicture(text).catch(() => null) : null;
       const image = pic ? await packPicture(pic) : null;
       if (!image) return setAdded(translate('pom.noEasel'));
@@ -611,7 +611,7 @@ function Outcomes({ state, post }: { state: ProofState; post: (p: string, b: unk
           {cert.show === true && s(cert.url) && (
             <p>
               <code>{s(cert.url)}</code>{' '}
-              <button type="button" className="link-btn" onClick={() => void navigator.clipboard?.writeText(s(cert.url)).then(() => setCopied(true), () => {})}>
+              <button type="button" className="link-btn" onClick={() => void navigator.clipboard?.writeText(s(cert.url)).then(() => setCopied(true), () => { /* the address stays on the page to copy by hand */ })}>
                 {translate(copied ? 'pom.c.copied' : 'pom.c.copy')}
               </button>
             </p>

@@ -69,7 +69,7 @@ function Welcome() {
   const env = currentEnvironment(state);
   const join = () => {
     const site = env?.tools.find((t) => t.id === 'lessons')?.start ?? '';
-    if (site) void openUrl(site.replace(/\/+$/, '') + '/kelm-api/join').catch(() => {});
+    if (site) void openUrl(site.replace(/\/+$/, '') + '/kelm-api/join').catch(() => { /* the core refuses only addresses the opener may not open; the join address is a web address */ });
   };
   return (
     <section className="v3 v3-page home-welcome" aria-labelledby="home-welcome-h">
@@ -264,7 +264,7 @@ function PlanToast({ toast, close }: { toast: { text: string; id: string }; clos
           className="pane-btn"
           onClick={() => {
             close();
-            planService.remove(toast.id).catch(() => {});
+            planService.remove(toast.id).catch(() => { /* the plan stays on the desk, where the person can remove it again */ });
           }}
         >
           {translate('hd.undo')}
@@ -274,17 +274,18 @@ function PlanToast({ toast, close }: { toast: { text: string; id: string }; clos
   );
 }
 
-/** Reads the desk into the studio once Home is shown signed in, with the person's dated things that come with it. */
+/**
+ * Reads the desk into the studio each time Home is shown signed in, with the person's dated things that come with it.
+ * What the studio already holds is drawn meanwhile; a failed read keeps it rather than blanking Home.
+ */
 function useHomeDesk(signedIn: boolean): void {
   useEffect(() => {
     if (!signedIn) return;
-    const s = studioStore.get();
-    if (s.desk !== null || s.deskErr) return;
     let live = true;
     void loadHome().then((record) => {
       if (!live || !studioStore.get().signedIn) return;
       if (record) studioStore.set({ desk: record, deskErr: false, myThings: datedThings(record) });
-      else studioStore.set({ deskErr: true, myThings: [] });
+      else if (studioStore.get().desk === null) studioStore.set({ deskErr: true, myThings: [] });
     });
     return () => {
       live = false;

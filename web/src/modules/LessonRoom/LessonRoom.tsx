@@ -348,7 +348,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     if (frozen || overlays.length > 0 || left.current) return;
     await takeStill(frontKey);
     left.current = true;
-    await showPanes([]).catch(() => {});
+    await showPanes([]).catch(() => { /* the panes are hidden again by the next view that shows its own */ });
     if (loop) void ask('lesson_loop', { key: lessonsKey, a: null, b: null });
     window.dispatchEvent(new CustomEvent('kelm-room-left', { detail: { slug, title: info?.title ?? '', url: lessonUrl, t: moment?.t ?? 0, d: moment?.d ?? null, shell: shellMode } }));
     window.dispatchEvent(new CustomEvent('kelm-room-state', { detail: null }));

@@ -1,6 +1,9 @@
 // Driving the lesson page in the lessons pane: play (muted where a Mac demands it), pause, seek, loop, and the
 // checks that tell the person what happened.
-import { invoke } from '../../platform';
+import { lessonCaptions, lessonLoop, lessonMoment, lessonPassages, lessonPause, lessonPlay, lessonSeek, lessonUnmute, paneInfo } from '../../frame/core/paneScripts';
+import { paneNav, type PaneAction } from '../../frame/core/panes';
+import { easelsExist } from '../../frame/core/easel';
+import { deskMoment, deskMoments } from '../../frame/core/deskPictures';
 
 export interface LessonMoment {
   t: number;
@@ -30,10 +33,28 @@ export function readInfo(v: unknown): PaneInfo | null {
 
 export const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
+// The core's commands the room asks, each through the typed client: the name picks the call and its arguments.
+const ROOM_COMMANDS = {
+  lesson_moment: (a: { key: string }) => lessonMoment(a.key),
+  lesson_play: (a: { key: string; muted?: boolean }) => lessonPlay(a.key, a.muted),
+  lesson_pause: (a: { key: string }) => lessonPause(a.key),
+  lesson_unmute: (a: { key: string }) => lessonUnmute(a.key),
+  lesson_seek: (a: { key: string; t: number }) => lessonSeek(a.key, a.t),
+  lesson_loop: (a: { key: string; a: number | null; b: number | null }) => lessonLoop(a.key, a.a, a.b),
+  lesson_captions: (a: { key: string }) => lessonCaptions(a.key),
+  lesson_passages: (a: { key: string }) => lessonPassages(a.key),
+  pane_info: (a: { key: string }) => paneInfo(a.key),
+  pane_nav: (a: { key: string; action: PaneAction; url?: string }) => paneNav(a.key, a.action, a.url),
+  easels_exist: (a: { user: string; rooms: readonly string[] }) => easelsExist(a.user, a.rooms),
+  desk_moments: (a: { room: string }) => deskMoments(a.room),
+  desk_moment: (a: { room: string; tool: string; at: number }) => deskMoment(a.room, a.tool, a.at),
+};
+type RoomCommand = keyof typeof ROOM_COMMANDS;
+
 /** A command's answer, or null when it failed: every failure in the room counts as no answer. */
-export async function ask(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+export async function ask<K extends RoomCommand>(cmd: K, args: Parameters<(typeof ROOM_COMMANDS)[K]>[0]): Promise<unknown> {
   try {
-    return await invoke(cmd, args);
+    return await (ROOM_COMMANDS[cmd] as (a: typeof args) => Promise<unknown>)(args);
   } catch {
     return null;
   }

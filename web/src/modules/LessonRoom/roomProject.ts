@@ -1,8 +1,8 @@
 // The room's own project on Kelmhub: the person's project named after the room. The room offers its versions and
 // its page once the project exists.
 import { useEffect, useState } from 'react';
-import { invoke } from '../../platform';
 import { useStudio } from '../../frame/kit3';
+import { kelmProject, type ProjectAsk } from '../../frame/core/projects';
 
 /** The in-page event that asks the open room for its versions screen. */
 export const VERSIONS_EVENT = 'kelm-versions';
@@ -13,9 +13,9 @@ export const askForVersions = () => void window.dispatchEvent(new Event(VERSIONS
  * The room project as its summary answers: null when it does not (a 404 before the project is started, or any other
  * failure), else its address on Kelmhub when the summary gives one.
  */
-export async function readRoomProject(ask: (name: string, args: Record<string, unknown>) => Promise<unknown>, owner: string, slug: string): Promise<{ address: string | null } | null> {
+export async function readRoomProject(ask: (project: ProjectAsk) => Promise<unknown>, owner: string, slug: string): Promise<{ address: string | null } | null> {
   if (!owner) return null;
-  return ask('kelm_project', { owner, repo: slug, what: 'info' }).then(
+  return ask({ owner, repo: slug, what: 'info' }).then(
     (info) => {
       const project = info && typeof info === 'object' ? (info as { project?: unknown }).project : undefined;
       const url = project && typeof project === 'object' ? (project as { url?: unknown }).url : undefined;
@@ -26,7 +26,7 @@ export async function readRoomProject(ask: (name: string, args: Record<string, u
 }
 
 /** Whether the project answers. */
-export async function projectExists(ask: (name: string, args: Record<string, unknown>) => Promise<unknown>, owner: string, slug: string): Promise<boolean> {
+export async function projectExists(ask: (project: ProjectAsk) => Promise<unknown>, owner: string, slug: string): Promise<boolean> {
   return (await readRoomProject(ask, owner, slug)) !== null;
 }
 
@@ -37,7 +37,7 @@ export function useRoomProject(slug: string): { owner: string; name: string; add
   useEffect(() => {
     let live = true;
     setKnown(null);
-    void readRoomProject((n, a) => invoke(n, a), owner, slug).then((p) => live && p && setKnown({ key: `${owner}/${slug}`, address: p.address }));
+    void readRoomProject(kelmProject, owner, slug).then((p) => live && p && setKnown({ key: `${owner}/${slug}`, address: p.address }));
     return () => {
       live = false;
     };

@@ -226,7 +226,7 @@ export async function openItem(item: LibItem, trial = false): Promise<string | n
     go({ kind: 'tool', id: item.app });
     return null;
   }
-  if (item.href) await openToolAt(item.href.includes('://git.') ? 'kelmhub' : 'lessons', item.href).catch(() => {});
+  if (item.href) await openToolAt(item.href.includes('://git.') ? 'kelmhub' : 'lessons', item.href).catch(() => { /* an item the tool cannot open leaves the person in the Library */ });
   return null;
 }
 

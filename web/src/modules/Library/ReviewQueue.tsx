@@ -52,7 +52,7 @@ function Review({ entry, lib, onSaved }: { entry: QueueEntry; lib: Library; onSa
       ) : (
         <>
           <p>{listedLine(entry)}</p>
-          <button type="button" className="page-link" onClick={() => void openToolAt('kelmhub', entry.url).catch(() => {})}>
+          <button type="button" className="page-link" onClick={() => void openToolAt('kelmhub', entry.url).catch(() => { /* an entry the tool cannot open leaves the person in the queue */ })}>
             {translate('lrev.tagOn', { tag: entry.tag })}
           </button>
           <p>{entry.treeHash ? translate('lrev.files', { hash: entry.treeHash.slice(0, 16) }) : translate('lrev.noFiles')}</p>

@@ -1,9 +1,9 @@
 // "Ask for a look": a sheet and a question sent to the teachers, classmates and mentors the person ticks.
 import { useEffect, useState } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { Dialog, Loading } from '../../frame/kit3';
 import { translate, translateCount } from '../../i18n/lang';
-import { lookBody, looksError, mentorAreas, readMentors, readPeople, type Mentor, type Person, type Prepared } from './looks';
+import { lookBody, LOOKS_ERRORS, mentorAreas, readMentors, readPeople, type Mentor, type Person, type Prepared } from './looks';
 import { LookWords } from './LookWords';
 import { LookFoot, type Saying } from './Said';
 
@@ -35,12 +35,12 @@ export function AskLook({ course, tool, source, prepare, close, call = callApi }
     const c = encodeURIComponent(course);
     call(`/v1/courses/${c}/people`).then(
       (r) => live && setPeople(readPeople(r)),
-      (e: unknown) => live && (setPeople({ teachers: [], classmates: [] }), setSaid({ text: looksError(e), ok: false })),
+      (e: unknown) => live && (setPeople({ teachers: [], classmates: [] }), setSaid({ text: errorText(e, LOOKS_ERRORS), ok: false })),
     );
     // Mentors are a bonus: their list failing says nothing.
     call('/v1/mentors').then(
       (r) => live && setMentors(readMentors(r)),
-      () => {},
+      () => { /* without mentors the ask offers teachers and classmates only */ },
     );
     return () => void (live = false);
   }, [course, call]);
@@ -59,7 +59,7 @@ export function AskLook({ course, tool, source, prepare, close, call = callApi }
       setSent(true);
       setSaid({ text: translateCount('look.sent', asked.length, { n: asked.length }), ok: true });
     } catch (e) {
-      setSaid({ text: looksError(e), ok: false });
+      setSaid({ text: errorText(e, LOOKS_ERRORS), ok: false });
     } finally {
       setBusy(false);
     }

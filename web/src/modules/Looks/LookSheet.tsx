@@ -3,14 +3,14 @@
 // pin on or off the class wall; a teacher hides a pin from the wall.
 import './looks.css';
 import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { Loading, ErrorLine } from '../../frame/kit3';
 import { currentLocale, translate } from '../../i18n/lang';
 import { loadCanvas, useDark, type CanvasHandle, type SheetElement, type SheetFile } from '../../frame/sheet';
 import type { Call } from './AskLook';
 import { LookWords } from './LookWords';
 import { Said, type Saying } from './Said';
-import { findBase, isMaker, looksError, makerName, mayDraw, newWork, openSheet, readRecord, replyBody, sheetOf, sheetPath, whoMadeWhat, type OpenSheet, type SheetKind, type SheetRecord } from './looks';
+import { findBase, isMaker, LOOKS_ERRORS, makerName, mayDraw, newWork, openSheet, readRecord, replyBody, sheetOf, sheetPath, whoMadeWhat, type OpenSheet, type SheetKind, type SheetRecord } from './looks';
 
 const Canvas = lazy(() => loadCanvas());
 const callApi: Call = (p, o) => api(p, o);
@@ -80,7 +80,7 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
         setHidden([]);
         setUnkept(false);
       })
-      .catch((e: unknown) => live && setError(looksError(e)));
+      .catch((e: unknown) => live && setError(errorText(e, LOOKS_ERRORS)));
     return () => void (live = false);
   }, [path, kind, call, reload, setUnkept]);
 
@@ -140,7 +140,7 @@ export function LookSheet({ kind, owner, course, id, header, bar, actions, onUnk
       window.dispatchEvent(new Event(kind === 'look' ? 'kelm-looks-changed' : 'kelm-pins-changed'));
       then();
     } catch (e) {
-      setSaid({ text: looksError(e), ok: false });
+      setSaid({ text: errorText(e, LOOKS_ERRORS), ok: false });
     } finally {
       setBusy(false);
     }

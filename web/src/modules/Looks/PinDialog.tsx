@@ -1,12 +1,12 @@
 // Pin for the studio walk: a sheet pinned to the course, for a brief or none and optionally on the class wall, or to
 // a running charrette's wall. A blank picture is refused before anything is sent.
 import { useEffect, useState } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { Dialog } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import type { Call } from './AskLook';
 import { LookFoot, type Saying } from './Said';
-import { briefChoices, isBlankPicture, looksError, pinBody, type Brief, type CharrettePin, type Prepared } from './looks';
+import { briefChoices, isBlankPicture, LOOKS_ERRORS, pinBody, type Brief, type CharrettePin, type Prepared } from './looks';
 
 const callApi: Call = (p, o) => api(p, o);
 
@@ -43,7 +43,7 @@ export function PinDialog({ course, tool, source, title: firstTitle = '', prepar
     // A failed list leaves only the remembered brief.
     call(`/v1/wire/${encodeURIComponent(course)}`).then(
       (r) => live && setBriefs(briefChoices(r, brief)),
-      () => {},
+      () => { /* without the course's briefs the pin goes without one, as the dialog allows */ },
     );
     return () => void (live = false);
     // The remembered brief is read once, when the dialog opens.
@@ -65,7 +65,7 @@ export function PinDialog({ course, tool, source, title: firstTitle = '', prepar
       setDone(true);
       setSaid({ text: translate(charrette ? 'live8.char.pinned' : 'pin.done'), ok: true });
     } catch (e) {
-      setSaid({ text: looksError(e), ok: false });
+      setSaid({ text: errorText(e, LOOKS_ERRORS), ok: false });
     } finally {
       setBusy(false);
     }

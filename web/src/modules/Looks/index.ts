@@ -2,7 +2,7 @@
 export { AskLook, type AskLookProps } from './AskLook';
 export { PinDialog, type PinDialogProps } from './PinDialog';
 export { LookSheet, type LookSheetProps } from './LookSheet';
-export { looksError, isBlankPicture, blankPixels, type Prepared, type Brief, type CharrettePin } from './looks';
+export { LOOKS_ERRORS, isBlankPicture, blankPixels, type Prepared, type Brief, type CharrettePin } from './looks';
 
 // What this module offers other screens, loaded for them by the App.
 declare module '../../frame/parts' {

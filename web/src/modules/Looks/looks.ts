@@ -2,6 +2,7 @@
 // open sheet, what counts as new work and what a reply carries, who made what, the bodies the dialogs post, the
 // blank-picture check and the error words.
 import { translate } from '../../i18n/lang';
+import type { ErrorTextOptions } from '../../frame/apiCore';
 import { parseScene, stampAuthorship, type Scene, type SheetElement, type SheetFile } from '../../frame/sheet';
 
 export type SheetKind = 'look' | 'pin';
@@ -21,13 +22,8 @@ const time = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v
 export const sheetPath = (kind: SheetKind, r: SheetRef) =>
   `/v1/${kind === 'look' ? 'looks' : 'pins'}/${encodeURIComponent(r.owner)}/${encodeURIComponent(r.course)}/${encodeURIComponent(r.id)}`;
 
-/** Error words of the looks screens: sign in again, start the project first, or the failure's own text. */
-export function looksError(e: unknown): string {
-  const text = (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
-  if (String(e) === 'signed-out' || text === 'signed-out' || (e as { kind?: unknown })?.kind === 'signed_out') return translate('look.signedOut');
-  if (text.includes('needsProject') || text.includes('Start your project')) return translate('look.needsProject');
-  return text.replace(/\s*\(\d{3}\)$/, '');
-}
+/** The looks screens' failures: sign in again, start the project first (the server's `needsProject`), or its words. */
+export const LOOKS_ERRORS: ErrorTextOptions = { signedOut: 'look.signedOut', codes: { needsProject: 'look.needsProject' } };
 
 // --- the record of a look or a pin ---
 

@@ -136,7 +136,7 @@ export function Markup(props: MarkupProps) {
 
   useEffect(() => {
     const now = () => {
-      if (changed.current) save().catch(() => {});
+      if (changed.current) save().catch(() => { /* the window is closing and cannot wait; the mark-up saved last stands */ });
     };
     window.addEventListener('kelm-before-close', now);
     return () => window.removeEventListener('kelm-before-close', now);

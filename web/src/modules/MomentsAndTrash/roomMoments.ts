@@ -2,7 +2,9 @@
 // card's verbs, and Trash with restore. The room screens draw it; this holds the data and the saves.
 import { translate } from '../../i18n/lang';
 import { momentId, type Moment } from '../../frame/moments';
-import { errorLine } from '../../frame/caught/model';
+import { MOMENTS_ERRORS } from '../../frame/caught/model';
+import { errorText } from '../../frame/apiCore';
+import { type MomentKey } from '../../frame/core/caught';
 
 export const SAVE_DELAY_MS = 600;
 export type Card = 'mark' | 'keep' | 'ask' | 'share';
@@ -26,7 +28,14 @@ export interface RoomMomentsState {
   said: string;
 }
 
-type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+/** A room's caught moments in the core, as the client reaches them. */
+export interface MomentsCore {
+  caughtList: (user: string, room: string) => Promise<unknown>;
+  caughtPicture: (key: MomentKey) => Promise<unknown>;
+  caughtSave: (key: MomentKey, moment: unknown, picture: string | null) => Promise<unknown>;
+  caughtTrash: (key: MomentKey) => Promise<unknown>;
+  caughtRestore: (key: MomentKey) => Promise<unknown>;
+}
 
 const readList = (v: unknown): Moment[] =>
   (Array.isArray(v) ? v : []).filter((m): m is Moment => !!m && typeof m === 'object' && typeof (m as Moment).id === 'string' && typeof (m as Moment).at === 'number');
@@ -39,8 +48,8 @@ function clock(t: number): string {
   return h ? `${h}:${String(m).padStart(2, '0')}:${ss}` : `${m}:${ss}`;
 }
 
-export function createRoomMoments(opts: { user: string; course: string; courseTitle: string; onError: (text: string) => void; invoke: Invoke; onChange: (s: RoomMomentsState) => void }) {
-  const { user, course, courseTitle, onError, invoke } = opts;
+export function createRoomMoments(opts: { user: string; course: string; courseTitle: string; onError: (text: string) => void; core: MomentsCore; onChange: (s: RoomMomentsState) => void }) {
+  const { user, course, courseTitle, onError, core } = opts;
   let state: RoomMomentsState = { list: [], pics: {}, current: null, last: null, bar: null, card: null, catching: false, said: '' };
   const timers = new Map<string, ReturnType<typeof setTimeout>>();
   const asked = new Set<string>();
@@ -55,9 +64,9 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
     const m = find(id);
     if (!m) return;
     try {
-      await invoke('caught_save', { user, room: course, id, json: JSON.stringify(m), picture: null });
+      await core.caughtSave({ user, room: course, id }, m, null);
     } catch (e) {
-      onError(translate('dock.saveFail', { e: errorLine(e) }));
+      onError(translate('dock.saveFail', { e: errorText(e, MOMENTS_ERRORS) }));
     }
   };
   const flushNow = (id: string) => {
@@ -71,7 +80,7 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
     get: () => state,
     async load() {
       try {
-        set({ list: readList(await invoke('caught_list', { user, room: course })) });
+        set({ list: readList(await core.caughtList(user, course)) });
       } catch {
         set({ list: [] });
       }
@@ -79,9 +88,9 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
     need(id: string) {
       if (asked.has(id)) return;
       asked.add(id);
-      void invoke('caught_picture', { user, room: course, id }).then(
+      void core.caughtPicture({ user, room: course, id }).then(
         (p) => set({ pics: { ...state.pics, [id]: typeof p === 'string' ? p : '' } }),
-        () => {},
+        () => { /* the moment shows without its picture */ },
       );
     },
     setCurrent: (id: string | null) => set({ current: id }),
@@ -101,12 +110,12 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
       const t = timers.get(id);
       if (t !== undefined) clearTimeout(t);
       timers.delete(id);
-      await invoke('caught_trash', { user, room: course, id });
+      await core.caughtTrash({ user, room: course, id });
       const clear = (v: string | null) => (v === id ? null : v);
       set({ list: state.list.filter((m) => m.id !== id), last: clear(state.last), bar: clear(state.bar), current: clear(state.current) });
     },
     async restore(id: string) {
-      await invoke('caught_restore', { user, room: course, id });
+      await core.caughtRestore({ user, room: course, id });
       await api.load();
     },
     async catchNow(snapshot: () => Promise<Snapshot>): Promise<Moment | null> {
@@ -131,7 +140,7 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
           guess: '',
           kept: null,
         };
-        await invoke('caught_save', { user, room: course, id: m.id, json: JSON.stringify(m), picture: shot.picture ?? null });
+        await core.caughtSave({ user, room: course, id: m.id }, m, shot.picture ?? null);
         asked.add(m.id);
         const said =
           m.origin === 'easel'
@@ -142,7 +151,7 @@ export function createRoomMoments(opts: { user: string; course: string; courseTi
         set({ list: [m, ...state.list], pics: { ...state.pics, [m.id]: shot.picture ?? '' }, last: m.id, bar: m.id, said, ...(state.card ? { current: m.id } : {}) });
         return m;
       } catch (e) {
-        onError(translate('dock.catchFail', { e: errorLine(e) }));
+        onError(translate('dock.catchFail', { e: errorText(e, MOMENTS_ERRORS) }));
         return null;
       } finally {
         set({ catching: false });

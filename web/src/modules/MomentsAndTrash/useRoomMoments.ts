@@ -1,7 +1,7 @@
 // The room moments keeper as a room screen holds it: one keeper per person and course, its state drawn on every
 // change, its list read when it starts, and its waiting saves run when the screen goes away.
 import { useEffect, useMemo, useState } from 'react';
-import { invoke } from '../../platform';
+import { caughtList, caughtPicture, caughtRestore, caughtSave, caughtTrash } from '../../frame/core/caught';
 import { createRoomMoments, type RoomMomentsState } from './roomMoments';
 
 export type RoomMoments = ReturnType<typeof createRoomMoments> & { state: RoomMomentsState; error: string; clearError: () => void };
@@ -10,7 +10,7 @@ export function useRoomMoments(user: string, course: string, courseTitle: string
   const [error, setError] = useState('');
   const [, setTick] = useState(0);
   const keeper = useMemo(
-    () => createRoomMoments({ user, course, courseTitle, onError: setError, invoke: (cmd, args) => invoke(cmd, args), onChange: () => setTick((n) => n + 1) }),
+    () => createRoomMoments({ user, course, courseTitle, onError: setError, core: { caughtList, caughtPicture, caughtSave, caughtTrash, caughtRestore }, onChange: () => setTick((n) => n + 1) }),
     [user, course, courseTitle],
   );
 

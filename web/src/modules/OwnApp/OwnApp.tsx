@@ -59,7 +59,7 @@ export async function answerOwnFlush(): Promise<void> {
 function closeThisWindow(): void {
   currentWindow()
     .close()
-    .catch(() => {});
+    .catch(() => { /* a window that cannot be closed stays for the person to close */ });
 }
 
 /** The own window's life: its width for the panels, the core's flush request and the person's close request. */
@@ -76,14 +76,14 @@ function useOwnWindow(): void {
         windowClosePending().catch(() => { /* the window then closes without waiting for the page */ });
         if (closing) return;
         closing = true;
-        await wait_for_saves({ cap: OWN_FLUSH_CAP }).catch(() => {});
+        await wait_for_saves({ cap: OWN_FLUSH_CAP }).catch(() => { /* saves still running after the wait keep going while the window closes, as in the studio window */ });
         await windowDestroy().catch(() => { /* a window that cannot be destroyed is already going */ });
       })
       .then(
         (off) => {
           stopClose = off;
         },
-        () => {},
+        () => { /* without the close listener the window closes the desktop's way, without asking */ },
       );
     return () => {
       window.removeEventListener('resize', width);

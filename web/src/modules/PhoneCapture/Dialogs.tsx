@@ -30,13 +30,13 @@ function useCapture(course: string, kind: 'scan' | 'field', keep: () => boolean)
           setCapture(c);
           setAt(Date.now());
         }
-        else if (!keepRef.current()) void captureCalls.end(course, kind, c.id).catch(() => {});
+        else if (!keepRef.current()) void captureCalls.end(course, kind, c.id).catch(() => { /* the scan link runs out at its own time even when it is not ended here */ });
       },
       (e: unknown) => live && setError(failureText(e)),
     );
     return () => {
       live = false;
-      if (opened && !keepRef.current()) void captureCalls.end(course, kind, opened.id).catch(() => {});
+      if (opened && !keepRef.current()) void captureCalls.end(course, kind, opened.id).catch(() => { /* the scan link runs out at its own time even when it is not ended here */ });
     };
   }, [course, kind]);
   return { capture, error, at };
@@ -131,7 +131,7 @@ export function FieldKitDialog({ course, sheet, anchorKey, close }: { course: st
           if (live) setCount((n) => n + items.length);
         } catch {
           const n = await rescueFieldItems(items);
-          void showFolder('lab').catch(() => {});
+          void showFolder('lab').catch(() => { /* the rescued items are in the lab folder whether or not it could be shown; the line below says so */ });
           if (live) setSaid(translate('phc.fieldSaved', { n }));
         }
       } catch (e) {

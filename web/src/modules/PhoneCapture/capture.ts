@@ -1,6 +1,6 @@
 // Captures from the person's phone: the server calls of a scan and a field kit, the time a scan link has left,
 // field items laid out on a sheet under one "Observe" heading, and the names of what is saved when placing fails.
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { currentLocale, translate } from '../../i18n/lang';
 import { appendToKeptEasel, measurePicture, placePicture, sheetWritten, textElement, type Picture, type SheetElement, type SheetFile } from '../../frame/sheet';
 import { saveEasel } from '../../frame/saves';
@@ -39,10 +39,9 @@ export const captureCalls = {
   end: (course: string, kind: CaptureKind, id: string) => api(`${base(course, kind)}/${encodeURIComponent(id)}/end`, { method: 'POST', body: {} }),
 };
 
-/** A failure as the dialog shows it: without "Error: " and without the status in parentheses. */
+/** A failure as the dialog shows it, in the page's error line's words. */
 export function failureText(e: unknown): string {
-  const text = e instanceof Error ? e.message : String(e);
-  return text.replace(/^Error:\s*/, '').replace(/\s*\(\d{3}\)$/, '');
+  return errorText(e);
 }
 
 /** Whole minutes a scan link has left, rounded up; 0 once it has ended. */

@@ -1,7 +1,7 @@
 // Live: what is on now and soon, this week's dated items, the person's pin-ups and looks.
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { Page } from '../../frame/Page';
 import { Empty, LiveDot, Loading, useStudio } from '../../frame/kit3';
 import { go } from '../../frame/nav';
@@ -19,7 +19,6 @@ import { loadProof, talkOpen, type ProofTalk } from '../../frame/proof';
 import { ActivityBands, ActivityStart, CharrettePanel, LearnerActivities } from '../Activities';
 
 const CLOCK_MS = 30_000;
-const errorWords = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
 
 export function Live({ teaching }: { teaching: boolean }) {
   const now = useClock(CLOCK_MS);
@@ -38,7 +37,7 @@ export function Live({ teaching }: { teaching: boolean }) {
   useEffect(() => {
     let live = true;
     window.dispatchEvent(new CustomEvent('kelm-desk-changed'));
-    api<{ username?: unknown }>('/v1/me').then((r) => live && typeof r?.username === 'string' && setUser(r.username), () => {});
+    api<{ username?: unknown }>('/v1/me').then((r) => live && typeof r?.username === 'string' && setUser(r.username), () => { /* without the name the page shows everyone's items, none marked as the person's own */ });
     const readPinsNow = () =>
       void api<unknown>('/v1/pins').then(
         (r) => {
@@ -143,9 +142,9 @@ export function Live({ teaching }: { teaching: boolean }) {
   const addPlan = async (i: ComingItem) => {
     try {
       const id = await planService.add({ text: i.title, day: i.date, time: i.time });
-      setSaid({ text: translate('lv.planned', { what: i.title }), undo: () => void planService.remove(id).then(() => setSaid(null), (e) => setSaid({ text: errorWords(e) })) });
+      setSaid({ text: translate('lv.planned', { what: i.title }), undo: () => void planService.remove(id).then(() => setSaid(null), (e) => setSaid({ text: errorText(e) })) });
     } catch (e) {
-      setSaid({ text: errorWords(e) });
+      setSaid({ text: errorText(e) });
     }
   };
 

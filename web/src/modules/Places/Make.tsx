@@ -92,7 +92,7 @@ export function Make() {
   const user = useStudio((s) => s.myUser);
   useEffect(() => {
     let live = true;
-    api<unknown>('/v1/pins').then((r) => live && setPins(readPins(r)), () => {});
+    api<unknown>('/v1/pins').then((r) => live && setPins(readPins(r)), () => { /* the page then lists no pins; making works without them */ });
     return () => {
       live = false;
     };

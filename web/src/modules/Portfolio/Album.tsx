@@ -7,7 +7,6 @@ import { api } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
 import { Dialog, DialogFoot, Loading, RadioCards, Tabs, useStudio, ErrorLine } from '../../frame/kit3';
 import { readMoment } from '../../frame/moments';
-import { invoke } from '../../platform';
 import { noteStart, TrailScreen, useCourseReadings, workLinks } from '../Companion';
 import { packPicture } from '../EvidencePack';
 import { loadProof } from '../../frame/proof';
@@ -48,10 +47,12 @@ import {
 import { handToPortfolio } from './queue';
 import { pinThumb, sceneThumb } from './thumbs';
 import './portfolio.css';
+import { caughtList, caughtPicture, caughtSave } from '../../frame/core/caught';
+import { ideasLoad } from '../../frame/core/ideas';
+import { projectFile, projectPictures, projectVersions } from '../../frame/core/projects';
 
 type Rec = Record<string, unknown>;
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
-type Invoke = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 type Source = Omit<Take, 'n'> & { picture?: () => Promise<string>; drawThumb?: () => Promise<string>; raw?: Rec; pinId?: string; origin?: string };
 type AlbumTab = 'takes' | 'decisions' | 'brief';
 
@@ -74,12 +75,11 @@ export interface BriefAlbumProps {
   choose?: boolean;
   /** Open on the versions screen (Make's "Versions and compare"). */
   compare?: boolean;
-  deps?: { api?: Api; invoke?: Invoke };
+  deps?: { api?: Api };
 }
 
 export function BriefAlbum(props: BriefAlbumProps) {
   const call: Api = props.deps?.api ?? ((p, o) => api(p, o));
-  const ask: Invoke = props.deps?.invoke ?? (<T,>(c: string, a?: Record<string, unknown>) => invoke<T>(c, a));
   const { slug, thing } = props;
   // Whether the person teaches this course, as the course list says.
   const teaches = useStudio((s) => (s.courses ?? []).some((c) => rec(c).slug === slug && (rec(c).role === 'teacher' || rec(c).teaching === true)));
@@ -108,7 +108,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
 
   useEffect(() => {
     let live = true;
-    call('/v1/me').then((m) => live && setUser(str(rec(m).username) || null), () => {});
+    call('/v1/me').then((m) => live && setUser(str(rec(m).username) || null), () => { /* without the name the album shows the items without the person's own marks */ });
     call(`/v1/wire/${encodeURIComponent(slug)}/thing/${encodeURIComponent(thing)}`).then(
       (b) => live && setBrief(rec(rec(b).thing ?? b)),
       (e: unknown) => live && setError((e instanceof Error ? e.message : String(e)).replace(/^Error: /, '')),
@@ -123,7 +123,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
           if (str(rec(t.data).brief) === thing) return live && setJury(t);
         }
       })
-      .catch(() => {});
+      .catch(() => { /* the album then shows no jury for this brief */ });
     const onPins = () => setReload((n) => n + 1);
     window.addEventListener('kelm-pins-changed', onPins);
     return () => {
@@ -136,22 +136,21 @@ export function BriefAlbum(props: BriefAlbumProps) {
   useEffect(() => {
     if (!user) return;
     let live = true;
-    ask<string | null>('ideas_load', { user, room: slug }).then((t) => live && setIdeas(asideIdeas(readIdeas(t).ideas)), () => {});
+    ideasLoad(user, slug).then((t) => live && setIdeas(asideIdeas(readIdeas(t).ideas)), () => { /* the album then shows no ideas beside the work */ });
     return () => {
       live = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [user, slug]);
 
   // The three sources at once, once the user name is known, and again when pins change.
   useEffect(() => {
     if (!user) return;
     let live = true;
-    const easel = ask<unknown>('project_pictures', { room: slug })
+    const easel = projectPictures(slug)
       .then(async (p) => {
         const paths = list(rec(p).pictures).map((x) => str(x.path));
         if (!paths.includes(EASEL_JPG) && !paths.includes(EASEL_SCENE)) return [];
-        const versions = list(rec(await ask<unknown>('project_versions', { room: slug, path: EASEL_JPG })).versions).slice(0, 12);
+        const versions = list(rec(await projectVersions(slug, EASEL_JPG)).versions).slice(0, 12);
         return versions.map(
           (v): Source => ({
             key: `easel-${str(v.sha)}`,
@@ -160,8 +159,8 @@ export function BriefAlbum(props: BriefAlbumProps) {
             at: timeOf(v.at),
             // A save without its picture is drawn from the scene of the same version.
             picture: async () =>
-              (await ask<unknown>('project_file', { room: slug, path: EASEL_JPG, sha: str(v.sha) }).then(dataUrl, () => '')) ||
-              ask<unknown>('project_file', { room: slug, path: EASEL_SCENE, sha: str(v.sha) }).then((f) => (typeof rec(f).data === 'string' ? sceneThumb(str(rec(f).data)) : ''), () => ''),
+              (await projectFile(slug, EASEL_JPG, str(v.sha)).then(dataUrl, () => '')) ||
+              projectFile(slug, EASEL_SCENE, str(v.sha)).then((f) => (typeof rec(f).data === 'string' ? sceneThumb(str(rec(f).data)) : ''), () => ''),
           }),
         );
       })
@@ -187,14 +186,14 @@ export function BriefAlbum(props: BriefAlbumProps) {
         }),
       ),
     );
-    const moments = ask<unknown[]>('caught_list', { user, room: slug }).then(
+    const moments = caughtList(user, slug).then(
       (l) =>
         (Array.isArray(l) ? l : [])
           .filter((raw) => readMoment(raw)?.kept)
           .slice(0, 24)
           .map((raw): Source => {
             const m = readMoment(raw)!;
-            return { key: `moment-${m.id}`, kind: 'moment', title: momentTitle(m.words, m.place.title), at: m.at, line: m.kept?.line ?? '', raw: rec(raw), origin: m.origin, picture: () => ask<string | null>('caught_picture', { user, room: slug, id: m.id }).then((x) => x ?? '', () => '') };
+            return { key: `moment-${m.id}`, kind: 'moment', title: momentTitle(m.words, m.place.title), at: m.at, line: m.kept?.line ?? '', raw: rec(raw), origin: m.origin, picture: () => caughtPicture({ user, room: slug, id: m.id }).then((x) => x ?? '', () => '') };
           }),
       () => [] as Source[],
     );
@@ -266,7 +265,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
     },
   });
   if (choosing)
-    return <Choose slug={slug} thing={thing} user={user ?? ''} takes={takes} otherPins={otherPins} byKey={byKey} thumbs={thumbs.current} dests={dests} jury={jury} due={str(brief.due ?? rec(brief.data).due)} kindWord={kindWord} when={when} ask={ask} close={() => setChoosing(false)} />;
+    return <Choose slug={slug} thing={thing} user={user ?? ''} takes={takes} otherPins={otherPins} byKey={byKey} thumbs={thumbs.current} dests={dests} jury={jury} due={str(brief.due ?? rec(brief.data).due)} kindWord={kindWord} when={when} close={() => setChoosing(false)} />;
   if (comparing) return <VersionsScreen room={slug} firstPath={comparing.path} project={courseTitle} backLabel={str(brief.title)} close={() => setComparing(null)} />;
   const before = compareTarget(takes, shown);
   return (
@@ -545,7 +544,6 @@ interface ChooseProps {
   due: string;
   kindWord: (k: Take['kind']) => string;
   when: (t: number) => string;
-  ask: Invoke;
   close: () => void;
 }
 
@@ -586,7 +584,7 @@ function Choose(p: ChooseProps) {
           const s = p.byKey.get(t.key);
           if (t.kind !== 'moment' || !s?.raw || s.origin !== 'easel' || rec(s.raw.kept).pack === true) continue;
           const kept = { ...(s.raw.kept ? rec(s.raw.kept) : { at: Date.now(), back: null }), pack: true };
-          await p.ask('caught_save', { user: p.user, room: p.slug, id: str(s.raw.id), json: JSON.stringify({ ...s.raw, kept }), picture: null });
+          await caughtSave({ user: p.user, room: p.slug, id: str(s.raw.id) }, { ...s.raw, kept }, null);
         }
       }
       if (dests.includes('portfolio')) {

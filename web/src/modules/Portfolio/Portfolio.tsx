@@ -3,37 +3,35 @@
 // private. Closing with changes not saved asks first.
 import { useEffect, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
 import { confirmClose, useDirty } from '../../frame/dirty';
 import { Page } from '../../frame/Page';
 import { Loading, useStudio, type BackOffer, ErrorLine } from '../../frame/kit3';
-import { invoke } from '../../platform';
 import { renderSheetPicture } from '../../frame/sheet';
 import { readPins, type Pin } from '../../frame/pins';
 import { pinPath } from '../../frame/live';
 import { appendHanded, base64Of, folioBody, ITEM_TITLE_MAX, moveItem, readFolio, unsaved, type Folio, type FolioItem } from './portfolio';
 import { takeHanded } from './queue';
 import './portfolio.css';
+import { easelLoad } from '../../frame/core/easel';
 
 type Api = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
-type Invoke = <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
 export interface PortfolioProps {
   course: string;
   back?: BackOffer;
-  deps?: { api?: Api; invoke?: Invoke; now?: () => Date };
+  deps?: { api?: Api; now?: () => Date };
 }
 
-/** A failure's words without a leading "Error: " and a trailing status in parentheses. */
-const failure = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '').replace(/\s\(\d{3}\)$/, '');
+/** A failure's words, as the page's error line says them. */
+const failure = (e: unknown) => errorText(e);
 const pictureOf = (i: FolioItem) => i.image ?? (i.picture ? `data:image/jpeg;base64,${i.picture}` : '');
 
 export function Portfolio(props: PortfolioProps) {
   const user = useStudio((s) => (s.signedIn ? s.myUser : null));
   const title = useStudio((s) => s.courseNames[props.course]) ?? props.course;
   const call: Api = props.deps?.api ?? ((p, o) => api(p, o));
-  const ask: Invoke = props.deps?.invoke ?? (<T,>(c: string, a?: Record<string, unknown>) => invoke<T>(c, a));
   const now = props.deps?.now ?? (() => new Date());
   const path = `/v1/courses/${encodeURIComponent(props.course)}/portfolio`;
   const [saved, setSaved] = useState<Folio | null>(null);
@@ -73,7 +71,7 @@ export function Portfolio(props: PortfolioProps) {
     );
     call('/v1/pins').then(
       (r) => live && setPins(readPins(r).filter((p) => p.course === props.course)),
-      () => {},
+      () => { /* the portfolio then lists no pins for this course */ },
     );
     return () => {
       live = false;
@@ -95,7 +93,7 @@ export function Portfolio(props: PortfolioProps) {
   const addEasel = async () => {
     setBusy(true);
     try {
-      const text = user ? await ask<string | null>('easel_load', { user, room: props.course }).catch(() => null) : null;
+      const text = user ? await easelLoad(user, props.course).catch(() => null) : null;
       const pic = text ? await renderSheetPicture(text).catch(() => null) : null;
       if (!pic) return setSaid({ ok: false, text: translate('pf.noEasel') });
       const date = today.toLocaleDateString('en-GB', { day: 'numeric', month: 'short', year: 'numeric' });

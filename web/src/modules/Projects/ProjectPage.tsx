@@ -4,14 +4,12 @@ import { useEffect, useMemo, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { MoreMenu, Tabs, type MenuItem, ErrorLine } from '../../frame/kit3';
 import { VersionsScreen } from '../Versions';
-import { failText } from '../Versions';
 import { openClassic } from './classic';
 import { checkRuns, history, people, projectInfo, projectSource, readerReady, thumbnail, type HistoryVersion, type Info, type Run } from './data';
 import { say } from './ProjectsPage';
 import {
   classicFileAddress,
   displayName,
-  errorWords,
   isCodePath,
   isPicturePath,
   mapAddress,
@@ -25,6 +23,7 @@ import {
   stateChip,
   workGroups,
 } from './rules';
+import { errorText } from '../../frame/apiCore';
 
 export type Tab = 'work' | 'history' | 'checks' | 'people' | 'files';
 const TABS: Tab[] = ['work', 'history', 'checks', 'people', 'files'];
@@ -60,7 +59,7 @@ function Thumb({ owner, name, sha, path, label, onOpen }: { owner: string; name:
     let live = true;
     thumbnail(owner, name, sha, path).then(
       (p) => live && setSrc(p),
-      () => {},
+      () => { /* the file shows without its picture */ },
     );
     return () => {
       live = false;
@@ -87,7 +86,7 @@ export function ProjectPage({ owner, name, tab: firstTab = 'work', backLabel, ba
     setError('');
     projectInfo(owner, name).then(
       (i) => live && setInfo(i),
-      (e) => live && setError(errorWords(failText(e))),
+      (e) => live && setError(errorText(e)),
     );
     void readerReady().then((r) => live && setReader(r));
     return () => {
@@ -180,7 +179,7 @@ function HistoryTab({ owner, name, open }: { owner: string; name: string; open: 
   const ask = (page: number) =>
     history(owner, name, page).then(
       (h) => setPages((was) => (page === 1 || !was ? { ...h, page } : { versions: [...was.versions, ...h.versions], more: h.more, page })),
-      (e) => setError(errorWords(failText(e))),
+      (e) => setError(errorText(e)),
     );
   useEffect(() => {
     void ask(1);
@@ -242,7 +241,7 @@ function ChecksTab({ owner, name, openRun }: { owner: string; name: string; open
     let live = true;
     checkRuns(owner, name).then(
       (r) => live && setRuns(r),
-      (e) => live && setError(errorWords(failText(e))),
+      (e) => live && setError(errorText(e)),
     );
     return () => {
       live = false;
@@ -290,7 +289,7 @@ function PeopleTab({ owner, name, kind }: { owner: string; name: string; kind: s
     let live = true;
     people(owner, name).then(
       (p) => live && setWho(p),
-      () => {},
+      () => { /* the page then names no people */ },
     );
     return () => {
       live = false;

@@ -3,10 +3,10 @@
 import { useEffect, useRef, useState } from 'react';
 import { currentLocale, translate } from '../../i18n/lang';
 import { MoreMenu, Pills, SearchField, type MenuItem, ErrorLine } from '../../frame/kit3';
-import { failText } from '../Versions';
 import { openClassic } from './classic';
 import { fromGithub, listProjects, projectInfo, readerReady, type Info } from './data';
-import { displayName, errorWords, isYours, mapAddress, messageWords, nameSuffixKey, shownProjects, stateChip, type ProjectRow, type Show, type Words } from './rules';
+import { displayName, isYours, mapAddress, messageWords, nameSuffixKey, shownProjects, stateChip, type ProjectRow, type Show, type Words } from './rules';
+import { errorText } from '../../frame/apiCore';
 
 export const say = (w: Words) => (typeof w === 'string' ? w : translate(w.key, w.values));
 export const dayText = (at: string) => {
@@ -43,10 +43,10 @@ export function ProjectsPage({ open, back }: ProjectsPageProps) {
         for (const p of list.filter((x) => !x.empty))
           projectInfo(p.owner, p.name).then(
             (i) => live && setInfos((all) => ({ ...all, [`${p.owner}/${p.name}`]: i })),
-            () => {},
+            () => { /* the row shows without its details */ },
           );
       },
-      (e) => live && setError(errorWords(failText(e))),
+      (e) => live && setError(errorText(e)),
     );
     void readerReady().then((r) => live && setReader(r));
     return () => {
@@ -70,7 +70,7 @@ export function ProjectsPage({ open, back }: ProjectsPageProps) {
       setAddress('');
       open({ owner: made.owner, name: made.name });
     } catch (e) {
-      setCopyError(errorWords(failText(e)));
+      setCopyError(errorText(e));
     } finally {
       setBusy(false);
     }

@@ -1,11 +1,10 @@
 // The project pages' calls: the list, a project's summary and tabs, the copy from GitHub, the code reader's readiness
 // (asked once per page life) and the thumbnails (each picture at a version fetched once per page life).
-import { invoke } from '../../platform';
 import { studioStore } from '../../frame/kit3';
 import { renderSheetPicture } from '../../frame/sheet';
 import { fileText, type FileAnswer, type PictureSource, type Version } from '../Versions';
 import { versionPictures, type ProjectFile, type ProjectRow } from './rules';
-import { codeReaderReady } from '../../frame/core/projects';
+import { codeReaderReady, kelmProject, type ProjectAsk } from '../../frame/core/projects';
 import { api } from '../../frame/apiCore';
 
 export interface Info {
@@ -38,7 +37,7 @@ export interface Run {
 const arr = <T>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
 const obj = (v: unknown): Record<string, unknown> => (v && typeof v === 'object' ? (v as Record<string, unknown>) : {});
 
-export const project = (owner: string, repo: string, what: string, more: Record<string, unknown> = {}) => invoke<unknown>('kelm_project', { owner, repo, what, ...more });
+export const project = (owner: string, repo: string, what: string, more: Omit<ProjectAsk, 'owner' | 'repo' | 'what'> = {}) => kelmProject({ owner, repo, what, ...more });
 
 export async function listProjects(): Promise<ProjectRow[]> {
   return arr<ProjectRow>(obj(await api('/v1/projects')).projects);

@@ -240,7 +240,3 @@ export function classicFileAddress(url: string, branch: string, path: string): s
 
 export const readerAddress = (url: string, branch: string, path: string) => `${classicFileAddress(url, branch, path)}#kelm-blocks`;
 
-/** A failure's words on these pages: no leading "Error: " and no trailing status in parentheses. */
-export function errorWords(text: string): string {
-  return text.replace(/^Error: /, '').replace(/ \(\d{3}\)$/, '');
-}

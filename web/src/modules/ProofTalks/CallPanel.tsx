@@ -4,11 +4,12 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'reac
 import { translate } from '../../i18n/lang';
 import { currentEnvironment } from '../../frame/environment';
 import { useStudio } from '../../frame/kit3';
-import { get, post, proofError } from './api';
+import { get, post } from './api';
 import { isCheckin } from './rules';
 import './proofTalks.css';
 import { callStateKey, CallMachine, type CallState, type LocalMedia, type MakeConnection, type Transport } from './signal';
 import { snapshotTool } from '../../frame/core/deskPictures';
+import { errorText } from '../../frame/apiCore';
 
 export interface CallAsk {
   id: string;
@@ -107,7 +108,7 @@ function workStream(source: WorkSource, onNoEasel: () => void): { stream: MediaS
           g.drawImage(img, (canvas.width - w) / 2, (canvas.height - h) / 2, w, h);
         };
         img.src = src;
-      }, () => {});
+      }, () => { /* the shared view keeps its last picture; the next tick asks again */ });
     }, 300);
   }
   return { stream: s, stop: () => (clearInterval(timer), s.getTracks().forEach((t) => t.stop())) };
@@ -149,7 +150,7 @@ function Call({ ask, onLeave }: { ask: CallAsk; onLeave: () => void }) {
   useEffect(() => {
     let gone = false;
     let media: MediaStream | null = null;
-    const fail = (e: unknown) => !gone && setErrors((x) => [...x.slice(-4), proofError(e)]);
+    const fail = (e: unknown) => !gone && setErrors((x) => [...x.slice(-4), errorText(e)]);
     void (async () => {
       media = await takeMedia();
       if (gone) return media?.getTracks().forEach((t) => t.stop());

@@ -3,10 +3,11 @@
 import { useCallback, useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { confirmDialog, Loading, Tabs, ErrorLine } from '../../frame/kit3';
-import { get, joinCall, post, proofError, readPool, useClock, type Pool } from './api';
+import { get, joinCall, post, readPool, useClock, type Pool } from './api';
 import { PackLine } from './packView';
 import { LevelPicks, OfferTime, Said } from './parts';
 import { compactReady, conflictNames, defenceTabs, joinOpen, levelDistance, mayJudge, noteOk, placeOk, readTalk, ROOM_LENGTHS, sampleBody, sampleReady, staffLoginOk, type DefenceTab, type SampleDraft } from './rules';
+import { errorText } from '../../frame/apiCore';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -25,7 +26,7 @@ function useAct(reload: () => void) {
       // A success answers something even when the server's answer is empty.
       return v ?? {};
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
       return null;
     }
   };
@@ -38,7 +39,7 @@ export function DefencesScreen({ talk, tab }: { talk?: string; tab?: string }) {
   const [err, setErr] = useState('');
   const [open, setOpen] = useState<string | null>(talk ?? null);
   const load = useCallback(() => {
-    get('/v1/proof-pool').then((v) => setPool(readPool(v)), (e) => setErr(proofError(e)));
+    get('/v1/proof-pool').then((v) => setPool(readPool(v)), (e) => setErr(errorText(e)));
     get<Rec>('/v1/proof-defences').then((v) => setTalks(list(rec(v).defences ?? rec(v).talks ?? v)), () => setTalks([]));
   }, []);
   useEffect(load, [load]);
@@ -152,7 +153,7 @@ function TalkPage({ id, onBack }: { id: string; onBack: () => void }) {
   const path = `/v1/proof-defence/${encodeURIComponent(id)}`;
   const [t, setT] = useState<Rec | null>(null);
   const [err, setErr] = useState('');
-  const load = useCallback(() => get<Rec>(path).then((v) => setT(rec(v)), (e) => setErr(proofError(e))), [path]);
+  const load = useCallback(() => get<Rec>(path).then((v) => setT(rec(v)), (e) => setErr(errorText(e))), [path]);
   useEffect(() => void load(), [load]);
   const { said, act } = useAct(() => void load());
   const [questions, setQuestions] = useState<{ text: string; from?: string }[]>([]);

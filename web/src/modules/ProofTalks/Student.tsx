@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { confirmDialog, Loading, ErrorLine } from '../../frame/kit3';
-import { coursePath, get, joinCall, post, proofError, useClock } from './api';
+import { coursePath, get, joinCall, post, useClock } from './api';
 import { Said } from './parts';
 import {
   beforeStart,
@@ -25,6 +25,7 @@ import {
   type Booking,
   type Talk,
 } from './rules';
+import { errorText } from '../../frame/apiCore';
 
 type State = Record<string, unknown>;
 interface PanelProps {
@@ -48,7 +49,7 @@ export function TalkBooking({ course, state, onState }: PanelProps) {
     let alive = true;
     get(coursePath(course, `/slots${kind !== 'first' ? `?kind=${encodeURIComponent(kind)}` : ''}`)).then(
       (v) => alive && setSlots(readSlots(v)),
-      (e) => alive && (setSlots(readSlots({})), setSaid({ text: proofError(e), ok: false })),
+      (e) => alive && (setSlots(readSlots({})), setSaid({ text: errorText(e), ok: false })),
     );
     return () => void (alive = false);
   }, [course, kind, allowed, reload]);
@@ -70,7 +71,7 @@ export function TalkBooking({ course, state, onState }: PanelProps) {
       setSaid({ text: translate('pot.booked'), ok: true });
       setB({ ...b, slot: '', room: '' });
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
     }
     setReload((n) => n + 1);
   };
@@ -80,7 +81,7 @@ export function TalkBooking({ course, state, onState }: PanelProps) {
       onState(await post<State>(coursePath(course, '/cancel'), { defence: t.id }));
       setReload((n) => n + 1);
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
     }
   };
   return (
@@ -225,7 +226,7 @@ export function StudentCheckins({ course, state, onState }: PanelProps) {
       onState(await post<State>(coursePath(course, path), body));
       setSaid({ text: '', ok: true });
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
     }
   };
   const cancel = async (id: string) => {
@@ -294,7 +295,7 @@ export function Statements({ course, state, onState }: PanelProps) {
       setSaid({ text: done, ok: true });
       if (done) setLogin('');
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
     }
   };
   return (
@@ -343,7 +344,7 @@ export function ProcessSignature() {
     let alive = true;
     get<Record<string, unknown>>('/v1/proof-signature').then(
       (v) => alive && setS(v ?? {}),
-      (e) => alive && setErr(proofError(e)),
+      (e) => alive && setErr(errorText(e)),
     );
     return () => void (alive = false);
   }, []);
@@ -355,7 +356,7 @@ export function ProcessSignature() {
     try {
       setS((await post<Record<string, unknown>>('/v1/proof-signature/consent', { answer: a, fp: words.fp ?? '' })) ?? { ...s, answer: a });
     } catch (e) {
-      setErr(proofError(e));
+      setErr(errorText(e));
     }
   };
   return (
@@ -411,7 +412,7 @@ export function ProofTermScreen({ course, talk }: { course: string; talk?: strin
     let alive = true;
     get<State>(coursePath(course, '')).then(
       (v) => alive && setState(v ?? {}),
-      (e) => alive && setErr(proofError(e)),
+      (e) => alive && setErr(errorText(e)),
     );
     return () => void (alive = false);
   }, [course]);

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { translate, translateCount } from '../../i18n/lang';
 import { Loading, ErrorLine } from '../../frame/kit3';
 import { useFormBar } from '../../frame/bar';
-import { coursePath, get, joinCall, post, proofError, useClock } from './api';
+import { coursePath, get, joinCall, post, useClock } from './api';
 import { PackLine } from './packView';
 import { OfferTime, Said } from './parts';
 import {
@@ -28,6 +28,7 @@ import {
   type Brief,
   type Setup,
 } from './rules';
+import { errorText } from '../../frame/apiCore';
 
 type Rec = Record<string, unknown>;
 type Page = 'setup' | 'briefs' | 'packs' | 'checkins';
@@ -40,7 +41,7 @@ export function TeacherProof({ course }: { course: string }) {
   const load = useCallback(() => {
     get<Rec>(coursePath(course, '')).then(
       (v) => (setRaw(v ?? {}), setErr('')),
-      (e) => setErr(proofError(e)),
+      (e) => setErr(errorText(e)),
     );
   }, [course]);
   useEffect(load, [load]);
@@ -101,7 +102,7 @@ function SetupForm({ course, initial, onSaved }: { course: string; initial: Setu
       setSaid({ text: translate(f.on ? 'pom.s.savedOn' : 'pom.s.savedOff'), ok: true });
       onSaved({ ...(v ?? {}), ...setupBody(f) });
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
     }
   };
   const fam = (k: keyof Setup['family'], multi: boolean) => (
@@ -210,7 +211,7 @@ function Packs({ course }: { course: string }) {
   useEffect(() => {
     get<Rec>(coursePath(course, '/packs')).then(
       (v) => setPacks(Array.isArray(v?.packs) ? (v.packs as Rec[]) : []),
-      (e) => (setPacks([]), setSaid({ text: proofError(e), ok: false })),
+      (e) => (setPacks([]), setSaid({ text: errorText(e), ok: false })),
     );
     get(coursePath(course, '/certs')).then((v) => setCerts(readCerts(v)), () => setCerts([]));
   }, [course]);
@@ -220,7 +221,7 @@ function Packs({ course }: { course: string }) {
       setCerts(readCerts(v));
       setSaid({ text: translate('pot.c.issued', { n: typeof v?.made === 'number' ? v.made : 0 }), ok: true });
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
     }
   };
   if (!packs) return <Loading />;
@@ -275,7 +276,7 @@ function Briefs({ course }: { course: string }) {
         setData(d);
         setSel((s) => s || firstBrief(d.briefs));
       },
-      (e) => setSaid({ text: proofError(e), ok: false }),
+      (e) => setSaid({ text: errorText(e), ok: false }),
     );
   }, [course]);
   useEffect(load, [load]);
@@ -293,7 +294,7 @@ function Briefs({ course }: { course: string }) {
       if (action === 'ask') setNote('');
       load();
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
     }
   };
   const draft = async () => {
@@ -304,7 +305,7 @@ function Briefs({ course }: { course: string }) {
       setSaid({ text: translate('pom.b.done.draft', { name: b.name }), ok: true });
       load();
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
     }
   };
   return (
@@ -414,7 +415,7 @@ function TeacherCheckins({ course }: { course: string }) {
         const students = (Array.isArray(a.students) ? (a.students as Rec[]) : []).map((s) => ({ id: String(s.id ?? ''), name: String(s.name ?? ''), held: Number(s.held ?? 0) }));
         setD({ n: Number(a.n ?? 0), times, students });
       },
-      (e) => setSaid({ text: proofError(e), ok: false }),
+      (e) => setSaid({ text: errorText(e), ok: false }),
     );
   }, [course]);
   useEffect(load, [load]);
@@ -425,7 +426,7 @@ function TeacherCheckins({ course }: { course: string }) {
       load();
       return true;
     } catch (e) {
-      setSaid({ text: proofError(e), ok: false });
+      setSaid({ text: errorText(e), ok: false });
       return false;
     }
   };

@@ -9,14 +9,6 @@ export const coursePath = (course: string, rest: string) => `/v1/courses/${enc(c
 export const get = <T = unknown>(path: string) => api<T>(path);
 export const post = <T = unknown>(path: string, body: unknown = {}) => api<T>(path, { method: 'POST', body });
 
-/** An error as these screens show it: no leading "Error: ", no leading [code], no trailing status. */
-export function proofError(e: unknown): string {
-  const raw = e instanceof Error ? e.message : e && typeof e === 'object' && 'message' in e ? String((e as { message: unknown }).message) : String(e);
-  return raw
-    .replace(/^Error:\s*/, '')
-    .replace(/^\[[^\]]*\]\s*/, '')
-    .replace(/\s\(\d{3}\)$/, '');
-}
 
 /** Pages that show talks are redrawn every 30 s so their buttons open and close on time. */
 export function useClock(every = 30_000): number {

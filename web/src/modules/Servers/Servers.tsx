@@ -24,7 +24,7 @@ type Flow =
   | { step: 'added'; id: string; domain: string };
 
 const errText = (e: unknown) => (e instanceof Error ? e.message : String(e));
-const reload = () => startStudio().catch(() => {});
+const reload = () => startStudio().catch(() => { /* a start that fails shows its own failure page */ });
 
 export function Servers() {
   const state = useStudio((s) => s.state);

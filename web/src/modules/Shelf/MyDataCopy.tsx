@@ -1,6 +1,5 @@
 // "Download a copy": the person's data and projects copied into a dated folder in Documents.
 import { useState } from 'react';
-import { invoke } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { useStudio } from '../../frame/kit3';
@@ -22,7 +21,7 @@ export function MyDataCopy() {
           t: translate,
           sketch,
           teachingNotes: async () => {
-            const notes = await loadNotes((name, args) => invoke(name, args));
+            const notes = await loadNotes((path) => api(path));
             return notes.groups.some((g) => g.notes.length > 0) ? notesText(notes) : null;
           },
           progress: (text) => setStatus({ text, error: false }),

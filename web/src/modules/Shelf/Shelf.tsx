@@ -2,13 +2,13 @@
 // each change saved on this computer and then in the person's course project, with the citations ready to copy.
 import './shelf.css';
 import { useEffect, useRef, useState } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { useLanguage } from '../../frame/useLanguage';
 import { confirmDialog, ErrorLine } from '../../frame/kit3';
 import { trackSave } from '../../frame/saves';
 import { BADGE_LOOK, blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, type Kind, type ShelfItem } from './shelf';
-import { precedentMeta, shelfLoad } from '../../frame/core/shelf';
+import { precedentMeta, shelfLoad, shelfSave } from '../../frame/core/shelf';
+import { api } from '../../frame/apiCore';
 
 export interface ShelfProps {
   /** The course room's slug. */
@@ -53,7 +53,8 @@ export function Shelf({ room, user, close }: ShelfProps) {
     void queue.current(() =>
       saveShelf(
         {
-          invoke: (name, args) => invoke(name, args),
+          shelfSave,
+          api: (path, options) => api(path, options),
           track: trackSave,
           say: (m) => alive.current && setMessage('text' in m ? { text: m.text, error: true } : { text: translate(m.key, m.values), error: m.error }),
         },

@@ -1,5 +1,7 @@
 // The precedent shelf as data: items and the stored shelf, the reuse class read from a licence text, citation lines,
 // and the save that keeps every change on this computer and then in the person's course project.
+import { errorKey, type CodeTable } from '../../frame/apiCore';
+
 export type Reuse = 'free' | 'share' | 'nc' | 'nd' | 'unknown';
 export type Kind = 'link' | 'image' | 'paper';
 
@@ -115,10 +117,14 @@ export function detailLine(item: ShelfItem, words: { noAuthor: string; unknown: 
 
 export const BADGE_LOOK: Record<Reuse, 'live' | 'dev' | 'teach'> = { free: 'live', share: 'live', unknown: 'dev', nc: 'teach', nd: 'teach' };
 
-export type Invoke = (name: string, args?: Record<string, unknown>) => Promise<unknown>;
+/** A push the server refused because the course's project is not started keeps the list here only. */
+export const SHELF_PUSH_ERRORS: CodeTable = { needsProject: 'shelf.local' };
 
 export interface SaveDeps {
-  invoke: Invoke;
+  /** The shelf's stored text on this computer (the client's `shelfSave`). */
+  shelfSave: (user: string, room: string, shelf: string) => Promise<unknown>;
+  /** The course server, through the page's `api()`. */
+  api: (path: string, options: { method: 'POST'; body: unknown }) => Promise<unknown>;
   /** The page's tracker of unfinished writes: closing the window waits for what it holds. */
   track<T>(p: Promise<T>): Promise<T>;
   say(message: { key: string; values?: Record<string, unknown>; error: boolean } | { text: string; error: true }): void;
@@ -128,19 +134,18 @@ const failText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** Keeps one list on this computer, then sends it to the course project and marks it pushed when that worked. */
 export async function saveShelf(deps: SaveDeps, user: string, room: string, items: readonly ShelfItem[]): Promise<void> {
-  const local = (pushed: boolean) => deps.track(deps.invoke('shelf_save', { user, room, json: storedText(items, pushed) }));
+  const local = (pushed: boolean) => deps.track(deps.shelfSave(user, room, storedText(items, pushed)));
   try {
     await local(false);
   } catch (e) {
     deps.say({ text: failText(e), error: true });
   }
   try {
-    await deps.invoke('gateway', { path: `/v1/courses/${room}/shelf`, method: 'POST', body: { items: items.map(readItem) } });
+    await deps.api(`/v1/courses/${room}/shelf`, { method: 'POST', body: { items: items.map(readItem) } });
     await local(true);
     deps.say({ key: 'shelf.kept', error: false });
   } catch (e) {
-    const t = failText(e);
-    deps.say({ key: t.includes('needsProject') || t.includes('Start your project') ? 'shelf.local' : 'shelf.later', error: true });
+    deps.say({ key: errorKey(e, SHELF_PUSH_ERRORS) ?? 'shelf.later', error: true });
   }
 }
 

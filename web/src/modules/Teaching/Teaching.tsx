@@ -7,7 +7,6 @@ import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
 import { studioBar, useBarContext } from '../../frame/bar';
 import { TeachingNotesPage, loadNotes } from '../TeachingNotes';
-import { invoke } from '../../platform';
 import { loadPart } from '../../frame/parts';
 import { libraryTools, readLibrary } from '../../frame/libraryItems';
 import { timeLabel } from '../../frame/plan';
@@ -21,6 +20,7 @@ import { TermSetPage } from './TermSet';
 import { currentLocale as displayLocale } from '../../i18n/lang';
 import { NEW_STARTS, programmeFilter, semesterViews, viewLine, viewName } from './courses';
 import { loadSeedCourses, loadSummary, useClock, useDesk, useLoaded, usePins, usePulse, useTaught } from './data';
+import { api } from '../../frame/apiCore';
 
 const students = (c: TermCourse) => (typeof c.students === 'number' ? c.students : Array.isArray(c.people) ? c.people.length : 0);
 const isDraft = (c: TermCourse) => c.status === 'draft';
@@ -180,7 +180,7 @@ function PrepLine({ slug }: { slug: string }) {
 
 /** The rows for the unit timetable (for a teacher in a unit) and the teaching notes with their count. */
 function TodayRows() {
-  const notes = useLoaded(() => loadNotes((name, args) => invoke(name, args)), []);
+  const notes = useLoaded(() => loadNotes((path) => api(path)), []);
   // A teacher belongs to a unit when the office knows their department.
   const units = useLoaded(() => loadPart('OfficeModelModule').then((office) => office.officeCall<{ dept?: { id?: unknown } } | null>('GET', '/me')).then((me) => !!me?.dept?.id, () => false));
   const n = notes.value ? notes.value.count : null;

@@ -1,7 +1,7 @@
 // Semesters and teaching weeks, worked out in the page from the server's terms or the built-in calendar, and where
 // each taught course belongs (its set semester, or the one holding most of its key dates).
 import { translate } from '../../i18n/lang';
-import { api, ApiError } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { dayKey } from '../../frame/day';
 
 export interface Term {
@@ -270,10 +270,8 @@ export async function saveCourseTerm(slug: string, term: string | null, programm
     await api(`/v1/courses/${encodeURIComponent(slug)}/term`, { method: 'POST', body: { term, programme } });
     return null;
   } catch (e) {
-    // The typed error keeps the status and code apart from its message; its text form carries them again.
-    const text = e instanceof ApiError ? e.toString() : e instanceof Error ? e.message : String(e);
-    if (text.includes('no-route') || text.includes('(404)') || (e instanceof ApiError && e.code === 'no-route')) return translate('terms.cantKeep');
-    return text.replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '');
+    // A server without the term's route (or without the course) cannot keep it.
+    return errorText(e, { codes: { 'no-route': 'terms.cantKeep', '404': 'terms.cantKeep' } });
   }
 }
 

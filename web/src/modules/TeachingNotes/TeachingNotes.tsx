@@ -1,10 +1,9 @@
 // The teacher's teaching notes: grouped by course, searched, and deleted one by one. Writing is the studio bar's.
 import { useEffect, useMemo, useState } from 'react';
-import { invoke } from '../../platform';
 import { currentLocale, translate } from '../../i18n/lang';
 import { Page } from '../../frame/Page';
 import { confirmDialog, Empty, Loading, SearchField, type BackOffer, ErrorLine } from '../../frame/kit3';
-import { errorText } from '../../frame/apiCore';
+import { errorText, api } from '../../frame/apiCore';
 import { aboutKindKey, createNotesPage, type NotesView, type TeachingNote } from './notes';
 import { useBarContext, type ScreenContext } from '../../frame/bar';
 
@@ -40,7 +39,7 @@ function Note({ note, onDelete }: { note: TeachingNote; onDelete: () => void }) 
 
 export function TeachingNotesPage({ titleOf, back }: { titleOf: (slug: string) => string | null | undefined; back?: BackOffer }) {
   const [view, setView] = useState<NotesView>({ words: '', answer: null, failed: false, deleteFailed: '' });
-  const page = useMemo(() => createNotesPage((name, args) => invoke(name, args), setView, (name) => window.dispatchEvent(new Event(name))), []);
+  const page = useMemo(() => createNotesPage((path, options) => api(path, options), setView, (name) => window.dispatchEvent(new Event(name))), []);
   useEffect(() => {
     page.open();
     return () => page.close();

@@ -21,7 +21,8 @@ export interface NotesAnswer {
 
 export const SEARCH_WAIT_MS = 250;
 
-type Call = (name: string, args: Record<string, unknown>) => Promise<unknown>;
+/** The course server, as the page's `api()` reaches it. */
+type Call = (path: string, options?: { method?: 'POST'; body?: unknown }) => Promise<unknown>;
 
 /** The label shown before what a note was about. */
 export function aboutKindKey(kind: string): string {
@@ -66,11 +67,11 @@ export function notesPath(words: string): string {
 }
 
 export async function loadNotes(call: Call, words = ''): Promise<NotesAnswer> {
-  return readAnswer(await call('gateway', { path: notesPath(words) }));
+  return readAnswer(await call(notesPath(words)));
 }
 
 export async function deleteNote(call: Call, id: string): Promise<void> {
-  await call('gateway', { path: `/v1/teaching-notes/${encodeURIComponent(id)}/delete`, method: 'POST', body: {} });
+  await call(`/v1/teaching-notes/${encodeURIComponent(id)}/delete`, { method: 'POST', body: {} });
 }
 
 export interface NotesView {

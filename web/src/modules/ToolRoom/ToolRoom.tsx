@@ -122,7 +122,7 @@ function PackageBar({ view, id, lib, env, lang }: { view: View; id: string; lib:
       {trial && (
         <label className="v3room-lang">
           {translate('lib.trialLang')}{' '}
-          <select value={chosen} onChange={(e) => void openPackage(id, true, e.target.value).catch(() => {})}>
+          <select value={chosen} onChange={(e) => void openPackage(id, true, e.target.value).catch(() => { /* the trial stays in the language it runs in; the choice can be made again */ })}>
             {languageOptions(env === 'dev').map((o) => (
               <option key={o.id} value={o.id} lang={o.id}>
                 {o.name}

@@ -1,13 +1,13 @@
 // The tool room's words and moves: names and notes of tools and packages, the strip's menu, opening a package again
 // and leaving the room.
-import { invoke, isWebAddress } from '../../platform';
+import { isWebAddress } from '../../platform';
 import { openUrl } from '../../frame/core/window';
 import { toolAbout, toolName, translate } from '../../i18n/lang';
 import { comfortTheme, storedComfort, storedTheme } from '../../frame/Looks';
 import { errorText } from '../../frame/apiCore';
 import { navHooks, navStore, stepHistory, type MenuItem, type View } from '../../frame/kit3';
 import { go } from '../../frame/nav';
-import { endTrial } from '../../frame/core/library';
+import { endTrial, openPackage as openPackageView } from '../../frame/core/library';
 import { showShell, toolNav as coreToolNav } from '../../frame/core/shell';
 import { toolUrl } from '../../frame/core/signin';
 
@@ -60,7 +60,7 @@ export function toolNav(action: 'home' | 'back' | 'forward' | 'reload'): void {
 
 /** Opens an address outside the studio; only web addresses leave it. */
 export function openOutside(address: string): void {
-  if (isWebAddress(address)) openUrl(address).catch(() => {});
+  if (isWebAddress(address)) openUrl(address).catch(() => { /* the core refuses only addresses the opener may not open, and only web addresses reach here */ });
 }
 
 /** Switches the repository service to its new appearance and shows the project its address names. */
@@ -109,13 +109,13 @@ export function packageLooks(): { theme: string; scale: number } {
 }
 
 export function openPackage(id: string, trial: boolean, lang: string | null): Promise<unknown> {
-  return invoke('open_package', { id, trial, lang, ...packageLooks() });
+  return openPackageView({ id, trial, ...(lang === null ? {} : { lang }), ...packageLooks() });
 }
 
 /** Leaves a package for its Library entry, ending its trial first. */
 export async function leavePackage(view: View): Promise<void> {
   const id = text(view.id);
-  if (view.trial) await endTrial(id).catch(() => {});
+  if (view.trial) await endTrial(id).catch(() => { /* leaving must not wait on it: the person leaves the trial either way */ });
   showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
   go({ kind: 'library', item: id });
 }

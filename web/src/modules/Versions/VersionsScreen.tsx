@@ -89,7 +89,7 @@ export function VersionsScreen({ room, source: given, firstPath, project, toolNa
         .then((f) => lonePicture(path, f))
         .then(
           (p) => live && setLone(p),
-          () => {},
+          () => { /* the version shows without its picture */ },
         );
     } else if (before && after) {
       Promise.all([file(path, before), file(path, after)])

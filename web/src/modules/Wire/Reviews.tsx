@@ -18,7 +18,7 @@ import { loadPart } from '../../frame/parts';
 
 type Rec = Record<string, unknown>;
 const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
-const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' }).replace(/^Error: /, '').replace(/\s*\(\d{3}\)$/, '');
+const failText = (e: unknown) => errorText(e, { signedOut: 'ask.signedOut' });
 
 export const handinsView = (course: string, brief: number): ViewTo => ({ kind: 'place', id: 't-reviews', page: 'handins', course, brief });
 
@@ -175,7 +175,7 @@ function useExaminer(): boolean {
   const [examiner, setExaminer] = useState(false);
   useEffect(() => {
     let alive = true;
-    void loadPart('ProofTalksModule').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => {});
+    void loadPart('ProofTalksModule').then((m) => m.loadPool()).then((p) => alive && setExaminer(p.inPool), () => { /* without the pool's answer the page offers no examiner's part */ });
     return () => void (alive = false);
   }, []);
   return examiner;

@@ -160,7 +160,7 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
     setThing(null);
     setLoadError('');
     load();
-    api(apiPath('inbox', 'seen'), { method: 'POST', body: { thing: id } }).then(inboxChanged, () => {});
+    api(apiPath('inbox', 'seen'), { method: 'POST', body: { thing: id } }).then(inboxChanged, () => { /* the thing stays unseen in the inbox and is marked the next time it is opened */ });
   }, [load, id, langKey]);
   useEffect(() => {
     const onSent = (e: Event) => {

@@ -204,7 +204,7 @@ export function InboxView() {
     if (!inbox) return;
     const { inbox: next, post } = openLocally(inbox, i);
     setInbox(next);
-    if (post) seen({ ids: [post] }).then(inboxChanged, () => {});
+    if (post) seen({ ids: [post] }).then(inboxChanged, () => { /* the post stays unseen on the server and is marked the next time it is opened */ });
   };
   latest.current = openItem;
   const onOpen = useCallback((i: InboxItem) => latest.current(i), []);

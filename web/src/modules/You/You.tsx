@@ -289,7 +289,8 @@ function SketchbookRow() {
   const on = useStudio((s) => s.sketchOn);
   const pick = (v: string) => {
     studioStore.set({ sketchOn: v === 'on' });
-    setSketchbook(v === 'on').catch(() => {});
+    // The core keeps the setting: one it refused puts the pills back on the setting that stands.
+    setSketchbook(v === 'on').catch(() => studioStore.set({ sketchOn: v !== 'on' }));
   };
   return (
     <Row label={translate('home.sketchbook')} note={translate(on ? 'home.sketchNoteOn' : 'home.sketchNoteOff')}>
@@ -398,7 +399,7 @@ function ComputerPage() {
   const pickShared = (yes: boolean) => {
     setShared(yes).then(
       () => studioStore.set({ sharedPC: yes }),
-      () => {},
+      () => { /* the pills stay on the setting the core still holds; choosing again asks again */ },
     );
   };
   const copyDetails = () => {
@@ -411,7 +412,7 @@ function ComputerPage() {
     ];
     navigator.clipboard?.writeText(lines.join('\n')).then(
       () => setCopied(true),
-      () => {},
+      () => { /* the details stay on the page to copy by hand */ },
     );
   };
   const envs = environmentChoices(s.state);
@@ -422,7 +423,7 @@ function ComputerPage() {
       () => {
         studioStore.set(leftEnvironmentFields());
         goHomeFresh();
-        void startStudio().catch(() => {});
+        void startStudio().catch(() => { /* a start that fails shows its own failure page */ });
       },
       (e: unknown) => setEnvError(e instanceof Error ? e.message : String(e)),
     );

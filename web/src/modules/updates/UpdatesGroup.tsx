@@ -25,7 +25,7 @@ export function UpdatesGroup({ version }: { version: string }) {
     let live = true;
     updateFreshness<Freshness>().then(
       (f) => live && setFresh(freshnessText(f ?? {})),
-      () => {},
+      () => { /* the freshness line stays empty until the page is opened again */ },
     );
     return () => {
       live = false;

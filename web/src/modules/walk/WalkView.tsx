@@ -3,11 +3,11 @@
 // nothing, and Escape closes the walk. Leaving a desk with markup not kept asks first.
 import './wall.css';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { Empty, Loading, ErrorLine } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
 import { readWall, wallKey, type WallItem } from './wall';
-import { looksError, LookSheet } from '../Looks';
+import { LOOKS_ERRORS, LookSheet } from '../Looks';
 
 /** The desk after a move by `step`, staying put at either end. */
 export const moveDesk = (at: number, step: number, count: number) => Math.min(Math.max(at + step, 0), Math.max(count - 1, 0));
@@ -24,7 +24,7 @@ export function WalkView({ course, courseTitle, close, backLabel }: { course: st
     let on = true;
     api<{ pins?: unknown }>(`/v1/courses/${encodeURIComponent(course)}/walk`).then(
       (r) => on && setPins(readWall({ items: Array.isArray(r?.pins) ? r.pins : [] }, course).items),
-      (e) => on && (setError(looksError(e)), setPins([])),
+      (e) => on && (setError(errorText(e, LOOKS_ERRORS)), setPins([])),
     );
     return () => void (on = false);
   }, [course]);

@@ -2,10 +2,10 @@
 // since the last visit, pictures fetched only for the tiles near the screen, an item opened large, classroom mode.
 import './wall.css';
 import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import { api } from '../../frame/apiCore';
+import { api, errorText } from '../../frame/apiCore';
 import { Empty, Loading, studioStore, useStore, useStudio, ErrorLine } from '../../frame/kit3';
 import { translate } from '../../i18n/lang';
-import { looksError } from '../Looks';
+import { LOOKS_ERRORS } from '../Looks';
 import { useBarContext, type About } from '../../frame/bar';
 import { closePanelWindow, focusPanelWindow, openPanelWindow, PanelAway, panels, panelSlot, windowRequests, type OwnScreenProps } from '../../frame/panels';
 import { keepNote } from '../../frame/caught';
@@ -15,9 +15,10 @@ import { wallContext } from './wallBar';
 import { WallThread } from './WallThread';
 
 export const WALL_REFRESH_MS = 15_000;
+// One function for the thread's failures, so the thread is not made again on every drawing.
+const looksWords = (e: unknown) => errorText(e, LOOKS_ERRORS);
 
 // The error words are the Looks module's; the wall's callers have always found them here.
-export { looksError };
 
 export interface Charrette {
   id: string;
@@ -99,7 +100,7 @@ export function WallView({ course, courseTitle, charrette, close, backLabel }: {
           setInstructor(w.instructor);
           setError('');
         },
-        (e) => on && (setError(looksError(e)), setItems((i) => i ?? [])),
+        (e) => on && (setError(errorText(e, LOOKS_ERRORS)), setItems((i) => i ?? [])),
       );
     void load();
     const t = setInterval(() => document.visibilityState !== 'hidden' && void load(), WALL_REFRESH_MS);
@@ -123,7 +124,7 @@ export function WallView({ course, courseTitle, charrette, close, backLabel }: {
         setUser(r.username);
         setLastSeen(readSeen(key));
       },
-      () => {},
+      () => { /* without the name no item is marked new */ },
     );
     return () => {
       on = false;
@@ -223,7 +224,7 @@ export function WallView({ course, courseTitle, charrette, close, backLabel }: {
           <h2>{opened.title}</h2>
           <p className="v3-sub">{opened.byName || opened.owner}</p>
           {opened.kind === 'note' ? <p className="wall-note">{opened.text}</p> : shelf.picture(opened) ? <img src={shelf.picture(opened)} alt="" /> : <span className="wall-cover" />}
-          {opened.kind === 'pin' && <WallThread pin={opened} words={looksError} />}
+          {opened.kind === 'pin' && <WallThread pin={opened} words={looksWords} />}
         </div>
       )}
     </section>

@@ -115,7 +115,7 @@ export class PictureShelf {
               for (const fn of [...this.listeners]) fn();
             }
           },
-          () => {},
+          () => { /* the tile shows without its picture */ },
         )
         .finally(() => {
           this.asking.delete(k);

@@ -73,10 +73,16 @@ describe('recording', () => {
   beforeEach(() => {
     calls.length = 0;
     answer = () => Promise.resolve(null);
+    const send = (name: string, args: Record<string, unknown>) => {
+      calls.push([name, args]);
+      return answer(name);
+    };
     setHelpDeps({
-      send: (name, args) => {
-        calls.push([name, args]);
-        return answer(name);
+      core: {
+        aihelpRecord: async (fact) => void (await send('aihelp_record', { json: JSON.stringify(fact) })),
+        aihelpDraftKeep: async (draft) => void (await send('aihelp_draft_keep', { ...draft })),
+        aihelpDraftSketch: (id) => send('aihelp_draft_sketch', { id }),
+        aihelpDraftSaved: async (id, changed) => void (await send('aihelp_draft_saved', { id, changed })),
       },
       now: () => 1_700_000_000_000,
     });

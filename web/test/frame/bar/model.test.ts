@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createBar, refusalText, type AppContext, type BarDeps } from '../../../src/frame/bar/model';
 import { hasOutboxRoute, type OutboxItem } from '../../../src/frame/outbox';
+import { ApiError } from '../../../src/frame/apiCore';
 
 const t = (key: string, values?: Record<string, unknown>) => (values ? `${key}${JSON.stringify(values)}` : key);
 
@@ -33,14 +34,16 @@ function harness(): Harness {
     deps: undefined as unknown as BarDeps,
   };
   let n = 0;
+  const ask = async (name: string, args?: Record<string, unknown>) => {
+    h.calls.push({ name, args });
+    const key = name === 'gateway' ? `${String(args?.method ?? 'GET')} ${String(args?.path)}` : name;
+    const answer = h.answers[key];
+    if (!answer) throw new Error(`no answer for ${key}`);
+    return answer(args);
+  };
   h.deps = {
-    invoke: async (name, args) => {
-      h.calls.push({ name, args });
-      const key = name === 'gateway' ? `${String(args?.method ?? 'GET')} ${String(args?.path)}` : name;
-      const answer = h.answers[key];
-      if (!answer) throw new Error(`no answer for ${key}`);
-      return answer(args);
-    },
+    api: (path, options) => ask('gateway', { path, ...options }),
+    qoviMoments: () => ask('qovi_moments'),
     t,
     language: () => h.lang,
     listJoin: (names) => names.join(' and '),
@@ -74,7 +77,7 @@ function harness(): Harness {
     askStop: () => {},
     consentGate: async () => null,
     assistants: async (slug) => {
-      const got = (await h.deps.invoke('gateway', { path: `/v1/courses/${slug}/assistants` })) as { assistants: { id: string; name: string }[] };
+      const got = (await h.deps.api(`/v1/courses/${slug}/assistants`)) as { assistants: { id: string; name: string }[] };
       return got.assistants;
     },
     askErrorWords: (e) => refusalText(e, t),
@@ -328,16 +331,21 @@ describe('teaching notes', () => {
     expect(h.events).toEqual(['kelm-teachnotes', 'kelm-teachnotes']);
   });
 
-  it.each([
-    ['service unavailable (503)', 'outbox'],
-    ['could not reach the Kelm gateway: timed out', 'outbox'],
-    ['too many requests (429)', 'outbox'],
-    ['not yours (403)', 'refused'],
-    ['signed-out', 'refused'],
-  ])('a failed note, %s, goes to the %s', async (failure, where) => {
+  it.each<[string, unknown, string]>([
+    ['service unavailable (503)', new Error('service unavailable (503)'), 'outbox'],
+    ['could not reach the Kelm gateway: timed out', new Error('could not reach the Kelm gateway: timed out'), 'outbox'],
+    ['too many requests (429)', new Error('too many requests (429)'), 'outbox'],
+    ['not yours (403)', new Error('not yours (403)'), 'refused'],
+    ['signed-out', new Error('signed-out'), 'refused'],
+    ['a 503 record', new ApiError({ kind: 'http', status: 503, message: 'service unavailable' }), 'outbox'],
+    ['an offline record', new ApiError({ kind: 'offline', message: 'could not reach the Kelm gateway' }), 'outbox'],
+    ['a 429 record', new ApiError({ kind: 'http', status: 429, code: 'rate-limited', message: 'slow down' }), 'outbox'],
+    ['a 403 record', new ApiError({ kind: 'http', status: 403, code: 'not-allowed', message: 'not yours' }), 'refused'],
+    ['a signed-out record', new ApiError({ kind: 'signed_out', message: 'signed-out' }), 'refused'],
+  ])('a failed note, %s, goes to the %s', async (_name, failure, where) => {
     const h = harness();
     h.answers['POST /v1/teaching-notes'] = () => {
-      throw new Error(failure);
+      throw failure;
     };
     const bar = createBar(h.deps);
     bar.setApp(teacher());

@@ -47,10 +47,11 @@ describe('the menu model', () => {
 
 function syncWith(fail: Set<string> = new Set()) {
   const sent: [string, Record<string, unknown>][] = [];
-  const sync = createMenuSync(async (cmd, args) => {
+  const send = async (cmd: string, args: Record<string, unknown>) => {
     sent.push([cmd, args]);
     if (fail.has(cmd)) throw new Error('no menu');
-  });
+  };
+  const sync = createMenuSync({ setAppMenu: (model) => send('set_app_menu', { model }), appMenuState: (enabled) => send('app_menu_state', { enabled }) });
   return { sent, sync, names: () => sent.map(([c]) => c) };
 }
 

@@ -58,6 +58,19 @@ export class FakeCore {
     throw `no command ${name}`;
   };
 
+  /** The typed client's outbox over the same fake. */
+  client = {
+    outboxList: (user: string) => this.invoke('outbox_list', { user }),
+    outboxClaim: (user: string, id: string) => this.invoke('outbox_claim', { user, id }),
+    outboxDone: (user: string, id: string) => this.invoke('outbox_done', { user, id }),
+    outboxRelease: (user: string, id: string, item: unknown) => this.invoke('outbox_release', { user, id, json: JSON.stringify(item) }),
+    outboxPut: (user: string, id: string, item: unknown) => this.invoke('outbox_put', { user, id, json: JSON.stringify(item) }),
+    outboxTake: (user: string, id: string) => this.invoke('outbox_take', { user, id }),
+  };
+
+  /** The page's `api()` post over the same fake. */
+  post = (path: string, body: unknown, key?: string) => this.invoke('gateway', key === undefined ? { path, method: 'POST', body } : { path, method: 'POST', body, key });
+
   item(id: string): Record<string, unknown> | undefined {
     const t = this.waiting.get(id) ?? this.sending.get(id);
     return t === undefined ? undefined : JSON.parse(t);

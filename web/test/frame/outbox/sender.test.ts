@@ -11,7 +11,8 @@ let ids: number;
 
 function makeSender(on: FakeCore = core): OutboxSender {
   return createOutboxSender({
-    invoke: on.invoke,
+    core: on.client,
+    post: on.post,
     now: () => Date.now(),
     uuid: () => `00000000-0000-4000-8000-${String(++ids).padStart(12, '0')}`,
     emit: (e) => events.push(e),

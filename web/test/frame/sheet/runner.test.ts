@@ -6,12 +6,17 @@ type Call = [string, Record<string, unknown> | undefined];
 
 function makeCore(answers: Record<string, (args?: Record<string, unknown>) => unknown>) {
   const calls: Call[] = [];
+  const invoke = async (name: string, args?: Record<string, unknown>) => {
+    calls.push([name, args]);
+    const a = answers[name];
+    return a ? a(args) : null;
+  };
   return {
     calls,
-    invoke: async (name: string, args?: Record<string, unknown>) => {
-      calls.push([name, args]);
-      const a = answers[name];
-      return a ? a(args) : null;
+    client: {
+      sketchbookPending: () => invoke('sketchbook_pending'),
+      easelLoad: (user: string, room: string) => invoke('easel_load', { user, room }),
+      sketchbookPush: (room: string, picture: string | null) => invoke('sketchbook_push', { room, picture }),
     },
     named: (n: string) => calls.filter(([c]) => c === n),
   };
@@ -23,7 +28,7 @@ afterEach(() => vi.useRealTimers());
 describe('the sketchbook runner', () => {
   it('runs 15 s after sign-in, then every 60 s, and stops when the setting goes off', async () => {
     const core = makeCore({ sketchbook_pending: () => [] });
-    const r = createRunner({ invoke: core.invoke, render: async () => null });
+    const r = createRunner({ core: core.client, render: async () => null });
     r.set({ signedIn: true, sketchOn: true });
     await vi.advanceTimersByTimeAsync(FIRST_PASS_MS - 1);
     expect(core.named('sketchbook_pending')).toHaveLength(0);
@@ -41,7 +46,7 @@ describe('the sketchbook runner', () => {
 
   it('does nothing while signed out or with the setting off', async () => {
     const core = makeCore({ sketchbook_pending: () => [] });
-    const r = createRunner({ invoke: core.invoke, render: async () => null });
+    const r = createRunner({ core: core.client, render: async () => null });
     r.set({ signedIn: false, sketchOn: true });
     r.online(true);
     await vi.advanceTimersByTimeAsync(5 * PASS_EVERY_MS);
@@ -63,7 +68,7 @@ describe('the sketchbook runner', () => {
       },
     });
     const r = createRunner({
-      invoke: core.invoke,
+      core: core.client,
       render: async (text) => {
         if (text === 'scene bad') throw new Error('no picture');
         return 'data:image/jpeg;base64,QUJD';
@@ -81,7 +86,7 @@ describe('the sketchbook runner', () => {
   it('starts no second pass while one runs, and one at once when the page is online again', async () => {
     let release: () => void = () => {};
     const core = makeCore({ sketchbook_pending: () => new Promise<unknown[]>((res) => (release = () => res([]))) });
-    const r = createRunner({ invoke: core.invoke, render: async () => null });
+    const r = createRunner({ core: core.client, render: async () => null });
     r.set({ signedIn: true, sketchOn: true });
     const first = r.pass();
     void r.pass();

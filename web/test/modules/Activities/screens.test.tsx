@@ -4,7 +4,8 @@ import { setBridge } from '../../../src/platform';
 import { ActivityView } from '../../../src/modules/Activities/ActivityView';
 import { lastDays, startBody } from '../../../src/modules/Activities/Start';
 import { drawKolam, type Ctx } from '../../../src/modules/Activities/draw';
-import { actError } from '../../../src/modules/Activities/api';
+import { ACT_ERRORS } from '../../../src/modules/Activities/api';
+import { ApiError, errorText } from '../../../src/frame/apiCore';
 import { readPlay, resetPlay } from '../../../src/modules/Activities/hooks';
 import type { ActivityAnswer } from '../../../src/modules/Activities/rules';
 import { makeFakeCore } from '../../frame/fakeCore';
@@ -87,8 +88,8 @@ describe('starting an activity', () => {
   });
 
   it('shows a signed-out failure as the sign-in message and others without their status', () => {
-    expect(actError(new Error('signed-out'))).toBe('Sign in again to use Looks.');
-    expect(actError(new Error('Error: no activity (404)'))).toBe('no activity');
+    expect(errorText(new ApiError({ kind: 'signed_out', message: 'signed-out' }), ACT_ERRORS)).toBe('Sign in again to use Looks.');
+    expect(errorText(new ApiError({ kind: 'http', status: 404, message: 'no activity' }), ACT_ERRORS)).toBe('no activity');
   });
 });
 

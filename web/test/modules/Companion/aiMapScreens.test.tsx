@@ -4,6 +4,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { AiCourseDesignMap, AiDeclaration, AiLiftPanel, AiMapPage, courseMaps, type MapBrief } from '../../../src/modules/Companion/AiMap';
 import { resetTermLink } from '../../../src/modules/Companion/aimap';
 import type { LiftedMap } from '../../../src/frame/aihelp';
+import { clientOver } from './clientOver';
 
 const briefs: MapBrief[] = [{ course: 'form-101', brief: 3, title: 'Stool', courseTitle: 'Form and Space' }];
 
@@ -14,8 +15,8 @@ function core(store: unknown) {
     if (name === 'aihelp_read') return store;
     if (name === 'gateway') return { term: { end: '2027-06-30' } };
     return null;
-  }) as never;
-  return { invoke, calls, saves: () => calls.filter(([c]) => c === 'aihelp_map_save').map(([, a]) => a!) };
+  });
+  return { invoke: clientOver(invoke), calls, saves: () => calls.filter(([c]) => c === 'aihelp_map_save').map(([, a]) => a!) };
 }
 
 beforeEach(() => resetTermLink());
@@ -25,7 +26,7 @@ afterEach(() => {
 });
 
 async function openIdeas(c: ReturnType<typeof core>) {
-  const view = render(<AiMapPage briefs={briefs} deps={{ invoke: c.invoke, user: 'sam' }} />);
+  const view = render(<AiMapPage briefs={briefs} deps={{ core: c.invoke, user: 'sam' }} />);
   fireEvent.click(await screen.findByRole('button', { name: 'Ideas: open the close-up' }));
   return view;
 }
@@ -56,7 +57,7 @@ describe('the map page', () => {
 
   it('reads the stored marks and brings the term in step once', async () => {
     const c = core({ maps: { 'form-101--3': { at: 5, stages: { U: { s: 0, line: 'read it myself', out: true } } } }, events: [{ at: 1, stage: 'U', kind: 'ask', course: 'form-101', rung: 'hint' }] });
-    render(<AiMapPage briefs={briefs} deps={{ invoke: c.invoke, user: 'sam' }} />);
+    render(<AiMapPage briefs={briefs} deps={{ core: c.invoke, user: 'sam' }} />);
     expect(await screen.findByText('“read it myself”')).toBeTruthy();
     expect(screen.getByText('You also used AI outside Kelm Studio here')).toBeTruthy();
     expect(screen.getByText(/^Ask once/)).toBeTruthy();
@@ -66,7 +67,7 @@ describe('the map page', () => {
   });
 
   it('says there is no brief to map', () => {
-    render(<AiMapPage briefs={[]} toBriefs={() => undefined} deps={{ invoke: core({}).invoke, user: 'sam' }} />);
+    render(<AiMapPage briefs={[]} toBriefs={() => undefined} deps={{ core: core({}).invoke, user: 'sam' }} />);
     expect(screen.getByText(/There is no brief to map yet/)).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Your briefs ›' })).toBeTruthy();
   });
@@ -85,7 +86,7 @@ describe('the lift panel', () => {
   });
   it('offers the whole course and the brief, and never ticks a stage without a self-rating', async () => {
     const put = vi.fn();
-    render(<AiLiftPanel course="form-101" lifted={null} open put={put} deps={{ invoke: core(store).invoke, user: 'sam' }} />);
+    render(<AiLiftPanel course="form-101" lifted={null} open put={put} deps={{ core: core(store).invoke, user: 'sam' }} />);
     const chooser = await screen.findByRole('combobox', { name: 'Choose stages' });
     expect([...(chooser as HTMLSelectElement).options].map((o) => o.textContent)).toEqual(['Brief 3', 'The whole course']);
     expect(screen.getByRole('button', { name: 'Choose a stage to lift' })).toHaveProperty('disabled', true);
@@ -98,7 +99,7 @@ describe('the lift panel', () => {
   it('shows a lifted map with its take-back while the pack takes changes', async () => {
     const lifted: LiftedMap = { v: 1, at: '2027-03-01T10:00:00Z', brief: '3', stages: [{ id: 'C', s: 2, line: 'chose myself', out: false, saw: null, talk: false }], note: '', facts: false };
     const put = vi.fn();
-    render(<AiLiftPanel course="form-101" lifted={lifted} open put={put} deps={{ invoke: core(store).invoke, user: 'sam' }} />);
+    render(<AiLiftPanel course="form-101" lifted={lifted} open put={put} deps={{ core: core(store).invoke, user: 'sam' }} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Take it back' }));
     expect(put).toHaveBeenCalledWith(null);
   });
@@ -121,7 +122,7 @@ describe('the declaration view', () => {
 describe('the teachers\' course-design map', () => {
   it('without the right to edit shows the map without close-ups, save or switch', async () => {
     const api = vi.fn(async () => ({ canEdit: false, maps: [{ mine: true, who: 'Asha', show: true, stages: { O: { s: 3, line: 'outcomes drafted together', out: false } } }, { mine: false, who: 'Ben', show: false, stages: {} }] }));
-    render(<AiCourseDesignMap course="form-101" title="Form and Space" deps={{ invoke: core({}).invoke, user: 'asha', api }} />);
+    render(<AiCourseDesignMap course="form-101" title="Form and Space" deps={{ core: core({}).invoke, user: 'asha', api }} />);
     expect(await screen.findByText('“outcomes drafted together”')).toBeTruthy();
     expect(screen.queryByRole('button', { name: /open the close-up/ })).toBeNull();
     expect(screen.queryByRole('button', { name: 'Save my self-rating' })).toBeNull();
@@ -135,7 +136,7 @@ describe('the teachers\' course-design map', () => {
       answers.push(options.body);
       throw new Error('Error: no route (503)');
     });
-    render(<AiCourseDesignMap course="form-101" title="Form and Space" deps={{ invoke: core({}).invoke, user: 'asha', api }} />);
+    render(<AiCourseDesignMap course="form-101" title="Form and Space" deps={{ core: core({}).invoke, user: 'asha', api }} />);
     fireEvent.click(await screen.findByRole('button', { name: 'Lessons: open the close-up' }));
     fireEvent.click(screen.getByLabelText(/^1 Asked/));
     expect(screen.getByText('Not saved yet')).toBeTruthy();

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Invoke } from '../../../src/modules/Companion/companion';
 import { createMapSaver, mapErrorText, mapKey, readHelpStore, resetTermLink, syncTermEnd, termEndOf } from '../../../src/modules/Companion/aimap';
+import { clientOver } from './clientOver';
 
 function core(fail: Record<string, unknown> = {}, answers: Record<string, unknown> = {}) {
   const calls: [string, Record<string, unknown> | undefined][] = [];
@@ -8,8 +8,8 @@ function core(fail: Record<string, unknown> = {}, answers: Record<string, unknow
     calls.push([name, args]);
     if (name in fail) throw fail[name];
     return answers[name] ?? null;
-  }) as unknown as Invoke;
-  return { invoke, calls };
+  });
+  return { invoke: clientOver(invoke), calls };
 }
 
 describe('the store link', () => {
@@ -26,7 +26,7 @@ describe('the store link', () => {
     ['arch-1', 3, 'arch-1--3'],
     ['arch-1', null, 'arch-1--course'],
   ])('map key of %s and %s', (course, brief, want) => expect(mapKey(course, brief)).toBe(want));
-  it('cleans error texts', () => expect(mapErrorText(new Error('[x] no data folder (500)'))).toBe('[x] no data folder'));
+  it('cleans error texts', () => expect(mapErrorText(new Error('[x] no data folder (500)'))).toBe('no data folder'));
   it('brings the term in step once per person, again after a failure', async () => {
     resetTermLink();
     const bad = core({ gateway: new Error('offline') });
@@ -47,7 +47,7 @@ describe('saving a map', () => {
 
   it('saves the last change 350 ms after it', async () => {
     const { invoke, calls } = core();
-    const saver = createMapSaver({ invoke, onSaved: () => undefined, onError: () => undefined, now: () => 9 });
+    const saver = createMapSaver({ core: invoke, onSaved: () => undefined, onError: () => undefined, now: () => 9 });
     saver.change('arch-1--3', mark('a'));
     await vi.advanceTimersByTimeAsync(200);
     saver.change('arch-1--3', mark('ab'));
@@ -58,7 +58,7 @@ describe('saving a map', () => {
   });
   it('keeps a line typed just before leaving the screen', async () => {
     const { invoke, calls } = core();
-    const saver = createMapSaver({ invoke, onSaved: () => undefined, onError: () => undefined });
+    const saver = createMapSaver({ core: invoke, onSaved: () => undefined, onError: () => undefined });
     saver.change('arch-1--3', mark('typed at the last moment'));
     await saver.flush();
     expect(calls).toHaveLength(1);
@@ -69,17 +69,17 @@ describe('saving a map', () => {
   it('shows a failure and clears it with the next success', async () => {
     const errors: (string | null)[] = [];
     const bad = core({ aihelp_map_save: new Error('Error: the disk is full') });
-    const saver = createMapSaver({ invoke: bad.invoke, onSaved: () => undefined, onError: (e) => errors.push(e) });
+    const saver = createMapSaver({ core: bad.invoke, onSaved: () => undefined, onError: (e) => errors.push(e) });
     saver.change('k--1', mark('x'));
     await saver.flush();
-    const good = createMapSaver({ invoke: core().invoke, onSaved: () => undefined, onError: (e) => errors.push(e) });
+    const good = createMapSaver({ core: core().invoke, onSaved: () => undefined, onError: (e) => errors.push(e) });
     good.change('k--1', mark('x'));
     await good.flush();
     expect(errors).toEqual(['the disk is full', null]);
   });
   it('saves a waiting map before another map changes', async () => {
     const { invoke, calls } = core();
-    const saver = createMapSaver({ invoke, onSaved: () => undefined, onError: () => undefined });
+    const saver = createMapSaver({ core: invoke, onSaved: () => undefined, onError: () => undefined });
     saver.change('a--1', mark('x'));
     saver.change('a--2', mark('y'));
     await saver.flush();

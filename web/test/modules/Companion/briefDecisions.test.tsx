@@ -6,11 +6,12 @@ import { navStore } from '../../../src/frame/kit3';
 import { setBridge } from '../../../src/platform';
 import { makeFakeCore } from '../../frame/fakeCore';
 import { currentRoomActions } from '../../../src/frame/palette';
+import { clientOver } from './clientOver';
 
 afterEach(cleanup);
 
 const deps = {
-  invoke: (async (name: string) => (name === 'qovi_items' ? [] : null)) as never,
+  store: clientOver(async (name: string) => (name === 'qovi_items' ? [] : null)),
   api: async () => ({ role: 'student', teachers: ['Asha Rao'], shared: null }),
 };
 

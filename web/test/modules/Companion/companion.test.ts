@@ -2,6 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCompanion, keyPages, pagesFileName, pagesText, type CompanionState } from '../../../src/modules/Companion/companion';
 import { newWeekPage } from '../../../src/modules/Companion/weekPage';
 import { newCritPage } from '../../../src/modules/Companion/crit';
+import { translate } from '../../../src/i18n/lang';
+import { clientOver } from './clientOver';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -14,11 +16,11 @@ function screen(answers: Record<string, (args: Record<string, unknown>) => unkno
   const calls: [string, Record<string, unknown>][] = [];
   const states: CompanionState[] = [];
   const c = createCompanion({
-    invoke: (async (name: string, args: Record<string, unknown> = {}) => {
+    core: clientOver(async (name: string, args: Record<string, unknown> = {}) => {
       calls.push([name, args]);
       const a = answers[name];
       return a ? a(args) : null;
-    }) as never,
+    }),
     set: (s) => states.push(s),
     confirm: async () => confirm,
     t: (key) => key,
@@ -102,7 +104,7 @@ describe('loading', () => {
     const { c } = screen({ qovi_moments: () => Promise.reject(new TypeError('x is undefined')) });
     await c.load();
     expect(c.state.loaded).toBe(true);
-    expect(c.state.error).toEqual({ key: 'qovi.loadFail', e: 'fx.cantLoad' });
+    expect(c.state.error).toEqual({ key: 'qovi.loadFail', e: translate('fx.cantLoad') });
   });
   it('a later element of one week wins', () => {
     const a = { ...newWeekPage('2026-W09'), pack: { text: 'a', moment: null, copiedAt: null } };

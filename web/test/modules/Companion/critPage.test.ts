@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ReadMoment } from '../../../src/frame/moments';
 import { createCompanion } from '../../../src/modules/Companion/companion';
 import { critPrompt, critSides, feedbackText, newCritPage, type CritRef } from '../../../src/modules/Companion/crit';
+import { clientOver } from './clientOver';
 
 const crit = (date: string, time = ''): CritRef => ({ key: 'form-101--mid1', id: 'mid1', course: 'form-101', courseTitle: 'Form Studio', date, time, title: 'Mid crit' });
 const moment = { v: 1, id: 'm1', at: Date.UTC(2026, 2, 3, 10), course: 'form-101', courseTitle: 'Form Studio', origin: 'easel', place: { tool: 'easel', title: 'Stool', url: '', t: null }, captions: [], captionsLang: '', words: 'Tried a bridle joint', kind: null, pins: [], guess: null, kept: { at: 1, back: null, pack: false }, shared: null } as unknown as ReadMoment;
@@ -45,10 +46,10 @@ describe('crit pages and stories in the screen', () => {
   function host(confirm = true) {
     const calls: [string, Record<string, unknown>][] = [];
     const c = createCompanion({
-      invoke: (async (name: string, args: Record<string, unknown> = {}) => {
+      core: clientOver(async (name: string, args: Record<string, unknown> = {}) => {
         calls.push([name, args]);
         return name === 'export_file' ? '/home/sam/Documents/Kelm Studio/My Qovi pages/x.html' : null;
-      }) as never,
+      }),
       set: () => undefined,
       confirm: async () => confirm,
       t: (key) => key,

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Invoke } from '../../../src/modules/Companion/companion';
 import { emptyGrowing, liftLine, readGrowingLines, storeGrowing, takeLineOut } from '../../../src/modules/Companion/growing';
+import { clientOver, type Ask } from './clientOver';
 
 const line = (id: string, text = 'Students asked for more section drawings') => ({ id, text, at: 10 });
 
@@ -24,7 +24,7 @@ describe('growing lines', () => {
   });
   it('saves while there are lines and forgets the page when the last goes', async () => {
     const invoke = vi.fn(async () => null);
-    const call = invoke as unknown as Invoke;
+    const call = clientOver(invoke as unknown as Ask);
     const page = liftLine(emptyGrowing(), line('l1'), '2026-W10', 1);
     await storeGrowing(call, page);
     await storeGrowing(call, takeLineOut(page, 'l1'));

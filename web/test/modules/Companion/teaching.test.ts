@@ -1,5 +1,4 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Invoke } from '../../../src/modules/Companion/companion';
 import {
   aboutStudentsOrTeaching,
   deleteAllTeaching,
@@ -10,6 +9,7 @@ import {
   teachingText,
 } from '../../../src/modules/Companion/teaching';
 import { newWeekPage } from '../../../src/modules/Companion/weekPage';
+import { clientOver } from './clientOver';
 
 describe('the teaching feelings check', () => {
   it.each([
@@ -49,8 +49,8 @@ describe('deleting all teaching pages', () => {
       }
       if (failing.includes(String(args?.key))) throw new Error('disk full');
       return null;
-    }) as unknown as Invoke;
-    return { invoke, calls };
+    });
+    return { invoke: clientOver(invoke), calls };
   }
   it('forgets every page the store lists, also those that never reached memory', async () => {
     const { invoke, calls } = core([{ key: '2026-W09' }, { key: '2026-W10' }]);

@@ -1,9 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Invoke } from '../../../src/modules/Companion/companion';
 import { emptyGrowing, liftLine, takeBackOut } from '../../../src/modules/Companion/growing';
 import { readTeachQuestions, judgeTeachReply, teachQuestionsPrompt, teachTalkPrompt, teachTalkRoute, type TeachingNames } from '../../../src/modules/Companion/teaching';
 import { newWeekPage } from '../../../src/modules/Companion/weekPage';
 import type { ReadMoment } from '../../../src/frame/moments';
+import { clientOver } from './clientOver';
 
 const names: TeachingNames = { students: ['Asha Rao', 'Asha'], colleagues: ['Dr. Mehta'], ready: true };
 const can = { ticked: true, assistant: true, online: true };
@@ -55,9 +55,9 @@ describe('taking a lifted line back out', () => {
     const invoke = vi.fn(async (name: string, args?: Record<string, unknown>) => {
       calls.push([name, args]);
       return name === 'qovi_items' ? [teach] : null;
-    }) as unknown as Invoke;
+    });
     const page = liftLine(emptyGrowing(), { id: 'l1', text: 'Ask before telling', at: 5 }, '2026-W10', 9);
-    expect((await takeBackOut(invoke, page, 'l1')).lines).toEqual([]);
+    expect((await takeBackOut(clientOver(invoke), page, 'l1')).lines).toEqual([]);
     expect(calls.map(([n]) => n)).toEqual(['qovi_item_forget', 'qovi_items', 'qovi_item_save']);
     const saved = JSON.parse(String(calls[2]![1]!.json));
     expect(saved.key).toBe('2026-W10');

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import type { Invoke } from '../../../src/modules/Companion/companion';
 import { newTrailPage, type TrailDecision } from '../../../src/modules/Companion/trail';
-import { createTrailSession, readServerView, trailErrorText, type Api } from '../../../src/modules/Companion/trailData';
+import { createTrailSession, readServerView, type Api } from '../../../src/modules/Companion/trailData';
 import { packDecisions, packKey, writePackDecisions } from '../../../src/modules/Companion/trailPack';
 import { inboxBriefs, weekWindow } from '../../../src/modules/Companion/briefs';
+import { ApiError, errorText } from '../../../src/frame/apiCore';
+import { clientOver } from './clientOver';
 
 const decision = (id: string, extra: Partial<TrailDecision> = {}): TrailDecision => ({
   id, at: new Date(2026, 2, 2, 9).getTime(), topic: 'form', q: `Steel or teak ${id}?`, opts: [{ t: 'Steel' }, { t: 'Teak', ai: true }], choice: 1, why: 'warm', sure: 3,
@@ -13,7 +14,7 @@ const decision = (id: string, extra: Partial<TrailDecision> = {}): TrailDecision
 function fakes(stored: unknown[] = [], fail: { save?: string; post?: string; list?: string } = {}) {
   const saves: Record<string, unknown>[] = [];
   const posts: { path: string; body: Record<string, unknown>; key: string }[] = [];
-  const invoke = (async (name: string, args?: Record<string, unknown>) => {
+  const store = clientOver(async (name: string, args?: Record<string, unknown>) => {
     if (name === 'qovi_items') {
       if (fail.list) throw new Error(`[io] ${fail.list}`);
       return stored;
@@ -23,7 +24,7 @@ function fakes(stored: unknown[] = [], fail: { save?: string; post?: string; lis
       saves.push(args!);
     }
     return null;
-  }) as unknown as Invoke;
+  });
   let n = 0;
   const api: Api = async (path, options) => {
     if (!options?.method) return { role: 'student', teachers: ['Asha Rao'], shared: { n: 4 } };
@@ -31,7 +32,7 @@ function fakes(stored: unknown[] = [], fail: { save?: string; post?: string; lis
     posts.push({ path, body: options.body as Record<string, unknown>, key: options.key! });
     return { role: 'student', teachers: ['Asha Rao', 'Ben'], shared: null };
   };
-  const session = createTrailSession({ invoke, api, course: 'form-101', brief: 3, title: ' Stool ', teacher: false, uuid: () => `u${++n}` });
+  const session = createTrailSession({ store, api, course: 'form-101', brief: 3, title: ' Stool ', teacher: false, uuid: () => `u${++n}` });
   return { session, saves, posts, fail };
 }
 
@@ -103,9 +104,9 @@ describe('the trail on this computer', () => {
 
 describe('what the screens read', () => {
   it.each([
-    [new Error('Error: [dt-no] not allowed (403)'), 'not allowed'],
+    [new ApiError({ kind: 'http', code: 'dt-no', status: 403, message: 'not allowed' }), 'not allowed'],
     ['plain words', 'plain words'],
-  ])('error text of %s', (e, want) => expect(trailErrorText(e)).toBe(want));
+  ])('error text of %s', (e, want) => expect(errorText(e)).toBe(want));
 
   it('reads a teacher\'s view, hiding nothing it does not have', () => {
     const v = readServerView({

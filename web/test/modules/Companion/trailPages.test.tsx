@@ -4,6 +4,15 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { TrailScreen, type TrailHost } from '../../../src/modules/Companion/TrailPages';
 import { askProposal, criterionPrompt, optionPrompt, type AskDeps } from '../../../src/modules/Companion/trailAsk';
 import { setHelpDeps } from '../../../src/frame/aihelp';
+import { clientOver } from './clientOver';
+
+// The AI help's record as the client sends it, kept in `sent` as [command, arguments].
+const helpInto = (sent: unknown[]) => ({
+  aihelpRecord: async (fact: unknown) => void sent.push(['aihelp_record', { json: JSON.stringify(fact) }]),
+  aihelpDraftKeep: async (draft: object) => void sent.push(['aihelp_draft_keep', { ...draft }]),
+  aihelpDraftSketch: async (id: string) => void sent.push(['aihelp_draft_sketch', { id }]),
+  aihelpDraftSaved: async (id: string, changed: string) => void sent.push(['aihelp_draft_saved', { id, changed }]),
+});
 
 afterEach(cleanup);
 
@@ -13,11 +22,11 @@ function host(view: unknown, stored: unknown[] = [], extra: Partial<TrailHost> =
   const props: TrailHost = {
     course: 'form-101', brief: 3, title: 'Stool', teacher: false, user: 'sam', usesPack: true, companionOn: true,
     deps: {
-      invoke: (async (name: string, args?: Record<string, unknown>) => {
+      store: clientOver(async (name: string, args?: Record<string, unknown>) => {
         if (name === 'qovi_items') return stored;
         if (name === 'qovi_item_save') saves.push(args!);
         return null;
-      }) as never,
+      }),
       api: async (path, options) => {
         if (options?.method) posts.push({ path, body: options.body });
         return view;
@@ -159,7 +168,7 @@ describe('the AI\'s proposals', () => {
   });
   it('records a suggest fact whether the proposal is taken or not', async () => {
     const sent: unknown[] = [];
-    setHelpDeps({ send: async (name, args) => void sent.push([name, args]) });
+    setHelpDeps({ core: helpInto(sent) });
     const { props } = host(student);
     props.deps!.ask = deps({ text: 'Bamboo' });
     render(<TrailScreen {...props} start={{ page: 'add', q: 'Steel or teak?' }} />);
@@ -176,7 +185,7 @@ describe('the AI\'s proposals', () => {
   });
   it('adds a criterion the AI raised as a row to score, with its fact', async () => {
     const sent: unknown[] = [];
-    setHelpDeps({ send: async (name, args) => void sent.push([name, args]) });
+    setHelpDeps({ core: helpInto(sent) });
     const d = { id: 'd1', at: 1, topic: 'use', q: 'Which rail?', opts: [{ t: 'a' }, { t: 'b' }], choice: 0, why: '', sure: 2, pct: null, crit: ['cost'], mx: null, out: null, links: [], prompt: null, aiq: null, qovi: null };
     const page = { v: 1, key: 'form-101--3', course: 'form-101', brief: 3, title: 'Stool', decisions: [d], share: { trail: false, sure: false } };
     const { props } = host(student, [page]);
@@ -197,11 +206,11 @@ describe('a trail that cannot be read', () => {
   it('says so and offers to read it again instead of a new page', async () => {
     let locked = true;
     const { props, saves } = host(student, [], {});
-    const inner = props.deps!.invoke;
-    props.deps!.invoke = (async (name: string, args?: Record<string, unknown>) => {
-      if (name === 'qovi_items' && locked) throw new Error('the store is locked');
-      return (inner as (n: string, a?: Record<string, unknown>) => Promise<unknown>)(name, args);
-    }) as never;
+    const inner = props.deps!.store!;
+    props.deps!.store = {
+      ...inner,
+      qoviItems: (kind) => (locked ? Promise.reject(new Error('the store is locked')) : inner.qoviItems(kind)),
+    };
     render(<TrailScreen {...props} />);
     const alert = await screen.findByRole('alert', {}, { timeout: 5000 });
     expect(alert.textContent).toContain('Your pages could not be read: the store is locked');

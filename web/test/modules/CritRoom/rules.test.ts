@@ -11,12 +11,13 @@ import {
   reconnecting,
   roomState,
   startOrder,
-  ticketError,
+  TICKET_ERRORS,
   tiles,
   type CritState,
 } from '../../../src/modules/CritRoom/rules';
 import { captionWait } from '../../../src/modules/CritRoom/rules';
 import { mergeCaptions } from '../../../src/modules/CritRoom/captions';
+import { ApiError, errorKey } from '../../../src/frame/apiCore';
 
 const state = (more: Partial<CritState> = {}): CritState => ({
   v: 3,
@@ -135,7 +136,8 @@ describe('the call', () => {
     expect(readTicket({ ...ticket, url: 'wss://media.kelmtest.ac.in' })).toBeNull();
     expect(readTicket({ ...ticket, url: 'wss://media.kelmtest.ac.in' }, ['wss://media.kelmtest.ac.in/'])?.url).toBe('wss://media.kelmtest.ac.in');
     expect(readTicket({ ...ticket, token: '' })).toBeNull();
-    expect([503, 409, 429, 500, null].map(ticketError)).toEqual(['unavailable', 'call10.err.notLive', 'call10.err.many', 'call10.err.server', 'call10.err.server']);
+    const failed = (status: number | null) => errorKey(new ApiError({ kind: 'http', status, message: 'no' }), TICKET_ERRORS) ?? 'call10.err.server';
+    expect([409, 429, 500, null].map(failed)).toEqual(['call10.err.notLive', 'call10.err.many', 'call10.err.server', 'call10.err.server']);
   });
 
   it('draws the presenter first, then by part, the ticket order and name, leaving quiet listeners out', () => {

@@ -16,12 +16,22 @@ describe('whose name keys the room files', () => {
   });
 });
 
+// The client's room files over one recording function, each call as its command name and arguments.
+type Ask = (name: string, a?: Record<string, unknown>) => Promise<unknown>;
+const carryOver = (ask: Ask): Omit<CarryDeps, 'saveEasel' | 'saveIdeas'> => ({
+  easelLoad: (user, room) => ask('easel_load', { user, room }),
+  ideasLoad: (user, room) => ask('ideas_load', { user, room }),
+  caughtList: (user, room) => ask('caught_list', { user, room }),
+  caughtPicture: (key) => ask('caught_picture', { ...key }),
+  caughtSave: (key, moment, picture) => ask('caught_save', { ...key, json: JSON.stringify(moment), picture }),
+});
+
 // A core double: files by "command user room", and moments by user and room.
 function core(files: Record<string, string>, moments: Record<string, { rec: object; picture: string | null }[]>) {
   const calls: string[] = [];
   const saved: Record<string, string> = {};
   const deps: CarryDeps = {
-    invoke: (async (name: string, a: Record<string, unknown> = {}) => {
+    ...carryOver(async (name: string, a: Record<string, unknown> = {}) => {
       calls.push(`${name} ${a.user} ${a.room}`);
       if (name === 'easel_load' || name === 'ideas_load') return files[`${name} ${a.user} ${a.room}`] ?? null;
       if (name === 'caught_list') return (moments[`${a.user} ${a.room}`] ?? []).map((m) => m.rec);
@@ -31,7 +41,7 @@ function core(files: Record<string, string>, moments: Record<string, { rec: obje
         return null;
       }
       throw new Error(`unexpected ${name}`);
-    }) as CarryDeps['invoke'],
+    }),
     saveEasel: async (user, room, json) => void (saved[`easel ${user} ${room}`] = json),
     saveIdeas: async (user, room, json) => void (saved[`ideas ${user} ${room}`] = json),
   };
@@ -78,7 +88,7 @@ describe('carrying files kept under the earlier name', () => {
 describe('the room project', () => {
   it('exists when its summary answers, and not after a 404 or without a user name', async () => {
     const asked: unknown[] = [];
-    const yes = async (n: string, a: Record<string, unknown>) => void asked.push([n, a]);
+    const yes = async (a: object) => void asked.push(['kelm_project', { ...a }]);
     expect(await projectExists(yes, 'asha', 'studio')).toBe(true);
     expect(asked).toEqual([['kelm_project', { owner: 'asha', repo: 'studio', what: 'info' }]]);
     expect(await projectExists(() => Promise.reject(new Error('no such project (404)')), 'asha', 'studio')).toBe(false);

@@ -3,10 +3,11 @@ import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBridge } from '../../../src/platform';
 import { studioBar } from '../../../src/frame/bar';
-import { AskLook, LookSheet, PinDialog, blankPixels, looksError } from '../../../src/modules/Looks';
+import { AskLook, LookSheet, PinDialog, blankPixels, LOOKS_ERRORS } from '../../../src/modules/Looks';
 import { briefChoices, mentorAreas, openSheet, pinBody, readMentors, readRecord, whoMadeWhat } from '../../../src/modules/Looks/looks';
 import { WalkView } from '../../../src/modules/walk';
 import { makeFakeCore } from '../../frame/fakeCore';
+import { ApiError, errorText } from '../../../src/frame/apiCore';
 
 // The lazy whiteboard and the sheet's reads take a while on a busy machine.
 configure({ asyncUtilTimeout: 5000 });
@@ -132,9 +133,9 @@ describe('the looks rules', () => {
   });
 
   it('says the error words of Looks', () => {
-    expect(looksError('signed-out')).toBe('Sign in again to use Looks.');
-    expect(looksError(new Error('Start your project (409)'))).toBe('Start your project first.');
-    expect(looksError(new Error('Error: no such look (404)'))).toBe('no such look');
+    expect(errorText('signed-out', LOOKS_ERRORS)).toBe('Sign in again to use Looks.');
+    expect(errorText(new ApiError({ kind: 'http', status: 409, message: 'needsProject' }), LOOKS_ERRORS)).toBe('Start your project first.');
+    expect(errorText(new ApiError({ kind: 'http', status: 404, message: 'no such look' }), LOOKS_ERRORS)).toBe('no such look');
   });
 });
 

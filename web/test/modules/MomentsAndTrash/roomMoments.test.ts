@@ -6,16 +6,23 @@ const stored = { v: 1, id: 'm1-aaaa', at: 1, course: 'form', courseTitle: 'Form'
 function keeper(fail: Record<string, boolean> = {}) {
   const calls: [string, Record<string, unknown>][] = [];
   const errors: string[] = [];
+  const ask = async (cmd: string, args: Record<string, unknown>) => {
+    calls.push([cmd, args]);
+    if (fail[cmd]) throw new Error('Error: disk full');
+    return cmd === 'caught_list' ? [structuredClone(stored)] : null;
+  };
   const k = createRoomMoments({
     user: 'sam',
     course: 'form',
     courseTitle: 'Form',
     onError: (t) => errors.push(t),
     onChange: () => {},
-    invoke: async (cmd, args) => {
-      calls.push([cmd, args]);
-      if (fail[cmd]) throw new Error('Error: disk full');
-      return cmd === 'caught_list' ? [structuredClone(stored)] : null;
+    core: {
+      caughtList: (user, room) => ask('caught_list', { user, room }),
+      caughtPicture: (key) => ask('caught_picture', { ...key }),
+      caughtSave: (key, moment, picture) => ask('caught_save', { ...key, json: JSON.stringify(moment), picture }),
+      caughtTrash: (key) => ask('caught_trash', { ...key }),
+      caughtRestore: (key) => ask('caught_restore', { ...key }),
     },
   });
   const saves = () => calls.filter(([c]) => c === 'caught_save').map(([, a]) => JSON.parse(a.json as string).words);

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { FieldKitDialog, ScanDialog, type SheetTarget } from '../../../src/modules/PhoneCapture';
-import { fieldFileName, rescueFieldItems, type Invoke } from '../../../src/frame/exports';
+import { fieldFileName, rescueFieldItems, type ExportsCore } from '../../../src/frame/exports';
 import { layFieldBatch, minutesLeft } from '../../../src/modules/PhoneCapture/capture';
 import type { SheetElement } from '../../../src/frame/sheet';
 import { makeFakeCore } from '../../frame/fakeCore';
@@ -36,12 +36,13 @@ describe('field items saved on this computer', () => {
 
   it('counts only what was saved', async () => {
     const names: string[] = [];
-    const io = (async (_cmd: string, args?: Record<string, unknown>) => {
-      const name = String(args?.filename);
-      names.push(name);
-      if (name.endsWith('.jpg')) throw new Error('disk full');
-      return '/x';
-    }) as Invoke;
+    const io = {
+      labSaveFile: async (filename: string) => {
+        names.push(filename);
+        if (filename.endsWith('.jpg')) throw new Error('disk full');
+        return '/x';
+      },
+    } as unknown as ExportsCore;
     const n = await rescueFieldItems(
       [
         { type: 'voice', mime: 'audio/ogg', data: 'AA' },

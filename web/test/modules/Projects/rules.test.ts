@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   classicFileAddress,
   displayName,
-  errorWords,
   mapAddress,
   messageWords,
   nameSuffixKey,
@@ -17,6 +16,8 @@ import {
   workGroups,
   type ProjectRow,
 } from '../../../src/modules/Projects/rules';
+import { ApiError, errorText } from '../../../src/frame/apiCore';
+import { translate } from '../../../src/i18n/lang';
 
 describe('names and messages', () => {
   it.each([
@@ -79,9 +80,10 @@ describe('names and messages', () => {
     [0, '0 B'],
   ])('a file of %i bytes shows as %s', (bytes, shown) => expect(sizeText(bytes)).toBe(shown));
 
-  it('strips a leading Error: and a trailing status from failures', () => {
-    expect(errorWords('Error: no such project (404)')).toBe('no such project');
-    expect(errorWords('signed-out')).toBe('signed-out');
+  it('shows failures without a leading Error: or a trailing status, and signed out as the sign-in sentence', () => {
+    expect(errorText(new Error('Error: no such project (404)'))).toBe('no such project');
+    expect(errorText(new ApiError({ kind: 'http', status: 404, message: 'no such project' }))).toBe('no such project');
+    expect(errorText('signed-out')).toBe(translate('api.e.signedOut'));
   });
 });
 

@@ -56,7 +56,7 @@ describe('the viewer', () => {
   });
   it('saves the room through room_export with its owner, slug, title and project', async () => {
     const calls: [string, Record<string, unknown>][] = [];
-    const path = await saveRoomFile(async (n, a) => (calls.push([n, a]), '/home/ana/Documents/Kelm Studio/abc-20250131-0905.kelmroom'), { user: 'ana', room: 'abc', title: 'Studio 1', project: null });
+    const path = await saveRoomFile(async (a) => (calls.push(['room_export', { ...a }]), '/home/ana/Documents/Kelm Studio/abc-20250131-0905.kelmroom'), { user: 'ana', room: 'abc', title: 'Studio 1', project: null });
     expect(path).toMatch(/abc-20250131-0905\.kelmroom$/);
     expect(calls).toEqual([['room_export', { user: 'ana', room: 'abc', title: 'Studio 1', project: null }]]);
   });

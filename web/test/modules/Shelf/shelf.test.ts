@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { blankItem, citationLine, detailLine, itemFromMeta, readStoredShelf, reuseClass, saveQueue, saveShelf, storedText, type ShelfItem } from '../../../src/modules/Shelf/shelf';
+import { ApiError } from '../../../src/frame/apiCore';
 
 const WORDS = { licence: 'Licence', unknown: 'not stated' };
 const item = (over: Partial<ShelfItem>): ShelfItem => ({ ...blankItem('https://example.org/a', 0), ...over });
@@ -77,9 +78,13 @@ describe('saving', () => {
     let tracked = 0;
     await saveShelf(
       {
-        invoke: (name, args = {}) => {
-          calls.push({ name, args });
-          return name === 'gateway' ? gateway() : local();
+        shelfSave: (user, room, json) => {
+          calls.push({ name: 'shelf_save', args: { user, room, json } });
+          return local();
+        },
+        api: (path, options) => {
+          calls.push({ name: 'gateway', args: { path, ...options } });
+          return gateway();
         },
         track: (p) => {
           tracked++;
@@ -105,11 +110,11 @@ describe('saving', () => {
   });
 
   it.each([
-    ['Error: needsProject (409)', 'shelf.local'],
-    ['Start your project first', 'shelf.local'],
-    ['network down', 'shelf.later'],
-  ])('a refused push (%s) leaves the list unpushed with %s', async (text, key) => {
-    const { calls, said } = await run(() => Promise.reject(new Error(text)));
+    ['Error: needsProject (409)', new Error('Error: needsProject (409)'), 'shelf.local'],
+    ['the server\'s needsProject', new ApiError({ kind: 'http', status: 409, message: 'needsProject' }), 'shelf.local'],
+    ['network down', new ApiError({ kind: 'offline', message: 'network down' }), 'shelf.later'],
+  ])('a refused push (%s) leaves the list unpushed with %s', async (_name, error, key) => {
+    const { calls, said } = await run(() => Promise.reject(error));
     expect(calls.map((c) => c.name)).toEqual(['shelf_save', 'gateway']);
     expect(said).toEqual([{ key, error: true }]);
   });

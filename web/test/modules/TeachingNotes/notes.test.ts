@@ -13,7 +13,8 @@ function page(answer: (args: Record<string, unknown>) => unknown = () => ({ coun
   const views: NotesView[] = [];
   const events: string[] = [];
   const p = createNotesPage(
-    async (_name, args) => {
+    async (path, options) => {
+      const args = { path, ...options };
       calls.push(args);
       return answer(args);
     },

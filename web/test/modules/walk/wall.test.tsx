@@ -1,8 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBridge } from '../../../src/platform';
-import { isNew, moveDesk, PictureShelf, readWall, seenKey, timeLeft, WalkView, WallView, looksError } from '../../../src/modules/walk';
+import { isNew, moveDesk, PictureShelf, readWall, seenKey, timeLeft, WalkView, WallView } from '../../../src/modules/walk';
 import { makeFakeCore } from '../../frame/fakeCore';
+import { ApiError, errorText } from '../../../src/frame/apiCore';
+import { LOOKS_ERRORS } from '../../../src/modules/Looks';
 
 const items = (n: number) =>
   Array.from({ length: n }, (_, i) => ({ owner: `s${i}`, id: `20261201-120000-${String(i).padStart(4, '0')}`, title: `Piece ${i}`, byName: `Student ${i}`, at: 1000 + i, wallAt: 1000 + i, kind: i % 10 === 9 ? 'note' : 'pin', text: 'A note' }));
@@ -39,9 +41,9 @@ describe('the wall rules', () => {
 
   it('charrette time reads [h:]mm:ss; error words follow the looks rules', () => {
     expect([timeLeft(65_000), timeLeft(3_725_000), timeLeft(-5)]).toEqual(['01:05', '1:02:05', '00:00']);
-    expect(looksError(new Error('signed-out'))).toBe('Sign in again to use Looks.');
-    expect(looksError(new Error('needsProject: no'))).toBe('Start your project first.');
-    expect(looksError(new Error('Error: not on the wall (404)'))).toBe('not on the wall');
+    expect(errorText(new Error('signed-out'), LOOKS_ERRORS)).toBe('Sign in again to use Looks.');
+    expect(errorText(new ApiError({ kind: 'http', status: 409, message: 'needsProject' }), LOOKS_ERRORS)).toBe('Start your project first.');
+    expect(errorText(new ApiError({ kind: 'http', status: 404, message: 'not on the wall' }), LOOKS_ERRORS)).toBe('not on the wall');
   });
 
   it('fetches each picture once, four at a time, and a failed one again when asked later', async () => {

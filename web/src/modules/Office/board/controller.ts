@@ -30,7 +30,7 @@ import {
   type Words,
 } from '../model';
 import { csvName, csvText, EXPORT_DIR } from './csv';
-import { saveOfficeExport, showFolder, type Invoke } from '../../../frame/exports';
+import { saveOfficeExport, showFolder, type ExportsCore } from '../../../frame/exports';
 
 export type Loaded = Awaited<ReturnType<typeof loadOffice>>;
 export type DraftKey = 'A' | 'B';
@@ -121,7 +121,8 @@ export interface Io {
   get: () => Snapshot | null;
   set: (p: Patch) => void;
   client: Pick<typeof $, 'keep' | 'takeBack' | 'putBack' | 'sendHead' | 'send' | 'sendBack' | 'undo' | 'acceptClash' | 'unacceptClash' | 'changesOf'>;
-  invoke: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+  /** The core's export folders; the page's client when not given. */
+  exports?: ExportsCore;
   receipt: (r: Receipt) => void;
   reload: () => Promise<void>;
   focusBlock?: (id: string) => void;
@@ -317,11 +318,11 @@ export function officeActions(io: Io) {
   async function exportCsv(offerings: Offering[], name: string): Promise<void> {
     const s = snap();
     try {
-      const path = await saveOfficeExport(name, csvText(offerings, s.w, s.data), io.invoke as Invoke);
+      const path = await saveOfficeExport(name, csvText(offerings, s.w, s.data), io.exports);
       say({
         t: translate('tt.o.exported', { n: offerings.length }),
         s: path,
-        acts: [{ text: translate('tt.o.showFolder'), run: () => void showFolder(EXPORT_DIR, io.invoke as Invoke) }],
+        acts: [{ text: translate('tt.o.showFolder'), run: () => void showFolder(EXPORT_DIR, io.exports) }],
       });
     } catch (e) {
       fail('tt.o.notExported', e);

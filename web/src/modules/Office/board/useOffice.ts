@@ -2,7 +2,6 @@
 // one object with the data, the models and the actions.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { translate } from '../../../i18n/lang';
-import { invoke } from '../../../platform';
 import { studioBar } from '../../../frame/bar';
 import {
   $,
@@ -91,7 +90,7 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
     let live = true;
     $.terms().then(
       (list) => live && setTerms(normTerms({ terms: list })),
-      () => {},
+      () => { /* without terms the board shows the current term's figures only */ },
     );
     return () => void (live = false);
   }, [me]);
@@ -157,7 +156,6 @@ export function useOffice(me: OfficeMe, place: string, go: (place: string) => vo
           setPage((s) => ({ ...s, ...p }));
         },
         client: $,
-        invoke: (cmd, args) => invoke(cmd, args),
         receipt: (r) => studioBar.ops.receipt({ ...r, colour: r.colour }),
         reload: load,
         focusBlock: (id) => requestAnimationFrame(() => document.querySelector<HTMLElement>(attrSel('data-blk', id))?.focus()),

@@ -54,10 +54,26 @@ export const waitingApplications = (r: Review | null): number => (r?.may.applica
 let review: Review | null = null;
 let asked: Promise<Review | null> | null = null;
 
+const list = <T>(v: unknown): T[] => (Array.isArray(v) ? (v.filter((x) => x && typeof x === 'object') as T[]) : []);
+
+/** The review answer as the page uses it; an answer without its rights grants none, and lists it lacks are empty. */
+export function readReview(raw: unknown): Review | null {
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return null;
+  const r = raw as Record<string, unknown>;
+  const may = r.may && typeof r.may === 'object' ? (r.may as Record<string, unknown>) : {};
+  return {
+    may: { applications: may.applications === true, joining: may.joining === true, schools: may.schools === true, addSchool: may.addSchool === true },
+    applications: list<Application>(r.applications),
+    groups: Array.isArray(r.groups) ? r.groups.filter((g): g is string => typeof g === 'string') : [],
+    joining: list<NewJoining>(r.joining),
+    schools: list<School>(r.schools),
+  };
+}
+
 /** The review answer, asked once; a failed call means no access. */
 export function signupReview(): Promise<Review | null> {
-  asked ??= api<Review>('/v1/signup/review').then(
-    (r) => (review = r),
+  asked ??= api<unknown>('/v1/signup/review').then(
+    (r) => (review = readReview(r)),
     () => (review = null),
   );
   return asked;

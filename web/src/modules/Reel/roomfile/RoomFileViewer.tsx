@@ -6,8 +6,8 @@ import { currentLocale, translate } from '../../../i18n/lang';
 import { confirmDialog } from '../../../frame/kit3';
 import { saveEasel } from '../../../frame/saves';
 import { renderSheetPicture, sheetWritten } from '../../../frame/sheet';
-import { invoke } from '../../../platform';
 import { citationLine, mayUseHere, readRoomFile, roomPictures, saveRoomFile, sheetTitle, type RoomFile, type SaveRoomArgs } from './roomFile';
+import { roomExport } from '../../../frame/core/roomFile';
 
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e)).replace(/^Error: /, '');
 
@@ -127,7 +127,7 @@ export function RoomFileViewer({ file, close, useHere }: RoomFileViewerProps) {
 /** The room menu's "Save the room as one file": answers the note to show ("Saved: …" or "Not saved: …"). */
 export async function saveRoomAsFile(a: SaveRoomArgs): Promise<{ ok: boolean; text: string }> {
   try {
-    return { ok: true, text: translate('rf.saved', { path: await saveRoomFile((n, args) => invoke(n, args), a) }) };
+    return { ok: true, text: translate('rf.saved', { path: await saveRoomFile(roomExport, a) }) };
   } catch (e) {
     return { ok: false, text: translate('rf.notSaved', { e: errorText(e) }) };
   }

@@ -60,8 +60,8 @@ export interface SaveRoomArgs {
 }
 
 /** Saves the open room as one file; answers the file's path. */
-export async function saveRoomFile(invoke: (name: string, args: Record<string, unknown>) => Promise<unknown>, a: SaveRoomArgs): Promise<string> {
-  return String(await invoke('room_export', { user: a.user, room: a.room, title: a.title, project: a.project }));
+export async function saveRoomFile(roomExport: (a: SaveRoomArgs) => Promise<unknown>, a: SaveRoomArgs): Promise<string> {
+  return String(await roomExport(a));
 }
 
 // A room file's shelf is cited as the precedent shelf cites it.

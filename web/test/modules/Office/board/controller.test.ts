@@ -68,7 +68,13 @@ function setup(role: Who['role'] = 'head', more: Partial<Snapshot> = {}) {
     get: () => snap,
     set: (p: Patch) => void (snap = { ...snap, ...p }),
     client: client as unknown as Io['client'],
-    invoke,
+    exports: {
+      studioState: async () => null,
+      exportFile: (file) => invoke('export_file', { ...file }),
+      exportShow: (dir) => invoke('export_show', { dir }),
+      labSaveFile: (filename, data) => invoke('lab_save_file', { filename, data }),
+      labEmailDraft: (draft) => invoke('lab_email_draft', { ...draft }),
+    },
     receipt: (r) => void said.push(r),
     reload,
   };

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { domainLine, emptySchoolForm, joinAddress, mayAddSchool, mayReview, resetSignupReview, schoolBody, signupReview, waitingApplications, type Review } from '../../../../src/modules/Office/units/newAccounts';
+import { domainLine, emptySchoolForm, joinAddress, mayAddSchool, mayReview, readReview, resetSignupReview, schoolBody, signupReview, waitingApplications, type Review } from '../../../../src/modules/Office/units/newAccounts';
 import { setBridge } from '../../../../src/platform';
 import { makeFakeCore } from '../../../frame/fakeCore';
 
@@ -35,6 +35,15 @@ describe('new accounts', () => {
     const apps = [{ id: '1', name: 'A', email: 'a@b.c', state: 'waiting' as const }, { id: '2', name: 'B', email: 'b@b.c', state: 'made' as const }];
     expect(waitingApplications(review({ applications: true }, apps))).toBe(1);
     expect(waitingApplications(review({}, apps))).toBe(0);
+  });
+
+  it('reads an answer without its rights or lists as granting nothing, and one that is not a record as none', () => {
+    expect(readReview({})).toEqual(review());
+    expect(readReview({ may: { applications: true }, applications: [{ id: 'a', state: 'waiting' }, 3] })).toEqual(
+      review({ applications: true }, [{ id: 'a', state: 'waiting' } as Review['applications'][number]]),
+    );
+    for (const raw of [null, 'no', [1]]) expect(readReview(raw)).toBeNull();
+    expect(waitingApplications(readReview({ applications: [{ state: 'waiting' }] }))).toBe(0);
   });
 
   it('asks the review once per page life; a failure means no access', async () => {

@@ -1,0 +1,108 @@
+#include "support/walk_page.gtk.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "support/page_crawler.h"
+#include "support/page_pointer.gtk.h"
+#include "support/shell_page.gtk.h"
+
+namespace kelm::testing::walk {
+
+using namespace kelm::testing::shell;
+namespace fs = std::filesystem;
+
+namespace {
+StudioRun*& run = driven();
+}  // namespace
+
+fs::path shots_of(const std::string& role) { return fs::path(KELM_BINARY_DIR) / "screens" / "walk" / role; }
+
+bool click(const std::string& selector, const std::string& text) {
+  return click_found(*run, "[...document.querySelectorAll(" + Json(selector).dump() +
+                               ")].find((e) => e.getClientRects().length && e.innerText.trim().startsWith(" +
+                               Json(text).dump() + "))");
+}
+
+bool main_has(const std::string& text) {
+  return wait_for("return (document.getElementById('kelm-main')?.innerText ?? '').includes(" + Json(text).dump() + ");");
+}
+
+void open_place(const std::string& role, const std::string& place) {
+  SCOPED_TRACE(place);
+  ASSERT_TRUE(wait_for("return !!document.querySelector('nav.side [data-place=\"" + place + "\"]');")) << page_text();
+  ASSERT_TRUE(click("nav.side [data-place=\"" + place + "\"]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('nav.side .is-here[data-place=\"" + place +
+                       "\"]') && !!document.querySelector('#kelm-main h1, #kelm-main h2');"))
+      << page_text();
+  EXPECT_TRUE(run->save_png("shell", shots_of(role) / ("walk-" + place + ".png")));
+}
+
+void choose_mode(const std::string& card) {
+  ASSERT_TRUE(click("nav.side .side-item", "You"));
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('[role=radiogroup] [role=radio]')].some((b) => "
+                       "b.innerText.trim().startsWith(" + Json(card).dump() + "));"))
+      << page_text();
+  ASSERT_TRUE(click("[role=radiogroup] [role=radio]", card));
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('[role=radio][aria-checked=true]')].some((b) => "
+                       "b.innerText.trim().startsWith(" + Json(card).dump() + "));"));
+}
+
+void choose_language(const std::string& you, const std::string& name) {
+  // Pressed the way the crawler presses (the control's own click): after a crawl a window a control opened may lie
+  // over the studio's, where the real pointer would land.
+  auto press = [](const std::string& find) {
+    return wait_for("const e = " + find + "; if (!e) return false; e.click(); return true;");
+  };
+  ASSERT_TRUE(press("[...document.querySelectorAll('nav.side .side-item')].find((e) => e.innerText.trim() === " +
+                    Json(you).dump() + ")"))
+      << page_text();
+  ASSERT_TRUE(press("document.querySelector('[data-page=studio]')")) << page_text();
+  ASSERT_TRUE(press("[...document.querySelectorAll('#kelm-main button, #kelm-main [role=radio]')].find((b) => "
+                    "b.innerText.includes(" + Json(name).dump() + "))"))
+      << page_text();
+}
+
+void crawl_both(const std::string& role) {
+  for (const std::string lang : {"en", "hi"}) {
+    SCOPED_TRACE(lang);
+    if (lang == "hi") {
+      choose_language("You", "हिन्दी");
+      ASSERT_TRUE(wait_for("return document.documentElement.lang === 'hi';")) << page_text();
+    }
+    ASSERT_TRUE(install_crawler());
+    const auto started = std::chrono::steady_clock::now();
+    CrawlResult r = crawl(shots_of(role) / lang);
+    // A window a control opened stays behind the studio's, as after a person's click back into it.
+    gtk_window_present(run->shell().window("studio"));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::printf("[walk] %s %s: %zu views in %d clicks, %.1f s%s\n", role.c_str(), lang.c_str(), r.views.size(),
+                r.clicks, static_cast<double>(took.count()) / 1000.0, r.out_of_time ? " (stopped at the time limit)" : "");
+    for (const auto& v : r.views) std::printf("[walk]   %s\n", v.c_str());
+    for (const auto& u : r.unreached) std::printf("[walk]   not reached: %s\n", u.c_str());
+    std::fflush(stdout);
+    std::string all;
+    for (const auto& p : r.problems) all += "\n  " + p;
+    EXPECT_TRUE(r.problems.empty()) << role << " " << lang << ":" << all;
+    EXPECT_GE(r.views.size(), 5u);
+  }
+  choose_language("आप", "English");
+  ASSERT_TRUE(wait_for("return document.documentElement.lang === 'en';")) << page_text();
+}
+
+void start(SampleSchool& school, SchoolRole role) {
+  const SchoolPerson who = school_person(role);
+  ASSERT_FALSE(start_signed_in_studio(school.server, school.service, who.user).empty());
+  fs::create_directories(shots_of(who.label));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('nav.side [data-place]');")) << page_text();
+}
+
+StudioEnd::~StudioEnd() {
+  delete run;
+  run = nullptr;
+}
+
+}  // namespace kelm::testing::walk
