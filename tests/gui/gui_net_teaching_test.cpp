@@ -405,7 +405,13 @@ TEST_F(Teaching, CoursesClassesACourseMenuAndMyStudio) {
   EXPECT_EQ(js("return document.querySelectorAll('[data-across-row]').length;"), Json(8));
   screenshot("teaching-classes-across");
 
-  // My studio from the sidebar: its tiles and the rows of what else is the person's.
+  // My studio is a learner's place: the person turns to learning on the You page, then opens it from the sidebar.
+  ASSERT_TRUE(click(".side-item", "You")) << page_text();
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('.v3-rcard')].some((c) => c.textContent.startsWith('Learning'));"))
+      << page_text();
+  ASSERT_TRUE(js("const c = [...document.querySelectorAll('.v3-rcard')].find((x) => x.textContent.startsWith('Learning'));"
+                 " c.click(); return true;") == true);
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-place=studio]');")) << page_text();
   ASSERT_TRUE(click("[data-place=studio]")) << page_text();
   ASSERT_TRUE(wait_text(".pl-tiles", "Hand-ins and briefs")) << page_text();
   EXPECT_TRUE(wait_text("[data-go=projects]", "Projects"));
