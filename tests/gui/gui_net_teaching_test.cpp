@@ -360,4 +360,65 @@ TEST_F(Teaching, TheFrontRoomOnHome) {
   screenshot("teaching-front-room");
 }
 
+TEST_F(Teaching, CoursesClassesACourseMenuAndMyStudio) {
+  Json seed = course("seed-drawing", "Drawing from life (seed)", 0, "spring-2027");
+  seed["seed"] = true;
+  routes->set_courses(Json::array({course("form-101", "Form and Space", 24, "spring-2027"), seed}));
+  routes->set_desk({{"name", "Spring 2027"}, {"week", 6}, {"of", 15}}, Json::array());
+  server->route(SignInService::kApiHost, "/kelm-api/v1/forkable", [](const CourseServer::Seen&) {
+    CourseServer::Answer a;
+    a.content_type = "application/json";
+    a.body = R"({"courses":[{"slug":"open-studio","title":"Open Studio Basics"}]})";
+    return std::optional<CourseServer::Answer>(a);
+  });
+  set_clock(2027, 2, 9, 11, 0);
+
+  // Courses: the teacher's course, then the seed courses, the five starts of a new course and adapting.
+  open_place("t-courses");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tile=form-101]');")) << page_text();
+  EXPECT_TRUE(wait_text("[data-seed-tile=seed-drawing]", "Drawing from life (seed)")) << page_text();
+  EXPECT_EQ(js("return document.querySelectorAll('[data-new-start]').length;"), Json(5));
+  EXPECT_TRUE(wait_text("[data-new-start=moodle]", "From a Moodle backup"));
+  EXPECT_TRUE(wait_text("[data-adapt=open-studio]", "Open Studio Basics")) << page_text();
+  EXPECT_TRUE(wait_text("[data-adapt=open-studio]", "Adapt"));
+  screenshot("teaching-courses-start");
+
+  // The course page's menu: who teaches, the project, key dates, teams, class code and end of term.
+  ASSERT_TRUE(click("[data-tile=form-101]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-course]');")) << page_text();
+  ASSERT_TRUE(click("[data-course-menu] button[aria-haspopup=menu]")) << page_text();
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[role=menu] [role=menuitem]').length === 6;")) << page_text();
+  for (const char* item : {"Who teaches", "Course project", "Key dates", "Teams", "Class code", "End of term"})
+    EXPECT_TRUE(wait_text("[role=menu]", item)) << item;
+  EXPECT_TRUE(wait_text("[data-row=project]", "Course project"));
+  EXPECT_TRUE(wait_text("[data-row=consents]", "Consent asks"));
+  screenshot("teaching-course-menu");
+  // Choosing an entry leads to that part of the class.
+  ASSERT_TRUE(js("const e = [...document.querySelectorAll('[role=menu] [role=menuitem]')].find((x) => "
+                 "x.textContent.includes('End of term')); if (!e) return false; e.click(); return true;") == true);
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=term]');")) << page_text();
+
+  // Classes: "Across your classes" follows the course opened last.
+  open_place("t-classes");
+  ASSERT_TRUE(wait_text("[data-across=form-101]", "Across your classes")) << page_text();
+  EXPECT_TRUE(wait_text("[data-across=form-101]", "For Form and Space, the class you opened last"));
+  EXPECT_EQ(js("return document.querySelectorAll('[data-across-row]').length;"), Json(8));
+  screenshot("teaching-classes-across");
+
+  // My studio is a learner's place: the person turns to learning on the You page, then opens it from the sidebar.
+  ASSERT_TRUE(click(".side-item", "You")) << page_text();
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('.v3-rcard')].some((c) => c.textContent.startsWith('Learning'));"))
+      << page_text();
+  ASSERT_TRUE(js("const c = [...document.querySelectorAll('.v3-rcard')].find((x) => x.textContent.startsWith('Learning'));"
+                 " c.click(); return true;") == true);
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-place=studio]');")) << page_text();
+  ASSERT_TRUE(click("[data-place=studio]")) << page_text();
+  ASSERT_TRUE(wait_text(".pl-tiles", "Hand-ins and briefs")) << page_text();
+  EXPECT_TRUE(wait_text("[data-go=projects]", "Projects"));
+  EXPECT_TRUE(wait_text(".pl-projects", "Your projects"));
+  EXPECT_TRUE(wait_text("[data-also=data]", "Your data"));
+  EXPECT_TRUE(wait_text("[data-also=courses]", "Courses"));
+  screenshot("my-studio");
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ export function storedComfort(): Comfort | null {
   }
 }
 
-export function comfortTheme(c: Comfort | null): string | null {
+export function comfortTheme(c: Comfort | null = storedComfort()): string | null {
   if (!c) return null;
   if (c.contrast === 'high') return c.colours === 'dark' || c.colours === 'dim' ? 'contrast-dark' : 'contrast';
   if (c.colours === 'light' || c.colours === 'dark' || c.colours === 'dim') return c.colours;
@@ -88,9 +88,16 @@ export async function saveComfort(change: Comfort): Promise<Comfort> {
   const merged = { ...(storedComfort() ?? {}), ...change };
   storeComfort(merged);
   const answer = await api<{ saved?: unknown }>('/v1/comfort', { method: 'POST', body: { settings: merged } });
-  const saved = answer && typeof answer.saved === 'object' && answer.saved ? (answer.saved as Comfort) : merged;
+  // What the server kept is what holds; an answer that names nothing kept leaves the person with no settings.
+  const saved = answer && typeof answer.saved === 'object' && answer.saved && !Array.isArray(answer.saved) ? (answer.saved as Comfort) : {};
   storeComfort(saved);
   return saved;
+}
+
+/** The zoom the page's access attribute asks for. */
+export function comfortZoom(): number {
+  const words = (typeof document === 'undefined' ? null : document.documentElement.getAttribute('data-access'))?.split(' ') ?? [];
+  return words.includes('largest') ? 1.45 : words.includes('larger') ? 1.25 : words.includes('large') ? 1.12 : 1;
 }
 
 export function drawingScale(): number {

@@ -12,6 +12,8 @@ export interface Waiting {
   handins: number;
   walk: number;
   proof: number;
+  /** The hand-ins are read with the students' names hidden. */
+  masked?: boolean;
 }
 
 const count = (v: unknown): number => {
@@ -23,7 +25,15 @@ const count = (v: unknown): number => {
 /** What waits in a course, from the pulse's waiting answer. */
 export function waitingOf(answer: unknown): Waiting {
   const w = (answer ?? {}) as Record<string, unknown>;
-  return { messages: count(w.messages), forum: count(w.forum), handins: count(w.handins), walk: count(w.walk), proof: count(w.proof) };
+  const handins = w.handins && typeof w.handins === 'object' ? (w.handins as { masked?: unknown }) : null;
+  return {
+    messages: count(w.messages),
+    forum: count(w.forum),
+    handins: count(w.handins),
+    walk: count(w.walk),
+    proof: count(w.proof),
+    ...(handins?.masked === true ? { masked: true } : {}),
+  };
 }
 
 export const waitingTotal = (w: Waiting) => w.messages + w.forum + w.handins + w.walk + w.proof;

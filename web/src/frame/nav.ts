@@ -53,6 +53,16 @@ export function setMode(mode: Mode): void {
   window.dispatchEvent(new CustomEvent('kelm-mode', { detail: mode }));
 }
 
+/**
+ * Whether the shell shows teaching work: the stored mode is teach and, once the person's course list is loaded, some
+ * course in it is one they teach; before it loads, being signed in is enough.
+ */
+export function teachModeInEffect(storedTeach: boolean, signedIn: boolean, courses: readonly unknown[] | null): boolean {
+  if (!storedTeach) return false;
+  if (courses === null) return signedIn;
+  return courses.some((c) => !!c && typeof c === 'object' && (c as { teaching?: unknown }).teaching === true);
+}
+
 // Each person keeps their own mode per environment; a shared computer remembers none.
 export interface ModeContext {
   user: string | null;

@@ -188,3 +188,7 @@ export function openCritRoom(item: CritRoomItem, startNow = false): void {
   if (startNow) detail.startNow = true;
   window.dispatchEvent(new CustomEvent('kelm-crit-room', { detail }));
 }
+
+/** The studio bar's actions on a course's design step, answered by the design screen while it is shown. */
+export const DESIGN_SUGGEST = 'kelm-design-suggest';
+export const DESIGN_QUESTION = 'kelm-design-question';

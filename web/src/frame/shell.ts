@@ -87,14 +87,21 @@ export async function readMe(): Promise<void> {
   if (!viewAs.role()) await viewAs.setViewAsAllowed(me.admin === true);
 }
 
-/** The person's display settings follow them from computer to computer. */
-async function readComfort(): Promise<void> {
+/**
+ * The person's display settings follow them from computer to computer: what the account keeps replaces what is
+ * stored here, and an account that keeps none leaves the defaults. A failed read changes nothing.
+ */
+export async function readComfort(): Promise<void> {
   const answer = record(await api('/v1/comfort'));
-  const saved = record(answer?.saved);
-  if (saved) {
-    storeComfort(saved as Comfort);
-    applyTheme();
-  }
+  if (!answer) return;
+  const saved = record(answer.saved);
+  storeComfort(saved ? (saved as Comfort) : null);
+  applyTheme();
+}
+
+/** The settings are read again when the environment changes while the person stays signed in. */
+export function comfortReadDue(before: { signedIn: boolean; environment: string }, now: { signedIn: boolean; environment: string }): boolean {
+  return before.signedIn && now.signedIn && before.environment !== now.environment;
 }
 
 export function afterSignIn(): void {
@@ -389,8 +396,10 @@ function watchToolsSession(): () => void {
   return studioStore.subscribe(() => {
     const now = facts();
     const due = toolsCheckDue(before, now);
+    const comfortDue = comfortReadDue(before, now);
     before = now;
     if (due) signInSilently();
+    if (comfortDue) readComfort().catch(() => { /* the stored settings stay */ });
   });
 }
 

@@ -14,7 +14,7 @@ import { startStudio } from '../../frame/start';
 import { useLanguage } from '../../frame/useLanguage';
 import { answerWatchdog } from '../../frame/watchdog';
 import { applyLowSpec } from '../../frame/slowComputer';
-import { go, setModeContext, useFlash } from '../../frame/nav';
+import { go, setModeContext, teachModeInEffect, useFlash } from '../../frame/nav';
 import { afterSignIn, listenShell, signOut } from '../../frame/shell';
 import { Frame } from './Frame';
 import { companionOffered, currentEnvironment } from './frameModel';
@@ -88,7 +88,7 @@ function useRouteFacts(view: View): RouteFacts {
     signedIn,
     user,
     officeStaff,
-    teaching: navFlags.teachMode,
+    teaching: teachModeInEffect(navFlags.teachMode, signedIn, courses),
     coursesLoaded: courses !== null,
     companion: companionOffered(env),
     roomFile: false,

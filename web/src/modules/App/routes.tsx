@@ -89,7 +89,7 @@ const portfolio = chunk(() => import('../Portfolio'));
 const PortfolioScreen = lazyScreen(portfolio, (m) => m.Portfolio);
 const BriefAlbumScreen = lazyScreen(chunk(() => import('../Portfolio').then((m) => m.loadAlbum())), (m) => m.BriefAlbum);
 loadOnEvent('kelm-open-portfolio', portfolio);
-const newCourseStart = (v: View) => (v.from === 'blank' || v.from === 'moodle' ? v.from : '');
+const newCourseStart = (v: View) => (typeof v.from === 'string' && ['mine', 'nptel', 'seed', 'blank', 'moodle'].includes(v.from) ? v.from : '');
 // The Kelmhub project pages and the versions screen
 const projects = chunk(() => import('../Projects'));
 const KelmhubScreen = lazyScreen(projects, (m) => m.KelmhubScreen);
@@ -169,8 +169,8 @@ function albumScreen(v: View): ReactNode {
 }
 
 // The sidebar's place pages
-function placePage(place: string, teaching: boolean): ReactNode {
-  if (place === 'studio') return <MyStudio />;
+function placePage(place: string, teaching: boolean, companion: boolean): ReactNode {
+  if (place === 'studio') return <MyStudio companion={companion} />;
   if (place === 'board') return <Noticeboard />;
   if (place === 'learn') return <Learn />;
   if (place === 'live') return <Live teaching={teaching} />;
@@ -198,7 +198,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'qovi', when: (f) => f.signedIn && f.companion, screen: () => <LockGate><QoviRoute /></LockGate> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view) === 't-reviews', screen: (f) => <ReviewsScreen view={f.view} /> },
     { kind: 'place', when: (f) => f.signedIn && id(f.view).startsWith('t-') && id(f.view) !== 't-reviews', screen: (f) => (TEACH_PLACES.includes(id(f.view)) ? <TeachPlace id={id(f.view)} /> : <NotShown reason="teachPlace" />) },
-    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching) },
+    { kind: 'place', when: (f) => f.signedIn && !id(f.view).startsWith('t-'), screen: (f) => placePage(id(f.view), f.teaching, f.companion) },
     { kind: 'album', when: (f) => f.signedIn, screen: (f) => albumScreen(f.view) },
     { kind: 'aimap', when: (f) => f.signedIn, screen: () => <AiMapScreen /> },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { api } from '../../frame/apiCore';
 import { keep_help_draft, measure_help_draft, record_help_fact } from '../../frame/aihelp/record';
 import { useDirty } from '../../frame/dirty';
+import { DESIGN_QUESTION, DESIGN_SUGGEST } from '../../frame/pageHelpers';
 import { ModeSwitch } from '../../frame/kit3';
 import { ErrorLine, Why, WhySwitch, t, useLoad } from './parts';
 import { currentLanguage } from '../../i18n/lang';
@@ -51,6 +52,35 @@ export function BackwardDesign({ slug }: { slug: string }) {
     setSha(rec.value.sha);
     setTab((x) => x ?? (d.learners ? 'outcomes' : 'learners'));
   }, [rec.value]);
+  const ask = async () => {
+    if (!design) return;
+    setError('');
+    try {
+      setQuestions(await api(coursePath(slug, 'design', 'questions'), { method: 'POST', body: { design } }));
+    } catch (e) {
+      setError(shownError(e));
+    }
+  };
+  const suggest = async () => {
+    if (!design) return;
+    setError('');
+    try {
+      setOptions(await api(coursePath(slug, 'design', 'suggest-outcomes'), { method: 'POST', body: { design } }));
+    } catch (e) {
+      setError(shownError(e));
+    }
+  };
+  // The studio bar's actions on the design step ask for the same as the buttons here.
+  useEffect(() => {
+    const onSuggest = () => void suggest();
+    const onQuestion = () => void ask();
+    window.addEventListener(DESIGN_SUGGEST, onSuggest);
+    window.addEventListener(DESIGN_QUESTION, onQuestion);
+    return () => {
+      window.removeEventListener(DESIGN_SUGGEST, onSuggest);
+      window.removeEventListener(DESIGN_QUESTION, onQuestion);
+    };
+  });
   if (!rec.value || !design) return rec.error ? <p data-screen="design">{rec.error}</p> : <p>…</p>;
   if (!rec.value.project) return <MakeProject slug={slug} why="des.needProject" onMade={rec.reload} />;
   const edit = (d: DesignRecord) => {
@@ -70,22 +100,6 @@ export function BackwardDesign({ slug }: { slug: string }) {
       const saved = readDesign(a?.design ?? design).outcomes;
       for (const o of saved) if (drafts[o.id]) measure_help_draft(drafts[o.id], o.text);
       setDrafts((d) => Object.fromEntries(Object.entries(d).filter(([id]) => !saved.some((o) => o.id === id))));
-    } catch (e) {
-      setError(shownError(e));
-    }
-  };
-  const ask = async () => {
-    setError('');
-    try {
-      setQuestions(await api(coursePath(slug, 'design', 'questions'), { method: 'POST', body: { design } }));
-    } catch (e) {
-      setError(shownError(e));
-    }
-  };
-  const suggest = async () => {
-    setError('');
-    try {
-      setOptions(await api(coursePath(slug, 'design', 'suggest-outcomes'), { method: 'POST', body: { design } }));
     } catch (e) {
       setError(shownError(e));
     }

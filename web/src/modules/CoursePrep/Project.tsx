@@ -139,7 +139,8 @@ export function ProjectCard({ slug, bare }: { slug: string; bare?: boolean }) {
   );
 }
 
-export function Adaptable() {
+/** The courses open to adapting, each with "Adapt", which makes a copy and then offers to open it. */
+export function Adaptable({ numbered = false }: { numbered?: boolean }) {
   const list = useLoad(async () => {
     const a = await api<{ courses?: { slug: string; title: string }[] }>(apiPath('forkable'));
     return Array.isArray(a?.courses) ? a.courses : [];
@@ -147,13 +148,14 @@ export function Adaptable() {
   const [copies, setCopies] = useState<Record<string, string>>({});
   const [error, setError] = useState('');
   if (!list.value?.length) return null;
+  const List = numbered ? 'ol' : 'ul';
   return (
     <section className="tch-sec" data-adaptable>
       <h2>{t('cp.adaptH')}</h2>
       <ErrorLine text={error} />
-      <ul>
+      <List>
         {list.value.map((c) => (
-          <li key={c.slug}>
+          <li key={c.slug} data-adapt={c.slug}>
             {c.title}{' '}
             {copies[c.slug] ? (
               <button type="button" className="pane-btn" onClick={() => openInApp(copies[c.slug])}>
@@ -176,7 +178,7 @@ export function Adaptable() {
             )}
           </li>
         ))}
-      </ul>
+      </List>
     </section>
   );
 }

@@ -244,6 +244,8 @@ export type StartKind = 'mine' | 'nptel' | 'seed' | 'blank' | 'moodle';
 
 export function defaultStartKind(start: string, chosen: Source | null, list: readonly Source[]): StartKind {
   if (start === 'blank' || start === 'moodle') return start;
+  // A start asked for by name holds while the creator has something of that kind.
+  if ((start === 'mine' || start === 'nptel' || start === 'seed') && list.some((s) => s.kind === start) && (!chosen || chosen.kind === start)) return start;
   if (chosen && (chosen.kind === 'mine' || chosen.kind === 'nptel' || chosen.kind === 'seed')) return chosen.kind;
   for (const k of ['mine', 'nptel', 'seed'] as const) if (list.some((s) => s.kind === k)) return k;
   return 'blank';

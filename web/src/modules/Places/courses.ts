@@ -86,27 +86,11 @@ export function thingTitles(things: InboxThing[], slug: string): string[] {
   return [...new Set(things.filter((t) => t.course === slug && t.title).map((t) => t.title))].slice(0, 3);
 }
 
-export interface LibItem {
-  id: string;
-  name: string;
-  kind: string;
-  pinnable: boolean;
-  site: boolean;
-}
-
-/** The Library's listing as the shell holds it. */
-export function readLibrary(lib: unknown): LibItem[] {
-  const items = lib && typeof lib === 'object' ? (lib as { items?: unknown }).items : null;
-  return (Array.isArray(items) ? items : [])
-    .map((v) => (v && typeof v === 'object' ? (v as Record<string, unknown>) : {}))
-    .filter((i) => typeof i.id === 'string' && typeof i.name === 'string' && i.name)
-    .map((i) => ({ id: i.id as string, name: i.name as string, kind: typeof i.kind === 'string' ? i.kind : '', pinnable: i.pinnable === true, site: i.site === true || i.kind === 'site' }));
-}
+export { readLibrary, type LibItem } from '../../frame/libraryItems';
+import { libraryTools, type LibItem } from '../../frame/libraryItems';
 
 /** Courses of the catalogue the person is not in (at most 12), and the Library's packages, else its pinnable items (at most 8). */
 export function libraryShelves(items: LibItem[], mine: Set<string>): { courses: LibItem[]; shelf: LibItem[] } {
   const courses = items.filter((i) => i.kind === 'course' && !mine.has(i.id.replace(/^course-/, ''))).slice(0, 12);
-  const packages = items.filter((i) => i.kind === 'package');
-  const shelf = (packages.length ? packages : items.filter((i) => i.pinnable && !i.site)).slice(0, 8);
-  return { courses, shelf };
+  return { courses, shelf: libraryTools(items) };
 }

@@ -8,7 +8,7 @@ import { go } from '../../frame/nav';
 import { whenText, type DeskThing } from './frontRoom';
 import { pulse } from '../../frame/pulse';
 import { CLASS_TABS, classTab, critPhase, findPeople, isLive, peopleOf, peopleSearchShown, teachThings, teamsOf, walkOf } from './today';
-import { useClock, useDesk, useLoaded, usePins, usePulse, useTaught, loadDetails } from './data';
+import { useClock, useDesk, useLastOpened, useLoaded, usePins, usePulse, useTaught, loadDetails } from './data';
 import { courseTitle, type TermCourse } from './terms';
 import { lazyPart } from '../../frame/parts';
 
@@ -110,6 +110,7 @@ function ElsewhereTab({ tab }: { tab: 'term' }) {
 export function ClassPage({ slug, tab }: { slug: string; tab: unknown }) {
   const taught = useTaught();
   usePulse([slug]);
+  useLastOpened(slug);
   const chosen = classTab(tab);
   useBarContext(useMemo(() => ({ course: slug }), [slug]));
   if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoadClass')}</EmptyLine> : <Loading />;

@@ -1,16 +1,19 @@
 // One course of the Courses place: how ready it is, the steps of building it, what is around it, and its step pages
 // (the course-preparation screens, with the lessons tab drawn here).
-import { Suspense, lazy, useEffect, useMemo, useRef, type ReactNode } from 'react';
+import { Suspense, lazy, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { translate } from '../../i18n/lang';
 import { currentLocale } from '../../i18n/lang';
-import { EmptyLine, Loading, Tabs } from '../../frame/kit3';
+import { EmptyLine, Loading, MoreMenu, Tabs, useStudio, type MenuItem } from '../../frame/kit3';
+import { api } from '../../frame/apiCore';
+import { DESIGN_QUESTION, DESIGN_SUGGEST } from '../../frame/pageHelpers';
+import { pulse } from '../../frame/pulse';
 import { dayKey } from '../../frame/day';
 import { go, openLessonsAt } from '../../frame/nav';
-import { useBarContext } from '../../frame/bar';
-import { lessonSections, lessonTextState, namedLesson, readySteps, stepStates } from './courses';
+import { studioBar, useBarContext } from '../../frame/bar';
+import { lessonSections, lessonTextState, mentionsOutcomes, namedLesson, readySteps, stepStates } from './courses';
 import { courseTermKey, courseTitle, programmeKey, programmeName, shownWeek, termList, termName } from './terms';
 import { STEPS, stepOf, type StepId } from './today';
-import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLoaded, useTaught } from './data';
+import { loadDetails, loadLessons, loadSummary, useClock, useDesk, useLastOpened, useLoaded, useTaught } from './data';
 import { classView, courseView } from './ClassPage';
 import { lazyPart, loadPart } from '../../frame/parts';
 
@@ -21,6 +24,54 @@ const termsetView = (slug: string) => ({ kind: 'place' as const, id: 't-courses'
 const AiCourseDesignMap = lazyPart('AiCourseDesignMap');
 // The students' shared decision trails, brief by brief
 const TrailBriefLinks = lazyPart('TrailBriefLinks');
+
+/** The course page's menu: who teaches, the course project, key dates, teams, class code and end of term. */
+export function courseMenu(slug: string): MenuItem[] {
+  return [
+    { label: translate('t3.whoTeaches'), action: () => go(classView(slug, 'people')), kind: 'go' },
+    { label: translate('tch.m.project'), action: () => go(stepView(slug, 'prepare')), kind: 'go' },
+    { label: translate('t3.ct.dates'), action: () => go(classView(slug, 'dates')), kind: 'go' },
+    { label: translate('tch.teams'), action: () => go(classView(slug, 'people')), kind: 'go' },
+    { label: translate('tch.m.code'), action: () => go(classView(slug, 'people')), kind: 'go' },
+    { label: translate('t3.ct.term'), action: () => go(classView(slug, 'term')), kind: 'go' },
+  ];
+}
+
+/** A course's proof-of-making state as the course page names it: on with its number of outcomes, or off. */
+function readPom(answer: unknown): { on: boolean; outcomes: number } {
+  const a = answer && typeof answer === 'object' ? (answer as { on?: unknown; outcomes?: unknown }) : {};
+  const outcomes = Array.isArray(a.outcomes) ? a.outcomes.length : typeof a.outcomes === 'number' ? a.outcomes : 0;
+  return { on: a.on === true, outcomes };
+}
+
+const forumUrl = (slug: string): string | null => {
+  const w = pulse.waiting(slug) as { forum?: { url?: unknown } } | null | undefined;
+  return typeof w?.forum?.url === 'string' && w.forum.url ? w.forum.url : null;
+};
+
+/** The Moodle import's report of a course, read when the teacher asks for it. */
+function MoodleReport({ slug }: { slug: string }) {
+  const [state, setState] = useState<'closed' | 'loading' | { report: string }>('closed');
+  if (state === 'closed')
+    return (
+      <button
+        type="button"
+        className="home-course"
+        data-row="moodle"
+        onClick={() => {
+          setState('loading');
+          api<{ report?: unknown }>(`/v1/courses/${encodeURIComponent(slug)}/moodle-report`).then(
+            (a) => setState({ report: typeof a?.report === 'string' ? a.report : '' }),
+            () => setState({ report: '' }),
+          );
+        }}
+      >
+        <span>{translate('tch.moodleReport')}</span>
+      </button>
+    );
+  if (state === 'loading') return <p className="tch-note">{translate('rg16.moodleReportLoading')}</p>;
+  return state.report ? <pre className="tch-report" data-moodle-report>{state.report}</pre> : <p className="tch-note">{translate('rg16.moodleReportNone')}</p>;
+}
 
 const BUILD: readonly Exclude<StepId, 'growing'>[] = ['prepare', 'design', 'lessons', 'review', 'audio', 'papers', 'page'];
 
@@ -37,6 +88,10 @@ export function CoursePage({ slug }: { slug: string }) {
   const lang = currentLocale() || 'en';
   const summary = useLoaded(() => loadSummary(slug, lang), [slug, lang]);
   const details = useLoaded(() => loadDetails(slug), [slug]);
+  const pom = useLoaded(() => api(`/v1/courses/${encodeURIComponent(slug)}/proof`).then(readPom), [slug]);
+  const seed = useLoaded(() => coursePrep().then(async (m) => m.draftLessonsSummary(await m.loadSeed(slug))), [slug]);
+  const libOff = useStudio((st) => st.libOff);
+  useLastOpened(slug);
   if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
   if (!course) return <EmptyLine>{translate('tch.notListed')}</EmptyLine>;
   const today = dayKey(now);
@@ -78,6 +133,9 @@ export function CoursePage({ slug }: { slug: string }) {
           <button type="button" className="pane-btn" onClick={() => go(stepView(slug, 'page'))}>
             {translate('t3.step.page')}
           </button>
+          <span data-course-menu>
+            <MoreMenu label={courseTitle(course)} items={courseMenu(slug)} />
+          </span>
         </div>
       </header>
       {draft && (
@@ -125,6 +183,26 @@ export function CoursePage({ slug }: { slug: string }) {
       <section className="tch-sec" aria-label={translate('t3.around')}>
         <h2>{translate('t3.around')}</h2>
         <ul className="tch-build">
+          {forumUrl(slug) && (
+            <li>
+              <button type="button" className="home-course" data-row="forum" onClick={() => openLessonsAt(forumUrl(slug)!)}>
+                <span>{translate('tch.forum')}</span>
+              </button>
+            </li>
+          )}
+          <li>
+            <button type="button" className="home-course" data-row="pom" onClick={() => go(classView(slug, 'proof'))}>
+              <span>{translate('fr.s.proof')}</span>
+              <small>{pom.value?.on ? translate('t3.pomOn', { n: pom.value.outcomes }) : pom.value || pom.failed ? translate('t3.pomOff') : '…'}</small>
+            </button>
+          </li>
+          {!libOff && (
+            <li>
+              <button type="button" className="home-course" data-row="library" onClick={() => go({ kind: 'library' })}>
+                <span>{translate('tch.libForCourse')}</span>
+              </button>
+            </li>
+          )}
           <li>
             <button type="button" className="home-course" data-row="termset" onClick={() => go(termsetView(slug))}>
               <span>{translate('terms.setRow')}</span>
@@ -142,6 +220,34 @@ export function CoursePage({ slug }: { slug: string }) {
             <button type="button" className="home-course" onClick={() => go(classView(slug, 'people'))}>
               <span>{translate('t3.whoTeaches')}</span>
               <small>{details.value ? details.value.teachers.map((t) => t.name).join(', ') || translate('t3.you') : '…'}</small>
+            </button>
+          </li>
+          <li>
+            <button type="button" className="home-course" data-row="teams" onClick={() => go(classView(slug, 'people'))}>
+              <span>{translate('tch.teams')}</span>
+            </button>
+          </li>
+          <li>
+            <button type="button" className="home-course" data-row="consents" onClick={() => go({ kind: 'you', page: 'consents' })}>
+              <span>{translate('t3.consentAsks')}</span>
+            </button>
+          </li>
+          {seed.value && (
+            <li>
+              <button type="button" className="home-course" data-row="seed" onClick={() => go(stepView(slug, 'lessons'))}>
+                <span>{translate('tch.seedLessons')}</span>
+                <small>{translate('tch.seedWaiting', { n: seed.value.ai + seed.value.moodle + seed.value.copy })}</small>
+              </button>
+            </li>
+          )}
+          {seed.value?.fromMoodle && (
+            <li>
+              <MoodleReport slug={slug} />
+            </li>
+          )}
+          <li>
+            <button type="button" className="home-course" data-row="project" onClick={() => go(stepView(slug, 'prepare'))}>
+              <span>{translate('tch.m.project')}</span>
             </button>
           </li>
         </ul>
@@ -231,6 +337,27 @@ function prepStep(id: StepId, slug: string): ReactNode {
   return null;
 }
 
+/**
+ * On the design step, a question asked in the studio bar that mentions outcomes also shows the design's suggested
+ * options: the design screen is asked for them, and the page says so.
+ */
+function useOptionsOnOutcomes(on: boolean): boolean {
+  const [shown, setShown] = useState(false);
+  useEffect(() => {
+    if (!on) return;
+    let seen = studioBar.get().answer?.n ?? 0;
+    return studioBar.subscribe(() => {
+      const answer = studioBar.get().answer;
+      if (!answer || answer.n === seen) return;
+      seen = answer.n;
+      if (!mentionsOutcomes(answer.q)) return;
+      window.dispatchEvent(new Event(DESIGN_SUGGEST));
+      setShown(true);
+    });
+  }, [on]);
+  return shown;
+}
+
 const ASK_STEPS: readonly StepId[] = ['prepare', 'design', 'review', 'audio'];
 
 /** A step page: one tab per step, each made on its first visit and kept while the page is open. */
@@ -240,7 +367,21 @@ export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; 
   const seen = useRef(new Set<StepId>());
   seen.current.add(chosen);
   const name = translate(`t3.step.${chosen}`);
-  useBarContext(useMemo(() => (ASK_STEPS.includes(chosen) ? { course: slug, toDefault: 'ask', placeholder: translate('t3.askAbout', { step: name }) } : { course: slug }), [slug, chosen, name]));
+  useBarContext(
+    useMemo(() => {
+      const ctx = ASK_STEPS.includes(chosen) ? { course: slug, toDefault: 'ask', placeholder: translate('t3.askAbout', { step: name }) } : { course: slug };
+      if (chosen !== 'design') return ctx;
+      const raise = (event: string) => () => window.dispatchEvent(new Event(event));
+      return {
+        ...ctx,
+        actions: [
+          { cmd: 'suggest', label: translate('teach4.bar.suggest'), run: raise(DESIGN_SUGGEST) },
+          { cmd: 'question', label: translate('teach4.bar.question'), run: raise(DESIGN_QUESTION) },
+        ],
+      };
+    }, [slug, chosen, name]),
+  );
+  const options = useOptionsOnOutcomes(chosen === 'design');
   if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
   if (!course) return <EmptyLine>{translate('tch.notListed')}</EmptyLine>;
   return (
@@ -250,6 +391,11 @@ export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; 
           ‹ {courseTitle(course)}
         </button>
       </header>
+      {options && chosen === 'design' && (
+        <p className="tch-note" data-said="options">
+          {translate('teach4.r.options')}
+        </p>
+      )}
       <Tabs label={translate('t3.steps')} value={chosen} onChange={(t) => go(stepView(slug, t))} tabs={STEPS.map((id) => ({ id, label: translate(`t3.step.${id}`) }))} />
       {[...seen.current].map((id) => (
         <div key={id} hidden={id !== chosen}>

@@ -1,5 +1,5 @@
 // The teaching area's places: Today (what runs now, later today, what waits), Classes and Courses.
-import { useMemo, useState } from 'react';
+import { Suspense, lazy, useMemo, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { ClassCard, EmptyLine, Loading, MoreMenu, Pills, useNav, useStudio, type MenuItem } from '../../frame/kit3';
 import { OpenCard } from '../../frame/kit3/cards';
@@ -8,19 +8,20 @@ import { go, openLessonsAt } from '../../frame/nav';
 import { studioBar, useBarContext } from '../../frame/bar';
 import { loadNotes } from '../../frame/teachingNotes';
 import { loadPart, partView } from '../../frame/parts';
+import { libraryTools, readLibrary } from '../../frame/libraryItems';
 
 const TeachingNotesPage = partView('TeachingNotesPage');
 import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from '../../frame/pulse';
 import { courseTermKey, courseTitle, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
-import { barOffers, walkOf, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
+import { allWaiting, barOffers, walkOf, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
 import { ClassPage, DatedList, classView, courseView } from './ClassPage';
 import { CoursePage, StepPage, stepView } from './CoursePage';
 import { TermSetPage } from './TermSet';
 import { currentLocale as displayLocale } from '../../i18n/lang';
-import { programmeFilter, semesterViews, viewLine, viewName } from './courses';
-import { loadSummary, useClock, useDesk, useLoaded, usePins, usePulse, useTaught } from './data';
+import { NEW_STARTS, programmeFilter, semesterViews, viewLine, viewName } from './courses';
+import { loadSeedCourses, loadSummary, useClock, useDesk, useLoaded, usePins, usePulse, useTaught } from './data';
 import { api } from '../../frame/apiCore';
 
 const students = (c: TermCourse) => (typeof c.students === 'number' ? c.students : Array.isArray(c.people) ? c.people.length : 0);
@@ -55,13 +56,86 @@ function WaitingRows({ courses }: { courses: TermCourse[] }) {
         <li key={c.slug} data-waiting={c.slug}>
           <strong>{title(c)}</strong>
           {w.messages > 0 && <span>{translateCount('tch.nMsg', w.messages, { n: w.messages })}</span>}
-          {w.handins > 0 && <span>{translateCount('t3.nHandins', w.handins, { n: w.handins })}</span>}
+          {w.handins > 0 && (
+            <span>
+              {translateCount('t3.nHandins', w.handins, { n: w.handins })}
+              {w.masked && <small data-note="handins"> · {translate('t3.handinsNote')}</small>}
+            </span>
+          )}
           {w.proof > 0 && <span>{translateCount('t3.pomBriefs', w.proof, { n: w.proof })}</span>}
           {w.forum > 0 && <span>{translateCount('tch.nForum', w.forum, { n: w.forum })}</span>}
-          {w.walk > 0 && <span>{translateCount('tch.nWalk', w.walk, { n: w.walk })}</span>}
+          {w.walk > 0 && (
+            <span>
+              {translateCount('tch.nWalk', w.walk, { n: w.walk })} <small data-note="walk">· {translate('tch.nWalkNote')}</small>
+            </span>
+          )}
         </li>
       ))}
     </ul>
+  );
+}
+
+/** The list of everything waiting across the courses, in the list's order; each entry leads where its row does. */
+function AllWaiting({ courses, onClose }: { courses: TermCourse[]; onClose: () => void }) {
+  const all = allWaiting(courses.map((c) => ({ slug: c.slug, title: title(c), waiting: waitingOf(pulse.waiting(c.slug)) })));
+  const word = { messages: 'tch.nMsg', handins: 't3.nHandins', proof: 't3.pomBriefs', forum: 'tch.nForum', walk: 'tch.nWalk' } as const;
+  const open = (kind: (typeof all)[number]['kind'], slug: string) => {
+    if (kind === 'handins') go({ kind: 'place', id: 't-reviews', course: slug });
+    else if (kind === 'walk') go(classView(slug, 'live'));
+    else if (kind === 'proof') go(classView(slug, 'proof'));
+    else go({ kind: 'wire', slug });
+  };
+  return (
+    <section className="tch-sec" aria-label={translate('tch.allTitle')} data-all-waiting>
+      <h3>{translate('tch.allTitle')}</h3>
+      <p className="tch-note">{translate('tch.allOrder')}</p>
+      {all.length ? (
+        <ul className="tch-waiting">
+          {all.map((r) => (
+            <li key={`${r.kind}/${r.slug}`}>
+              <button type="button" className="page-back" onClick={() => open(r.kind, r.slug)}>
+                {translateCount(word[r.kind], r.n, { n: r.n })} · {r.title}
+              </button>
+            </li>
+          ))}
+        </ul>
+      ) : (
+        <EmptyLine>{translate('tch.studentsNone')}</EmptyLine>
+      )}
+      <button type="button" className="pane-btn" onClick={onClose}>
+        {translate('common.closeYes')}
+      </button>
+    </section>
+  );
+}
+
+/** The ways into one class's key dates, people and term from the Classes place, for the last opened course. */
+function AcrossClasses({ course }: { course: TermCourse }) {
+  const slug = course.slug;
+  const rows: { id: string; label: string; open: () => void }[] = [
+    { id: 'dates', label: translate('t3.ct.dates'), open: () => go(classView(slug, 'dates')) },
+    { id: 'teams', label: translate('tch.teams'), open: () => go(classView(slug, 'people')) },
+    { id: 'codes', label: translate('tch.codes'), open: () => go(classView(slug, 'people')) },
+    { id: 'teachers', label: translate('t3.whoTeaches'), open: () => go(classView(slug, 'people')) },
+    { id: 'consents', label: translate('t3.consentAsks'), open: () => go({ kind: 'you', page: 'consents' }) },
+    { id: 'term', label: translate('t3.ct.term'), open: () => go(classView(slug, 'term')) },
+    { id: 'reports', label: translate('tch.reports'), open: () => openLessonsAt(`/course/${slug}/reports/`) },
+    { id: 'notes', label: translate('teach4.notes'), open: () => go({ kind: 'place', id: 't-classes', page: 'notes' }) },
+  ];
+  return (
+    <section className="tch-sec" aria-label={translate('tch.across')} data-across={slug}>
+      <h2>{translate('tch.across')}</h2>
+      <p className="tch-line">{translate('tch.acrossSub', { course: title(course) })}</p>
+      <ul className="tch-build">
+        {rows.map((r) => (
+          <li key={r.id}>
+            <button type="button" className="home-course" data-across-row={r.id} onClick={r.open}>
+              <span>{r.label}</span>
+            </button>
+          </li>
+        ))}
+      </ul>
+    </section>
   );
 }
 
@@ -162,12 +236,14 @@ export function TeachToday() {
   const courses = taught.value ?? [];
   usePulse(courses.map((c) => c.slug));
   const [picked, setPicked] = useState<string | null>(null);
+  const [allShown, setAllShown] = useState(false);
+  const lastOpened = useNav((s) => s.openCourse);
   const things = teachThings(desk.value?.coming ?? []);
   const liveCourse = courses.find((c) => isLive(pulse.livePulse(c.slug)?.value));
   const top = topCard(things, now, liveCourse?.slug ?? null);
   const later = laterToday(things, now, top);
   const waitingFirst = desk.value !== null && !later.length && courses.some((c) => waitingTotal(waitingOf(pulse.waiting(c.slug))) > 0);
-  const shown = shownCourse(courses, picked, null);
+  const shown = shownCourse(courses, picked, lastOpened);
   const locale = currentLocale() || 'en-IN';
   useTodayBar(top, courses, shown);
 
@@ -175,6 +251,9 @@ export function TeachToday() {
     <section className="tch-sec" aria-label={translate('teach4.waiting')} key="waiting">
       <h2>{translate('teach4.waiting')}</h2>
       <WaitingRows courses={courses} />
+      <button type="button" className="page-back" data-foot="inbox" onClick={() => go({ kind: 'wire' })}>
+        {translate('teach4.openInbox')}
+      </button>
     </section>
   );
   const laterSection = (
@@ -239,17 +318,17 @@ export function TeachToday() {
             <span>{isDraft(shown) ? translate('teach4.draftSub') : translateCount('teach4.students', students(shown), { n: students(shown) })}</span>
             {courseWeek(shown, desk.value, now) && <span data-course-week>{courseWeek(shown, desk.value, now)}</span>}
             <PrepLine slug={shown.slug} />
-            {courses.length > 1 && (
-              <select aria-label={translate('teach4.showHere')} value={shown.slug} onChange={(e) => setPicked(e.target.value)}>
-                {courses.map((c) => (
-                  <option key={c.slug} value={c.slug}>
-                    {title(c)}
-                  </option>
-                ))}
-              </select>
-            )}
+            <MoreMenu
+              label={title(shown)}
+              items={[
+                { label: translate('pl.open'), action: () => go(courseView(shown.slug)), kind: 'go' },
+                { label: translate('tch.allTitle'), action: () => setAllShown(true), kind: 'act' },
+                ...courses.filter((c) => c.slug !== shown.slug).map((c) => ({ label: translate('teach4.showCourse', { course: title(c) }), action: () => setPicked(c.slug), kind: 'act' as const })),
+              ]}
+            />
           </div>
         )}
+        {allShown && <AllWaiting courses={courses} onClose={() => setAllShown(false)} />}
       </section>
       <TodayRows />
       <p className="tch-note">{translate('t3.neverShown')}</p>
@@ -273,6 +352,8 @@ export function TeachClasses() {
   usePulse(courses.map((c) => c.slug));
   const things = teachThings(desk.value?.coming ?? []);
   const coming = things.filter((t) => t.date >= dayKey(now)).slice(0, 6);
+  const lastOpened = useNav((s) => s.openCourse);
+  const across = shownCourse(courses, null, lastOpened);
   return (
     <section className="tch" data-screen="t-classes">
       <h1>{translate('tch.classes')}</h1>
@@ -299,8 +380,63 @@ export function TeachClasses() {
         <h2>{translate('tch.comingUp')}</h2>
         <DatedList things={coming} now={now} empty="teach4.laterNone" />
       </section>
+      {across && <AcrossClasses course={across} />}
       <p className="tch-note">{translate('tch.classNote')}</p>
     </section>
+  );
+}
+
+// The course-preparation family's list of courses open to adapting, loaded when the Courses place first shows it.
+const Adaptable = lazy(() => loadPart('CoursePrepModule').then((m) => ({ default: m.Adaptable })));
+
+/** Below the teacher's courses: the Library's tools, the AI seed courses, the starts of a new course, and adapting. */
+function CourseStarts() {
+  const libOff = useStudio((s) => s.libOff);
+  const tools = libraryTools(readLibrary(useStudio((s) => s.lib)));
+  const seeds = useLoaded(loadSeedCourses).value ?? [];
+  return (
+    <>
+      {!libOff && tools.length > 0 && (
+        <section className="tch-sec" aria-label={translate('tch.libTools')} data-courses-part="library">
+          <h2>{translate('tch.libTools')}</h2>
+          <div className="tch-tiles">
+            {tools.map((i) => (
+              <OpenCard key={i.id} className="tch-tile" onOpen={() => go({ kind: 'library', item: i.id })}>
+                <strong data-lib-tile={i.id}>{i.name}</strong>
+              </OpenCard>
+            ))}
+          </div>
+        </section>
+      )}
+      {seeds.length > 0 && (
+        <section className="tch-sec" aria-label={translate('tch.seeds')} data-courses-part="seeds">
+          <h2>{translate('tch.seeds')}</h2>
+          <p className="tch-line">{translate('tch.seedsSub')}</p>
+          <div className="tch-tiles">
+            {seeds.map((c) => (
+              <OpenCard key={c.slug} className="tch-tile" onOpen={() => go({ kind: 'room', slug: c.slug })}>
+                <strong data-seed-tile={c.slug}>{title(c)}</strong>
+              </OpenCard>
+            ))}
+          </div>
+        </section>
+      )}
+      <section className="tch-sec" aria-label={translate('tch.newH')} data-courses-part="new">
+        <h2>{translate('tch.newH')}</h2>
+        <ul className="tch-build">
+          {NEW_STARTS.map((k) => (
+            <li key={k}>
+              <button type="button" className="home-course" data-new-start={k} onClick={() => go({ kind: 'newcourse', from: k })}>
+                <span>{translate(`tch.new.${k}`)}</span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      </section>
+      <Suspense fallback={null}>
+        <Adaptable numbered />
+      </Suspense>
+    </>
   );
 }
 
@@ -314,7 +450,14 @@ export function TeachCourses() {
   const courses = taught.value;
   // The server's terms arrive with the course list, so the list is made after it.
   const terms = termList(today);
-  if (!courses.length) return <EmptyLine>{translate('pl.teachNone')}</EmptyLine>;
+  if (!courses.length)
+    return (
+      <section className="tch" data-screen="t-courses">
+        <h1>{translate('pl.courses')}</h1>
+        <EmptyLine>{translate('pl.teachNone')}</EmptyLine>
+        <CourseStarts />
+      </section>
+    );
   const views = semesterViews(courses, today, terms, choice);
   const inView = views.groups[views.chosen];
   const chosenProg = programmeFilter(inView, prog);
@@ -360,6 +503,7 @@ export function TeachCourses() {
       ) : (
         tiles(shown)
       )}
+      <CourseStarts />
     </section>
   );
 }

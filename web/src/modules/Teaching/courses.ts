@@ -161,3 +161,19 @@ export function prepOfLessons(answer: unknown): { proposals?: number; drafts: nu
     ...(typeof a.hindi === 'number' ? { hindi: a.hindi } : {}),
   };
 }
+
+// --- starting and adapting courses ---
+
+/** The starts the Courses place offers for a new course, each opening the new-course creator with it. */
+export const NEW_STARTS = ['mine', 'nptel', 'seed', 'blank', 'moodle'] as const;
+export type NewStart = (typeof NEW_STARTS)[number];
+
+/** The person's AI seed courses: courses of their list marked as seeds. */
+export function seedCourses<C extends { slug: string; seed?: unknown }>(courses: readonly C[]): C[] {
+  return courses.filter((c) => c.seed === true);
+}
+
+/** Whether a question asks about outcomes: the word outcome or outcomes, or its Hindi, Tamil or Telugu word. */
+export function mentionsOutcomes(words: string): boolean {
+  return /\boutcomes?\b/i.test(words) || ['परिणाम', 'விளைவு', 'ఫలిత'].some((w) => words.includes(w));
+}

@@ -2,11 +2,12 @@
 // each taught course, and a clock that moves on every half minute.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
+import { navStore } from '../../frame/kit3';
 import { loadHome, useClock as useDeskClock } from '../../frame/desk';
 import { PULSE_EVENT, pulse } from '../../frame/pulse';
 import { placeByDates, setServerTerms, todayKey, type TermCourse } from './terms';
 import { readPins, taughtCourses, type CourseSummary, type Pins } from './today';
-import { prepOfLessons, readLessons } from './courses';
+import { prepOfLessons, readLessons, seedCourses } from './courses';
 import type { Desk } from './frontRoom';
 
 export const TICK_MS = 30_000;
@@ -24,6 +25,12 @@ export async function loadTaught(): Promise<TermCourse[]> {
   const taught = taughtCourses(list);
   await placeByDates(taught, todayKey());
   return taught;
+}
+
+/** The person's AI seed courses, from the same list. */
+export async function loadSeedCourses(): Promise<TermCourse[]> {
+  const reply = await api<{ courses?: unknown }>('/v1/courses');
+  return seedCourses(Array.isArray(reply?.courses) ? (reply.courses as TermCourse[]).filter((c) => c && typeof c.slug === 'string') : []);
 }
 
 export function useLoaded<T>(load: () => Promise<T>, deps: unknown[] = []): Loaded<T> & { reload: () => void } {
@@ -137,3 +144,10 @@ export const loadDetails = (slug: string) =>
     const teachers = Array.isArray(d.teachers) ? (d.teachers as { name?: unknown }[]).filter((t) => typeof t?.name === 'string').map((t) => ({ name: String(t.name) })) : [];
     return { teachers, licence: typeof d.licence === 'string' ? d.licence : undefined, licenceNote: typeof d.licenceNote === 'string' ? d.licenceNote : undefined } as CourseDetails;
   });
+
+/** Opening a course page or a class makes it the last opened course, which Today and Classes follow. */
+export function useLastOpened(slug: string): void {
+  useEffect(() => {
+    if (navStore.get().openCourse !== slug) navStore.set({ openCourse: slug });
+  }, [slug]);
+}

@@ -65,6 +65,15 @@ export function laterToday(things: readonly DeskThing[], now: Date, top: TopCard
   return byTime(things.filter((t) => t.date === today && t !== shown && fromHourAgo(t, now)));
 }
 
+/** The kinds of waiting thing, in the order the list of everything waiting gives them. */
+export const WAITING_ORDER = ['messages', 'handins', 'proof', 'forum', 'walk'] as const;
+export type WaitingKind = (typeof WAITING_ORDER)[number];
+
+/** Everything waiting across the courses: per kind in the list's order, then course by course; empty kinds left out. */
+export function allWaiting(rows: readonly { slug: string; title: string; waiting: Waiting }[]): { kind: WaitingKind; slug: string; title: string; n: number }[] {
+  return WAITING_ORDER.flatMap((kind) => rows.filter((r) => r.waiting[kind] > 0).map((r) => ({ kind, slug: r.slug, title: r.title, n: r.waiting[kind] })));
+}
+
 /** Whether a live pulse says a charrette runs or a class activity is open. */
 export function isLive(value: { charrette?: unknown; activity?: unknown } | null | undefined): boolean {
   const on = (v: unknown) => !!v && typeof v === 'object' && (v as { running?: unknown; open?: unknown }).running !== false && (v as { open?: unknown }).open !== false;
