@@ -220,6 +220,8 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
     auto still = run.run_js(label, aim + " return stillAimed();");
     if (!still || *still != true) continue;
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XFlush(d);
+    run.pump_for(std::chrono::milliseconds(40));
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XFlush(d);
     run.pump_for(std::chrono::milliseconds(20));
