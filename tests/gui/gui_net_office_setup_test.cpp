@@ -440,7 +440,8 @@ TEST_F(OfficeSetup, RoleGivenAndTakenBack) {
       << page_text() << "\nrole changes sent: " << setup->calls("/roles", "PUT").size() - before << ", the form: "
       << js("const f = document.querySelector('[data-give-role]'); return [...f.querySelectorAll('select, button')]"
             ".map((x) => x.tagName + '=' + (x.value ?? '') + (x.disabled ? ' (busy)' : '')).join(', ');")
-             .dump();
+             .dump()
+      << " pressed on " << js("return window.__kelmLanded?.downOn ?? '';").dump();
   json given = office_rows();
   ASSERT_EQ(given.size(), 1u) << setup->holders().dump();
   EXPECT_EQ(given[0]["name"], "Teacher Two");

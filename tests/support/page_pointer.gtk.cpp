@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -73,6 +74,11 @@ constexpr const char* kAim = R"JS(
     if (!e || !e.isConnected || !same(box(e), landed.box)) return false;
     Object.assign(landed, { spot: document.elementFromPoint(...landed.at), stray: false });
     return true;
+  }
+  // What covers the element's middle (a bar fixed over the page's foot), or '' when the press reaches the element.
+  function cover() {
+    const s = landed.spot;
+    return !s || !landed.aim || landed.aim.contains(s) ? '' : s.outerHTML.slice(0, 120);
   })JS";
 
 // Keeps a press that misses the element aimed at from the page: when the page moved between the aim and the press,
@@ -85,6 +91,7 @@ constexpr const char* kGuard = R"JS(
     for (const type of ['pointerdown', 'mousedown']) {
       window.addEventListener(type, (ev) => {
         if (!landed.aim || ev.button !== 0) return;
+        landed.downOn = String(ev.target?.outerHTML ?? '').slice(0, 120) + ' @' + ev.clientX + ',' + ev.clientY + ' aimed ' + JSON.stringify(landed.at);
         if (!on(ev.target)) landed.stray = true;
         if (!landed.stray) return;
         ev.stopImmediatePropagation();
@@ -217,8 +224,13 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
     // The page takes the click in its own time; what comes next (keys above all, which WebKit queues apart from the
     // pointer's events) must not overtake it.
     long before = landed_count(run, label, "mouseup");
-    auto still = run.run_js(label, aim + " return stillAimed();");
-    if (!still || *still != true) continue;
+    // Still aimed: what covers the element's middle then ('' for nothing), else false.
+    auto still = run.run_js(label, aim + " return stillAimed() ? cover() : false;");
+    if (!still || !still->is_string()) continue;
+    // A press on what covers the element is what a person's press would do; said, as the click may miss its purpose.
+    if (!still->get<std::string>().empty())
+      std::fprintf(stderr, "the click on %s goes to what covers it: %s\n", selector.c_str(),
+                   still->get<std::string>().c_str());
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XFlush(d);
     run.pump_for(std::chrono::milliseconds(40));
