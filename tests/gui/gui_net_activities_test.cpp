@@ -86,6 +86,7 @@ void open_room_easel(StudioRun& run) {
                             "const c = document.querySelector(" + Json(kRoomCanvas).dump() +
                                 "); return !!c && c.getBoundingClientRect().width > 150;",
                             60s))
+      << "view pressed: " << text_of(run, ".room-views [aria-pressed=true]") << "\n"
       << text_of(run, "body");
   run.pump_for(800ms);
 }
@@ -258,6 +259,9 @@ TEST(ActivityPhase, PinTheRoomsEaselToTheCharrette) {
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run));
   ASSERT_NO_FATAL_FAILURE(open_course_room(run));
+  // The room's head is whole once the running charrette's chip stands in it (it moves the buttons after it).
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.room-head [data-act=charrette-chip]');", 30s))
+      << text_of(run, ".room-head");
   ASSERT_NO_FATAL_FAILURE(open_room_easel(run));
   // The student's pin stands in the Easel's bar with the charrette's time left.
   const std::string pin = ".room-easel .easel-bar [data-act=charrette-pin]";

@@ -436,7 +436,12 @@ TEST_F(OfficeSetup, RoleGivenAndTakenBack) {
   EXPECT_EQ(setup->calls("/roles", "PUT").size(), before);
 
   ASSERT_TRUE(press("Give the role", "document.querySelector('[data-give-role]')"));
-  ASSERT_TRUE(page_has("Teacher Two is now")) << page_text();
+  ASSERT_TRUE(page_has("Teacher Two is now"))
+      << page_text() << "\nrole changes sent: " << setup->calls("/roles", "PUT").size() - before << ", the form: "
+      << js("const f = document.querySelector('[data-give-role]'); return [...f.querySelectorAll('select, button')]"
+            ".map((x) => x.tagName + '=' + (x.value ?? '') + (x.disabled ? ' (busy)' : '')).join(', ');")
+             .dump()
+      << " pressed on " << js("return window.__kelmLanded?.downOn ?? '';").dump();
   json given = office_rows();
   ASSERT_EQ(given.size(), 1u) << setup->holders().dump();
   EXPECT_EQ(given[0]["name"], "Teacher Two");

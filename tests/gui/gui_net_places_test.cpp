@@ -194,8 +194,18 @@ TEST(GuiPlaces, LearnLiveMakeAndTheDock) {
         return m.is_object() && m.value("t", Json()).is_number() && m["t"].get<double>() >= 25.0;
       },
       90s))
-      << moment().dump() << " "
-      << run.run_js("shell", kelm::testing::invoke_script("pane_info", "{key: 'c1-lessons'}")).value_or(Json()).dump()
+      << run.run_js("shell", kelm::testing::invoke_script("lesson_moment", "{key: 'c1-lessons'}")).value_or(Json()).dump()
+      << " " << run.run_js("shell", kelm::testing::invoke_script("pane_info", "{key: 'c1-lessons'}")).value_or(Json()).dump()
+      << " " << js(run, "return document.querySelector('.lesson-room')?.innerText ?? document.body.innerText;").dump()
+      << " views: " << [&] {
+           std::string out;
+           for (const std::string& l : run.shell().view_labels()) {
+             WebKitWebView* v = run.shell().view(l);
+             const char* uri = v ? webkit_web_view_get_uri(v) : nullptr;
+             out += l + "=" + (uri ? uri : "(none)") + (v && gtk_widget_get_visible(GTK_WIDGET(v)) ? " shown; " : " hidden; ");
+           }
+           return out;
+         }()
       << (run.save_screen("dock-play-from-here-room") ? "" : " (no picture)");
   Json m = moment();
   EXPECT_LT(m["t"].get<double>(), 40.0) << m.dump();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,9 +45,81 @@ constexpr const char* kCounter = R"JS(
     w = next;
   })JS";
 
+// A click's aim in the page of the view clicked, run after kCounter: the element at rest (the same box over two
+// animation frames), the point in its middle and what the page has at that point, which the press must reach.
+constexpr const char* kAim = R"JS(
+  const frame = () => new Promise((r) => { requestAnimationFrame(() => r()); setTimeout(r, 100); });
+  const box = (x) => { const b = x.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; };
+  const same = (a, b) => a.every((v, i) => v === b[i]);
+  async function aimAt(e, anyway) {
+    if (!e) return null;
+    let b = box(e);
+    if (!anyway) {
+      await frame();
+      await frame();
+      const a = b;
+      b = box(e);
+      if (!same(a, b)) return 'moving';
+    }
+    const x = b[0] + b[2] / 2, y = b[1] + b[3] / 2;
+    Object.assign(landed, { aim: e, box: b, at: [x, y], spot: document.elementFromPoint(x, y), stray: false });
+    return [x, y];
+  }
+  function hovering() {
+    const s = landed.spot;
+    return !s || !s.isConnected || s.matches(':hover');
+  }
+  function stillAimed() {
+    const e = landed.aim;
+    if (!e || !e.isConnected || !same(box(e), landed.box)) return false;
+    Object.assign(landed, { spot: document.elementFromPoint(...landed.at), stray: false });
+    return true;
+  }
+  // What covers the element's middle (a bar fixed over the page's foot), or '' when the press reaches the element.
+  function cover() {
+    const s = landed.spot;
+    return !s || !landed.aim || landed.aim.contains(s) ? '' : s.outerHTML.slice(0, 120);
+  })JS";
+
+// Keeps a press that misses the element aimed at from the page: when the page moved between the aim and the press,
+// the press (and its release and click) would reach whatever took the element's place, so while a click is aimed a
+// press elsewhere is stopped before any of the page's handlers see it and marked stray (the release is still counted).
+constexpr const char* kGuard = R"JS(
+  if (!window.__kelmAiming) {
+    window.__kelmAiming = true;
+    const on = (t) => !landed.aim || landed.aim.contains(t) || !!landed.spot?.contains(t);
+    for (const type of ['pointerdown', 'mousedown']) {
+      window.addEventListener(type, (ev) => {
+        if (!landed.aim || ev.button !== 0) return;
+        landed.downOn = String(ev.target?.outerHTML ?? '').slice(0, 120) + ' @' + ev.clientX + ',' + ev.clientY + ' aimed ' + JSON.stringify(landed.at);
+        if (!on(ev.target)) landed.stray = true;
+        if (!landed.stray) return;
+        ev.stopImmediatePropagation();
+        if (type === 'mousedown') ev.preventDefault();
+      }, true);
+    }
+    for (const type of ['pointerup', 'mouseup', 'click']) {
+      window.addEventListener(type, (ev) => {
+        if (!landed.aim || !landed.stray) return;
+        ev.stopImmediatePropagation();
+        if (type !== 'pointerup') ev.preventDefault();
+      }, true);
+    }
+  })JS";
+
 long landed_count(StudioRun& run, const std::string& label, const std::string& kind) {
   auto r = run.run_js(label, std::string(kCounter) + " return landed." + kind + ";");
   return r && r->is_number_integer() ? r->get<long>() : -1;
+}
+
+// A point of the view's page (its CSS pixels from the top left) in the desktop's pixels.
+std::pair<int, int> desktop_point(StudioRun& run, const std::string& label, double px, double py) {
+  GtkWidget* view = GTK_WIDGET(run.shell().view(label));
+  GtkWidget* top = gtk_widget_get_toplevel(view);
+  int x = 0, y = 0, ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(view, top, static_cast<int>(px), static_cast<int>(py), &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  return {ox + x, oy + y};
 }
 
 // The web view the keyboard types into: the one that has the focus of its window, the active window's first; empty
@@ -106,30 +180,75 @@ std::pair<int, int> page_point(StudioRun& run, const std::string& selector, cons
                                  "); if (!e) return null; const b = e.getBoundingClientRect();"
                                  " return [b.left + b.width / 2, b.top + b.height / 2];");
   if (!r || !r->is_array()) return {-1, -1};
-  GtkWidget* view = GTK_WIDGET(run.shell().view(label));
-  GtkWidget* top = gtk_widget_get_toplevel(view);
-  int x = 0, y = 0, ox = 0, oy = 0;
-  gtk_widget_translate_coordinates(view, top, static_cast<int>((*r)[0].get<double>()),
-                                   static_cast<int>((*r)[1].get<double>()), &x, &y);
-  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-  return {ox + x, oy + y};
+  return desktop_point(run, label, (*r)[0].get<double>(), (*r)[1].get<double>());
 }
 
 bool click_element(StudioRun& run, const std::string& selector, const std::string& label) {
   run.run_js(label, "document.querySelector(" + Json(selector).dump() +
                         ")?.scrollIntoView({ block: 'center' }); return 1;");
-  run.pump_for(std::chrono::milliseconds(150));
-  auto point = page_point(run, selector, label);
-  if (point.first < 0) return false;
-  // The page takes the click in its own time; what comes next (keys above all, which WebKit queues apart from the
-  // pointer's events) must not overtake it.
-  long before = landed_count(run, label, "mouseup");
-  click_at(run, point);
-  if (before >= 0 && !wait_landed(run, label, "mouseup", before + 1)) {
-    ADD_FAILURE() << "the click on " << selector << " never reached the page in " << label;
-    return false;
+  const std::string aim = std::string(kCounter) + kGuard + "const e = document.querySelector(" + Json(selector).dump() +
+                          "); " + kAim;
+  Display* d = x_display();
+  int stray = 0;
+  for (int moved = 0; moved < 20; ++moved) {
+    // Where the element rests; a page still laying out (data arriving, a scroll under way) moves it, and a click
+    // aimed before that would land on whatever took its place.
+    std::optional<Json> point;
+    bool gone = false;
+    const bool rests = run.pump_until(
+        [&] {
+          auto r = run.run_js(label, aim + " return await aimAt(e, false);");
+          gone = r && r->is_null();
+          if (r && r->is_array()) point = *r;
+          return gone || point.has_value();
+        },
+        5s);
+    if (gone) return false;
+    if (!rests) {
+      // Never at rest (an element that keeps moving): aimed where it is now, as a person would click it.
+      auto r = run.run_js(label, aim + " return await aimAt(e, true);");
+      if (r && r->is_array()) point = *r;
+    }
+    if (!point) return false;
+    auto at = desktop_point(run, label, (*point)[0].get<double>(), (*point)[1].get<double>());
+    // The pointer goes there first; the press follows once the page has the pointer over what it aimed at and the
+    // element is still where it was aimed.
+    XTestFakeMotionEvent(d, -1, at.first, at.second, CurrentTime);
+    XFlush(d);
+    run.pump_until(
+        [&] {
+          auto r = run.run_js(label, aim + " return hovering();");
+          return r && *r == true;
+        },
+        5s);
+    // The page takes the click in its own time; what comes next (keys above all, which WebKit queues apart from the
+    // pointer's events) must not overtake it.
+    long before = landed_count(run, label, "mouseup");
+    // Still aimed: what covers the element's middle then ('' for nothing), else false.
+    auto still = run.run_js(label, aim + " return stillAimed() ? cover() : false;");
+    if (!still || !still->is_string()) continue;
+    // A press on what covers the element is what a person's press would do; said, as the click may miss its purpose.
+    if (!still->get<std::string>().empty())
+      std::fprintf(stderr, "the click on %s goes to what covers it: %s\n", selector.c_str(),
+                   still->get<std::string>().c_str());
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XFlush(d);
+    run.pump_for(std::chrono::milliseconds(40));
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+    run.pump_for(std::chrono::milliseconds(20));
+    if (before >= 0 && !wait_landed(run, label, "mouseup", before + 1)) {
+      ADD_FAILURE() << "the click on " << selector << " never reached the page in " << label;
+      return false;
+    }
+    auto missed = run.run_js(label, "const l = window.__kelmLanded; const s = !!l?.stray; if (l) l.aim = null; return s;");
+    if (!missed || *missed != true) return true;
+    // The page moved between the aim and the press: the press went to another element, which the page never saw
+    // (see kGuard), so the click is aimed again where the element is now.
+    if (++stray == 3) break;
   }
-  return true;
+  ADD_FAILURE() << "the click on " << selector << " never landed on it: the page kept moving under the pointer";
+  return false;
 }
 
 void click_at(StudioRun& run, std::pair<int, int> point) {

@@ -12,8 +12,10 @@ namespace kelm::testing {
 // page has no such element.
 std::pair<int, int> page_point(StudioRun& run, const std::string& selector, const std::string& label = "shell");
 
-// Scrolls the element into view and clicks its middle with the real pointer, and waits until the page has taken the
-// click; false (the calling test failed when the page never took it) when there is no such element.
+// Scrolls the element into view and clicks its middle with the real pointer once it rests there (a page still laying
+// out moves it), and waits until the page has taken the click; a press the page moved away from under the pointer
+// never reaches the page and the click is aimed again. False (the calling test failed when the page never took it)
+// when there is no such element.
 bool click_element(StudioRun& run, const std::string& selector, const std::string& label = "shell");
 // Clicks with the real pointer at a desktop point found before with page_point, without scrolling first.
 void click_at(StudioRun& run, std::pair<int, int> point);

@@ -28,8 +28,16 @@ export function RoleHolders({ me, roles, members = [], reload, narrow = false }:
   const [said, setSaid] = useState<Said>(null);
   const [busy, setBusy] = useState(false);
   const [inv, setInv] = useState({ name: '', address: '' });
+  // The form's person and role until one is chosen: the first person and the first role this person may give now,
+  // which follow the list and the person's rights as they arrive (a form drawn with an earlier identity would
+  // otherwise keep offering what that identity could give).
+  const [chosen, setGive] = useState({ person: '', role: '', programme: '', until: '' });
   const firstPerson = roles.people[0];
-  const [give, setGive] = useState({ person: firstPerson ? personKey(firstPerson) : '', role: mayGive ? 'office' : 'head', programme: '', until: '' });
+  const give = {
+    ...chosen,
+    person: roles.people.some((p) => personKey(p) === chosen.person) ? chosen.person : firstPerson ? personKey(firstPerson) : '',
+    role: offered.includes(chosen.role) ? chosen.role : mayGive ? 'office' : 'head',
+  };
 
   const run = async (call: () => Promise<unknown>, ok: Said) => {
     setBusy(true);
@@ -156,10 +164,10 @@ export function RoleHolders({ me, roles, members = [], reload, narrow = false }:
           <p>{translate('os.ro.nobodyJoined')}</p>
         ) : (
           <>
-            <PersonChoice label={translate('os.ro.person')} people={roles.people} value={give.person} onChange={(person) => setGive({ ...give, person })} />
+            <PersonChoice label={translate('os.ro.person')} people={roles.people} value={give.person} onChange={(person) => setGive({ ...chosen, person })} />
             <label className="om-field">
               {translate('om.ro.role')}
-              <select value={give.role} onChange={(e) => setGive({ ...give, role: e.target.value })}>
+              <select value={give.role} onChange={(e) => setGive({ ...chosen, role: e.target.value })}>
                 {offered.map((r) => (
                   <option key={r} value={r}>
                     {roleName(me, r)}
@@ -167,10 +175,10 @@ export function RoleHolders({ me, roles, members = [], reload, narrow = false }:
                 ))}
               </select>
             </label>
-            {give.role === 'coord' && <ProgrammeChoice value={give.programme} programmes={roles.programmes} onChange={(programme) => setGive({ ...give, programme })} />}
+            {give.role === 'coord' && <ProgrammeChoice value={give.programme} programmes={roles.programmes} onChange={(programme) => setGive({ ...chosen, programme })} />}
             <label className="om-field">
               {translate('om.ro.until')}
-              <input type="date" min={me.today} value={give.until} onChange={(e) => setGive({ ...give, until: e.target.value })} />
+              <input type="date" min={me.today} value={give.until} onChange={(e) => setGive({ ...chosen, until: e.target.value })} />
             </label>
             <p className="om-note">{translate('os.ro.untilHint')}</p>
             <Button kind="primary" disabled={busy} onClick={giveRole}>

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, configure, fireEvent, render, screen, within } from '@testing-library/react';
 import { setBridge } from '../../../../src/platform';
 import { RolesPlace } from '../../../../src/modules/Office/more/Roles';
+import { RoleHolders } from '../../../../src/modules/Office/more/RoleInvites';
 import { forgetTerms, officeState, setUnit, type OfficeMe } from '../../../../src/modules/Office/model/model';
 import { SOURCE_KEY } from '../../../../src/modules/Office/model/source';
 import { makeFakeCore } from '../../../frame/fakeCore';
@@ -66,4 +67,22 @@ describe('members in the holders table', () => {
     expect(await screen.findByText('Who has a role', {}, { timeout: 20_000 })).toBeTruthy();
     expect(paths()).not.toContain('/v1/units/tavrel/members');
   }, 30_000);
+});
+
+describe('the give-a-role form', () => {
+  const mayGive = (yes: boolean): OfficeMe =>
+    (officeState({ roles: yes ? ['head'] : ['viewer'], can: { roles: yes, office: true }, dept: { key: 'tavrel', short: 'Tavrel', words: { head: 'Head' } }, today: '2026-08-30', person: { name: 'Asha Rao' } }, null) as { me: OfficeMe }).me;
+  const roles = { holders: [], people: [{ id: 2, name: 'Teacher Two' }], programmes: [], headless: false } as unknown as Parameters<typeof RoleHolders>[0]['roles'];
+  const form = () => screen.getByRole('heading', { name: 'Give a role' }).closest('section') as HTMLElement;
+  const choices = () => within(form()).getAllByRole('combobox').map((s) => (s as HTMLSelectElement).value);
+
+  it("follows the person's rights as they arrive until a role is chosen, and keeps a role chosen", () => {
+    const { rerender } = render(<RoleHolders me={mayGive(false)} roles={roles} reload={async () => {}} />);
+    expect(choices()).toEqual(['2', 'head']);
+    rerender(<RoleHolders me={mayGive(true)} roles={roles} reload={async () => {}} />);
+    expect(choices()).toEqual(['2', 'office']);
+    fireEvent.change(within(form()).getAllByRole('combobox')[1]!, { target: { value: 'viewer' } });
+    rerender(<RoleHolders me={mayGive(true)} roles={{ ...roles }} reload={async () => {}} />);
+    expect(choices()).toEqual(['2', 'viewer']);
+  });
 });
