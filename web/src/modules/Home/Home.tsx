@@ -12,6 +12,7 @@ import { SignOutCard, useSignOutAsk } from '../../frame/SignOutCard';
 import { currentEnvironment } from '../../frame/environment';
 import type { RoomFile } from '../../frame/roomFileRecord';
 import { dayLabel, loadHome, PlanDialog, PlanPage, planService, termName } from '../../frame/desk';
+import { DESK_CHANGED } from '../../frame/plan';
 import { addDays, type Plan } from '../../frame/plan';
 import { dayKey } from '../../frame/day';
 import { OpenRoomFile, type RoomFileRead } from '../../frame/roomFile';
@@ -280,20 +281,25 @@ function PlanToast({ toast, close }: { toast: { text: string; id: string }; clos
 }
 
 /**
- * Reads the desk into the studio each time Home is shown signed in, with the person's dated things that come with it.
- * What the studio already holds is drawn meanwhile; a failed read keeps it rather than blanking Home.
+ * Reads the desk into the studio each time Home is shown signed in, and again while it is shown when the desk
+ * changes, with the person's dated things that come with it. What the studio already holds is drawn meanwhile; a
+ * failed read keeps it rather than blanking Home.
  */
 function useHomeDesk(signedIn: boolean): void {
   useEffect(() => {
     if (!signedIn) return;
     let live = true;
-    void loadHome().then((record) => {
-      if (!live || !studioStore.get().signedIn) return;
-      if (record) studioStore.set({ desk: record, deskErr: false, myThings: datedThings(record) });
-      else if (studioStore.get().desk === null) studioStore.set({ deskErr: true, myThings: [] });
-    });
+    const read = () =>
+      void loadHome().then((record) => {
+        if (!live || !studioStore.get().signedIn) return;
+        if (record) studioStore.set({ desk: record, deskErr: false, myThings: datedThings(record) });
+        else if (studioStore.get().desk === null) studioStore.set({ deskErr: true, myThings: [] });
+      });
+    read();
+    window.addEventListener(DESK_CHANGED, read);
     return () => {
       live = false;
+      window.removeEventListener(DESK_CHANGED, read);
     };
   }, [signedIn]);
 }

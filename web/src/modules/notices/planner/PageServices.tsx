@@ -21,10 +21,13 @@ export function openTarget(t: Target): void {
   else go({ kind: 'wire', ...(t.slug ? { slug: t.slug } : {}), ...(t.thing ? { thing: t.thing } : {}) });
 }
 
-/** The planner's view of the page: the studio's desk when it holds one, else the desk record read here. */
+/**
+ * The planner's view of the page: the desk record read here, which follows every change of the desk, else the one the
+ * studio holds until the first read is in.
+ */
 function inputs(record: unknown): PlannerInputs {
   const s = studioStore.get();
-  const desk = s.desk ?? record;
+  const desk = record ?? s.desk;
   return { signedIn: s.signedIn, dates: listOf<DateItem>(desk, 'coming') ?? [], inbox: listOf<InboxItem>(s.inbox, 'items') };
 }
 
