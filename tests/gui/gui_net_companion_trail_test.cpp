@@ -404,8 +404,8 @@ TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.wire-body');"));
 
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-place=studio]"));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-go=aimap]');", 20s));
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-go=aimap]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-also=aimap]');", 20s));
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-also=aimap]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.aimap');", 20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
   EXPECT_TRUE(run->save_screen("aimap-place"));
