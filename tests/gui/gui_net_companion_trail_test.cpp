@@ -17,6 +17,7 @@
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 #include "support/shell_page.gtk.h"
+#include "support/walk_page.gtk.h"
 #include "support/wire_routes.h"
 
 using namespace kelm;
@@ -413,7 +414,8 @@ TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
 
 // The same person teaches another course: its page leads to a brief's shared trails, read only.
 TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
+  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, "t-courses"))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kTaught + "]');", 20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(kelm::testing::click_element(*run, std::string("[data-tile=") + kTaught + "]"));

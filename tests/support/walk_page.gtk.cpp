@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "support/outbox_page.gtk.h"
 #include "support/page_crawler.h"
 #include "support/page_pointer.gtk.h"
 #include "support/shell_page.gtk.h"
@@ -91,6 +92,28 @@ void crawl_both(const std::string& role) {
   }
   choose_language("आप", "English");
   ASSERT_TRUE(wait_for("return document.documentElement.lang === 'en';")) << page_text();
+}
+
+bool open_teaching_place(StudioRun& studio, const std::string& place) {
+  const std::string entry = "nav.side [data-place=\"" + place + "\"]";
+  auto has = [&](const std::string& selector) {
+    return "return !!document.querySelector(" + Json(selector).dump() + ");";
+  };
+  auto first = [](const std::string& selector, const std::string& text) {
+    return "[...document.querySelectorAll(" + Json(selector).dump() +
+           ")].find((e) => e.getClientRects().length && e.innerText.trim().startsWith(" + Json(text).dump() + "))";
+  };
+  if (!wait_shell_js(studio, has("nav.side [data-place]"), std::chrono::seconds(30))) return false;
+  if (shell_js(studio, has(entry)) != true) {
+    // The learner's (or the Office's) places: Teaching is chosen on the You page.
+    if (!click_found(studio, first("nav.side .side-item", "You"))) return false;
+    const std::string card = first("[role=radiogroup] [role=radio]", "Teaching");
+    if (!wait_shell_js(studio, "return !!" + card + ";", std::chrono::seconds(20)) || !click_found(studio, card))
+      return false;
+  }
+  return wait_shell_js(studio, has(entry), std::chrono::seconds(20)) &&
+         click_found(studio, "document.querySelector(" + Json(entry).dump() + ")") &&
+         wait_shell_js(studio, has("nav.side .is-here[data-place=\"" + place + "\"]"), std::chrono::seconds(20));
 }
 
 void start(SampleSchool& school, SchoolRole role) {
