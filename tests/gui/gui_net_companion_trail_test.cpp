@@ -443,6 +443,8 @@ TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) 
   // A student who has not shared stays locked.
   ASSERT_TRUE(press_in(".trail-students button", "Meena Das · Not shared"));
   EXPECT_TRUE(wait_text(".trail-teachers", "Meena Das"));
+  // Back to the learner's studio, as the person switches back on the You page.
+  EXPECT_TRUE(kelm::testing::walk::choose_mode_on(*run, "Learning"));
 }
 
 // Five more briefs of the course with 60 decisions each (the most a brief keeps): 300 in the course.

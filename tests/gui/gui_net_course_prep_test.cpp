@@ -17,7 +17,6 @@
 #include "support/signin_service.h"
 #include "support/studio.gtk.h"
 #include "support/teaching_routes.h"
-#include "support/walk_page.gtk.h"
 
 // Xlib's macros clash with C++ headers, so it comes last.
 #include <X11/keysym.h>
@@ -93,8 +92,9 @@ void set_clock() {
 
 // Courses › the course › one of its step pages, afresh.
 void open_step(const std::string& step) {
-  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, "t-today")) << page_text();
-  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, "t-courses")) << page_text();
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
+  run->pump_for(200ms);
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kSlug + "]');")) << page_text();
   click(std::string("[data-tile=") + kSlug + "]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-course]');")) << page_text();
@@ -297,7 +297,8 @@ TEST_F(CoursePrep, AnImportOfABadArchiveShowsItsError) {
   routes->script_import(
       400, {{"code", "bad-backup"}, {"error", "This file is not a Moodle backup (no moodle_backup.xml)."}});
   // Another view first, so the wizard starts afresh.
-  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, "t-today")) << page_text();
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
+  run->pump_for(300ms);
   menu("new-course");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=newcourse] input[value=moodle]');"))
       << page_text();
@@ -504,10 +505,10 @@ TEST_F(CoursePrep, MethodLibraryBloomTableAndReviewGroups) {
 TEST_F(CoursePrep, PrepareWithAFortyLessonCourse) {
   routes->set_lessons(40, 4);
   routes->set_project(true);
-  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, "t-today")) << page_text();
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
   run->pump_for(500ms);
   long before_kib = kelm::testing::tree_pss_kib();
-  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, "t-courses")) << page_text();
+  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kSlug + "]');")) << page_text();
   click(std::string("[data-tile=") + kSlug + "]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-step=prepare]');")) << page_text();
