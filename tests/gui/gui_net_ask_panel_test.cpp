@@ -2,6 +2,7 @@
 // a question about feelings is kept on the computer with the care words, and a work question goes out once Ask is
 // turned on, its answer streamed in pieces split inside lines and inside UTF-8 sequences.
 #include <gtest/gtest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "support/assistant_route.h"
 #include "support/box_studio.gtk.h"
+#include "support/page_pointer.gtk.h"
 
 using namespace kelm;
 using namespace std::chrono_literals;
@@ -153,7 +155,8 @@ TEST_F(AskPanel, JoinedAskedOnceRefusedFeelingsAndAnAnswerStreamedIn) {
   js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'design-101', url: "
      "'https://lessons.kelmtest.ac.in/lesson/j1/' } })); return 1;");
   ASSERT_TRUE(wait_js("return !!document.querySelector('.lesson-room');"));
-  js("window.dispatchEvent(new Event('kelm-aside')); return 1;");
+  // Ctrl+; opens the quick question beside the work.
+  kelm::testing::press_key(*run, XK_semicolon, XK_Control_L);
   ASSERT_TRUE(wait_js("const t = document.querySelector('.ask-quick textarea'); return !!t && !t.disabled;"));
 
   // Words about feelings are not sent: the field empties and the care words show.

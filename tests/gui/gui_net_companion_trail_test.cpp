@@ -17,6 +17,7 @@
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 #include "support/shell_page.gtk.h"
+#include "support/walk_page.gtk.h"
 #include "support/wire_routes.h"
 
 using namespace kelm;
@@ -413,7 +414,8 @@ TEST_F(CompanionTrail, TheBriefPageHasADecisionsTabAndTheMapAPlace) {
 
 // The same person teaches another course: its page leads to a brief's shared trails, read only.
 TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
+  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, "t-courses"))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kTaught + "]');", 20s))
       << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(kelm::testing::click_element(*run, std::string("[data-tile=") + kTaught + "]"));
@@ -441,6 +443,8 @@ TEST_F(CompanionTrail, ATeacherFollowsTheCoursePagesTrailLinkToTheSharedTrails) 
   // A student who has not shared stays locked.
   ASSERT_TRUE(press_in(".trail-students button", "Meena Das · Not shared"));
   EXPECT_TRUE(wait_text(".trail-teachers", "Meena Das"));
+  // Back to the learner's studio, as the person switches back on the You page.
+  EXPECT_TRUE(kelm::testing::walk::choose_mode_on(*run, "Learning"));
 }
 
 // Five more briefs of the course with 60 decisions each (the most a brief keeps): 300 in the course.

@@ -17,6 +17,7 @@
 #include "support/library_question_routes.h"
 #include "support/page_pointer.gtk.h"
 #include "support/recording_opener.h"
+#include "support/walk_page.gtk.h"
 #include "support/wire_routes.h"
 
 // X11 last: its macros would break the headers above.
@@ -346,8 +347,8 @@ TEST_F(LibraryAndWire, AHandInOnTheReviewsScreenTakesFeedbackFromTheBarThatIsRet
                    {"data", {{"files", Json::array()}}}});
 
   start_at_home();
-  // Teaching screens ask for the Reviews screen by the page event, as Today's "Waiting for you" does.
-  js("window.dispatchEvent(new CustomEvent('kelm-teach-at', { detail: { screen: 't-reviews' } })); return 1;");
+  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, "t-reviews"))
+      << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(wait_for("[data-review='design-101/20'] button")) << js("return document.body.innerText.slice(0, 1500);").dump();
   EXPECT_FALSE(js("return !!document.querySelector(\"[data-review='design-101/30']\");").get<bool>());
   std::string sub = js("return document.querySelector(\"[data-review='design-101/20']\").innerText;").get<std::string>();

@@ -13,6 +13,7 @@
 #include "support/proof_routes.h"
 #include "support/shell_page.gtk.h"
 #include "support/teaching_routes.h"
+#include "support/walk_page.gtk.h"
 
 using namespace kelm;
 using kelm::testing::StudioRun;
@@ -43,7 +44,7 @@ bool press(const std::string& selector) {
 }
 
 void open_place(const std::string& place) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: " + Json(place).dump() + " })); return 1;");
+  ASSERT_TRUE(kelm::testing::walk::open_teaching_place(*run, place)) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=" + place + "]');")) << page_text();
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "support/outbox_page.gtk.h"
 #include "support/page_crawler.h"
 #include "support/page_pointer.gtk.h"
 #include "support/shell_page.gtk.h"
@@ -91,6 +92,36 @@ void crawl_both(const std::string& role) {
   }
   choose_language("आप", "English");
   ASSERT_TRUE(wait_for("return document.documentElement.lang === 'en';")) << page_text();
+}
+
+namespace {
+std::string walk_has(const std::string& selector) {
+  return "return !!document.querySelector(" + Json(selector).dump() + ");";
+}
+// The first shown element of `selector` whose text starts with `text`, as a page expression.
+std::string walk_first(const std::string& selector, const std::string& text) {
+  return "[...document.querySelectorAll(" + Json(selector).dump() +
+         ")].find((e) => e.getClientRects().length && e.innerText.trim().startsWith(" + Json(text).dump() + "))";
+}
+}  // namespace
+
+bool choose_mode_on(StudioRun& studio, const std::string& card) {
+  const std::string radio = walk_first("[role=radiogroup] [role=radio]", card);
+  if (!click_found(studio, walk_first("nav.side .side-item", "You"))) return false;
+  if (!wait_shell_js(studio, "return !!" + radio + ";", std::chrono::seconds(20)) || !click_found(studio, radio))
+    return false;
+  return wait_shell_js(studio, "return " + walk_first("[role=radio][aria-checked=true]", card) + " !== undefined;",
+                       std::chrono::seconds(20));
+}
+
+bool open_teaching_place(StudioRun& studio, const std::string& place) {
+  const std::string entry = "nav.side [data-place=\"" + place + "\"]";
+  if (!wait_shell_js(studio, walk_has("nav.side [data-place]"), std::chrono::seconds(30))) return false;
+  // The learner's (or the Office's) places: Teaching is chosen on the You page.
+  if (shell_js(studio, walk_has(entry)) != true && !choose_mode_on(studio, "Teaching")) return false;
+  return wait_shell_js(studio, walk_has(entry), std::chrono::seconds(20)) &&
+         click_found(studio, "document.querySelector(" + Json(entry).dump() + ")") &&
+         wait_shell_js(studio, walk_has("nav.side .is-here[data-place=\"" + place + "\"]"), std::chrono::seconds(20));
 }
 
 void start(SampleSchool& school, SchoolRole role) {

@@ -23,6 +23,12 @@ void choose_language(const std::string& you, const std::string& name);
 void crawl_both(const std::string& role);
 // Starts the driven studio signed in as the school's person of `role`, with the sidebar's places drawn.
 void start(SampleSchool& school, SchoolRole role);
+// Reaches a teaching place (t-today, t-courses, t-reviews ...) of `studio` by its sidebar entry, first choosing
+// Teaching on the You page when the sidebar shows another mode's places; false when a step does not work.
+bool open_teaching_place(StudioRun& studio, const std::string& place);
+// Chooses the mode whose card on the You page starts with `card` ("Learning", "Teaching"), reaching the You page by
+// the sidebar; false when a step does not work.
+bool choose_mode_on(StudioRun& studio, const std::string& card);
 // The content area's text holds `text` (waiting for it).
 bool main_has(const std::string& text);
 
