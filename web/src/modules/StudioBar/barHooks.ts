@@ -1,6 +1,7 @@
 // The studio bar's hooks: the bar's state, the shell page's context handed to it, the slash key, the bar's height
 // for the page above it and the field's fitted placeholder.
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { slashKeyOn } from '../../frame/bar/slashKey';
 import { useNav, useStore, useStudio } from '../../frame/kit3';
 import { api, useOnline } from '../../frame/apiCore';
 import { loadCourseLists } from '../../frame/courseLists';
@@ -83,26 +84,9 @@ export function useShellContext(bar: Bar): void {
   }, [bar, where, view, parts, lecture, signedIn, online, user, mode, names, desk, now, coming, critLine]);
 }
 
-const SLASH_KEY = 'kelm-slash';
+export { setSlashKey, slashKeyOn } from '../../frame/bar/slashKey';
 export const BLUR_CLOSE_MS = 150;
 
-/** Whether the "/" key opens the bar anywhere on the page ("off" in `kelm-slash` switches it off). */
-export function slashKeyOn(): boolean {
-  try {
-    return localStorage.getItem(SLASH_KEY) !== 'off';
-  } catch {
-    return true;
-  }
-}
-
-export function setSlashKey(on: boolean): void {
-  try {
-    if (on) localStorage.removeItem(SLASH_KEY);
-    else localStorage.setItem(SLASH_KEY, 'off');
-  } catch {
-    // without storage the key stays on for this page
-  }
-}
 
 const TYPING = 'input, textarea, select, [contenteditable=""], [contenteditable="true"], .easel, [role="dialog"], [role="alertdialog"], [role="menu"]';
 

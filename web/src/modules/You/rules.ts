@@ -102,26 +102,8 @@ export function readPresence(env: string, who: string): Presence {
   return v === 'count' || v === 'name' ? v : 'off';
 }
 
-// --- the "/" key, kept on this computer ("off" switches it off; the studio bar reads the same key) ---
-
-const SLASH_KEY = 'kelm-slash';
-
-export function slashKeyOn(): boolean {
-  try {
-    return localStorage.getItem(SLASH_KEY) !== 'off';
-  } catch {
-    return true;
-  }
-}
-
-export function setSlashKey(on: boolean): void {
-  try {
-    if (on) localStorage.removeItem(SLASH_KEY);
-    else localStorage.setItem(SLASH_KEY, 'off');
-  } catch {
-    // storage that cannot be written keeps the key as it was
-  }
-}
+// The "/" key, kept on this computer; the studio bar reads the same key.
+export { setSlashKey, slashKeyOn } from '../../frame/bar/slashKey';
 
 /** The course site's pages that About opens. */
 export const SITE_PAGES = { openSource: '/open-source/', privacy: '/privacy-policy/', responsibleAi: '/about/responsible-ai/' } as const;
