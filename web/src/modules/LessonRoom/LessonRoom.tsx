@@ -26,7 +26,8 @@ import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, Ro
 import { Easel, type IdeasModel } from '../Easel';
 import { type Picture } from '../../frame/sheet';
 import { loadMarkup } from '../Markup';
-import { useBarApp, type PagePart } from '../../frame/bar';
+import { InlineBar, RoomBarAnswer, useBarApp, type PagePart } from '../../frame/bar';
+import { useRoomBar } from './roomBar';
 import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
 // The Markup screen over a frozen tool
 const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));
@@ -823,6 +824,17 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     void ask('pane_nav', { key: lessonsKey, action: 'go', url: entry.url });
   };
   useMediaReporter({ ready: shellMode && lecture.state === 'ready', title: info?.title ?? '', course: title || slug, playing: !!playerMoment?.playing, lessons, current, play: () => void playShell(), pause: () => player.current?.({ func: 'pauseVideo' }), open: openLesson });
+  useRoomBar({
+    slug,
+    title,
+    lesson: front === 'lessons' && info ? info : null,
+    t: nowT,
+    lines,
+    lessons: lessons.length ? lessons : [...(info ? [info] : []), ...upNext],
+    seek,
+    openAt: (url, t) => openLesson({ url: atTime(url, t), title: '' }),
+    catchNow: () => void catchMoment(),
+  });
   const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
   const comingUp = fromCourse(lessons, current, upNext);
 
@@ -949,6 +961,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         )}
         </div>
         <div className="room-side">
+          <RoomBarAnswer />
           {brief && (
             <Suspense fallback={null}>
               <BriefBeside slug={slug} thing={brief} close={() => setBrief(null)} />
@@ -1104,6 +1117,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           <Dock dock={dock} />
         </div>
       </div>
+      <InlineBar where="room" />
     </div>
   );
 }
