@@ -478,7 +478,7 @@ TEST_F(LessonRoom, TheStudioBarInTheRoomSendsToTheRoomFindsInTheLectureAndLetsTh
   ASSERT_TRUE(run->pump_until([] {
     return js("return document.querySelector('.lesson-room .sbar-about')?.textContent.includes('Lines and weight') ?? false;") ==
            true;
-  }));
+  })) << js("const b = document.querySelector('.lesson-room .sbar'); return b ? b.dataset.open + ' ' + b.innerText : 'none';");
   // The crit on now offers its room under To.
   ASSERT_TRUE(run->pump_until([] {
     return js("document.querySelector('.lesson-room .sbar-to') && document.querySelector('.lesson-room .sbar-to').click(); "

@@ -583,6 +583,7 @@ export const EN: Record<string, string> = {
   'dock.catchFail': 'Nothing was caught: {e}',
   'dock.saveFail': 'This moment could not be kept on this computer: {e}',
   'th.showEarlier': 'Show earlier parts ({n})',
+  'th.sent': "Sent to {name} here",
   'th.title': 'Lecture thread',
   'lp.soon': 'The lecture video is coming soon.',
   'lp.failed': 'The player did not answer; the lesson page plays the lecture instead.',

@@ -62,7 +62,8 @@ export interface ScreenContext {
   send?: Record<string, Handler>;
   check?: (words: string, dest: BarDestination, about: About | null) => string | null | undefined;
   hint?: (words: string, dest: BarDestination) => string | null | undefined;
-  sent?: () => void;
+  /** Called after a successful send, with where it went (a private destination keeps it to the person). */
+  sent?: (what: { to: string; name: string; private: boolean; about: About | null }) => void;
   actions?: ActionRow[];
   catch?: () => void;
   placeholder?: string;
@@ -693,7 +694,7 @@ export function createBar(deps: BarDeps) {
     }
     if (!receipt) return;
     try {
-      context().sent?.();
+      context().sent?.({ to: dest.id, name: displayName(dest), private: !!dest.private, about: about() });
     } catch {
       // the screen's own trouble does not undo a send that went
     }

@@ -28,6 +28,8 @@ import { type Picture } from '../../frame/sheet';
 import { loadMarkup } from '../Markup';
 import { InlineBar, RoomBarAnswer, useBarApp, type PagePart } from '../../frame/bar';
 import { useRoomBar } from './roomBar';
+import { keepSent, sentKey, useSentMoments } from './sentMoments';
+import { checkSeek, type Report } from './seekCheck';
 import { AiSheetView, AskPanel, type AiSheet } from '../AskPanel';
 // The Markup screen over a frozen tool
 const Markup = lazy(() => loadMarkup().then((m) => ({ default: m.Markup })));
@@ -242,8 +244,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const bindPlayer = useCallback((send: ((c: PlayerCommand) => void) | null) => void (player.current = send), []);
   const [playerMoment, setPlayerMoment] = useState<PlayerMoment | null>(null);
   const loopRef = useRef<{ a: number; b: number } | null>(null);
+  const lastReport = useRef<Report | null>(null);
+  const seekCheck = useRef<() => void>(() => {});
+  useEffect(() => () => seekCheck.current(), []);
   const onPlayerMoment = useCallback((m: PlayerMoment) => {
     setPlayerMoment(m);
+    lastReport.current = { t: m.t, playing: m.playing, at: Date.now() };
     const l = loopRef.current;
     if (l && m.t >= l.b) player.current?.({ func: 'seekTo', args: [l.a, true] });
   }, []);
@@ -615,6 +621,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);
   const nowD = (shellMode ? playerMoment?.d : moment?.d) ?? null;
   const lessonId = lessonIdOf(info?.url ?? lessonUrl);
+  // What was sent from this lesson is kept on this computer for its thread, never on a shared one.
+  const sentHere = shared || !lessonId || !named ? null : sentKey(environment, named, slug, lessonId);
+  const sentList = useSentMoments(sentHere);
   useEffect(() => {
     if (shared || !named || !info) return;
     const url = info.url.replace(/#.*$/, '');
@@ -786,8 +795,14 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     await ask('lesson_pause', { key: lessonsKey });
     setMoment((m) => (m ? { ...m, playing: false } : m));
   };
-  const seek = (t: number) =>
-    shellMode ? player.current?.({ func: 'seekTo', args: [Math.max(0, Math.floor(t)), true] }) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
+  const seekShell = (t: number) => {
+    const to = Math.max(0, Math.floor(t));
+    const seekTo = (x: number) => player.current?.({ func: 'seekTo', args: [x, true] });
+    seekTo(to);
+    seekCheck.current();
+    seekCheck.current = checkSeek(to, !!playerMoment?.playing, Date.now, () => lastReport.current, seekTo);
+  };
+  const seek = (t: number) => (shellMode ? seekShell(t) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime));
   const toggleLoop = async () => {
     if (loop) {
       await ask('lesson_loop', { key: lessonsKey, a: null, b: null });
@@ -834,6 +849,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     seek,
     openAt: (url, t) => openLesson({ url: atTime(url, t), title: '' }),
     catchNow: () => void catchMoment(),
+    onSent: (to, name, t) => sentHere && keepSent(sentHere, { id: `${to}-${Date.now()}`, t, at: Date.now(), to, name }),
   });
   const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
   const comingUp = fromCourse(lessons, current, upNext);
@@ -1055,6 +1071,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
                   lang={Object.keys(lecture.details.captions)[0] ?? ''}
                   position={playerMoment?.t ?? 0}
                   moments={dock.state.list.filter((m) => lessonIdOf(m.place.url) === lessonIdOf(info?.url ?? lessonUrl))}
+                  sent={sentList}
                   onSeek={seek}
                 />
               ) : noPane ? (

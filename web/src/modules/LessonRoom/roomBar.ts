@@ -20,6 +20,8 @@ export interface RoomBarFacts {
   seek: (t: number) => void;
   openAt: (url: string, t: number) => void;
   catchNow: () => void;
+  /** Something written from the room went to other people at this moment of the lecture. */
+  onSent?: (to: string, name: string, t: number) => void;
 }
 
 const SLUG = /^[a-z0-9-]+$/;
@@ -75,6 +77,9 @@ export function useRoomBar(f: RoomBarFacts): void {
       passages,
       lesson: lesson ? async () => ({ title: lesson.title, url: lesson.url }) : undefined,
       catch: f.catchNow,
+      sent: (w) => {
+        if (!w.private && lesson) f.onSent?.(w.to, w.name, w.about?.t ?? step);
+      },
     };
     // the facts' functions are the room's own and change with its render; the context follows what is shown
     // eslint-disable-next-line react-hooks/exhaustive-deps
