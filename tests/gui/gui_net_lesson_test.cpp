@@ -478,7 +478,9 @@ TEST_F(LessonRoom, TheStudioBarInTheRoomSendsToTheRoomFindsInTheLectureAndLetsTh
   ASSERT_TRUE(run->pump_until([] {
     return js("return document.querySelector('.lesson-room .sbar-about')?.textContent.includes('Lines and weight') ?? false;") ==
            true;
-  })) << js("const b = document.querySelector('.lesson-room .sbar'); return b ? b.dataset.open + ' ' + b.innerText : 'none';");
+  })) << js("const b = document.querySelector('.lesson-room .sbar'); const r = (s) => JSON.stringify(document.querySelector(s)?.getBoundingClientRect()); "
+             "return b ? b.dataset.open + ' ' + r('.lesson-room .sbar-field') + ' ' + r('.room-stage') + ' ' + innerHeight + ' ' + "
+             "document.activeElement?.className : 'none';");
   // The crit on now offers its room under To.
   ASSERT_TRUE(run->pump_until([] {
     return js("document.querySelector('.lesson-room .sbar-to') && document.querySelector('.lesson-room .sbar-to').click(); "
