@@ -465,6 +465,11 @@ TEST_F(LessonRoom, TheStudioBarInTheRoomSendsToTheRoomFindsInTheLectureAndLetsTh
     return std::optional<CourseServer::Answer>(a);
   });
   open_room();
+  // The room as the person watches the lecture: an Easel left beside it by an earlier visit is put away.
+  if (js("return !!document.querySelector('.room-easel');") == true) {
+    ASSERT_TRUE(kelm::testing::click_button(*run, "Easel (Alt+E)", ".room-head"));
+    ASSERT_TRUE(run->pump_until([] { return js("return !document.querySelector('.room-easel');") == true; }));
+  }
   const fs::path screens = fs::path(KELM_BINARY_DIR) / "screens";
   fs::create_directories(screens);
 
