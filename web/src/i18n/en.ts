@@ -2162,6 +2162,8 @@ export const EN: Record<string, string> = {
   'pp.nptelNote': 'The weekly plan comes from the course\'s {n} weeks.',
   'pp.nptelNoteOne': 'The weekly plan comes from the course\'s one week.',
   'pp.refsNote': 'Give each reference in full: authors, title, publisher, year.',
+  'pp.refsFoundOne': "One reference was found in the course's lessons.",
+  'pp.refsFound': "{n} references were found in the course's lessons.",
   'pp.word': 'Save as Word',
   'pp.pdf': 'Save as PDF',
   'pp.savedFile': 'Saved as {path}.',
