@@ -466,9 +466,10 @@ TEST_F(LessonRoom, TheStudioBarInTheRoomSendsToTheRoomFindsInTheLectureAndLetsTh
   });
   open_room();
   // The room as the person watches the lecture: an Easel left beside it by an earlier visit is put away.
-  if (js("return !!document.querySelector('.room-easel');") == true) {
-    ASSERT_TRUE(kelm::testing::click_button(*run, "Easel (Alt+E)", ".room-head"));
-    ASSERT_TRUE(run->pump_until([] { return js("return !document.querySelector('.room-easel');") == true; }));
+  if (js("return !document.querySelector('.room-work.view-watch');") == true) {
+    ASSERT_TRUE(kelm::testing::click_button(*run, "Watch", ".room-views"));
+    ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-work.view-watch');") == true; }))
+        << js("return document.querySelector('.room-work')?.className ?? 'none';");
   }
   const fs::path screens = fs::path(KELM_BINARY_DIR) / "screens";
   fs::create_directories(screens);
