@@ -802,6 +802,7 @@ function BarView({ bar, where }: { bar: Bar; where: 'page' | InlineWhere }) {
           spellCheck={!s.finding}
           aria-describedby={voice ? 'sbar-voice' : undefined}
           onFocus={() => bar.openWithHint()}
+          onMouseDown={() => bar.openWithHint()}
           onChange={(e) => bar.input(e.target.value, (e.nativeEvent as InputEvent).inputType ?? '')}
           onKeyDown={onKey}
         />
