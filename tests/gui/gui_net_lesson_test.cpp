@@ -1,5 +1,6 @@
 // The lesson room in the real studio window: the lesson of the HTTPS course-server double opens in its pane over
-// the room's stage, and the pane gives way to anything the page draws over it.
+// the room's stage, the pane gives way to anything the page draws over it, and the studio bar sits inline at the
+// room's foot.
 #include <gtest/gtest.h>
 
 #include <chrono>
