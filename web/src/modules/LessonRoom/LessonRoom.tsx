@@ -28,7 +28,10 @@ import { useMediaReporter } from './media';
 import { isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
 import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
-import { useBarApp, type PagePart } from '../../frame/bar';
+import { InlineBar, RoomBarAnswer, useBarApp, type PagePart } from '../../frame/bar';
+import { useRoomBar } from './roomBar';
+import { keepSent, sentKey, useSentMoments } from './sentMoments';
+import { checkSeek, type Report } from './seekCheck';
 import { lazyPart, partView } from '../../frame/parts';
 // The Markup screen over a frozen tool
 const Markup = lazyPart('Markup');
@@ -170,8 +173,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const player = useRef<((c: PlayerCommand) => void) | null>(null);
   const bindPlayer = useCallback((send: ((c: PlayerCommand) => void) | null) => void (player.current = send), []);
   const loopRef = useRef<{ a: number; b: number } | null>(null);
+  const lastReport = useRef<Report | null>(null);
+  const seekCheck = useRef<() => void>(() => {});
+  useEffect(() => () => seekCheck.current(), []);
   const onPlayerMoment = useCallback((m: PlayerMoment) => {
     setPlayerMoment(m);
+    lastReport.current = { t: m.t, playing: m.playing, at: Date.now() };
     const l = loopRef.current;
     if (l && m.t >= l.b) player.current?.({ func: 'seekTo', args: [l.a, true] });
   }, [setPlayerMoment]);
@@ -491,6 +498,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);
   const nowD = (shellMode ? playerMoment?.d : moment?.d) ?? null;
   const lessonId = lessonIdOf(info?.url ?? lessonUrl);
+  // What was sent from this lesson is kept on this computer for its thread, never on a shared one.
+  const sentHere = shared || !lessonId || !named ? null : sentKey(environment, named, slug, lessonId);
+  const sentList = useSentMoments(sentHere);
   useEffect(() => {
     if (shared || !named || !info) return;
     writeKey(`kelm-now:${named}`, nowRecord(slug, info, nowT, nowD));
@@ -567,12 +577,29 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   };
   const playShellRef = useRef(playShell);
   playShellRef.current = playShell;
-  const { play, pause, seek, toggleLoop } = lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, setNote, setMoment, setLoop });
+  // A seek while playing in the page's player is looked at again a little later.
+  const afterSeek = (to: number) => {
+    seekCheck.current();
+    seekCheck.current = checkSeek(to, !!playerMoment?.playing, Date.now, () => lastReport.current, (x) => player.current?.({ func: 'seekTo', args: [x, true] }));
+  };
+  const { play, pause, seek, toggleLoop } = lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, afterSeek, setNote, setMoment, setLoop });
 
   // --- Up next ---
   const current = info?.url ?? lessonUrl;
   const { putInQueue, undoQueue, openLesson } = upNextOps({ upNext, named, slug, lessonsKey, setUpNext, setSaid, setFront, setLessonUrl });
   useMediaReporter({ ready: shellMode && lecture.state === 'ready', title: info?.title ?? '', course: title || slug, playing: !!playerMoment?.playing, lessons, current, play: () => void playShell(), pause: () => player.current?.({ func: 'pauseVideo' }), open: openLesson });
+  useRoomBar({
+    slug,
+    title,
+    lesson: front === 'lessons' && info ? info : null,
+    t: nowT,
+    lines,
+    lessons: lessons.length ? lessons : [...(info ? [info] : []), ...upNext],
+    seek,
+    openAt: (url, t) => openLesson({ url: atTime(url, t), title: '' }),
+    catchNow: () => void catchMoment(),
+    onSent: (to, name, t) => sentHere && keepSent(sentHere, { id: `${to}-${Date.now()}`, t, at: Date.now(), to, name }),
+  });
   const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
   const comingUp = fromCourse(lessons, current, upNext);
 
@@ -699,6 +726,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         )}
         </div>
         <div className="room-side">
+          <RoomBarAnswer />
           {brief && (
             <Suspense fallback={null}>
               <BriefBeside slug={slug} thing={brief} close={() => setBrief(null)} />
@@ -743,12 +771,14 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
               passages={passages}
               lines={lines}
               at={at}
+              sent={sentList}
             />
           )}
           <UpNext said={said} undoQueue={undoQueue} queued={queued} comingUp={comingUp} openLesson={openLesson} putInQueue={putInQueue} />
           <Dock dock={dock} />
         </div>
       </div>
+      <InlineBar where="room" />
     </div>
   );
 }
