@@ -14,6 +14,7 @@ import { followSignedInUser } from './outbox';
 import { loadCourseLists } from './courseLists';
 import { undo } from './undo';
 import { paneTyping } from './core/paneScripts';
+import { setSketchSwitchFromMe } from './desk/arrangement';
 import { openToolAt, shellFocus, showShell } from './core/shell';
 import { signOut as coreSignOut, signOutEverywhere } from './core/signOut';
 import { setViewAs } from './core/apiClient';
@@ -83,6 +84,7 @@ export async function readMe(): Promise<void> {
     staff: me.staff === true,
     examiner: me.examiner === true,
   });
+  setSketchSwitchFromMe(me);
   if (myUser) claimAnswerCache(environmentId(), myUser);
   if (!viewAs.role()) await viewAs.setViewAsAllowed(me.admin === true);
 }

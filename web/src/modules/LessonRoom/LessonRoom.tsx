@@ -21,7 +21,8 @@ import { lessonIdOf, shellMode as isShellMode, SPEEDS, type PlayerCommand, type 
 import { readKey, writeKey } from './storage';
 import { openingLesson, type Section } from './opening';
 import { useMediaReporter } from './media';
-import { deskView, isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
+import { isEaselKey, NARROW_PX, viewForKey, type RoomView } from './views';
+import { easelView, easelViewsOffered, firstPane, linkSurface, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
 import { FileNote, latestDesk, readChosenRoomFile, readDeskMoments, RoomMenu, RoomScreens, saveRoom, type DeskMoment, type RoomScreen } from './RoomScreens';
 import { Easel, type IdeasModel } from '../Easel';
 import { type Picture } from '../../frame/sheet';
@@ -152,16 +153,14 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const user = useRoomFilesUser(slug);
   // The room's own project on Kelmhub, once it exists: its versions and its page are offered then.
   const project = useRoomProject(slug);
-  const aiStaffOnly = useStudio((s) => s.aiStaffOnly);
-  const sketchOn = useStudio((s) => s.sketchOn);
+  const paneAvailable = usePaneAvailable();
   const environment = typeof state?.environment === 'string' ? state.environment : '';
   const tools = environmentTools(state);
   const lessonsTool = tools.find((t) => t.id === 'lessons');
   const site = (lessonsTool?.home ?? lessonsTool?.start ?? '').replace(/\/+$/, '');
-  const available = ROOM_TOOLS.filter((t) => (t !== 'ai' || !aiStaffOnly) && (t !== 'sketch' || sketchOn) && (t === 'lessons' || tools.some((x) => x.id === t)));
+  const available = ROOM_TOOLS.filter((t) => paneAvailable(t) && (t === 'lessons' || tools.some((x) => x.id === t)));
 
   const lastKey = `kelm-room-last:${environment}:${named}:${slug}`;
-  const deskKey = `kelm-desk:${environment}:${slug}`;
   const [lessonUrl, setLessonUrl] = useState(() => {
     if (resume) return resume.url;
     if (openAt) return openAt;
@@ -177,18 +176,18 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const opening = useMemo(() => askedOpening(request, { narrow: window.innerWidth < NARROW_PX, tools: available }), []); // eslint-disable-line react-hooks/exhaustive-deps
   const [front, setFront] = useState<RoomTool>(() => {
     if (opening.front) return opening.front;
-    const last = readDesk(readKey(deskKey)).last;
-    return isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons';
+    const first = firstPane(readArrangement(environment, slug).last);
+    return available.includes(first) ? first : 'lessons';
   });
   const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_PX);
-  const [view, setViewState] = useState<RoomView>(() => opening.view ?? deskView(readDesk(readKey(deskKey)), window.innerWidth < NARROW_PX));
+  const [view, setViewState] = useState<RoomView>(() => opening.view ?? easelView(readArrangement(environment, slug), window.innerWidth < NARROW_PX));
   const shownView: RoomView = narrow && view === 'side' ? 'make' : view;
   const setView = useCallback(
     (v: RoomView) => {
       setViewState(v);
-      writeKey(deskKey, JSON.stringify(withView(readDesk(readKey(deskKey)), v)));
+      writeArrangement(environment, slug, withEaselView(readArrangement(environment, slug), v));
     },
-    [deskKey],
+    [environment, slug],
   );
   // Which of the Easel and the tool the person used last: a catch beside the Easel takes the one in use.
   const lastUsed = useRef<'easel' | 'tool'>('tool');
@@ -386,9 +385,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       if (tool === 'lessons') setFloat(null);
       setFront(tool);
       lastUsed.current = 'tool';
-      writeKey(deskKey, JSON.stringify({ ...readDesk(readKey(deskKey)), last: tool }));
+      writeArrangement(environment, slug, { ...readArrangement(environment, slug), last: tool });
     },
-    [front, moment, lessonsKey, lessonUrl, deskKey],
+    [front, moment, lessonsKey, lessonUrl, environment, slug],
   );
 
   // --- catching a moment ---
@@ -433,7 +432,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       void catchMoment();
     };
     const markup = () => void freeze(front);
-    const easel = () => setView(toggleEasel(shownView, narrow));
+    const easel = () => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
     window.addEventListener('kelm-markup', markup);
     window.addEventListener('kelm-easel', easel);
     return () => {
@@ -451,7 +450,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       lendRoomActions([
         ...(project ? [{ kind: 'action' as const, label: translate('pal.versions'), run: askForVersions }] : []),
         { kind: 'action', label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
-        { kind: 'action', label: translate('easel.title'), run: () => setView(toggleEasel(shownView, narrow)) },
+        { kind: 'action', label: translate('easel.title'), run: () => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow)) },
         { kind: 'action', label: translate('lr.markup'), run: () => void freeze(front) },
         { kind: 'action', label: translate('ask.title'), run: () => setAsking(true) },
       ]),
@@ -468,12 +467,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     const onKey = (e: KeyboardEvent) => {
       const typing = takesTyping(document.activeElement);
       const v = viewForKey(e);
-      if (v && front === 'lessons' && viewsOffered(narrow).includes(v)) {
+      if (v && front === 'lessons' && easelViewsOffered(narrow).includes(v)) {
         e.preventDefault();
         setView(v);
       } else if (isEaselKey(e, isMac)) {
         e.preventDefault();
-        setView(toggleEasel(shownView, narrow));
+        setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
       } else if (isCatchKey(e, isMac) && !typing) {
         e.preventDefault();
         void catchMoment();
@@ -497,11 +496,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       const link = readRoomLink(e.payload);
       if (!link) return;
       switch (link.do) {
-        case 'open':
-          if (link.tool === 'easel') setView(narrow ? 'make' : 'side');
-          else if (available.includes(link.tool)) choose(link.tool);
-          if (link.tool === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
+        case 'open': {
+          const surface = linkSurface('open', link.tool, (p) => available.includes(p));
+          if (surface === 'easel') setView(narrow ? 'make' : 'side');
+          else if (isRoomTool(surface)) choose(surface);
+          if (surface === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
           return;
+        }
         case 'lesson':
           setFloat(null);
           setFront('lessons');
@@ -512,9 +513,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           setFloat(null);
           return;
         case 'markup': {
-          const tool = link.tool ?? front;
-          choose(tool);
-          setTimeout(() => void freeze(tool), MARKUP_DELAY_MS);
+          const surface = linkSurface('markup', link.tool, (p) => available.includes(p));
+          if (!isRoomTool(surface)) {
+            setView(narrow ? 'make' : 'side');
+            return;
+          }
+          choose(surface);
+          setTimeout(() => void freeze(surface), MARKUP_DELAY_MS);
           return;
         }
       }
@@ -840,7 +845,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         </div>
         {front === 'lessons' && (
           <div className="room-views" role="group" aria-label={translate('lr.views')}>
-            {viewsOffered(narrow).map((v, i) => (
+            {easelViewsOffered(narrow).map((v, i) => (
               <button key={v} type="button" className="pane-btn" aria-pressed={shownView === v} title={`Alt+${i + 1}`} onClick={() => setView(v)}>
                 {translate(`lr.view.${v}`)}
               </button>
@@ -848,7 +853,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           </div>
         )}
         <div className="v3-btns">
-          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggleEasel(shownView, narrow))}>
+          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow))}>
             {translate('lr.easel')}
           </button>
           <button type="button" className="pane-btn" onClick={() => void freeze(front)}>
@@ -918,7 +923,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
                 error={setError}
                 sendToEasel={(picture) => {
                   setToEasel(picture);
-                  if (shownView === 'watch') setView(toggleEasel(shownView, narrow));
+                  if (shownView === 'watch') setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
                 }}
                 openPage={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
               />
@@ -928,7 +933,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         {shownView !== 'watch' && user && (
           <div
             className="room-easel"
-            style={shownView === 'side' ? { width: readDesk(readKey(deskKey)).easelWidth } : undefined}
+            style={shownView === 'side' ? { width: readArrangement(environment, slug).easelWidth } : undefined}
             onPointerDownCapture={() => (lastUsed.current = 'easel')}
             onFocusCapture={() => (lastUsed.current = 'easel')}
           >
