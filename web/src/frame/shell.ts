@@ -9,7 +9,8 @@ import { createViewAs } from './viewAs';
 import { createPreview } from './preview';
 import { raisePending } from './pending';
 import { wait_for_saves } from './saves';
-import { api, claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
+import { api, claimAnswerCache, errorText, onSignedOutRead, signInFinished, signInInteractively, signInSilently } from './apiCore';
+import { anyDirty } from './dirty';
 import { followSignedInUser } from './outbox';
 import { loadCourseLists } from './courseLists';
 import { undo } from './undo';
@@ -136,6 +137,25 @@ export function onAuthChanged(payload: unknown): void {
     navStore.set({ error: translate('err.signin', { e: text(p.error) ?? translate('err.unknownReason') }) });
   }
 }
+
+/**
+ * A server read found the sign-in ended. With nothing unsaved the page is signed out and goes Home; with unsaved work
+ * the screen stays (its work can still be copied), the error line says so and the sidebar offers the sign-in.
+ */
+export function signInEnded(): void {
+  const s = studioStore.get();
+  if (!s.signedIn || s.signingOut) return;
+  if (anyDirty()) {
+    studioStore.set({ toolsSignedOut: true });
+    navStore.set({ error: translate('err.signedOutUnsaved') });
+    return;
+  }
+  resetPerson();
+  claimAnswerCache(environmentId(), null);
+  studioStore.set(signedOutFields());
+  goHomeFresh();
+}
+onSignedOutRead(signInEnded);
 
 function clearSession(removeWork: boolean): void {
   try {
