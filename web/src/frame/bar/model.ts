@@ -19,6 +19,8 @@ export interface About {
   t?: number;
 }
 
+const isReceipt = (v: unknown): v is Receipt => !!v && typeof v === 'object' && typeof (v as { t?: unknown }).t === 'string';
+
 export interface Receipt {
   t: string;
   s?: string;
@@ -71,7 +73,6 @@ export interface ScreenContext {
   about?: About;
   course?: string;
   afterAskHome?: boolean;
-  ask?: Handler;
   chips?: ScreenChip[];
   hideThreads?: string[];
   /** A link offering the screen's about record while nothing is selected. */
@@ -192,6 +193,8 @@ export interface BarDeps {
   /** The Ask stream: events are "meta", "delta", "error" and "done". */
   ask: (slug: string, question: Record<string, unknown>, onEvent: (e: Record<string, unknown>) => void) => Promise<void>;
   askStop: () => void;
+  /** The panel slot: the answer of the panel that took the question, or null when none did. */
+  askPanel: (question: string) => Promise<unknown>;
   /** The page's Ask consent gate: null when the question may go, else the consent card's words. */
   consentGate: () => Promise<ConsentCardWords | null>;
   assistants: (slug: string) => Promise<{ id: string; name: string }[]>;
@@ -756,10 +759,9 @@ export function createBar(deps: BarDeps) {
     if (dest.id === 'ask') {
       const slug = course();
       if (!slug) return refuse(t('sbar.needCourse'));
-      if (ctx.ask) {
-        const r = await ctx.ask(words, dest, ab).catch(() => null);
-        if (r) return void runHandler(async () => r, dest);
-      }
+      // A panel that answers in its own place (the course's ask panel) takes the question first.
+      const handed = await deps.askPanel(words).catch(() => null);
+      if (isReceipt(handed)) return void runHandler(async () => handed, dest);
       const moment = ab?.kind === 'moment' ? MOMENT_REF.exec(ab.ref ?? '') : null;
       if (moment && app.openMoment) {
         app.openMoment(moment[1]!, moment[2]!, { ask: words });

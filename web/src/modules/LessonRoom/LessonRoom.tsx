@@ -25,7 +25,8 @@ import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMo
 import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
-import { isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
+import { isEaselKey, NARROW_PX, viewForKey, type RoomView } from './views';
+import { easelViewsOffered, linkSurface, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
 import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
 import { InlineBar, RoomBarAnswer, useBarApp, type PagePart } from '../../frame/bar';
@@ -104,14 +105,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const user = useRoomFilesUser(slug);
   // The room's own project on Kelmhub, once it exists: its versions and its page are offered then.
   const project = useRoomProject(slug);
-  const aiStaffOnly = useStudio((s) => s.aiStaffOnly);
-  const sketchOn = useStudio((s) => s.sketchOn);
+  const paneAvailable = usePaneAvailable();
   const environment = typeof state?.environment === 'string' ? state.environment : '';
   const tools = environmentTools(state);
-  const { site, available } = roomTools(tools, { aiStaffOnly, sketchOn });
+  const { site, available } = roomTools(tools, paneAvailable);
 
   const lastKey = `kelm-room-last:${environment}:${named}:${slug}`;
-  const deskKey = `kelm-desk:${environment}:${slug}`;
   const opening = useMemo(() => askedOpening(request, { narrow: window.innerWidth < NARROW_PX, tools: available }), []); // eslint-disable-line react-hooks/exhaustive-deps
   // The room's state, kept by its model; the setters are steady for the room's life.
   const [room, dispatch] = useReducer(roomReducer, undefined, () =>
@@ -128,7 +127,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       site,
       opening,
       brief: request?.brief ?? null,
-      desk: readDesk(readKey(deskKey)),
+      desk: readArrangement(environment, slug),
+      available,
       narrow: window.innerWidth < NARROW_PX,
       cc: readKey('kelm-room-cc') === '1',
       upNext: readUpNext(typeof localStorage === 'undefined' ? null : localStorage, named, slug),
@@ -141,9 +141,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const setView = useCallback(
     (v: RoomView) => {
       setViewState(v);
-      writeKey(deskKey, JSON.stringify(withView(readDesk(readKey(deskKey)), v)));
+      writeArrangement(environment, slug, withEaselView(readArrangement(environment, slug), v));
     },
-    [deskKey, setViewState],
+    [environment, slug, setViewState],
   );
   // Which of the Easel and the tool the person used last: a catch beside the Easel takes the one in use.
   const lastUsed = useRef<'easel' | 'tool'>('tool');
@@ -312,9 +312,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       if (tool === 'lessons') setFloat(null);
       setFront(tool);
       lastUsed.current = 'tool';
-      writeKey(deskKey, JSON.stringify({ ...readDesk(readKey(deskKey)), last: tool }));
+      writeArrangement(environment, slug, { ...readArrangement(environment, slug), last: tool });
     },
-    [front, moment, lessonsKey, lessonUrl, deskKey, setFloat, setFront],
+    [front, moment, lessonsKey, lessonUrl, environment, slug, setFloat, setFront],
   );
 
   // --- catching a moment ---
@@ -350,7 +350,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       void catchMoment();
     };
     const markup = () => void freeze(front);
-    const easel = () => setView(toggleEasel(shownView, narrow));
+    const easel = () => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
     window.addEventListener('kelm-markup', markup);
     window.addEventListener('kelm-easel', easel);
     return () => {
@@ -368,7 +368,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       lendRoomActions([
         ...(project ? [{ kind: 'action' as const, label: translate('pal.versions'), run: askForVersions }] : []),
         { kind: 'action', label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
-        { kind: 'action', label: translate('easel.title'), run: () => setView(toggleEasel(shownView, narrow)) },
+        { kind: 'action', label: translate('easel.title'), run: () => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow)) },
         { kind: 'action', label: translate('lr.markup'), run: () => void freeze(front) },
         { kind: 'action', label: translate('ask.title'), run: () => setAsking(true) },
       ]),
@@ -385,12 +385,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     const onKey = (e: KeyboardEvent) => {
       const typing = takesTyping(document.activeElement);
       const v = viewForKey(e);
-      if (v && front === 'lessons' && viewsOffered(narrow).includes(v)) {
+      if (v && front === 'lessons' && easelViewsOffered(narrow).includes(v)) {
         e.preventDefault();
         setView(v);
       } else if (isEaselKey(e, isMac)) {
         e.preventDefault();
-        setView(toggleEasel(shownView, narrow));
+        setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
       } else if (isCatchKey(e, isMac) && !typing) {
         e.preventDefault();
         void catchMoment();
@@ -414,11 +414,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       const link = readRoomLink(e.payload);
       if (!link) return;
       switch (link.do) {
-        case 'open':
-          if (link.tool === 'easel') setView(narrow ? 'make' : 'side');
-          else if (available.includes(link.tool)) choose(link.tool);
-          if (link.tool === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
+        case 'open': {
+          const surface = linkSurface('open', link.tool, (p) => available.includes(p));
+          if (surface === 'easel') setView(narrow ? 'make' : 'side');
+          else if (isRoomTool(surface)) choose(surface);
+          if (surface === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
           return;
+        }
         case 'lesson':
           setFloat(null);
           setFront('lessons');
@@ -429,9 +431,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           setFloat(null);
           return;
         case 'markup': {
-          const tool = link.tool ?? front;
-          choose(tool);
-          setTimeout(() => void freeze(tool), MARKUP_DELAY_MS);
+          const surface = linkSurface('markup', link.tool, (p) => available.includes(p));
+          if (!isRoomTool(surface)) {
+            setView(narrow ? 'make' : 'side');
+            return;
+          }
+          choose(surface);
+          setTimeout(() => void freeze(surface), MARKUP_DELAY_MS);
           return;
         }
       }
@@ -617,7 +623,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         </div>
         {front === 'lessons' && (
           <div className="room-views" role="group" aria-label={translate('lr.views')}>
-            {viewsOffered(narrow).map((v, i) => (
+            {easelViewsOffered(narrow).map((v, i) => (
               <button key={v} type="button" className="pane-btn" aria-pressed={shownView === v} title={`Alt+${i + 1}`} onClick={() => setView(v)}>
                 {translate(`lr.view.${v}`)}
               </button>
@@ -625,7 +631,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           </div>
         )}
         <div className="v3-btns">
-          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggleEasel(shownView, narrow))}>
+          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow))}>
             {translate('lr.easel')}
           </button>
           <button type="button" className="pane-btn" onClick={() => void freeze(front)}>
@@ -695,7 +701,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
                 error={setError}
                 sendToEasel={(picture) => {
                   setToEasel(picture);
-                  if (shownView === 'watch') setView(toggleEasel(shownView, narrow));
+                  if (shownView === 'watch') setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
                 }}
                 openPage={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
               />
@@ -705,7 +711,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         {shownView !== 'watch' && user && (
           <div
             className="room-easel"
-            style={shownView === 'side' ? { width: readDesk(readKey(deskKey)).easelWidth } : undefined}
+            style={shownView === 'side' ? { width: readArrangement(environment, slug).easelWidth } : undefined}
             onPointerDownCapture={() => (lastUsed.current = 'easel')}
             onFocusCapture={() => (lastUsed.current = 'easel')}
           >

@@ -44,6 +44,7 @@ function harness(): Harness {
   h.deps = {
     api: (path, options) => ask('gateway', { path, ...options }),
     qoviMoments: () => ask('qovi_moments'),
+    askPanel: async () => null,
     t,
     language: () => h.lang,
     listJoin: (names) => names.join(' and '),
@@ -420,6 +421,27 @@ describe('Ask', () => {
       expect(bar.get().answer).toMatchObject({ text: 'An answer.' });
       expect(bar.get().answer!.lesson).toBe(c.shown);
     }
+  });
+
+  it.each([
+    ['a panel that takes the question', { t: 'Asked in the panel' }, 0],
+    ['no panel', null, 1],
+  ])('hands Ask to the panel slot first: %s', async (_n, answer, streams) => {
+    const h = askHarness();
+    const handed: string[] = [];
+    h.deps.askPanel = async (q) => {
+      handed.push(q);
+      return answer;
+    };
+    const bar = createBar(h.deps);
+    bar.setApp(learner());
+    bar.declare({ to: ['ask'], toDefault: 'ask', toExplicit: true });
+    bar.setText('what is a plinth?');
+    await bar.send();
+    await flush();
+    expect(handed).toEqual(['what is a plinth?']);
+    expect(h.asked).toHaveLength(streams);
+    if (answer) expect(bar.get().receipt).toMatchObject({ t: 'Asked in the panel' });
   });
 
   it('records nothing for an answer that ended in an error', async () => {
