@@ -163,7 +163,9 @@ TEST_F(Album, TheBriefTabShowsTheFactsAndRubricAndLeadsToTheBriefsOwnPage) {
   const std::string text = page_text();
   EXPECT_NE(text.find("Show how the hinge carries the weight."), std::string::npos) << text;
   EXPECT_NE(text.find("each student hands in their own"), std::string::npos) << text;
-  EXPECT_NE(text.find("Hand-in 1/20/2027"), std::string::npos) << text;
+  // The hand-in as a short date line with its time (the year shows only outside the current year).
+  EXPECT_NE(text.find("Hand-in Wed, Jan 20"), std::string::npos) << text;
+  EXPECT_NE(text.find("5:00 pm"), std::string::npos) << text;
   EXPECT_NE(text.find("Carries a person"), std::string::npos) << text;
   screenshot("album-brief");
   // The brief's own page, asked for by name, stays on the wire with its Decisions tab.

@@ -1,10 +1,14 @@
 // The lesson room in the real studio window: the lesson of the HTTPS course-server double opens in its pane over
-// the room's stage, and the pane gives way to anything the page draws over it.
+// the room's stage, the pane gives way to anything the page draws over it, and the studio bar sits inline at the
+// room's foot.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <ctime>
 #include <iostream>
+#include <mutex>
+#include <vector>
 
 #include "support/box_studio.gtk.h"
 #include "support/course_server.h"
@@ -291,6 +295,126 @@ Json click_text(StudioRun& run, const std::string& selector, const std::string& 
                                    ")].find((b) => b.textContent.trim() === " + Json(text).dump() +
                                    "); if (!b) return false; b.click(); return true;");
   return r ? *r : Json(r.error());
+}
+
+// The studio bar inline in the room, in one visit: what the person writes to the room of the live crit reaches the
+// crit; find lists a line of the lecture and goes there; the lecture as what the words are about can be removed.
+TEST_F(LessonRoom, TheStudioBarInTheRoomSendsToTheRoomFindsInTheLectureAndLetsTheAboutGo) {
+  // A crit of this course on now, as the desk reads it, and the crit taking what is said to its room.
+  static std::mutex m;
+  static std::vector<Json> said;
+  std::time_t t0 = std::time(nullptr) - 300;
+  std::tm local{};
+  localtime_r(&t0, &local);
+  char date[16], hm[8];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  std::strftime(hm, sizeof hm, "%H:%M", &local);
+  Json home = {{"today", date},
+               {"coming",
+                Json::array({{{"id", "crit7a"}, {"date", date}, {"time", hm}, {"kind", "crit"}, {"course", "intro-design"},
+                              {"courseTitle", "Intro design"}, {"title", "Crit 3"}}})}};
+  server->route(SignInService::kApiHost, "/kelm-api/v1/home", [home](const CourseServer::Seen&) {
+    CourseServer::Answer a;
+    a.body = home.dump();
+    return std::optional<CourseServer::Answer>(a);
+  });
+  server->route(SignInService::kApiHost, "/kelm-api/v1/crit/intro-design/crit7a", [](const CourseServer::Seen& s) {
+    if (s.method == "POST") {
+      std::lock_guard<std::mutex> lock(m);
+      said.push_back(Json::parse(s.body, nullptr, false));
+    }
+    CourseServer::Answer a;
+    a.body = "{}";
+    return std::optional<CourseServer::Answer>(a);
+  });
+  open_room();
+  // The room as the person watches the lecture: an Easel left beside it by an earlier visit is put away.
+  if (js("return !document.querySelector('.room-work.view-watch');") == true) {
+    ASSERT_TRUE(kelm::testing::click_button(*run, "Watch", ".room-views"));
+    ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-work.view-watch');") == true; }))
+        << js("return document.querySelector('.room-work')?.className ?? 'none';");
+  }
+  const fs::path screens = fs::path(KELM_BINARY_DIR) / "screens";
+  fs::create_directories(screens);
+
+  // One bar, inline in the room; the page's own steps aside.
+  ASSERT_TRUE(run->pump_until([] {
+    return js("return document.querySelectorAll('.sbar').length === 1 && "
+              "!!document.querySelector('.lesson-room .sbar[data-where=\"room\"] .sbar-field');") == true;
+  }));
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".lesson-room .sbar-field"));
+  // Open, it says the words are about the lecture being watched.
+  ASSERT_TRUE(run->pump_until([] {
+    return js("return document.querySelector('.lesson-room .sbar-about')?.textContent.includes('Lines and weight') ?? false;") ==
+           true;
+  })) << js("const b = document.querySelector('.lesson-room .sbar'); const r = (s) => JSON.stringify(document.querySelector(s)?.getBoundingClientRect()); "
+             "return b ? b.dataset.open + ' ' + r('.lesson-room .sbar-field') + ' ' + r('.room-stage') + ' ' + innerHeight + ' ' + "
+             "document.activeElement?.className : 'none';");
+  // The crit on now offers its room under To, once the desk has told the room of it: the person opens the menu and
+  // picks "The room" when it is there.
+  ASSERT_TRUE(run->pump_until(
+      [] {
+        if (js("return !!document.querySelector('.lesson-room [role=menu]');") != true) {
+          kelm::testing::click_element(*run, ".lesson-room .sbar-to");
+          return false;
+        }
+        const std::string row =
+            "[...document.querySelectorAll('.lesson-room [role=menuitemradio]')].find((r) => r.textContent.startsWith('The room'))";
+        return js("return !!" + row + ";") == true && kelm::testing::click_found(*run, row);
+      },
+      std::chrono::seconds(40)))
+      << js("return document.querySelector('.lesson-room .sbar')?.innerText ?? 'none';");
+  ASSERT_TRUE(run->pump_until([] { return js("return document.querySelector('.lesson-room .sbar-to')?.textContent ?? '';") == "To: The room"; }))
+      << js("return document.querySelector('.lesson-room .sbar-to')?.textContent ?? 'none';");
+  ASSERT_TRUE(kelm::testing::type_into(*run, ".lesson-room .sbar-field", "Can we see the second sheet again"));
+  EXPECT_EQ(js("return document.querySelector('.lesson-room .sbar-send').textContent;"), "Send to The room");
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(run->pump_until([] {
+    return js("return document.querySelector('.lesson-room .sbar-receipt')?.textContent ?? '';").get<std::string>().find(
+               "The room") != std::string::npos;
+  }));
+  EXPECT_TRUE(save_room_png(*run, screens / "lesson-bar-room.png"));
+  // The outbox lets it go after its seven seconds, to the crit's room.
+  ASSERT_TRUE(run->pump_until(
+      [] {
+        std::lock_guard<std::mutex> lock(m);
+        return !said.empty();
+      },
+      std::chrono::seconds(40)));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(said[0].value("action", ""), "say");
+    EXPECT_EQ(said[0].value("text", ""), "Can we see the second sheet again");
+  }
+
+  // Find, from the actions: a line of the lecture, by its words, and Enter goes there.
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".lesson-room .sbar-field"));
+  kelm::testing::type_text(*run, "/find");
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(run->pump_until([] { return js("return document.querySelector('.lesson-room .sbar')?.dataset.finding === 'true';") == true; }));
+  kelm::testing::type_text(*run, "heavier line");
+  ASSERT_TRUE(run->pump_until([] {
+    return js("return [...document.querySelectorAll('.lesson-room [role=option]')].some((r) => r.textContent.includes('A heavier line "
+              "comes forward') && r.textContent.includes('at 0:10'));") == true;
+  }));
+  EXPECT_TRUE(save_room_png(*run, screens / "lesson-bar-find.png"));
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(run->pump_until([] {
+    auto r = run->run_js(kPane, "return kxLessonMoment().t;");
+    return r && r->is_number() && r->get<double>() >= 9.5;
+  }));
+
+  // The lecture as what the words are about goes with "Not about this"; the room offers it again as a link.
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".lesson-room .sbar-field"));
+  ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.lesson-room .sbar-about b');") == true; }));
+  ASSERT_TRUE(kelm::testing::click_button(*run, "Not about this", ".lesson-room .sbar-about"));
+  ASSERT_TRUE(run->pump_until([] {
+    return js("const row = document.querySelector('.lesson-room .sbar-about'); "
+              "return !!row && !row.querySelector('b') && row.textContent.includes('Lines and weight');") == true;
+  }));
+  EXPECT_EQ(js("return document.querySelector('.lesson-room .sbar-field').getAttribute('aria-label').includes(', about');"), false);
+  EXPECT_TRUE(save_room_png(*run, screens / "lesson-bar-about-removed.png"));
+  leave_room();
 }
 
 TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsRefused) {

@@ -241,8 +241,28 @@ export interface ApiOptions {
   key?: string;
 }
 
+// Who hears that a server read answered "signed-out": the shell's sign-in glue.
+let signedOutRead: (() => void) | null = null;
+
+/** Sets the one listener told when a server read finds the sign-in ended; gives the function that removes it. */
+export function onSignedOutRead(listener: () => void): () => void {
+  signedOutRead = listener;
+  return () => {
+    if (signedOutRead === listener) signedOutRead = null;
+  };
+}
+
 /** Calls the server through the core's gateway; failures are thrown as ApiError. A step-up is asked for once. */
 export async function api<T = unknown>(path: string, options: ApiOptions = {}): Promise<T> {
+  try {
+    return await callServer<T>(path, options);
+  } catch (e) {
+    if (e instanceof ApiError && e.kind === 'signed_out' && (options.method ?? 'GET') === 'GET') signedOutRead?.();
+    throw e;
+  }
+}
+
+async function callServer<T>(path: string, options: ApiOptions): Promise<T> {
   const args: GatewayArgs = { path };
   if (options.method !== undefined) args.method = options.method;
   if (options.body !== undefined) args.body = options.body;

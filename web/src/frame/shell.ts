@@ -9,11 +9,13 @@ import { createViewAs } from './viewAs';
 import { createPreview } from './preview';
 import { raisePending } from './pending';
 import { wait_for_saves } from './saves';
-import { api, claimAnswerCache, errorText, signInFinished, signInInteractively, signInSilently } from './apiCore';
+import { api, claimAnswerCache, errorText, onSignedOutRead, signInFinished, signInInteractively, signInSilently } from './apiCore';
+import { anyDirty } from './dirty';
 import { followSignedInUser } from './outbox';
 import { loadCourseLists } from './courseLists';
 import { undo } from './undo';
 import { paneTyping } from './core/paneScripts';
+import { setSketchSwitchFromMe } from './desk/arrangement';
 import { openToolAt, shellFocus, showShell } from './core/shell';
 import { signOut as coreSignOut, signOutEverywhere } from './core/signOut';
 import { setViewAs } from './core/apiClient';
@@ -83,6 +85,7 @@ export async function readMe(): Promise<void> {
     staff: me.staff === true,
     examiner: me.examiner === true,
   });
+  setSketchSwitchFromMe(me);
   if (myUser) claimAnswerCache(environmentId(), myUser);
   if (!viewAs.role()) await viewAs.setViewAsAllowed(me.admin === true);
 }
@@ -141,6 +144,25 @@ export function onAuthChanged(payload: unknown): void {
     navStore.set({ error: translate('err.signin', { e: text(p.error) ?? translate('err.unknownReason') }) });
   }
 }
+
+/**
+ * A server read found the sign-in ended. With nothing unsaved the page is signed out and goes Home; with unsaved work
+ * the screen stays (its work can still be copied), the error line says so and the sidebar offers the sign-in.
+ */
+export function signInEnded(): void {
+  const s = studioStore.get();
+  if (!s.signedIn || s.signingOut) return;
+  if (anyDirty()) {
+    studioStore.set({ toolsSignedOut: true });
+    navStore.set({ error: translate('err.signedOutUnsaved') });
+    return;
+  }
+  resetPerson();
+  claimAnswerCache(environmentId(), null);
+  studioStore.set(signedOutFields());
+  goHomeFresh();
+}
+onSignedOutRead(signInEnded);
 
 function clearSession(removeWork: boolean): void {
   try {

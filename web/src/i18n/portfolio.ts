@@ -88,7 +88,7 @@ export const PORTFOLIO_EN: Record<string, string> = {
   'bf.keep.paper': "A photo of paper",
   'bf.keep.room': "A moment in the course room",
   'bf.keep.open': "Open",
-  'bf.critOn': "Crit {when}",
+  'bf.crit': "Crit {when}",
   'bf.yourHandin': "Your hand-in and its receipts ›",
   'bf.f.handin': "Hand-in",
   'bf.f.team': "one for the whole team",

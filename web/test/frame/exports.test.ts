@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { copyMyData, drawingName, fieldFileName, labErrorText, labFormAddress, labMailBody, machineTakes, myDataFolder, NOT_A_WEB_FORM, outlineFile, saveCompanionFile, saveDrawing, saveOfficeExport, type ExportsCore, type LabJob } from '../../src/frame/exports';
+import { saveServerFile, copyMyData, drawingName, fieldFileName, labErrorText, labFormAddress, labMailBody, machineTakes, myDataFolder, NOT_A_WEB_FORM, outlineFile, saveCompanionFile, saveDrawing, saveOfficeExport, type ExportsCore, type LabJob } from '../../src/frame/exports';
 
 type Call = { name: string; args: Record<string, unknown> };
 function recorder(answer: (c: Call) => unknown) {
@@ -110,6 +110,16 @@ describe('exports', () => {
     const { calls, io } = recorder(() => '');
     expect(await saveOfficeExport('my_timetable.csv', 'a,b', io)).toBe('my_timetable.csv');
     expect(calls).toEqual([{ name: 'export_file', args: { dir: 'Office exports', name: 'my_timetable.csv', data: 'a,b', base64: false } }]);
+  });
+
+  it.each([
+    ['Meeting papers', 'minutes-4.pdf', 'QUJD', false, true],
+    ['Jury work', 'sheet.docx', 'QUJD', false, true],
+    ['Office exports', 'visiting.csv', 'a,b', true, false],
+  ] as const)('saves a file the server names in %s over an earlier copy', async (dir, name, data, text, base64) => {
+    const { calls, io } = recorder(() => `/d/${dir}/${name}`);
+    expect(await saveServerFile(dir, name, data, io, text)).toBe(`/d/${dir}/${name}`);
+    expect(calls).toEqual([{ name: 'export_file', args: { dir, name, data, base64 } }]);
   });
 
   it.each([

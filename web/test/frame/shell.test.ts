@@ -1,6 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { paneKeyAction, menuRepeat, signOut, onAuthChanged, runPaneKey, shellHooks, openOutside, toolsCheckDue } from '../../src/frame/shell';
 import { makeFakeCore } from './fakeCore';
+import { api } from '../../src/frame/apiCore';
+import { markDirty } from '../../src/frame/dirty';
+import { go } from '../../src/frame/nav';
+import { translate } from '../../src/i18n/lang';
 import { createPreview } from '../../src/frame/preview';
 import { corePreview, setBridge, guardedInvoke, PREVIEW_REFUSAL, type Bridge } from '../../src/platform';
 import { navStore, resetPerson, studioStore, onPersonReset, type View } from '../../src/frame/kit3';
@@ -268,5 +272,34 @@ describe("the tools' background sign-in check", () => {
     store.set({ state: { environment: 'prod' } });
     expect(silentChecks()).toBe(2);
     stop();
+  });
+});
+
+describe('a server read that finds the sign-in ended', () => {
+  afterEach(() => {
+    markDirty('unsaved-note', false);
+    studioStore.set({ signedIn: false, toolsSignedOut: false });
+    navStore.set({ error: '' });
+  });
+
+  it.each([
+    ['unsaved work, a read', true, 'GET', { stays: true, signedIn: true, error: 'err.signedOutUnsaved' }],
+    ['nothing unsaved, a read', false, 'GET', { stays: false, signedIn: false, error: '' }],
+    ['unsaved work, a send', true, 'POST', { stays: true, signedIn: true, error: '' }],
+    ['nothing unsaved, a send', false, 'POST', { stays: true, signedIn: true, error: '' }],
+  ] as const)('with %s', async (_n, dirty, method, want) => {
+    fakeCore({
+      gateway: () => {
+        throw new Error('signed-out');
+      },
+    });
+    studioStore.set({ signedIn: true, signingOut: false, myUser: 'asha' });
+    go({ kind: 'place', id: 'learn' });
+    markDirty('unsaved-note', dirty);
+    await expect(api('/v1/courses', { method })).rejects.toMatchObject({ kind: 'signed_out' });
+    expect(navStore.get().view.kind).toBe(want.stays ? 'place' : 'home');
+    expect(studioStore.get().signedIn).toBe(want.signedIn);
+    expect(navStore.get().error).toBe(want.error ? translate(want.error) : '');
+    if (want.error) expect(studioStore.get().toolsSignedOut).toBe(true);
   });
 });

@@ -131,3 +131,11 @@ export function destinationsFor(p: Pick, picked: string | null, finding: boolean
   const chosen = listed(picked);
   return { list, dest: chosen ?? fallback ?? list[0]!, mustChoose: !fallback && !chosen };
 }
+
+/** The crit's questions and the room, for a screen showing a live crit: both go to that crit. */
+export function critDestinations(crit: { course: string; date: string; name?: string }): BarDestination[] {
+  return [
+    { ...BUILT_IN.crit!, crit },
+    { ...BUILT_IN.room!, crit },
+  ];
+}

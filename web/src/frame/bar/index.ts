@@ -3,7 +3,10 @@
 export { studioBar, dayLabel } from './shellBar';
 export { createBar, type About, type AppContext, type Bar, type BarState, type Receipt, type ScreenContext } from './model';
 export { isClassCode, joinCode } from './codes';
+export { clock, type FindRow } from './find';
 export { useBarApp, useBarContext, viewCourse, type PagePart } from './pageContext';
-export type { BarDestination } from './destinations';
+export { critDestinations, type BarDestination } from './destinations';
 export { formContext, formDestination, keepContext, useBarKeep, useBarOverDialogs, useFormBar, type FormReader } from './formBar';
 export type { Dock } from './dock';
+export { InlineBar, RoomBarAnswer, barViews, type InlineWhere } from './inline';
+export type { Passage } from './model';

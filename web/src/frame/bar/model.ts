@@ -3,7 +3,7 @@
 // under fake timers in tests.
 import { BUILT_IN, destinationsFor, type BarDestination, type Destinations } from './destinations';
 import { isClassCode, isOlderCode, readJoin } from './codes';
-import { actionRows, rankRows, readLectureTime, type ActionRow, type FindRow } from './find';
+import { actionRows, clock, rankRows, readLectureTime, type ActionRow, type FindRow } from './find';
 import type { OutboxItem } from '../outbox';
 import type { ConsentCardWords } from '../ask';
 import { dockChips, type Dock, type ScreenChip } from './dock';
@@ -18,6 +18,8 @@ export interface About {
   hue?: string;
   t?: number;
 }
+
+const isReceipt = (v: unknown): v is Receipt => !!v && typeof v === 'object' && typeof (v as { t?: unknown }).t === 'string';
 
 export interface Receipt {
   t: string;
@@ -63,16 +65,42 @@ export interface ScreenContext {
   send?: Record<string, Handler>;
   check?: (words: string, dest: BarDestination, about: About | null) => string | null | undefined;
   hint?: (words: string, dest: BarDestination) => string | null | undefined;
-  sent?: () => void;
+  /** Called after a successful send, with where it went (a private destination keeps it to the person). */
+  sent?: (what: { to: string; name: string; private: boolean; about: About | null }) => void;
   actions?: ActionRow[];
   catch?: () => void;
   placeholder?: string;
   about?: About;
   course?: string;
   afterAskHome?: boolean;
-  ask?: Handler;
   chips?: ScreenChip[];
   hideThreads?: string[];
+  /** A link offering the screen's about record while nothing is selected. */
+  aboutNow?: { label: string; run: () => void };
+  /** The timed text of the lecture being watched, found by its words. */
+  passages?: Passage[];
+  /** The lecture being watched, fetched when an Ask is about it. */
+  lesson?: () => Promise<{ title: string; [k: string]: unknown } | null>;
+}
+
+/** A line of a lecture's timed text: its words, the lecture's title, its time in seconds and how to go there. */
+export interface Passage {
+  text: string;
+  title: string;
+  t: number;
+  seek: () => void;
+}
+
+export const EXCERPT_MAX = 140;
+
+/** The passage's excerpt: blanks collapsed, whole when short, else cut around the first matched word. */
+export function excerpt(text: string, firstWord: string): string {
+  const flat = text.replace(/\s+/g, ' ').trim();
+  if (flat.length <= EXCERPT_MAX) return flat;
+  const at = Math.max(0, flat.toLowerCase().indexOf(firstWord.toLowerCase()));
+  const start = Math.max(0, Math.min(at - Math.floor(EXCERPT_MAX / 3), flat.length - EXCERPT_MAX));
+  const cut = flat.slice(start, start + EXCERPT_MAX);
+  return `${start > 0 ? '…' : ''}${cut}${start + EXCERPT_MAX < flat.length ? '…' : ''}`;
 }
 
 export interface AppContext {
@@ -165,6 +193,8 @@ export interface BarDeps {
   /** The Ask stream: events are "meta", "delta", "error" and "done". */
   ask: (slug: string, question: Record<string, unknown>, onEvent: (e: Record<string, unknown>) => void) => Promise<void>;
   askStop: () => void;
+  /** The panel slot: the answer of the panel that took the question, or null when none did. */
+  askPanel: (question: string) => Promise<unknown>;
   /** The page's Ask consent gate: null when the question may go, else the consent card's words. */
   consentGate: () => Promise<ConsentCardWords | null>;
   assistants: (slug: string) => Promise<{ id: string; name: string }[]>;
@@ -584,11 +614,21 @@ export function createBar(deps: BarDeps) {
       const first = (await deps.assistants(slug))[0];
       if (!first) return update({ streaming: false, error: t('dock.noAssistant') });
       update({ assistant: first.name.split(' · ')[0] });
+      // Asked about the lecture being watched: the lesson goes with the question, and its title shows.
+      const source = context().lesson;
+      let lesson: { title: string; [k: string]: unknown } | null = null;
+      if ((ab?.kind === 'watch' || ab?.kind === 'lesson') && source) {
+        lesson = await source().catch(() => null);
+        if (!current()) return;
+        if (lesson?.title) update({ lesson: lesson.title });
+      }
       const lang = deps.language();
       const question = lang.id === 'en' ? q : `${q}\n\n(Answer in ${lang.english}.)`;
       deps.busy(slug);
       try {
-        await deps.ask(slug, { assistant: first.id, messages: [{ role: 'user', content: question }] }, (e) => {
+        const asked: Record<string, unknown> = { assistant: first.id, messages: [{ role: 'user', content: question }] };
+        if (lesson) asked.lesson = lesson;
+        await deps.ask(slug, asked, (e) => {
           if (!current()) return;
           if (e.type === 'meta' && Array.isArray(e.sources)) update({ sources: e.sources as Answer['sources'] });
           else if (e.type === 'delta' && typeof e.text === 'string') update({ text: state.answer!.text + e.text });
@@ -659,7 +699,7 @@ export function createBar(deps: BarDeps) {
     }
     if (!receipt) return;
     try {
-      context().sent?.();
+      context().sent?.({ to: dest.id, name: displayName(dest), private: !!dest.private, about: about() });
     } catch {
       // the screen's own trouble does not undo a send that went
     }
@@ -719,10 +759,9 @@ export function createBar(deps: BarDeps) {
     if (dest.id === 'ask') {
       const slug = course();
       if (!slug) return refuse(t('sbar.needCourse'));
-      if (ctx.ask) {
-        const r = await ctx.ask(words, dest, ab).catch(() => null);
-        if (r) return void runHandler(async () => r, dest);
-      }
+      // A panel that answers in its own place (the course's ask panel) takes the question first.
+      const handed = await deps.askPanel(words).catch(() => null);
+      if (isReceipt(handed)) return void runHandler(async () => handed, dest);
       const moment = ab?.kind === 'moment' ? MOMENT_REF.exec(ab.ref ?? '') : null;
       if (moment && app.openMoment) {
         app.openMoment(moment[1]!, moment[2]!, { ask: words });
@@ -844,6 +883,18 @@ export function createBar(deps: BarDeps) {
     if (at && slug && state.app?.lectureAt) {
       const row = state.app.lectureAt(slug, at.lecture, at.seconds);
       if (row) rows.push(row);
+    }
+    const passages = context().passages;
+    if (passages && words.length >= 3) {
+      const parts = words.toLowerCase().split(/\s+/);
+      let shown = 0;
+      for (const p of passages) {
+        if (shown >= 4) break;
+        const low = p.text.toLowerCase();
+        if (!parts.every((w) => low.includes(w))) continue;
+        shown++;
+        rows.push({ key: `pass-${p.t}-${rows.length}`, kind: 'lecture', label: `“${excerpt(p.text, parts[0]!)}”`, sub: t('dock.at', { title: p.title, time: clock(p.t) }), typed: true, run: p.seek });
+      }
     }
     const pool = [...(state.app?.find ?? []), ...(state.moments ?? []), ...state.found.map((r) => ({ ...r, keys: [...(r.keys ?? []), words] }))];
     return [...rows, ...rankRows(pool, words, Math.max(0, 8 - rows.length))];

@@ -17,6 +17,7 @@ import {
 } from '../outbox';
 import { createBar, type PlanService } from './model';
 import { feelingsIn } from '../safeguards';
+import { askPanel } from '../panelAsk';
 import { readPlainDate } from '../plainDate';
 import { dayLabel as deskDayLabel, planService as sharedPlans } from '../plan';
 import { dayKey } from '../day';
@@ -61,6 +62,7 @@ export const studioBar = createBar({
   plan: planService,
   ask: (slug, question, onEvent) => askCourse(slug, question, (e) => onEvent({ ...e })),
   askStop: () => void stopAsk(),
+  askPanel,
   consentGate: askConsentGate,
   assistants: async (slug) => (await courseAssistants(slug)).assistants,
   askErrorWords,

@@ -88,7 +88,7 @@ export const PORTFOLIO_HI: Record<string, string> = {
   'bf.keep.paper': "काग़ज़ की एक फ़ोटो",
   'bf.keep.room': "कोर्स रूम का एक पल",
   'bf.keep.open': "खोलें",
-  'bf.critOn': "क्रिट {when}",
+  'bf.crit': "क्रिट {when}",
   'bf.yourHandin': "आपका हैंड-इन और उसकी रसीदें ›",
   'bf.f.handin': "हैंड-इन",
   'bf.f.team': "पूरी टीम के लिए एक",

@@ -88,7 +88,7 @@ export const PORTFOLIO_TA: Record<string, string> = {
   'bf.keep.paper': "காகிதத்தின் ஒரு புகைப்படம்",
   'bf.keep.room': "பாட அறையின் ஒரு தருணம்",
   'bf.keep.open': "திற",
-  'bf.critOn': "விமர்சனம் {when}",
+  'bf.crit': "விமர்சனம் {when}",
   'bf.yourHandin': "உங்கள் ஒப்படைப்பும் அதன் ரசீதுகளும் ›",
   'bf.f.handin': "ஒப்படைப்பு",
   'bf.f.team': "முழுக் குழுவுக்கும் ஒன்று",

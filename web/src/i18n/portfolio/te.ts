@@ -88,7 +88,7 @@ export const PORTFOLIO_TE: Record<string, string> = {
   'bf.keep.paper': "కాగితం ఫోటో",
   'bf.keep.room': "కోర్సు గదిలో ఒక క్షణం",
   'bf.keep.open': "తెరవండి",
-  'bf.critOn': "క్రిట్ {when}",
+  'bf.crit': "క్రిట్ {when}",
   'bf.yourHandin': "మీ హ్యాండ్-ఇన్ మరియు దాని రసీదులు ›",
   'bf.f.handin': "హ్యాండ్-ఇన్",
   'bf.f.team': "మొత్తం టీమ్‌కు ఒకటి",

@@ -88,6 +88,7 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   const view = useNav((s) => s.view);
   const hist = useNav((s) => s.hist);
   const signedIn = useStudio((s) => s.signedIn);
+  const toolsSignedOut = useStudio((s) => s.toolsSignedOut);
   const state = useStudio((s) => s.state);
   const online = useOnline();
   const rootRef = useRef<HTMLDivElement>(null);
@@ -483,8 +484,8 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
               {translate('qovi.title')}
             </button>
           )}
-          {!signedIn && (
-            <button type="button" className="side-item" onClick={() => { closePeek(); startSignIn(); }}>
+          {(!signedIn || toolsSignedOut) && (
+            <button type="button" className="side-item" data-side="signin" onClick={() => { closePeek(); startSignIn(); }}>
               {translate('home.signin')}
             </button>
           )}

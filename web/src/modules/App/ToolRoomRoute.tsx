@@ -2,6 +2,7 @@
 // content rectangle is measured from.
 import { useStudio, type View } from '../../frame/kit3';
 import { ToolRoom, type Service } from '../ToolRoom';
+import { InlineBar } from '../../frame/bar';
 import { currentEnvironment } from './frameModel';
 
 /** Marks the room's empty area as the tool slot, so the frame reports its rectangle and lays the still over it. */
@@ -27,6 +28,6 @@ export function ToolRoomRoute({ view }: { view: View }) {
   const signedIn = useStudio((s) => s.signedIn);
   const env = currentEnvironment(state)?.id ?? '';
   return (
-    <ToolRoom tool={serviceOf(view, state)} view={view} lib={lib} env={env} lang={lang} signedIn={signedIn} slotRef={markSlot} onMenuOpen={menuOpen} />
+    <ToolRoom tool={serviceOf(view, state)} view={view} lib={lib} env={env} lang={lang} signedIn={signedIn} slotRef={markSlot} onMenuOpen={menuOpen} bar={<InlineBar where="tool" />} />
   );
 }

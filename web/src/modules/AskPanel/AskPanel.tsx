@@ -9,6 +9,7 @@ import { record_help_fact } from '../../frame/aihelp';
 import { resetMap } from '../../frame/kit3/localKeys';
 import { currentLanguage, translate } from '../../i18n/lang';
 import { studioBar } from '../../frame/bar';
+import { usePanelAsk } from '../../frame/panelAsk';
 import {
   aboutText,
   applyEvent,
@@ -31,14 +32,9 @@ import type { AiSheet } from '../../frame/aiSheet';
 
 export const LESSON_EVERY_MS = 5000;
 
-interface BarReceipt {
-  t: string;
-  s?: string;
-}
-
 /** The part of the studio bar the panel uses. */
 export interface AskBar {
-  declare(ctx: { course?: string; ask?: (words: string) => Promise<BarReceipt | null | undefined> }): { remove: () => void };
+  declare(ctx: { course?: string }): { remove: () => void };
   write(o: { to?: string; text?: string }): void;
 }
 
@@ -191,23 +187,21 @@ export function AskPanel({ slug, site, toolName = '', clip, lesson, onOpenSource
     [slug, setTurns],
   );
 
-  // The studio bar's Ask lands here while the panel is open.
+  // The studio bar names the panel's course while it is open, and its Ask lands here through the panel slot.
   useEffect(() => {
-    const d = bar.declare({
-      course: slug,
-      ask: async (words) => {
-        const now = live.current;
-        const noVision = !!now.picture && !!now.assistant && !now.assistant.vision;
-        if (now.streaming || noVision) {
-          setTimeout(() => bar.write({ to: 'ask', text: words }), 0);
-          return { t: translate(noVision ? 'ask.noVision' : 'clean9.r.askWait') };
-        }
-        void send(words);
-        return { t: translate('clean9.r.askedHere'), s: translate('clean9.r.askedHereSub') };
-      },
-    });
+    const d = bar.declare({ course: slug });
     return () => d.remove();
-  }, [bar, slug, send]);
+  }, [bar, slug]);
+  usePanelAsk(async (words) => {
+    const now = live.current;
+    const noVision = !!now.picture && !!now.assistant && !now.assistant.vision;
+    if (now.streaming || noVision) {
+      setTimeout(() => bar.write({ to: 'ask', text: words }), 0);
+      return { t: translate(noVision ? 'ask.noVision' : 'clean9.r.askWait') };
+    }
+    void send(words);
+    return { t: translate('clean9.r.askedHere'), s: translate('clean9.r.askedHereSub') };
+  });
 
   const choose = (id: string) => {
     chosen.set(slug, id);

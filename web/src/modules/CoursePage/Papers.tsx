@@ -16,6 +16,8 @@ interface PapersRecord {
   checks: Check[];
   suggested: string[];
   weeks: number;
+  /** How many references the server found in the course's lessons. */
+  referencesFound?: number;
   shape?: Shape;
   due?: { date?: string; for?: string };
   untitled?: boolean;
@@ -135,6 +137,7 @@ export function PapersScreen({ slug }: { slug: string }) {
   );
   const form = (paper: 'dorvik' | 'nptel', fields: PaperField[]) => {
     const checks = orderedChecks(record.checks ?? [], paper);
+    const refsFound = typeof record.referencesFound === 'number' && Number.isFinite(record.referencesFound) ? record.referencesFound : 0;
     const fine = checks.filter((c) => c.level === 'ok').length;
     return (
       <section key={paper} data-paper={paper}>
@@ -144,6 +147,7 @@ export function PapersScreen({ slug }: { slug: string }) {
             <label htmlFor={`pp-${f.key}`}>{f.label}</label>
             <FieldInput f={f} value={values[f.key]} onChange={(v) => autosave.change(f.key, v)} />
             {f.key === 'references' && <p className="v3-sub">{translate('pp.refsNote')}</p>}
+            {f.key === 'references' && refsFound > 0 && <p className="v3-sub">{translate(refsFound === 1 ? 'pp.refsFoundOne' : 'pp.refsFound', { n: refsFound })}</p>}
           </div>
         ))}
         {paper === 'nptel' && (

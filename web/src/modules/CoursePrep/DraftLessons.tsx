@@ -7,7 +7,7 @@ import { confirmDialog } from '../../frame/kit3';
 import { openLessonsAt } from '../../frame/nav';
 import { t, useLoad } from './parts';
 import { shownError } from './prep';
-import { ORIGIN_LABEL, helpCount, isDraft, loadSeed, originOf, publishLessons, seedTitle, weekButton, type Seed, type SeedLesson } from './drafts';
+import { ORIGIN_LABEL, helpCount, isDraft, loadSeed, originOf, publishLessons, seedTitle, summaryOf, summaryWords, weekButton, type Seed, type SeedLesson } from './drafts';
 
 const dateText = (seconds: number | undefined) => (seconds ? new Date(seconds * 1000).toLocaleDateString(currentLocale(), { day: 'numeric', month: 'short', year: 'numeric' }) : '');
 
@@ -48,6 +48,7 @@ export function DraftLessons({ slug }: { slug: string }) {
   return (
     <section className="tch-sec" data-drafts>
       <h2>{t(seedTitle(s))}</h2>
+      <DraftCount seed={s} />
       <p>{t('seed.waiting', { n: s.waiting ?? 0 })}</p>
       <p className="tch-note">{t(intro)}</p>
       {s.courseStatus === 'draft' && <p className="tch-note">{t('seed.courseDraftNote')}</p>}
@@ -108,5 +109,17 @@ export function DraftLessons({ slug }: { slug: string }) {
         );
       })}
     </section>
+  );
+}
+
+/** How many drafts wait, in the words of where they came from. */
+function DraftCount({ seed }: { seed: Seed }) {
+  const sum = summaryOf(seed);
+  const words = sum ? summaryWords(sum) : null;
+  if (!words) return null;
+  return (
+    <p className="tch-note" aria-label={t(words.head)}>
+      {t(words.count, { n: words.n })}
+    </p>
   );
 }

@@ -166,7 +166,7 @@ export function CourseReview({ slug }: { slug: string }) {
         </>
       ) : (
         <>
-          <p className="tch-note">{canSignOff(review) ? t('rev.allDecided') : t('rev.toDecide', { n: c.open })}</p>
+          <p className="tch-note">{canSignOff(review) ? t('rev.allDecided') : `${t('rev.toDecide', { n: c.open })} ${t('lines9d.critNeeded')}`}</p>
           <div className="v3-btns">
             <button type="button" className="pane-btn" disabled={!dirty} onClick={() => void save(false)}>
               {t('rev.save')}
@@ -235,7 +235,9 @@ function FindingCard({ f, roundOpen, note, standards, onChange }: { f: Finding; 
         </p>
       ))}
       {f.suggestion && <p className="tch-note">{f.suggestion}</p>}
+      {(f.who === 'machine' || f.who === 'ai') && f.effort && <p className="tch-note">{t('rev.effortSays', { effort: t(`rev.e.${f.effort}`) })}</p>}
       <Why principle={standardPrinciple(f.std)} />
+      {f.also && f.also.length > 0 && <p className="tch-note">{t('rev.also', { list: f.also.join(', ') })}</p>}
       {d ? (
         <p>
           {t(d.state === 'declined' ? 'rev.declinedBy' : d.state === 'changed' ? 'rev.changedTo' : 'rev.acceptedBy', { by: d.by ?? t('t3.you'), effort: d.effort ? t(`rev.e.${d.effort}`) : '' })} {d.note}

@@ -59,7 +59,35 @@ export function helpCount(sent: readonly SeedLesson[], changed: number | undefin
   return Math.min(changed, sent.filter((l) => originOf(l) === 'ai').length);
 }
 
-export function draftLessonsSummary(s: Seed) {
+export interface DraftSummary {
+  ai: number;
+  moodle: number;
+  copy: number;
+  waiting: number;
+  fromMoodle: boolean;
+}
+
+/** The draft lessons of a course for other screens: null when it has no sections or its record cannot be read. */
+export async function draftLessonsSummary(slug: string): Promise<DraftSummary | null> {
+  return summaryOf(await loadSeed(slug));
+}
+
+const ORIGIN_WORDS: Record<Origin, { head: string; count: string }> = {
+  moodle: { head: 'rg16.moodleLessons', count: 'lo18.nMoodle' },
+  copy: { head: 'rg16.copiedLessons', count: 'lo18.nCopied' },
+  ai: { head: 't3.seedLessons', count: 'tch.nSeed' },
+};
+
+/** The heading and count keys of a summary: one origin's own wording, or the general one when drafts came from more. */
+export function summaryWords(sum: DraftSummary): { head: string; count: string; n: number } | null {
+  const origins = (['ai', 'moodle', 'copy'] as const).filter((o) => sum[o] > 0);
+  const n = origins.reduce((total, o) => total + sum[o], 0);
+  if (n === 0) return null;
+  if (origins.length > 1) return { head: 'rg16.lessonsToCheck', count: 'lo18.nToCheck', n };
+  return { ...ORIGIN_WORDS[origins[0]!], n };
+}
+
+export function summaryOf(s: Seed): DraftSummary | null {
   if (!s.sections.length) return null;
   const counts: Record<Origin, number> = { ai: 0, moodle: 0, copy: 0 };
   let anyMoodle = false;

@@ -15,7 +15,7 @@ export { ProjectCard, Adaptable, MakeProject } from './Project';
 export { NewCourse } from './NewCourse';
 export { MoodleImport } from './MoodleImport';
 export { preparationSummary, summarise, type PrepSummary } from './prep';
-export { draftLessonsSummary, loadSeed } from './drafts';
+export { draftLessonsSummary, loadSeed, summaryWords, type DraftSummary } from './drafts';
 export { designSummary, reviewSummary } from './summaries';
 export { setWhyMode, whyMode, whyLine, useWhyMode } from './why';
 

@@ -26,6 +26,7 @@ import {
   type PlayerState,
   type VideoDetails,
 } from '../../frame/player';
+import type { SentMoment } from './sentMoments';
 import { cleanLines, foldedParts, momentText, paragraphs, parts, sentences, weave } from './thread';
 import type { Moment } from './moments';
 import { readKey, writeKey } from './storage';
@@ -193,11 +194,13 @@ interface ThreadProps {
   lang: string;
   position: number;
   moments: Moment[];
+  /** What was sent from this lesson, woven in at its time. */
+  sent?: readonly SentMoment[];
   onSeek: (t: number) => void;
 }
 
 /** The lecture as a readable text: parts, paragraphs and the person's moments where they happened. */
-export function LectureThread({ details, lang, position, moments, onSeek }: ThreadProps) {
+export function LectureThread({ details, lang, position, moments, sent = [], onSeek }: ThreadProps) {
   const [showAll, setShowAll] = useState(false);
   const lines = cleanLines(details.captions[lang] ?? Object.values(details.captions)[0] ?? []);
   const list = sentences(lines);
@@ -206,7 +209,10 @@ export function LectureThread({ details, lang, position, moments, onSeek }: Thre
   const folded = showAll ? 0 : foldedParts(all, position);
   const woven = weave(
     paras,
-    moments.map((m) => ({ t: m.place.t ?? 0, at: m.at, text: momentText(m.words, m.captions, m.place.t ?? 0), id: m.id })),
+    [
+      ...moments.map((m) => ({ t: m.place.t ?? 0, at: m.at, text: momentText(m.words, m.captions, m.place.t ?? 0), id: m.id, sent: false })),
+      ...sent.map((m) => ({ t: m.t, at: m.at, text: translate('th.sent', { name: m.name }), id: `sent-${m.id}`, sent: true })),
+    ],
   );
   return (
     <section className="lecture-thread" aria-label={translate('th.title')}>
@@ -230,7 +236,7 @@ export function LectureThread({ details, lang, position, moments, onSeek }: Thre
                   ))}
                 </p>
                 {(woven.get(part.start + i) ?? []).map((w) => (
-                  <blockquote key={w.id} className="thread-moment">
+                  <blockquote key={w.id} className={w.sent ? 'thread-moment is-sent' : 'thread-moment'}>
                     {w.text}
                   </blockquote>
                 ))}

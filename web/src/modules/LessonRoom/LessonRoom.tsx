@@ -25,10 +25,14 @@ import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMo
 import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
-import { isEaselKey, NARROW_PX, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from './views';
+import { isEaselKey, NARROW_PX, viewForKey, type RoomView } from './views';
+import { easelViewsOffered, linkSurface, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
 import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
-import { useBarApp, type PagePart } from '../../frame/bar';
+import { InlineBar, RoomBarAnswer, useBarApp, type PagePart } from '../../frame/bar';
+import { useRoomBar } from './roomBar';
+import { keepSent, sentKey, useSentMoments } from './sentMoments';
+import { checkSeek, type Report } from './seekCheck';
 import { lazyPart, partView } from '../../frame/parts';
 // The Markup screen over a frozen tool
 const Markup = lazyPart('Markup');
@@ -101,14 +105,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const user = useRoomFilesUser(slug);
   // The room's own project on Kelmhub, once it exists: its versions and its page are offered then.
   const project = useRoomProject(slug);
-  const aiStaffOnly = useStudio((s) => s.aiStaffOnly);
-  const sketchOn = useStudio((s) => s.sketchOn);
+  const paneAvailable = usePaneAvailable();
   const environment = typeof state?.environment === 'string' ? state.environment : '';
   const tools = environmentTools(state);
-  const { site, available } = roomTools(tools, { aiStaffOnly, sketchOn });
+  const { site, available } = roomTools(tools, paneAvailable);
 
   const lastKey = `kelm-room-last:${environment}:${named}:${slug}`;
-  const deskKey = `kelm-desk:${environment}:${slug}`;
   const opening = useMemo(() => askedOpening(request, { narrow: window.innerWidth < NARROW_PX, tools: available }), []); // eslint-disable-line react-hooks/exhaustive-deps
   // The room's state, kept by its model; the setters are steady for the room's life.
   const [room, dispatch] = useReducer(roomReducer, undefined, () =>
@@ -125,7 +127,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       site,
       opening,
       brief: request?.brief ?? null,
-      desk: readDesk(readKey(deskKey)),
+      desk: readArrangement(environment, slug),
+      available,
       narrow: window.innerWidth < NARROW_PX,
       cc: readKey('kelm-room-cc') === '1',
       upNext: readUpNext(typeof localStorage === 'undefined' ? null : localStorage, named, slug),
@@ -138,9 +141,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const setView = useCallback(
     (v: RoomView) => {
       setViewState(v);
-      writeKey(deskKey, JSON.stringify(withView(readDesk(readKey(deskKey)), v)));
+      writeArrangement(environment, slug, withEaselView(readArrangement(environment, slug), v));
     },
-    [deskKey, setViewState],
+    [environment, slug, setViewState],
   );
   // Which of the Easel and the tool the person used last: a catch beside the Easel takes the one in use.
   const lastUsed = useRef<'easel' | 'tool'>('tool');
@@ -170,8 +173,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const player = useRef<((c: PlayerCommand) => void) | null>(null);
   const bindPlayer = useCallback((send: ((c: PlayerCommand) => void) | null) => void (player.current = send), []);
   const loopRef = useRef<{ a: number; b: number } | null>(null);
+  const lastReport = useRef<Report | null>(null);
+  const seekCheck = useRef<() => void>(() => {});
+  useEffect(() => () => seekCheck.current(), []);
   const onPlayerMoment = useCallback((m: PlayerMoment) => {
     setPlayerMoment(m);
+    lastReport.current = { t: m.t, playing: m.playing, at: Date.now() };
     const l = loopRef.current;
     if (l && m.t >= l.b) player.current?.({ func: 'seekTo', args: [l.a, true] });
   }, [setPlayerMoment]);
@@ -305,9 +312,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       if (tool === 'lessons') setFloat(null);
       setFront(tool);
       lastUsed.current = 'tool';
-      writeKey(deskKey, JSON.stringify({ ...readDesk(readKey(deskKey)), last: tool }));
+      writeArrangement(environment, slug, { ...readArrangement(environment, slug), last: tool });
     },
-    [front, moment, lessonsKey, lessonUrl, deskKey, setFloat, setFront],
+    [front, moment, lessonsKey, lessonUrl, environment, slug, setFloat, setFront],
   );
 
   // --- catching a moment ---
@@ -343,7 +350,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       void catchMoment();
     };
     const markup = () => void freeze(front);
-    const easel = () => setView(toggleEasel(shownView, narrow));
+    const easel = () => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
     window.addEventListener('kelm-markup', markup);
     window.addEventListener('kelm-easel', easel);
     return () => {
@@ -361,7 +368,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       lendRoomActions([
         ...(project ? [{ kind: 'action' as const, label: translate('pal.versions'), run: askForVersions }] : []),
         { kind: 'action', label: translate('reel.title'), run: () => setScreen({ kind: 'reel' }) },
-        { kind: 'action', label: translate('easel.title'), run: () => setView(toggleEasel(shownView, narrow)) },
+        { kind: 'action', label: translate('easel.title'), run: () => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow)) },
         { kind: 'action', label: translate('lr.markup'), run: () => void freeze(front) },
         { kind: 'action', label: translate('ask.title'), run: () => setAsking(true) },
       ]),
@@ -378,12 +385,12 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     const onKey = (e: KeyboardEvent) => {
       const typing = takesTyping(document.activeElement);
       const v = viewForKey(e);
-      if (v && front === 'lessons' && viewsOffered(narrow).includes(v)) {
+      if (v && front === 'lessons' && easelViewsOffered(narrow).includes(v)) {
         e.preventDefault();
         setView(v);
       } else if (isEaselKey(e, isMac)) {
         e.preventDefault();
-        setView(toggleEasel(shownView, narrow));
+        setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
       } else if (isCatchKey(e, isMac) && !typing) {
         e.preventDefault();
         void catchMoment();
@@ -407,11 +414,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       const link = readRoomLink(e.payload);
       if (!link) return;
       switch (link.do) {
-        case 'open':
-          if (link.tool === 'easel') setView(narrow ? 'make' : 'side');
-          else if (available.includes(link.tool)) choose(link.tool);
-          if (link.tool === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
+        case 'open': {
+          const surface = linkSurface('open', link.tool, (p) => available.includes(p));
+          if (surface === 'easel') setView(narrow ? 'make' : 'side');
+          else if (isRoomTool(surface)) choose(surface);
+          if (surface === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
           return;
+        }
         case 'lesson':
           setFloat(null);
           setFront('lessons');
@@ -422,9 +431,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           setFloat(null);
           return;
         case 'markup': {
-          const tool = link.tool ?? front;
-          choose(tool);
-          setTimeout(() => void freeze(tool), MARKUP_DELAY_MS);
+          const surface = linkSurface('markup', link.tool, (p) => available.includes(p));
+          if (!isRoomTool(surface)) {
+            setView(narrow ? 'make' : 'side');
+            return;
+          }
+          choose(surface);
+          setTimeout(() => void freeze(surface), MARKUP_DELAY_MS);
           return;
         }
       }
@@ -491,6 +504,9 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);
   const nowD = (shellMode ? playerMoment?.d : moment?.d) ?? null;
   const lessonId = lessonIdOf(info?.url ?? lessonUrl);
+  // What was sent from this lesson is kept on this computer for its thread, never on a shared one.
+  const sentHere = shared || !lessonId || !named ? null : sentKey(environment, named, slug, lessonId);
+  const sentList = useSentMoments(sentHere);
   useEffect(() => {
     if (shared || !named || !info) return;
     writeKey(`kelm-now:${named}`, nowRecord(slug, info, nowT, nowD));
@@ -567,12 +583,29 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   };
   const playShellRef = useRef(playShell);
   playShellRef.current = playShell;
-  const { play, pause, seek, toggleLoop } = lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, setNote, setMoment, setLoop });
+  // A seek while playing in the page's player is looked at again a little later.
+  const afterSeek = (to: number) => {
+    seekCheck.current();
+    seekCheck.current = checkSeek(to, !!playerMoment?.playing, Date.now, () => lastReport.current, (x) => player.current?.({ func: 'seekTo', args: [x, true] }));
+  };
+  const { play, pause, seek, toggleLoop } = lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, afterSeek, setNote, setMoment, setLoop });
 
   // --- Up next ---
   const current = info?.url ?? lessonUrl;
   const { putInQueue, undoQueue, openLesson } = upNextOps({ upNext, named, slug, lessonsKey, setUpNext, setSaid, setFront, setLessonUrl });
   useMediaReporter({ ready: shellMode && lecture.state === 'ready', title: info?.title ?? '', course: title || slug, playing: !!playerMoment?.playing, lessons, current, play: () => void playShell(), pause: () => player.current?.({ func: 'pauseVideo' }), open: openLesson });
+  useRoomBar({
+    slug,
+    title,
+    lesson: front === 'lessons' && info ? info : null,
+    t: nowT,
+    lines,
+    lessons: lessons.length ? lessons : [...(info ? [info] : []), ...upNext],
+    seek,
+    openAt: (url, t) => openLesson({ url: atTime(url, t), title: '' }),
+    catchNow: () => void catchMoment(),
+    onSent: (to, name, t) => sentHere && keepSent(sentHere, { id: `${to}-${Date.now()}`, t, at: Date.now(), to, name }),
+  });
   const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
   const comingUp = fromCourse(lessons, current, upNext);
 
@@ -590,7 +623,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         </div>
         {front === 'lessons' && (
           <div className="room-views" role="group" aria-label={translate('lr.views')}>
-            {viewsOffered(narrow).map((v, i) => (
+            {easelViewsOffered(narrow).map((v, i) => (
               <button key={v} type="button" className="pane-btn" aria-pressed={shownView === v} title={`Alt+${i + 1}`} onClick={() => setView(v)}>
                 {translate(`lr.view.${v}`)}
               </button>
@@ -598,7 +631,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           </div>
         )}
         <div className="v3-btns">
-          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggleEasel(shownView, narrow))}>
+          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow))}>
             {translate('lr.easel')}
           </button>
           <button type="button" className="pane-btn" onClick={() => void freeze(front)}>
@@ -668,7 +701,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
                 error={setError}
                 sendToEasel={(picture) => {
                   setToEasel(picture);
-                  if (shownView === 'watch') setView(toggleEasel(shownView, narrow));
+                  if (shownView === 'watch') setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
                 }}
                 openPage={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
               />
@@ -678,7 +711,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         {shownView !== 'watch' && user && (
           <div
             className="room-easel"
-            style={shownView === 'side' ? { width: readDesk(readKey(deskKey)).easelWidth } : undefined}
+            style={shownView === 'side' ? { width: readArrangement(environment, slug).easelWidth } : undefined}
             onPointerDownCapture={() => (lastUsed.current = 'easel')}
             onFocusCapture={() => (lastUsed.current = 'easel')}
           >
@@ -699,6 +732,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         )}
         </div>
         <div className="room-side">
+          <RoomBarAnswer />
           {brief && (
             <Suspense fallback={null}>
               <BriefBeside slug={slug} thing={brief} close={() => setBrief(null)} />
@@ -743,12 +777,14 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
               passages={passages}
               lines={lines}
               at={at}
+              sent={sentList}
             />
           )}
           <UpNext said={said} undoQueue={undoQueue} queued={queued} comingUp={comingUp} openLesson={openLesson} putInQueue={putInQueue} />
           <Dock dock={dock} />
         </div>
       </div>
+      <InlineBar where="room" />
     </div>
   );
 }

@@ -6,6 +6,7 @@ import { lessonIdOf, SPEEDS, type PlayerCommand, type PlayerMoment } from '../..
 import type { RoomMoments } from '../../frame/useRoomMoments';
 import type { LessonMoment } from './control';
 import { LectureThread, type Lecture } from './Lecture';
+import type { SentMoment } from './sentMoments';
 import type { RoomState } from './roomModel';
 import { writeKey } from './storage';
 import { currentLine, type Line } from './thread';
@@ -36,9 +37,11 @@ export interface LessonControlProps {
   passages: RoomState['passages'];
   lines: Line[];
   at: number;
+  /** What was sent from this lesson, for its thread. */
+  sent: readonly SentMoment[];
 }
 
-export function LessonControl({ shellMode, moment, playerMoment, play, pause, seek, loop, toggleLoop, note, lecture, cc, setCc, speed, setSpeed, player, setChosePage, ccLines, dock, info, lessonUrl, noPane, passages, lines, at }: LessonControlProps) {
+export function LessonControl({ shellMode, moment, playerMoment, play, pause, seek, loop, toggleLoop, note, lecture, cc, setCc, speed, setSpeed, player, setChosePage, ccLines, dock, info, lessonUrl, noPane, passages, lines, at, sent }: LessonControlProps) {
   return (
     <section className="room-control" aria-label={translate('lr.captions')}>
       <div className="v3-btns">
@@ -114,6 +117,7 @@ export function LessonControl({ shellMode, moment, playerMoment, play, pause, se
           lang={Object.keys(lecture.details.captions)[0] ?? ''}
           position={playerMoment?.t ?? 0}
           moments={dock.state.list.filter((m) => lessonIdOf(m.place.url) === lessonIdOf(info?.url ?? lessonUrl))}
+          sent={sent}
           onSeek={seek}
         />
       ) : noPane ? (

@@ -199,10 +199,12 @@ interface PlaybackArgs extends Pick<RoomSetters, 'setNote' | 'setMoment' | 'setL
   loop: RoomState['loop'];
   lines: Line[];
   at: number;
+  /** Told of a seek in the page's player, to look again that it went on playing. */
+  afterSeek?(to: number): void;
 }
 
 /** Playing, pausing, seeking and looping the lesson in front: in the page's player, or in the lessons pane. */
-export function lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, setNote, setMoment, setLoop }: PlaybackArgs) {
+export function lessonPlayback({ shellMode, playShell, lessonsKey, heard, address, moment, player, info, lessonUrl, loop, lines, at, afterSeek, setNote, setMoment, setLoop }: PlaybackArgs) {
   const play = async () => {
     if (shellMode) return playShell();
     setNote('');
@@ -215,8 +217,12 @@ export function lessonPlayback({ shellMode, playShell, lessonsKey, heard, addres
     await ask('lesson_pause', { key: lessonsKey });
     setMoment((m) => (m ? { ...m, playing: false } : m));
   };
-  const seek = (t: number) =>
-    shellMode ? player.current?.({ func: 'seekTo', args: [Math.max(0, Math.floor(t)), true] }) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime);
+  const seekShell = (t: number) => {
+    const to = Math.max(0, Math.floor(t));
+    player.current?.({ func: 'seekTo', args: [to, true] });
+    afterSeek?.(to);
+  };
+  const seek = (t: number) => (shellMode ? seekShell(t) : void seekLesson(lessonsKey, t, info?.url ?? lessonUrl, atTime));
   const toggleLoop = async () => {
     if (loop) {
       await ask('lesson_loop', { key: lessonsKey, a: null, b: null });

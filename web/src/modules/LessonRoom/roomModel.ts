@@ -10,12 +10,13 @@ import { MAIN, type IdeasState, type Picture } from '../../frame/sheet';
 import type { LessonMoment, PlayNote } from './control';
 import { shortTitle } from './moments';
 import { openingLesson, type Section } from './opening';
-import { isRoomTool, ROOM_TOOLS, type RoomTool } from './panes';
+import { ROOM_TOOLS, type RoomTool } from './panes';
 import type { AskedOpening } from './request';
 import type { DeskMoment, RoomScreen } from './RoomScreens';
 import { cleanLines, type Line } from './thread';
 import type { UpNextEntry } from './upnext';
-import { deskView, type Desk, type RoomView } from './views';
+import type { RoomView } from './views';
+import { easelView, firstPane, type Arrangement, type Pane } from '../../frame/desk/arrangement';
 
 export interface RoomState {
   /** Whether the course uses the evidence pack for this student (read when the menu first opens). */
@@ -91,7 +92,10 @@ export interface RoomStartInput {
   site: string;
   opening: AskedOpening;
   brief: RoomState['brief'];
-  desk: Desk;
+  /** The room's arrangement kept on this computer. */
+  desk: Arrangement;
+  /** The tools the room offers now. */
+  available: readonly RoomTool[];
   narrow: boolean;
   cc: boolean;
   upNext: UpNextEntry[];
@@ -110,14 +114,14 @@ export function roomStart(i: RoomStartInput): RoomState {
       next: i.next,
       coursePage: i.site ? `${i.site}/course/${i.slug}/` : '',
     }));
-  const last = i.desk.last;
+  const first = firstPane(i.desk.last);
   return {
     proofOn: false,
     brief: i.brief,
     lessonUrl,
-    front: i.opening.front ?? (isRoomTool(last) && last !== 'kelmhub' ? last : 'lessons'),
+    front: i.opening.front ?? (i.available.includes(first) ? first : 'lessons'),
     narrow: i.narrow,
-    view: i.opening.view ?? deskView(i.desk, i.narrow),
+    view: i.opening.view ?? easelView(i.desk, i.narrow),
     ideas: { ideas: [] },
     active: MAIN,
     screen: i.opening.screen === 'ideas' || i.opening.screen === 'reel' ? { kind: i.opening.screen } : null,
@@ -162,12 +166,12 @@ export function environmentTools(state: Record<string, unknown> | null): ToolInf
   return Array.isArray(env?.tools) ? (env.tools as ToolInfo[]) : [];
 }
 
-/** The lessons tool's address, and the room's tools in their order: lessons always, the AI only where students may
- * use it, the sketchbook only where it is on, the others where the environment has them. */
-export function roomTools(tools: readonly ToolInfo[], allow: { aiStaffOnly: boolean; sketchOn: boolean }): { site: string; available: RoomTool[] } {
+/** The lessons tool's address, and the room's tools in their order: those the person may have (lessons always),
+ * of them the others only where the environment has them. */
+export function roomTools(tools: readonly ToolInfo[], paneAvailable: (pane: Pane) => boolean): { site: string; available: RoomTool[] } {
   const lessonsTool = tools.find((t) => t.id === 'lessons');
   const site = (lessonsTool?.home ?? lessonsTool?.start ?? '').replace(/\/+$/, '');
-  const available = ROOM_TOOLS.filter((t) => (t !== 'ai' || !allow.aiStaffOnly) && (t !== 'sketch' || allow.sketchOn) && (t === 'lessons' || tools.some((x) => x.id === t)));
+  const available = ROOM_TOOLS.filter((t) => paneAvailable(t) && (t === 'lessons' || tools.some((x) => x.id === t)));
   return { site, available };
 }
 

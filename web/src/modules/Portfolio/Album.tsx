@@ -9,6 +9,7 @@ import { Dialog, DialogFoot, Loading, RadioCards, Tabs, useStudio, ErrorLine } f
 import { readMoment } from '../../frame/moments';
 import { noteStart, useCourseReadings, workLinks } from '../../frame/trailLinks';
 import { packPicture } from '../../frame/packImages';
+import { critTakeMode, dateLine, pickTake } from '../../frame/takes';
 import { loadProof } from '../../frame/proof';
 import { openRoomWith } from '../../frame/room';
 import { readPins } from '../../frame/pins';
@@ -33,7 +34,9 @@ import {
   comparePath,
   critAhead,
   destinations,
-  dueWithinAWeek,
+  dayLine,
+  dueDayText,
+  momentLine,
   handinFileName,
   handinNote,
   keepOpening,
@@ -89,6 +92,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
   // Whether the person teaches this course, as the course list says.
   const teaches = useStudio((s) => (s.courses ?? []).some((c) => rec(c).slug === slug && (rec(c).role === 'teacher' || rec(c).teaching === true)));
   const courseTitle = useStudio((s) => s.courseNames[slug]) ?? slug;
+  const lang = useStudio((s) => s.lang);
   const [user, setUser] = useState<string | null>(null);
   const [brief, setBrief] = useState<Rec | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -237,16 +241,23 @@ export function BriefAlbum(props: BriefAlbumProps) {
   if (!brief) return <Loading />;
   const { takes, otherPins } = albumTakes(sources, thing);
   const byKey = new Map(sources.map((s) => [s.key, s]));
-  const shown = takes.find((t) => t.key === current) ?? takes.find((t) => t.key === props.take) ?? takes[takes.length - 1];
+  const shownKey = pickTake(
+    takes.map((t) => t.key),
+    current,
+    props.take,
+  );
+  const shown = takes.find((t) => t.key === shownKey);
   const { byTake, general } = attachNotes(notes, takes);
   const facts = briefFacts(brief);
-  const due = facts.due;
+  const due = dueDayText(brief);
+  const now = new Date();
   const dests = destinations({ handin: brief.handin !== false && !!due, jury: !!jury, proof, teaches });
-  const near = takes.length > 0 && dests.length > 0 && dueWithinAWeek(due, Date.now());
+  // Within a week of the hand-in (on its day until its time) the student is asked to choose takes.
+  const near = dests.length > 0 && critTakeMode(due, now, takes.length) === 'choose';
   const newest = takes[takes.length - 1];
   const kindWord = (k: Take['kind']) => translate(k === 'pin' ? 'al.k.pin' : k === 'easel' ? 'al.k.easel' : 'al.k.moment');
-  const when = (t: number) => new Date(t).toLocaleString();
-  const crit = critAhead(facts.crit, Date.now());
+  const when = (t: number) => momentLine(t, now, lang);
+  const crit = critAhead(facts.crit, now) ? dayLine(facts.crit, now, lang) : '';
   const briefPage = () => go({ kind: 'wire', slug, thing: Number(thing), page: true });
   const tabs = [
     { id: 'takes' as const, label: translate('bf.takes') },
@@ -270,7 +281,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
     },
   });
   if (choosing)
-    return <Choose slug={slug} thing={thing} user={user ?? ''} takes={takes} otherPins={otherPins} byKey={byKey} thumbs={thumbs.current} dests={dests} jury={jury} due={str(brief.due ?? rec(brief.data).due)} kindWord={kindWord} when={when} close={() => setChoosing(false)} />;
+    return <Choose slug={slug} thing={thing} user={user ?? ''} takes={takes} otherPins={otherPins} byKey={byKey} thumbs={thumbs.current} dests={dests} jury={jury} due={due ? dayLine(due, now, lang) : ''} kindWord={kindWord} when={when} close={() => setChoosing(false)} />;
   if (comparing) return <VersionsScreen room={slug} firstPath={comparing.path} project={courseTitle} backLabel={str(brief.title)} close={() => setComparing(null)} />;
   const before = compareTarget(takes, shown);
   return (
@@ -281,7 +292,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
         <p className="set-note">{courseTitle}</p>
         <p>
           {due || facts.crit
-            ? [due ? translate('al.due', { date: new Date(due).toLocaleDateString() }) : '', crit ? translate('bf.critOn', { when: new Date(crit).toLocaleDateString() }) : ''].filter(Boolean).join(' · ')
+            ? [due ? translate('bf.handin', { when: dayLine(due, now, lang) }) : '', crit ? translate('bf.crit', { when: crit }) : ''].filter(Boolean).join(' · ')
             : translateCount('al.takes', takes.length, { n: takes.length })}
         </p>
         {facts.handedIn && (
@@ -370,7 +381,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
                 )}
                 {shown.kind !== 'pin' && (
                   <button type="button" className="pane-btn" data-album="pin" onClick={() => setPinning(shown)}>
-                    {crit ? translate('bf.pinCrit', { when: new Date(crit).toLocaleDateString() }) : translate('bf.pinWall')}
+                    {crit ? translate('bf.pinCrit', { when: crit }) : translate('bf.pinWall')}
                   </button>
                 )}
                 <button type="button" className="pane-btn" data-album="look" onClick={() => setAsking(shown)}>
@@ -385,7 +396,7 @@ export function BriefAlbum(props: BriefAlbumProps) {
               <ul>
                 {ideas.map((i) => (
                   <li key={i.id}>
-                    <b>{translate('ideas.alt', { letter: i.letter })}</b> <small>{translate('bf.asideWhen', { when: new Date(i.made * 1000).toLocaleDateString() })}</small>
+                    <b>{translate('ideas.alt', { letter: i.letter })}</b> <small>{translate('bf.asideWhen', { when: dateLine(new Date(i.made * 1000), now, lang) })}</small>
                   </li>
                 ))}
               </ul>
@@ -432,6 +443,9 @@ export function BriefAlbum(props: BriefAlbumProps) {
 /** The brief: its state and author, its text, the facts, the rubric and what happened. */
 function BriefTab({ brief, jury, openPage }: { brief: Rec; jury: Rec | null; openPage: () => void }) {
   const facts = briefFacts(brief);
+  const lang = useStudio((s) => s.lang);
+  const now = new Date();
+  const due = dueDayText(brief);
   const paragraphs = facts.text.split(/\n\s*\n/).filter((p) => p.trim() !== '');
   const events = list(brief.events);
   const row = (label: string, value: ReactNode) =>
@@ -448,9 +462,9 @@ function BriefTab({ brief, jury, openPage }: { brief: Rec; jury: Rec | null; ope
       <dl className="al-facts">
         {row(
           'bf.f.handin',
-          facts.due && [new Date(facts.due).toLocaleString(), facts.team === null ? '' : translate(facts.team ? 'bf.f.team' : 'bf.f.own')].filter(Boolean).join(' · '),
+          due && [dayLine(due, now, lang), facts.team === null ? '' : translate(facts.team ? 'bf.f.team' : 'bf.f.own')].filter(Boolean).join(' · '),
         )}
-        {row('bf.f.crit', facts.crit && (Number.isNaN(Date.parse(facts.crit)) ? facts.crit : new Date(facts.crit).toLocaleString()))}
+        {row('bf.f.crit', facts.crit && dayLine(facts.crit, now, lang))}
         {row('bf.f.jury', jury && str(jury.title))}
         {row('bf.f.kept', translate('al.keptInText'))}
       </dl>

@@ -3,6 +3,8 @@
 import { dayKey } from '../../frame/day';
 import type { HandedTake } from './queue';
 import { raisePending } from '../../frame/pending';
+import { daysUntil, groupNotesByTake, numberTakes, parseDayText, whenLine } from '../../frame/takes';
+import { dateTimeText } from '../../boot/reporter';
 
 export type TakeKind = 'easel' | 'pin' | 'moment';
 
@@ -22,10 +24,7 @@ export interface Take {
 /** The album's takes: pins made for another brief (or none) are left out, the rest numbered oldest first. */
 export function albumTakes(all: readonly Omit<Take, 'n'>[], brief: string): { takes: Take[]; otherPins: Omit<Take, 'n'>[] } {
   const other = (t: Omit<Take, 'n'>) => t.kind === 'pin' && (!t.brief || t.brief.id !== brief);
-  const takes = all
-    .filter((t) => !other(t))
-    .sort((a, b) => a.at - b.at || (a.key < b.key ? -1 : a.key > b.key ? 1 : 0))
-    .map((t, i) => ({ ...t, n: i + 1 }));
+  const takes = numberTakes(all.filter((t) => !other(t)));
   return { takes, otherPins: all.filter(other) };
 }
 
@@ -34,10 +33,6 @@ export function momentTitle(words: string, placeTitle: string): string {
   const first = words.split('\n')[0]!.trim();
   return first ? first.slice(0, 80) : placeTitle;
 }
-
-// "take" in English, Hindi, Tamil and Telugu as a word of its own (so not the end of "retake"), an optional "#" and 1
-// to 3 digits that no further digit follows ("take 1234" names no take).
-const TAKE_NUMBER = /(?<![\p{L}\p{M}\p{N}_])(?:take|टेक|டேக்|டேக்|టేక్)\s*#?\s*(\d{1,3})(?!\p{N})/iu;
 
 export interface Note {
   /** The take key it names, when it names one. */
@@ -51,20 +46,13 @@ export interface Note {
  * mentions; every other note is general and goes with the newest take.
  */
 export function attachNotes(notes: readonly Note[], takes: readonly Take[]): { byTake: Record<string, Note[]>; general: Note[] } {
+  const { on, general } = groupNotesByTake(
+    notes.map((note) => ({ at: note.at, text: note.text, take: note.key, note })),
+    takes,
+  );
   const byTake: Record<string, Note[]> = {};
-  const general: Note[] = [];
-  const keys = new Set(takes.map((t) => t.key));
-  for (const note of [...notes].sort((a, b) => a.at - b.at)) {
-    let key = note.key && keys.has(note.key) ? note.key : undefined;
-    if (!key) {
-      const m = TAKE_NUMBER.exec(note.text);
-      const n = m ? Number(m[1]) : 0;
-      key = takes.find((t) => t.n === n)?.key;
-    }
-    if (key) (byTake[key] ??= []).push(note);
-    else general.push(note);
-  }
-  return { byTake, general };
+  for (const [key, list] of on) byTake[key] = list.map((x) => x.note);
+  return { byTake, general: general.map((x) => x.note) };
 }
 
 export type Destination = 'handin' | 'jury' | 'pack' | 'portfolio';
@@ -76,11 +64,6 @@ export function destinations(f: { handin: boolean; jury: boolean; proof: boolean
   if (f.proof) out.push('pack');
   if (!f.teaches) out.push('portfolio');
   return out;
-}
-
-/** Whether the hand-in is due between now and 7 days ahead (on the due day only until its time). */
-export function dueWithinAWeek(due: number | null, now: number): boolean {
-  return due !== null && due >= now && due - now <= 7 * 86_400_000;
 }
 
 /** The hand-in file name of the i-th chosen take (from 1): png when its media type names png, else jpg. */
@@ -137,10 +120,26 @@ export const asideIdeas = (ideas: readonly AsideIdea[]): AsideIdea[] => ideas.fi
 /** The hand-in note as the studio bar hands it over: trimmed and cut to 2000 characters. */
 export const keptNote = (words: string): string => [...words.trim()].slice(0, 2000).join('');
 
-/** A future crit's time from the brief, else null: the pin button then names the crit. */
-export function critAhead(when: unknown, now: number): number | null {
-  const at = typeof when === 'number' ? when : typeof when === 'string' ? Date.parse(when) : NaN;
-  return Number.isFinite(at) && at > now ? at : null;
+/** The brief's due day as the wire writes it ("YYYY-MM-DD HH:MM"); a time in milliseconds is written that way. */
+export function dueDayText(brief: Record<string, unknown>): string {
+  const data = brief.data && typeof brief.data === 'object' ? (brief.data as Record<string, unknown>) : {};
+  const due = data.due !== undefined ? data.due : brief.due;
+  if (typeof due === 'number') return Number.isFinite(due) ? dateTimeText(due) : '';
+  return typeof due === 'string' ? due : '';
+}
+
+/** A day text as a short date line (with its time when it has one); a text that is no date is shown as written. */
+export const dayLine = (text: string, now: Date, locale?: string): string => whenLine(text, now, locale) ?? text;
+
+/** A moment's short date line with its time. */
+export const momentLine = (ms: number, now: Date, locale?: string): string => whenLine(dateTimeText(ms), now, locale) ?? '';
+
+/** Whether the brief's crit is still ahead: from today on, and on its day until its time when it gives one. */
+export function critAhead(when: string, now: Date): boolean {
+  const days = daysUntil(when, now);
+  if (days === null || days < 0) return false;
+  const minutes = parseDayText(when)!.minutes;
+  return !(days === 0 && minutes !== null && now.getHours() * 60 + now.getMinutes() > minutes);
 }
 
 /** The body that pins a take to the class wall; null when the take has no picture (`bf.noPicture`). */

@@ -1,35 +1,123 @@
-// The studio bar at the foot of the shell page: the dock and screen chips, the destination, the field and its
-// lists, receipts, Ask answers and the outbox panel.
+// The studio bar at the foot of the shell page, and inline in a lesson room and over a tool view: the dock and
+// screen chips, the destination, the field and its lists, the about row, receipts, Ask answers and the outbox panel.
 import './StudioBar.css';
 import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
+import { useStore } from '../../frame/kit3';
 import { studioBar } from '../../frame/bar/shellBar';
+import { barViews, type InlineWhere } from '../../frame/bar/inline';
 import { busyCourseSet } from '../../frame/pageHelpers';
 import { voiceHint, voicePlatform } from '../../frame/dictation';
-import { BLUR_CLOSE_MS, slashKeyOn, useBar, useBarHeight, useFittedPlaceholder, useShellContext, useSlashKey } from './barHooks';
+import type { Bar } from '../../frame/bar/model';
+import { BLUR_CLOSE_MS, shownField, slashKeyOn, useBar, useBarHeight, useFittedPlaceholder, useShellContext, useShownField, useSlashKey } from './barHooks';
 import { AnswerPanel, ChipButton, Lists, OutboxPanel, Peek, ReceiptLine } from './barParts';
 
 export { setSlashKey, slashKeyOn } from './barHooks';
 
+/** The studio bar of the shell page, with the bar's companion: the live region, the "/" key and the page's
+ * application context. While a screen shows the bar inline, the page's own bar steps aside. */
 export function StudioBar() {
   const bar = studioBar;
   useShellContext(bar);
+  const s = useBar(bar);
+  const inline = useStore(barViews, (v) => v.inline);
+  useSlashKey(bar);
+  useEffect(() => bar.setFocusField(() => shownField()?.focus()), [bar]);
+  if (!s.app?.signedIn) return null;
+  return (
+    <>
+      {inline === 0 && <BarView bar={bar} where="page" />}
+      <div className="sbar-said" aria-live="polite">
+        {s.said}
+      </div>
+    </>
+  );
+}
+
+/** The bar inline in a lesson room or over a tool view. */
+function InlineStudioBar({ where }: { where: InlineWhere }) {
+  const s = useBar(studioBar);
+  if (!s.app?.signedIn) return null;
+  return <BarView bar={studioBar} where={where} />;
+}
+
+/** A lesson room's side panel shows the answer of the bar in that room. */
+function RoomAnswerPanel() {
+  useBar(studioBar);
+  if (!studioBar.context().room) return null;
+  return (
+    <div className="sbar-room-answer">
+      <AnswerPanel bar={studioBar} />
+    </div>
+  );
+}
+
+barViews.set({ Inline: InlineStudioBar, RoomAnswer: RoomAnswerPanel });
+
+/** The note line under the page bar: what finding does, that the person must choose, or where the words go. */
+function noteLine(bar: Bar, s: ReturnType<Bar['get']>): string {
+  if (s.finding) return s.open ? '' : translate('sbar.hintFind');
+  const { dest, mustChoose } = bar.destinations();
+  if (!dest) return '';
+  if (mustChoose) return translate('fr3.note.choose');
+  const sub = dest.subText ?? translate(dest.sub, dest.vars);
+  return dest.id === 'me' && !dest.subText ? translate('fr3.note.local', { sub }) : sub;
+}
+
+/** The open bar's about row: what the words will be about, with a way to remove it, or the screen's offer of it. */
+function AboutRow({ bar }: { bar: Bar }) {
+  const s = useBar(bar);
+  if (s.finding) return <p className="sbar-about">{translate('sbar.f.find')}</p>;
+  const ab = bar.about();
+  const now = bar.context().aboutNow;
+  if (!ab && !(now && !s.sel)) return null;
+  return (
+    <div className="sbar-about">
+      {ab && (
+        <>
+          <span>{translate('sbar.about')}</span>
+          <span className="sbar-chip-dot" style={{ background: ab.hue }} aria-hidden="true" />
+          <b>{ab.label}</b>
+          <button
+            type="button"
+            className="page-back"
+            onClick={() => {
+              bar.patch({ sel: null, aboutOff: true });
+              bar.focusField();
+            }}
+          >
+            {translate('sbar.notAbout')}
+          </button>
+        </>
+      )}
+      {now && !s.sel && (
+        <button type="button" className="page-back" onClick={() => now.run()}>
+          {now.label}
+        </button>
+      )}
+    </div>
+  );
+}
+
+function BarView({ bar, where }: { bar: Bar; where: 'page' | InlineWhere }) {
   const s = useBar(bar);
   const field = useRef<HTMLTextAreaElement>(null);
   const foot = useRef<HTMLDivElement>(null);
   // The close after a blur waits a moment; it never outlives the bar.
   const blurTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(blurTimer.current), []);
-  useSlashKey(bar, field);
-  useEffect(() => bar.setFocusField(() => field.current?.focus()), [bar]);
+  useShownField(field);
   useEffect(() => {
     if (s.open && field.current && document.activeElement !== field.current && !s.outbox && !s.peek) field.current.focus();
   }, [s.open, s.outbox, s.peek]);
-  useBarHeight(foot, !!s.app?.signedIn);
+  useBarHeight(foot, where === 'page');
   const placeholder = useFittedPlaceholder(field, bar.placeholder(), !s.open);
-  if (!s.app?.signedIn) return null;
   const { list, dest, mustChoose } = bar.destinations();
   const name = dest ? bar.displayName(dest) : '';
+  const ctx = bar.context();
+  // In a room with its context the answer shows in the room's side panel.
+  const answerBeside = where === 'room' && !!ctx.room;
+  const ab = bar.about();
 
   const rowsLength = () => (s.finding ? bar.findRows().length : s.menu === 'slash' ? bar.slashRows().length : 0);
   const onKey = (e: ReactKeyboardEvent<HTMLTextAreaElement>) => {
@@ -55,9 +143,11 @@ export function StudioBar() {
   const hint = bar.hintLine();
   const chips = s.open ? [] : bar.chips();
   const slashOn = slashKeyOn();
+  const note = where === 'page' ? noteLine(bar, s) : '';
   return (
     <div
-      className="sbar"
+      className={where === 'page' ? 'sbar' : 'sbar is-inline'}
+      data-where={where}
       data-open={s.open}
       data-finding={s.finding}
       ref={foot}
@@ -71,16 +161,17 @@ export function StudioBar() {
     >
       {s.outbox && <OutboxPanel bar={bar} />}
       <div className="sbar-layers">
-        <Peek bar={bar} />
-        <AnswerPanel bar={bar} />
+        {where === 'page' && <Peek bar={bar} />}
+        {!answerBeside && <AnswerPanel bar={bar} />}
         <Lists bar={bar} />
         <ReceiptLine bar={bar} />
       </div>
+      {s.open && <AboutRow bar={bar} />}
       <div className="sbar-foot">
         {chips.length > 0 && (
           <div className="sbar-dock" role="toolbar" aria-label={translate('sbar.dock')}>
             {chips.map((c) => (
-              <ChipButton key={c.kind === 'dock' ? c.item : c.chip.key} bar={bar} chip={c} />
+              <ChipButton key={c.kind === 'dock' ? c.item : c.chip.key} bar={bar} chip={c} where={where} />
             ))}
           </div>
         )}
@@ -100,10 +191,11 @@ export function StudioBar() {
           rows={1}
           value={s.text}
           placeholder={placeholder}
-          aria-label={s.finding ? translate('sbar.f.find') : dest ? translate('sbar.fieldTo', { to: name }) : translate('sbar.label')}
+          aria-label={s.finding ? translate('sbar.f.find') : dest ? (ab ? translate('sbar.fieldToAbout', { to: name, about: ab.label }) : translate('sbar.fieldTo', { to: name })) : translate('sbar.label')}
           spellCheck={!s.finding}
           aria-describedby={voice ? 'sbar-voice' : undefined}
           onFocus={() => bar.openWithHint()}
+          onMouseDown={() => bar.openWithHint()}
           onChange={(e) => bar.input(e.target.value, (e.nativeEvent as InputEvent).inputType ?? '')}
           onKeyDown={onKey}
         />
@@ -141,6 +233,11 @@ export function StudioBar() {
             {translate('speak.speak')}
           </button>
         )}
+        {ctx.catch && !s.finding && (
+          <button type="button" className="sbar-catch" title={translate('sbar.catchTitle')} onClick={() => ctx.catch?.()}>
+            {translate('sbar.catchTitle')}
+          </button>
+        )}
         <button type="button" className="sbar-send pane-btn is-primary" disabled={!s.text.trim()} onClick={() => void bar.send()}>
           {s.finding ? translate('sbar.go') : dest && !mustChoose ? translate('sbar.sendTo', { to: name }) : translate('sbar.send')}
         </button>
@@ -161,9 +258,7 @@ export function StudioBar() {
         </p>
       ))}
       {s.open && <p className="sbar-keys">{translate(s.finding ? 'sbar.hintFind' : 'sbar.hint')}</p>}
-      <div className="sbar-said" aria-live="polite">
-        {s.said}
-      </div>
+      {note && <p className="sbar-note">{note}</p>}
     </div>
   );
 }

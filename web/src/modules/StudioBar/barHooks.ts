@@ -91,21 +91,35 @@ export const BLUR_CLOSE_MS = 150;
 const TYPING = 'input, textarea, select, [contenteditable=""], [contenteditable="true"], .easel, [role="dialog"], [role="alertdialog"], [role="menu"]';
 
 /** "/" anywhere outside a place for typing opens the bar with the action menu. */
-export function useSlashKey(bar: Bar, field: { current: HTMLTextAreaElement | null }): void {
+export function useSlashKey(bar: Bar): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== '/' || e.defaultPrevented || e.ctrlKey || e.metaKey || e.altKey) return;
-      if (!slashKeyOn() || !bar.get().app?.signedIn || !field.current) return;
+      const field = shownField();
+      if (!slashKeyOn() || !bar.get().app?.signedIn || !field) return;
       const target = e.target instanceof Element ? e.target : null;
       if (target?.closest(TYPING)) return;
       e.preventDefault();
       bar.patch({ finding: false, open: true, text: '/', menu: 'slash', mi: 0 });
-      field.current.focus();
-      field.current.setSelectionRange(1, 1);
+      field.focus();
+      field.setSelectionRange(1, 1);
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [bar, field]);
+  }, [bar]);
+}
+
+// The fields of the bars shown, the latest last: the page's bar, or the one inline in the screen in front.
+const fields: HTMLTextAreaElement[] = [];
+export const shownField = (): HTMLTextAreaElement | null => fields[fields.length - 1] ?? null;
+
+export function useShownField(field: { current: HTMLTextAreaElement | null }): void {
+  useEffect(() => {
+    const el = field.current;
+    if (!el) return;
+    fields.push(el);
+    return () => void fields.splice(fields.lastIndexOf(el), 1);
+  }, [field]);
 }
 
 /** The page bar publishes its height as --sbar-h, so the page can keep its foot clear of it. */

@@ -138,6 +138,7 @@ export function AnswerPanel({ bar }: { bar: Bar }) {
       <p>
         {answer.about && `${translate('sbar.about')} ${answer.about.label}: `}“{answer.q}”
       </p>
+      {answer.lesson && <p className="sbar-a-lesson">{translate('bp.s.sentLesson', { lesson: answer.lesson })}</p>}
       {answer.consent ? (
         <AskConsentCard card={answer.consent} onYes={() => bar.consentAnswered(true)} openPage={openLessonsAt} />
       ) : answer.text ? (
@@ -245,7 +246,7 @@ export function Lists({ bar }: { bar: Bar }) {
   return null;
 }
 
-export function ChipButton({ bar, chip }: { bar: Bar; chip: Chip }) {
+export function ChipButton({ bar, chip, where }: { bar: Bar; chip: Chip; where: string }) {
   const dock = bar.get().app?.dock;
   if (chip.kind === 'screen') {
     const c = chip.chip;
@@ -276,15 +277,22 @@ export function ChipButton({ bar, chip }: { bar: Bar; chip: Chip }) {
           {watch.playing ? translate('now.pause') : watch.opens ? translate('fx14.playInClass', { t: clock(watch.t ?? 0) }) : translate('now.play')}
         </button>
       )}
-      <button
-        type="button"
-        aria-expanded={shown}
-        aria-label={translate('sbar.dk.show', { title: item.title, sub: item.sub })}
-        onClick={() => bar.patch({ peek: shown ? null : chip.item, menu: null, answer: null })}
-      >
-        {item.title}
-        {!chip.compact && <small> {item.sub}</small>}
-      </button>
+      {where === 'page' ? (
+        <button
+          type="button"
+          aria-expanded={shown}
+          aria-label={translate('sbar.dk.show', { title: item.title, sub: item.sub })}
+          onClick={() => bar.patch({ peek: shown ? null : chip.item, menu: null, answer: null })}
+        >
+          {item.title}
+          {!chip.compact && <small> {item.sub}</small>}
+        </button>
+      ) : (
+        <button type="button" aria-label={translate('sbar.dk.go', { title: item.title, sub: item.sub })} onClick={() => dock?.open?.(chip.item)}>
+          {item.title}
+          {!chip.compact && <small> {item.sub}</small>}
+        </button>
+      )}
       {watch?.muted && (
         <button type="button" onClick={() => dock?.unmute?.()}>
           {translate('rm.soundOn')}

@@ -89,7 +89,7 @@ export function CoursePage({ slug }: { slug: string }) {
   const summary = useLoaded(() => loadSummary(slug, lang), [slug, lang]);
   const details = useLoaded(() => loadDetails(slug), [slug]);
   const pom = useLoaded(() => api(`/v1/courses/${encodeURIComponent(slug)}/proof`).then(readPom), [slug]);
-  const seed = useLoaded(() => coursePrep().then(async (m) => m.draftLessonsSummary(await m.loadSeed(slug))), [slug]);
+  const seed = useLoaded(() => coursePrep().then((m) => m.draftLessonsSummary(slug)), [slug]);
   const libOff = useStudio((st) => st.libOff);
   useLastOpened(slug);
   if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;

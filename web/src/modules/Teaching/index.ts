@@ -1,22 +1,18 @@
-// The teaching area: Today, Classes and Courses, the course pulse, terms and teaching weeks, the front room's
-// parts, a course room's kept arrangement, and the helpers of a brief's takes and date lines.
+// The teaching area: Today, Classes and Courses, the course pulse, terms and teaching weeks, the front room's parts.
 import './teaching.css';
 import { go, TEACH_PLACES } from '../../frame/nav';
 import { studioStore } from '../../frame/kit3';
 import { pulse } from '../../frame/pulse';
 import { forgetTerms } from './terms';
-import { resetSketchSwitch } from './arrangement';
 import { forgetCourseData } from './data';
 
 export { TeachPlace, TeachToday, TeachClasses, TeachCourses } from './Teaching';
 export { FrontRoomCards, FrontRoomLoading, HomeFrontRoom, WeekLine, type FrontRoomProps } from './FrontRoom';
 export { forgetTerms, termList, termOf, termsNow, weekOf, weeksIn, type Term } from './terms';
 export { greeting, weekLine, briefKeyLine, replyItem, forYouLine, comingLines } from './frontRoom';
-export { readArrangement, writeArrangement, paneAvailable, setSketchSwitchFromMe, resetSketchSwitch, firstPane, linkSurface, type Arrangement } from './arrangement';
 // The Reviews screen (with the wire) reads the waiting counts and opens class pages
 export { waitingOf } from './today';
 export { classView } from './ClassPage';
-export { parseDayText, daysUntil, critTakeMode, numberTakes, takeNumberInText, groupNotesByTake, pickTake, dateLine, timeOfDay, whenLine, briefOf } from './takes';
 
 export { TEACH_PLACES };
 
@@ -35,7 +31,6 @@ studioStore.subscribe(() => {
   if (wasSignedIn && !now) {
     pulse.reset();
     forgetTerms();
-    resetSketchSwitch();
     forgetCourseData();
   }
   wasSignedIn = now;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createBar, refusalText, type AppContext, type BarDeps } from '../../../src/frame/bar/model';
+import { createBar, excerpt, refusalText, type AppContext, type BarDeps } from '../../../src/frame/bar/model';
 import { hasOutboxRoute, type OutboxItem } from '../../../src/frame/outbox';
 import { ApiError } from '../../../src/frame/apiCore';
 
@@ -44,6 +44,7 @@ function harness(): Harness {
   h.deps = {
     api: (path, options) => ask('gateway', { path, ...options }),
     qoviMoments: () => ask('qovi_moments'),
+    askPanel: async () => null,
     t,
     language: () => h.lang,
     listJoin: (names) => names.join(' and '),
@@ -404,6 +405,45 @@ describe('Ask', () => {
     expect(h.facts).toEqual([['I', 'ask', 'form-1', { rung: 'explain' }]]);
   });
 
+  it('fetches the lecture being watched, shows its title and sends it with the question; without one it asks anyway', async () => {
+    const cases = [
+      { lesson: async () => ({ title: 'On light', url: 'https://lessons.example/l/4' }), sent: { title: 'On light', url: 'https://lessons.example/l/4' }, shown: 'On light' },
+      { lesson: async () => Promise.reject(new Error('gone')), sent: undefined, shown: undefined },
+    ];
+    for (const c of cases) {
+      const h = askHarness();
+      const bar = createBar(h.deps);
+      bar.setApp(learner());
+      bar.declare({ room: true, about: { label: 'On light', kind: 'watch', slug: 'form-1', t: 750 }, lesson: c.lesson });
+      await bar.ops.ask('why north light?');
+      await flush();
+      expect(h.asked[0]!.lesson).toEqual(c.sent);
+      expect(bar.get().answer).toMatchObject({ text: 'An answer.' });
+      expect(bar.get().answer!.lesson).toBe(c.shown);
+    }
+  });
+
+  it.each([
+    ['a panel that takes the question', { t: 'Asked in the panel' }, 0],
+    ['no panel', null, 1],
+  ])('hands Ask to the panel slot first: %s', async (_n, answer, streams) => {
+    const h = askHarness();
+    const handed: string[] = [];
+    h.deps.askPanel = async (q) => {
+      handed.push(q);
+      return answer;
+    };
+    const bar = createBar(h.deps);
+    bar.setApp(learner());
+    bar.declare({ to: ['ask'], toDefault: 'ask', toExplicit: true });
+    bar.setText('what is a plinth?');
+    await bar.send();
+    await flush();
+    expect(handed).toEqual(['what is a plinth?']);
+    expect(h.asked).toHaveLength(streams);
+    if (answer) expect(bar.get().receipt).toMatchObject({ t: 'Asked in the panel' });
+  });
+
   it('records nothing for an answer that ended in an error', async () => {
     const h = askHarness();
     h.deps.ask = async (_s, _q, onEvent) => {
@@ -687,5 +727,37 @@ describe('receipts and the focus', () => {
     bar.setApp(learner());
     bar.ops.receipt({ t: 'Saved' });
     expect(bar.get().receipt?.focus).toBeUndefined();
+  });
+});
+
+describe('find in the lecture being watched', () => {
+  it('lists up to four passages holding every word, cut around the first, before the ranked rows', () => {
+    const h = harness();
+    h.answers.qovi_moments = () => ({ moments: [] });
+    const sought: number[] = [];
+    const bar = createBar(h.deps);
+    bar.setApp(learner({ find: [{ key: 'p1', kind: 'place', label: 'North light studio', run: () => {} }] }));
+    const passages = [5, 65, 130, 190, 250].map((t) => ({ text: `The north   light falls at ${t}`, title: 'On light', t, seek: () => void sought.push(t) }));
+    passages.push({ text: 'South light only', title: 'On light', t: 300, seek: () => {} });
+    bar.declare({ room: true, passages });
+    bar.ops.find('North light');
+    const rows = bar.findRows();
+    expect(rows.slice(0, 4).map((r) => r.label)).toEqual([5, 65, 130, 190].map((t) => `“The north light falls at ${t}”`));
+    expect(rows[1]!.sub).toBe('dock.at{"title":"On light","time":"1:05"}');
+    expect(rows[4]!.key).toBe('p1');
+    rows[2]!.run();
+    expect(sought).toEqual([130]);
+    bar.setText('no');
+    expect(bar.findRows().some((r) => r.key.startsWith('pass-'))).toBe(false);
+  });
+
+  it('keeps a short excerpt whole and cuts a long one around the first word', () => {
+    expect(excerpt('  a  short\nline ', 'short')).toBe('a short line');
+    const long = `${'x'.repeat(200)} plinth ${'y'.repeat(200)}`;
+    const cut = excerpt(long, 'plinth');
+    expect(cut.startsWith('…') && cut.endsWith('…')).toBe(true);
+    expect(cut.length).toBe(142);
+    expect(cut.indexOf('plinth')).toBe(1 + 46);
+    expect(excerpt(`plinth ${'z'.repeat(200)}`, 'plinth').startsWith('plinth')).toBe(true);
   });
 });

@@ -4,6 +4,7 @@ import { setBridge } from '../../../src/platform';
 import { resetPerson } from '../../../src/frame/kit3/localKeys';
 import { AskPanel, QuickQuestion, type AskBar } from '../../../src/modules/AskPanel';
 import { studioBar } from '../../../src/frame/bar';
+import { askPanel } from '../../../src/frame/panelAsk';
 import { bodyChunks, makeStreamCore, splitsInsideCharacters } from './streamCore';
 
 afterEach(cleanup);
@@ -14,8 +15,9 @@ function fakeBar() {
   const bar = {
     handler: null as Handler | null,
     written: [] as { to?: string; text?: string }[],
-    declare(ctx: { ask?: Handler }) {
-      bar.handler = ctx.ask ?? null;
+    declare() {
+      // The panel's Ask comes through the panel slot while the panel is open.
+      bar.handler = (words: string) => askPanel(words) as ReturnType<Handler>;
       return { remove: () => (bar.handler = null) };
     },
     write(o: { to?: string; text?: string }) {
@@ -161,15 +163,15 @@ describe('the Ask panel', () => {
 });
 
 describe('the studio bar', () => {
-  it('takes the panel as its Ask receiver while it is open', async () => {
+  it('names the panel\'s course while it is open and leaves the panel slot empty once it closes', async () => {
     const core = makeStreamCore((path) => (path.includes('/assistants') ? ASSISTANTS : { ask: 'yes', page: '' }));
     setBridge(core.bridge);
     const view = render(<AskPanel slug="light" site="https://site.test" onOpenSource={() => {}} onClose={() => {}} />);
     await screen.findByText('Answers from the lectures.');
     expect(studioBar.context().course).toBe('light');
-    expect(typeof studioBar.context().ask).toBe('function');
     view.unmount();
-    expect(studioBar.context().ask).toBeUndefined();
+    expect(studioBar.context().course).toBeUndefined();
+    expect(await askPanel('Anyone there?')).toBeNull();
   });
 });
 

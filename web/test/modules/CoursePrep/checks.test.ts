@@ -3,7 +3,7 @@ import { designChecks, emptyDesign, nextId, removeOutcome, verbHint, type Design
 import { addAiFindings, canSignOff, compareFindings, keepDecisions, mergeReview, nextRound, sortFindings, type Finding } from '../../../src/modules/CoursePrep/review';
 import { standardPrinciple, whyLine } from '../../../src/modules/CoursePrep/why';
 import { cardCounts, canMerge, canSendBack, highlight, keptNote, refAddress, type Proposal } from '../../../src/modules/CoursePrep/proposals';
-import { draftLessonsSummary, helpCount, seedTitle, weekButton } from '../../../src/modules/CoursePrep/drafts';
+import { helpCount, seedTitle, summaryOf, summaryWords, weekButton } from '../../../src/modules/CoursePrep/drafts';
 import { MOODLE_MAX_BYTES, SLIDES_MAX_BYTES, fitsLimit, reasonKey, kindKey, reportParts, splitBox } from '../../../src/modules/CoursePrep/moodle';
 import { splitNames } from '../../../src/modules/CoursePrep/Project';
 import { titleFromFile } from '../../../src/modules/CoursePrep/Sources';
@@ -185,9 +185,19 @@ describe('draft lessons, the Moodle import and the forms', () => {
     expect(seedTitle({ sections: [], moodle: true, seeded: 0 })).toBe('ft14.moodleTitle');
     expect(seedTitle({ sections: [], seeded: 0 })).toBe('seed.titleC');
     expect(seedTitle({ sections: [], seeded: 4 })).toBe('seed.title');
-    expect(draftLessonsSummary({ sections: [] })).toBeNull();
+    expect(summaryOf({ sections: [] })).toBeNull();
     const s = { sections: [{ title: 'W1', lessons: [{ id: 1, title: 'a', status: 'draft' }, { id: 2, title: 'b', status: 'draft', from: 'moodle' }, { id: 3, title: 'c', status: 'publish', from: 'copy' }] }], waiting: 2 };
-    expect(draftLessonsSummary(s)).toEqual({ ai: 1, moodle: 1, copy: 0, waiting: 2, fromMoodle: true });
+    expect(summaryOf(s)).toEqual({ ai: 1, moodle: 1, copy: 0, waiting: 2, fromMoodle: true });
+  });
+
+  it.each([
+    [{ ai: 1, moodle: 1, copy: 0 }, { head: 'rg16.lessonsToCheck', count: 'lo18.nToCheck', n: 2 }],
+    [{ ai: 0, moodle: 3, copy: 0 }, { head: 'rg16.moodleLessons', count: 'lo18.nMoodle', n: 3 }],
+    [{ ai: 0, moodle: 0, copy: 2 }, { head: 'rg16.copiedLessons', count: 'lo18.nCopied', n: 2 }],
+    [{ ai: 4, moodle: 0, copy: 0 }, { head: 't3.seedLessons', count: 'tch.nSeed', n: 4 }],
+    [{ ai: 0, moodle: 0, copy: 0 }, null],
+  ])('words a summary of %j', (counts, words) => {
+    expect(summaryWords({ ...counts, waiting: 0, fromMoodle: false })).toEqual(words);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress, type RoomStartInput } from '../../../src/modules/LessonRoom/roomModel';
-import { readDesk } from '../../../src/modules/LessonRoom/views';
+import { parseArrangement as readDesk } from '../../../src/frame/desk/arrangement';
+import { ROOM_TOOLS } from '../../../src/modules/LessonRoom/panes';
 
 const L = (n: number) => ({ url: `https://s/lesson/${n}/`, title: `L${n}` });
 const input = (over: Partial<RoomStartInput> = {}): RoomStartInput => ({
@@ -15,6 +16,7 @@ const input = (over: Partial<RoomStartInput> = {}): RoomStartInput => ({
   opening: {},
   brief: null,
   desk: readDesk(null),
+  available: ROOM_TOOLS,
   narrow: false,
   cc: false,
   upNext: [],
@@ -39,6 +41,7 @@ describe('the lesson room as it opens', () => {
     expect(roomStart(input({ desk: readDesk('{"last":"sketch"}') })).front).toBe('sketch');
     expect(roomStart(input({ desk: readDesk('{"last":"kelmhub"}') })).front).toBe('lessons');
     expect(roomStart(input({ desk: readDesk('{"last":"nope"}') })).front).toBe('lessons');
+    expect(roomStart(input({ desk: readDesk('{"last":"sketch"}'), available: ['lessons', 'design'] })).front).toBe('lessons');
   });
 
   it('takes the asked view and screen, else the desk kept on this computer', () => {
@@ -93,11 +96,11 @@ describe('the course tools of the room', () => {
   });
 
   it.each([
-    [{ aiStaffOnly: false, sketchOn: true }, ['lessons', 'kelmhub', 'sketch', 'ai']],
-    [{ aiStaffOnly: true, sketchOn: true }, ['lessons', 'kelmhub', 'sketch']],
-    [{ aiStaffOnly: false, sketchOn: false }, ['lessons', 'kelmhub', 'ai']],
-  ])('%j offers %j', (allow, tools) => {
-    expect(roomTools(environmentTools(state), allow)).toEqual({ site: 'https://s', available: tools });
+    [[], ['lessons', 'kelmhub', 'sketch', 'ai']],
+    [['ai'], ['lessons', 'kelmhub', 'sketch']],
+    [['sketch'], ['lessons', 'kelmhub', 'ai']],
+  ])('without %j offers %j', (off, tools) => {
+    expect(roomTools(environmentTools(state), (p) => !(off as string[]).includes(p))).toEqual({ site: 'https://s', available: tools });
   });
 
   it('opens Kelmhub at its start and the others at their start or home', () => {

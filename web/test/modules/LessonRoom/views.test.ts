@@ -1,29 +1,18 @@
 import { describe, expect, it } from 'vitest';
-import { deskView, isEaselKey, readDesk, toggleEasel, viewForKey, viewsOffered, withView, type RoomView } from '../../../src/modules/LessonRoom/views';
+import { isEaselKey, viewForKey, type RoomView } from '../../../src/modules/LessonRoom/views';
+import { easelView, parseArrangement, toggledEaselView } from '../../../src/frame/desk/arrangement';
 import { latestDesk, readDeskMoments } from '../../../src/modules/LessonRoom/RoomScreens';
 
 const key = (k: Partial<KeyboardEvent>) => ({ key: '', code: '', altKey: false, ctrlKey: false, metaKey: false, shiftKey: false, ...k });
 
 describe('room views', () => {
-  it('reads the kept layout with its defaults and keeps the Easel width in bounds', () => {
-    expect(readDesk(null)).toMatchObject({ ratio: 0.5, easel: false, easelWidth: 600, view: 'side' });
-    expect(readDesk('not json')).toMatchObject({ easel: false, easelWidth: 600 });
-    expect(readDesk('{"easelWidth":100}').easelWidth).toBe(460);
-    expect(readDesk('{"easelWidth":5000,"last":"design"}')).toMatchObject({ easelWidth: 1400, last: 'design' });
-  });
-
   it.each<[string, boolean, RoomView]>([
     ['{}', false, 'watch'],
     ['{"easel":true}', false, 'side'],
     ['{"easel":true}', true, 'make'],
     ['{"easel":true,"view":"make"}', false, 'make'],
   ])('layout %s on a narrow window %s shows %s', (text, narrow, view) => {
-    expect(deskView(readDesk(text), narrow)).toBe(view);
-  });
-
-  it('offers only watch and make on a narrow window', () => {
-    expect(viewsOffered(true)).toEqual(['watch', 'make']);
-    expect(viewsOffered(false)).toEqual(['watch', 'side', 'make']);
+    expect(easelView(parseArrangement(text), narrow)).toBe(view);
   });
 
   it.each<[RoomView, boolean, RoomView]>([
@@ -32,13 +21,7 @@ describe('room views', () => {
     ['watch', false, 'side'],
     ['watch', true, 'make'],
   ])('the Easel key from %s (narrow %s) gives %s', (from, narrow, to) => {
-    expect(toggleEasel(from, narrow)).toBe(to);
-  });
-
-  it('keeps the chosen view in the layout and the rest as it was', () => {
-    const desk = readDesk('{"last":"sketch","easelWidth":700}');
-    expect(withView(desk, 'make')).toMatchObject({ easel: true, view: 'make', last: 'sketch', easelWidth: 700 });
-    expect(withView(withView(desk, 'make'), 'watch')).toMatchObject({ easel: false, view: 'make' });
+    expect(toggledEaselView({ easel: from !== 'watch' }, narrow)).toBe(to);
   });
 
   it.each([

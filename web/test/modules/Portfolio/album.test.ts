@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { albumTakes, attachNotes, destinations, dueWithinAWeek, handinFileName, handinNote, momentTitle, portfolioHandover } from '../../../src/modules/Portfolio/album';
+import { albumTakes, attachNotes, destinations, handinFileName, handinNote, momentTitle, portfolioHandover } from '../../../src/modules/Portfolio/album';
 
 const src = (key: string, kind: 'easel' | 'pin' | 'moment', at: number, brief: { id: string; title: string } | null = null) => ({ key, kind, title: key, at, brief });
 
@@ -34,6 +34,9 @@ describe('notes on takes', () => {
     ['naming none', { text: 'Good progress', at: 1 }, null],
     ['saying "retake 2" names no take', { text: 'Please retake 2 angles', at: 1 }, null],
     ['after a full stop', { text: 'Fine.Take 2 is best', at: 1 }, 'b'],
+    ['written take2', { text: 'take2 works', at: 1 }, 'b'],
+    ['naming an unknown key but saying take 1', { key: 'gone', text: 'see take 1', at: 1 }, 'a'],
+    ['in Tamil', { text: 'டேக் 3', at: 1 }, 'c'],
   ])('a note %s', (_n, note, want) => {
     const { byTake, general } = attachNotes([note], takes);
     if (want) expect(byTake[want]).toEqual([note]);
@@ -64,14 +67,6 @@ describe('choosing and sending', () => {
 
   it('writes the hand-in note with a line per take', () => {
     expect(handinNote('  See the joints  ', 'My takes for this brief:', [{ name: 'Take 1', kind: 'Easel', when: '1 Feb, 10:00' }])).toBe('See the joints\n\nMy takes for this brief:\n- Take 1 (Easel, 1 Feb, 10:00)');
-  });
-
-  it('is near the hand-in from now until seven days ahead', () => {
-    const now = Date.parse('2027-02-01T10:00:00Z');
-    expect(dueWithinAWeek(now + 6 * 86_400_000, now)).toBe(true);
-    expect(dueWithinAWeek(now + 8 * 86_400_000, now)).toBe(false);
-    expect(dueWithinAWeek(now - 1, now)).toBe(false);
-    expect(dueWithinAWeek(null, now)).toBe(false);
   });
 
   it('hands the portfolio a moment as a picture and a pin under its pin id', () => {

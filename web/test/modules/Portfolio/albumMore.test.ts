@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { albumTakes, asideIdeas, briefFacts, comparePath, compareTarget, critAhead, keepOpening, KEEP_FROM, keptNote, wallPin } from '../../../src/modules/Portfolio/album';
+import { albumTakes, asideIdeas, briefFacts, comparePath, compareTarget, critAhead, dayLine, dueDayText, keepOpening, momentLine, KEEP_FROM, keptNote, wallPin } from '../../../src/modules/Portfolio/album';
 import { elementBox, overlayPlace, sheetMarks } from '../../../src/modules/Portfolio/thumbs';
 
 const src = (key: string, kind: 'easel' | 'pin' | 'moment', at: number) => ({ key, kind, title: key, at, brief: kind === 'pin' ? { id: '7', title: 'Stool' } : null });
@@ -78,11 +78,33 @@ describe('pinning a take to the wall', () => {
     expect(wallPin(takes[1]!, '', { id: '7', title: 'Stool' })).toBeNull();
   });
 
-  it('names the crit only while it is ahead', () => {
-    const now = Date.parse('2026-12-17T10:00:00Z');
-    expect(critAhead('2026-12-18T09:00:00Z', now)).toBe(Date.parse('2026-12-18T09:00:00Z'));
-    expect(critAhead('2026-12-16T09:00:00Z', now)).toBeNull();
-    expect(critAhead('', now)).toBeNull();
+  it.each([
+    ['2026-12-18 09:00', true],
+    ['2026-12-17 09:30', true],
+    ['2026-12-17 09:29', false],
+    ['2026-12-17', true],
+    ['2026-12-16T09:00', false],
+    ['soon', false],
+    ['', false],
+  ])('names the crit %s while it is ahead: %s', (crit, ahead) => {
+    expect(critAhead(crit, new Date(2026, 11, 17, 9, 30))).toBe(ahead);
+  });
+
+  it.each([
+    [{ data: { due: '2027-02-03 17:00' } }, '2027-02-03 17:00'],
+    [{ due: '2027-02-03', data: {} }, '2027-02-03'],
+    [{ due: new Date(2027, 1, 3, 8, 5).getTime() }, '2027-02-03 08:05'],
+    [{ due: null }, ''],
+  ])('reads the due day of %j as %j', (brief, text) => {
+    expect(dueDayText(brief)).toBe(text);
+  });
+
+  it('writes due days, crits and take times as date lines', () => {
+    const now = new Date(2027, 1, 1, 12);
+    expect(dayLine('2027-02-03 17:00', now)).toBe('Wed 3 Feb, 5:00 pm');
+    expect(dayLine('2028-02-03', now)).toBe('Thu 3 Feb 2028');
+    expect(dayLine('after the break', now)).toBe('after the break');
+    expect(momentLine(new Date(2027, 0, 31, 0, 15).getTime(), now)).toBe('Sun 31 Jan, 12:15 am');
   });
 });
 

@@ -124,3 +124,49 @@ describe('the studio bar', () => {
     expect(screen.queryByRole('region', { name: 'Lecture 4' })).toBeNull();
   });
 });
+
+describe('the bar inline in a lesson room', () => {
+  it('steps the page bar aside, shows what the words are about, and removes it with "Not about this"', async () => {
+    signedIn();
+    const { InlineBar, RoomBarAnswer, useBarContext } = await import('../../../src/frame/bar');
+    const selected: string[] = [];
+    function Room() {
+      useBarContext({
+        room: true,
+        course: 'form-1',
+        about: { label: 'North light at 1:05', kind: 'watch', slug: 'form-1', t: 65 },
+        aboutNow: { label: 'North light at 1:10', run: () => void selected.push('now') },
+        catch: () => void selected.push('catch'),
+      });
+      return (
+        <div data-testid="room">
+          <aside data-testid="side">
+            <RoomBarAnswer />
+          </aside>
+          <InlineBar where="room" />
+        </div>
+      );
+    }
+    const { container } = render(
+      <>
+        <StudioBar />
+        <Room />
+      </>,
+    );
+    expect(container.querySelectorAll('.sbar')).toHaveLength(1);
+    const bar = container.querySelector('.sbar')!;
+    expect(bar.getAttribute('data-where')).toBe('room');
+    expect(screen.getByTestId('room').contains(bar)).toBe(true);
+    fireEvent.click(within(bar as HTMLElement).getByRole('button', { name: 'Catch this moment' }));
+    expect(selected).toEqual(['catch']);
+    const field = within(bar as HTMLElement).getByRole('textbox');
+    fireEvent.focus(field);
+    expect(field.getAttribute('aria-label')).toContain('about North light at 1:05');
+    expect(bar.querySelector('.sbar-about')?.textContent).toContain('North light at 1:05');
+    fireEvent.click(within(bar as HTMLElement).getByRole('button', { name: 'Not about this' }));
+    expect(bar.querySelector('.sbar-about b')).toBeNull();
+    expect(studioBar.about()).toBeNull();
+    fireEvent.click(within(bar as HTMLElement).getByRole('button', { name: 'North light at 1:10' }));
+    expect(selected).toEqual(['catch', 'now']);
+  });
+});

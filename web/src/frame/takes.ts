@@ -8,19 +8,19 @@ export interface DayText {
   minutes: number | null;
 }
 
+/** A take: its key and time in milliseconds; callers keep their own further members. */
 export interface Take {
   key: string;
   at: number;
-  [field: string]: unknown;
 }
 
 export type NumberedTake = Take & { n: number };
 
+/** A note: its time, its words and the take key it names, if any; callers keep their own further members. */
 export interface Note {
   at: number;
   text: string;
-  take?: string;
-  [field: string]: unknown;
+  take?: string | undefined;
 }
 
 const DAY_TEXT = /^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{1,2}):(\d{2}))?/;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { easelView, firstPane, linkSurface, parseArrangement, readArrangement, resetSketchSwitch, setSketchSwitchFromMe, toggledEaselView, withEaselView, writeArrangement, defaultArrangement } from '../../../src/modules/Teaching/arrangement';
+import { easelView, paneAvailable, firstPane, linkSurface, parseArrangement, readArrangement, resetSketchSwitch, setSketchSwitchFromMe, toggledEaselView, withEaselView, writeArrangement, defaultArrangement } from '../../../src/frame/desk/arrangement';
 
 afterEach(() => {
   resetSketchSwitch();
@@ -15,11 +15,65 @@ describe('the desk arrangement of a course room', () => {
     [{ easelWidth: 2000 }, 'easelWidth', 1400],
     [{ easelWidth: 100 }, 'easelWidth', 460],
     [{ easelWidth: 'wide' }, 'easelWidth', 600],
+    [{ easelWidth: 0 }, 'easelWidth', 600],
+    [{ easelWidth: 900 }, 'easelWidth', 900],
+    [{}, 'easelWidth', 600],
     [{ ratio: 0 }, 'ratio', 0.5],
+    [{ ratio: 'half' }, 'ratio', 0.5],
+    [{ ratio: 0.3 }, 'ratio', 0.3],
+    [{ view: 'make' }, 'view', 'make'],
+    [{ right: 'paint' }, 'right', null],
+    [{ right: 'design' }, 'right', 'design'],
+    [{ main: 7 }, 'main', null],
+    [{ last: 'kelmhub' }, 'last', 'kelmhub'],
+    [{ sideOff: 1 }, 'sideOff', false],
     [{ view: 'full' }, 'view', 'side'],
     [{ easel: 'yes' }, 'easel', false],
   ] as const)('reads %j with %s as %j', (stored, field, want) => {
     expect(parseArrangement(JSON.stringify(stored))[field]).toBe(want);
+  });
+
+  it.each([
+    [['ai', 'ai', 'design', 'paint'], ['ai', 'design', 'lessons', 'kelmhub', 'sketch']],
+    ['sketch', ['lessons', 'kelmhub', 'design', 'sketch', 'ai']],
+    [[], ['lessons', 'kelmhub', 'design', 'sketch', 'ai']],
+    [['sketch', 'lessons', 3, null], ['sketch', 'lessons', 'kelmhub', 'design', 'ai']],
+  ])('reads the order %j as %j', (order, want) => {
+    expect(parseArrangement(JSON.stringify({ order })).order).toEqual(want);
+  });
+
+  it.each([
+    [{ staff: false }, { ai: false, sketch: true }],
+    [{ staff: true, tools: { sketch: 'https://sketch.example' } }, { ai: true, sketch: true }],
+    [{ tools: { sketch: '   ' } }, { ai: true, sketch: false }],
+    [{ tools: { sketch: null } }, { ai: true, sketch: false }],
+    [{ tools: { other: 'x' } }, { ai: true, sketch: true }],
+    [{ tools: 'sketch' }, { ai: true, sketch: true }],
+    [null, { ai: true, sketch: true }],
+  ])('the person record %j offers %j', (answer, want) => {
+    setSketchSwitchFromMe(answer);
+    expect({ ai: paneAvailable('ai'), sketch: paneAvailable('sketch') }).toEqual(want);
+    expect(paneAvailable('lessons')).toBe(true);
+  });
+
+  it('keeps the sketch switch when a later record says nothing of it, and turns it on at reset', () => {
+    setSketchSwitchFromMe({ tools: { sketch: '' } });
+    setSketchSwitchFromMe({ staff: true });
+    expect(paneAvailable('sketch')).toBe(false);
+    resetSketchSwitch();
+    expect(paneAvailable('sketch')).toBe(true);
+  });
+
+  it.each([
+    ['sketch', true, 'sketch'],
+    ['sketch', false, 'lessons'],
+    ['ai', true, 'ai'],
+    ['kelmhub', true, 'lessons'],
+    ['paint', true, 'lessons'],
+    [null, true, 'lessons'],
+  ] as const)('a room last on %s (sketch switch %s) opens on %s', (last, sketch, want) => {
+    setSketchSwitchFromMe({ tools: { sketch: sketch ? 'on' : '' } });
+    expect(firstPane(last)).toBe(want);
   });
 
   it('gives the default for unreadable text', () => {

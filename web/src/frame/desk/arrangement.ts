@@ -1,5 +1,8 @@
 // How the person last arranged a course room (panes, their order, the Easel and its width), kept on this computer
-// per environment and room, and which panes the person may have at all.
+// per environment and room, and which panes the person may have at all. The course room and the teaching area read
+// it; the person's record (/v1/me) sets the sketch switch and whether the ai pane is offered.
+import { useSyncExternalStore } from 'react';
+import { onPersonReset } from '../kit3/localKeys';
 
 export const PANES = ['lessons', 'kelmhub', 'design', 'sketch', 'ai'] as const;
 export type Pane = (typeof PANES)[number];
@@ -22,7 +25,24 @@ export const defaultArrangement = (): Arrangement => ({ ratio: 0.5, right: null,
 const isPane = (v: unknown): v is Pane => typeof v === 'string' && (PANES as readonly string[]).includes(v);
 
 // What the latest /v1/me said: whether the person is staff, and the sketch switch.
-const me = { staff: true, sketch: true };
+let me = { staff: true, sketch: true };
+const listeners = new Set<() => void>();
+function setMe(next: { staff: boolean; sketch: boolean }): void {
+  if (next.staff === me.staff && next.sketch === me.sketch) return;
+  me = next;
+  for (const l of [...listeners]) l();
+}
+const subscribe = (l: () => void) => {
+  listeners.add(l);
+  return () => listeners.delete(l);
+};
+const snapshot = () => me;
+
+/** The availability rule, drawn again when the person's record changes it. */
+export function usePaneAvailable(): (pane: Pane) => boolean {
+  const now = useSyncExternalStore(subscribe, snapshot, snapshot);
+  return (pane) => (pane === 'ai' ? now.staff : pane === 'sketch' ? now.sketch : true);
+}
 
 export function paneAvailable(pane: Pane): boolean {
   if (pane === 'ai') return me.staff;
@@ -33,17 +53,20 @@ export function paneAvailable(pane: Pane): boolean {
 export function setSketchSwitchFromMe(answer: unknown): void {
   if (!answer || typeof answer !== 'object') return;
   const a = answer as { staff?: unknown; tools?: unknown };
-  if (typeof a.staff === 'boolean') me.staff = a.staff;
+  const staff = typeof a.staff === 'boolean' ? a.staff : me.staff;
   const tools = a.tools;
-  if (!tools || typeof tools !== 'object' || !('sketch' in tools)) return;
+  if (!tools || typeof tools !== 'object' || !('sketch' in tools)) {
+    setMe({ staff, sketch: me.sketch });
+    return;
+  }
   const sketch = (tools as { sketch?: unknown }).sketch;
-  me.sketch = typeof sketch === 'string' && sketch.trim() !== '';
+  setMe({ staff, sketch: typeof sketch === 'string' && sketch.trim() !== '' });
 }
 
 export function resetSketchSwitch(): void {
-  me.sketch = true;
-  me.staff = true;
+  setMe({ staff: true, sketch: true });
 }
+onPersonReset(resetSketchSwitch);
 
 export const arrangementKey = (environment: string, room: string) => `kelm-desk:${environment}:${room}`;
 
@@ -97,7 +120,7 @@ export function firstPane(last: string | null | undefined): Pane {
   return isPane(last) && last !== 'kelmhub' && paneAvailable(last) ? last : 'lessons';
 }
 
-export function easelView(a: Arrangement, narrow: boolean): EaselView {
+export function easelView(a: Pick<Arrangement, 'easel' | 'view'>, narrow: boolean): EaselView {
   if (!a.easel) return 'watch';
   return narrow ? 'make' : a.view;
 }
@@ -106,7 +129,7 @@ export function withEaselView(a: Arrangement, view: EaselView): Arrangement {
   return view === 'watch' ? { ...a, easel: false } : { ...a, easel: true, view };
 }
 
-export function toggledEaselView(a: Arrangement, narrow: boolean): EaselView {
+export function toggledEaselView(a: Pick<Arrangement, 'easel'>, narrow: boolean): EaselView {
   if (a.easel) return 'watch';
   return narrow ? 'make' : 'side';
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { critTakeMode, dateLine, groupNotesByTake, numberTakes, pickTake, takeNumberInText, timeOfDay, whenLine } from '../../../src/modules/Teaching/takes';
+import { critTakeMode, dateLine, groupNotesByTake, numberTakes, pickTake, takeNumberInText, timeOfDay, whenLine } from '../../src/frame/takes';
 
 const at = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min);
 
