@@ -78,11 +78,11 @@ export async function saveOfficeExport(name: string, text: string, io: ExportsCo
 
 /**
  * A file the server names (course papers, meeting papers, jury work, the visiting sheet): the core cleans the name,
- * and saving the same paper again replaces the earlier copy with the server's current one. Base64 unless `text` is
- * set; answers the path or the name.
+ * and a second file of the same name is numbered instead of replacing the first (two papers of a meeting may share a
+ * name, and neither may be lost). Base64 unless `text` is set; answers the path or the name.
  */
 export async function saveServerFile(dir: string, name: string, data: string, io: ExportsCore = exportsCore, text = false): Promise<string> {
-  return (await exportFile(dir, name, data, { base64: !text }, io)) || name;
+  return (await exportFile(dir, name, data, { base64: !text, keep: true }, io)) || name;
 }
 
 // --- drawings ---

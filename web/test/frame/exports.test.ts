@@ -116,10 +116,10 @@ describe('exports', () => {
     ['Meeting papers', 'minutes-4.pdf', 'QUJD', false, true],
     ['Jury work', 'sheet.docx', 'QUJD', false, true],
     ['Office exports', 'visiting.csv', 'a,b', true, false],
-  ] as const)('saves a file the server names in %s over an earlier copy', async (dir, name, data, text, base64) => {
+  ] as const)('saves a file the server names in %s beside an earlier one of the same name', async (dir, name, data, text, base64) => {
     const { calls, io } = recorder(() => `/d/${dir}/${name}`);
     expect(await saveServerFile(dir, name, data, io, text)).toBe(`/d/${dir}/${name}`);
-    expect(calls).toEqual([{ name: 'export_file', args: { dir, name, data, base64 } }]);
+    expect(calls).toEqual([{ name: 'export_file', args: { dir, name, data, base64, keep: true } }]);
   });
 
   it.each([
