@@ -160,17 +160,27 @@ void report_a_bug(const std::string& you, const std::string& report, const std::
   screenshot(shot);
 }
 
-// Home › My week.
+// Home › My week, brought to the middle of the page, clear of the studio bar along the bottom. The shared click
+// waits until the row has stopped moving, as Home settles its rows when late answers arrive.
 void open_my_week() {
   ASSERT_TRUE(has("[data-row=week]")) << page_text();
-  // Brought to the middle of the page, clear of the studio bar along the bottom; Home may still be settling its
-  // rows as late answers arrive, so a press that landed while the row moved is made again.
-  for (int tries = 0; tries < 3; ++tries) {
-    js("document.querySelector('[data-row=week]')?.scrollIntoView({ block: 'center' }); return 1;");
-    if (!kelm::testing::click_element(*run, "[data-row=week]")) continue;
-    if (wait_for("return !!document.querySelector('[data-my-week]');", 5s)) return;
-  }
-  FAIL() << "My week did not open\n" << page_text();
+  js("document.querySelector('[data-row=week]')?.scrollIntoView({ block: 'center' }); return 1;");
+  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-row=week]"));
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-my-week]');")) << "My week did not open\n" << page_text();
+}
+
+// Learn › Join a class with the course's code, typed as a person writes it; the course view opens on the course's
+// page once the server has the join (`joins` in all).
+void join_with_code(std::size_t joins) {
+  click("[data-place=learn]");
+  ASSERT_TRUE(has(".pl-learn button.link[aria-expanded]")) << page_text();
+  click(".pl-learn button.link[aria-expanded]");
+  ASSERT_TRUE(wait_for("return document.activeElement?.matches('form[data-join] input[name=code]') === true;")) << page_text();
+  kelm::testing::type_text(*run, "zev7a3d");
+  ASSERT_TRUE(wait_for("return document.querySelector('form[data-join] input[name=code]').value === 'ZEV7A3D';"));
+  click("form[data-join] button[type=submit]");
+  ASSERT_TRUE(run->pump_until([&] { return routes->joins().size() == joins; }, 10s)) << page_text();
+  ASSERT_TRUE(has("[data-screen=course-page]")) << page_text() << errors();
 }
 
 class DeadEnds : public ::testing::Test {
@@ -231,15 +241,8 @@ TEST_F(DeadEnds, EachViewAPersonIsSentToDrawsItsScreen) {
   screenshot("you-consents");
 
   // Learn › Join a class: the course joined opens the course view, its page drawn.
-  click("[data-place=learn]");
-  ASSERT_TRUE(has(".pl-learn button.link[aria-expanded]")) << page_text();
-  click(".pl-learn button.link[aria-expanded]");
-  ASSERT_TRUE(wait_for("return document.activeElement?.matches('form[data-join] input[name=code]') === true;")) << page_text();
-  kelm::testing::type_text(*run, "zev7a3d");
-  ASSERT_TRUE(wait_for("return document.querySelector('form[data-join] input[name=code]').value === 'ZEV7A3D';"));
-  click("form[data-join] button[type=submit]");
-  ASSERT_TRUE(run->pump_until([] { return routes->joins().size() == 1; }, 10s)) << page_text();
-  ASSERT_TRUE(has("[data-screen=course-page]")) << page_text() << errors();
+  join_with_code(1);
+  if (HasFatalFailure()) return;
   screenshot("course-view");
 
   // Home › My week: the person's week, drawn by the timetable's own page.
@@ -265,15 +268,8 @@ TEST_F(DeadEnds, EachViewAPersonIsSentToDrawsItsScreen) {
   press("button.set-open > span", "परीक्षक");
   ASSERT_TRUE(wait_text("[data-testers]", "परीक्षक: 40 में से 2")) << page_text();
   screenshot("page-testers-hi");
-  click("[data-place=learn]");
-  ASSERT_TRUE(has(".pl-learn button.link[aria-expanded]")) << page_text();
-  click(".pl-learn button.link[aria-expanded]");
-  ASSERT_TRUE(wait_for("return document.activeElement?.matches('form[data-join] input[name=code]') === true;")) << page_text();
-  kelm::testing::type_text(*run, "zev7a3d");
-  ASSERT_TRUE(wait_for("return document.querySelector('form[data-join] input[name=code]').value === 'ZEV7A3D';"));
-  click("form[data-join] button[type=submit]");
-  ASSERT_TRUE(run->pump_until([] { return routes->joins().size() == 2; }, 10s)) << page_text();
-  ASSERT_TRUE(has("[data-screen=course-page]")) << page_text() << errors();
+  join_with_code(2);
+  if (HasFatalFailure()) return;
   screenshot("course-view-hi");
   press(".side-item", "होम");
   open_my_week();
