@@ -224,17 +224,17 @@ TEST_F(Teaching, AClassPageOpensEachTab) {
      "i.dispatchEvent(new Event('input', { bubbles: true })); return 1;");
   EXPECT_TRUE(wait_for("return document.querySelectorAll('[data-person]').length === 4;")) << page_text();
 
-  // Key dates, proof of making and end of term.
+  // Key dates and proof of making; no tab leads to a screen that is not there.
   ASSERT_TRUE(click("[role=tab]", "Key dates"));
   EXPECT_TRUE(wait_text("[data-tab-body=dates]", "Mid-term jury")) << page_text();
   ASSERT_TRUE(click("[role=tab]", "Proof of making"));
   EXPECT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=proof]');"));
-  ASSERT_TRUE(click("[role=tab]", "End of term"));
-  EXPECT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=term]');"));
+  EXPECT_EQ(js("return document.querySelectorAll('[role=tab]').length;"), Json(4));
+  EXPECT_EQ(page_text().find("This screen is not built yet."), std::string::npos);
 
   // The tabs are part of the page's history: Back returns to the previous tab.
   ASSERT_TRUE(click("button.strip-btn", "←"));
-  EXPECT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=proof]');"));
+  EXPECT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=dates]');"));
 }
 
 TEST_F(Teaching, ASemesterSetByHandReachesTheServer) {
@@ -383,26 +383,26 @@ TEST_F(Teaching, CoursesClassesACourseMenuAndMyStudio) {
   EXPECT_TRUE(wait_text("[data-adapt=open-studio]", "Adapt"));
   screenshot("teaching-courses-start");
 
-  // The course page's menu: who teaches, the project, key dates, teams, class code and end of term.
+  // The course page's menu: who teaches, the project, key dates, teams and class code.
   ASSERT_TRUE(click("[data-tile=form-101]"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-course]');")) << page_text();
   ASSERT_TRUE(click("[data-course-menu] button[aria-haspopup=menu]")) << page_text();
-  ASSERT_TRUE(wait_for("return document.querySelectorAll('[role=menu] [role=menuitem]').length === 6;")) << page_text();
-  for (const char* item : {"Who teaches", "Course project", "Key dates", "Teams", "Class code", "End of term"})
+  ASSERT_TRUE(wait_for("return document.querySelectorAll('[role=menu] [role=menuitem]').length === 5;")) << page_text();
+  for (const char* item : {"Who teaches", "Course project", "Key dates", "Teams", "Class code"})
     EXPECT_TRUE(wait_text("[role=menu]", item)) << item;
   EXPECT_TRUE(wait_text("[data-row=project]", "Course project"));
   EXPECT_TRUE(wait_text("[data-row=consents]", "Consent asks"));
   screenshot("teaching-course-menu");
   // Choosing an entry leads to that part of the class.
   ASSERT_TRUE(js("const e = [...document.querySelectorAll('[role=menu] [role=menuitem]')].find((x) => "
-                 "x.textContent.includes('End of term')); if (!e) return false; e.click(); return true;") == true);
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=term]');")) << page_text();
+                 "x.textContent.includes('Key dates')); if (!e) return false; e.click(); return true;") == true);
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tab-body=dates]');")) << page_text();
 
   // Classes: "Across your classes" follows the course opened last.
   open_place("t-classes");
   ASSERT_TRUE(wait_text("[data-across=form-101]", "Across your classes")) << page_text();
   EXPECT_TRUE(wait_text("[data-across=form-101]", "For Form and Space, the class you opened last"));
-  EXPECT_EQ(js("return document.querySelectorAll('[data-across-row]').length;"), Json(8));
+  EXPECT_EQ(js("return document.querySelectorAll('[data-across-row]').length;"), Json(7));
   screenshot("teaching-classes-across");
 
   // My studio is a learner's place: the person turns to learning on the You page, then opens it from the sidebar.

@@ -1,6 +1,6 @@
 // A teacher's class page as a view, and what waits in a course as the pulse tells it: the class list of the
 // teaching screens and the wire's reviews both lead there.
-export const CLASS_TABS = ['live', 'people', 'dates', 'proof', 'term'] as const;
+export const CLASS_TABS = ['live', 'people', 'dates', 'proof'] as const;
 export type ClassTab = (typeof CLASS_TABS)[number];
 
 /** The view of a course's class page, on one of its tabs. */

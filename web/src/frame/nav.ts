@@ -10,6 +10,13 @@ export function go(view: ViewTo): void {
   move(view);
 }
 
+/** Shows a view in place of the current one, which takes no step in the history: Back skips it. */
+export function goInstead(view: ViewTo): void {
+  const s = navStore.get();
+  if (JSON.stringify(s.view) === JSON.stringify(view)) return;
+  navStore.set({ view });
+}
+
 /** Opens again a view the navigation held (history, the last view, recents): it was checked when first opened. */
 export function reopen(view: View): void {
   move(view);

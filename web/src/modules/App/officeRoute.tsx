@@ -9,7 +9,7 @@ const TimetablePage = lazyScreen(office, (m) => m.TimetablePage);
 loadOnEvent('kelm-open-office', office);
 
 const SAMPLE_UNIT = 'tavrel';
-const LEGACY: Record<string, string> = { timetable: 'tt-board', today: 'tt-today', calendar: 'tt-calendar', load: 'tt-loads' };
+const LEGACY: Record<string, string> = { timetable: 'tt-board', today: 'tt-today', calendar: 'tt-calendar', load: 'tt-loads', 'my-timetable': 'tt-my' };
 
 export function officeScreen(view: View) {
   const place = String(view.place ?? 'today');

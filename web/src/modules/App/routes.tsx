@@ -1,13 +1,13 @@
 // Which screens the content area shows for the current view. Every row whose condition holds is drawn, in table
 // order, each inside a crash boundary that is reset when the view changes. A view that cannot be drawn for this
 // person says why and offers the way back (`NotShown`).
-import { Suspense, use, type ReactNode } from 'react';
+import { Suspense, use, useEffect, type ReactNode } from 'react';
 import { useDeskRecord } from '../../frame/desk';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
-import { Loading, studioStore, type View, type ViewKind } from '../../frame/kit3';
-import { go, TEACH_PLACES } from '../../frame/nav';
+import { Loading, studioStore, useStudio, type View, type ViewKind } from '../../frame/kit3';
+import { go, goInstead, TEACH_PLACES } from '../../frame/nav';
 import { openMoment } from '../../frame/caught';
 import { LockGate } from '../lock';
 import { CalendarScreen, PlanScreen } from '../HomeDesk';
@@ -72,8 +72,6 @@ const LessonVideoScreen = lazyScreen(coursePage, (m) => m.LessonVideoScreen);
 loadOnEvent('kelm-open-course-page', coursePage);
 // The course site's own pages (catalogue, course, lesson, invitations, bug reports and the like)
 const CourseSitePage = lazyScreen(chunk(() => import('../CoursePages')), (m) => m.CoursePage);
-// The student's own jury on their course view
-const StudentJuryCard = lazyScreen(chunk(() => import('../Office/juries')), (m) => m.StudentJuryCard);
 // The Library and the wire
 const LibraryScreen = lazyScreen(chunk(() => import('../Library')), (m) => m.LibraryScreen);
 const wire = chunk(() => import('../Wire'));
@@ -152,6 +150,26 @@ function coursePageScreen(v: View): ReactNode {
   return <CoursePageScreen key={slug} slug={slug} />;
 }
 
+/** Whether the person teaches a course of their course list; null while the list is not loaded. */
+export function teachesCourse(courses: unknown, slug: string): boolean | null {
+  if (!Array.isArray(courses)) return null;
+  return courses.some((c) => !!c && typeof c === 'object' && (c as { slug?: unknown }).slug === slug && (c as { teaching?: unknown }).teaching === true);
+}
+
+/**
+ * The course view: its teachers get the course page; for anyone else the course is its room, which takes the view's
+ * place in the history, so Back does not return here.
+ */
+export function CourseView({ slug }: { slug: string }) {
+  const teaches = teachesCourse(useStudio((s) => s.courses), slug);
+  useEffect(() => {
+    if (teaches === false && slug) goInstead({ kind: 'room', slug });
+  }, [teaches, slug]);
+  if (!slug) return <NotShown reason="place" />;
+  if (teaches !== true) return <Loading />;
+  return <CoursePageScreen key={slug} slug={slug} />;
+}
+
 /** The course of a brief from the inbox the studio holds, or ''. */
 function briefCourse(thing: string): string {
   const inbox = studioStore.get().inbox as { items?: { course?: unknown; thing?: { id?: unknown } }[] } | null;
@@ -202,7 +220,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'album', when: (f) => f.signedIn, screen: (f) => albumScreen(f.view) },
     { kind: 'aimap', when: (f) => f.signedIn, screen: () => <AiMapScreen /> },
     { kind: 'studio', when: (f) => f.signedIn, screen: (f) => <StudioScreen page={f.view.page} /> },
-    { kind: 'course', when: (f) => f.signedIn, screen: (f) => <><CoursePageScreen key={String(f.view.slug ?? '')} slug={String(f.view.slug ?? '')} /><StudentJuryCard course={String(f.view.slug ?? '')} /></> },
+    { kind: 'course', when: (f) => f.signedIn, screen: (f) => <CourseView slug={String(f.view.slug ?? '')} /> },
     { kind: 'proof', when: (f) => typeof f.view.room === 'string' && f.view.room !== '', screen: () => <NotShown reason="proofRoom" /> },
     // A talk of a course's proof view: the term panels with the talk's call joined.
     { kind: 'proof', when: (f) => f.signedIn && !(typeof f.view.room === 'string' && f.view.room !== '') && typeof f.view.slug === 'string' && typeof f.view.talk === 'string', screen: (f) => <ProofTermScreen key={String(f.view.slug)} course={String(f.view.slug)} talk={typeof f.view.talk === 'string' ? f.view.talk : undefined} /> },

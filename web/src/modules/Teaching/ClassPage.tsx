@@ -1,4 +1,4 @@
-// A class page: the course's live room, its people, key dates, proof-of-making and end of term, one tab each.
+// A class page: the course's live room, its people, key dates and proof-of-making, one tab each.
 import { Suspense, useMemo, useState } from 'react';
 import { studioBar, useBarContext } from '../../frame/bar';
 import { translate, translateCount } from '../../i18n/lang';
@@ -97,16 +97,6 @@ export function DatedList({ things, now, empty }: { things: readonly DeskThing[]
 // The course's Diziv av Irarar panel loads with the tab.
 const TeacherProof = lazyPart('TeacherProof');
 
-/** The end of term is a screen of its own; the tab says where it lives. */
-function ElsewhereTab({ tab }: { tab: 'term' }) {
-  return (
-    <div className="tch-tab" data-tab-body={tab}>
-      <h2>{translate(`t3.ct.${tab}`)}</h2>
-      <p>{translate('fr.soon')}</p>
-    </div>
-  );
-}
-
 export function ClassPage({ slug, tab }: { slug: string; tab: unknown }) {
   const taught = useTaught();
   usePulse([slug]);
@@ -156,7 +146,6 @@ export function ClassPage({ slug, tab }: { slug: string; tab: unknown }) {
           </Suspense>
         </div>
       )}
-      {chosen === 'term' && <ElsewhereTab tab={chosen} />}
     </section>
   );
 }

@@ -25,7 +25,7 @@ const AiCourseDesignMap = lazyPart('AiCourseDesignMap');
 // The students' shared decision trails, brief by brief
 const TrailBriefLinks = lazyPart('TrailBriefLinks');
 
-/** The course page's menu: who teaches, the course project, key dates, teams, class code and end of term. */
+/** The course page's menu: who teaches, the course project, key dates, teams and class code. */
 export function courseMenu(slug: string): MenuItem[] {
   return [
     { label: translate('t3.whoTeaches'), action: () => go(classView(slug, 'people')), kind: 'go' },
@@ -33,7 +33,6 @@ export function courseMenu(slug: string): MenuItem[] {
     { label: translate('t3.ct.dates'), action: () => go(classView(slug, 'dates')), kind: 'go' },
     { label: translate('tch.teams'), action: () => go(classView(slug, 'people')), kind: 'go' },
     { label: translate('tch.m.code'), action: () => go(classView(slug, 'people')), kind: 'go' },
-    { label: translate('t3.ct.term'), action: () => go(classView(slug, 'term')), kind: 'go' },
   ];
 }
 
@@ -320,21 +319,29 @@ const PapersTab = lazy(() => coursePage().then((m) => ({ default: m.PapersScreen
 const PageTab = lazy(() => coursePage().then((m) => ({ default: m.CoursePageScreen })));
 const GrowingTab = lazyPart('GrowingPage');
 
-function prepStep(id: StepId, slug: string): ReactNode {
-  if (id === 'audio') return <AudioTab slug={slug} />;
-  if (id === 'papers') return <PapersTab slug={slug} />;
-  if (id === 'page') return <PageTab slug={slug} />;
-  if (id === 'growing') return <GrowingTab slug={slug} />;
-  if (id === 'prepare')
-    return (
-      <>
-        <PrepareTab slug={slug} />
-        <ProjectTab slug={slug} />
-      </>
-    );
-  if (id === 'design') return <DesignTab slug={slug} />;
-  if (id === 'review') return <ReviewTab slug={slug} />;
-  return null;
+/** The screen of every step but lessons, which the step page draws with the course's drafts. */
+function prepStep(id: Exclude<StepId, 'lessons'>, slug: string): ReactNode {
+  switch (id) {
+    case 'audio':
+      return <AudioTab slug={slug} />;
+    case 'papers':
+      return <PapersTab slug={slug} />;
+    case 'page':
+      return <PageTab slug={slug} />;
+    case 'growing':
+      return <GrowingTab slug={slug} />;
+    case 'prepare':
+      return (
+        <>
+          <PrepareTab slug={slug} />
+          <ProjectTab slug={slug} />
+        </>
+      );
+    case 'design':
+      return <DesignTab slug={slug} />;
+    case 'review':
+      return <ReviewTab slug={slug} />;
+  }
 }
 
 /**
@@ -406,14 +413,9 @@ export function StepPage({ slug, step, lesson }: { slug: string; step: unknown; 
               </Suspense>
               <LessonsTab slug={slug} named={lesson} />
             </>
-          ) : prepStep(id, slug) ? (
-            <div className="tch-tab" data-tab-body={id}>
-              <Suspense fallback={<Loading />}>{prepStep(id, slug)}</Suspense>
-            </div>
           ) : (
             <div className="tch-tab" data-tab-body={id}>
-              <h2>{translate(`t3.step.${id}`)}</h2>
-              <p>{translate('fr.soon')}</p>
+              <Suspense fallback={<Loading />}>{prepStep(id, slug)}</Suspense>
             </div>
           )}
         </div>

@@ -109,7 +109,7 @@ function AllWaiting({ courses, onClose }: { courses: TermCourse[]; onClose: () =
   );
 }
 
-/** The ways into one class's key dates, people and term from the Classes place, for the last opened course. */
+/** The ways into one class's key dates and people from the Classes place, for the last opened course. */
 function AcrossClasses({ course }: { course: TermCourse }) {
   const slug = course.slug;
   const rows: { id: string; label: string; open: () => void }[] = [
@@ -118,7 +118,6 @@ function AcrossClasses({ course }: { course: TermCourse }) {
     { id: 'codes', label: translate('tch.codes'), open: () => go(classView(slug, 'people')) },
     { id: 'teachers', label: translate('t3.whoTeaches'), open: () => go(classView(slug, 'people')) },
     { id: 'consents', label: translate('t3.consentAsks'), open: () => go({ kind: 'you', page: 'consents' }) },
-    { id: 'term', label: translate('t3.ct.term'), open: () => go(classView(slug, 'term')) },
     { id: 'reports', label: translate('tch.reports'), open: () => openLessonsAt(`/course/${slug}/reports/`) },
     { id: 'notes', label: translate('teach4.notes'), open: () => go({ kind: 'place', id: 't-classes', page: 'notes' }) },
   ];

@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
-import { RoutedScreens, routeTable, shownRoutes, type Route, type RouteFacts } from '../../../src/modules/App/routes';
+import { act } from 'react';
+import { CourseView, RoutedScreens, routeTable, shownRoutes, teachesCourse, type Route, type RouteFacts } from '../../../src/modules/App/routes';
+import { navStore, studioStore } from '../../../src/frame/kit3';
 import { betaShown, BETA_ENDS, currentEnvironment, envBadge, lessonsAddress } from '../../../src/modules/App/frameModel';
 import type { View } from '../../../src/frame/kit3';
 
@@ -51,7 +53,7 @@ describe('the routing table', () => {
     ['an album without its course says so', { kind: 'album' }, { roomFile: true }, ['layer', 'album']],
     ['a proof view with a room says where talks open', { kind: 'proof', slug: 'c', room: 'r1' }, {}, ['proofRoom']],
     ['a course site page', { kind: 'page', page: { id: 'bugs' } }, {}, ['own']],
-    ['the course view draws the course page and the jury card', { kind: 'course', slug: 'c' }, {}, ['own']],
+    ['the course view draws the person\'s course', { kind: 'course', slug: 'c' }, {}, ['own']],
     ['the sealed system for office staff', { kind: 'sealed', id: 's1', url: 'https://erp.example.ac.in/' }, { officeStaff: true }, ['own']],
     ['the crit room instead of the lesson room', { kind: 'room', slug: 'c' }, { critOpen: true }, ['own']],
     ['the studio bar last, not with a crit open', { kind: 'album' }, { studioBar: true }, ['album', 'own']],
@@ -72,6 +74,7 @@ describe('the routing table', () => {
     expect(page({ place: 'timetable' })).toMatchObject({ place: 'tt-board' });
     expect(page({ place: 'tt-review', unit: 'tavrel' })).toMatchObject({ place: 'tt-review', unit: 'tavrel' });
     expect(page({})).toMatchObject({ place: 'tt-today' });
+    expect(page({ place: 'my-timetable' })).toMatchObject({ place: 'tt-my' });
   });
 
   it('keeps a failing screen inside its boundary: the rows beside it still draw', () => {
@@ -94,6 +97,35 @@ describe('the routing table', () => {
     expect(screen.getByText('There is no such place in your studio.')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Go to Home' })).toBeTruthy();
     expect(screen.queryByText('This screen is not built yet.')).toBeNull();
+  });
+});
+
+describe('the course view', () => {
+  it.each<[string, unknown, boolean | null]>([
+    ['a course the person teaches', [{ slug: 'c', teaching: true }], true],
+    ['a course the person studies', [{ slug: 'c', teaching: false }, { slug: 'd', teaching: true }], false],
+    ['a course not in the list', [{ slug: 'd', teaching: true }], false],
+    ['a list not loaded yet', null, null],
+  ])('%s', (_n, courses, want) => {
+    expect(teachesCourse(courses, 'c')).toBe(want);
+  });
+
+  it('for a student the course is its room, and Back skips the course view', async () => {
+    const back = [{ kind: 'place', id: 'learn' }] as View[];
+    navStore.set({ view: { kind: 'course', slug: 'c' }, hist: { back, fwd: [] } });
+    studioStore.set({ courses: null });
+    render(<CourseView slug="c" />);
+    expect(navStore.get().view).toEqual({ kind: 'course', slug: 'c' });
+    await act(async () => studioStore.set({ courses: [{ slug: 'c', teaching: false }] }));
+    expect(navStore.get().view).toEqual({ kind: 'room', slug: 'c' });
+    expect(navStore.get().hist.back).toEqual(back);
+  });
+
+  it('for its teacher the course view stays, drawing the course page', async () => {
+    navStore.set({ view: { kind: 'course', slug: 'c' }, hist: { back: [], fwd: [] } });
+    studioStore.set({ courses: [{ slug: 'c', teaching: true }] });
+    await act(async () => void render(<CourseView slug="c" />));
+    expect(navStore.get().view).toEqual({ kind: 'course', slug: 'c' });
   });
 });
 

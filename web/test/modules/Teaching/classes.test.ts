@@ -27,7 +27,8 @@ describe('the class page', () => {
 
   it.each([
     ['people', 'people'],
-    ['term', 'term'],
+    ['proof', 'proof'],
+    ['term', 'live'],
     ['nonsense', 'live'],
     [undefined, 'live'],
   ])('tab %s opens %s', (tab, shown) => {

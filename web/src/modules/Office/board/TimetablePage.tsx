@@ -1,6 +1,6 @@
 // The Office page: reads the caller's Office identity, decides which places they may open, and draws the place
 // with a fresh controller each time the unit or the place changes.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { translate } from '../../../i18n/lang';
 import { Loading, ErrorLine } from '../../../frame/kit3';
 import { $, gate, setUnit, unitOfficeRoles, unitPlaces, whoOf, type OfficeMe, type OfficeState } from '../model';
@@ -21,7 +21,7 @@ import { AllotmentPlace, askNewCourses, CataloguePlace, ListsPlace, RunningPlace
 import './office.css';
 
 /** Navigation ids and the places they open. */
-export const PLACES: Record<string, string> = {
+export const PLACES = {
   'tt-today': 'today',
   'tt-board': 'board',
   'tt-whatif': 'whatif',
@@ -43,7 +43,7 @@ export const PLACES: Record<string, string> = {
   'tt-jury': 'jury',
   'tt-records': 'records',
   'tt-my': 'mine',
-};
+} as const satisfies Record<string, string>;
 const TITLES: Record<string, string> = { batch: 'tt.b.title', rounds: 'tt.b.roundsTab', meetings: 'tt.m.title', committees: 'tt.m.cm.title', visit: 'tt.vd.title', juries: 'tt.j.title', jury: 'tt.j.panelsTitle', records: 'tt.rec.title', mine: 'tt.t.mineTitle' };
 export const placeTitle = (place: string): string => translate(TITLES[place] ?? `tt.p.${place}`);
 export const navIdOf = (place: string): string => Object.entries(PLACES).find(([, p]) => p === place)?.[0] ?? `tt-${place}`;
@@ -59,6 +59,56 @@ export function placesOf(me: OfficeMe, roles: string[], off = false): string[] {
   });
 }
 
+/** The places a unit's timetable draws, by place name (the Office's own timetable page apart). */
+type DrawnPlace = Exclude<(typeof PLACES)[keyof typeof PLACES], 'mine'>;
+
+const SCREENS: Record<DrawnPlace, (c: C & { snapshot: NonNullable<C['snapshot']> }, meeting?: string) => ReactNode> = {
+  today: (c) => <TodayPlace c={c} />,
+  board: (c) => <BoardPlace c={c} />,
+  calendar: (c) => <CalendarPlace c={c} />,
+  review: (c) => <ReviewPlace c={c} />,
+  whatif: (c) => <WhatIfPlace c={c} />,
+  loads: (c) => <LoadsPlace c={c} />,
+  setup: (c) => <SetupPlace me={c.snapshot.me} reload={() => void c.load()} say={c.say} go={c.go} data={c.L ? { cal: c.L.cal, sheet: c.L.A.sheet, audit: c.L.audit } : undefined} />,
+  roles: (c) => <RolesPlace me={c.snapshot.me} narrow={c.narrow} />,
+  visit: (c) => <VisitingPlace me={c.snapshot.me} />,
+  catalogue: (c) => <CatalogueRoute c={c} />,
+  records: (c) => <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />,
+  batch: (c) => <BatchPlace me={c.snapshot.me} narrow={c.narrow} say={c.say} go={c.go} select={c.select} onTerm={c.chooseTerm} />,
+  rounds: (c) => <RoundsPlace me={c.snapshot.me} onTerm={c.chooseTerm} />,
+  committees: (c) => <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => (askNewCourses(), c.go('catalogue'))} />,
+  meetings: (c, meeting) => <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} meeting={meeting} />,
+  juries: (c) => <JuriesPlace me={c.snapshot.me} />,
+  jury: (c) => <JurorPlace me={c.snapshot.me} />,
+  // Course lists, running courses and the allotment
+  people: (c) => (
+    <AllotmentPlace
+      people={c.L?.people ?? []}
+      model={c.snapshot.model}
+      data={c.snapshot.data}
+      w={c.snapshot.w}
+      sample={c.snapshot.sample}
+      rosters={c.can('rosters')}
+      select={c.select}
+      inspectPerson={(name) => c.setInsp({ kind: 'person', name })}
+      reload={c.load}
+    />
+  ),
+  lists: (c) => (
+    <ListsPlace
+      me={c.snapshot.me}
+      narrow={c.narrow}
+      go={c.go}
+      rolling={c.snapshot.insp?.kind === 'roll'}
+      {...(c.nextTerm && c.can('term') === true ? { startTerm: () => c.setInsp({ kind: 'roll' }) } : {})}
+    />
+  ),
+  running: (c) => <RunningPlace me={c.snapshot.me} narrow={c.narrow} />,
+};
+
+/** Whether the timetable draws a place of its own for this place name. */
+export const drawnPlace = (place: string): place is DrawnPlace => Object.prototype.hasOwnProperty.call(SCREENS, place);
+
 function Place({ c, meeting }: { c: C; meeting?: string }) {
   if (!c.snapshot) {
     if (c.err) return <ErrorLine>{translate('tt.o.loadErr', { e: c.err })}</ErrorLine>;
@@ -69,76 +119,18 @@ function Place({ c, meeting }: { c: C; meeting?: string }) {
       </section>
     );
   }
-  switch (c.place) {
-    case 'today':
-      return <TodayPlace c={c} />;
-    case 'board':
-      return <BoardPlace c={c} />;
-    case 'calendar':
-      return <CalendarPlace c={c} />;
-    case 'review':
-      return <ReviewPlace c={c} />;
-    case 'whatif':
-      return <WhatIfPlace c={c} />;
-    case 'loads':
-      return <LoadsPlace c={c} />;
-    case 'setup':
-      return <SetupPlace me={c.snapshot.me} reload={() => void c.load()} say={c.say} go={c.go} data={c.L ? { cal: c.L.cal, sheet: c.L.A.sheet, audit: c.L.audit } : undefined} />;
-    case 'roles':
-      return <RolesPlace me={c.snapshot.me} narrow={c.narrow} />;
-    case 'visit':
-      return <VisitingPlace me={c.snapshot.me} />;
-    case 'catalogue':
-      return <CatalogueRoute c={c} />;
-    case 'records':
-      return <RecordsPlace me={c.snapshot.me} narrow={c.narrow} reload={() => void c.load()} />;
-    case 'batch':
-      return <BatchPlace me={c.snapshot.me} narrow={c.narrow} say={c.say} go={c.go} select={c.select} onTerm={c.chooseTerm} />;
-    case 'rounds':
-      return <RoundsPlace me={c.snapshot.me} onTerm={c.chooseTerm} />;
-    case 'committees':
-      return <CommitteesPlace unitShort={c.snapshot.me.dept.short} say={c.say} decisions={() => (askNewCourses(), c.go('catalogue'))} />;
-    case 'meetings':
-      return <MeetingsPlace unit={c.snapshot.me.dept.id} short={c.snapshot.me.dept.short} meeting={meeting} />;
-    case 'juries':
-      return <JuriesPlace me={c.snapshot.me} />;
-    case 'jury':
-      return <JurorPlace me={c.snapshot.me} />;
-    // Course lists, running courses and the allotment
-    case 'people':
-      return (
-        <AllotmentPlace
-          people={c.L?.people ?? []}
-          model={c.snapshot.model}
-          data={c.snapshot.data}
-          w={c.snapshot.w}
-          sample={c.snapshot.sample}
-          rosters={c.can('rosters')}
-          select={c.select}
-          inspectPerson={(name) => c.setInsp({ kind: 'person', name })}
-          reload={c.load}
-        />
-      );
-    case 'lists':
-      return (
-        <ListsPlace
-          me={c.snapshot.me}
-          narrow={c.narrow}
-          go={c.go}
-          rolling={c.snapshot.insp?.kind === 'roll'}
-          {...(c.nextTerm && c.can('term') === true ? { startTerm: () => c.setInsp({ kind: 'roll' }) } : {})}
-        />
-      );
-    case 'running':
-      return <RunningPlace me={c.snapshot.me} narrow={c.narrow} />;
-    default:
-      return (
-        <section>
-          <h1>{placeTitle(c.place)}</h1>
-          <p>{translate('fr.soon')}</p>
-        </section>
-      );
-  }
+  // The page opens a place only once it is one of the person's, and every such place is drawn here.
+  if (!drawnPlace(c.place)) return <NotYourPlace place={c.place} />;
+  return SCREENS[c.place]({ ...c, snapshot: c.snapshot } as C & { snapshot: NonNullable<C['snapshot']> }, meeting);
+}
+
+function NotYourPlace({ place }: { place: string }) {
+  return (
+    <section>
+      <h1>{placeTitle(place)}</h1>
+      <p>{translate('tt.o.notYourPlace')}</p>
+    </section>
+  );
 }
 
 function CatalogueRoute({ c }: { c: C }) {
@@ -215,7 +207,7 @@ export interface TimetablePageProps {
 }
 
 export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, embed, meeting }: TimetablePageProps) {
-  const place = PLACES[navId] ?? navId;
+  const place: string = (PLACES as Record<string, string>)[navId] ?? navId;
   const [st, setSt] = useState<OfficeState | null>(null);
   useEffect(() => {
     setUnit(unit);
@@ -256,14 +248,6 @@ export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, emb
   const me: OfficeMe = { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role };
   // A teacher's own page needs no Office place of its own: every member with a timetable role reaches it.
   if (place === 'mine') return <MyTimetable key={unit} me={me} unit={unit} board={() => <BoardRoot me={me} place="board" go={go} />} />;
-  if (!placesOf(me, roles).includes(navIdOf(place))) {
-    if (embed) return null;
-    return (
-      <section>
-        <h1>{placeTitle(place)}</h1>
-        <p>{translate('tt.o.notYourPlace')}</p>
-      </section>
-    );
-  }
+  if (!placesOf(me, roles).includes(navIdOf(place)) || !drawnPlace(place)) return embed ? null : <NotYourPlace place={place} />;
   return <BoardRoot key={`${unit}|${place}`} me={me} place={place} go={go} meeting={meeting} />;
 }

@@ -2,12 +2,12 @@
 // setup, the places with their tabs) and the guard that keeps a route to what the person's role opens.
 import { useEffect, useState, type ReactNode } from 'react';
 import { translate } from '../../../i18n/lang';
-import { Icon, Loading, type View } from '../../../frame/kit3';
-import { go } from '../../../frame/nav';
+import { Icon, Loading, type View, type ViewTo } from '../../../frame/kit3';
+import { go, goInstead } from '../../../frame/nav';
 import { get, unitPath, type JoinRequest } from './api';
 import { useOfficeAccess, useUnitsMe } from './officeAccess';
 import { chosenUnit, officeMenu, pageView, roleIn, routeAllowed } from './officeNav';
-import { officeUnits, placeOfPage, unitName } from './units';
+import { officeUnits, unitName } from './units';
 
 const PLACE_ICONS: Record<string, string> = {
   today: 'home', agency: 'team', batch: 'folder', timetable: 'calendar', calendar: 'calendar', rooms: 'panel',
@@ -138,14 +138,15 @@ export function OfficeGuard({ unit, place, children }: { unit: string; place: st
 }
 
 
-/** A place of the Office whose screen is still to come: it names itself. */
-export function PageToCome({ page }: { page: string }) {
-  const at = placeOfPage(page);
-  const name = at ? translate(at.tab ? `onav.t.${at.place}.${at.tab}` : `onav.p.${at.place}`) : page;
-  return (
-    <section className="placeholder" data-screen={page}>
-      <h1>{name}</h1>
-      <p>{translate('fr.soon')}</p>
-    </section>
-  );
+/**
+ * A timetable page reached as a unit place (an older address): the Office's timetable page draws it, in this view's
+ * place.
+ */
+export function TimetableInstead({ page, unit }: { page: string; unit: string }) {
+  const { me } = useUnitsMe();
+  const known = officeUnits(me).find((u) => u.slug === unit) ?? null;
+  useEffect(() => {
+    if (known) goInstead(pageView(page, known, roleIn(me, known.slug)) as ViewTo);
+  }, [known, me, page]);
+  return <Loading />;
 }

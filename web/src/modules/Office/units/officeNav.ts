@@ -107,6 +107,9 @@ export function chosenUnit(me: UnitsMe | null, route: string | undefined): Unit 
 
 const TIMETABLE_PAGE = /^(tt-|my-timetable$)/;
 
+/** Whether a page id of a unit is drawn by the Office's timetable page rather than the unit places. */
+export const isTimetablePage = (page: string): boolean => TIMETABLE_PAGE.test(page);
+
 /** Where a page id of a unit leads: the timetable pages to the Office page, the rest to the unit places. */
 export function pageView(page: string, unit: Unit, role: UnitRole | null): Record<string, unknown> {
   if (TIMETABLE_PAGE.test(page)) return { kind: 'office', place: page, unit: unit.slug, short: unitName(unit), ...(role ? { unitRole: role } : {}) };

@@ -107,16 +107,6 @@ export function pageIdOf(place: string, tab = ''): string | null {
   return PAGE_IDS[tab ? `${place}/${tab}` : place] ?? null;
 }
 
-/** An older page id back to its place and tab (the first that maps to it). */
-export function placeOfPage(id: string): { place: string; tab: string } | null {
-  for (const [key, page] of Object.entries(PAGE_IDS)) {
-    if (page !== id) continue;
-    const [place, tab = ''] = key.split('/');
-    return { place: place ?? '', tab };
-  }
-  return null;
-}
-
 export interface UnitAccess {
   role: UnitRole;
   /** Timetable pages allowed in the unit. */

@@ -3,7 +3,6 @@ import {
   daysBetween,
   officeAvailable,
   officeUnits,
-  placeOfPage,
   readAddress,
   readAddresses,
   readLink,
@@ -116,11 +115,6 @@ describe('places and tabs', () => {
     const { places } = shownPlaces(new Set(['today', 'tt-batch', 'tt-board', 'tt-juries']));
     expect(places.map((p) => p.place)).toContain('batch');
     expect(places.find((p) => p.place === 'timetable')?.tabs).toEqual(['board']);
-  });
-
-  it('turns older page ids back into a place and tab', () => {
-    expect(placeOfPage('joining')).toEqual({ place: 'people', tab: 'members' });
-    expect(placeOfPage('tt-whatif')).toEqual({ place: 'timetable', tab: 'whatif' });
   });
 });
 
