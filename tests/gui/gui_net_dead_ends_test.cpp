@@ -46,6 +46,15 @@ Json seen_posts() {
   return out;
 }
 
+// Whether the studio asked for the joined course's page or its waiting changes, which only its teachers see.
+bool asked_for_teachers_page() {
+  std::lock_guard l(seen_m);
+  const std::string joined = std::string("/kelm-api/v1/courses/") + CoursePageRoutes::kJoinedSlug + "/";
+  for (const auto& s : seen)
+    if (s["path"] == joined + "page" || s["path"] == joined + "edits") return true;
+  return false;
+}
+
 Json bugs = Json::array();
 
 Json words(const std::string& purpose, const std::string& title, const std::string& fp) {
@@ -80,13 +89,8 @@ std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s) {
     Json state = consent_state(ai_answer);
     return reply(200, s.method == "POST" ? Json{{"state", state}} : state);
   }
+  // tara studies the course she joined: its teachers' pages are not hers.
   const std::string joined = std::string("/kelm-api/v1/courses/") + CoursePageRoutes::kJoinedSlug + "/";
-  if (s.path == joined + "page")
-    return reply(200, {{"title", "Drawing Studio"}, {"status", "publish"}, {"students", 12}, {"summary", "Drawing every day."},
-                       {"description", std::string(90, 'd')}, {"ready", true},
-                       {"licence", {{"id", "cc-by-4.0"}, {"label", "CC BY 4.0"}, {"set", true}, {"default", "cc-by-4.0"},
-                                    {"choices", Json::array({{{"id", "cc-by-4.0"}, {"label", "CC BY 4.0"}}})}}}});
-  if (s.path == joined + "edits") return reply(200, {{"store", "live"}, {"waiting", Json::array()}});
   if (s.path.starts_with(joined)) return reply(403, {{"error", "Only the course's teachers see this."}});
   if (s.path == "/kelm-api/v1/pages/bugs" && s.method == "POST") {
     bugs.insert(bugs.begin(), Json{{"id", "b" + std::to_string(bugs.size() + 1)}, {"at", "2026-12-18"}, {"state", "new"},
@@ -169,8 +173,8 @@ void open_my_week() {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-my-week]');")) << "My week did not open\n" << page_text();
 }
 
-// Learn › Join a class with the course's code, typed as a person writes it; the course view opens on the course's
-// page once the server has the join (`joins` in all).
+// Learn › Join a class with the course's code, typed as a person writes it; once the server has the join (`joins` in
+// all) the course opens as a student meets it, in its room, and no teacher's page was asked for.
 void join_with_code(std::size_t joins) {
   click("[data-place=learn]");
   ASSERT_TRUE(has(".pl-learn button.link[aria-expanded]")) << page_text();
@@ -180,7 +184,15 @@ void join_with_code(std::size_t joins) {
   ASSERT_TRUE(wait_for("return document.querySelector('form[data-join] input[name=code]').value === 'ZEV7A3D';"));
   click("form[data-join] button[type=submit]");
   ASSERT_TRUE(run->pump_until([&] { return routes->joins().size() == joins; }, 10s)) << page_text();
-  ASSERT_TRUE(has("[data-screen=course-page]")) << page_text() << errors();
+  ASSERT_TRUE(has(std::string("[data-room=") + CoursePageRoutes::kJoinedSlug + "]")) << page_text() << errors();
+  EXPECT_EQ(js("return !!document.querySelector('[data-screen=course-page]');"), Json(false));
+  EXPECT_FALSE(asked_for_teachers_page());
+}
+
+// The room's own way out, which puts its panes away and goes Home.
+void leave_room(const std::string& leave) {
+  press(".lesson-room button", leave);
+  ASSERT_TRUE(wait_for("return !document.querySelector('.lesson-room');")) << page_text();
 }
 
 class DeadEnds : public ::testing::Test {
@@ -240,10 +252,11 @@ TEST_F(DeadEnds, EachViewAPersonIsSentToDrawsItsScreen) {
   EXPECT_NE(page_text().find("on the website"), std::string::npos) << page_text();
   screenshot("you-consents");
 
-  // Learn › Join a class: the course joined opens the course view, its page drawn.
+  // Learn › Join a class: the course joined opens as its student meets it, in its room.
   join_with_code(1);
   if (HasFatalFailure()) return;
   screenshot("course-view");
+  leave_room("Leave the room");
 
   // Home › My week: the person's week, drawn by the timetable's own page.
   press(".side-item", "Home");
@@ -271,6 +284,7 @@ TEST_F(DeadEnds, EachViewAPersonIsSentToDrawsItsScreen) {
   join_with_code(2);
   if (HasFatalFailure()) return;
   screenshot("course-view-hi");
+  leave_room("कमरे से बाहर जाएँ");
   press(".side-item", "होम");
   open_my_week();
   ASSERT_TRUE(has("[data-my-week] h2")) << page_text();
