@@ -46,15 +46,6 @@ Json seen_posts() {
   return out;
 }
 
-// Whether the studio asked for the joined course's page or its waiting changes, which only its teachers see.
-bool asked_for_teachers_page() {
-  std::lock_guard l(seen_m);
-  const std::string joined = std::string("/kelm-api/v1/courses/") + CoursePageRoutes::kJoinedSlug + "/";
-  for (const auto& s : seen)
-    if (s["path"] == joined + "page" || s["path"] == joined + "edits") return true;
-  return false;
-}
-
 Json bugs = Json::array();
 
 Json words(const std::string& purpose, const std::string& title, const std::string& fp) {
@@ -89,9 +80,6 @@ std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s) {
     Json state = consent_state(ai_answer);
     return reply(200, s.method == "POST" ? Json{{"state", state}} : state);
   }
-  // tara studies the course she joined: its teachers' pages are not hers.
-  const std::string joined = std::string("/kelm-api/v1/courses/") + CoursePageRoutes::kJoinedSlug + "/";
-  if (s.path.starts_with(joined)) return reply(403, {{"error", "Only the course's teachers see this."}});
   if (s.path == "/kelm-api/v1/pages/bugs" && s.method == "POST") {
     bugs.insert(bugs.begin(), Json{{"id", "b" + std::to_string(bugs.size() + 1)}, {"at", "2026-12-18"}, {"state", "new"},
                                    {"where", body.value("where", "")}, {"what", body.value("what", "")},
@@ -186,7 +174,7 @@ void join_with_code(std::size_t joins) {
   ASSERT_TRUE(run->pump_until([&] { return routes->joins().size() == joins; }, 10s)) << page_text();
   ASSERT_TRUE(has(std::string("[data-room=") + CoursePageRoutes::kJoinedSlug + "]")) << page_text() << errors();
   EXPECT_EQ(js("return !!document.querySelector('[data-screen=course-page]');"), Json(false));
-  EXPECT_FALSE(asked_for_teachers_page());
+  EXPECT_EQ(routes->joined_course_asks(), 0);
 }
 
 // The room's own way out, which puts its panes away and goes Home.
@@ -204,7 +192,6 @@ class DeadEnds : public ::testing::Test {
     routes = new CoursePageRoutes(*server, kSlug);
     server->route(SignInService::kApiHost, "/kelm-api/v1/consent", serve);
     server->route(SignInService::kApiHost, "/kelm-api/v1/pages/", serve);
-    server->route(SignInService::kApiHost, std::string("/kelm-api/v1/courses/") + CoursePageRoutes::kJoinedSlug + "/", serve);
     // tara is on the team (the View-as record) and studies in a unit with a timetable.
     server->answer(SignInService::kApiHost, "/kelm-api/v1/me", reply(200, {{"username", "tara"}, {"name", "Tara Rao"}, {"admin", true}}));
     server->answer(SignInService::kApiHost, "/kelm-api/v1/units/me",

@@ -51,6 +51,7 @@ CoursePageRoutes::CoursePageRoutes(CourseServer& server, std::string slug) : slu
   server.route(SignInService::kApiHost, std::string(kCoursePageApi) + "courses/" + slug_ + "/", serve);
   // The player's own embed host stands in for the video's host; the app's pages may frame it.
   server.route(SignInService::kApiHost, std::string(kCoursePageApi) + "join", serve);
+  server.route(SignInService::kApiHost, std::string(kCoursePageApi) + "courses/" + kJoinedSlug + "/", serve);
   server.route(kEmbedHost, "/embed/", serve);
   server.route(kEmbedHost, "/media/", serve);
 }
@@ -129,6 +130,11 @@ void CoursePageRoutes::set_run(json run) {
 json CoursePageRoutes::audio_posts() const {
   std::lock_guard l(m_);
   return audio_posts_;
+}
+
+int CoursePageRoutes::joined_course_asks() const {
+  std::lock_guard l(m_);
+  return joined_asks_;
 }
 
 json CoursePageRoutes::joins() const {
@@ -216,6 +222,10 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
     if (s.method != "POST") return std::nullopt;
     joins_.push_back(json::parse(s.body, nullptr, false));
     return reply(200, {{"slug", kJoinedSlug}, {"title", "Drawing Studio"}, {"already", false}});
+  }
+  if (const std::string joined = std::string(kCoursePageApi) + "courses/" + kJoinedSlug + "/"; s.path.starts_with(joined)) {
+    if (s.path == joined + "page" || s.path == joined + "edits") ++joined_asks_;
+    return reply(403, {{"error", "Only the course's teachers see this."}, {"code", "forbidden"}});
   }
   const std::string base = std::string(kCoursePageApi) + "courses/" + slug_ + "/";
   const std::string route = s.path.substr(base.size());

@@ -37,6 +37,9 @@ class CoursePageRoutes {
   // The bodies of POST /v1/join, in order; each joins "drawing-201".
   nlohmann::json joins() const;
   static constexpr const char* kJoinedSlug = "drawing-201";
+  // The course joined is the person's as a student: its teachers' routes (/v1/courses/drawing-201/...) refuse with
+  // 403, as the server does; how many times the studio asked for its teachers' page (page and edits).
+  int joined_course_asks() const;
 
   // The stand-in player page at the embed host's /embed/<id>.
   static std::string player_page();
@@ -64,4 +67,5 @@ class CoursePageRoutes {
   nlohmann::json run_ = nullptr;
   nlohmann::json audio_posts_ = nlohmann::json::array();
   nlohmann::json joins_ = nlohmann::json::array();
+  int joined_asks_ = 0;
 };

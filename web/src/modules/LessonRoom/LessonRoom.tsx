@@ -282,6 +282,15 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     onLeave?.();
   }, [frozen, overlays.length, takeStill, frontKey, loop, lessonsKey, slug, info, lessonUrl, moment, shellMode, flushAll, onLeave]);
 
+  // A room left another way (the sidebar, a link, the history) puts its panes away too: they are drawn above the page,
+  // so they would cover the next screen. A layout effect, so that a room that follows it lays its own out after this.
+  useLayoutEffect(
+    () => () => {
+      if (!left.current) void showPanes([]).catch(() => { /* the panes are hidden again by the next view that shows its own */ });
+    },
+    [],
+  );
+
   // --- markup freeze ---
   const freeze = useCallback(
     async (tool: RoomTool) => {

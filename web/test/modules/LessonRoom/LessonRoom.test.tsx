@@ -114,6 +114,14 @@ describe('the lesson room', () => {
     window.removeEventListener('kelm-room-left', left);
   });
 
+  it('puts its panes away when the view moves on without leaving through the room', async () => {
+    const { core, onLeave } = await open();
+    expect(lastPanes(core)!.length).toBe(1);
+    await act(async () => void cleanup());
+    expect(lastPanes(core)).toEqual([]);
+    expect(onLeave).not.toHaveBeenCalled();
+  });
+
   it('freezes the front tool for markup and lays the panes out again after', async () => {
     const { core } = await open();
     await act(async () => void fireEvent.click(screen.getByRole('button', { name: 'Mark up' })));
