@@ -363,6 +363,9 @@ TEST_F(LibraryAndWire, AHandInOnTheReviewsScreenTakesFeedbackFromTheBarThatIsRet
   EXPECT_EQ(js("return document.querySelector('[data-act=return-all]').disabled;"), true);
   ASSERT_TRUE(click_element(*run, "[data-handin-open='21']"));
   ASSERT_TRUE(wait_for(".rv-panel [data-wire-act=write-held]"));
+  // It sits in the panel frame: its controls, a width to drag, its own window.
+  EXPECT_TRUE(wait_for("aside.pframe.rv-panel[data-kind=handin] .pframe-controls button.pframe-close"));
+  EXPECT_TRUE(wait_for("aside.pframe.rv-panel [role=separator]"));
 
   // "Give feedback" opens the studio bar addressed to the maker; what is sent there is held on the server.
   ASSERT_TRUE(click_element(*run, ".rv-panel [data-wire-act=write-held]"));

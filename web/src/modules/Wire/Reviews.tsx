@@ -1,12 +1,12 @@
 // The teaching Reviews screen ("Waiting for you", by the day each brief is due) and the hand-ins of one brief, in
 // which feedback is written, kept and returned all together.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import { currentLocale, translate, translateCount } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { EmptyLine, Loading, MoreMenu, useStudio, type MenuItem, type View, type ViewTo, ErrorLine } from '../../frame/kit3';
 import { go } from '../../frame/nav';
 import { studioBar, useBarContext, type ScreenContext } from '../../frame/bar';
-import { openPanelWindow, windowRequests, type OwnScreenProps } from '../../frame/panels';
+import { PanelFrame, panels, windowRequests, type OwnScreenProps } from '../../frame/panels';
 import { classView, waitingOf } from '../../frame/classes';
 import { pulse } from '../../frame/pulse';
 import { ThingPage } from './ThingPage';
@@ -274,23 +274,34 @@ function HandinsPage({ slug, brief }: { slug: string; brief: number }) {
           </p>
         )}
       </div>
-      {shown && (
-        <aside className="rv-panel" data-panel-handin={shown.id}>
-          <div className="v3-btns">
-            <button type="button" className="pane-btn" onClick={() => void openPanelWindow(windowRequests.handin({ slug, thing: shown.id, review: brief, title: translateTitle(shown.title) })).then((moved) => moved && setOpen(null))}>
-              {translate('teach4.ownWindow')}
-            </button>
-            <button type="button" className="pane-btn" onClick={() => setOpen(null)}>
-              {translate('common.closeYes')}
-            </button>
-          </div>
-          <ThingPage slug={slug} id={shown.id} embedded />
-        </aside>
-      )}
+      {shown && <HandinPanel slug={slug} brief={brief} thing={shown.id} title={translateTitle(shown.title)} close={() => setOpen(null)} />}
     </section>
   );
 }
 
+
+/**
+ * The open hand-in beside the list, in the panel frame: its controls (wider, a window of its own, close), its width,
+ * the notice while it is in its own window, and its own error boundary.
+ */
+function HandinPanel({ slug, brief, thing, title, close }: { slug: string; brief: number; thing: number; title: string; close: () => void }) {
+  useLayoutEffect(() => {
+    const slot = panels.enter('handin', slug, true);
+    return () => panels.leave(slot);
+  }, [slug]);
+  return (
+    <PanelFrame
+      kind="handin"
+      scope={slug}
+      title={title}
+      className="rv-panel"
+      own={() => windowRequests.handin({ slug, thing, review: brief, title })}
+      act={(a) => (a.t === 'close' ? (close(), true) : false)}
+    >
+      <ThingPage key={thing} slug={slug} id={thing} embedded />
+    </PanelFrame>
+  );
+}
 
 /** A hand-in carried out of the Reviews screen into a panel window of its own. */
 export function HandinWindow({ q }: OwnScreenProps) {

@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
 import { studioStore } from '../../../src/frame/kit3';
 import { ReviewsScreen } from '../../../src/modules/Wire';
 import { forgetReviews } from '../../../src/modules/Wire/reviews';
 import { makeFakeCore } from '../../frame/fakeCore';
+import { panels } from '../../../src/frame/panels';
 
 let core: ReturnType<typeof makeFakeCore>;
 const handin = (id: number, state = 'open') => ({ id, kind: 'handin', title: `Work ${id}`, owner: `Maker ${id}`, state });
@@ -50,6 +51,25 @@ describe('the Reviews screen', () => {
     fireEvent.click(screen.getByTitle(/Work 22/));
     fireEvent.click(await screen.findByText('Take it back'));
     await waitFor(() => expect(core.named('gateway').some((a) => a.path === '/v1/wire/d1/thing/22/unhold')).toBe(true));
+  });
+
+  it('opens a hand-in beside the list in the panel frame, which carries it into a window of its own and closes it', async () => {
+    panels.setEnv({ viewport: 1600, sidebar: 0, canWindow: true });
+    render(<ReviewsScreen view={{ kind: 'place', id: 't-reviews', page: 'handins', course: 'd1', brief: 20 }} />);
+    fireEvent.click(await screen.findByText('Work 21'));
+    const panel = screen.getByRole('complementary', { name: 'Work 21' });
+    expect(panel.dataset).toMatchObject({ kind: 'handin', state: 'side' });
+    expect(panel.classList.contains('rv-panel')).toBe(true);
+    expect(panel.querySelector('[role=separator]')).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'Work 21' })).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Open in its own window' })));
+    expect(core.named('panel_window_open')[0]).toMatchObject({ key: 'handin:d1-21-20', title: 'Work 21' });
+    expect(screen.getByText('Work 21 is open in its own window.')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Bring it back here' }));
+    expect(core.named('panel_window_close')).toEqual([{ key: 'handin:d1-21-20' }]);
+    fireEvent.click(screen.getByRole('button', { name: 'Close the panel' }));
+    expect(screen.queryByRole('complementary', { name: 'Work 21' })).toBeNull();
+    expect(panels.read('handin:d1')).toBeNull();
   });
 
   it('gives an examiner of the pool the defences, and calibration and hosts under being a good examiner', async () => {
