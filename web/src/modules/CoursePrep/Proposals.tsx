@@ -1,6 +1,7 @@
 // The agents' proposals beside Prepare's table: what students would see, every claim with where it comes from, the
 // Critic's verdicts, and merging, sending back or leaving out. Notes come through the studio bar.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { PanelFrame, panels } from '../../frame/panels';
 import { useDirty } from '../../frame/dirty';
 import { openLessonsAt } from '../../frame/nav';
 import { useBarContext } from '../../frame/bar';
@@ -15,17 +16,24 @@ export function ProposalsPanel({ slug, runKey, onChanged, onClose }: { slug: str
     onChanged();
   };
   return (
-    <aside className="prep-panel" data-panel="drafts" aria-label={t('prep.proposalsH')}>
-      <header>
-        <h2>{t('prep.proposalsH')}</h2>
-        <button type="button" className="pane-btn" data-act="close-panel" onClick={onClose}>
-          {t('prep.close')}
-        </button>
-      </header>
+    <DraftsFrame slug={slug} title={t('prep.proposalsH')} close={onClose}>
       <ErrorLine text={list.error} />
       {list.value && !list.value.proposals.length && <p>{t('prep.noProposals')}</p>}
       {list.value?.proposals.map((p) => <ProposalCard key={p.number} slug={slug} p={p} critic={list.value!.critic} onDone={reload} />)}
-    </aside>
+    </DraftsFrame>
+  );
+}
+
+/** The proposals' side panel in the panel frame: its controls, its width, its own error boundary; closing it goes back to the table. */
+function DraftsFrame({ slug, title, close, children }: { slug: string; title: string; close: () => void; children: ReactNode }) {
+  useLayoutEffect(() => {
+    const slot = panels.enter('drafts', slug, true);
+    return () => panels.leave(slot);
+  }, [slug]);
+  return (
+    <PanelFrame kind="drafts" scope={slug} title={title} label={title} className="prep-panel" act={(a) => (a.t === 'close' ? (close(), true) : false)}>
+      {children}
+    </PanelFrame>
   );
 }
 
