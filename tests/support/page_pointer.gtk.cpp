@@ -260,9 +260,12 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
       const f = document.activeElement;
       if (f && f.matches('input, textarea, [contenteditable]') && (e.contains(f) || f.contains(e))) return false;
       const n = e.getBoundingClientRect();
-      return n.left !== b[0] || n.top !== b[1] || n.width !== b[2] || n.height !== b[3];)JS");
-    if (!missed || *missed != true) return true;
-    std::fprintf(stderr, "the click on %s missed it as the page moved; aimed again\n", selector.c_str());
+      const now = [n.left, n.top, n.width, n.height];
+      return now.every((v, i) => v === b[i]) ? false : 'from ' + JSON.stringify(b) + ' to ' + JSON.stringify(now);)JS");
+    if (!missed || *missed == false) return true;
+    if (missed->is_string())
+      std::fprintf(stderr, "the click on %s missed it as the page moved it %s; aimed again\n", selector.c_str(),
+                   missed->get<std::string>().c_str());
     if (++stray == 3) break;
   }
   ADD_FAILURE() << "the click on " << selector << " never landed on it: the page kept moving under the pointer";
