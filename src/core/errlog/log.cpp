@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace errlog_detail {
 
 FilesLock files_lock;
-Guarded<Target> target;
+constinit Guarded<Target> target;
 
 namespace {
 
