@@ -22,7 +22,6 @@ Guarded<PrecedentEndpoints>& endpoints() {
   return e;
 }
 
-
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }

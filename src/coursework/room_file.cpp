@@ -129,7 +129,7 @@ std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const R
   if (sheets.empty() && pictures.empty() && shelf.is_null()) return fail(kNothingOfRoom);
 
   return Json(RoomFileContents{req, stamp_of(at).exported, std::move(ideas), std::move(pictures), std::move(sheets),
-                                std::move(shelf)});
+                               std::move(shelf)});
 }
 
 void to_json(Json& j, RoomFileContents f) {

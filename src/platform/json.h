@@ -2,7 +2,6 @@
 // JSON value types used across the core. Free-form maps sort their keys (nlohmann::json);
 // records with a fixed field order use OrderedJson.
 #include <nlohmann/json.hpp>
-
 #include <optional>
 
 namespace kelm {

@@ -148,8 +148,8 @@ TEST(PrecedentLinks, RecordKeysInOrder) {
   EXPECT_EQ(OrderedJson(m).dump(),
             "{\"url\":\"u\",\"kind\":\"image\",\"title\":null,\"author\":null,\"site\":null,\"year\":null,"
             "\"licence\":null,\"licenceUrl\":null,\"licenceFrom\":\"commons\"}");
-  PrecedentMeta full{"https://a.example/p", "paper",  "Form",         "Ana Rao",        "a.example",
-                     "1999",                "CC BY-SA 4.0", "https://l/", "the page itself"};
+  PrecedentMeta full{"https://a.example/p", "paper",      "Form",           "Ana Rao", "a.example", "1999",
+                     "CC BY-SA 4.0",        "https://l/", "the page itself"};
   EXPECT_EQ(OrderedJson(full).dump(),
             R"({"url":"https://a.example/p","kind":"paper","title":"Form","author":"Ana Rao","site":"a.example",)"
             R"("year":"1999","licence":"CC BY-SA 4.0","licenceUrl":"https://l/","licenceFrom":"the page itself"})");
