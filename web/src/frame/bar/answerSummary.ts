@@ -18,7 +18,8 @@ export function answerSummary(a: Answer): AnswerSummary {
 }
 
 /** The quiet variant stands in while the room's lecture plays, so the answer does not pull the eye from it, unless
- * the person asked to see this answer; the care notice is never quiet. */
+ * the person asked to see this answer; the care notice and a question that waits for the person's consent are never
+ * quiet. */
 export function answerIsQuiet(a: Answer, playing: boolean, shownN: number | null): boolean {
-  return playing && !a.care && shownN !== a.n;
+  return playing && !a.care && !a.consent && shownN !== a.n;
 }

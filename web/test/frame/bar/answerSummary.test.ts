@@ -22,11 +22,12 @@ describe("the bar answer's summary for a lesson room", () => {
     expect(answerSummary(answer({ about: { label: 'The brief', kind: 'brief' } })).t).toBeNull();
   });
 
-  it('is quiet only while the lecture plays, until the person shows that answer, and never for the care notice', () => {
+  it('is quiet only while the lecture plays, until the person shows that answer, and never for the care notice or a consent to give', () => {
     expect(answerIsQuiet(answer(), true, null)).toBe(true);
     expect(answerIsQuiet(answer(), false, null)).toBe(false);
     expect(answerIsQuiet(answer(), true, 3)).toBe(false);
     expect(answerIsQuiet(answer({ n: 4 }), true, 3)).toBe(true);
     expect(answerIsQuiet(answer({ care: 'acute' }), true, null)).toBe(false);
+    expect(answerIsQuiet(answer({ streaming: false, consent: { words: 'May we?', page: '' } as unknown as Answer['consent'] }), true, null)).toBe(false);
   });
 });
