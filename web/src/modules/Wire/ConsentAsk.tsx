@@ -6,7 +6,7 @@ import { translate } from '../../i18n/lang';
 import { DURATIONS, PLACES } from '../../frame/consent';
 import { ErrorLine } from '../../frame/kit3';
 import { useDirty } from '../../frame/dirty';
-import type { Thing } from '../../frame/wire/thing';
+import { str, type Thing } from '../../frame/wire/thing';
 import {
   askables,
   canRecord,
@@ -20,6 +20,7 @@ import {
   type Askable,
   type Duration,
   type FieldTrial,
+  type MadeRequest,
   type Place,
   type RequestForm,
   type TrialForm,
@@ -29,6 +30,13 @@ const answerWord = (answer: string) =>
   answer === 'yes' || answer === 'yesn' || answer === 'no' || answer === 'wd' ? translate(`cs.a.${answer}`) : translate('cs.rq.noAnswer');
 
 const askLabel = (a: Askable) => (a.purpose === 'show-work' ? translate('cs.rq.askShow') : translate('cs.rq.askCrit', { kind: a.kind, who: a.who }));
+
+/** A request made, named as the teacher asked it: the hand-in itself, or the crit of it by its kind and writer. */
+function madeLabel(thing: Thing, r: MadeRequest): string {
+  if (r.purpose !== 'crit-example') return translate('cs.rq.madeShow');
+  const crit = thing.children.find((c) => String(c.id) === r.thing);
+  return crit ? translate('cs.rq.madeCrit', { kind: str(crit.kindName) || str(crit.kind), who: str(crit.by) }) : translate('cs.rq.madeCritAny');
+}
 
 function RequestPanel({ slug, ask, onSent, onCancel }: { slug: string; ask: Askable; onSent: () => void; onCancel: () => void }) {
   const [form, setForm] = useState<RequestForm>(newRequestForm);
@@ -110,7 +118,7 @@ export function HandinConsentSection({ slug, thing, onChange }: { slug: string; 
         <ul className="wire-children" data-consent-requests>
           {consent.requests.map((r, i) => (
             <li key={`${r.purpose}:${r.thing}:${i}`}>
-              <strong>{translate(`cs.p.${r.purpose === 'crit-example' ? 'crit-example' : 'show-work'}`)}</strong>
+              <strong>{madeLabel(thing, r)}</strong>
               {r.place && <> · {PLACES.includes(r.place as Place) ? translate(`cs.place.${r.place}`) : r.place}</>}
               {r.answers.length > 0 && (
                 <ul>

@@ -127,7 +127,8 @@ describe('on the page', () => {
       ['/v1/wire/d1/thing/30/consent-request', 'POST', { purpose: 'crit-example', place: 'showcase', until: 'withdrawn' }],
     ]);
     // Reloaded: the request is listed with the answer still to come, and the crit is not offered again.
-    await screen.findByText(/no answer yet/);
+    await screen.findByText('Asked to use the Feedback by Asha as an example');
+    expect(document.querySelector('[data-consent-requests]')!.textContent).toContain('Asha: no answer yet');
     expect(screen.queryByText('Ask to use the Feedback by Asha as an example')).toBeNull();
     expect(screen.getByText('Ask to show this hand-in')).toBeTruthy();
   });
