@@ -262,6 +262,8 @@ TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanNameAndWho
   ASSERT_TRUE(wait_for("[data-consent-ai=off]")) << js("return document.body.innerText.slice(0, 1500);").dump();
   ASSERT_TRUE(click_element(*run, "[data-consent-ask=show-work]"));
   ASSERT_TRUE(wait_for("[data-consent-form=show-work] select[name=until]"));
+  EXPECT_EQ(js("return document.querySelector('[data-consent-form=show-work] select[name=place]').value;"), "course");
+  EXPECT_TRUE(run->save_screen("wire-handin-consent-form"));
   ASSERT_TRUE(click_element(*run, "[data-consent-form=show-work] button[type=submit]"));
   ASSERT_TRUE(wait_for("[data-consent-said]")) << js("return document.body.innerText.slice(0, 1500);").dump();
   EXPECT_EQ(posted("/v1/wire/design-101/thing/7/consent-request"),

@@ -1,7 +1,7 @@
 // On a hand-in's page, for its teachers: whether everyone who made it agreed to AI reading, the consent requests made
 // on it with each person's answer, and a request to show the hand-in or use one of its crits as an example.
 // A course's field trials: the trials recorded and the form that records one.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
 import { DURATIONS, PLACES } from '../../frame/consent';
 import { ErrorLine } from '../../frame/kit3';
@@ -42,6 +42,9 @@ function RequestPanel({ slug, ask, onSent, onCancel }: { slug: string; ask: Aska
   const [form, setForm] = useState<RequestForm>(newRequestForm);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
+  // The form opens below the page's other sections: it comes into view whole.
+  const box = useRef<HTMLFormElement>(null);
+  useEffect(() => box.current?.scrollIntoView?.({ block: 'center' }), []);
   const send = async () => {
     setBusy(true);
     setError('');
@@ -55,6 +58,7 @@ function RequestPanel({ slug, ask, onSent, onCancel }: { slug: string; ask: Aska
   };
   return (
     <form
+      ref={box}
       className="wire-make cs-request"
       data-consent-form={ask.purpose}
       onSubmit={(e) => {
