@@ -22,10 +22,6 @@ Guarded<PrecedentEndpoints>& endpoints() {
   return e;
 }
 
-Json null_or(const std::optional<std::string>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -67,18 +63,16 @@ std::optional<std::string> text_of(const Json& v) {
 
 }  // namespace
 
-OrderedJson to_json(const PrecedentMeta& m) {
-  OrderedJson o = OrderedJson::object();
-  o["url"] = m.url;
-  o["kind"] = m.kind;
-  o["title"] = null_or(m.title);
-  o["author"] = null_or(m.author);
-  o["site"] = null_or(m.site);
-  o["year"] = null_or(m.year);
-  o["licence"] = null_or(m.licence);
-  o["licenceUrl"] = null_or(m.licence_url);
-  o["licenceFrom"] = null_or(m.licence_from);
-  return o;
+void to_json(OrderedJson& j, const PrecedentMeta& m) {
+  j = {{"url", m.url},
+       {"kind", m.kind},
+       {"title", or_null(m.title)},
+       {"author", or_null(m.author)},
+       {"site", or_null(m.site)},
+       {"year", or_null(m.year)},
+       {"licence", or_null(m.licence)},
+       {"licenceUrl", or_null(m.licence_url)},
+       {"licenceFrom", or_null(m.licence_from)}};
 }
 
 PrecedentEndpoints precedent_endpoints() {

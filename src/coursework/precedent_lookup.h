@@ -26,7 +26,7 @@ inline PrecedentMeta bare_meta(std::string url, std::string kind) {
   return m;
 }
 // The page's object: the nine keys in the record's order, absent values as null.
-OrderedJson to_json(const PrecedentMeta& m);
+void to_json(OrderedJson& j, const PrecedentMeta& m);
 
 // The outside services. The defaults are the public ones; a test points them at its double.
 struct PrecedentEndpoints {

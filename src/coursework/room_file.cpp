@@ -128,22 +128,25 @@ std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const R
 
   if (sheets.empty() && pictures.empty() && shelf.is_null()) return fail(kNothingOfRoom);
 
-  const Stamp stamp = stamp_of(at);
-  Json file = Json::object();
-  file["about"] = kRoomFileAbout;
-  file["app"] = "Kelm Studio " KELM_VERSION;
-  file["course"] = Json{{"slug", req.room}, {"title", req.title}};
-  file["environment"] = req.env;
-  file["exported"] = stamp.exported;
-  file["format"] = "kelm-room";
-  file["ideas"] = std::move(ideas);
-  file["owner"] = req.user;
-  file["pictures"] = std::move(pictures);
-  file["project"] = req.project ? Json(*req.project) : Json(nullptr);
-  file["sheets"] = std::move(sheets);
-  file["shelf"] = std::move(shelf);
-  file["version"] = 1;
-  return file;
+  return Json(RoomFileContents{req, stamp_of(at).exported, std::move(ideas), std::move(pictures), std::move(sheets),
+                               std::move(shelf)});
+}
+
+void to_json(Json& j, RoomFileContents f) {
+  RoomFileRequest& r = f.room;
+  j = {{"about", kRoomFileAbout},
+       {"app", "Kelm Studio " KELM_VERSION},
+       {"course", {{"slug", std::move(r.room)}, {"title", std::move(r.title)}}},
+       {"environment", std::move(r.env)},
+       {"exported", std::move(f.exported)},
+       {"format", "kelm-room"},
+       {"ideas", std::move(f.ideas)},
+       {"owner", std::move(r.user)},
+       {"pictures", std::move(f.pictures)},
+       {"project", or_null(r.project)},
+       {"sheets", std::move(f.sheets)},
+       {"shelf", std::move(f.shelf)},
+       {"version", 1}};
 }
 
 std::expected<std::string, std::string> write_room_file(const RoomFilePlaces& places, const RoomFileRequest& req,

@@ -30,6 +30,19 @@ struct RoomFileRequest {
   std::optional<std::string> project;
 };
 
+// What one room file holds: who and which room, when, and the room's parts as this computer has them.
+struct RoomFileContents {
+  RoomFileRequest room;
+  std::string exported;  // UTC, "YYYY-MM-DDTHH:MM:SSZ"
+  Json ideas = nullptr;
+  Json pictures = Json::object();
+  Json sheets = Json::object();
+  Json shelf = nullptr;
+};
+// The file's object, keys sorted: about, app, course, environment, exported, format, ideas, owner, pictures,
+// project, sheets, shelf, version. Taken by value so that the sheets and pictures move into the file.
+void to_json(Json& j, RoomFileContents f);
+
 // The room file's object (sorted keys), or "bad room name" / "there is nothing of this room on this computer yet".
 std::expected<Json, std::string> room_file(const RoomFilePlaces& places, const RoomFileRequest& req,
                                            std::chrono::system_clock::time_point at);

@@ -30,7 +30,7 @@ void register_shelf_commands(Commands& c, const StoreSources& sources) {
                          [](const StoreScope& s, const S& user, const S& room) { return shelf_load(s, user, room); });
   c.task("precedent_meta", reads(arg<S>("url")), [](const S& url) -> rt::Awaitable<Result<OrderedJson>> {
     std::function<Result<OrderedJson>()> job = [url]() -> Result<OrderedJson> {
-      return to_json(TRY(fetch_precedent_meta(url)));
+      return OrderedJson(TRY(fetch_precedent_meta(url)));
     };
     co_return co_await run_blocking<OrderedJson>(std::move(job), "precedent_meta");
   });

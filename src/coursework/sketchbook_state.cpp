@@ -31,11 +31,7 @@ constexpr std::size_t kShortestTail = 11;
 }  // namespace
 
 void to_json(OrderedJson& j, const PendingSheet& p) {
-  j = OrderedJson::object();
-  j["user"] = p.user;
-  j["room"] = p.room;
-  j["slug"] = p.slug;
-  j["sheet"] = p.sheet;
+  j = {{"user", p.user}, {"room", p.room}, {"slug", p.slug}, {"sheet", p.sheet}};
 }
 
 Json sketchbook_status_json(const SketchbookStatus& s) {

@@ -306,7 +306,6 @@ std::expected<Envelope, std::string> read_envelope_text(std::string_view text) {
 void to_json(OrderedJson& j, const SealedSystem& s) { j = {{"id", s.id}, {"name", s.name}, {"url", s.url}}; }
 
 OrderedJson descriptor_json(const Descriptor& d) {
-  auto opt = [](const std::optional<std::string>& s) { return s ? OrderedJson(*s) : OrderedJson(nullptr); };
   OrderedJson j = {{"format", d.format},
                    {"box", d.box},
                    {"name", d.name},
@@ -319,11 +318,11 @@ OrderedJson descriptor_json(const Descriptor& d) {
                    {"sso", d.sso},
                    {"swayam", d.swayam},
                    {"languages", d.languages},
-                   {"pack", opt(d.pack)},
+                   {"pack", or_null(d.pack)},
                    {"key", d.key},
-                   {"updates", opt(d.updates)},
+                   {"updates", or_null(d.updates)},
                    {"version", d.version},
-                   {"issued", opt(d.issued)}};
+                   {"issued", or_null(d.issued)}};
   if (d.media) j["media"] = *d.media;
   return j;
 }

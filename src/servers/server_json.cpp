@@ -5,15 +5,6 @@
 // The JSON forms of the server records: each record type maps to JSON in one to_json, keys in record order.
 namespace kelm {
 
-namespace {
-
-template <class T>
-OrderedJson or_null(const std::optional<T>& v) {
-  return v ? OrderedJson(*v) : OrderedJson(nullptr);
-}
-
-}  // namespace
-
 void to_json(OrderedJson& j, const Service& s) {
   j = {{"id", s.id},       {"name", s.name},       {"about", s.about}, {"start", s.start},
        {"home", s.home},   {"outside", s.outside}, {"pass", s.pass}};

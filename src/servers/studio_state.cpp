@@ -14,9 +14,9 @@ OrderedJson studio_state(Studio& studio) {
   OrderedJson out;
   out["environments"] = std::move(environments);
   out["environment"] = environment;
-  out["active"] = active ? OrderedJson(*active) : OrderedJson(nullptr);
+  out["active"] = or_null(active);
   out["version"] = std::string(build::kVersion);
-  out["language"] = settings.language ? OrderedJson(*settings.language) : OrderedJson(nullptr);
+  out["language"] = or_null(settings.language);
   out["sketchbook"] = settings.sketchbook_on();
   out["shared"] = settings.shared_on();
   out["servers"] = servers_field();

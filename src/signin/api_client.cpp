@@ -119,14 +119,12 @@ std::string api_error_text(const ApiError& e) {
   return e.message;
 }
 
-OrderedJson api_error_json(const ApiError& e) {
-  OrderedJson j = OrderedJson::object();
-  j["kind"] = e.kind;
-  j["status"] = e.status ? OrderedJson(*e.status) : OrderedJson(nullptr);
-  j["code"] = e.code ? OrderedJson(*e.code) : OrderedJson(nullptr);
-  j["message"] = e.message;
-  j["retryAfter"] = e.retry_after ? OrderedJson(*e.retry_after) : OrderedJson(nullptr);
-  return j;
+void to_json(OrderedJson& j, const ApiError& e) {
+  j = {{"kind", e.kind},
+       {"status", or_null(e.status)},
+       {"code", or_null(e.code)},
+       {"message", e.message},
+       {"retryAfter", or_null(e.retry_after)}};
 }
 
 std::expected<Json, std::string> response_json(const http::Client::Whole& answer) {
@@ -222,7 +220,7 @@ void register_api_client_commands(Commands& c) {
             const std::optional<S>& key, std::optional<bool> typed) -> rt::Awaitable<Result<Json>> {
            if (body && body->is_null()) body.reset();
            auto reject = [typed = typed.value_or(false)](const ApiError& e) {
-             return fail(typed ? record_rejection(api_error_json(e)) : api_error_text(e));
+             return fail(typed ? record_rejection(OrderedJson(e)) : api_error_text(e));
            };
            auto verb = gateway_check(key, method, path);
            if (!verb) co_return reject(verb.error());

@@ -35,7 +35,7 @@ bool is_accepted_code(std::string_view code);
 ApiError api_error_from_body(std::uint16_t status, const Json& body);
 std::string api_error_text(const ApiError& e);
 // The typed form: kind, status, code, message, retryAfter (nulls for what is absent).
-OrderedJson api_error_json(const ApiError& e);
+void to_json(OrderedJson& j, const ApiError& e);
 // The whole body as JSON; an empty body reads as null.
 std::expected<Json, std::string> response_json(const http::Client::Whole& answer);
 std::chrono::seconds api_timeout(std::string_view path, bool has_body);

@@ -98,7 +98,7 @@ struct Freshness {
   bool below_floor = false;
   std::optional<std::string> from;
 };
-OrderedJson freshness_json(const Freshness& f);
+void to_json(OrderedJson& j, const Freshness& f);
 
 Result<std::vector<std::string>> freshness_sources(const Studio& studio);
 // Asks the sources in order. A fresh accepted record ends the search; a stale one does not, so one source cannot

@@ -194,7 +194,7 @@ Result<OrderedJson> check_update(const std::vector<std::string>& sources, const 
   OrderedJson offer = OrderedJson::object();
   offer["version"] = kept.version;
   offer["current"] = kept.current_version;
-  offer["notes"] = kept.notes ? OrderedJson(*kept.notes) : OrderedJson(nullptr);
+  offer["notes"] = or_null(kept.notes);
   offer["key"] = entry.name;
   return offer;
 }

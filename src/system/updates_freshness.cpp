@@ -128,15 +128,13 @@ std::vector<TrustedKey> trusted_update_keys(const UpdaterSettings& settings) {
   return {TrustedKey{"current", settings.pubkey}};
 }
 
-OrderedJson freshness_json(const Freshness& f) {
-  OrderedJson j = OrderedJson::object();
-  j["state"] = f.state;
-  j["latest"] = f.latest ? OrderedJson(*f.latest) : OrderedJson(nullptr);
-  j["floor"] = f.floor ? OrderedJson(*f.floor) : OrderedJson(nullptr);
-  j["expires"] = f.expires ? OrderedJson(*f.expires) : OrderedJson(nullptr);
-  j["belowFloor"] = f.below_floor;
-  j["from"] = f.from ? OrderedJson(*f.from) : OrderedJson(nullptr);
-  return j;
+void to_json(OrderedJson& j, const Freshness& f) {
+  j = {{"state", f.state},
+       {"latest", or_null(f.latest)},
+       {"floor", or_null(f.floor)},
+       {"expires", or_null(f.expires)},
+       {"belowFloor", f.below_floor},
+       {"from", or_null(f.from)}};
 }
 
 Result<std::vector<std::string>> freshness_sources(const Studio& studio) {

@@ -124,7 +124,7 @@ void register_update_commands(Commands& c) {
            std::function<Result<Freshness>()> job = [&studio, &updater] { return fetch_freshness(studio, updater); };
            auto f_or_error = co_await run_blocking<Freshness>(std::move(job), "update_freshness");
            auto f = CO_TRY(std::move(f_or_error));
-           co_return freshness_json(f);
+           co_return OrderedJson(f);
          });
   c.task("check_update", reads(shared<Studio>("studio"), shared<Updater>("updater"), shared<Pending>("pending")),
          [](Studio& studio, Updater& updater, Pending& pending) -> rt::Awaitable<Result<OrderedJson>> {

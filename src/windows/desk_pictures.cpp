@@ -101,6 +101,10 @@ void keep_moment(const DeskRoots& roots, std::string_view label, std::string_vie
   }
 }
 
+void to_json(OrderedJson& j, const DeskMoment& m) {
+  j = {{"tool", m.tool}, {"at", m.at}};
+}
+
 std::vector<DeskMoment> desk_moments_of(const std::optional<fs::path>& room_dir) {
   std::vector<DeskMoment> out;
   if (!room_dir) return out;
@@ -174,14 +178,7 @@ rt::Awaitable<Result<OrderedJson>> desk_moments(DeskSources sources, const Call&
   auto dir_or_error = co_await std::move(finding);
   auto dir = CO_TRY(std::move(dir_or_error));
   std::function<Result<OrderedJson>()> list = [dir = dir]() -> Result<OrderedJson> {
-    OrderedJson out = OrderedJson::array();
-    for (const auto& m : desk_moments_of(dir)) {
-      OrderedJson entry = OrderedJson::object();
-      entry["tool"] = m.tool;
-      entry["at"] = m.at;
-      out.push_back(std::move(entry));
-    }
-    return out;
+    return OrderedJson(desk_moments_of(dir));
   };
   auto listing = run_blocking<OrderedJson>(std::move(list), "desk_moments");
   co_return co_await std::move(listing);

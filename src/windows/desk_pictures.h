@@ -24,6 +24,8 @@ struct DeskMoment {
   std::uint64_t at = 0;  // Unix seconds
   bool operator==(const DeskMoment&) const = default;
 };
+// {tool, at}
+void to_json(OrderedJson& j, const DeskMoment& m);
 
 // The folders the Desk's pictures live under (absent when they cannot be resolved).
 struct DeskRoots {

@@ -310,7 +310,7 @@ void to_json(OrderedJson& j, const Placement& p) {
 }
 
 void to_json(OrderedJson& j, const Saved& s) {
-  j = {{"setups", s.setups}, {"last", s.last ? OrderedJson(*s.last) : OrderedJson(nullptr)}};
+  j = {{"setups", s.setups}, {"last", or_null(s.last)}};
 }
 
 OrderedJson write_placements_json(const Saved& saved) { return saved; }

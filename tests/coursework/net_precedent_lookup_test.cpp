@@ -75,7 +75,7 @@ TEST_F(NetPrecedent, DoiGoesToCrossref) {
   server->answer(kCrossref, "/works/10.1000/xyz123", json(kCrossrefWork));
   auto m = fetch_precedent_meta(" https://doi.org/10.1000/xyz123?via=x ");
   ASSERT_TRUE(m) << m.error();
-  EXPECT_EQ(to_json(*m).dump(),
+  EXPECT_EQ(OrderedJson(*m).dump(),
             "{\"url\":\"https://doi.org/10.1000/xyz123\",\"kind\":\"paper\",\"title\":\"On Shells\",\"author\":"
             "\"Ana Rao, Iyer\",\"site\":\"Journal of Form\",\"year\":\"2019\",\"licence\":\"CC BY 4.0\","
             "\"licenceUrl\":\"https://creativecommons.org/licenses/by/4.0/\",\"licenceFrom\":\"crossref\"}");
@@ -191,7 +191,7 @@ TEST_F(NetPrecedent, StatusAndContentTypes) {
   EXPECT_EQ(fetch_precedent_meta(at(kPages, "/missing")).error(), "the link answered 404");
   auto photo = fetch_precedent_meta(at(kPages, "/photo"));
   ASSERT_TRUE(photo);
-  EXPECT_EQ(to_json(*photo).dump(),
+  EXPECT_EQ(OrderedJson(*photo).dump(),
             "{\"url\":\"https://lessons.kelmtest.ac.in/photo\",\"kind\":\"image\",\"title\":null,\"author\":null,"
             "\"site\":null,\"year\":null,\"licence\":null,\"licenceUrl\":null,\"licenceFrom\":null}");
   EXPECT_EQ(fetch_precedent_meta(at(kPages, "/paper"))->kind, "paper");
@@ -241,7 +241,7 @@ TEST_F(NetPrecedent, CommonsFiles) {
   });
   auto m = fetch_precedent_meta(at(kCommons, "/wiki/File:Mona_Lisa.jpg"));
   ASSERT_TRUE(m) << m.error();
-  EXPECT_EQ(to_json(*m).dump(),
+  EXPECT_EQ(OrderedJson(*m).dump(),
             "{\"url\":\"https://box.kelmtest.ac.in/wiki/File:Mona_Lisa.jpg\",\"kind\":\"image\",\"title\":"
             "\"Mona Lisa.jpg\",\"author\":\"Leonardo & school\",\"site\":\"Wikimedia Commons\",\"year\":\"c. 1\","
             "\"licence\":\"Public domain\",\"licenceUrl\":null,\"licenceFrom\":\"commons\"}");

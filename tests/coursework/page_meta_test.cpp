@@ -145,9 +145,14 @@ TEST(PrecedentLinks, RefusedBeforeAnyRequest) {
 TEST(PrecedentLinks, RecordKeysInOrder) {
   PrecedentMeta m = bare_meta("u", "image");
   m.licence_from = "commons";
-  EXPECT_EQ(to_json(m).dump(),
+  EXPECT_EQ(OrderedJson(m).dump(),
             "{\"url\":\"u\",\"kind\":\"image\",\"title\":null,\"author\":null,\"site\":null,\"year\":null,"
             "\"licence\":null,\"licenceUrl\":null,\"licenceFrom\":\"commons\"}");
+  PrecedentMeta full{"https://a.example/p", "paper",      "Form",           "Ana Rao", "a.example", "1999",
+                     "CC BY-SA 4.0",        "https://l/", "the page itself"};
+  EXPECT_EQ(OrderedJson(full).dump(),
+            R"({"url":"https://a.example/p","kind":"paper","title":"Form","author":"Ana Rao","site":"a.example",)"
+            R"("year":"1999","licence":"CC BY-SA 4.0","licenceUrl":"https://l/","licenceFrom":"the page itself"})");
   EXPECT_EQ(percent_encode_unreserved("10.1000/a b?c#d"), "10.1000%2Fa%20b%3Fc%23d");
 }
 

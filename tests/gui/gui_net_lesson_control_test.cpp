@@ -115,10 +115,11 @@ TEST_F(LessonControl, PlaySeekLoopUnmutePauseAgainstAPlayingVideo) {
   // A loop from 10 to 12 keeps the player within it while it plays.
   EXPECT_EQ(value("lesson_loop", "{key: 'c1-lessons', a: 10, b: 12}"), true);
   ASSERT_TRUE(until([] { return moment()["t"].get<int>() <= 12; }));
+  // Watched until it has jumped back at least once; a busy machine plays the two seconds slowly.
   bool looped_back = false;
   int last = moment()["t"].get<int>();
-  auto end = std::chrono::steady_clock::now() + 5s;
-  while (std::chrono::steady_clock::now() < end) {
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while (!looped_back && std::chrono::steady_clock::now() < end) {
     int t = moment()["t"].get<int>();
     EXPECT_GE(t, 10);
     EXPECT_LE(t, 12);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "support/assistant_route.h"
 #include "support/box_studio.gtk.h"
 #include "support/course_server.h"
 #include "support/lesson_page.h"
@@ -414,6 +415,55 @@ TEST_F(LessonRoom, TheStudioBarInTheRoomSendsToTheRoomFindsInTheLectureAndLetsTh
   }));
   EXPECT_EQ(js("return document.querySelector('.lesson-room .sbar-field').getAttribute('aria-label').includes(', about');"), false);
   EXPECT_TRUE(save_room_png(*run, screens / "lesson-bar-about-removed.png"));
+  kelm::testing::press_key(*run, XK_Escape);
+
+  // Asked while the lecture plays, the answer waits in the room's side as one quiet line until the person shows it.
+  CourseServer::Answer tutor;
+  tutor.body = Json{{"assistants", Json::array({{{"id", "tutor"}, {"name", "Tutor · Intro design"}}})}}.dump();
+  server->answer(SignInService::kApiHost, "/kelm-api/v1/courses/intro-design/assistants", tutor);
+  // Ask is agreed to; the course's assistant streams its answer.
+  CourseServer::Answer agreed;
+  agreed.body = Json{{"joined", true}, {"ask", "yes"}, {"page", "https://lessons.kelmtest.ac.in/consents/"}, {"waiting", 0},
+                     {"mine", Json::array()}, {"courses", Json::array()}, {"requests", Json::array()}}.dump();
+  server->answer(SignInService::kApiHost, "/kelm-api/v1/consent", agreed);
+  server->answer(SignInService::kApiHost, "/kelm-api/v1/courses/intro-design/ask",
+                 AssistantRoute::stream(R"({"type":"delta","text":"A heavier line reads as nearer."})"
+                                        "\n"
+                                        R"({"type":"done"})"
+                                        "\n",
+                                        9));
+  if (run->run_js(kPane, "return kxLessonMoment().playing;").value_or(Json()) != true)
+    ASSERT_TRUE(kelm::testing::click_button(*run, "Play", ".room-control"));
+  ASSERT_TRUE(run->pump_until([] { return run->run_js(kPane, "return kxLessonMoment().playing;").value_or(Json()) == true; }, 30s));
+  ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-control')?.innerText.includes('Pause');") == true; }));
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".lesson-room .sbar-field"));
+  ASSERT_TRUE(run->pump_until(
+      [] {
+        if (js("return !!document.querySelector('.lesson-room [role=menu]');") != true) {
+          kelm::testing::click_element(*run, ".lesson-room .sbar-to");
+          return false;
+        }
+        const std::string row =
+            "[...document.querySelectorAll('.lesson-room [role=menuitemradio]')].find((r) => r.textContent.startsWith('Ask'))";
+        return js("return !!" + row + ";") == true && kelm::testing::click_found(*run, row);
+      },
+      20s))
+      << js("return document.querySelector('.lesson-room .sbar')?.innerText ?? 'none';");
+  ASSERT_TRUE(kelm::testing::type_into(*run, ".lesson-room .sbar-field", "Why does the heavier line come forward"));
+  kelm::testing::press_key(*run, XK_Return);
+  ASSERT_TRUE(run->pump_until([] {
+    return js("const q = document.querySelector('.room-side .sbar-answer.is-quiet'); "
+              "return !!q && q.innerText.includes('Answer ready') && q.innerText.includes('Why does the heavier line come forward') && "
+              "!q.innerText.includes('nearer');") == true;
+  }, 30s)) << js("return document.querySelector('.room-side')?.innerText ?? 'none';");
+  EXPECT_TRUE(save_room_png(*run, screens / "lesson-bar-quiet-answer.png"));
+  ASSERT_TRUE(kelm::testing::click_button(*run, "Show the answer", ".room-side"));
+  ASSERT_TRUE(run->pump_until([] {
+    return js("return !document.querySelector('.room-side .is-quiet') && "
+              "!!document.querySelector('.room-side .sbar-answer')?.innerText.includes('A heavier line reads as nearer.');") == true;
+  })) << js("return document.querySelector('.room-side')?.innerText ?? 'none';");
+  EXPECT_TRUE(save_room_png(*run, screens / "lesson-bar-answer-shown.png"));
+  ASSERT_TRUE(kelm::testing::click_button(*run, "Close", ".room-side .sbar-answer"));
   leave_room();
 }
 

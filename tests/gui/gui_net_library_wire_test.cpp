@@ -1,7 +1,8 @@
 // The Library and the wire in the real studio window, driven with the real pointer and keys (XTest), signed in
 // through the course-server double: a tool opened from its Library page asks a permission that the person allows in
 // the shell's dialog, and the answer reaches the tool; the wire inbox opens a hand-in whose file is downloaded under
-// a cleaned name, and its held feedback is taken back; a notice made on a course wire reaches the server and a reply
+// a cleaned name, its held feedback is taken back and its maker is asked for consent to show it, and the course's
+// field trials take a new one; a notice made on a course wire reaches the server and a reply
 // on it leaves through the outbox; the Reviews screen lists a brief's hand-in, whose feedback is written in the studio
 // bar, kept on the server and returned through the outbox; a classroom note is added on a tool's Library page.
 // Screens are saved under build/screens/.
@@ -180,7 +181,7 @@ Json inbox_item(int id, const std::string& verb, const std::string& text, Json m
   return i;
 }
 
-TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
+TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanNameAndWhoseMakerIsAskedForConsent) {
   std::int64_t now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   wire->set_inbox(
@@ -206,11 +207,19 @@ TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
        {"state", "open"},
        {"stateName", "Open"},
        {"owner", "Ravi Kumar"},
+       {"role", "teacher"},
        {"can", {"feedback", "assess"}},
+       {"consent", {{"aiReading", false}, {"requests", Json::array()}}},
        {"data", {{"files", {{{"name", server_name}, {"size", 2048}}}}}},
        {"held",
         {{"feedback", {{"handin", 7}, {"kind", "feedback"}, {"body", "Strong sections; label the joints."}}}}}});
   wire->set_file("design-101", 7, 0, server_name, "%PDF-1.4 board");
+  wire->set_course("design-101", {{"role", "teacher"},
+                                  {"title", "Design 101"},
+                                  {"things", Json::array()},
+                                  {"people", Json::array()},
+                                  {"jurors", Json::array()},
+                                  {"stream", Json::array()}});
 
   start_at_home();
   go_by_palette("Inbox");
@@ -243,6 +252,64 @@ TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanName) {
   EXPECT_TRUE(seen_thing);
   EXPECT_TRUE(unheld);
   EXPECT_TRUE(run->save_screen("wire-held-taken-back"));
+
+  auto posted = [&](const std::string& path) {
+    for (const auto& p : wire->posts())
+      if (p.path == path) return p.body;
+    return Json();
+  };
+  // Not everyone agreed to AI reading; the teacher asks to show the hand-in, in the course until withdrawn.
+  ASSERT_TRUE(wait_for("[data-consent-ai=off]")) << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(click_element(*run, "[data-consent-ask=show-work]"));
+  ASSERT_TRUE(wait_for("[data-consent-form=show-work] select[name=until]"));
+  EXPECT_EQ(js("return document.querySelector('[data-consent-form=show-work] select[name=place]').value;"), "course");
+  EXPECT_TRUE(run->save_screen("wire-handin-consent-form"));
+  ASSERT_TRUE(click_element(*run, "[data-consent-form=show-work] button[type=submit]"));
+  ASSERT_TRUE(wait_for("[data-consent-said]")) << js("return document.body.innerText.slice(0, 1500);").dump();
+  EXPECT_EQ(posted("/v1/wire/design-101/thing/7/consent-request"),
+            (Json{{"purpose", "show-work"}, {"place", "course"}, {"until", "withdrawn"}}));
+  // Reloaded, the request is listed with the maker's answer still to come, and is not offered again.
+  ASSERT_TRUE(wait_for("[data-consent-section='1'] [data-consent-requests]"));
+  EXPECT_EQ(js("return !!document.querySelector('[data-consent-ask=show-work]');"), false);
+  const std::string requests = js("return document.querySelector('[data-consent-requests]').innerText;").get<std::string>();
+  for (const char* said : {"Asked to show this hand-in · In the course", "Ravi Kumar: no answer yet"})
+    EXPECT_NE(requests.find(said), std::string::npos) << requests;
+  EXPECT_TRUE(run->save_screen("wire-handin-consent"));
+
+  // The course's wire: its field trials, empty at first, take a new one.
+  ASSERT_TRUE(click_element(*run, "[data-wire-act=course]"));
+  ASSERT_TRUE(wait_for("[data-make-open=fieldtrial]")) << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(click_element(*run, "[data-make-open=fieldtrial]"));
+  ASSERT_TRUE(wait_for("[data-field-trials='0']"));
+  const auto record_enabled = [&] {
+    return js("return !document.querySelector('.wire-trials button[type=submit]').disabled;") == true;
+  };
+  EXPECT_FALSE(record_enabled());
+  ASSERT_TRUE(type_into(*run, ".wire-trials [name=prototype]", "Folding stool"));
+  ASSERT_TRUE(type_into(*run, ".wire-trials [name=place]", "Ward 3"));
+  ASSERT_TRUE(type_into(*run, ".wire-trials [name=keptBy]", "Asha Rao"));
+  ASSERT_TRUE(type_into(*run, ".wire-trials [name=forms]", "0"));
+  // The date field's own picker is the browser's: its value is set as the picker would.
+  ASSERT_TRUE(js("const el = document.querySelector('.wire-trials [name=date]');"
+                 "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, '2026-09-09');"
+                 "el.dispatchEvent(new Event('input', {bubbles: true})); return el.value === '2026-09-09';") == true);
+  // No signed forms: nothing can be recorded yet.
+  run->pump_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(record_enabled());
+  ASSERT_TRUE(type_into(*run, ".wire-trials [name=forms]", "4"));
+  ASSERT_TRUE(run->pump_until(record_enabled));
+  ASSERT_TRUE(click_element(*run, ".wire-trials button[type=submit]"));
+  ASSERT_TRUE(wait_for("[data-trials-said]")) << js("return document.body.innerText.slice(0, 1500);").dump();
+  ASSERT_TRUE(wait_for("[data-field-trials='1']"));
+  Json trial = posted("/v1/wire/design-101/field-trials");
+  EXPECT_EQ(trial.value("prototype", ""), "Folding stool");
+  EXPECT_EQ(trial.value("date", ""), "2026-09-09");
+  EXPECT_EQ(trial.value("place", ""), "Ward 3");
+  EXPECT_EQ(trial.value("forms", 0), 4);
+  EXPECT_EQ(trial.value("keptBy", ""), "Asha Rao");
+  EXPECT_EQ(js("return document.querySelector('.wire-trials [name=prototype]').value;"), "");
+  js("document.querySelector('.wire-trials').scrollIntoView(); return true;");
+  EXPECT_TRUE(run->save_screen("wire-field-trials"));
 }
 
 TEST_F(LibraryAndWire, ANoticeMadeOnTheCourseWireReachesTheServerAndTakesAReply) {

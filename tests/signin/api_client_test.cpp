@@ -56,11 +56,10 @@ TEST(Gateway, ChecksTheKeyTheMethodTheRouteAndTheQuery) {
 TEST(ApiErrors, AServersAnswerKeepsOnlyCodesAndWaitsItCanStandBy) {
   auto e = api_error_from_body(429, Json{{"error", "slow down"}, {"code", "lib-busy"}, {"retryAfter", 2.1}});
   EXPECT_EQ(api_error_text(e), "[lib-busy] slow down (429)");
-  EXPECT_EQ(api_error_json(e).dump(),
+  EXPECT_EQ(OrderedJson(e).dump(),
             R"({"kind":"http","status":429,"code":"lib-busy","message":"slow down","retryAfter":3})");
   auto odd = api_error_from_body(500, Json{{"error", "boom"}, {"code", "Not A Code"}, {"retryAfter", -4}});
-  EXPECT_EQ(api_error_json(odd).dump(),
-            R"({"kind":"http","status":500,"code":null,"message":"boom","retryAfter":null})");
+  EXPECT_EQ(OrderedJson(odd).dump(), R"({"kind":"http","status":500,"code":null,"message":"boom","retryAfter":null})");
   EXPECT_EQ(api_error_text(api_error_from_body(502, Json("gateway down"))), "no answer (502)");
   for (auto [code, accepted] : {std::pair{"crit-late", true},
                                 {"a1-b2", true},

@@ -225,7 +225,7 @@ TEST(Gateway, Checks) {
       ASSERT_FALSE(r) << c.path;
       EXPECT_EQ(r.error().kind, "invalid");
       EXPECT_EQ(r.error().message, c.error) << c.path;
-      EXPECT_EQ(api_error_json(r.error()).dump(),
+      EXPECT_EQ(OrderedJson(r.error()).dump(),
                 R"({"kind":"invalid","status":null,"code":null,"message":")" + c.error + R"(","retryAfter":null})");
     }
   }

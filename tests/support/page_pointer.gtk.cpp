@@ -62,7 +62,7 @@ constexpr const char* kAim = R"JS(
       if (!same(a, b)) return 'moving';
     }
     const x = b[0] + b[2] / 2, y = b[1] + b[3] / 2;
-    Object.assign(landed, { aim: e, box: b, at: [x, y], spot: document.elementFromPoint(x, y), stray: false });
+    Object.assign(landed, { aim: e, box: b, at: [x, y], spot: document.elementFromPoint(x, y), stray: false, clicked: false });
     return [x, y];
   }
   function hovering() {
@@ -72,7 +72,7 @@ constexpr const char* kAim = R"JS(
   function stillAimed() {
     const e = landed.aim;
     if (!e || !e.isConnected || !same(box(e), landed.box)) return false;
-    Object.assign(landed, { spot: document.elementFromPoint(...landed.at), stray: false });
+    Object.assign(landed, { spot: document.elementFromPoint(...landed.at), stray: false, clicked: false });
     return true;
   }
   // What covers the element's middle (a bar fixed over the page's foot), or '' when the press reaches the element.
@@ -98,6 +98,10 @@ constexpr const char* kGuard = R"JS(
         if (type === 'mousedown') ev.preventDefault();
       }, true);
     }
+    // The click itself: the page sends none to the element when the release comes over another one.
+    window.addEventListener('click', (ev) => {
+      if (landed.aim && !landed.stray && on(ev.target)) landed.clicked = true;
+    }, true);
     for (const type of ['pointerup', 'mouseup', 'click']) {
       window.addEventListener(type, (ev) => {
         if (!landed.aim || !landed.stray) return;
@@ -241,10 +245,27 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
       ADD_FAILURE() << "the click on " << selector << " never reached the page in " << label;
       return false;
     }
-    auto missed = run.run_js(label, "const l = window.__kelmLanded; const s = !!l?.stray; if (l) l.aim = null; return s;");
-    if (!missed || *missed != true) return true;
-    // The page moved between the aim and the press: the press went to another element, which the page never saw
-    // (see kGuard), so the click is aimed again where the element is now.
+    // Missed: the press went to another element, which the page never saw (see kGuard), or the page moved the
+    // element away while the button was down, so the release came over something else and no click was sent. Either
+    // way the click is aimed again where the element is now. An element that went, or that is where it was aimed, had
+    // its press (a control that acts on the press may take itself away), and is not pressed twice.
+    auto missed = run.run_js(label, R"JS(
+      const l = window.__kelmLanded;
+      if (!l) return false;
+      const e = l.aim, b = l.box;
+      l.aim = null;
+      if (l.stray) return true;
+      if (l.clicked || !e || !e.isConnected) return false;
+      // A field that grows as it takes the focus on the press has had what a press gives it.
+      const f = document.activeElement;
+      if (f && f.matches('input, textarea, [contenteditable]') && (e.contains(f) || f.contains(e))) return false;
+      const n = e.getBoundingClientRect();
+      const now = [n.left, n.top, n.width, n.height];
+      return now.every((v, i) => v === b[i]) ? false : 'from ' + JSON.stringify(b) + ' to ' + JSON.stringify(now);)JS");
+    if (!missed || *missed == false) return true;
+    if (missed->is_string())
+      std::fprintf(stderr, "the click on %s missed it as the page moved it %s; aimed again\n", selector.c_str(),
+                   missed->get<std::string>().c_str());
     if (++stray == 3) break;
   }
   ADD_FAILURE() << "the click on " << selector << " never landed on it: the page kept moving under the pointer";

@@ -66,6 +66,17 @@ std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& 
   if (seg.size() >= 3 && seg[1] == "wire" && courses_.contains(seg[2])) {
     json& course = courses_[seg[2]];
     if (seg.size() == 3 && s.method == "GET") return reply(200, course);
+    // A course's field trials: a recorded one joins the list, and the whole list is the answer.
+    if (seg.size() == 4 && seg[3] == "field-trials") {
+      json& trials = trials_[seg[2]];
+      if (!trials.is_array()) trials = json::array();
+      if (s.method == "POST") {
+        json trial = json::parse(s.body, nullptr, false);
+        if (!trial.is_object()) return reply(400, {{"error", "invalid-input"}});
+        trials.push_back(trial);
+      }
+      return reply(200, {{"trials", trials}});
+    }
     if (seg.size() == 4 && seg[3] == "things" && s.method == "POST") {
       json made = json::parse(s.body, nullptr, false);
       if (!made.is_object()) return reply(400, {{"error", "invalid-input"}});
@@ -125,6 +136,23 @@ std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& 
     return reply(200, {{"name", file->second.first}, {"data", kelm::crypto::base64_encode(file->second.second)}});
   }
   if (seg.size() == 6 && seg[5] == "reply" && s.method == "POST") return reply(200, {{"ok", true}});
+  // A consent request joins the thing's consent record, with nobody's answer yet; a piece is asked once.
+  if (seg.size() == 6 && seg[5] == "consent-request" && s.method == "POST") {
+    json body = json::parse(s.body, nullptr, false);
+    if (!body.is_object()) return reply(400, {{"error", "invalid-input"}});
+    json& consent = thing->second["consent"];
+    if (!consent.is_object()) consent = {{"aiReading", true}, {"requests", json::array()}};
+    const int id = std::stoi(seg[4]);
+    const std::string purpose = body.value("purpose", "");
+    for (const json& r : consent["requests"])
+      if (r.value("thing", 0) == id && r.value("purpose", "") == purpose)
+        return reply(409, {{"error", "already-asked"}, {"message", "This piece has been asked already"}});
+    consent["requests"].push_back({{"thing", id},
+                                   {"purpose", purpose},
+                                   {"place", body.value("place", "")},
+                                   {"answers", {{{"name", thing->second.value("owner", "")}, {"answer", ""}}}}});
+    return reply(200, json::object());
+  }
   if (seg.size() == 6 && (seg[5] == "hold" || seg[5] == "unhold")) {
     json body = json::parse(s.body, nullptr, false);
     std::string kind = body.value("kind", "feedback");

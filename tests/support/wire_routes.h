@@ -1,9 +1,11 @@
 #pragma once
 // The wire's answers on the HTTPS double: the inbox (GET /v1/inbox and its seen and digest posts), the things of a
 // course (GET /v1/wire/<slug>/thing/<id>), their files (.../file/<n> as {name, data} in base64) and the held texts
-// (.../hold and .../unhold; a brief lists its hand-ins' held texts and .../return-all returns them), a course's wire (GET /v1/wire/<slug>) with the things made on it (POST .../things, kept
-// as drafts the page can then open) and replies (.../reply). A test sets the inbox, courses, things and files, and
-// reads back the posts the page made.
+// (.../hold and .../unhold; a brief lists its hand-ins' held texts and .../return-all returns them), a course's wire
+// (GET /v1/wire/<slug>) with the things made on it (POST .../things, kept as drafts the page can then open), replies
+// (.../reply), consent requests (.../consent-request, joining the thing's consent record; a piece is asked once) and
+// a course's field trials (GET and POST /v1/wire/<slug>/field-trials). A test sets the inbox, courses, things and
+// files, and reads back the posts the page made.
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -34,6 +36,7 @@ class WireRoutes {
   nlohmann::json inbox_ = {{"items", nlohmann::json::array()}, {"unseen", 0}, {"digest", false}};
   std::map<std::string, nlohmann::json> things_;   // "<slug>/<id>"
   std::map<std::string, nlohmann::json> courses_;  // by slug
+  std::map<std::string, nlohmann::json> trials_;   // by slug
   int next_id_ = 100;
   std::map<std::string, std::pair<std::string, std::string>> files_;  // "<slug>/<id>/<n>"
   std::vector<Post> posts_;

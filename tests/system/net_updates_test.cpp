@@ -112,7 +112,7 @@ class NetUpdates : public SignedServerSuite {
 
 TEST_F(NetUpdates, NoSourceAnswersGivesMissing) {
   Freshness f = fresh_now();
-  EXPECT_EQ(freshness_json(f).dump(),
+  EXPECT_EQ(OrderedJson(f).dump(),
             R"({"state":"missing","latest":null,"floor":null,"expires":null,"belowFloor":false,"from":null})");
 }
 

@@ -20,6 +20,16 @@ std::string b64(const std::string& s) {
   return crypto::base64_encode(s);
 }
 
+TEST(Updates, FreshnessKeepsItsJsonForm) {
+  Freshness all{"stale", "0.5.12", "0.5.0", 1767225600, true, "https://kelm.example/freshness.json"};
+  EXPECT_EQ(OrderedJson(all).dump(), R"({"state":"stale","latest":"0.5.12","floor":"0.5.0","expires":1767225600,)"
+                                     R"("belowFloor":true,"from":"https://kelm.example/freshness.json"})");
+  Freshness refused;
+  refused.state = "refused";
+  EXPECT_EQ(OrderedJson(refused).dump(),
+            R"({"state":"refused","latest":null,"floor":null,"expires":null,"belowFloor":false,"from":null})");
+}
+
 TEST(Updates, VersionBelowComparesNumbersOfTheFirstThreePieces) {
   struct Case {
     const char *version, *floor;

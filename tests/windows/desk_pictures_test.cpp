@@ -239,6 +239,8 @@ TEST(DeskPictures, ListingARoomAndReadingAPicture) {
   EXPECT_EQ(ats, (std::vector<std::uint64_t>{12, 100, 300, 300}));
   EXPECT_EQ((*listed)[0]["tool"], "lessons");
   EXPECT_EQ((*listed)[1]["tool"], "sketch");
+  EXPECT_EQ(OrderedJson(std::vector<DeskMoment>{{"lessons", 12}, {"sketch", 1767225600}}).dump(),
+            R"([{"tool":"lessons","at":12},{"tool":"sketch","at":1767225600}])");
 
   auto one = r.call("desk_moment", {{"room", "r12"}, {"tool", "sketch"}, {"at", 100}});
   ASSERT_TRUE(one);

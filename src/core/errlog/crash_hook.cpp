@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "core/errlog/chars.h"
@@ -90,22 +91,19 @@ __attribute__((noinline)) void capture_trace(int skip) {
 
 // Writes the "core" entry of a fatal error. Only system calls and fixed buffers, so it is safe in a signal handler.
 __attribute__((noinline)) void write_fatal_entry(std::string_view message, std::string_view location, int skip) {
-  if (!target.m.try_lock()) return;
-  if (!target.set) {
-    target.m.unlock();
-    return;
-  }
-  bool have_buffers = try_for_crash(101, [] {
-    bool expected = false;
-    return crash_buffers_busy.compare_exchange_weak(expected, true);
+  // A target held by the thread that crashed (or any other) is not waited for: no entry then.
+  std::optional<bool> copied = target.try_with([](const Target& t) {
+    if (!t.set) return false;
+    bool have_buffers = try_for_crash(101, [] {
+      bool expected = false;
+      return crash_buffers_busy.compare_exchange_weak(expected, true);
+    });
+    if (!have_buffers) return false;
+    std::memcpy(crash.dir, t.dir, sizeof crash.dir);
+    std::memcpy(crash.version, t.version, sizeof crash.version);
+    return true;
   });
-  if (!have_buffers) {
-    target.m.unlock();
-    return;
-  }
-  std::memcpy(crash.dir, target.dir, sizeof crash.dir);
-  std::memcpy(crash.version, target.version, sizeof crash.version);
-  target.m.unlock();
+  if (!copied.value_or(false)) return;
 
   capture_trace(skip + 1);
   // "at <location>", a line feed, then the trace lines (a carriage return before a line feed dropped).

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace errlog_detail {
 
 FilesLock files_lock;
-Target target;
+constinit Guarded<Target> target;
 
 namespace {
 
@@ -228,11 +228,12 @@ void set_error_log_target(std::optional<fs::path> logs, std::string env, std::st
   if (dir.size() >= PATH_MAX) return;
   // Valid UTF-8 cut on a character boundary: the crash path copies it into entries as it is.
   std::string v = lossy_utf8(version);
-  v.resize(boundary_at_or_before(v, sizeof(target.version) - 1));
-  std::lock_guard l(target.m);
-  std::memcpy(target.dir, dir.c_str(), dir.size() + 1);
-  std::memcpy(target.version, v.c_str(), v.size() + 1);
-  target.set = true;
+  v.resize(boundary_at_or_before(v, sizeof(Target::version) - 1));
+  target.with([&](Target& t) {
+    std::memcpy(t.dir, dir.c_str(), dir.size() + 1);
+    std::memcpy(t.version, v.c_str(), v.size() + 1);
+    t.set = true;
+  });
 }
 
 void set_error_log_target(std::string env) {
@@ -240,9 +241,10 @@ void set_error_log_target(std::string env) {
 }
 
 std::optional<ErrorLogTargetCopy> error_log_target() {
-  std::lock_guard l(target.m);
-  if (!target.set) return std::nullopt;
-  return ErrorLogTargetCopy{fs::path(target.dir), std::string(target.version)};
+  return target.with([](const Target& t) -> std::optional<ErrorLogTargetCopy> {
+    if (!t.set) return std::nullopt;
+    return ErrorLogTargetCopy{fs::path(t.dir), std::string(t.version)};
+  });
 }
 
 void errlog_core(std::string_view msg, std::string_view where, std::string_view stack) {

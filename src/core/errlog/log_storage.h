@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "core/guarded.h"
+
 namespace kelm::errlog_detail {
 
 // errors.1.log .. errors.4.log are kept beside errors.log.
@@ -45,13 +47,13 @@ extern FilesLock files_lock;
 // the files lock.
 int append_line(const char* dir, std::string_view line, std::uint64_t rotate_at);
 
-// Where the core's own writers log, kept in fixed storage so the crash path can copy it without allocating.
+// Where the core's own writers log, kept in fixed storage so the crash path can copy it without allocating
+// (under try_with, which never waits).
 struct Target {
-  std::mutex m;
   bool set = false;
   char dir[PATH_MAX] = {};
   char version[64] = {};
 };
-extern Target target;
+extern Guarded<Target> target;
 
 }  // namespace kelm::errlog_detail

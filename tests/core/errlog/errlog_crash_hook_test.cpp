@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
 #include "core/errlog/crash_hook.h"
 #include "core/errlog/log.h"
+#include "core/errlog/log_storage.h"
 #include "support/tempdir.h"
 
 using namespace kelm;
@@ -63,6 +65,26 @@ TEST_F(FatalHookDeathTest, PreviousSignalHandlerStillRuns) {
   auto got = read_error_log(dir());
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].msg, "fatal signal SIGBUS");
+}
+
+TEST_F(FatalHookDeathTest, ATargetHeldElsewhereIsNotWaitedFor) {
+  EXPECT_EXIT(
+      {
+        aim();
+        signal(SIGBUS, [](int) { _exit(42); });
+        install_fatal_error_hook();
+        std::promise<void> holding;
+        std::thread([&holding] {
+          errlog_detail::target.with([&](errlog_detail::Target&) {
+            holding.set_value();
+            for (;;) pause();
+          });
+        }).detach();
+        holding.get_future().wait();
+        raise(SIGBUS);
+      },
+      testing::ExitedWithCode(42), "");
+  EXPECT_TRUE(read_error_log(dir()).empty()) << "no entry rather than a hang";
 }
 
 TEST_F(FatalHookDeathTest, UncaughtExceptionLoggedOnceAndHandedOn) {

@@ -345,6 +345,7 @@ export const EN: Record<string, string> = {
   'sbar.a.agree': "I agree",
   'sbar.a.more': "Ask more",
   'sbar.a.ready': "Answer ready",
+  'sbar.a.show': "Show the answer",
   'sbar.a.who': "Ask · AI · only you see this",
   'sbar.about': "About",
   'sbar.notAbout': "Not about this",

@@ -275,6 +275,7 @@ export const HI: Record<string, string> = {
   'sbar.a.agree': "मैं सहमत हूँ",
   'sbar.a.more': "और पूछें",
   'sbar.a.ready': "उत्तर तैयार है",
+  'sbar.a.show': "उत्तर दिखाएँ",
   'sbar.a.who': "Ask · AI · केवल आप इसे देखते हैं",
   'sbar.about': "विषय",
   'sbar.notAbout': "इसके बारे में नहीं",

@@ -273,6 +273,7 @@ export const TA: Record<string, string> = {
   'sbar.a.agree': "நான் ஒப்புக்கொள்கிறேன்",
   'sbar.a.more': "மேலும் கேள்",
   'sbar.a.ready': "பதில் தயார்",
+  'sbar.a.show': "பதிலைக் காட்டு",
   'sbar.a.who': "Ask · AI · இதை நீங்கள் மட்டுமே பார்க்கிறீர்கள்",
   'sbar.about': "பற்றி",
   'sbar.notAbout': "இதைப் பற்றி அல்ல",

@@ -273,6 +273,7 @@ export const TE: Record<string, string> = {
   'sbar.a.agree': "నేను అంగీకరిస్తున్నాను",
   'sbar.a.more': "ఇంకా అడగండి",
   'sbar.a.ready': "సమాధానం సిద్ధం",
+  'sbar.a.show': "సమాధానం చూపండి",
   'sbar.a.who': "Ask · AI · ఇది మీకు మాత్రమే కనిపిస్తుంది",
   'sbar.about': "గురించి",
   'sbar.notAbout': "దీని గురించి కాదు",

@@ -10,3 +10,4 @@ export { formContext, formDestination, keepContext, useBarKeep, useBarOverDialog
 export type { Dock } from './dock';
 export { InlineBar, RoomBarAnswer, barViews, type InlineWhere } from './inline';
 export type { Passage } from './model';
+export { answerIsQuiet, answerSummary, type AnswerState, type AnswerSummary } from './answerSummary';

@@ -8,7 +8,7 @@ export type InlineWhere = 'room' | 'tool';
 
 export const barViews = createStore<{
   Inline: ComponentType<{ where: InlineWhere }> | null;
-  RoomAnswer: ComponentType | null;
+  RoomAnswer: ComponentType<{ quiet: boolean }> | null;
   inline: number;
 }>({ Inline: null, RoomAnswer: null, inline: 0 });
 
@@ -22,8 +22,8 @@ export function InlineBar({ where }: { where: InlineWhere }) {
   return Inline ? <Inline where={where} /> : null;
 }
 
-/** The bar's answer in a lesson room's side panel. */
-export function RoomBarAnswer() {
+/** The bar's answer in a lesson room's side panel; quiet (one line until asked for) while the room's lecture plays. */
+export function RoomBarAnswer({ playing = false }: { playing?: boolean }) {
   const RoomAnswer = useStore(barViews, (s) => s.RoomAnswer);
-  return RoomAnswer ? <RoomAnswer /> : null;
+  return RoomAnswer ? <RoomAnswer quiet={playing} /> : null;
 }

@@ -741,7 +741,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
         )}
         </div>
         <div className="room-side">
-          <RoomBarAnswer />
+          <RoomBarAnswer playing={!!(shellMode ? playerMoment?.playing : moment?.playing)} />
           {brief && (
             <Suspense fallback={null}>
               <BriefBeside slug={slug} thing={brief} close={() => setBrief(null)} />

@@ -3,7 +3,7 @@
 import { lessonCaptions, lessonLoop, lessonMoment, lessonPassages, lessonPause, lessonPlay, lessonSeek, lessonUnmute, paneInfo } from '../../frame/core/paneScripts';
 import { paneNav, type PaneAction } from '../../frame/core/panes';
 import { easelsExist } from '../../frame/core/easel';
-import { deskMoment, deskMoments } from '../../frame/core/deskPictures';
+import { deskMoment, deskMoments, loadSnapshots } from '../../frame/core/deskPictures';
 
 export interface LessonMoment {
   t: number;
@@ -48,6 +48,7 @@ const ROOM_COMMANDS = {
   easels_exist: (a: { user: string; rooms: readonly string[] }) => easelsExist(a.user, a.rooms),
   desk_moments: (a: { room: string }) => deskMoments(a.room),
   desk_moment: (a: { room: string; tool: string; at: number }) => deskMoment(a.room, a.tool, a.at),
+  load_snapshots: (a: { keys: readonly string[] }) => loadSnapshots(a.keys),
 };
 type RoomCommand = keyof typeof ROOM_COMMANDS;
 

@@ -1,7 +1,7 @@
 // What the lesson room reads and keeps on its own while it is open: the lesson's timed text (and the lesson announced
 // to lists of lessons), the desk pictures of the room's tools, the room's ideas as the Easel is handed them; and its
 // plain operations: Up next's changes, playing the lesson in front, the room menu.
-import { useEffect, useRef, type RefObject } from 'react';
+import { useEffect, useRef, useState, type RefObject } from 'react';
 import { isMac } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
@@ -12,6 +12,7 @@ import { branchIdea, ideaRow, loadIdeas, MAIN, type IdeasState } from '../../fra
 import type { IdeasModel } from '../../frame/sheet/handles';
 import { ask, loopLesson, playLesson, seekLesson } from './control';
 import { ideasDeps } from './IdeasScreen';
+import { readKeptPictures, roomPaneKeys, stagePicture } from './keptPictures';
 import { atTime, defaultLoop, paneKey, type RoomTool } from './panes';
 import type { RoomSetters, RoomState } from './roomModel';
 import { latestDesk, readDeskMoments, saveRoom } from './RoomScreens';
@@ -80,9 +81,13 @@ interface DeskArgs extends Pick<RoomSetters, 'setDesk' | 'setDeskPicture' | 'set
 
 /** The room's desk pictures, and the front tool's last one while its pane is not yet drawn. */
 export function useDeskPictures({ slug, front, frontKey, frontNow, onionAsked, desk, setDesk, setDeskPicture, setScreen }: DeskArgs): void {
+  // The panes' last pictures, as kept when they were put away; null until the core has answered.
+  const [kept, setKept] = useState<{ slug: string; pictures: Record<string, string> } | null>(null);
   useEffect(() => {
     applyLowSpec();
     let alive = true;
+    const keys = roomPaneKeys(slug);
+    void ask('load_snapshots', { keys }).then((v) => alive && setKept({ slug, pictures: readKeptPictures(v, keys) }));
     void ask('desk_moments', { room: slug }).then((list) => {
       if (!alive) return;
       const pictures = readDeskMoments(list);
@@ -99,17 +104,21 @@ export function useDeskPictures({ slug, front, frontKey, frontNow, onionAsked, d
     };
   }, [slug, setDesk, setScreen, frontNow, onionAsked]);
 
-  // The front tool's last desk picture stands on the stage until its pane is drawn over it.
-  const deskShown = latestDesk(desk, [front, frontKey]);
+  // The front pane's last picture stands on the stage until the pane is drawn over it: the one kept when it was put
+  // away, else its latest dated desk picture.
+  const keptHere = kept && kept.slug === slug ? kept.pictures : null;
+  const shown = keptHere ? stagePicture(keptHere, frontKey) : null;
+  const keptPicture = shown && 'picture' in shown ? shown.picture : null;
+  const deskShown = shown && !keptPicture ? latestDesk(desk, [front, frontKey]) : null;
   useEffect(() => {
-    setDeskPicture(null);
+    setDeskPicture(keptPicture);
     if (!deskShown) return;
     let alive = true;
     void ask('desk_moment', { room: slug, tool: deskShown.tool, at: deskShown.at }).then((p) => alive && typeof p === 'string' && setDeskPicture(p));
     return () => {
       alive = false;
     };
-  }, [slug, deskShown?.tool, deskShown?.at]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [slug, keptPicture, deskShown?.tool, deskShown?.at]); // eslint-disable-line react-hooks/exhaustive-deps
 
 }
 

@@ -1,16 +1,17 @@
 // The studio bar at the foot of the shell page, and inline in a lesson room and over a tool view: the dock and
 // screen chips, the destination, the field and its lists, the about row, receipts, Ask answers and the outbox panel.
 import './StudioBar.css';
-import { useEffect, useRef, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
 import { useStore } from '../../frame/kit3';
 import { studioBar } from '../../frame/bar/shellBar';
 import { barViews, type InlineWhere } from '../../frame/bar/inline';
+import { answerIsQuiet } from '../../frame/bar/answerSummary';
 import { busyCourseSet } from '../../frame/pageHelpers';
 import { voiceHint, voicePlatform } from '../../frame/dictation';
 import type { Bar } from '../../frame/bar/model';
 import { BLUR_CLOSE_MS, shownField, slashKeyOn, useBar, useBarHeight, useFittedPlaceholder, useShellContext, useShownField, useSlashKey } from './barHooks';
-import { AnswerPanel, ChipButton, Lists, OutboxPanel, Peek, ReceiptLine } from './barParts';
+import { AnswerPanel, ChipButton, Lists, OutboxPanel, Peek, QuietAnswer, ReceiptLine } from './barParts';
 
 export { setSlashKey, slashKeyOn } from './barHooks';
 
@@ -41,13 +42,16 @@ function InlineStudioBar({ where }: { where: InlineWhere }) {
   return <BarView bar={studioBar} where={where} />;
 }
 
-/** A lesson room's side panel shows the answer of the bar in that room. */
-function RoomAnswerPanel() {
-  useBar(studioBar);
+/** A lesson room's side panel shows the answer of the bar in that room: quietly, as one line, while the lecture
+ * plays, until the person asks to see it. */
+function RoomAnswerPanel({ quiet }: { quiet: boolean }) {
+  const s = useBar(studioBar);
+  const [shown, setShown] = useState<number | null>(null);
   if (!studioBar.context().room) return null;
+  const answer = s.answer;
   return (
     <div className="sbar-room-answer">
-      <AnswerPanel bar={studioBar} />
+      {answer && answerIsQuiet(answer, quiet, shown) ? <QuietAnswer bar={studioBar} answer={answer} show={() => setShown(answer.n)} /> : <AnswerPanel bar={studioBar} />}
     </div>
   );
 }

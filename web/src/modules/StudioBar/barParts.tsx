@@ -12,7 +12,8 @@ import type { Chip } from '../../frame/bar/dock';
 import { rowState, rowText } from './outboxRows';
 import { playerMarks, type PlayerMark } from './player';
 import { holdFocusIn } from './inert';
-import type { Bar } from '../../frame/bar/model';
+import type { Answer, Bar } from '../../frame/bar/model';
+import { answerSummary } from '../../frame/bar/answerSummary';
 import { caughtList } from '../../frame/core/caught';
 import { useBar } from './barHooks';
 
@@ -120,6 +121,28 @@ export function ReceiptLine({ bar }: { bar: Bar }) {
           {a.text}
         </button>
       ))}
+    </div>
+  );
+}
+
+/** The answer as one line: whether it is ready, the lecture time it is about, the question, and the way to see it. */
+export function QuietAnswer({ bar, answer, show }: { bar: Bar; answer: Answer; show: () => void }) {
+  const sum = answerSummary(answer);
+  return (
+    <div className="sbar-answer is-quiet" role="region" aria-label={translate('sbar.a.who')} data-answer={sum.n} data-state={sum.state}>
+      <p className="sbar-a-head">
+        <b>{translate('ask.ai')}</b> {translate(sum.state === 'ready' ? 'sbar.a.ready' : 'ask.thinking')}
+        {sum.t !== null && ` · ${clock(sum.t)}`}
+      </p>
+      <p className="sbar-a-q">“{answer.q}”</p>
+      <div className="v3-btns">
+        <button type="button" className="pane-btn" onClick={show}>
+          {translate('sbar.a.show')}
+        </button>
+        <button type="button" className="pane-btn" onClick={() => bar.ops.dismissAnswer()}>
+          {translate('sbar.insp.close')}
+        </button>
+      </div>
     </div>
   );
 }

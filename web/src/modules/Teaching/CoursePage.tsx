@@ -88,7 +88,6 @@ export function CoursePage({ slug }: { slug: string }) {
   const summary = useLoaded(() => loadSummary(slug, lang), [slug, lang]);
   const details = useLoaded(() => loadDetails(slug), [slug]);
   const pom = useLoaded(() => api(`/v1/courses/${encodeURIComponent(slug)}/proof`).then(readPom), [slug]);
-  const seed = useLoaded(() => coursePrep().then((m) => m.draftLessonsSummary(slug)), [slug]);
   const libOff = useStudio((st) => st.libOff);
   useLastOpened(slug);
   if (taught.value === null) return taught.failed ? <EmptyLine>{translate('fx.cantLoad')}</EmptyLine> : <Loading />;
@@ -231,15 +230,15 @@ export function CoursePage({ slug }: { slug: string }) {
               <span>{translate('t3.consentAsks')}</span>
             </button>
           </li>
-          {seed.value && (
+          {s.seedWords && (
             <li>
               <button type="button" className="home-course" data-row="seed" onClick={() => go(stepView(slug, 'lessons'))}>
-                <span>{translate('tch.seedLessons')}</span>
-                <small>{translate('tch.seedWaiting', { n: seed.value.ai + seed.value.moodle + seed.value.copy })}</small>
+                <span>{translate(s.seedWords.head)}</span>
+                <small>{translate(s.seedWords.count, { n: s.seed ?? 0 })}</small>
               </button>
             </li>
           )}
-          {seed.value?.fromMoodle && (
+          {s.fromMoodle && (
             <li>
               <MoodleReport slug={slug} />
             </li>

@@ -15,7 +15,7 @@ import { timeLabel } from '../../frame/plan';
 import { greeting, weekLine, whenText, type DeskThing } from './frontRoom';
 import { pulse } from '../../frame/pulse';
 import { courseTermKey, courseTitle, programmeKey, programmeList, programmeName, shownWeek, termList, termName, type Group, type TermCourse } from './terms';
-import { allWaiting, barOffers, walkOf, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
+import { allWaiting, barOffers, walkOf, critPhase, isLive, laterToday, nextDate, prepThings, quickGroups, prepThingLabel, shownCourse, teachThings, topCard, waitingOf, waitingTotal, type QuickItem, type TopCard } from './today';
 import { ClassPage, DatedList, classView, courseView } from './ClassPage';
 import { CoursePage, StepPage, stepView } from './CoursePage';
 import { TermSetPage } from './TermSet';
@@ -160,8 +160,9 @@ function QuickMenu({ things, now, courses }: { things: DeskThing[]; now: Date; c
 /** Prep things of the course Today shows, from its summary. */
 function PrepLine({ slug }: { slug: string }) {
   const summary = useLoaded(() => loadSummary(slug, displayLocale() || 'en'), [slug]);
-  if (!summary.value) return null;
-  const things = prepThings(summary.value);
+  const sum = summary.value;
+  if (!sum) return null;
+  const things = prepThings(sum);
   if (!things.length) return <span data-prep>{translate('tch.prepNone')}</span>;
   return (
     <span data-prep>
@@ -170,7 +171,7 @@ function PrepLine({ slug }: { slug: string }) {
         {things.map((t) => (
           <li key={t.id}>
             <button type="button" className="page-back" data-prep-thing={t.id} onClick={() => go(stepView(slug, t.step))}>
-              {translate(`teach4.mark.${t.mark}`)} · {translateCount(t.id === 'review' ? 'tch.nReview' : `teach4.prep.${t.id}`, t.n, { n: t.n })}
+              {translate(`teach4.mark.${t.mark}`)} · {prepThingLabel(t, sum, (key, n) => translateCount(key, n, { n }))}
             </button>
           </li>
         ))}

@@ -54,6 +54,8 @@ export const viewName = (view: Group, today: string, terms: readonly Term[]): st
 export interface Summary {
   page?: { status?: string; students?: number; desc?: string; ready?: boolean; checks?: { id: string; ok: boolean; text?: string }[] };
   seed?: number;
+  /** The count wording of the draft lessons (by where they came from). */
+  seedWords?: { head: string; count: string };
   papers?: { shaped?: boolean; bad?: number; instructors?: number };
 }
 
@@ -64,12 +66,15 @@ export interface ReadyStep {
   note?: string;
 }
 
+/** How many draft lessons wait, in the wording of where they came from. */
+const seedCount = (s: Summary): string => translate(s.seedWords?.count ?? 'gr.seedN', { n: s.seed ?? 0 });
+
 /** A draft's "Get it ready" steps, which one has the primary button, and whether Publish has it. */
 export function readySteps(s: Summary): { steps: ReadyStep[]; primary: ReadyStep['id'] | 'publish' | null } {
   const check = (id: string) => s.page?.checks?.find((c) => c.id === id);
   const seed = s.seed ?? 0;
   const steps: ReadyStep[] = [
-    { id: 'lessons', done: check('lessons')?.ok === true && seed === 0, optional: false, note: seed ? translate('gr.seedN', { n: seed }) : check('lessons')?.text },
+    { id: 'lessons', done: check('lessons')?.ok === true && seed === 0, optional: false, note: seed ? seedCount(s) : check('lessons')?.text },
     { id: 'desc', done: !!s.page?.desc, optional: false },
     { id: 'teacher', done: check('teachers')?.ok === true, optional: true },
   ];
@@ -128,7 +133,7 @@ export function stepStates(s: CourseSummaryLike): Record<'prepare' | 'design' | 
             ? translate('t3.sPrepHindi', { n: prep.hindi })
             : translate('t3.sPrepNone'),
     design: s.design ? translate('t3.sDesign', { o: s.design.outcomes ?? 0, e: s.design.evidence ?? 0 }) : null,
-    lessons: s.seed ? translate('gr.seedN', { n: s.seed }) : withText !== null ? translate('t3.sLessons', { n: withText, of: prep!.lessons! }) : null,
+    lessons: s.seed ? seedCount(s) : withText !== null ? translate('t3.sLessons', { n: withText, of: prep!.lessons! }) : null,
     review: !s.review ? null : s.review.signedOff ? translate('t3.sSigned') : translate('t3.sReview', { n: s.review.work ?? 0, of: (s.review.work ?? 0) + (s.review.open ?? 0) }),
     audio: s.audio ? translate('t3.sAudio', { n: s.audio.done ?? 0, of: s.audio.weeks ?? 0 }) : null,
     papers: !s.papers ? null : s.papers.bad ? translate('t3.sPapersBad', { n: s.papers.bad }) : translate('gr.papersOk'),

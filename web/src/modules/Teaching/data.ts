@@ -3,10 +3,11 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { api } from '../../frame/apiCore';
 import { navStore } from '../../frame/kit3';
+import { loadPart } from '../../frame/parts';
 import { loadHome, useClock as useDeskClock } from '../../frame/desk';
 import { PULSE_EVENT, pulse } from '../../frame/pulse';
 import { placeByDates, setServerTerms, todayKey, type TermCourse } from './terms';
-import { readPins, taughtCourses, type CourseSummary, type Pins } from './today';
+import { readPins, seedPart, taughtCourses, type CourseSummary, type Pins } from './today';
 import { prepOfLessons, readLessons, seedCourses } from './courses';
 import type { Desk } from './frontRoom';
 
@@ -124,10 +125,15 @@ export const loadLessons = (slug: string) => keptLoad(`lessons:${slug}`, async (
 /** The summary of a course: each member loads on its own and is absent when it fails. */
 export function loadSummary(slug: string, lang: string): Promise<CourseSummary> {
   return keptLoad(`summary:${slug}:${lang}`, async () => {
-    const [prep, page] = await Promise.allSettled([api(`${coursePath(slug)}/prepare`), api(`${coursePath(slug)}/page?lang=${encodeURIComponent(lang)}`)]);
+    const drafts = loadPart('CoursePrepModule').then(async (prep) => {
+      const sum = await prep.draftLessonsSummary(slug);
+      return seedPart(sum, sum && prep.summaryWords(sum));
+    });
+    const [prep, page, seed] = await Promise.allSettled([api(`${coursePath(slug)}/prepare`), api(`${coursePath(slug)}/page?lang=${encodeURIComponent(lang)}`), drafts]);
     const s: CourseSummary = {};
     if (prep.status === 'fulfilled') s.prep = prepOfLessons(prep.value);
     if (page.status === 'fulfilled' && page.value && typeof page.value === 'object') s.page = page.value as CourseSummary['page'];
+    if (seed.status === 'fulfilled') Object.assign(s, seed.value);
     return s;
   });
 }

@@ -197,8 +197,31 @@ export interface CourseSummary {
   design?: { outcomes?: number; evidence?: number };
   audio?: { weeks?: number; done?: number };
   seed?: number;
+  seedWords?: SeedWords;
+  fromMoodle?: boolean;
   papers?: { shaped?: boolean; bad?: number; instructors?: number };
   page?: { status?: string; students?: number; desc?: string; ready?: boolean; checks?: { id: string; ok: boolean; text?: string }[] };
+}
+
+/** The heading and count wording of a course's draft lessons: one origin's own, or the general one. */
+export interface SeedWords {
+  head: string;
+  count: string;
+}
+
+/** The summary's draft-lesson members from the draft lessons' own summary and wording (none when it has no sections). */
+export function seedPart(
+  sum: { fromMoodle: boolean } | null,
+  words: { head: string; count: string; n: number } | null,
+): Pick<CourseSummary, 'seed' | 'seedWords' | 'fromMoodle'> {
+  if (!sum) return {};
+  return { seed: words?.n ?? 0, seedWords: words ? { head: words.head, count: words.count } : undefined, fromMoodle: sum.fromMoodle };
+}
+
+/** A prep thing's count line: the draft lessons in their own wording, the others in theirs. */
+export function prepThingLabel(t: PrepThing, s: CourseSummary, count: (key: string, n: number) => string): string {
+  if (t.id === 'seed' && s.seedWords) return count(s.seedWords.count, t.n);
+  return count(t.id === 'review' ? 'tch.nReview' : `teach4.prep.${t.id}`, t.n);
 }
 
 export interface PrepThing {

@@ -10,6 +10,7 @@ import { useLanguage } from '../../frame/useLanguage';
 import { translateEventText, translateTitle } from '../../frame/wire/translate';
 import { MakeForm } from './MakeThing';
 import { AssessSection, HandinForm, NotePanel, ReplyBox } from './ThingParts';
+import { HandinConsentSection } from './ConsentAsk';
 import { formOf, wirePath } from './make';
 import { studioBar, useBarContext } from '../../frame/bar';
 import { heldContext, returnAllFromPage } from './heldBar';
@@ -354,6 +355,7 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
       )}
       {thing.kind === 'handin' && thing.can.includes('assess') && <AssessSection slug={slug} thing={thing} onThing={() => load()} />}
       {thing.kind === 'handin' && (thing.can.includes('feedback') || thing.can.includes('jurynote')) && <HeldSection slug={slug} thing={thing} onChange={load} />}
+      {thing.kind === 'handin' && thing.role === 'teacher' && <HandinConsentSection slug={slug} thing={thing} onChange={load} />}
       {thing.events.length > 0 && (
         <ul className="wire-events">
           {thing.events.map((e) => (

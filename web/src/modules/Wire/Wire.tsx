@@ -14,6 +14,7 @@ import { go, openLessonsAt } from '../../frame/nav';
 import { useLanguage } from '../../frame/useLanguage';
 import { ThingPage } from './ThingPage';
 import { InviteForm, MakeForm, PeopleList } from './MakeThing';
+import { FieldTrials } from './ConsentAsk';
 import { makeButtons, newForm, roleChip, splitThings, type MakeKind } from './make';
 import { list, rec, str } from '../../frame/wire/thing';
 import { inboxCourses, labJobs, type LabJob } from './inbox';
@@ -342,7 +343,7 @@ export function InboxView() {
   );
 }
 
-const MAKE_LABELS: Record<string, string> = { notice: 'mac20.k.notice', brief: 'mac20.k.brief', jury: 'mac20.k.jury', invite: 'wire.make.invite', labjob: 'wire.make.labjob' };
+const MAKE_LABELS: Record<string, string> = { notice: 'mac20.k.notice', brief: 'mac20.k.brief', jury: 'mac20.k.jury', invite: 'wire.make.invite', labjob: 'wire.make.labjob', fieldtrial: 'cs.ft.make' };
 
 function ThingRow({ slug, t }: { slug: string; t: Record<string, unknown> }) {
   const face = avatar(str(t.by));
@@ -432,7 +433,8 @@ function CourseWire({ slug }: { slug: string }) {
         ))}
       </div>
       {making === 'invite' && <InviteForm slug={slug} onPeople={setPeople} />}
-      {making && making !== 'invite' && (
+      {making === 'fieldtrial' && <FieldTrials slug={slug} />}
+      {making && making !== 'invite' && making !== 'fieldtrial' && (
         <MakeForm
           key={making}
           slug={slug}

@@ -165,7 +165,7 @@ export function roleChip(role: string, team: string): string {
 
 /** Which make buttons the person gets (the field-trial record is another screen's). */
 export function makeButtons(role: string): string[] {
-  const out: string[] = role === 'teacher' ? ['notice', 'brief', 'jury', 'invite'] : [];
+  const out: string[] = role === 'teacher' ? ['notice', 'brief', 'jury', 'invite', 'fieldtrial'] : [];
   if (role === 'teacher' || role === 'student' || role === 'ta') out.push('labjob');
   return out;
 }

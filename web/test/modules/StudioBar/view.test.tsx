@@ -169,4 +169,42 @@ describe('the bar inline in a lesson room', () => {
     fireEvent.click(within(bar as HTMLElement).getByRole('button', { name: 'North light at 1:10' }));
     expect(selected).toEqual(['catch', 'now']);
   });
+
+  it('shows the answer quietly, as one line, while the lecture plays, until the person shows it', async () => {
+    signedIn();
+    const { RoomBarAnswer, useBarContext } = await import('../../../src/frame/bar');
+    function Room({ playing }: { playing: boolean }) {
+      useBarContext({ room: true, course: 'form-1' });
+      return (
+        <aside data-testid="side">
+          <RoomBarAnswer playing={playing} />
+        </aside>
+      );
+    }
+    const { rerender } = render(<Room playing />);
+    const about = { label: 'North light at 1:05', kind: 'watch', slug: 'form-1', t: 65 };
+    const start = { n: 7, q: 'Why north light?', about, slug: 'form-1', sources: [] };
+    act(() => studioBar.patch({ answer: { ...start, text: '', streaming: true } }));
+    const side = screen.getByTestId('side');
+    const quiet = side.querySelector('.sbar-answer.is-quiet')!;
+    expect(quiet.textContent).toContain('Reading the lectures…');
+    expect(quiet.textContent).toContain('1:05');
+    expect(quiet.textContent).toContain('“Why north light?”');
+    act(() => studioBar.patch({ answer: { ...start, text: 'It does not change through the day.', streaming: false } }));
+    expect(side.querySelector('.is-quiet')?.textContent).toContain('Answer ready');
+    expect(side.textContent).not.toContain('It does not change');
+    fireEvent.click(within(side).getByRole('button', { name: 'Show the answer' }));
+    expect(side.querySelector('.is-quiet')).toBeNull();
+    expect(side.textContent).toContain('It does not change through the day.');
+    // A new answer while the lecture still plays is quiet again; a paused lecture shows it whole.
+    act(() => studioBar.patch({ answer: { ...start, n: 8, text: 'Another.', streaming: false } }));
+    expect(side.querySelector('.is-quiet')).not.toBeNull();
+    rerender(<Room playing={false} />);
+    expect(side.querySelector('.is-quiet')).toBeNull();
+    expect(side.textContent).toContain('Another.');
+    // Close drops it from the quiet line too.
+    rerender(<Room playing />);
+    fireEvent.click(within(side).getByRole('button', { name: 'Close' }));
+    expect(side.querySelector('.sbar-answer')).toBeNull();
+  });
 });

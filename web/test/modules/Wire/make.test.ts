@@ -79,7 +79,7 @@ describe('the course wire', () => {
   });
 
   it.each([
-    ['teacher', ['notice', 'brief', 'jury', 'invite', 'labjob']],
+    ['teacher', ['notice', 'brief', 'jury', 'invite', 'fieldtrial', 'labjob']],
     ['student', ['labjob']],
     ['ta', ['labjob']],
     ['juror', []],

@@ -97,6 +97,18 @@ describe('the planner running', () => {
     p.stop();
   });
 
+  it('runs asked for at once post a notice once', async () => {
+    const core = makeFakeCore(() => null);
+    setBridge(core.bridge);
+    const inputs = { signedIn: true, dates: [crit('a', 5)], inbox: null };
+    const p = startPlanner(() => {}, inputs, { mac: false });
+    p.update(inputs);
+    void p.run();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(core.named('notify_show')).toHaveLength(1);
+    p.stop();
+  });
+
   it('a failed post is tried again on the next run; signed out nothing is posted', async () => {
     let fail = true;
     const core = makeFakeCore((cmd) => {

@@ -69,7 +69,15 @@ export function startPlanner(open: (t: Target) => void, first: PlannerInputs, op
   let asked = false;
   const targets = new Map<string, Target>();
 
-  const run = async (): Promise<number> => {
+  // One run at a time: a run reads what was sent, posts, then writes it, so two at once would post the same notice
+  // twice. A run asked for while one is under way follows it.
+  let queue: Promise<number> = Promise.resolve(0);
+  const run = (): Promise<number> => {
+    queue = queue.then(runOnce, runOnce);
+    return queue;
+  };
+
+  const runOnce = async (): Promise<number> => {
     if (!inputs.signedIn || !(choices.live || choices.due || choices.inbox)) return 0;
     const now = Date.now();
     const sent = readSent();
