@@ -121,6 +121,16 @@ class LibraryAndWire : public ::testing::Test {
               {{"version", ref.version}, {"url", ref.url}, {"sha256", ref.sha256}, {"signature", ref.signature}}}});
   }
 
+  // Design 101 as its teacher sees it, with nothing on its wire yet.
+  static void teach_design_101() {
+    wire->set_course("design-101", {{"role", "teacher"},
+                                    {"title", "Design 101"},
+                                    {"things", Json::array()},
+                                    {"people", Json::array()},
+                                    {"jurors", Json::array()},
+                                    {"stream", Json::array()}});
+  }
+
   static inline CourseServer* server = nullptr;
   static inline SignInService* service = nullptr;
   static inline std::shared_ptr<LibraryRoutes> library;
@@ -214,12 +224,7 @@ TEST_F(LibraryAndWire, TheInboxOpensAHandInWhoseFileIsSavedUnderACleanNameAndWho
        {"held",
         {{"feedback", {{"handin", 7}, {"kind", "feedback"}, {"body", "Strong sections; label the joints."}}}}}});
   wire->set_file("design-101", 7, 0, server_name, "%PDF-1.4 board");
-  wire->set_course("design-101", {{"role", "teacher"},
-                                  {"title", "Design 101"},
-                                  {"things", Json::array()},
-                                  {"people", Json::array()},
-                                  {"jurors", Json::array()},
-                                  {"stream", Json::array()}});
+  teach_design_101();
 
   start_at_home();
   go_by_palette("Inbox");
@@ -326,12 +331,7 @@ TEST_F(LibraryAndWire, ANoticeMadeOnTheCourseWireReachesTheServerAndTakesAReply)
   wire->set_thing(
       "design-101", 9,
       {{"id", 9}, {"kind", "notice"}, {"kindName", "Notice"}, {"title", "Studio rules"}, {"can", Json::array()}});
-  wire->set_course("design-101", {{"role", "teacher"},
-                                  {"title", "Design 101"},
-                                  {"things", Json::array()},
-                                  {"people", Json::array()},
-                                  {"jurors", Json::array()},
-                                  {"stream", Json::array()}});
+  teach_design_101();
 
   start_at_home();
   go_by_palette("Inbox");
