@@ -12,10 +12,10 @@ import { ask, pollLesson, readInfo, resumeInPane } from './control';
 import { atTime, isRoomTool, layoutPanes, paneKey, readRoomLink, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar } from './thread';
 import { fromCourse, lessonAddress, readUpNext, type UpNextEntry } from './upnext';
-import { isCatchKey, shortTitle, takesTyping } from './moments';
+import { shortTitle } from './moments';
 import { Dock } from './Dock';
 import { LessonControl, UpNext } from './RoomSide';
-import { lessonPlayback, roomMenu, upNextOps, useDeskPictures, useLessonText, useRoomIdeas } from './roomHooks';
+import { lessonPlayback, roomMenu, upNextOps, useDeskPictures, useLessonText, useNarrow, useOverlays, useRoomIdeas, useRoomKeys } from './roomHooks';
 import { originOf, shellPicture, usePageVisible } from './roomPage';
 import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
 import { useRoomMoments } from '../../frame/useRoomMoments';
@@ -25,7 +25,7 @@ import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMo
 import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
-import { isEaselKey, NARROW_PX, viewForKey, type RoomView } from './views';
+import { NARROW_PX, type RoomView } from './views';
 import { easelViewsOffered, linkSurface, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
 import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
@@ -149,25 +149,28 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const lastUsed = useRef<'easel' | 'tool'>('tool');
   const onionAsked = useRef(opening.screen === 'onion');
   const fileInput = useRef<HTMLInputElement>(null);
-  const [overlays, setOverlays] = useState<string[]>([]);
   const infoNow = useRef(info);
   infoNow.current = info;
   const stage = useRef<HTMLDivElement>(null);
-  const overlaysOpen = useRef(0);
-  overlaysOpen.current = overlays.length;
   const heard = useRef(new Set<string>());
   const left = useRef(false);
   const visible = usePageVisible();
   const dock = useRoomMoments(user, slug, title);
   // The keeper's operations stay the same for its life; only its state changes.
   const { catchNow, flushAll } = dock;
-  const covered = frozen !== null || overlays.length > 0;
   const lessonsKey = paneKey(slug, 'lessons');
   const frontKey = paneKey(slug, front);
   const frontNow = useRef(front);
   frontNow.current = front;
   const lecture = useLecture(slug, lessonIdOf(info?.url ?? lessonUrl));
   const shellMode = isShellMode(lecture.state, chosePage);
+  // --- what is drawn over the panes ---
+  const takeStill = useCallback(async (key: string): Promise<string | null> => {
+    const p = await snapshotPane(key).catch(() => null);
+    return typeof p === 'string' ? p : null;
+  }, []);
+  const overlays = useOverlays({ frontKey, shellMode, takeStill, setStill });
+  const covered = frozen !== null || overlays.length > 0;
   const lectureState = useRef(lecture.state);
   lectureState.current = lecture.state;
   const player = useRef<((c: PlayerCommand) => void) | null>(null);
@@ -238,36 +241,6 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       watcher?.disconnect();
     };
   }, [layout]);
-
-  // --- what is drawn over the panes ---
-  const takeStill = useCallback(async (key: string): Promise<string | null> => {
-    const p = await snapshotPane(key).catch(() => null);
-    return typeof p === 'string' ? p : null;
-  }, []);
-
-  useEffect(() => {
-    const on = (e: Event) => {
-      const d = (e as CustomEvent<{ src?: unknown; open?: unknown }>).detail;
-      if (!d || typeof d.src !== 'string') return;
-      const src = d.src;
-      setOverlays((all) => {
-        const open = all.includes(src);
-        if (d.open === true && !open) {
-          // A picture that arrives after the last overlay closed would hide the pane's place for good.
-          if (all.length === 0 && !shellMode) void takeStill(frontKey).then((p) => overlaysOpen.current > 0 && setStill((s) => (s === null ? p : s)));
-          return [...all, src];
-        }
-        if (d.open !== true && open) return all.filter((x) => x !== src);
-        return all;
-      });
-    };
-    window.addEventListener('kelm-overlay', on);
-    return () => window.removeEventListener('kelm-overlay', on);
-  }, [frontKey, takeStill, shellMode, setStill]);
-
-  useEffect(() => {
-    if (overlays.length === 0) setStill(null);
-  }, [overlays.length, setStill]);
 
   // --- leaving ---
   const leave = useCallback(async () => {
@@ -381,32 +354,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     return () => window.removeEventListener(VERSIONS_EVENT, open);
   }, [setScreen]);
 
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      const typing = takesTyping(document.activeElement);
-      const v = viewForKey(e);
-      if (v && front === 'lessons' && easelViewsOffered(narrow).includes(v)) {
-        e.preventDefault();
-        setView(v);
-      } else if (isEaselKey(e, isMac)) {
-        e.preventDefault();
-        setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
-      } else if (isCatchKey(e, isMac) && !typing) {
-        e.preventDefault();
-        void catchMoment();
-      } else if ((e.key === 'Escape' || (e.altKey && e.key === 'ArrowUp')) && !typing) {
-        void leave();
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [catchMoment, leave, front, narrow, shownView, setView]);
-
-  useEffect(() => {
-    const resized = () => setNarrow(window.innerWidth < NARROW_PX);
-    window.addEventListener('resize', resized);
-    return () => window.removeEventListener('resize', resized);
-  }, [setNarrow]);
+  useRoomKeys({ front, narrow, shownView, setView, catchMoment, leave });
+  useNarrow(setNarrow);
 
   // --- room links from pane pages ---
   useEffect(() => {

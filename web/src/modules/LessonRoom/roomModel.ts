@@ -203,3 +203,37 @@ export function nowRecord(slug: string, info: { title: string; url: string }, t:
   const lesson = /^https?:\/\//.test(url) ? { slug, title: [...info.title].slice(0, 200).join(''), url: url.slice(0, 600), t, d } : undefined;
   return JSON.stringify({ watch: { slug, tool: 'lessons' }, slot: 'watch', ...(lesson ? { lesson } : {}) });
 }
+
+/** What a key does in the room: a view chosen, the Easel shown or put away, a moment caught, or the room left. */
+export type RoomKeyAction = { kind: 'view'; view: RoomView } | { kind: 'easel' } | { kind: 'catch' } | { kind: 'leave' } | null;
+
+export interface RoomKey {
+  /** The view an Alt+digit names, if it is one. */
+  view: RoomView | null;
+  easelKey: boolean;
+  catchKey: boolean;
+  /** Escape, or Alt+Up. */
+  leaveKey: boolean;
+  /** The focus is in a field that takes typing. */
+  typing: boolean;
+}
+
+/** A key's action: views only while the lesson is in front and only those offered; catching and leaving never while typing. */
+export function roomKeyAction(k: RoomKey, front: RoomTool, offered: readonly RoomView[]): RoomKeyAction {
+  if (k.view && front === 'lessons' && offered.includes(k.view)) return { kind: 'view', view: k.view };
+  if (k.easelKey) return { kind: 'easel' };
+  if (k.catchKey && !k.typing) return { kind: 'catch' };
+  if (k.leaveKey && !k.typing) return { kind: 'leave' };
+  return null;
+}
+
+/**
+ * The overlays drawn over the stage after one announces itself open or closed: the same list when nothing changed.
+ * `first` says the first one opened, when the pane's still picture is to be taken.
+ */
+export function overlaysAfter(all: string[], src: string, open: boolean): { all: string[]; first: boolean } {
+  const isOpen = all.includes(src);
+  if (open && !isOpen) return { all: [...all, src], first: all.length === 0 };
+  if (!open && isOpen) return { all: all.filter((x) => x !== src), first: false };
+  return { all, first: false };
+}

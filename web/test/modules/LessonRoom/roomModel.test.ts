@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress, type RoomStartInput } from '../../../src/modules/LessonRoom/roomModel';
+import { environmentTools, nowRecord, overlaysAfter, paneSnapshot, roomKeyAction, roomReducer, roomSetters, roomStart, roomTools, toolAddress, type RoomKey, type RoomStartInput } from '../../../src/modules/LessonRoom/roomModel';
 import { parseArrangement as readDesk } from '../../../src/frame/desk/arrangement';
 import { ROOM_TOOLS } from '../../../src/modules/LessonRoom/panes';
 
@@ -132,5 +132,33 @@ describe('what the room hands on', () => {
     });
     expect(JSON.parse(nowRecord('form', { title: 'L1', url: 'file:///x' }, 0, null))).toEqual({ watch: { slug: 'form', tool: 'lessons' }, slot: 'watch' });
     expect(JSON.parse(nowRecord('form', { title: 'ड'.repeat(300), url: 'https://s/' }, 0, null)).lesson.title).toHaveLength(200);
+  });
+});
+
+describe("the room's keys", () => {
+  const key = (over: Partial<RoomKey>): RoomKey => ({ view: null, easelKey: false, catchKey: false, leaveKey: false, typing: false, ...over });
+  const all = ['watch', 'side', 'make'] as const;
+  it.each([
+    ['a view offered, the lesson in front', key({ view: 'side' }), 'lessons', all, { kind: 'view', view: 'side' }],
+    ['a view not offered', key({ view: 'side' }), 'lessons', ['watch', 'make'], null],
+    ['a view with another tool in front', key({ view: 'make' }), 'design', all, null],
+    ['the Easel key, even while typing', key({ easelKey: true, typing: true }), 'design', all, { kind: 'easel' }],
+    ['catching', key({ catchKey: true }), 'lessons', all, { kind: 'catch' }],
+    ['catching while typing', key({ catchKey: true, typing: true }), 'lessons', all, null],
+    ['leaving', key({ leaveKey: true }), 'design', all, { kind: 'leave' }],
+    ['leaving while typing', key({ leaveKey: true, typing: true }), 'design', all, null],
+    ['any other key', key({}), 'lessons', all, null],
+  ] as const)('%s', (_, k, front, offered, action) => expect(roomKeyAction(k, front, offered)).toEqual(action));
+});
+
+describe('the overlays over the stage', () => {
+  it('takes the still picture with the first overlay only, and keeps the same list when nothing changes', () => {
+    const one = overlaysAfter([], 'ask', true);
+    expect(one).toEqual({ all: ['ask'], first: true });
+    const two = overlaysAfter(one.all, 'menu', true);
+    expect(two).toEqual({ all: ['ask', 'menu'], first: false });
+    expect(overlaysAfter(two.all, 'ask', true).all).toBe(two.all);
+    expect(overlaysAfter(two.all, 'other', false).all).toBe(two.all);
+    expect(overlaysAfter(two.all, 'ask', false)).toEqual({ all: ['menu'], first: false });
   });
 });
