@@ -3,19 +3,19 @@
 // announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { isMac, listen } from '../../platform';
+import { isMac } from '../../platform';
 import { useStudio, ErrorLine } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
 import { errorText } from '../../frame/apiCore';
 import { ask, pollLesson, readInfo, resumeInPane } from './control';
-import { atTime, isRoomTool, layoutPanes, paneKey, readRoomLink, type RoomTool } from './panes';
+import { atTime, isRoomTool, layoutPanes, paneKey, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar } from './thread';
 import { fromCourse, lessonAddress, readUpNext, type UpNextEntry } from './upnext';
 import { shortTitle } from './moments';
 import { Dock } from './Dock';
 import { LessonControl, UpNext } from './RoomSide';
-import { lessonPlayback, roomMenu, upNextOps, useDeskPictures, useLessonText, useNarrow, useOverlays, useRoomIdeas, useRoomKeys } from './roomHooks';
+import { lessonPlayback, roomMenu, upNextOps, useDeskPictures, useLessonText, useNarrow, useOverlays, useRoomIdeas, useRoomKeys, useRoomLinks, MARKUP_DELAY_MS } from './roomHooks';
 import { originOf, shellPicture, usePageVisible } from './roomPage';
 import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
 import { useRoomMoments } from '../../frame/useRoomMoments';
@@ -26,7 +26,7 @@ import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
 import { NARROW_PX, type RoomView } from './views';
-import { easelViewsOffered, linkSurface, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
+import { easelViewsOffered, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
 import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
 import { InlineBar, RoomBarAnswer, useBarApp, type PagePart } from '../../frame/bar';
@@ -80,7 +80,6 @@ export interface LessonRoomProps {
 }
 
 const POLL_MS = 1000;
-const MARKUP_DELAY_MS = 2500;
 
 export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume: resumeGiven, onLeave }: LessonRoomProps) {
   const [asked] = useState(() => roomStartFor(slug));
@@ -357,42 +356,8 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   useRoomKeys({ front, narrow, shownView, setView, catchMoment, leave });
   useNarrow(setNarrow);
 
-  // --- room links from pane pages ---
-  useEffect(() => {
-    const off = listen('studio-link', (e) => {
-      const link = readRoomLink(e.payload);
-      if (!link) return;
-      switch (link.do) {
-        case 'open': {
-          const surface = linkSurface('open', link.tool, (p) => available.includes(p));
-          if (surface === 'easel') setView(narrow ? 'make' : 'side');
-          else if (isRoomTool(surface)) choose(surface);
-          if (surface === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
-          return;
-        }
-        case 'lesson':
-          setFloat(null);
-          setFront('lessons');
-          setLessonUrl(atTime(float?.url ?? lessonUrl, link.t));
-          return;
-        case 'float-close':
-          void ask('lesson_pause', { key: paneKey(slug, 'float') });
-          setFloat(null);
-          return;
-        case 'markup': {
-          const surface = linkSurface('markup', link.tool, (p) => available.includes(p));
-          if (!isRoomTool(surface)) {
-            setView(narrow ? 'make' : 'side');
-            return;
-          }
-          choose(surface);
-          setTimeout(() => void freeze(surface), MARKUP_DELAY_MS);
-          return;
-        }
-      }
-    });
-    return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
-  }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow, setFloat, setFront, setLessonUrl]);
+  // --- room links from pane pages, and the lesson a course page names ---
+  useRoomLinks({ slug, available, narrow, float, lessonUrl, lessonsKey, setView, choose, freeze, setFloat, setFront, setLessonUrl });
 
   // --- lesson control: the moment every second while the lesson is in front ---
   const polling = front === 'lessons' && !frozen && !shellMode && visible;
@@ -435,19 +400,6 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     }
     void resumeInPane(lessonsKey, resume.url, resume.t, resume.play, (a, b) => lessonAddress(a) === lessonAddress(b), atTime);
   }, [resume, lecture.state, shellMode, lessonsKey, setPlayerMoment]);
-
-  // A course page's "Watch the lecture" opens the room, then names the lesson to go to.
-  useEffect(() => {
-    const onSource = (e: Event) => {
-      const url = (e as CustomEvent<unknown>).detail;
-      if (typeof url !== 'string' || !/^https?:\/\//.test(url)) return;
-      setFront('lessons');
-      setLessonUrl(url);
-      void ask('pane_nav', { key: lessonsKey, action: 'go', url });
-    };
-    window.addEventListener('kelm-go-source', onSource);
-    return () => window.removeEventListener('kelm-go-source', onSource);
-  }, [lessonsKey, setFront, setLessonUrl]);
 
   // What is being watched, for the now card of Home; never kept on a shared computer.
   const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);

@@ -3,7 +3,7 @@
 // plain operations: Up next's changes, playing the lesson in front, the room menu; the overlays over its stage, its
 // keys and the window's width.
 import { useEffect, useRef, useState, type RefObject } from 'react';
-import { isMac } from '../../platform';
+import { isMac, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
@@ -13,9 +13,9 @@ import { branchIdea, ideaRow, loadIdeas, MAIN, type IdeasState } from '../../fra
 import type { IdeasModel } from '../../frame/sheet/handles';
 import { ask, loopLesson, playLesson, seekLesson } from './control';
 import { ideasDeps } from './IdeasScreen';
-import { atTime, defaultLoop, paneKey, type RoomTool } from './panes';
-import { overlaysAfter, roomKeyAction, type RoomSetters, type RoomState } from './roomModel';
-import { easelViewsOffered, toggledEaselView } from '../../frame/desk/arrangement';
+import { atTime, defaultLoop, paneKey, readRoomLink, type RoomTool } from './panes';
+import { linkStep, overlaysAfter, roomKeyAction, type RoomSetters, type RoomState } from './roomModel';
+import { easelViewsOffered, toggledEaselView, type Pane } from '../../frame/desk/arrangement';
 import { isCatchKey, takesTyping } from './moments';
 import { isEaselKey, NARROW_PX, viewForKey, type RoomView } from './views';
 import { latestDesk, readDeskMoments, saveRoom } from './RoomScreens';
@@ -351,4 +351,63 @@ export function useNarrow(setNarrow: RoomSetters['setNarrow']): void {
     window.addEventListener('resize', resized);
     return () => window.removeEventListener('resize', resized);
   }, [setNarrow]);
+}
+
+/** How long a tool's pane is given to draw before it is frozen for markup. */
+export const MARKUP_DELAY_MS = 2500;
+
+interface RoomLinksArgs extends Pick<RoomSetters, 'setFloat' | 'setFront' | 'setLessonUrl'> {
+  slug: string;
+  available: readonly RoomTool[];
+  narrow: boolean;
+  float: RoomState['float'];
+  lessonUrl: string;
+  lessonsKey: string;
+  setView: (v: RoomView) => void;
+  choose: (tool: RoomTool) => void;
+  freeze: (tool: RoomTool) => Promise<void>;
+}
+
+/** Room links from pane pages ("studio-link"), and a course page's "Watch the lecture" naming the lesson to go to. */
+export function useRoomLinks({ slug, available, narrow, float, lessonUrl, lessonsKey, setView, choose, freeze, setFloat, setFront, setLessonUrl }: RoomLinksArgs): void {
+  useEffect(() => {
+    const off = listen('studio-link', (e) => {
+      const link = readRoomLink(e.payload);
+      if (!link) return;
+      const step = linkStep(link, (p: Pane) => (available as readonly string[]).includes(p), narrow);
+      switch (step.kind) {
+        case 'show':
+          if (step.view) setView(step.view);
+          else if (step.tool) choose(step.tool);
+          if (step.tool && step.markup) {
+            const tool = step.tool;
+            setTimeout(() => void freeze(tool), MARKUP_DELAY_MS);
+          }
+          if (step.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: step.prompt } }));
+          return;
+        case 'lesson':
+          setFloat(null);
+          setFront('lessons');
+          setLessonUrl(atTime(float?.url ?? lessonUrl, step.t));
+          return;
+        case 'floatClose':
+          void ask('lesson_pause', { key: paneKey(slug, 'float') });
+          setFloat(null);
+          return;
+      }
+    });
+    return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
+  }, [available, choose, float, lessonUrl, slug, freeze, setView, narrow, setFloat, setFront, setLessonUrl]);
+
+  useEffect(() => {
+    const onSource = (e: Event) => {
+      const url = (e as CustomEvent<unknown>).detail;
+      if (typeof url !== 'string' || !/^https?:\/\//.test(url)) return;
+      setFront('lessons');
+      setLessonUrl(url);
+      void ask('pane_nav', { key: lessonsKey, action: 'go', url });
+    };
+    window.addEventListener('kelm-go-source', onSource);
+    return () => window.removeEventListener('kelm-go-source', onSource);
+  }, [lessonsKey, setFront, setLessonUrl]);
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { environmentTools, nowRecord, overlaysAfter, paneSnapshot, roomKeyAction, roomReducer, roomSetters, roomStart, roomTools, toolAddress, type RoomKey, type RoomStartInput } from '../../../src/modules/LessonRoom/roomModel';
+import { environmentTools, linkStep, nowRecord, overlaysAfter, paneSnapshot, roomKeyAction, roomReducer, roomSetters, roomStart, roomTools, toolAddress, type RoomKey, type RoomStartInput } from '../../../src/modules/LessonRoom/roomModel';
 import { parseArrangement as readDesk } from '../../../src/frame/desk/arrangement';
 import { ROOM_TOOLS } from '../../../src/modules/LessonRoom/panes';
 
@@ -161,4 +161,20 @@ describe('the overlays over the stage', () => {
     expect(overlaysAfter(two.all, 'other', false).all).toBe(two.all);
     expect(overlaysAfter(two.all, 'ask', false)).toEqual({ all: ['menu'], first: false });
   });
+});
+
+describe('a room link from a pane page', () => {
+  const has = (all: string[]) => (p: string) => all.includes(p);
+  const show = (over: object) => ({ kind: 'show', view: null, tool: null, markup: false, prompt: null, ...over });
+  it.each([
+    ['opens a tool the room has', { do: 'open', tool: 'design', prompt: null }, ['lessons', 'design'], false, show({ tool: 'design' })],
+    ['opens the Easel beside the lesson', { do: 'open', tool: 'easel', prompt: null }, ['lessons'], false, show({ view: 'side' })],
+    ['opens the Easel alone on a narrow window', { do: 'open', tool: 'easel', prompt: null }, ['lessons'], true, show({ view: 'make' })],
+    ['takes a tool the room lacks to the Easel', { do: 'open', tool: 'design', prompt: null }, ['lessons'], false, show({ view: 'side' })],
+    ['asks the AI a question', { do: 'open', tool: 'ai', prompt: 'why?' }, ['lessons', 'ai'], false, show({ tool: 'ai', prompt: 'why?' })],
+    ['freezes a tool for markup', { do: 'markup', tool: 'design', intent: 'look', from: null }, ['lessons', 'design'], false, show({ tool: 'design', markup: true })],
+    ['marks up on the Easel when the tool is not there', { do: 'markup', tool: 'design', intent: 'pin', from: null }, ['lessons'], false, show({ view: 'side' })],
+    ['goes to a time in the lesson', { do: 'lesson', t: 42 }, [], false, { kind: 'lesson', t: 42 }],
+    ['closes the floating lesson', { do: 'float-close' }, [], false, { kind: 'floatClose' }],
+  ] as const)('%s', (_, link, panes, narrow, step) => expect(linkStep(link as never, has([...panes]), narrow)).toEqual(step));
 });
