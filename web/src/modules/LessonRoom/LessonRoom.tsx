@@ -3,19 +3,19 @@
 // announces itself ("kelm-overlay") and the room puts a still picture in the pane's place meanwhile.
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { translate } from '../../i18n/lang';
-import { isMac, listen } from '../../platform';
+import { isMac } from '../../platform';
 import { useStudio, ErrorLine } from '../../frame/kit3';
 import { shellHooks } from '../../frame/shell';
 import { lendRoomActions } from '../../frame/palette';
 import { errorText } from '../../frame/apiCore';
 import { ask, pollLesson, readInfo, resumeInPane } from './control';
-import { atTime, isRoomTool, layoutPanes, paneKey, readRoomLink, type RoomTool } from './panes';
+import { atTime, isRoomTool, layoutPanes, paneKey, type RoomTool } from './panes';
 import { cleanLines, currentLine, farWriteDue, readFar } from './thread';
 import { fromCourse, lessonAddress, readUpNext, type UpNextEntry } from './upnext';
-import { isCatchKey, shortTitle, takesTyping } from './moments';
+import { shortTitle } from './moments';
 import { Dock } from './Dock';
 import { LessonControl, UpNext } from './RoomSide';
-import { lessonPlayback, roomMenu, upNextOps, useDeskPictures, useLessonText, useRoomIdeas } from './roomHooks';
+import { lessonPlayback, roomMenu, upNextOps, useDeskPictures, useLessonText, useNarrow, useOverlays, useRoomIdeas, useRoomKeys, useRoomLinks, MARKUP_DELAY_MS } from './roomHooks';
 import { originOf, shellPicture, usePageVisible } from './roomPage';
 import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress } from './roomModel';
 import { useRoomMoments } from '../../frame/useRoomMoments';
@@ -25,8 +25,8 @@ import { lessonIdOf, shellMode as isShellMode, type PlayerCommand, type PlayerMo
 import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
-import { isEaselKey, NARROW_PX, viewForKey, type RoomView } from './views';
-import { easelViewsOffered, linkSurface, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
+import { NARROW_PX, type RoomView } from './views';
+import { easelViewsOffered, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
 import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
 import { InlineBar, RoomBarAnswer, useBarApp, type PagePart } from '../../frame/bar';
@@ -80,7 +80,6 @@ export interface LessonRoomProps {
 }
 
 const POLL_MS = 1000;
-const MARKUP_DELAY_MS = 2500;
 
 export function LessonRoom({ slug, title = '', lessons: given = [], sections = [], teacher = false, week = null, next = null, at: openAt, resume: resumeGiven, onLeave }: LessonRoomProps) {
   const [asked] = useState(() => roomStartFor(slug));
@@ -149,25 +148,28 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   const lastUsed = useRef<'easel' | 'tool'>('tool');
   const onionAsked = useRef(opening.screen === 'onion');
   const fileInput = useRef<HTMLInputElement>(null);
-  const [overlays, setOverlays] = useState<string[]>([]);
   const infoNow = useRef(info);
   infoNow.current = info;
   const stage = useRef<HTMLDivElement>(null);
-  const overlaysOpen = useRef(0);
-  overlaysOpen.current = overlays.length;
   const heard = useRef(new Set<string>());
   const left = useRef(false);
   const visible = usePageVisible();
   const dock = useRoomMoments(user, slug, title);
   // The keeper's operations stay the same for its life; only its state changes.
   const { catchNow, flushAll } = dock;
-  const covered = frozen !== null || overlays.length > 0;
   const lessonsKey = paneKey(slug, 'lessons');
   const frontKey = paneKey(slug, front);
   const frontNow = useRef(front);
   frontNow.current = front;
   const lecture = useLecture(slug, lessonIdOf(info?.url ?? lessonUrl));
   const shellMode = isShellMode(lecture.state, chosePage);
+  // --- what is drawn over the panes ---
+  const takeStill = useCallback(async (key: string): Promise<string | null> => {
+    const p = await snapshotPane(key).catch(() => null);
+    return typeof p === 'string' ? p : null;
+  }, []);
+  const overlays = useOverlays({ frontKey, shellMode, takeStill, setStill });
+  const covered = frozen !== null || overlays.length > 0;
   const lectureState = useRef(lecture.state);
   lectureState.current = lecture.state;
   const player = useRef<((c: PlayerCommand) => void) | null>(null);
@@ -238,36 +240,6 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
       watcher?.disconnect();
     };
   }, [layout]);
-
-  // --- what is drawn over the panes ---
-  const takeStill = useCallback(async (key: string): Promise<string | null> => {
-    const p = await snapshotPane(key).catch(() => null);
-    return typeof p === 'string' ? p : null;
-  }, []);
-
-  useEffect(() => {
-    const on = (e: Event) => {
-      const d = (e as CustomEvent<{ src?: unknown; open?: unknown }>).detail;
-      if (!d || typeof d.src !== 'string') return;
-      const src = d.src;
-      setOverlays((all) => {
-        const open = all.includes(src);
-        if (d.open === true && !open) {
-          // A picture that arrives after the last overlay closed would hide the pane's place for good.
-          if (all.length === 0 && !shellMode) void takeStill(frontKey).then((p) => overlaysOpen.current > 0 && setStill((s) => (s === null ? p : s)));
-          return [...all, src];
-        }
-        if (d.open !== true && open) return all.filter((x) => x !== src);
-        return all;
-      });
-    };
-    window.addEventListener('kelm-overlay', on);
-    return () => window.removeEventListener('kelm-overlay', on);
-  }, [frontKey, takeStill, shellMode, setStill]);
-
-  useEffect(() => {
-    if (overlays.length === 0) setStill(null);
-  }, [overlays.length, setStill]);
 
   // --- leaving ---
   const leave = useCallback(async () => {
@@ -390,69 +362,11 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     return () => window.removeEventListener(VERSIONS_EVENT, open);
   }, [setScreen]);
 
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      const typing = takesTyping(document.activeElement);
-      const v = viewForKey(e);
-      if (v && front === 'lessons' && easelViewsOffered(narrow).includes(v)) {
-        e.preventDefault();
-        setView(v);
-      } else if (isEaselKey(e, isMac)) {
-        e.preventDefault();
-        setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
-      } else if (isCatchKey(e, isMac) && !typing) {
-        e.preventDefault();
-        void catchMoment();
-      } else if ((e.key === 'Escape' || (e.altKey && e.key === 'ArrowUp')) && !typing) {
-        void leave();
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [catchMoment, leave, front, narrow, shownView, setView]);
+  useRoomKeys({ front, narrow, shownView, setView, catchMoment, leave });
+  useNarrow(setNarrow);
 
-  useEffect(() => {
-    const resized = () => setNarrow(window.innerWidth < NARROW_PX);
-    window.addEventListener('resize', resized);
-    return () => window.removeEventListener('resize', resized);
-  }, [setNarrow]);
-
-  // --- room links from pane pages ---
-  useEffect(() => {
-    const off = listen('studio-link', (e) => {
-      const link = readRoomLink(e.payload);
-      if (!link) return;
-      switch (link.do) {
-        case 'open': {
-          const surface = linkSurface('open', link.tool, (p) => available.includes(p));
-          if (surface === 'easel') setView(narrow ? 'make' : 'side');
-          else if (isRoomTool(surface)) choose(surface);
-          if (surface === 'ai' && link.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: link.prompt } }));
-          return;
-        }
-        case 'lesson':
-          setFloat(null);
-          setFront('lessons');
-          setLessonUrl(atTime(float?.url ?? lessonUrl, link.t));
-          return;
-        case 'float-close':
-          void ask('lesson_pause', { key: paneKey(slug, 'float') });
-          setFloat(null);
-          return;
-        case 'markup': {
-          const surface = linkSurface('markup', link.tool, (p) => available.includes(p));
-          if (!isRoomTool(surface)) {
-            setView(narrow ? 'make' : 'side');
-            return;
-          }
-          choose(surface);
-          setTimeout(() => void freeze(surface), MARKUP_DELAY_MS);
-          return;
-        }
-      }
-    });
-    return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
-  }, [available, choose, float, lessonUrl, slug, front, freeze, setView, narrow, setFloat, setFront, setLessonUrl]);
+  // --- room links from pane pages, and the lesson a course page names ---
+  useRoomLinks({ slug, available, narrow, float, lessonUrl, lessonsKey, setView, choose, freeze, setFloat, setFront, setLessonUrl });
 
   // --- lesson control: the moment every second while the lesson is in front ---
   const polling = front === 'lessons' && !frozen && !shellMode && visible;
@@ -495,19 +409,6 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     }
     void resumeInPane(lessonsKey, resume.url, resume.t, resume.play, (a, b) => lessonAddress(a) === lessonAddress(b), atTime);
   }, [resume, lecture.state, shellMode, lessonsKey, setPlayerMoment]);
-
-  // A course page's "Watch the lecture" opens the room, then names the lesson to go to.
-  useEffect(() => {
-    const onSource = (e: Event) => {
-      const url = (e as CustomEvent<unknown>).detail;
-      if (typeof url !== 'string' || !/^https?:\/\//.test(url)) return;
-      setFront('lessons');
-      setLessonUrl(url);
-      void ask('pane_nav', { key: lessonsKey, action: 'go', url });
-    };
-    window.addEventListener('kelm-go-source', onSource);
-    return () => window.removeEventListener('kelm-go-source', onSource);
-  }, [lessonsKey, setFront, setLessonUrl]);
 
   // What is being watched, for the now card of Home; never kept on a shared computer.
   const nowT = Math.floor((shellMode ? playerMoment?.t : moment?.t) ?? 0);

@@ -1,8 +1,9 @@
 // What the lesson room reads and keeps on its own while it is open: the lesson's timed text (and the lesson announced
 // to lists of lessons), the desk pictures of the room's tools, the room's ideas as the Easel is handed them; and its
-// plain operations: Up next's changes, playing the lesson in front, the room menu.
+// plain operations: Up next's changes, playing the lesson in front, the room menu; the overlays over its stage, its
+// keys and the window's width.
 import { useEffect, useRef, useState, type RefObject } from 'react';
-import { isMac } from '../../platform';
+import { isMac, listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
 import { go } from '../../frame/nav';
@@ -13,8 +14,11 @@ import type { IdeasModel } from '../../frame/sheet/handles';
 import { ask, loopLesson, playLesson, seekLesson } from './control';
 import { ideasDeps } from './IdeasScreen';
 import { readKeptPictures, roomPaneKeys, stagePicture } from './keptPictures';
-import { atTime, defaultLoop, paneKey, type RoomTool } from './panes';
-import type { RoomSetters, RoomState } from './roomModel';
+import { atTime, defaultLoop, paneKey, readRoomLink, type RoomTool } from './panes';
+import { linkStep, overlaysAfter, roomKeyAction, type RoomSetters, type RoomState } from './roomModel';
+import { easelViewsOffered, toggledEaselView, type Pane } from '../../frame/desk/arrangement';
+import { isCatchKey, takesTyping } from './moments';
+import { isEaselKey, NARROW_PX, viewForKey, type RoomView } from './views';
 import { latestDesk, readDeskMoments, saveRoom } from './RoomScreens';
 import { askForVersions } from './roomProject';
 import { writeKey } from './storage';
@@ -291,4 +295,128 @@ export function roomMenu({ toolName, front, frontKey, hasIdeas, desk, project, p
       ],
     },
   ];
+}
+
+/**
+ * The overlays the page draws over the stage ("kelm-overlay"): while one is open the front pane's place shows a
+ * still picture of it, taken when the first opens and dropped when the last closes.
+ */
+export function useOverlays({ frontKey, shellMode, takeStill, setStill }: { frontKey: string; shellMode: boolean; takeStill: (key: string) => Promise<string | null>; setStill: RoomSetters['setStill'] }): string[] {
+  const [overlays, setOverlays] = useState<string[]>([]);
+  const overlaysOpen = useRef(0);
+  overlaysOpen.current = overlays.length;
+  useEffect(() => {
+    const on = (e: Event) => {
+      const d = (e as CustomEvent<{ src?: unknown; open?: unknown }>).detail;
+      if (!d || typeof d.src !== 'string') return;
+      const src = d.src;
+      setOverlays((all) => {
+        const next = overlaysAfter(all, src, d.open === true);
+        // A picture that arrives after the last overlay closed would hide the pane's place for good.
+        if (next.first && !shellMode) void takeStill(frontKey).then((p) => overlaysOpen.current > 0 && setStill((s) => (s === null ? p : s)));
+        return next.all;
+      });
+    };
+    window.addEventListener('kelm-overlay', on);
+    return () => window.removeEventListener('kelm-overlay', on);
+  }, [frontKey, takeStill, shellMode, setStill]);
+  useEffect(() => {
+    if (overlays.length === 0) setStill(null);
+  }, [overlays.length, setStill]);
+  return overlays;
+}
+
+interface RoomKeysArgs {
+  front: RoomTool;
+  narrow: boolean;
+  shownView: RoomView;
+  setView: (v: RoomView) => void;
+  catchMoment: () => Promise<void>;
+  leave: () => Promise<void>;
+}
+
+/** The room's keys: Alt+1..3 the views, the Easel key, catching a moment, and Escape or Alt+Up to leave. */
+export function useRoomKeys({ front, narrow, shownView, setView, catchMoment, leave }: RoomKeysArgs): void {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const k = { view: viewForKey(e), easelKey: isEaselKey(e, isMac), catchKey: isCatchKey(e, isMac), leaveKey: e.key === 'Escape' || (e.altKey && e.key === 'ArrowUp'), typing: takesTyping(document.activeElement) };
+      const action = roomKeyAction(k, front, easelViewsOffered(narrow));
+      if (!action) return;
+      if (action.kind !== 'leave') e.preventDefault();
+      if (action.kind === 'view') setView(action.view);
+      else if (action.kind === 'easel') setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow));
+      else if (action.kind === 'catch') void catchMoment();
+      else void leave();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [catchMoment, leave, front, narrow, shownView, setView]);
+}
+
+/** Whether the window is narrow, followed as it is resized. */
+export function useNarrow(setNarrow: RoomSetters['setNarrow']): void {
+  useEffect(() => {
+    const resized = () => setNarrow(window.innerWidth < NARROW_PX);
+    window.addEventListener('resize', resized);
+    return () => window.removeEventListener('resize', resized);
+  }, [setNarrow]);
+}
+
+/** How long a tool's pane is given to draw before it is frozen for markup. */
+export const MARKUP_DELAY_MS = 2500;
+
+interface RoomLinksArgs extends Pick<RoomSetters, 'setFloat' | 'setFront' | 'setLessonUrl'> {
+  slug: string;
+  available: readonly RoomTool[];
+  narrow: boolean;
+  float: RoomState['float'];
+  lessonUrl: string;
+  lessonsKey: string;
+  setView: (v: RoomView) => void;
+  choose: (tool: RoomTool) => void;
+  freeze: (tool: RoomTool) => Promise<void>;
+}
+
+/** Room links from pane pages ("studio-link"), and a course page's "Watch the lecture" naming the lesson to go to. */
+export function useRoomLinks({ slug, available, narrow, float, lessonUrl, lessonsKey, setView, choose, freeze, setFloat, setFront, setLessonUrl }: RoomLinksArgs): void {
+  useEffect(() => {
+    const off = listen('studio-link', (e) => {
+      const link = readRoomLink(e.payload);
+      if (!link) return;
+      const step = linkStep(link, (p: Pane) => (available as readonly string[]).includes(p), narrow);
+      switch (step.kind) {
+        case 'show':
+          if (step.view) setView(step.view);
+          else if (step.tool) choose(step.tool);
+          if (step.tool && step.markup) {
+            const tool = step.tool;
+            setTimeout(() => void freeze(tool), MARKUP_DELAY_MS);
+          }
+          if (step.prompt) window.dispatchEvent(new CustomEvent('kelm-ask', { detail: { prompt: step.prompt } }));
+          return;
+        case 'lesson':
+          setFloat(null);
+          setFront('lessons');
+          setLessonUrl(atTime(float?.url ?? lessonUrl, step.t));
+          return;
+        case 'floatClose':
+          void ask('lesson_pause', { key: paneKey(slug, 'float') });
+          setFloat(null);
+          return;
+      }
+    });
+    return () => void off.then((f) => f(), () => { /* a listener that never started has nothing to stop */ });
+  }, [available, choose, float, lessonUrl, slug, freeze, setView, narrow, setFloat, setFront, setLessonUrl]);
+
+  useEffect(() => {
+    const onSource = (e: Event) => {
+      const url = (e as CustomEvent<unknown>).detail;
+      if (typeof url !== 'string' || !/^https?:\/\//.test(url)) return;
+      setFront('lessons');
+      setLessonUrl(url);
+      void ask('pane_nav', { key: lessonsKey, action: 'go', url });
+    };
+    window.addEventListener('kelm-go-source', onSource);
+    return () => window.removeEventListener('kelm-go-source', onSource);
+  }, [lessonsKey, setFront, setLessonUrl]);
 }

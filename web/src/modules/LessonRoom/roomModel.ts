@@ -10,13 +10,13 @@ import { MAIN, type IdeasState, type Picture } from '../../frame/sheet';
 import type { LessonMoment, PlayNote } from './control';
 import { shortTitle } from './moments';
 import { openingLesson, type Section } from './opening';
-import { ROOM_TOOLS, type RoomTool } from './panes';
+import { isRoomTool, ROOM_TOOLS, type RoomLink, type RoomTool } from './panes';
 import type { AskedOpening } from './request';
 import type { DeskMoment, RoomScreen } from './RoomScreens';
 import { cleanLines, type Line } from './thread';
 import type { UpNextEntry } from './upnext';
 import type { RoomView } from './views';
-import { easelView, firstPane, type Arrangement, type Pane } from '../../frame/desk/arrangement';
+import { easelView, firstPane, linkSurface, type Arrangement, type Pane } from '../../frame/desk/arrangement';
 
 export interface RoomState {
   /** Whether the course uses the evidence pack for this student (read when the menu first opens). */
@@ -202,4 +202,67 @@ export function nowRecord(slug: string, info: { title: string; url: string }, t:
   const url = info.url.replace(/#.*$/, '');
   const lesson = /^https?:\/\//.test(url) ? { slug, title: [...info.title].slice(0, 200).join(''), url: url.slice(0, 600), t, d } : undefined;
   return JSON.stringify({ watch: { slug, tool: 'lessons' }, slot: 'watch', ...(lesson ? { lesson } : {}) });
+}
+
+/** What a key does in the room: a view chosen, the Easel shown or put away, a moment caught, or the room left. */
+export type RoomKeyAction = { kind: 'view'; view: RoomView } | { kind: 'easel' } | { kind: 'catch' } | { kind: 'leave' } | null;
+
+export interface RoomKey {
+  /** The view an Alt+digit names, if it is one. */
+  view: RoomView | null;
+  easelKey: boolean;
+  catchKey: boolean;
+  /** Escape, or Alt+Up. */
+  leaveKey: boolean;
+  /** The focus is in a field that takes typing. */
+  typing: boolean;
+}
+
+/** A key's action: views only while the lesson is in front and only those offered; catching and leaving never while typing. */
+export function roomKeyAction(k: RoomKey, front: RoomTool, offered: readonly RoomView[]): RoomKeyAction {
+  if (k.view && front === 'lessons' && offered.includes(k.view)) return { kind: 'view', view: k.view };
+  if (k.easelKey) return { kind: 'easel' };
+  if (k.catchKey && !k.typing) return { kind: 'catch' };
+  if (k.leaveKey && !k.typing) return { kind: 'leave' };
+  return null;
+}
+
+/**
+ * The overlays drawn over the stage after one announces itself open or closed: the same list when nothing changed.
+ * `first` says the first one opened, when the pane's still picture is to be taken.
+ */
+export function overlaysAfter(all: string[], src: string, open: boolean): { all: string[]; first: boolean } {
+  const isOpen = all.includes(src);
+  if (open && !isOpen) return { all: [...all, src], first: all.length === 0 };
+  if (!open && isOpen) return { all: all.filter((x) => x !== src), first: false };
+  return { all, first: false };
+}
+
+/**
+ * What a room link from a pane page does: a room tool brought to the front (and frozen for markup), the Easel shown
+ * beside the lesson (alone on a narrow window), a question for the Ask panel, the lesson at a time, or the floating
+ * lesson closed.
+ */
+export type LinkStep =
+  | { kind: 'show'; view: RoomView | null; tool: RoomTool | null; markup: boolean; prompt: string | null }
+  | { kind: 'lesson'; t: number }
+  | { kind: 'floatClose' };
+
+export function linkStep(link: RoomLink, has: (pane: Pane) => boolean, narrow: boolean): LinkStep {
+  const beside: RoomView = narrow ? 'make' : 'side';
+  switch (link.do) {
+    case 'open': {
+      const surface = linkSurface('open', link.tool, has);
+      const tool = surface !== 'easel' && isRoomTool(surface) ? surface : null;
+      return { kind: 'show', view: surface === 'easel' ? beside : null, tool, markup: false, prompt: surface === 'ai' && link.prompt ? link.prompt : null };
+    }
+    case 'markup': {
+      const surface = linkSurface('markup', link.tool, has);
+      return isRoomTool(surface) ? { kind: 'show', view: null, tool: surface, markup: true, prompt: null } : { kind: 'show', view: beside, tool: null, markup: false, prompt: null };
+    }
+    case 'lesson':
+      return { kind: 'lesson', t: link.t };
+    case 'float-close':
+      return { kind: 'floatClose' };
+  }
 }

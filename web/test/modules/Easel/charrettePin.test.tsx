@@ -66,6 +66,8 @@ const inSecs = (s: number) => Math.floor(Date.now() / 1000) + s;
 beforeAll(async () => {
   await import('../../../src/frame/sheet/Canvas');
   await import('../../../src/modules/Looks');
+  // The charrette's button is a part of another module that the page loads on first use.
+  await import('../../../src/modules/Activities');
 }, 60_000);
 
 beforeEach(() => {

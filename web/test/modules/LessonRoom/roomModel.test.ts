@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { environmentTools, nowRecord, paneSnapshot, roomReducer, roomSetters, roomStart, roomTools, toolAddress, type RoomStartInput } from '../../../src/modules/LessonRoom/roomModel';
+import { environmentTools, linkStep, nowRecord, overlaysAfter, paneSnapshot, roomKeyAction, roomReducer, roomSetters, roomStart, roomTools, toolAddress, type RoomKey, type RoomStartInput } from '../../../src/modules/LessonRoom/roomModel';
 import { parseArrangement as readDesk } from '../../../src/frame/desk/arrangement';
 import { ROOM_TOOLS } from '../../../src/modules/LessonRoom/panes';
 
@@ -133,4 +133,48 @@ describe('what the room hands on', () => {
     expect(JSON.parse(nowRecord('form', { title: 'L1', url: 'file:///x' }, 0, null))).toEqual({ watch: { slug: 'form', tool: 'lessons' }, slot: 'watch' });
     expect(JSON.parse(nowRecord('form', { title: 'ड'.repeat(300), url: 'https://s/' }, 0, null)).lesson.title).toHaveLength(200);
   });
+});
+
+describe("the room's keys", () => {
+  const key = (over: Partial<RoomKey>): RoomKey => ({ view: null, easelKey: false, catchKey: false, leaveKey: false, typing: false, ...over });
+  const all = ['watch', 'side', 'make'] as const;
+  it.each([
+    ['a view offered, the lesson in front', key({ view: 'side' }), 'lessons', all, { kind: 'view', view: 'side' }],
+    ['a view not offered', key({ view: 'side' }), 'lessons', ['watch', 'make'], null],
+    ['a view with another tool in front', key({ view: 'make' }), 'design', all, null],
+    ['the Easel key, even while typing', key({ easelKey: true, typing: true }), 'design', all, { kind: 'easel' }],
+    ['catching', key({ catchKey: true }), 'lessons', all, { kind: 'catch' }],
+    ['catching while typing', key({ catchKey: true, typing: true }), 'lessons', all, null],
+    ['leaving', key({ leaveKey: true }), 'design', all, { kind: 'leave' }],
+    ['leaving while typing', key({ leaveKey: true, typing: true }), 'design', all, null],
+    ['any other key', key({}), 'lessons', all, null],
+  ] as const)('%s', (_, k, front, offered, action) => expect(roomKeyAction(k, front, offered)).toEqual(action));
+});
+
+describe('the overlays over the stage', () => {
+  it('takes the still picture with the first overlay only, and keeps the same list when nothing changes', () => {
+    const one = overlaysAfter([], 'ask', true);
+    expect(one).toEqual({ all: ['ask'], first: true });
+    const two = overlaysAfter(one.all, 'menu', true);
+    expect(two).toEqual({ all: ['ask', 'menu'], first: false });
+    expect(overlaysAfter(two.all, 'ask', true).all).toBe(two.all);
+    expect(overlaysAfter(two.all, 'other', false).all).toBe(two.all);
+    expect(overlaysAfter(two.all, 'ask', false)).toEqual({ all: ['menu'], first: false });
+  });
+});
+
+describe('a room link from a pane page', () => {
+  const has = (all: string[]) => (p: string) => all.includes(p);
+  const show = (over: object) => ({ kind: 'show', view: null, tool: null, markup: false, prompt: null, ...over });
+  it.each([
+    ['opens a tool the room has', { do: 'open', tool: 'design', prompt: null }, ['lessons', 'design'], false, show({ tool: 'design' })],
+    ['opens the Easel beside the lesson', { do: 'open', tool: 'easel', prompt: null }, ['lessons'], false, show({ view: 'side' })],
+    ['opens the Easel alone on a narrow window', { do: 'open', tool: 'easel', prompt: null }, ['lessons'], true, show({ view: 'make' })],
+    ['takes a tool the room lacks to the Easel', { do: 'open', tool: 'design', prompt: null }, ['lessons'], false, show({ view: 'side' })],
+    ['asks the AI a question', { do: 'open', tool: 'ai', prompt: 'why?' }, ['lessons', 'ai'], false, show({ tool: 'ai', prompt: 'why?' })],
+    ['freezes a tool for markup', { do: 'markup', tool: 'design', intent: 'look', from: null }, ['lessons', 'design'], false, show({ tool: 'design', markup: true })],
+    ['marks up on the Easel when the tool is not there', { do: 'markup', tool: 'design', intent: 'pin', from: null }, ['lessons'], false, show({ view: 'side' })],
+    ['goes to a time in the lesson', { do: 'lesson', t: 42 }, [], false, { kind: 'lesson', t: 42 }],
+    ['closes the floating lesson', { do: 'float-close' }, [], false, { kind: 'floatClose' }],
+  ] as const)('%s', (_, link, panes, narrow, step) => expect(linkStep(link as never, has([...panes]), narrow)).toEqual(step));
 });
