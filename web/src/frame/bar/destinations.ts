@@ -110,12 +110,16 @@ export interface Destinations {
 export function destinationsFor(p: Pick, picked: string | null, finding: boolean): Destinations {
   if (!p.signedIn) return { list: [], dest: null, mustChoose: false };
   const start = p.to ?? (p.teaching ? ['me', 'ask', 'announce', 'coteach'] : ['me', 'ask', 'teacher', 'class']);
+  const ownMe = Object.hasOwn(p.handlers, 'me') && typeof p.handlers.me === 'function';
   const seen = new Set<string>();
   const list: BarDestination[] = [];
   for (const entry of start) {
     let dest: BarDestination | undefined = typeof entry === 'string' ? BUILT_IN[entry] : entry;
-    if (dest?.id === 'me' && p.teaching) dest = BUILT_IN.teachme;
-    if (!dest || dest.ready === false || !needsHold(dest, p) || seen.has(dest.id)) continue;
+    // A teacher's own note goes to the teaching notes, unless the screen keeps the note itself (a merge or
+    // send-back note on a proposal card, say): then "me" is the screen's.
+    if (dest?.id === 'me' && p.teaching && !ownMe) dest = BUILT_IN.teachme;
+    const screens = dest?.id === 'me' && ownMe;
+    if (!dest || dest.ready === false || (!screens && !needsHold(dest, p)) || seen.has(dest.id)) continue;
     const kept = allowed(dest, p);
     if (!kept) continue;
     seen.add(kept.id);

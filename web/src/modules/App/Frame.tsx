@@ -15,7 +15,7 @@ import { Palette, Chooser } from './Palette';
 import { AppMenuButton, useAppMenu } from '../../frame/menu';
 import { useShellPanels } from '../../frame/panels';
 import { useLastView } from './useLastView';
-import { useRecents } from './useRecents';
+import { titleOf, useRecents } from './useRecents';
 import { isSelected, sideSelection, type SideEntry } from '../../frame/sideSelection';
 import { studioStore } from '../../frame/kit3';
 import { anyDirty, confirmLeave, holdClicksWhileUnsaved } from '../../frame/dirty';
@@ -510,7 +510,7 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
               <h2 className="side-head">{translate('fr.recent')}</h2>
               {recents.map((r) => (
                 <button type="button" key={`${r.kind}:${r.id}`} className={recentHere(r.view)} onClick={() => choose(r.view)}>
-                  {r.title}
+                  {titleOf(r)}
                 </button>
               ))}
             </>
