@@ -76,23 +76,12 @@ void go_home() {
       << page_text();
 }
 
-// The studio's mode, chosen on the You page as a person does: You in the sidebar, then the mode's card; the mode's
-// sidebar shows the place `shows`.
-void choose_mode(const std::string& label, const std::string& shows) {
-  const std::string card = "[...document.querySelectorAll('button.v3-rcard')].find((b) => b.innerText.trim().startsWith(" +
-                           Json(label).dump() + "))";
-  ASSERT_TRUE(kelm::testing::click_found(
-      *run, "[...document.querySelectorAll('nav.side button')].find((b) => b.innerText.trim() === 'You')"))
-      << page_text();
-  ASSERT_TRUE(wait_for("return !!" + card + ";")) << page_text();
-  ASSERT_TRUE(kelm::testing::click_found(*run, card));
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-place=" + shows + "]');")) << page_text();
-}
-
 // One of the course's step pages as a teacher reaches it: Teaching mode, Courses in the sidebar, the course's tile,
 // its "Course page" button, then the step's tab; waits for `ready`.
 void open_step(const std::string& tab, const std::string& ready) {
-  if (js("return !!document.querySelector('[data-place=t-courses]');") != true) choose_mode("Teaching", "t-courses");
+  if (js("return !!document.querySelector('[data-place=t-courses]');") != true) {
+    ASSERT_TRUE(choose_mode("Teaching", "t-courses")) << page_text();
+  }
   click("[data-place=t-courses]");
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kSlug + "]');")) << page_text();
   click(std::string("[data-tile=") + kSlug + "]");
@@ -341,7 +330,9 @@ TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
 
 TEST_F(CoursePage, AStudentJoinsThroughTheJoinBox) {
   // Learn, the learner's own courses: "Join a class" shows the join box with its field ready for the code.
-  if (js("return !!document.querySelector('[data-place=learn]');") != true) choose_mode("Learning", "learn");
+  if (js("return !!document.querySelector('[data-place=learn]');") != true) {
+    ASSERT_TRUE(choose_mode("Learning", "learn")) << page_text();
+  }
   click("[data-place=learn]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('.pl-learn button.link[aria-expanded]');")) << page_text();
   click(".pl-learn button.link[aria-expanded]");
