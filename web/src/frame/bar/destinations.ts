@@ -110,13 +110,14 @@ export interface Destinations {
 export function destinationsFor(p: Pick, picked: string | null, finding: boolean): Destinations {
   if (!p.signedIn) return { list: [], dest: null, mustChoose: false };
   const start = p.to ?? (p.teaching ? ['me', 'ask', 'announce', 'coteach'] : ['me', 'ask', 'teacher', 'class']);
-  const ownMe = Object.hasOwn(p.handlers, 'me') && typeof p.handlers.me === 'function';
+  // A screen that asks only for a note to oneself and keeps it (the merge or send-back note of a proposal card)
+  // is written to as "me" also in Teaching; elsewhere a teacher's own note goes to the teaching notes.
+  const only = p.to?.length === 1 ? p.to[0] : undefined;
+  const ownMe = (only === 'me' || (typeof only === 'object' && only.id === 'me')) && Object.hasOwn(p.handlers, 'me') && typeof p.handlers.me === 'function';
   const seen = new Set<string>();
   const list: BarDestination[] = [];
   for (const entry of start) {
     let dest: BarDestination | undefined = typeof entry === 'string' ? BUILT_IN[entry] : entry;
-    // A teacher's own note goes to the teaching notes, unless the screen keeps the note itself (a merge or
-    // send-back note on a proposal card, say): then "me" is the screen's.
     if (dest?.id === 'me' && p.teaching && !ownMe) dest = BUILT_IN.teachme;
     const screens = dest?.id === 'me' && ownMe;
     if (!dest || dest.ready === false || (!screens && !needsHold(dest, p)) || seen.has(dest.id)) continue;

@@ -155,11 +155,14 @@ describe('destinations', () => {
     expect(bar.get().receipt).toMatchObject({ t: 'note kept' });
   });
 
-  it('keeps a teacher\'s own note in the teaching notes on a screen with no note of its own', () => {
+  it.each([
+    ['no note of its own', undefined],
+    ['a note among other destinations (Live)', { me: async () => ({ t: 'kept' }) }],
+  ])('keeps a teacher\'s own note in the teaching notes on a screen with %s', (_what, send) => {
     const h = harness();
     const bar = createBar(h.deps);
     bar.setApp(teacher());
-    bar.declare({ course: 'form-1', to: ['me', 'ask'] });
+    bar.declare({ course: 'form-1', to: ['me', 'ask'], ...(send ? { send } : {}) });
     expect(bar.destinations().list.map((d) => d.id)).toEqual(['teachme', 'ask']);
   });
 
