@@ -68,10 +68,9 @@ bool press_text(StudioRun& run, const std::string& selector, const std::string& 
   return ok;
 }
 
-// The course's room on its first lesson, opened as the sidebar would open it.
+// The course's room, on its next lesson, opened from the palette.
 void open_course_room(StudioRun& run) {
-  shell_js(run, std::string("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: '") + kCourse +
-                    "', url: 'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
+  ASSERT_TRUE(kelm::testing::open_course_room(run, "Form and Space")) << text_of(run, "body");
   ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('.lesson-room .room-head');", 60s))
       << text_of(run, "body");
 }

@@ -87,6 +87,13 @@ class AskPanel : public ::testing::Test {
                                {"hostedBy", nullptr}}));
     server.answer(SignInService::kApiHost, "/lesson/j1/",
                   CourseServer::html("<!doctype html><title>Joints</title><h1>Lecture 4: Joints</h1>"));
+    // The person's course, whose next lesson is that one.
+    server.answer(SignInService::kApiHost, "/kelm-api/v1/courses",
+                  json_answer({{"courses", Json::array({{{"slug", "design-101"},
+                                                          {"title", "Design 101"},
+                                                          {"nextLesson",
+                                                           {{"title", "Lecture 4: Joints"},
+                                                            {"url", "https://lessons.kelmtest.ac.in/lesson/j1/"}}}}})}}));
     setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
     run.emplace();
     ASSERT_TRUE(run->wait_loaded("shell"));
@@ -152,9 +159,7 @@ TEST_F(AskPanel, JoinedAskedOnceRefusedFeelingsAndAnAnswerStreamedIn) {
   route.script({AssistantRoute::stream(body, 7)});
 
   // In the course room, the quick question beside the work asks the course's first assistant.
-  js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'design-101', url: "
-     "'https://lessons.kelmtest.ac.in/lesson/j1/' } })); return 1;");
-  ASSERT_TRUE(wait_js("return !!document.querySelector('.lesson-room');"));
+  ASSERT_TRUE(kelm::testing::open_course_room(*run, "Design 101"));
   // Ctrl+; opens the quick question beside the work.
   kelm::testing::press_key(*run, XK_semicolon, XK_Control_L);
   ASSERT_TRUE(wait_js("const t = document.querySelector('.ask-quick textarea'); return !!t && !t.disabled;"));

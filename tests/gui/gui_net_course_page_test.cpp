@@ -63,17 +63,44 @@ void open(const Json& detail, const std::string& ready) {
   ASSERT_TRUE(wait_for("return !!document.querySelector(" + Json(ready).dump() + ");")) << page_text();
 }
 
-// Opens the course page afresh: Home first, with the menu bar's View › Home as a person would (off while Home is
-// shown), so the screen and its loads start again.
-void open_course_page() {
+// Home, with the menu bar's View › Home as a person would (off while Home is shown), so a screen opened after it
+// starts again with its loads.
+void go_home() {
   GtkMenuShell* bar = kelm::testing::find_menu_bar(GTK_WIDGET(run->shell().window("studio")));
   GtkWidget* view = bar ? kelm::testing::menu_item(bar, "View") : nullptr;
   GtkWidget* menu = view ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(view)) : nullptr;
   GtkWidget* home = menu ? kelm::testing::menu_item(GTK_MENU_SHELL(menu), "Home") : nullptr;
   ASSERT_NE(home, nullptr) << "no View › Home in the menu bar";
   gtk_menu_item_activate(GTK_MENU_ITEM(home));
-  ASSERT_TRUE(wait_for("return !document.querySelector('[data-screen=course-page]');")) << page_text();
-  open({{"slug", kSlug}}, "[data-outline] [data-section]");
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-screen=course-page], [data-screen=t-step]');"))
+      << page_text();
+}
+
+// One of the course's step pages as a teacher reaches it: Teaching mode, Courses in the sidebar, the course's tile,
+// its "Course page" button, then the step's tab; waits for `ready`.
+void open_step(const std::string& tab, const std::string& ready) {
+  if (js("return !!document.querySelector('[data-place=t-courses]');") != true) {
+    ASSERT_TRUE(choose_mode("Teaching", "t-courses")) << page_text();
+  }
+  click("[data-place=t-courses]");
+  ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kSlug + "]');")) << page_text();
+  click(std::string("[data-tile=") + kSlug + "]");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-course]');")) << page_text();
+  ASSERT_TRUE(kelm::testing::click_button(*run, "Course page", "[data-screen=t-course]")) << page_text();
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-step] [role=tab]');")) << page_text();
+  if (tab != "Course page") {
+    ASSERT_TRUE(kelm::testing::click_found(
+        *run, "[...document.querySelectorAll('[data-screen=t-step] [role=tab]')].find((b) => b.innerText.trim() === " +
+                  Json(tab).dump() + ")"))
+        << page_text();
+  }
+  ASSERT_TRUE(wait_for("return !!document.querySelector(" + Json(ready).dump() + ");")) << page_text();
+}
+
+// Opens the course page afresh: Home first, then Courses › the course › Course page.
+void open_course_page() {
+  ASSERT_NO_FATAL_FAILURE(go_home());
+  ASSERT_NO_FATAL_FAILURE(open_step("Course page", "[data-outline] [data-section]"));
 }
 
 void start_signed_in() {
@@ -89,6 +116,11 @@ class CoursePage : public ::testing::Test {
     server = new CourseServer();
     service = new SignInService(*server);
     routes = new CoursePageRoutes(*server, kSlug);
+    // The course the person teaches, in their course list.
+    CourseServer::Answer courses;
+    courses.body =
+        Json{{"courses", Json::array({{{"slug", kSlug}, {"title", "Form and Space"}, {"teaching", true}}})}}.dump();
+    server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
     start_signed_in();
   }
   // The studio stops (its requests finish or are cancelled) before the doubles it talks to go.
@@ -179,7 +211,8 @@ TEST_F(CoursePage, AnAudioOverviewPlays) {
       ogg.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "install gstreamer1.0-tools";
   routes->set_episode(slurp(ogg), "audio/ogg", 4);
-  open({{"slug", kSlug}, {"page", "audio"}}, "[data-listen]");
+  ASSERT_NO_FATAL_FAILURE(go_home());
+  ASSERT_NO_FATAL_FAILURE(open_step("Audio scripts", "[data-listen]"));
   EXPECT_NE(page_text().find("Length 0:04"), std::string::npos) << page_text();
   // Nothing is fetched before the person asks for it; then it plays to its end.
   const std::string episode = std::string("/kelm-api/v1/courses/") + kSlug + "/audio/episodes/1-en";
@@ -224,9 +257,8 @@ TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
                    {"now", "Writing Week 3"}});
   const std::string card = "[data-proposal='7'] ";
   // Away first, so the audio page reads its record again.
-  js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: { slug: 'none' } })); return 1;");
-  run->pump_for(200ms);
-  open({{"slug", kSlug}, {"page", "audio"}}, card + "[data-write-note]");
+  ASSERT_NO_FATAL_FAILURE(go_home());
+  ASSERT_NO_FATAL_FAILURE(open_step("Audio scripts", card + "[data-write-note]"));
   EXPECT_TRUE(
       wait_for("return document.querySelector('[data-run=running]')?.innerText.includes("
                "'Writing script 3 of 4 · 1 written, 0 skipped, 1 failed');"))
@@ -298,6 +330,9 @@ TEST_F(CoursePage, AScriptNoteFromTheStudioBarUndoneThenSentWithTheApproval) {
 
 TEST_F(CoursePage, AStudentJoinsThroughTheJoinBox) {
   // Learn, the learner's own courses: "Join a class" shows the join box with its field ready for the code.
+  if (js("return !!document.querySelector('[data-place=learn]');") != true) {
+    ASSERT_TRUE(choose_mode("Learning", "learn")) << page_text();
+  }
   click("[data-place=learn]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('.pl-learn button.link[aria-expanded]');")) << page_text();
   click(".pl-learn button.link[aria-expanded]");
@@ -317,10 +352,9 @@ TEST_F(CoursePage, AStudentJoinsThroughTheJoinBox) {
 
 TEST_F(CoursePage, EditorWithSixtySections) {
   routes->set_outline(60, 4);
-  js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: { slug: 'none' } })); return 1;");
-  run->pump_for(300ms);
+  ASSERT_NO_FATAL_FAILURE(go_home());
   auto started = std::chrono::steady_clock::now();
-  open({{"slug", kSlug}}, "[data-outline] [data-section]");
+  ASSERT_NO_FATAL_FAILURE(open_step("Course page", "[data-outline] [data-section]"));
   ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-section]').length === 60;")) << page_text();
   auto first = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   RecordProperty("outline_first_draw_ms", static_cast<int>(first.count()));
@@ -354,7 +388,8 @@ TEST_F(CoursePage, EditorWithSixtySections) {
 
 // Last, as it starts the studio again.
 TEST_F(CoursePage, APaperTypedSavesItselfAndIsThereAfterARestart) {
-  open({{"slug", kSlug}, {"page", "papers"}}, "input[data-field=title]");
+  ASSERT_NO_FATAL_FAILURE(go_home());
+  ASSERT_NO_FATAL_FAILURE(open_step("Course papers", "input[data-field=title]"));
   EXPECT_EQ(js("return document.querySelector('[data-autosave]').dataset.autosave;"), "note");
   click("input[data-field=title]");
   kelm::testing::type_text(*run, "Form and Space");
@@ -391,7 +426,8 @@ TEST(CoursePageAgain, ThePaperIsStillThere) {
   ASSERT_FALSE(id.empty());
   kelm::testing::keep_refresh(id, refresh);
   ASSERT_TRUE(restart_page());
-  open({{"slug", kSlug}, {"page", "papers"}}, "input[data-field=title]");
+  ASSERT_NO_FATAL_FAILURE(go_home());
+  ASSERT_NO_FATAL_FAILURE(open_step("Course papers", "input[data-field=title]"));
   EXPECT_EQ(js("return document.querySelector('input[data-field=title]').value;"), "Form and Space");
   EXPECT_EQ(js("return document.querySelector('[data-autosave]').dataset.autosave;"), "note");
   screenshot("course-papers-after-restart");

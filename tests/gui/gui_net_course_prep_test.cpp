@@ -76,9 +76,28 @@ void type_into(const std::string& selector, const std::string& text) {
   kelm::testing::type_text(*run, text);
 }
 
-void menu(const std::string& id) {
-  js("document.dispatchEvent(new CustomEvent('kelm:event', { detail: JSON.stringify({ event: 'menu-cmd', payload: " +
-     Json(id).dump() + " }) })); return 1;");
+// A command of the menu bar's File menu, chosen as a person chooses it.
+// The item is offered once the page knows the person may teach: it is chosen once it can be.
+void file_menu(const std::string& item) {
+  auto entry = [&]() -> GtkWidget* {
+    GtkMenuShell* bar = kelm::testing::find_menu_bar(GTK_WIDGET(run->shell().window("studio")));
+    GtkWidget* file = bar ? kelm::testing::menu_item(bar, "File") : nullptr;
+    GtkWidget* menu = file ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(file)) : nullptr;
+    return menu ? kelm::testing::menu_item(GTK_MENU_SHELL(menu), item) : nullptr;
+  };
+  ASSERT_TRUE(run->pump_until([&] {
+    GtkWidget* e = entry();
+    return e && gtk_widget_is_sensitive(e);
+  })) << "no File › " << item << " to choose in the menu bar";
+  gtk_menu_item_activate(GTK_MENU_ITEM(entry()));
+}
+
+// A teaching place from the sidebar, in Teaching mode (chosen on the You page first when needed).
+void teaching_place(const std::string& place) {
+  if (js("return !!document.querySelector('[data-place=" + place + "]');") != true) {
+    ASSERT_TRUE(choose_mode("Teaching", place)) << page_text();
+  }
+  click("[data-place=" + place + "]");
 }
 
 // The clock of the page, so the course's spring term is the current one.
@@ -92,9 +111,9 @@ void set_clock() {
 
 // Courses › the course › one of its step pages, afresh.
 void open_step(const std::string& step) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
-  run->pump_for(200ms);
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
+  ASSERT_NO_FATAL_FAILURE(teaching_place("t-today"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-screen=t-step], [data-screen=t-course]');"));
+  ASSERT_NO_FATAL_FAILURE(teaching_place("t-courses"));
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kSlug + "]');")) << page_text();
   click(std::string("[data-tile=") + kSlug + "]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=t-course]');")) << page_text();
@@ -152,7 +171,7 @@ TEST_F(CoursePrep, ACourseMadeFromTheNewCourseScreenReachesTheServer) {
                        {"main", n == 16 ? Json::array({"CO2"}) : Json::array()}});
   routes->set_week_details("seed-chairs", details);
 
-  menu("new-course");
+  ASSERT_NO_FATAL_FAILURE(file_menu("New course"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=newcourse] [data-item=seed-chairs]');"))
       << page_text();
   click("[data-item=seed-chairs]");
@@ -297,9 +316,9 @@ TEST_F(CoursePrep, AnImportOfABadArchiveShowsItsError) {
   routes->script_import(
       400, {{"code", "bad-backup"}, {"error", "This file is not a Moodle backup (no moodle_backup.xml)."}});
   // Another view first, so the wizard starts afresh.
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
-  run->pump_for(300ms);
-  menu("new-course");
+  ASSERT_NO_FATAL_FAILURE(teaching_place("t-today"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-screen=newcourse]');"));
+  ASSERT_NO_FATAL_FAILURE(file_menu("New course"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=newcourse] input[value=moodle]');"))
       << page_text();
   click("[data-screen=newcourse] input[value=moodle]");
@@ -505,10 +524,10 @@ TEST_F(CoursePrep, MethodLibraryBloomTableAndReviewGroups) {
 TEST_F(CoursePrep, PrepareWithAFortyLessonCourse) {
   routes->set_lessons(40, 4);
   routes->set_project(true);
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-today' })); return 1;");
-  run->pump_for(500ms);
+  ASSERT_NO_FATAL_FAILURE(teaching_place("t-today"));
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-screen=t-step], [data-screen=t-course]');"));
   long before_kib = kelm::testing::tree_pss_kib();
-  js("window.dispatchEvent(new CustomEvent('kelm-open-teaching', { detail: 't-courses' })); return 1;");
+  ASSERT_NO_FATAL_FAILURE(teaching_place("t-courses"));
   ASSERT_TRUE(wait_for(std::string("return !!document.querySelector('[data-tile=") + kSlug + "]');")) << page_text();
   click(std::string("[data-tile=") + kSlug + "]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-step=prepare]');")) << page_text();

@@ -4,7 +4,9 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "support/crit_routes.h"
+#include "support/signin_service.h"
 #include "support/outbox_page.gtk.h"
 #include "support/page_pointer.gtk.h"
 
@@ -44,6 +47,16 @@ std::string today() {
   return buf;
 }
 
+// A few minutes ago today (never before midnight), as HH:MM: a crit of that time is on now.
+std::string minutes_ago() {
+  std::time_t now = std::time(nullptr);
+  std::tm t = *std::localtime(&now);
+  int m = std::max(0, t.tm_hour * 60 + t.tm_min - 5);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", m / 60, m % 60);
+  return buf;
+}
+
 
 TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   if (!CourseServer::available()) GTEST_SKIP() << "needs tests/netns-run.sh";
@@ -54,6 +67,15 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   CritRoutes::person_routes(studio.server, "meena", "Meena Shah");
   // A teacher on the crit's jury: she writes notes in the room and sends them once it has ended.
   CritRoutes crit(studio.server, "meena", {"teach", "jury", "staff"}, kWallPins);
+  // The desk lists the crit as on now, so Live offers it.
+  const Json crit_item = {{"id", CritRoutes::kCrit}, {"kind", "crit"}, {"course", CritRoutes::kCourse},
+                          {"courseTitle", "Design 101"}, {"title", "Chair crit"}, {"date", today()},
+                          {"time", minutes_ago()}};
+  studio.server.route(SignInService::kApiHost, "/kelm-api/v1/home", [crit_item](const CourseServer::Seen&) {
+    CourseServer::Answer a;
+    a.body = Json{{"today", today()}, {"coming", Json::array({crit_item})}}.dump();
+    return std::optional<CourseServer::Answer>(a);
+  });
   StopServerFirst stop_first(studio.server);
   // The shell page starts again so it reads who is signed in and their courses from these routes.
   ASSERT_TRUE(run.restart_shell_page());
@@ -70,10 +92,11 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   const bool carries = media.value("peer", "") == "function" && media.value("getUserMedia", "") == "function";
 
   // The room opens on a crit whose room is open and not started: it waits for a teacher.
-  ASSERT_EQ(js(run, "window.dispatchEvent(new CustomEvent('kelm-crit-room', {detail: {slug: 'design-101', id: "
-                    "'crit2026a', title: 'Chair crit', courseTitle: 'Design 101', date: '" +
-                        today() + "', time: '09:00', kind: 'crit'}})); return true;"),
-            true);
+  // Live in the sidebar lists the crit on now; its button opens the room.
+  ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-place=live]');"));
+  ASSERT_TRUE(kelm::testing::click_element(run, "[data-place=live]"));
+  ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-item=crit2026a] button');")) << room_text(run);
+  ASSERT_TRUE(kelm::testing::click_element(run, "[data-item=crit2026a] button"));
   ASSERT_TRUE(wait_js(run, "return document.querySelector('.crm-status')?.dataset.state === 'ready';")) << room_text(run);
   EXPECT_NE(room_text(run).find("Waiting for a teacher to start."), std::string::npos) << room_text(run);
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-act=start]');")) << room_text(run);

@@ -140,10 +140,14 @@ TEST(EvidencePhase, PortfolioOf300) {
   if (!phase_home()) GTEST_SKIP() << "a phase of PortfolioBench";
   StudioRun run{fs::path(phase_home())};
   ASSERT_NO_FATAL_FAILURE(open_signed_in(run, true));
+  // My studio in the sidebar, then its portfolio entry (the person's one course); the draw is timed from that press.
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('[data-place=studio]');", 20s));
+  ASSERT_TRUE(click_element(run, "[data-place=studio]"));
+  ASSERT_TRUE(wait_shell_js(run, "return !!document.querySelector('[data-also=portfolio]');", 30s))
+      << shell_js(run, "return document.body.innerText.slice(0, 400);").dump();
   long before = kelm::testing::tree_pss_kib();
   auto t0 = std::chrono::steady_clock::now();
-  shell_js(run, std::string("window.dispatchEvent(new CustomEvent('kelm-open-portfolio', { detail: { slug: '") +
-                    kCourse + "' } })); return 1;");
+  ASSERT_TRUE(click_element(run, "[data-also=portfolio]"));
   ASSERT_TRUE(wait_shell_js(run, "return document.querySelectorAll('[data-portfolio=item]').length === 300;", 60s))
       << shell_js(run, "return document.body.innerText.slice(0, 400);").dump();
   shell_js(run, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;");

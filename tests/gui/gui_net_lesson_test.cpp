@@ -55,6 +55,15 @@ class LessonRoom : public ::testing::Test {
       a.body = R"({"username":"sam","name":"sam"})";
       return std::optional<CourseServer::Answer>(a);
     });
+    // The person's course, whose next lesson is that page.
+    CourseServer::Answer courses;
+    courses.body = Json{{"courses", Json::array({{{"slug", "intro-design"},
+                                                  {"title", "Intro design"},
+                                                  {"nextLesson",
+                                                   {{"title", "Lines and weight"},
+                                                    {"url", "https://lessons.kelmtest.ac.in/lesson/l1/"}}}}})}}
+                       .dump();
+    server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
     setenv("KELM_SERVERS", "on", 1);  // read when the studio starts
     run = new StudioRun();
     ASSERT_TRUE(run->wait_loaded("shell"));
@@ -96,8 +105,7 @@ class LessonRoom : public ::testing::Test {
     return e.find("not found") == std::string::npos && e.find("not allowed") == std::string::npos;
   }
   static void open_room() {
-    js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
-       "'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
+    ASSERT_TRUE(kelm::testing::open_course_room(*run, "Intro design"));
     ASSERT_TRUE(run->pump_until([] { return pane_visible(); }));
     ASSERT_TRUE(run->wait_loaded(kPane));
   }
@@ -143,9 +151,7 @@ bool save_room_png(StudioRun& run, const std::filesystem::path& file) {
 TEST_F(LessonRoom, OpensTheLessonPaneOverTheStageAndHidesItUnderOverlays) {
   std::cout << "the lecture's details from the double: " << gateway_probe().dump() << "\n";
   auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
-               "'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;"),
-            1);
+  ASSERT_TRUE(kelm::testing::open_course_room(*run, "Intro design"));
   ASSERT_TRUE(run->pump_until([] { return run->shell().view(kPane) != nullptr; }))
       << js("return document.body.innerText.slice(0, 600);").dump();
   ASSERT_TRUE(run->wait_loaded(kPane));

@@ -84,6 +84,15 @@ class Shelf : public ::testing::Test {
          {"me", {{"name", "Sam Iyer"}, {"email", "sam@kelmtest.ac.in"}}}});
     server->answer(SignInService::kApiHost, "/lesson/l1/",
                    CourseServer::html("<!doctype html><title>Lines</title><h1>Lines and weight</h1>"));
+    // The person's course, whose next lesson is that one.
+    CourseServer::Answer courses;
+    courses.body = Json{{"courses", Json::array({{{"slug", "intro-design"},
+                                                  {"title", "Intro design"},
+                                                  {"nextLesson",
+                                                   {{"title", "Lines"},
+                                                    {"url", "https://lessons.kelmtest.ac.in/lesson/l1/"}}}}})}}
+                       .dump();
+    server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
     server->route(SignInService::kApiHost, "/kelm-api/v1/me", [](const CourseServer::Seen&) {
       CourseServer::Answer a;
       a.body = R"({"username":"sam","name":"Sam Iyer"})";
@@ -110,8 +119,7 @@ class Shelf : public ::testing::Test {
 
   static void open_room() {
     if (js("return !!document.querySelector('.lesson-room');") == true) return;
-    js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'intro-design', url: "
-       "'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
+    ASSERT_TRUE(kelm::testing::open_course_room(*driven(), "Intro design")) << page_text();
     ASSERT_TRUE(wait_for("return !!document.querySelector('.room-menu-btn');", 60s)) << page_text();
   }
   static void open_shelf() {

@@ -10,6 +10,7 @@
 
 #include "support/course_server.h"
 #include "support/lesson_page.h"
+#include "support/page_pointer.gtk.h"
 #include "support/process_memory.h"
 #include "support/shell_page.gtk.h"
 #include "support/signin_service.h"
@@ -277,7 +278,9 @@ TEST_F(Teaching, ASemesterSetByHandReachesTheServer) {
 }
 
 TEST_F(Teaching, ADeskArrangementIsKeptPerRoom) {
-  routes->set_courses(Json::array({course("form-101", "Form and Space", 24, "spring-2027")}));
+  Json form = course("form-101", "Form and Space", 24, "spring-2027");
+  form["nextLesson"] = {{"title", "Planes"}, {"url", "https://lessons.kelmtest.ac.in/lesson/t1/"}};
+  routes->set_courses(Json::array({form}));
   server->route(SignInService::kApiHost, "/lesson/t1/", [](const CourseServer::Seen&) {
     CourseServer::Answer a;
     a.content_type = "text/html";
@@ -287,9 +290,8 @@ TEST_F(Teaching, ADeskArrangementIsKeptPerRoom) {
   const std::string key = "kelm-desk:" + environment + ":form-101";
   js("localStorage.removeItem(" + Json(key).dump() + "); return 1;");
   auto open_room = [] {
-    js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: 'form-101', url: "
-       "'https://lessons.kelmtest.ac.in/lesson/t1/' } })); return 1;");
-    return wait_for("return !!document.querySelector('.lesson-room .room-views');");
+    return kelm::testing::open_course_room(*run, "Form and Space") &&
+           wait_for("return !!document.querySelector('.lesson-room .room-views');");
   };
   auto leave_room = [] {
     js("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return 1;");

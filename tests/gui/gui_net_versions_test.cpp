@@ -80,8 +80,7 @@ bool click_button(const std::string& within, const std::string& text) {
 // The course room named after the project, as the person opens it.
 void open_room() {
   if (js("return !!document.querySelector('.lesson-room');") == true) return;
-  js("window.dispatchEvent(new CustomEvent('kelm-open-room', { detail: { slug: " + quoted(ProjectsRoutes::kName) +
-     ", url: 'https://lessons.kelmtest.ac.in/lesson/l1/' } })); return 1;");
+  ASSERT_TRUE(kelm::testing::open_course_room(*run, "Site and shelter")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('.room-menu-btn');", 60s)) << page_text();
 }
 
@@ -136,6 +135,15 @@ class Versions : public ::testing::Test {
     });
     server->answer(SignInService::kApiHost, "/lesson/l1/",
                    CourseServer::html("<!doctype html><title>Roofs</title><h1>Roofs and sites</h1>"));
+    // The person's course, named after the project, whose next lesson is that one.
+    CourseServer::Answer courses;
+    courses.body = Json{{"courses", Json::array({{{"slug", ProjectsRoutes::kName},
+                                                  {"title", "Site and shelter"},
+                                                  {"nextLesson",
+                                                   {{"title", "Roofs"},
+                                                    {"url", "https://lessons.kelmtest.ac.in/lesson/l1/"}}}}})}}
+                       .dump();
+    server->answer(SignInService::kApiHost, "/kelm-api/v1/courses", courses);
     server->route(SignInService::kApiHost, "/kelm-api/v1/labs", [](const CourseServer::Seen&) {
       CourseServer::Answer a;
       a.body = Json{{"labs",

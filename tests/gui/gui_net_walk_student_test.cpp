@@ -1,6 +1,7 @@
 // The studio walked by a student in the real window against the sample school, only by clicking what is on screen:
-// the learner's places, joining a course with its class code, a course of theirs and its Easel, the Noticeboard through
-// the palette; then the crawl over every visible control that changes the view, in English and in Hindi.
+// the learner's places, joining a course with its class code, a course of theirs on its lecture, a moment caught there
+// and found again in My studio, its Easel, the Noticeboard through the palette; then the crawl over every visible
+// control that changes the view, in English and in Hindi.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 
@@ -55,6 +56,13 @@ TEST(WalkStudent, PlacesJoinCourseNoticeboardAndCrawl) {
   EXPECT_TRUE(wait_for("return !document.querySelector('nav.side .is-here[data-place=learn]');")) << page_text();
   EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-course.png"));
 
+  // The room is on the course's next lesson, its lecture; Catch a moment keeps it in the room's dock.
+  ASSERT_TRUE(wait_for("return [...document.querySelectorAll('#kelm-main button')].some((b) => b.innerText.trim() === 'Catch a moment');"))
+      << page_text();
+  ASSERT_TRUE(click("#kelm-main button", "Catch a moment"));
+  EXPECT_TRUE(wait_for("return document.querySelectorAll('[data-moment]').length > 0;", 30s)) << page_text();
+  EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-moment.png"));
+
   // The Easel, from the room's own button, and closed again with its own button.
   ASSERT_TRUE(wait_for("return [...document.querySelectorAll('#kelm-main button')].some((b) => b.innerText.trim() === 'Easel beside');"))
       << page_text();
@@ -63,6 +71,13 @@ TEST(WalkStudent, PlacesJoinCourseNoticeboardAndCrawl) {
   EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-easel.png"));
   ASSERT_TRUE(click(".easel button", "×"));
   EXPECT_TRUE(wait_for("return !document.querySelector('.easel');"));
+
+  // The moment caught, on My studio's Moments page.
+  open_place(role, "studio");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('#kelm-main [data-go=moments]');")) << page_text();
+  ASSERT_TRUE(click("#kelm-main [data-go=moments]"));
+  EXPECT_TRUE(wait_for("return !!document.querySelector('#kelm-main [data-moment]');", 30s)) << page_text();
+  EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-moments.png"));
 
   // The Noticeboard through the palette: Ctrl+K, a word, Return.
   press_key(*run, XK_k, XK_Control_L);

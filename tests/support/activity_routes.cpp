@@ -115,7 +115,12 @@ std::optional<CourseServer::Answer> ActivityRoutes::serve(const CourseServer::Se
   if (path == "/v1/me") return reply(200, {{"username", user}, {"name", user}, {"play", true}});
   if (path == "/v1/courses")
     return reply(200,
-                 {{"courses", json::array({{{"slug", course_}, {"title", title_}, {"teaching", user == teacher_}}})}});
+                 {{"courses", json::array({{{"slug", course_},
+                                            {"title", title_},
+                                            {"teaching", user == teacher_},
+                                            {"nextLesson",
+                                             {{"title", "Chairs"},
+                                              {"url", "https://lessons.kelmtest.ac.in/lesson/l1/"}}}}})}});
   const std::string base = "/v1/courses/" + course_;
   json body = json::parse(s.body, nullptr, false);
   if (s.method == "POST") posts_.push_back({user, std::string(path), body});

@@ -336,6 +336,48 @@ bool click_button(StudioRun& run, const std::string& text, const std::string& sc
   return clicked;
 }
 
+bool open_course_room(StudioRun& run, const std::string& title) {
+  auto holds = [&](const std::string& test, const char* step) {
+    bool ok = run.pump_until(
+        [&] {
+          auto r = run.run_js("shell", test);
+          return r && *r == true;
+        },
+        std::chrono::seconds(30));
+    if (!ok) {
+      auto seen = run.run_js("shell", "return document.body.innerText.slice(0, 400);");
+      ADD_FAILURE() << "opening the room of " << title << ": " << step << "\n" << (seen ? seen->dump() : "");
+    }
+    return ok;
+  };
+  if (!holds("return !!document.querySelector('.side-item') && !document.querySelector('.palette');",
+             "the sidebar, with no palette open"))
+    return false;
+  // A room that is open is left first with its own button, as the palette is not offered inside a room.
+  auto in_room = run.run_js("shell", "return !!document.querySelector('.lesson-room');");
+  if (in_room && *in_room == true) {
+    if (!click_found(run, "[...document.querySelectorAll('.lesson-room button')].find((b) => b.innerText.trim() === "
+                          "'Leave the room' || b.getAttribute('aria-label') === 'Leave the room')") ||
+        !holds("return !document.querySelector('.lesson-room');", "the room left"))
+      return false;
+  }
+  // The keys go to the studio window's page, as after a click on it (a pane may have had the keyboard).
+  gtk_window_present(run.shell().window("studio"));
+  gtk_widget_grab_focus(GTK_WIDGET(run.shell().view("shell")));
+  run.pump_for(std::chrono::milliseconds(200));
+  press_key(run, XK_k, XK_Control_L);
+  if (!holds("return !!document.querySelector('.palette input');", "the palette after Ctrl+K")) return false;
+  type_text(run, title);
+  if (!holds("const o = document.querySelector('.palette [role=option][aria-selected=true]'); return !!o && "
+             "o.innerText.trim().startsWith(" +
+                 Json(title).dump() + ");",
+             "the course first in the palette"))
+    return false;
+  press_key(run, XK_Return);
+  return holds("return !!document.querySelector('.lesson-room') && !document.querySelector('.palette');",
+               "the room after Return");
+}
+
 bool type_into(StudioRun& run, const std::string& selector, const std::string& text) {
   if (!click_element(run, selector)) return false;
   run.pump_for(std::chrono::milliseconds(100));

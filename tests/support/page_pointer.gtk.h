@@ -35,6 +35,9 @@ bool click_found(StudioRun& run, const std::string& find);
 // Clicks, with the real pointer, the first enabled button inside the element `scope` selects whose text is exactly
 // `text`; false when there is none.
 bool click_button(StudioRun& run, const std::string& text, const std::string& scope = "body");
+// Opens a course's room as a person does from anywhere in the studio: Ctrl+K, the course's title typed (ASCII
+// letters, digits and spaces), and Return once the palette offers that course first; true once the room shows.
+bool open_course_room(StudioRun& run, const std::string& title);
 // Clicks the shell page's field `selector` with the real pointer, empties it and types `text` with the real keyboard;
 // true once the field holds the text.
 bool type_into(StudioRun& run, const std::string& selector, const std::string& text);

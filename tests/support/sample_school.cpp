@@ -44,7 +44,10 @@ SchoolPerson school_person(SchoolRole role) {
 
 Json SampleSchool::courses(bool joined) const {
   const bool teaches = role_ == SchoolRole::teacher || role_ == SchoolRole::head;
-  Json list = Json::array({course(kForm, "Form and Space", teaches, 4), course(kType, "Type Studio", false, 3)});
+  // Form and Space's next lesson is its lecture, which its room opens on.
+  Json form = course(kForm, "Form and Space", teaches, 4);
+  form["nextLesson"] = {{"title", "Lecture 1: Seeing form"}, {"url", std::string("https://") + SignInService::kApiHost + kLecture}};
+  Json list = Json::array({form, course(kType, "Type Studio", false, 3)});
   if (joined) list.push_back(course(kJoined, "Studio 2", false, 2));
   return list;
 }
@@ -84,6 +87,11 @@ SampleSchool::SampleSchool(SchoolRole role) : role_(role) {
                                   {"courseTitle", "Form and Space"}}}));
   teaching.set_dates(kForm, Json::array({{{"kind", "crit"}, {"title", "Chair crit"}, {"date", day_from_today(1)}},
                                          {{"kind", "due"}, {"title", "Three chairs"}, {"date", day_from_today(3)}}}));
+  // The lecture's page on the lessons site, with its captions.
+  server.answer(host, kLecture,
+                CourseServer::html("<!doctype html><html lang=en><title>Lecture 1: Seeing form</title><h1>Seeing "
+                                   "form</h1><ol class=kelm-passages><li data-t=0>A form is seen from many sides."
+                                   "</li><li data-t=10>Walk around it before you draw.</li></ol></html>"));
   // Lessons: a lecture with captions and a studio session.
   teaching.set_lessons(kForm, Json::array({{{"id", 1}, {"title", "Lecture 1: Seeing form"}, {"status", "publish"}},
                                            {{"id", 2}, {"title", "Studio: Three chairs"}, {"status", "draft"}}}));

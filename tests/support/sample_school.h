@@ -31,6 +31,7 @@ class SampleSchool {
   static constexpr const char* kType = "type-201";
   static constexpr const char* kJoined = "studio-2";
   static constexpr const char* kClassCode = "IBD-7K3Q";
+  static constexpr const char* kLecture = "/lesson/seeing-form/";
 
   explicit SampleSchool(SchoolRole role);
   ~SampleSchool() { server.stop(); }

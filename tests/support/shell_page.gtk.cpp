@@ -39,6 +39,17 @@ bool press_in(const std::string& scope, const std::string& text) {
   return ok;
 }
 
+bool choose_mode(const std::string& label, const std::string& place) {
+  const std::string card =
+      "[...document.querySelectorAll('button.v3-rcard')].find((b) => b.innerText.trim().startsWith(" +
+      Json(label).dump() + "))";
+  if (!click_found(*driven(), "[...document.querySelectorAll('nav.side button')].find((b) => b.innerText.trim() === 'You')"))
+    return false;
+  if (!wait_for("return !!" + card + ";")) return false;
+  if (!click_found(*driven(), card)) return false;
+  return wait_for("return !!document.querySelector('[data-place=" + place + "]');");
+}
+
 std::string page_text() {
   Json t = js("return document.querySelector('.content')?.innerText ?? document.body.innerText;");
   return t.is_string() ? t.get<std::string>() : "";

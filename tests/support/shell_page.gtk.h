@@ -26,6 +26,9 @@ std::string page_text();
 std::string text_of(const std::string& selector);
 // Presses, with the real pointer, the first element under `scope` whose text is `text`; false when there is none.
 bool press_in(const std::string& scope, const std::string& text);
+// Chooses the studio's mode as a person does: You in the sidebar, then the card of the mode whose title begins with
+// `label` ("Learning", "Teaching"); true once the sidebar shows the place `place` of that mode.
+bool choose_mode(const std::string& label, const std::string& place);
 // Saves build/screens/<name>.png once the page has settled; fails the calling test when it cannot.
 void screenshot(const std::string& name);
 

@@ -112,7 +112,7 @@ export const EN: Record<string, string> = {
   'pl.teaching': 'Teaching',
   'pl.learn': 'Learn',
   'pl.live': 'Live',
-  'pl.studio': 'Studio',
+  'pl.studio': 'My studio',
   'pl.make': 'Make',
   'pl.today': 'Today',
   'pl.classes': 'Classes',

@@ -146,7 +146,7 @@ export const HI: Record<string, string> = {
   'pl.teaching': 'पढ़ाना',
   'pl.learn': 'सीखें',
   'pl.live': 'लाइव',
-  'pl.studio': 'स्टूडियो',
+  'pl.studio': 'मेरा स्टूडियो',
   'pl.make': 'बनाएँ',
   'pl.today': 'आज',
   'pl.classes': 'कक्षाएँ',

@@ -145,7 +145,7 @@ export const TA: Record<string, string> = {
   'pl.teaching': 'கற்பித்தல்',
   'pl.learn': 'கற்றல்',
   'pl.live': 'நேரலை',
-  'pl.studio': 'ஸ்டுடியோ',
+  'pl.studio': 'என் ஸ்டுடியோ',
   'pl.make': 'உருவாக்கு',
   'pl.today': 'இன்று',
   'pl.classes': 'வகுப்புகள்',

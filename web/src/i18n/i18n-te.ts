@@ -145,7 +145,7 @@ export const TE: Record<string, string> = {
   'pl.teaching': 'బోధన',
   'pl.learn': 'నేర్చుకోండి',
   'pl.live': 'ప్రత్యక్షం',
-  'pl.studio': 'స్టూడియో',
+  'pl.studio': 'నా స్టూడియో',
   'pl.make': 'తయారుచేయండి',
   'pl.today': 'ఈరోజు',
   'pl.classes': 'తరగతులు',

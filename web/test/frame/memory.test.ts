@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { firstRestore, isHomeView, lastViewKey, restorable, saveLastView, storedLastView } from '../../src/frame/lastView';
-import { readRecents, retitled, storeRecents, withRecent, type Recent } from '../../src/frame/recents';
+import { readRecents, recentTitle, retitled, storeRecents, withRecent, type Recent } from '../../src/frame/recents';
 import { rankEntries } from '../../src/frame/palette';
 import type { View } from '../../src/frame/kit3';
 
@@ -50,7 +50,7 @@ describe('the last view', () => {
 });
 
 describe('recents', () => {
-  const r = (id: string, title = id): Recent => ({ kind: 'course', id, title, view: { kind: 'course', slug: id } });
+  const r = (id: string, name = id): Recent => ({ kind: 'course', id, name, view: { kind: 'course', slug: id } });
   it('keep six places, newest first, one entry each', () => {
     let list: Recent[] = [];
     for (const id of ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'c']) list = withRecent(list, r(id));
@@ -59,7 +59,35 @@ describe('recents', () => {
 
   it('follow a new title without moving', () => {
     const list = retitled([r('a'), r('b', 'Lesson 1')], 'course', 'b', 'Lesson 1: lines');
-    expect(list.map((x) => x.title)).toEqual(['a', 'Lesson 1: lines']);
+    expect(list.map((x) => x.name)).toEqual(['a', 'Lesson 1: lines']);
+  });
+
+  it('draw their titles in the language of the moment, from what was kept, and read the older kept form', () => {
+    const labels: Record<string, Record<string, string>> = { en: { wire: 'Inbox', room: 'Course' }, hi: { wire: 'इनबॉक्स', room: 'कोर्स' } };
+    let lang = 'en';
+    const labelOf = (v: { kind: string }) => labels[lang]![v.kind] ?? '?';
+    const known: Record<string, string> = { colour: 'Colour Lab' };
+    const nameOf = (v: { kind: string; slug?: unknown }) => (v.kind === 'room' ? known[String(v.slug)] : undefined);
+    localStorage.setItem(
+      'kelm-recents:ana',
+      JSON.stringify([
+        { kind: 'thread', id: '7', title: 'Inbox', view: { kind: 'wire', thread: 7 } },
+        { kind: 'lesson', id: 'https://l.ac.in/1', title: 'Week 1: Looking', view: { kind: 'room', slug: 'colour', at: 'https://l.ac.in/1' } },
+        { kind: 'course', id: 'colour', title: 'Colour Lab', view: { kind: 'room', slug: 'colour' } },
+        { kind: 'course', id: 'gone', title: 'Course', view: { kind: 'room', slug: 'gone' } },
+        { kind: 'course', id: 'kept', name: 'Form One', view: { kind: 'room', slug: 'kept' } },
+      ]),
+    );
+    const list = readRecents(localStorage, 'ana', false);
+    expect(list.map((x) => x.id)).toEqual(['7', 'https://l.ac.in/1', 'colour', 'gone', 'kept']);
+    const titles = () => list.map((x) => recentTitle(x, nameOf, labelOf));
+    expect(titles()).toEqual(['Inbox', 'Week 1: Looking', 'Colour Lab', 'Course', 'Form One']);
+    lang = 'hi';
+    expect(titles()).toEqual(['इनबॉक्स', 'Week 1: Looking', 'Colour Lab', 'कोर्स', 'Form One']);
+    known.colour = 'Colour Lab II';
+    expect(titles()[2]).toBe('Colour Lab II');
+    storeRecents(localStorage, 'ana', false, list);
+    expect(localStorage.getItem('kelm-recents:ana')).not.toContain('"title"');
   });
 
   it('are kept per person and never on a shared computer', () => {

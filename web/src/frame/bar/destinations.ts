@@ -110,12 +110,17 @@ export interface Destinations {
 export function destinationsFor(p: Pick, picked: string | null, finding: boolean): Destinations {
   if (!p.signedIn) return { list: [], dest: null, mustChoose: false };
   const start = p.to ?? (p.teaching ? ['me', 'ask', 'announce', 'coteach'] : ['me', 'ask', 'teacher', 'class']);
+  // A screen that asks only for a note to oneself and keeps it (the merge or send-back note of a proposal card)
+  // is written to as "me" also in Teaching; elsewhere a teacher's own note goes to the teaching notes.
+  const only = p.to?.length === 1 ? p.to[0] : undefined;
+  const ownMe = (only === 'me' || (typeof only === 'object' && only.id === 'me')) && Object.hasOwn(p.handlers, 'me') && typeof p.handlers.me === 'function';
   const seen = new Set<string>();
   const list: BarDestination[] = [];
   for (const entry of start) {
     let dest: BarDestination | undefined = typeof entry === 'string' ? BUILT_IN[entry] : entry;
-    if (dest?.id === 'me' && p.teaching) dest = BUILT_IN.teachme;
-    if (!dest || dest.ready === false || !needsHold(dest, p) || seen.has(dest.id)) continue;
+    if (dest?.id === 'me' && p.teaching && !ownMe) dest = BUILT_IN.teachme;
+    const screens = dest?.id === 'me' && ownMe;
+    if (!dest || dest.ready === false || (!screens && !needsHold(dest, p)) || seen.has(dest.id)) continue;
     const kept = allowed(dest, p);
     if (!kept) continue;
     seen.add(kept.id);

@@ -450,6 +450,27 @@ function toolTitle(id: unknown): string | undefined {
   return str(tools.find((t) => t.id === id)?.name);
 }
 
+/**
+ * A view's own name from what the view or the studio holds (the title it was opened with, a course's or brief's
+ * title), never a catalogue text; undefined when none is known.
+ */
+export function viewName(view: View): string | undefined {
+  const own = str(view.title);
+  if (own) return own;
+  switch (view.kind) {
+    case 'room':
+    case 'course':
+    case 'proof':
+      return courseTitle(view.slug);
+    case 'album':
+      return str(studioStore.get().briefNames[String(view.thing ?? '')]) ?? courseTitle(view.slug);
+    case 'place':
+      return courseTitle(((view.at ?? {}) as { slug?: unknown }).slug);
+    default:
+      return undefined;
+  }
+}
+
 export function viewLabel(view: View): string {
   const t = (k: string | undefined) => translate(k ?? 'side.home');
   const s = studioStore.get();

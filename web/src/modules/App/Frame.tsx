@@ -15,7 +15,7 @@ import { Palette, Chooser } from './Palette';
 import { AppMenuButton, useAppMenu } from '../../frame/menu';
 import { useShellPanels } from '../../frame/panels';
 import { useLastView } from './useLastView';
-import { useRecents } from './useRecents';
+import { titleOf, useRecents } from './useRecents';
 import { isSelected, sideSelection, type SideEntry } from '../../frame/sideSelection';
 import { studioStore } from '../../frame/kit3';
 import { anyDirty, confirmLeave, holdClicksWhileUnsaved } from '../../frame/dirty';
@@ -66,7 +66,8 @@ const NATIVE_KINDS = new Set(['tool', 'pkg', 'room', 'sealed']);
 
 /**
  * Keeps the native view in front in step with the view: a tool view (also one reached through the history) is shown
- * by the core, and leaving a tool, package or sealed system for a page screen brings the shell page forward.
+ * by the core, and leaving a tool, package, sealed system or a room (whose panes lie over the page) for a page screen
+ * brings the shell page forward.
  */
 function useNativeFront(view: View): void {
   const before = useRef<View>(view);
@@ -76,7 +77,7 @@ function useNativeFront(view: View): void {
     if (view.kind === 'tool' && typeof view.id === 'string') {
       if (was.kind !== 'tool' || was.id !== view.id || was === view)
         coreOpenTool(view.id).catch((e: unknown) => navStore.set({ error: errorText(e) }));
-    } else if ((was.kind === 'tool' || was.kind === 'pkg' || was.kind === 'sealed') && !NATIVE_KINDS.has(view.kind)) {
+    } else if (NATIVE_KINDS.has(was.kind) && !NATIVE_KINDS.has(view.kind)) {
       showShell().catch(() => { /* the shell view comes forward again on the next change of view */ });
     }
   }, [view]);
@@ -510,7 +511,7 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
               <h2 className="side-head">{translate('fr.recent')}</h2>
               {recents.map((r) => (
                 <button type="button" key={`${r.kind}:${r.id}`} className={recentHere(r.view)} onClick={() => choose(r.view)}>
-                  {r.title}
+                  {titleOf(r)}
                 </button>
               ))}
             </>

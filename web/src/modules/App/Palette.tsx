@@ -9,6 +9,7 @@ import { api } from '../../frame/apiCore';
 import { asksToLeaveCall, currentRoomActions, leavesNativeView, onRoomActions, rankEntries, sourceEntries, type PaletteEntry } from '../../frame/palette';
 import type { Recent } from '../../frame/recents';
 import type { EnvTool } from './frameModel';
+import { titleOf } from './useRecents';
 import { showShell } from '../../frame/core/shell';
 
 const moves = {
@@ -65,7 +66,7 @@ function useEntries(tools: EnvTool[], recents: Recent[], openTool: (id: string) 
       ...(signedIn ? [{ kind: 'place', label: translate('nb.title'), words: ['notices', 'notice', 'board'], run: () => go({ kind: 'place', id: 'board' }) } satisfies PaletteEntry] : []),
       { kind: 'place', label: translate('keys.title'), run: () => go({ kind: 'you', page: 'keys' }) },
       ...tools.map((t): PaletteEntry => ({ kind: 'tool', label: t.name, words: [t.id], run: () => openTool(t.id) })),
-      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: r.title, run: () => reopen(r.view) })),
+      ...recents.map((r): PaletteEntry => ({ kind: r.kind === 'course' ? 'course' : r.kind === 'brief' ? 'brief' : 'place', label: titleOf(r), run: () => reopen(r.view) })),
     ];
     if (signedIn && !libOff) {
       list.push({ kind: 'place', label: translate('ft14.libTitle'), sub: translate('lib.sub'), words: [translate('lib.title')], run: () => go({ kind: 'library' }) });
@@ -194,7 +195,7 @@ export function Chooser({ recents, onClose, onFind }: { recents: Recent[]; onClo
         {recents.length > 0 && <h3 className="side-head">{translate('fr.recent')}</h3>}
         {recents.map((r) => (
           <button type="button" key={`${r.kind}:${r.id}`} className="side-item" onClick={() => (onClose(), reopen(r.view))}>
-            {r.title}
+            {titleOf(r)}
           </button>
         ))}
       </div>

@@ -23,6 +23,13 @@ import type { SitePage } from '../../frame/siteAddress';
 // The room, the studio bar, the sidebar's places, the crit room and the teaching area load just after the first
 // drawing (`warmScreens`); the room, teaching and crit room modules answer their own page events once loaded.
 const lessonRoom = chunk(() => import('../LessonRoom'));
+
+/** The address of a course's next lesson in the person's course list, which the room opens on when nothing nearer is known. */
+export function nextLessonOf(slug: string, courses: unknown): string | null {
+  const list = Array.isArray(courses) ? (courses as { slug?: unknown; nextLesson?: { url?: unknown } | null }[]) : [];
+  const url = list.find((c) => c?.slug === slug)?.nextLesson?.url;
+  return typeof url === 'string' && /^https?:\/\//.test(url) ? url : null;
+}
 const LessonRoom = lazyScreen(lessonRoom, (m) => m.LessonRoom);
 loadOnEvent('kelm-open-room', lessonRoom);
 const studioBar = chunk(() => import('../StudioBar'));
@@ -231,7 +238,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: () => <NotShown reason="layer" /> },
     { kind: '*', when: (f) => f.playing, screen: () => <NotShown reason="layer" /> },
     { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: () => <CritRoomHost /> },
-    { kind: 'room', scope: 'room', showShellOnError: true, when: (f) => !(f.critOpen && f.user !== null), screen: (f) => <LessonRoom slug={String(f.view.slug)} at={typeof f.view.at === 'string' ? f.view.at : undefined} onLeave={() => go({ kind: 'home' })} /> },
+    { kind: 'room', scope: 'room', showShellOnError: true, when: (f) => !(f.critOpen && f.user !== null), screen: (f) => <LessonRoom slug={String(f.view.slug)} at={typeof f.view.at === 'string' ? f.view.at : undefined} next={nextLessonOf(String(f.view.slug), studioStore.get().courses)} onLeave={() => go({ kind: 'home' })} /> },
     { kind: 'sealed', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => <WithWords family="office"><SealedScreen key={String(f.view.id)} view={f.view} /></WithWords> },
     { kind: 'tool', screen: own.toolSlot },
     { kind: 'pkg', screen: own.toolSlot },

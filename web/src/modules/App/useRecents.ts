@@ -1,15 +1,18 @@
 // Recents follow the places the person opens: courses, lessons, briefs, threads and classes. Lessons come from the
 // lesson room's announcements, so an entry follows its lesson's title as the lesson page settles or renames it.
 import { useEffect, useRef, useState } from 'react';
-import { useStudio, viewLabel, type View } from '../../frame/kit3';
-import { readRecents, retitled, storeRecents, withRecent, type Recent, type RecentKind } from '../../frame/recents';
+import { useStudio, viewLabel, viewName, type View } from '../../frame/kit3';
+import { readRecents, recentTitle, retitled, storeRecents, withRecent, type Recent, type RecentKind } from '../../frame/recents';
 
 const local = () => (typeof localStorage === 'undefined' ? null : localStorage);
 const str = (v: unknown) => (typeof v === 'string' ? v : '');
 
-/** The recent entry a view makes, when it is one of the recent kinds. */
-export function recentOf(view: View, title: string): Recent | null {
-  const make = (kind: RecentKind, id: string) => (id ? { kind, id, title: title || id, view } : null);
+/** The title of an entry as the sidebar and the palette draw it, in the studio's language of the moment. */
+export const titleOf = (r: Recent): string => recentTitle(r, viewName, viewLabel);
+
+/** The recent entry a view makes, when it is one of the recent kinds, with the place's own name when known. */
+export function recentOf(view: View, name: string | undefined): Recent | null {
+  const make = (kind: RecentKind, id: string): Recent | null => (id ? (name ? { kind, id, name, view } : { kind, id, view }) : null);
   switch (view.kind) {
     case 'course':
     case 'room':
@@ -31,7 +34,7 @@ export function recentLesson(detail: unknown): Recent | null {
   const slug = str(d.slug);
   const url = str(d.url).replace(/#.*$/, '');
   if (!slug || !/^https?:\/\//.test(url)) return null;
-  return { kind: 'lesson', id: url, title: str(d.title).trim() || url, view: { kind: 'room', slug, at: url } };
+  return { kind: 'lesson', id: url, name: str(d.title).trim() || url, view: { kind: 'room', slug, at: url } };
 }
 
 /**
@@ -39,7 +42,7 @@ export function recentLesson(detail: unknown): Recent | null {
  * lesson comes first.
  */
 export function afterLesson(list: Recent[], entry: Recent, lastId: string | null): Recent[] {
-  if (entry.id === lastId && list.some((r) => r.kind === 'lesson' && r.id === entry.id)) return retitled(list, 'lesson', entry.id, entry.title);
+  if (entry.id === lastId && list.some((r) => r.kind === 'lesson' && r.id === entry.id)) return retitled(list, 'lesson', entry.id, entry.name ?? '');
   return withRecent(list, entry);
 }
 
@@ -50,7 +53,7 @@ export function useRecents(view: View): Recent[] {
   const lastLesson = useRef<string | null>(null);
   useEffect(() => setList(readRecents(local(), user, shared)), [user, shared]);
   useEffect(() => {
-    const entry = recentOf(view, typeof view.title === 'string' ? view.title : viewLabel(view));
+    const entry = recentOf(view, viewName(view));
     if (!entry || !user) return;
     setList((old) => {
       const next = withRecent(old, entry);

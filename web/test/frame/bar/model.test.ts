@@ -137,6 +137,35 @@ describe('destinations', () => {
     expect(bar.destinations().list.map((d) => d.id)).toEqual(['teachme', 'ask', 'coteach']);
   });
 
+  it.each([
+    ['a learner', false],
+    ['a teacher', true],
+  ])('gives %s note to a screen that keeps the note itself, never to the teaching notes', async (_who, teaching) => {
+    const h = harness();
+    const bar = createBar(h.deps);
+    bar.setApp(teaching ? teacher() : learner());
+    const kept: string[] = [];
+    bar.declare({ course: 'form-1', to: ['me'], toDefault: 'me', send: { me: async (words: string) => (kept.push(words), { t: 'note kept' }) } });
+    expect(bar.destinations().list.map((d) => d.id)).toEqual(['me']);
+    expect(bar.destinations().dest?.id).toBe('me');
+    bar.setText('Ready: the claims are sourced');
+    await bar.send();
+    expect(kept).toEqual(['Ready: the claims are sourced']);
+    expect(h.calls.filter((c) => String(c.args?.path ?? '').startsWith('/v1/teaching-notes'))).toEqual([]);
+    expect(bar.get().receipt).toMatchObject({ t: 'note kept' });
+  });
+
+  it.each([
+    ['no note of its own', undefined],
+    ['a note among other destinations (Live)', { me: async () => ({ t: 'kept' }) }],
+  ])('keeps a teacher\'s own note in the teaching notes on a screen with %s', (_what, send) => {
+    const h = harness();
+    const bar = createBar(h.deps);
+    bar.setApp(teacher());
+    bar.declare({ course: 'form-1', to: ['me', 'ask'], ...(send ? { send } : {}) });
+    expect(bar.destinations().list.map((d) => d.id)).toEqual(['teachme', 'ask']);
+  });
+
   it('asks for the teachers of a well-formed slug only, so no outside text lands in the path', () => {
     const h = harness();
     const bar = createBar(h.deps);

@@ -49,7 +49,7 @@ describe('recents follow lessons', () => {
   const course = recentOf({ kind: 'room', slug: 'colour' }, 'Colour Lab')!;
 
   it('an announced lesson is remembered by its address, opening the room on it', () => {
-    expect(lesson('Week 1')).toEqual({ kind: 'lesson', id: 'https://lessons.kelmtest.ac.in/l/1', title: 'Week 1', view: { kind: 'room', slug: 'form', at: 'https://lessons.kelmtest.ac.in/l/1' } });
+    expect(lesson('Week 1')).toEqual({ kind: 'lesson', id: 'https://lessons.kelmtest.ac.in/l/1', name: 'Week 1', view: { kind: 'room', slug: 'form', at: 'https://lessons.kelmtest.ac.in/l/1' } });
     expect(recentLesson({ slug: 'form', title: 'x', url: 'javascript:alert(1)' })).toBeNull();
     expect(recentLesson({ title: 'x', url: 'https://a.ac.in/' })).toBeNull();
   });
@@ -58,9 +58,9 @@ describe('recents follow lessons', () => {
     let list = afterLesson([], lesson('Loading…'), null);
     list = afterLesson(list, course, 'other');
     list = afterLesson(list, lesson('Week 1: Looking closely'), lesson('').id);
-    expect(list.map((r) => r.title)).toEqual(['Colour Lab', 'Week 1: Looking closely']);
+    expect(list.map((r) => r.name)).toEqual(['Colour Lab', 'Week 1: Looking closely']);
     list = afterLesson(list, lesson('Week 1 again'), 'https://lessons.kelmtest.ac.in/l/9');
-    expect(list.map((r) => r.title)).toEqual(['Week 1 again', 'Colour Lab']);
+    expect(list.map((r) => r.name)).toEqual(['Week 1 again', 'Colour Lab']);
   });
 });
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import { act } from 'react';
-import { CourseView, RoutedScreens, routeTable, shownRoutes, teachesCourse, type Route, type RouteFacts } from '../../../src/modules/App/routes';
+import { CourseView, nextLessonOf, RoutedScreens, routeTable, shownRoutes, teachesCourse, type Route, type RouteFacts } from '../../../src/modules/App/routes';
 import { navStore, studioStore } from '../../../src/frame/kit3';
 import { betaShown, BETA_ENDS, currentEnvironment, envBadge, lessonsAddress } from '../../../src/modules/App/frameModel';
 import type { View } from '../../../src/frame/kit3';
@@ -167,5 +167,22 @@ describe('the frame\'s facts', () => {
     [42, null],
   ])('the lessons address %j opens as %s', (detail, want) => {
     expect(lessonsAddress(detail, currentEnvironment(state(null)))).toBe(want);
+  });
+});
+
+describe("a course room's next lesson", () => {
+  const courses = [
+    { slug: 'form', nextLesson: { title: 'Planes', url: 'https://lessons.kelmtest.ac.in/lesson/t1/' } },
+    { slug: 'odd', nextLesson: { title: 'x', url: 'javascript:alert(1)' } },
+    { slug: 'none', nextLesson: null },
+  ];
+  it.each([
+    ['form', courses, 'https://lessons.kelmtest.ac.in/lesson/t1/'],
+    ['odd', courses, null],
+    ['none', courses, null],
+    ['gone', courses, null],
+    ['form', null, null],
+  ])('%s in %j opens on %s', (slug, list, want) => {
+    expect(nextLessonOf(slug, list)).toBe(want);
   });
 });
