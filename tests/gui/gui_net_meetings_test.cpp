@@ -78,7 +78,7 @@ class Meetings : public ::testing::Test {
 TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {
   namespace fs = std::filesystem;
   become("Teacher One", Json::array({"head"}), true, false);
-  open_office("tt-meetings");
+  ASSERT_TRUE(open_office("tt-meetings")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-meetings]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("No meetings planned yet.")) << page_text();
 
