@@ -49,7 +49,7 @@ bool press_until(const std::string& text, const std::string& scope, const std::s
 void become(const std::string& name, const Json& roles, bool chair, bool secretary) {
   more->set_caller(name, roles);
   meetings->set_caller(name, chair, secretary);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 std::string read_file(const std::filesystem::path& p) {

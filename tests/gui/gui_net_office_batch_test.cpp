@@ -43,7 +43,7 @@ bool open_section(const std::string& id) {
 
 void become(const std::string& name, const Json& roles) {
   batch->set_caller(name, roles);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 class OfficeBatch : public ::testing::Test {

@@ -166,7 +166,7 @@ void become(const std::string& name, const Json& roles) {
   more->set_extra(can, false);
   more->set_caller(name, roles);
   claims->set_caller(name);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 // Answers the page's yes-or-no question with its button `ok`.

@@ -287,7 +287,7 @@ ListsRoutes* lists = nullptr;
 void become(const std::string& name, const json& roles, const json& can) {
   more->set_caller(name, roles);
   lists->set_caller(name, roles, can);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 std::string exported(const std::string& name) {

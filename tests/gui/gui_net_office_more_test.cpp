@@ -44,7 +44,7 @@ std::vector<OfficeMoreRoutes::Call> imports() {
 // The Office caller changes: the page reads the identity again, as after a new sign-in to the Office.
 void become(const std::string& name, const Json& roles) {
   more->set_caller(name, roles);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 // A made-up term of `sessions` studio blocks over 24 batches, 80 teachers and 40 rooms, the same every time.

@@ -335,7 +335,7 @@ void become(const std::string& name, const Json& roles, bool headless = false) {
   more->set_extra(can, headless);
   more->set_caller(name, roles);
   setup->set_caller(name, roles, headless);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 // Replaces what a text field holds by typing, as a person would: select all, then the new words.

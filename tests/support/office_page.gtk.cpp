@@ -146,10 +146,12 @@ bool open_switcher() {
 }
 
 bool show_unit(const std::string& unit) {
-  const std::string side = "nav.side [data-office-side=" + Json(unit).dump() + "]";
-  if (has(side + " [data-office-place]")) return true;
-  return open_switcher() && click("nav.side [data-switch=" + Json(unit).dump() + "]") &&
-         wait_has(side + " [data-office-place]", std::chrono::seconds(60));
+  const std::string side = "nav.side [data-office-side=" + Json(unit).dump() + "] [data-office-place]";
+  const std::string other = "nav.side [data-switch=" + Json(unit).dump() + "]";
+  // The sidebar shows the unit, or offers it in the switcher, once the person's units are read (again after View as).
+  if (!wait_has(side + ", " + other, std::chrono::seconds(60))) return false;
+  if (has(side)) return true;
+  return open_switcher() && click(other) && wait_has(side, std::chrono::seconds(60));
 }
 
 std::string entry_of(const Where& w) {
@@ -184,10 +186,24 @@ bool open_office(const std::string& page, const std::string& unit) {
     if (tab.empty() || !has(tab_at)) {
       if (!click(at) || !wait_has(at + ".is-here")) return step_failed(page, "the sidebar did not mark " + at);
     }
-    if (!tab.empty() && has(tab_at) && (!click(tab_at) || !wait_has(tab_at + ".is-here")))
-      return step_failed(page, "the sidebar did not mark " + tab_at);
+    // The place shows its tabs with it; after the person's roles changed, the tab may come once their places are read
+    // again. A place without tabs opened its one page itself.
+    if (!tab.empty()) {
+      if (!shell::wait_for("return !!document.querySelector(" + Json(tab_at).dump() +
+                           ") || !document.querySelector(" + Json(at + " ~ [data-office-tab]").dump() + ");"))
+        return step_failed(page, "the sidebar offers no " + tab_at);
+      if (has(tab_at) && (!click(tab_at) || !wait_has(tab_at + ".is-here")))
+        return step_failed(page, "the sidebar did not mark " + tab_at);
+    }
   }
   return wait_has(drawn, std::chrono::seconds(60)) || step_failed(page, "the page did not draw " + drawn);
+}
+
+bool roles_changed() {
+  js("const side = !!document.querySelector('nav.side [data-office-side]'); window.kelmOfficeRead = !side; "
+     "if (side) window.addEventListener('kelm-office-access', () => { window.kelmOfficeRead = true; }, { once: true }); "
+     "window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  return shell::wait_for("return window.kelmOfficeRead === true;");
 }
 
 bool page_has(const std::string& text, std::chrono::seconds limit) {

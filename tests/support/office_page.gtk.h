@@ -25,6 +25,10 @@ std::string day_from_now(int offset);
 // is the page id: a timetable page ("tt-board", "tt-my") or a unit place ("joining", "rooms", "agency"). Waits until
 // the sidebar marks the place as the one shown; false when a step does not work.
 bool open_office(const std::string& page, const std::string& unit = "");
+// Tells the page that the person's Office roles changed on the server (the event the studio reads them again on) and,
+// while the Office's sidebar is drawn, waits until the sidebar has read the person's places again; false when it never
+// did.
+bool roles_changed();
 // Waits until the content area's text holds `text`.
 bool page_has(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20));
 // Clicks, with the real pointer, the element the script expression `find` gives (false when it gives none).
