@@ -165,10 +165,11 @@ TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-publine');", 10s)) << page_text();
   screenshot("office-draft-b-published");
 
-  // The window made narrow with the board open: the board reads; one batch down the weeks, then one week across the
-  // batches.
+  // The board's page zoomed, as a person with large text keeps it, and the window made a little narrower: the board
+  // reads narrow; one batch down the weeks, then one week across the batches.
   ASSERT_TRUE(open_office("tt-board")) << page_text();
-  gtk_window_resize(run->shell().window("studio"), 700, 860);
+  webkit_web_view_set_zoom_level(run->shell().view("shell"), 2.0);
+  gtk_window_resize(run->shell().window("studio"), 1280, 860);
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-narrow=\"batch\"]');", 30s))
       << js("return window.innerWidth;").dump() << page_text();
   EXPECT_TRUE(page_has("weeks run down the page.", 10s));
@@ -177,7 +178,7 @@ TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
   screenshot("office-board-narrow-batch");
   ASSERT_TRUE(kelm::testing::office::set_value("[data-narrow-batch]", "BDes 3rd Sem"));
   EXPECT_TRUE(wait_for("return !!document.querySelector('[data-narrow-off=\"o3\"]');")) << page_text();
-  // The switch and the course take the page's own click, as the narrow page lays itself out again under the pointer.
+  // Zoomed, the pointer's screen position and the page's differ: the switch and the course take the page's own click.
   ASSERT_TRUE(js("const b = [...document.querySelectorAll('.tt-narrow [role=radiogroup] button')].find((x) => "
                  "x.textContent.trim() === 'One week'); if (!b) return false; b.click(); return true;") == true)
       << page_text();
@@ -187,6 +188,7 @@ TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
   EXPECT_TRUE(wait_for("return !!document.querySelector('.tt-insp, [aria-pressed=\"true\"]');")) << page_text();
   js("document.querySelector('[data-narrow]').scrollIntoView(); return 1;");
   screenshot("office-board-narrow-week");
+  webkit_web_view_set_zoom_level(run->shell().view("shell"), 1.0);
   gtk_window_resize(run->shell().window("studio"), 1360, 860);
   ASSERT_TRUE(wait_for("return !document.querySelector('[data-narrow]');")) << page_text();
 }
