@@ -328,9 +328,8 @@ TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
                                 "return d.toISOString().slice(0, 10);")
                                  .get<std::string>();
   units->set_term(40, monday, 15);
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office-units', { detail: { place: 'joining', unit: "
-     "'varo-design' } })); return 1;");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"joining\"]');", 30s));
+  // Rooms opened afresh, from another place, reads the new term.
+  ASSERT_TRUE(open_place("joining")) << page_text();
   ASSERT_TRUE(open_place("rooms")) << page_text();
   ASSERT_TRUE(
       wait_for("return document.querySelectorAll('.ou-book, [data-screen=\"rooms\"] .primary').length > 0 "
