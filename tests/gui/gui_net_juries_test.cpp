@@ -56,7 +56,7 @@ class Juries : public ::testing::Test {
 };
 
 TEST_F(Juries, PlannedOverTwoDaysWithThreePanelsSentAndItsDayRefreshed) {
-  open_office("tt-juries");
+  ASSERT_TRUE(open_office("tt-juries")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-start-form]');", 60s)) << page_text();
   screenshot("juries-start");
   set_value("[data-start-form] select:nth-of-type(1)", "P1");
@@ -146,24 +146,24 @@ TEST_F(Juries, PlanTabOfNinePanelsFirstDraw) {
   auto* big = new JuryRoutes(*server, 120);  // registered last, so it answers from now on
   big->seed(9);
   juries = big;
-  open_office("tt-today");
+  ASSERT_TRUE(open_office("tt-today")) << page_text();
   ASSERT_TRUE(wait_for("return !document.querySelector('[data-juries]');", 30s));
   std::vector<double> ms;
   for (int i = 0; i < 3; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    open_office("tt-juries");
+    ASSERT_TRUE(open_office("tt-juries")) << page_text();
     ASSERT_TRUE(
         wait_for("return document.querySelectorAll('[data-plan] [data-panel]').length === 9 && "
                  "document.querySelectorAll('[data-student]').length === 120;",
                  60s))
         << page_text();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    open_office("tt-today");
+    ASSERT_TRUE(open_office("tt-today")) << page_text();
     ASSERT_TRUE(wait_for("return !document.querySelector('[data-juries]');", 30s));
   }
   std::sort(ms.begin(), ms.end());
   std::printf("jury plan tab, 9 panels, 120 students, first draw (ms): %.0f %.0f %.0f\n", ms[0], ms[1], ms[2]);
-  open_office("tt-juries");
+  ASSERT_TRUE(open_office("tt-juries")) << page_text();
   ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-plan] [data-panel]').length === 9;", 60s));
   screenshot("juries-plan-nine-panels");
 }

@@ -49,7 +49,7 @@ bool press_until(const std::string& text, const std::string& scope, const std::s
 void become(const std::string& name, const Json& roles, bool chair, bool secretary) {
   more->set_caller(name, roles);
   meetings->set_caller(name, chair, secretary);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 std::string read_file(const std::filesystem::path& p) {
@@ -78,7 +78,7 @@ class Meetings : public ::testing::Test {
 TEST_F(Meetings, PlannedHeldMinutedAndCorrected) {
   namespace fs = std::filesystem;
   become("Teacher One", Json::array({"head"}), true, false);
-  open_office("tt-meetings");
+  ASSERT_TRUE(open_office("tt-meetings")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-meetings]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("No meetings planned yet.")) << page_text();
 

@@ -30,7 +30,19 @@ OfficeAgencyRoutes* office = nullptr;
 
 using kelm::testing::office::day_from_now;
 
-void open_place(const std::string& place) { kelm::testing::office::open_unit_place(place, "varo-design"); }
+// The unit place reached through the Office sidebar of the Varo unit.
+bool open_place(const std::string& place) { return kelm::testing::office::open_office(place, "varo-design"); }
+
+// New accounts, reached as a reviewer does: Home's card of applications waiting for an answer.
+bool open_new_accounts() {
+  const std::string home =
+      "[...document.querySelectorAll('nav.side .side-item')].find((e) => e.innerText.trim().startsWith('Home'))";
+  const std::string card = "[data-card=\"applications\"] button";
+  return wait_for("return !!" + home + ";") && kelm::testing::click_found(*run, home) &&
+         wait_for("return !!document.querySelector(" + Json(card).dump() + ");", 60s) &&
+         kelm::testing::click_element(*run, card) &&
+         wait_for("return !!document.querySelector('[data-screen=\"newaccounts\"]');");
+}
 
 bool click_button(const std::string& text, const std::string& scope = "body") {
   return kelm::testing::click_button(*run, text, scope);
@@ -64,7 +76,7 @@ class OfficeAgency : public ::testing::Test {
 };
 
 TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
-  open_place("agency");
+  ASSERT_TRUE(open_place("agency")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('.od-deskcard[data-desk=\"dpc\"]');", 60s)) << text_of("body");
   EXPECT_EQ(js("return document.querySelector('.od-deskcard[data-desk=\"classreps\"]').dataset.state;"), "sealed");
   screenshot("office-agency-chart");
@@ -150,7 +162,7 @@ TEST_F(OfficeAgency, AssistantWrittenThroughTheWizardAndSaidYesTo) {
 // A draft on the board says where it goes and whose yes it needs; sending it back takes the reason from the studio
 // bar, addressed to the assistant: the first Send back opens the bar, the second sends.
 TEST_F(OfficeAgency, DraftSentBackWithItsReasonFromTheBar) {
-  open_place("agency");
+  ASSERT_TRUE(open_place("agency")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"agency\"] [role=tablist]');", 60s))
       << text_of("body");
   ASSERT_TRUE(click_button("Board", "[data-screen=\"agency\"] [role=tablist]"));
@@ -186,7 +198,7 @@ TEST_F(OfficeAgency, DraftSentBackWithItsReasonFromTheBar) {
 // The head asks the agency in the studio bar; the request goes to the route with its blanks collapsed and the
 // answer names the desk's assistant.
 TEST_F(OfficeAgency, AgencyAskedInTheStudioBar) {
-  open_place("agency");
+  ASSERT_TRUE(open_place("agency")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"agency\"] [role=tablist]');", 60s))
       << text_of("body");
   ASSERT_TRUE(click_button("Chart", "[data-screen=\"agency\"] [role=tablist]"));
@@ -205,7 +217,7 @@ TEST_F(OfficeAgency, AgencyAskedInTheStudioBar) {
 }
 
 TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {
-  open_place("rules");
+  ASSERT_TRUE(open_place("rules")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-rule=\"r2\"]');", 60s)) << text_of("body");
   EXPECT_NE(text_of("[data-rule=\"r2\"]").find("changed at source"), std::string::npos)
       << text_of("[data-rule=\"r2\"]");
@@ -248,7 +260,7 @@ TEST_F(OfficeAgency, LibraryEntryCheckedAndOneAdded) {
 }
 
 TEST_F(OfficeAgency, SuccessorNamedForAHandoverPack) {
-  open_place("handovers");
+  ASSERT_TRUE(open_place("handovers")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-pack=\"h1\"]');", 60s)) << text_of("body");
   EXPECT_NE(text_of("[data-pack=\"h1\"]").find("needs a successor"), std::string::npos)
       << text_of("[data-pack=\"h1\"]");
@@ -292,7 +304,7 @@ TEST_F(OfficeAgency, SuccessorNamedForAHandoverPack) {
 }
 
 TEST_F(OfficeAgency, DeadlinesOfTheNextTwoWeeksDrawn) {
-  open_place("deadlines");
+  ASSERT_TRUE(open_place("deadlines")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"deadlines\"] [data-item=\"i2\"]');", 60s))
       << text_of("body");
   auto asked = office->last("GET", "office/radar");
@@ -313,7 +325,7 @@ TEST_F(OfficeAgency, DeadlinesOfTheNextTwoWeeksDrawn) {
   ASSERT_TRUE(click_button("Exams (1)", "[data-screen=\"deadlines\"]"));
   ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-screen=\"deadlines\"] [data-item]').length === 1;"));
 
-  open_place("today");
+  ASSERT_TRUE(open_place("today")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"today\"] [data-need]');", 60s))
       << text_of("body");
   EXPECT_NE(text_of("[data-screen=\"today\"]").find("1 person wants to join Varo"), std::string::npos)
@@ -322,7 +334,7 @@ TEST_F(OfficeAgency, DeadlinesOfTheNextTwoWeeksDrawn) {
 }
 
 TEST_F(OfficeAgency, RecognisedSchoolAdded) {
-  open_place("newaccounts");
+  ASSERT_TRUE(open_new_accounts()) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-block=\"schools\"] input[name=school-domain]');", 60s))
       << text_of("body");
   EXPECT_NE(text_of("[data-school=\"Varo Institute\"]").find("@varo.edu and its subdomains"), std::string::npos);

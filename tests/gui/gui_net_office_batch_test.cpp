@@ -43,7 +43,7 @@ bool open_section(const std::string& id) {
 
 void become(const std::string& name, const Json& roles) {
   batch->set_caller(name, roles);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 class OfficeBatch : public ::testing::Test {
@@ -63,7 +63,7 @@ class OfficeBatch : public ::testing::Test {
 
 TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
   become("Teacher Three", Json::array({"coord", "faculty"}));
-  open_office("tt-batch");
+  ASSERT_TRUE(open_office("tt-batch")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-place=\"batch\"] [data-section=\"list\"]');", 60s))
       << page_text();
   // The list and the month's lines need the coordinator: they open under Needs you; the clash is open too.
@@ -143,12 +143,12 @@ TEST_F(OfficeBatch, BatchPageRoundsAndPanel) {
 
 TEST_F(OfficeBatch, OfficeReadsRoundsAndNumbersASeries) {
   become("Office Person", Json::array({"office"}));
-  open_office("tt-rounds");
+  ASSERT_TRUE(open_office("tt-rounds")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-all-rounds]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("No rounds yet: MDes 1st Year ID")) << page_text();
   screenshot("office-batch-all-rounds");
 
-  open_office("tt-committees");
+  ASSERT_TRUE(open_office("tt-committees")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-series=\"s1\"]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("TFM · Tavrel faculty meeting")) << page_text();
   EXPECT_TRUE(page_has("own numbers, next 12")) << page_text();
@@ -207,7 +207,7 @@ TEST_F(OfficeBatch, AskWrennaFromAClashAndTheNarrowLane) {
   office->add_offering("o8", "DE 801", "Open Elective", "BDes 3rd Sem", "Teacher Four", "Studio 4", 5, 5);
   batch->set_wrenna(true);
   become("Teacher Three", Json::array({"coord", "faculty"}));
-  open_office("tt-batch");
+  ASSERT_TRUE(open_office("tt-batch")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-clash=\"o4|o8\"]');", 60s)) << page_text();
   ASSERT_TRUE(open_section("clashes"));
   ASSERT_TRUE(wait_for("return [...document.querySelectorAll('[data-clash=\"o4|o8\"] button')].some((b) => "

@@ -166,7 +166,7 @@ void become(const std::string& name, const Json& roles) {
   more->set_extra(can, false);
   more->set_caller(name, roles);
   claims->set_caller(name);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 // Answers the page's yes-or-no question with its button `ok`.
@@ -196,7 +196,7 @@ class OfficeClaims : public ::testing::Test {
 // question; then the Head confirms a fresh one, with an Undo from the server's numeric undo.
 TEST_F(OfficeClaims, ActingOrdersInTheClaims) {
   become("Office Person", Json::array({"office"}));
-  open_office("tt-people");
+  ASSERT_TRUE(open_office("tt-people")) << page_text();
   ASSERT_TRUE(
       wait_for("return [...document.querySelectorAll('[role=tab]')].some((t) => t.textContent === 'Claims');", 60s))
       << page_text();
@@ -220,7 +220,7 @@ TEST_F(OfficeClaims, ActingOrdersInTheClaims) {
 
   claims->reset_order();
   become("Teacher One", Json::array({"head"}));
-  open_office("tt-people");
+  ASSERT_TRUE(open_office("tt-people")) << page_text();
   // The Head has an order to answer: the claims tab opens first.
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-claim=\"41\"] button');", 60s)) << page_text();
   EXPECT_TRUE(page_has("Claims (1 to answer)")) << page_text();
@@ -244,7 +244,7 @@ TEST_F(OfficeClaims, ActingOrdersInTheClaims) {
 // The office sends August without the check of a batch that has not checked, after the page's question.
 TEST_F(OfficeClaims, MonthSentWithoutEveryCheck) {
   become("Office Person", Json::array({"office"}));
-  open_office("tt-visit");
+  ASSERT_TRUE(open_office("tt-visit")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-send-without] button');", 60s)) << page_text();
   EXPECT_TRUE(page_has("5 working days have passed since the month ended")) << page_text();
   EXPECT_EQ(js("return [...document.querySelectorAll('button')].find((b) => b.textContent === 'Mark August 2026 "
@@ -271,7 +271,7 @@ TEST_F(OfficeClaims, MonthSentWithoutEveryCheck) {
 // double; the card's Undo takes it back and opens the bar about the course again.
 TEST_F(OfficeClaims, AskAboutACourseWrittenInTheStudioBar) {
   become("Teacher Two", Json::array({"faculty"}));
-  open_office("tt-my");
+  ASSERT_TRUE(open_office("tt-my")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-course=\"o3\"]');", 60s)) << page_text();
   ASSERT_TRUE(press("Ask for a change", "document.querySelector('[data-course=\"o3\"]')"));
   ASSERT_TRUE(wait_for("return document.querySelector('.sbar-field')?.placeholder === 'Which weeks would suit you "

@@ -112,6 +112,8 @@ class ListsRoutes {
   }
 
   CourseServer::Answer me() const {
+    json can = office_answers::place_caps(roles_);
+    can.update(can_);
     return reply(200, {{"off", false},
                        {"dept",
                         {{"key", OfficeRoutes::kUnit},
@@ -120,7 +122,7 @@ class ListsRoutes {
                          {"words", {{"term", "Semester"}, {"head", "Head"}, {"week", "Week"}}}}},
                        {"roles", roles_},
                        {"modes", json::array()},
-                       {"can", can_},
+                       {"can", can},
                        {"person", {{"name", caller_}}},
                        {"name", caller_},
                        {"programmes", json::array()},
@@ -285,7 +287,7 @@ ListsRoutes* lists = nullptr;
 void become(const std::string& name, const json& roles, const json& can) {
   more->set_caller(name, roles);
   lists->set_caller(name, roles, can);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 std::string exported(const std::string& name) {
@@ -317,7 +319,7 @@ class OfficeLists : public ::testing::Test {
 
 TEST_F(OfficeLists, TeacherReadsDaysAndBoardAndExportsWeeks) {
   become("Teacher Two", json::array({"faculty"}), {{"pubView", true}, {"request", true}});
-  open_office("tt-my");
+  ASSERT_TRUE(open_office("tt-my")) << page_text();
   // My days is offered only to a visiting teacher: the tab appears once the days are read.
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-place=\"mine\"] [data-tab=\"days\"][role=tab]');", 60s))
       << page_text();
@@ -350,7 +352,7 @@ TEST_F(OfficeLists, TeacherReadsDaysAndBoardAndExportsWeeks) {
 
 TEST_F(OfficeLists, CoordinatorAgreesTheBatchList) {
   become("Teacher Three", json::array({"coord", "faculty"}), {{"plan", true}, {"agree", true}});
-  open_office("tt-lists");
+  ASSERT_TRUE(open_office("tt-lists")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-list=\"BDes 3rd Sem\"]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("BDes 3rd Sem · coursework · coordinator Teacher Three")) << page_text();
   EXPECT_TRUE(page_has("Not agreed yet. Agree it when the courses and teachers are right.")) << page_text();
@@ -377,7 +379,7 @@ TEST_F(OfficeLists, CoordinatorAgreesTheBatchList) {
 
 TEST_F(OfficeLists, DeadlineSetAndAListAgreedForASilentCoordinator) {
   become("Office Person", json::array({"ttc"}), {{"plan", true}, {"agreeFor", true}, {"layout", true}});
-  open_office("tt-lists");
+  ASSERT_TRUE(open_office("tt-lists")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-deadline] input[type=date]');", 60s)) << page_text();
   const std::string term = "/terms/" + std::string(OfficeRoutes::kTerm);
 
@@ -422,7 +424,7 @@ TEST_F(OfficeLists, DeadlineSetAndAListAgreedForASilentCoordinator) {
 
 TEST_F(OfficeLists, OfficeWritesTheRunningCourses) {
   become("Office Person", json::array({"office"}), {{"office", true}, {"running", true}, {"export", true}});
-  open_office("tt-running");
+  ASSERT_TRUE(open_office("tt-running")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-running]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("Waiting for the lists of MDes 1st Year ID.")) << page_text();
   EXPECT_TRUE(page_has("no code yet")) << page_text();

@@ -44,7 +44,7 @@ std::vector<OfficeMoreRoutes::Call> imports() {
 // The Office caller changes: the page reads the identity again, as after a new sign-in to the Office.
 void become(const std::string& name, const Json& roles) {
   more->set_caller(name, roles);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 // A made-up term of `sessions` studio blocks over 24 batches, 80 teachers and 40 rooms, the same every time.
@@ -97,7 +97,7 @@ class OfficeMore : public ::testing::Test {
 
 TEST_F(OfficeMore, TermSheetDryRunThenBroughtIn) {
   become("Teacher One", Json::array({"head"}));
-  open_office("tt-setup");
+  ASSERT_TRUE(open_office("tt-setup")) << page_text();
   // School setup opens on its Names tab for the Head; the term data file has its own tab.
   ASSERT_TRUE(wait_for(
       "return [...document.querySelectorAll('[role=tab]')].some((t) => t.textContent === 'Term data file');", 60s))
@@ -146,7 +146,7 @@ TEST_F(OfficeMore, TermSheetDryRunThenBroughtIn) {
 
 TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
   become("Teacher Two", Json::array({"faculty"}));
-  open_office("tt-my");
+  ASSERT_TRUE(open_office("tt-my")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-course=\"o2\"]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("2 of 2 still to confirm")) << page_text();
   screenshot("office-more-my-timetable");
@@ -175,7 +175,7 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
 
   // The Head finds it among the asks to answer on Office today's status panel, and answers it.
   become("Teacher One", Json::array({"head"}));
-  open_office("tt-today");
+  ASSERT_TRUE(open_office("tt-today")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-status-panel] [data-ask]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("Teacher Two · DE 611")) << page_text();
   EXPECT_TRUE(page_has("“weeks 3 to 4 would suit me better”")) << page_text();
@@ -194,7 +194,7 @@ TEST_F(OfficeMore, TeacherConfirmsWeeksAndAsksForAChange) {
 
 TEST_F(OfficeMore, RoleClaimedAndGranted) {
   become("Teacher Two", Json::array({"faculty"}));
-  open_office("tt-my");
+  ASSERT_TRUE(open_office("tt-my")) << page_text();
   ASSERT_TRUE(wait_for(
       "return [...document.querySelectorAll('[role=tab]')].some((t) => t.textContent === 'Claim a role');", 60s))
       << page_text();
@@ -222,7 +222,7 @@ TEST_F(OfficeMore, RoleClaimedAndGranted) {
   screenshot("office-more-claim-made");
 
   become("Teacher One", Json::array({"head"}));
-  open_office("tt-people");
+  ASSERT_TRUE(open_office("tt-people")) << page_text();
   ASSERT_TRUE(page_has("Claims (1 to answer)", 60s)) << page_text();
   ASSERT_TRUE(page_has("Teacher Two claims a role: Programme coordinator · BDes")) << page_text();
   screenshot("office-more-claim-to-answer");
@@ -246,7 +246,7 @@ TEST_F(OfficeMore, RoleClaimedAndGranted) {
 // instead of replacing the first.
 TEST_F(OfficeMore, VisitingSheetKeepsEachExport) {
   become("Office Person", Json::array({"office"}));
-  open_office("tt-visit");
+  ASSERT_TRUE(open_office("tt-visit")) << page_text();
   ASSERT_TRUE(page_has("Guest Teacher", 60s)) << page_text();
   ASSERT_TRUE(press("Export the sheet"));
   ASSERT_TRUE(page_has("The sheet for accounts: 1 visiting teachers")) << page_text();

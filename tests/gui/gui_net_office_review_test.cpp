@@ -100,7 +100,7 @@ class OfficeReview : public ::testing::Test {
 TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
   office->set_checks(every_kind_of_check());
   gtk_window_resize(run->shell().window("studio"), 1360, 860);
-  open_office("tt-board");
+  ASSERT_TRUE(open_office("tt-board")) << page_text();
   gtk_window_present(run->shell().window("studio"));
   run->pump_for(500ms);
   keep_a_week_later("o1");
@@ -108,7 +108,7 @@ TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
   ASSERT_TRUE(run->pump_until([] { return office->draft_ops().size() == 1; }, 20s)) << page_text();
 
   // The review says every kind of check in words, and the blockers hold the publish back.
-  open_office("tt-review");
+  ASSERT_TRUE(open_office("tt-review")) << page_text();
   ASSERT_TRUE(wait_for("return document.querySelector('.tt-checks')?.textContent.includes('Tenure ends during the term') ?? false;", 30s))
       << page_text();
   const std::string checks = js("return document.querySelector('.tt-checks').innerText;").get<std::string>();
@@ -134,7 +134,7 @@ TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
                       {"blockers", Json::array()},
                       {"warnings", Json::array({{{"k", "room"}, {"codes", {"DE 704"}}}})},
                       {"done", Json::array({{{"k", "clash"}}})}});
-  open_office("tt-whatif");
+  ASSERT_TRUE(open_office("tt-whatif")) << page_text();
   ASSERT_TRUE(press("Make Draft B from Draft A", ".tt-whatif")) << page_text();
   ASSERT_TRUE(run->pump_until([] { return office->draft_b_ops().is_array() && office->draft_b_ops().size() == 1; }, 20s))
       << page_text();
@@ -149,11 +149,11 @@ TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
   EXPECT_EQ(office->draft_b_ops().back()["off"], "o2");
 
   // Kept as the one draft, then published.
-  open_office("tt-whatif");
+  ASSERT_TRUE(open_office("tt-whatif")) << page_text();
   ASSERT_TRUE(press("Keep this one", "[data-draft=\"B\"]")) << page_text();
   ASSERT_TRUE(run->pump_until([] { return office->draft_b_ops().is_null() && office->draft_ops().size() == 2; }, 20s))
       << page_text();
-  open_office("tt-review");
+  ASSERT_TRUE(open_office("tt-review")) << page_text();
   ASSERT_TRUE(wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Publish…' && !b.disabled);", 30s))
       << page_text();
   ASSERT_TRUE(press("Publish…", ".tt-review"));
@@ -165,11 +165,11 @@ TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-publine');", 10s)) << page_text();
   screenshot("office-draft-b-published");
 
-  // A narrow window (the page zoomed, as a person with large text keeps it): the board reads; one batch down the weeks,
-  // then one week across the batches.
+  // The board's page zoomed, as a person with large text keeps it, and the window made a little narrower: the board
+  // reads narrow; one batch down the weeks, then one week across the batches.
+  ASSERT_TRUE(open_office("tt-board")) << page_text();
   webkit_web_view_set_zoom_level(run->shell().view("shell"), 2.0);
-  run->pump_for(500ms);
-  open_office("tt-board");
+  gtk_window_resize(run->shell().window("studio"), 1280, 860);
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-narrow=\"batch\"]');", 30s))
       << js("return window.innerWidth;").dump() << page_text();
   EXPECT_TRUE(page_has("weeks run down the page.", 10s));
@@ -189,7 +189,8 @@ TEST_F(OfficeReview, EveryBlockDraftBPublishedAndTheNarrowBoard) {
   js("document.querySelector('[data-narrow]').scrollIntoView(); return 1;");
   screenshot("office-board-narrow-week");
   webkit_web_view_set_zoom_level(run->shell().view("shell"), 1.0);
-  run->pump_for(300ms);
+  gtk_window_resize(run->shell().window("studio"), 1360, 860);
+  ASSERT_TRUE(wait_for("return !document.querySelector('[data-narrow]');")) << page_text();
 }
 
 }  // namespace KELM_FILE_LOCAL

@@ -335,7 +335,7 @@ void become(const std::string& name, const Json& roles, bool headless = false) {
   more->set_extra(can, headless);
   more->set_caller(name, roles);
   setup->set_caller(name, roles, headless);
-  js("window.dispatchEvent(new Event('kelm-office-me')); return 1;");
+  EXPECT_TRUE(kelm::testing::office::roles_changed());
 }
 
 // Replaces what a text field holds by typing, as a person would: select all, then the new words.
@@ -361,7 +361,7 @@ class OfficeSetup : public ::testing::Test {
 
 TEST_F(OfficeSetup, NamesTabAndStudioPoolSaved) {
   become("Teacher One", Json::array({"head"}));
-  open_office("tt-setup");
+  ASSERT_TRUE(open_office("tt-setup")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-field=\"short\"]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("Tavrel Office · Autumn 2026")) << page_text();
 
@@ -390,7 +390,7 @@ TEST_F(OfficeSetup, NamesTabAndStudioPoolSaved) {
 
 TEST_F(OfficeSetup, LeadInvitesTheHead) {
   become("Lead Person", Json::array({"lead"}), true);
-  open_office("tt-people");
+  ASSERT_TRUE(open_office("tt-people")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-invite-head] input');", 60s)) << page_text();
   EXPECT_TRUE(page_has("No Head yet.")) << page_text();
   // Nothing is sent while the address is missing.
@@ -414,7 +414,7 @@ TEST_F(OfficeSetup, LeadInvitesTheHead) {
 
 TEST_F(OfficeSetup, RoleGivenAndTakenBack) {
   become("Teacher One", Json::array({"head"}));
-  open_office("tt-people");
+  ASSERT_TRUE(open_office("tt-people")) << page_text();
   // The Head's own view: their row, and every role offered (the lead before could give only the Head's).
   ASSERT_TRUE(
       wait_for("return !!document.querySelector('[data-holder=\"h1\"]') && "
@@ -468,7 +468,7 @@ TEST_F(OfficeSetup, RoleGivenAndTakenBack) {
 
 TEST_F(OfficeSetup, OfficeRecordsAnActingHeadOrder) {
   become("Office Person", Json::array({"office"}));
-  open_office("tt-people");
+  ASSERT_TRUE(open_office("tt-people")) << page_text();
   ASSERT_TRUE(
       wait_for("return [...document.querySelectorAll('[role=tab]')].some((t) => t.textContent === 'Who has a "
                "role');",
@@ -509,7 +509,7 @@ TEST_F(OfficeSetup, OfficeRecordsAnActingHeadOrder) {
 
 TEST_F(OfficeSetup, ConfirmedForASilentTeacherAndAVisitingQueryDone) {
   become("Teacher One", Json::array({"head"}));
-  open_office("tt-today");
+  ASSERT_TRUE(open_office("tt-today")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-silent-teacher=\"Teacher Five\"]');", 60s))
       << page_text();
   EXPECT_TRUE(page_has("1 teachers of MDes 1st Year ID have not replied")) << page_text();
@@ -521,7 +521,7 @@ TEST_F(OfficeSetup, ConfirmedForASilentTeacherAndAVisitingQueryDone) {
   screenshot("office-setup-confirm-for");
 
   become("Office Person", Json::array({"office"}));
-  open_office("tt-visit");
+  ASSERT_TRUE(open_office("tt-visit")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-query=\"1\"]');", 60s)) << page_text();
   EXPECT_TRUE(page_has("Something looks wrong: August 2026")) << page_text();
   EXPECT_TRUE(page_has("“DE 602 shows 3 days; it was 2”")) << page_text();
@@ -535,7 +535,7 @@ TEST_F(OfficeSetup, ConfirmedForASilentTeacherAndAVisitingQueryDone) {
 
 TEST_F(OfficeSetup, MembersWithoutARoleListedBesideTheHolders) {
   become("Teacher One", Json::array({"head"}));
-  open_office("tt-people");
+  ASSERT_TRUE(open_office("tt-people")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-holder=\"member-21\"]');", 60s)) << page_text();
   EXPECT_FALSE(setup->calls(SetupRoutes::kMembersPath).empty());
   const std::string row = "document.querySelector('[data-holder=\"member-21\"]')";
@@ -555,7 +555,7 @@ TEST_F(OfficeSetup, MembersWithoutARoleListedBesideTheHolders) {
 
 TEST_F(OfficeSetup, InvitationsOneAtATimeAndSampleStudentsWaitForTheServer) {
   become("Office Person", Json::array({"office"}));
-  open_office("tt-allot");
+  ASSERT_TRUE(open_office("tt-allot")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-tab=\"invites\"]');", 60s)) << page_text();
   ASSERT_TRUE(click_found("document.querySelector('[data-tab=\"invites\"]')"));
   // Teacher Two and Three are ready; Four has joined; Five's name is unclear. Outside the sample every invitation
@@ -594,7 +594,7 @@ TEST_F(OfficeSetup, InvitationsOneAtATimeAndSampleStudentsWaitForTheServer) {
 
 TEST_F(OfficeSetup, RecordsTagATenureEndingBeforeTheTerm) {
   become("Office Person", Json::array({"office"}));
-  open_office("tt-records");
+  ASSERT_TRUE(open_office("tt-records")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-records] [data-tenure-ends]');", 60s)) << page_text();
   // Only Teacher Two visits and their tenure ends on 31 October, before the term's 13 November.
   EXPECT_EQ(js("return document.querySelectorAll('[data-tenure-ends]').length;"), Json(1));

@@ -100,7 +100,7 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
                       {"blockers", Json::array()},
                       {"warnings", Json::array({{{"k", "room"}, {"codes", {"DE 602"}}}})},
                       {"done", Json::array({{{"k", "teacher"}}})}});
-  open_office("tt-board");
+  ASSERT_TRUE(open_office("tt-board")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o2\"]');", 60s)) << page_text();
   gtk_window_present(run->shell().window("studio"));
   run->pump_for(500ms);
@@ -180,7 +180,7 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
   screenshot("office-board-kept");
 
   // The review: the check list with its warning, the confirmation, the publish.
-  open_office("tt-review");
+  ASSERT_TRUE(open_office("tt-review")) << page_text();
   ASSERT_TRUE(
       wait_for("return document.querySelector('.tt-checks')?.textContent.includes('No room yet: DE 602') ?? "
                "false;",
@@ -225,7 +225,7 @@ namespace KELM_FILE_LOCAL {
 // A teacher swapped in the inspector makes a clash; the clash is accepted with a note, which reaches the server and
 // comes back on the board as accepted. Everything is clicked with the real pointer.
 TEST_F(Office, SwapATeacherAndAcceptTheClashWithANote) {
-  open_office("tt-board");
+  ASSERT_TRUE(open_office("tt-board")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o3\"]');", 60s)) << page_text();
   gtk_window_present(run->shell().window("studio"));
   run->pump_for(500ms);
@@ -289,11 +289,11 @@ namespace KELM_FILE_LOCAL {
 // The calendar's weeks around the term and the loads page, as the Head sees them (the double has no loads route, so the
 // page says the loads could not be read).
 TEST_F(Office, CalendarAndLoads) {
-  open_office("tt-calendar");
+  ASSERT_TRUE(open_office("tt-calendar")) << page_text();
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.tt-calendar tbody tr').length > 0;", 60s)) << page_text();
   EXPECT_TRUE(wait_text(".tt-calendar", "Week 1")) << page_text();
   screenshot("office-calendar");
-  open_office("tt-loads");
+  ASSERT_TRUE(open_office("tt-loads")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-loads [role=alert], .tt-loads table, .tt-loads p');"))
       << page_text();
   run->pump_for(1s);
@@ -302,7 +302,7 @@ TEST_F(Office, CalendarAndLoads) {
 
 // The board's "Open in its own window" opens a studio window whose page draws the same board through the gateway.
 TEST_F(Office, BoardInAWindowOfItsOwn) {
-  open_office("tt-board");
+  ASSERT_TRUE(open_office("tt-board")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o2\"]');", 60s)) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-board-window]');")) << page_text();
   gtk_window_present(run->shell().window("studio"));
@@ -342,10 +342,10 @@ TEST_F(Office, BoardInAWindowOfItsOwn) {
 // frames while a block is dragged, and the clash pass between letting go and the proposal on screen.
 TEST_F(Office, BoardOfSixHundredSessions) {
   office->set_large_term(600, 80, 40, 24);
-  open_office("tt-today");
+  ASSERT_TRUE(open_office("tt-today")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('.tt-today');", 60s)) << page_text();
   auto began = std::chrono::steady_clock::now();
-  open_office("tt-board");
+  ASSERT_TRUE(open_office("tt-board")) << page_text();
   ASSERT_TRUE(wait_for("return document.querySelectorAll('[data-blk]').length === 600;", 120s)) << page_text();
   auto first_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();

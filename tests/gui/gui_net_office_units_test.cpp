@@ -29,9 +29,8 @@ OfficeUnitsRoutes* units = nullptr;
 using kelm::testing::office::day_from_now;
 using kelm::testing::office::set_value;
 
-void open_place(const std::string& place) {
-  kelm::testing::office::open_unit_place(place, OfficeUnitsRoutes::kUnit);
-}
+// The unit place reached through the Office sidebar of the Varo design unit.
+bool open_place(const std::string& place) { return kelm::testing::office::open_office(place, OfficeUnitsRoutes::kUnit); }
 
 bool click_button(const std::string& text, const std::string& scope = "body") {
   return kelm::testing::click_button(*run, text, scope);
@@ -92,7 +91,7 @@ class OfficeUnits : public ::testing::Test {
 };
 
 TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {
-  open_place("joining");
+  ASSERT_TRUE(open_place("joining")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-request=\"r1\"] button');", 60s)) << page_text();
   EXPECT_TRUE(page_text().find("Requests (1)") != std::string::npos) << page_text();
   js("document.querySelector('[data-request=\"r1\"] button').click(); return 1;");
@@ -133,7 +132,7 @@ TEST_F(OfficeUnits, HeadAnswersAJoiningRequest) {
 TEST_F(OfficeUnits, RoomBookedWhenFreeAndRefusedOnAClash) {
   const std::string day = day_from_now(1);
   units->hold("room-5", day + " 14:00", day + " 16:00", "Portfolio review");
-  open_place("rooms");
+  ASSERT_TRUE(open_place("rooms")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"rooms\"] .primary');", 60s)) << page_text();
 
   // Free: Studio 1 at 10:00 to 11:00 is booked at once.
@@ -177,20 +176,13 @@ TEST_F(OfficeUnits, RoomBookedWhenFreeAndRefusedOnAClash) {
   screenshot("office-units-calendar");
 }
 
-// Office mode chosen on the You page: the sidebar shows the home unit's places, the switcher opens the other Office
-// unit, and a place that is not the person's there says so.
+// Office mode chosen on the You page: the sidebar shows the home unit's places, and the switcher opens the other Office
+// unit, where the places that are not the person's are not offered.
 TEST_F(OfficeUnits, SidebarSwitchesUnits) {
-  press(".side-item", "You", "nav.side");
-  press(".v3-rcard", "Office", "main");
-  ASSERT_TRUE(wait_for(
-      "return !!document.querySelector('[data-office-side=\"varo-design\"] [data-office-place=\"rooms\"]');", 60s))
-      << page_text();
+  ASSERT_TRUE(kelm::testing::office::open_office("rooms")) << page_text();
+  EXPECT_EQ(js("return document.querySelector('.ou-side').dataset.officeSide;"), "varo-design");
   EXPECT_EQ(js("return document.querySelector('.ou-side .side-head').textContent;"), "Varo office");
-  ASSERT_TRUE(kelm::testing::click_element(*run, "[data-office-place=\"rooms\"]"));
-  ASSERT_TRUE(
-      wait_for("return !!document.querySelector('[data-screen=\"rooms\"]') && "
-               "!!document.querySelector('[data-office-tab=\"unit\"]');"))
-      << page_text();
+  EXPECT_EQ(js("return !!document.querySelector('[data-office-tab=\"unit\"]');"), true);
   screenshot("office-units-sidebar");
 
   press("summary", "Other offices", ".ou-side");
@@ -208,18 +200,12 @@ TEST_F(OfficeUnits, SidebarSwitchesUnits) {
   // A faculty member has no People place in the Craft office, and no members page there.
   EXPECT_EQ(js("return !!document.querySelector('[data-office-place=\"people\"]');"), false);
   screenshot("office-units-switched");
-  kelm::testing::office::open_unit_place("joining", "varo-craft");
-  ASSERT_TRUE(
-      wait_for("return document.querySelector('[data-screen=\"office-not-yours\"]')?.textContent === 'This part "
-               "of the Office is not part of your role in Craft.';"))
-      << page_text();
   EXPECT_EQ(units->count("GET", "units/varo-craft/requests"), 0);
-  screenshot("office-units-not-yours");
 }
 
 // A member paused from the member's dialog, the reason written in the studio bar: the double keeps the pause.
 TEST_F(OfficeUnits, MemberPausedFromTheDialog) {
-  open_place("joining");
+  ASSERT_TRUE(open_place("joining")) << page_text();
   press("[role=tablist] button", "Members", "[data-screen=\"joining\"]");
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-member=\"m2\"] .ou-member');")) << page_text();
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-member=\"m2\"] .ou-member"));
@@ -253,7 +239,7 @@ TEST_F(OfficeUnits, MemberPausedFromTheDialog) {
 // The head renames the unit on Name and words: a name of one letter is refused on the page; the new names reach the
 // double, the side panel reads the new short name, and the notice's Undo puts the old names back.
 TEST_F(OfficeUnits, HeadRenamesTheUnit) {
-  open_place("names");
+  ASSERT_TRUE(open_place("names")) << page_text();
   ASSERT_TRUE(wait_for("return document.querySelector('.ou-names input[name=short]')?.value === 'Varo';")) << page_text();
   ASSERT_TRUE(kelm::testing::click_element(*run, ".ou-names input[name=name]"));
   kelm::testing::press_key(*run, XK_a, XK_Control_L);
@@ -290,9 +276,9 @@ TEST_F(OfficeUnits, BookingAnsweredAndOneCancelled) {
   units->ask("room-5", day + " 15:00", day + " 16:00", "Jury prep");
   const Json held = units->bookings();
   const std::string first = held[held.size() - 2]["id"], second = held[held.size() - 1]["id"];
-  open_place("joining");
+  ASSERT_TRUE(open_place("joining")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"joining\"]');"));
-  open_place("rooms");
+  ASSERT_TRUE(open_place("rooms")) << page_text();
   press("[role=tablist] button", "Mine (2)", "[data-screen=\"rooms\"]");
   ASSERT_TRUE(wait_for("return document.querySelectorAll('.ou-to-answer [data-booking]').length === 2;"))
       << page_text();
@@ -342,10 +328,9 @@ TEST_F(OfficeUnits, CalendarOfFortyRoomsOverATerm) {
                                 "return d.toISOString().slice(0, 10);")
                                  .get<std::string>();
   units->set_term(40, monday, 15);
-  js("window.dispatchEvent(new CustomEvent('kelm-open-office-units', { detail: { place: 'joining', unit: "
-     "'varo-design' } })); return 1;");
-  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=\"joining\"]');", 30s));
-  open_place("rooms");
+  // Rooms opened afresh, from another place, reads the new term.
+  ASSERT_TRUE(open_place("joining")) << page_text();
+  ASSERT_TRUE(open_place("rooms")) << page_text();
   ASSERT_TRUE(
       wait_for("return document.querySelectorAll('.ou-book, [data-screen=\"rooms\"] .primary').length > 0 "
                "&& !!document.querySelector('[data-screen=\"rooms\"] [role=tablist]');",
@@ -408,7 +393,7 @@ TEST_F(OfficeUnits, ViewAsHeadOfTheSampleUnit) {
 }
 
 TEST_F(OfficeUnits, InstituteSystemOpensSealedWithItsStrip) {
-  open_place("institute");
+  ASSERT_TRUE(open_place("institute")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-system=erp] button');", 60s)) << page_text();
   // The system's row, pressed with the real pointer: the sealed screen takes the content area with its own strip,
   // the address line showing where the system is.

@@ -8,6 +8,7 @@
 
 using nlohmann::json;
 using office_answers::holds;
+using office_answers::place_caps;
 using office_answers::refuse;
 using office_answers::reply;
 using office_answers::split;
@@ -195,7 +196,8 @@ std::optional<CourseServer::Answer> OfficeBatchRoutes::serve(const CourseServer:
 
 CourseServer::Answer OfficeBatchRoutes::me() const {
   const bool coord = holds(roles_, "coord");
-  json can = {{"office", true}, {"pubView", true}, {"export", true}};
+  json can = place_caps(roles_);
+  can.update({{"office", true}, {"pubView", true}, {"export", true}});
   // The server gives a coordinator the batch page of the lanes they coordinate.
   if (coord) can.update({{"drafts", true}, {"send", true}, {"request", true}, {"batch", true}});
   return reply(200, {{"off", false},

@@ -10,6 +10,7 @@
 
 using nlohmann::json;
 using office_answers::holds;
+using office_answers::place_caps;
 using office_answers::refuse;
 using office_answers::reply;
 using office_answers::split;
@@ -171,7 +172,8 @@ std::optional<CourseServer::Answer> OfficeMoreRoutes::serve(const CourseServer::
 
 CourseServer::Answer OfficeMoreRoutes::me() const {
   const bool head = holds(roles_, "head");
-  json can = {{"office", head}, {"pubView", true}, {"export", true}};
+  json can = place_caps(roles_);
+  can.update({{"office", head}, {"pubView", true}, {"export", true}});
   if (head)
     can.update({{"drafts", true},
                 {"publish", true},

@@ -1,6 +1,6 @@
 #pragma once
-// Driving the Office page of the studio a GUI test holds in `shell::driven()`: opening a place, waiting for words in
-// the content area, and pressing buttons and setting fields as a person would.
+// Driving the Office page of the studio a GUI test holds in `shell::driven()`: reaching a place through the sidebar,
+// waiting for words in the content area, and pressing buttons and setting fields as a person would.
 #include <chrono>
 #include <string>
 
@@ -19,10 +19,16 @@ bool start_signed_in(CourseServer& server, SignInService& service, const std::st
 // A UTC day `offset` days from now, as YYYY-MM-DD.
 std::string day_from_now(int offset);
 
-// Opens the Office of the double's unit at a place (its navigation id, "tt-batch").
-void open_office(const std::string& place);
-// Opens a unit place of the Office ("rooms", "agency") in the unit `unit`.
-void open_unit_place(const std::string& place, const std::string& unit);
+// Reaches a page of the Office as a person does: Office mode chosen on the You page when the sidebar shows another
+// mode's places, the unit chosen in the sidebar's switcher when `unit` is given and another unit is shown, then the
+// page's place in the sidebar and, where the place shows tabs, its tab (the setup pages through the switcher). `page`
+// is the page id: a timetable page ("tt-board", "tt-my") or a unit place ("joining", "rooms", "agency"). Waits until
+// the sidebar marks the place as the one shown; false when a step does not work.
+bool open_office(const std::string& page, const std::string& unit = "");
+// Tells the page that the person's Office roles changed on the server (the event the studio reads them again on) and,
+// while the Office's sidebar is drawn, waits until the sidebar has read the person's places again; false when it never
+// did.
+bool roles_changed();
 // Waits until the content area's text holds `text`.
 bool page_has(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20));
 // Clicks, with the real pointer, the element the script expression `find` gives (false when it gives none).

@@ -1,6 +1,5 @@
 #include "support/office_routes.h"
 
-#include <algorithm>
 #include <ctime>
 
 #include "support/office_answers.h"
@@ -126,6 +125,24 @@ OfficeRoutes::OfficeRoutes(CourseServer& server, std::string caller, json roles)
   sheet_ = sheet();
   checks_ = {{"gated", true}, {"blockers", json::array()}, {"warnings", json::array()}, {"done", json::array()}};
   server.route(SignInService::kApiHost, kPrefix, [this](const CourseServer::Seen& s) { return serve(s); });
+  // The person's membership of the unit, as the units service tells the studio whose Office they work in: one of the
+  // unit's teachers. The Office roles they hold come from the timetable's own answer (which a test may change from one
+  // person to the next while the studio runs), so the membership adds none of its own.
+  json unit = {{"slug", kUnit},
+               {"name", "Tavrel School of Design"},
+               {"short", "Tavrel"},
+               {"kind", "school"},
+               {"institution", {{"slug", "sample-institute"}, {"name", "Sample Institute of Design"}}},
+               {"domains", json::array({{{"domain", "tavrel.edu"}, {"subdomains", true}}})},
+               {"words", {{"head", "Head"}}}};
+  json mine = {{"on", true},
+               {"memberships", json::array({{{"unit", unit}, {"role", "faculty"}, {"state", "active"}, {"home", true}}})},
+               {"units", json::array({unit})}};
+  server.route(SignInService::kApiHost, "/kelm-api/v1/units/me",
+               [mine](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {
+                 if (s.path != "/kelm-api/v1/units/me" || s.method != "GET") return std::nullopt;
+                 return reply(200, mine);
+               });
 }
 
 std::vector<OfficeRoutes::Call> OfficeRoutes::calls() const {
@@ -246,7 +263,8 @@ std::optional<CourseServer::Answer> OfficeRoutes::serve(const CourseServer::Seen
 CourseServer::Answer OfficeRoutes::get(const std::vector<std::string>& parts, const std::string& draft) {
   const std::string& what = parts[0];
   if (what == "me") {
-    json can = {{"office", true}, {"pubView", true}, {"export", true}};
+    json can = office_answers::place_caps(roles_);
+    can.update({{"office", true}, {"pubView", true}, {"export", true}});
     for (const auto& r : roles_)
       if (r == "head") can.update({{"drafts", true}, {"publish", true}});
     return reply(200, {{"off", false},

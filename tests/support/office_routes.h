@@ -2,7 +2,8 @@
 // The course server's Office service for one made-up unit, on the HTTPS double: a compact in-memory copy of the
 // sample Office server's behaviour for the calls the Office page makes while a Head reads the board, keeps changes in
 // draft A or in a draft B made from it, keeps one of the two, publishes it and takes the publish back. Every call is recorded (method, path, idempotency key) so a test
-// can see what went through the gateway.
+// can see what went through the gateway. The units service answers the person's membership of the unit, so the Office
+// sidebar offers the unit's places.
 #include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>

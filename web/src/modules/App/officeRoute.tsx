@@ -9,11 +9,16 @@ const TimetablePage = lazyScreen(office, (m) => m.TimetablePage);
 loadOnEvent('kelm-open-office', office);
 
 const SAMPLE_UNIT = 'tavrel';
+// Older place names, and the Office sidebar's page id of My timetable.
 const LEGACY: Record<string, string> = { timetable: 'tt-board', today: 'tt-today', calendar: 'tt-calendar', load: 'tt-loads', 'my-timetable': 'tt-my' };
 
+/** The Office page's navigation id for the place an Office view names. */
+export function officeNavId(place: string): string {
+  return place.startsWith('tt-') ? place : (LEGACY[place] ?? `tt-${place}`);
+}
+
 export function officeScreen(view: View) {
-  const place = String(view.place ?? 'today');
-  const navId = place.startsWith('tt-') ? place : (LEGACY[place] ?? `tt-${place}`);
+  const navId = officeNavId(String(view.place ?? 'today'));
   const unit = typeof view.unit === 'string' && view.unit ? view.unit : SAMPLE_UNIT;
   const short = typeof view.short === 'string' ? view.short : unit.charAt(0).toUpperCase() + unit.slice(1);
   return (

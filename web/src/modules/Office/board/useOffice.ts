@@ -44,12 +44,15 @@ function store(key: string, value: string): void {
   }
 }
 
-function useNarrow(): boolean {
+/** Whether the window is narrow, following the window as it changes. */
+export function useNarrow(): boolean {
   const q = typeof window !== 'undefined' && window.matchMedia ? window.matchMedia(NARROW) : null;
   const [narrow, setNarrow] = useState(q?.matches ?? false);
   useEffect(() => {
     if (!q) return;
     const on = () => setNarrow(q.matches);
+    // A change that came between two draws, while no list was listening, is taken now.
+    on();
     q.addEventListener('change', on);
     return () => q.removeEventListener('change', on);
   }, [q]);
