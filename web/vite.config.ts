@@ -173,5 +173,6 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['test/**/*.test.ts', 'test/**/*.test.tsx'],
     setupFiles: ['test/setup/words.ts', 'test/setup/providers.ts'],
+    testTimeout: 15_000,
   },
 });

@@ -55,18 +55,26 @@ export function whenListsRead(fn: () => void): () => void {
   return () => afterLists.delete(fn);
 }
 
+// A failed course read is tried again after these pauses while it is still the newest load: the list decides what
+// the person is offered (teaching among them), so one failure at the start must not hide it until the next sign-in.
+export const COURSES_AGAIN_MS = [3_000, 10_000];
+
+async function readCourses(read: Read, n: number, attempt = 0): Promise<void> {
+  try {
+    const fields = coursesFields(await read('/v1/courses'));
+    if (!still(n)) return;
+    studioStore.set({ courses: fields.courses, courseNames: { ...studioStore.get().courseNames, ...fields.courseNames } });
+  } catch {
+    // the list stays as it was meanwhile; after the last try, the next sign-in or join reads it again
+    const pause = COURSES_AGAIN_MS[attempt];
+    if (pause !== undefined && still(n)) setTimeout(() => void (still(n) && readCourses(read, n, attempt + 1)), pause);
+  }
+}
+
 /** Reads the courses and the inbox. A failed course read leaves the list as it was (null while never read). */
 export async function loadCourseLists(read: Read = (p) => api(p)): Promise<void> {
   const n = ++newest;
-  const courses = (async () => {
-    try {
-      const fields = coursesFields(await read('/v1/courses'));
-      if (!still(n)) return;
-      studioStore.set({ courses: fields.courses, courseNames: { ...studioStore.get().courseNames, ...fields.courseNames } });
-    } catch {
-      // the list stays as it was; the next sign-in or join reads it again
-    }
-  })();
+  const courses = readCourses(read, n);
   const lists = Promise.all([courses, readInbox(read, n)]);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const late = new Promise<void>((resolve) => (timer = setTimeout(resolve, LISTS_WAIT_MS)));

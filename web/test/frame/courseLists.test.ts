@@ -77,6 +77,30 @@ describe('loading into the studio store', () => {
     expect(studioStore.get().inboxErr).toBe(true);
   });
 
+  it('a failed course read is tried again twice while it is the newest load, and no more', async () => {
+    vi.useFakeTimers();
+    try {
+      studioStore.set({ signedIn: true, courses: null });
+      let fails = 2;
+      const read = answers({ '/v1/courses': async () => (fails-- > 0 ? Promise.reject(new Error('offline')) : COURSES) });
+      await loadCourseLists(read);
+      expect(studioStore.get().courses).toBeNull();
+      await vi.advanceTimersByTimeAsync(3_000);
+      expect(studioStore.get().courses).toBeNull();
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(studioStore.get().courseNames).toMatchObject({ form: 'Form Studio' });
+
+      studioStore.set({ courses: null });
+      const never = answers({ '/v1/courses': () => Promise.reject(new Error('offline')) });
+      await loadCourseLists(never);
+      await vi.advanceTimersByTimeAsync(60_000);
+      expect(never.mock.calls.filter(([p]) => p === '/v1/courses')).toHaveLength(3);
+      expect(studioStore.get().courses).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('an answer that arrives after the sign-out, or after a newer load, is dropped', async () => {
     let release: (v: unknown) => void = () => {};
     const slow = answers({ '/v1/courses': () => new Promise((r) => (release = r)) });

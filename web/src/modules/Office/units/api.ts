@@ -43,29 +43,37 @@ export function refusalText(error: unknown): string {
 
 let me: UnitsMe | null = null;
 let loaded = false;
+// A load that failed (the server unreachable, the session not yet ready) counts as read for the screens waiting on
+// it, but the next screen that needs the record reads it again: otherwise one failure would hide the person's units
+// until they sign out.
+let failed = false;
 let loading: Promise<UnitsMe | null> | null = null;
 
 export function unitsMe(): { me: UnitsMe | null; loaded: boolean } {
   return { me, loaded };
 }
 
-/** Loads the record (again); a failed load leaves it null. Every listener hears "kelm-units-me". */
+/**
+ * Loads the record (again). Every listener hears "kelm-units-me" when it is read; a failed load leaves it null, tells
+ * no one (a listener that reads again would ask again at once) and is tried again by the next `ensureUnitsMe`.
+ */
 export function loadUnitsMe(): Promise<UnitsMe | null> {
   loading = get<unknown>('/v1/units/me')
-    .then(readUnitsMe, () => null)
-    .then((r) => {
+    .then((r) => ({ r: readUnitsMe(r), ok: true }), () => ({ r: null, ok: false }))
+    .then(({ r, ok }) => {
       me = r;
       loaded = true;
+      failed = !ok;
       loading = null;
-      window.dispatchEvent(new CustomEvent('kelm-units-me'));
+      if (ok) window.dispatchEvent(new CustomEvent('kelm-units-me'));
       return r;
     });
   return loading;
 }
 
-/** The record, loading it once when no screen has yet. */
+/** The record, loading it when no screen has yet, or when the last load failed. */
 export function ensureUnitsMe(): Promise<UnitsMe | null> {
-  if (loaded) return Promise.resolve(me);
+  if (loaded && !failed) return Promise.resolve(me);
   return loading ?? loadUnitsMe();
 }
 
@@ -73,6 +81,7 @@ export function ensureUnitsMe(): Promise<UnitsMe | null> {
 export function resetUnitsMe(): void {
   me = null;
   loaded = false;
+  failed = false;
   loading = null;
 }
 

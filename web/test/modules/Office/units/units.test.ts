@@ -153,4 +153,22 @@ describe('the person record', () => {
     studioStore.set({ signedIn: false });
     expect(unitsMe()).toEqual({ me: null, loaded: false });
   });
+
+  it('read again by the next screen that needs it when a load failed', async () => {
+    let fail = true;
+    const fake = makeFakeCore((cmd) => {
+      if (cmd !== 'gateway') return null;
+      if (fail) throw { kind: 'network', status: 0, code: 'network', message: 'unreachable' };
+      return me([m('a', 'head')]);
+    });
+    setBridge(fake.bridge);
+    studioStore.set({ signedIn: true });
+    expect(await ensureUnitsMe()).toBeNull();
+    expect(unitsMe().loaded).toBe(true);
+    fail = false;
+    expect(officeAvailable(await ensureUnitsMe())).toBe(true);
+    await ensureUnitsMe();
+    expect(fake.calls.filter(([c, a]) => c === 'gateway' && a.path === '/v1/units/me')).toHaveLength(2);
+    studioStore.set({ signedIn: false });
+  });
 });
