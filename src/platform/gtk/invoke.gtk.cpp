@@ -91,11 +91,15 @@ void WebShell::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMess
   // The reference travels to the delivery as a plain pointer and is dropped there: its count is not atomic, so
   // only the main thread may release it.
   webkit_script_message_reply_ref(reply);
-  auto js = GRef<JSCContext>::share(jsc_value_get_context(value));
+  // So is the page's script context: the responder may be destroyed on the thread that answered, and the engine's
+  // context must never be released off the main thread, or the page's values die under it.
+  JSCContext* js = jsc_value_get_context(value);
+  g_object_ref(js);
   call.respond = std::make_shared<Responder>([this, reply, js](Answer a) {
     // The reply object is bound to the sending document, so a late answer can never land in a later page.
     auto deliver = [reply, js, a = std::move(a)]() {
       ScriptReplyPtr held(reply);
+      auto context = GRef<JSCContext>::adopt(js);
       if (a) {
         GBytesPtr bytes;
         if (is_raw_json_answer(*a)) {
@@ -107,7 +111,7 @@ void WebShell::on_message(WebKitWebView* view, JSCValue* value, WebKitScriptMess
           bytes.reset(g_bytes_new_with_free_func(text->data(), text->size(),
                                                  [](gpointer p) { delete static_cast<std::string*>(p); }, text));
         }
-        GRef<JSCValue> out = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(js.get(), bytes.get()));
+        GRef<JSCValue> out = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes.get()));
         webkit_script_message_reply_return_value(reply, out.get());
       } else {
         // Sent as a JSON string: the engine takes the message as a C string, and an error text may hold a NUL.
