@@ -71,6 +71,8 @@ class Teaching : public ::testing::Test {
     server = new CourseServer();
     service = new SignInService(*server);
     routes = new TeachingRoutes(*server);
+    // tara teaches from the start: the studio reads her courses as it starts, and Teaching is offered for them.
+    routes->set_courses(Json::array({course("form-101", "Form and Space", 24, "spring-2027")}));
     environment = start_signed_in_studio(*server, *service, "tara");
     ASSERT_FALSE(environment.empty());
   }

@@ -245,17 +245,22 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
       ADD_FAILURE() << "the click on " << selector << " never reached the page in " << label;
       return false;
     }
-    // Missed: the press went to another element, which the page never saw (see kGuard), or the page moved the
-    // element away while the button was down, so the release came over something else and no click was sent. Either
-    // way the click is aimed again where the element is now. An element that went, or that is where it was aimed, had
-    // its press (a control that acts on the press may take itself away), and is not pressed twice.
-    auto missed = run.run_js(label, R"JS(
+    // Missed: the press went to another element, which the page never saw (see kGuard); or, while the button was
+    // down, the page moved the element away or drew it anew (a list drawn again as its pictures arrive), so the
+    // release came over something else and no click was sent. Either way the click is aimed again where the element
+    // (or the one drawn in its place) is now. An element that went with none in its place, or that is where it was
+    // aimed, had its press (a control that acts on the press may take itself away), and is not pressed twice.
+    auto missed = run.run_js(label, "const selector = " + Json(selector).dump() + ";" + R"JS(
       const l = window.__kelmLanded;
       if (!l) return false;
       const e = l.aim, b = l.box;
       l.aim = null;
       if (l.stray) return true;
-      if (l.clicked || !e || !e.isConnected) return false;
+      if (l.clicked || !e) return false;
+      if (!e.isConnected) {
+        const again = document.querySelector(selector);
+        return again ? 'drawn anew' : false;
+      }
       // A field that grows as it takes the focus on the press has had what a press gives it.
       const f = document.activeElement;
       if (f && f.matches('input, textarea, [contenteditable]') && (e.contains(f) || f.contains(e))) return false;
@@ -264,7 +269,7 @@ bool click_element(StudioRun& run, const std::string& selector, const std::strin
       return now.every((v, i) => v === b[i]) ? false : 'from ' + JSON.stringify(b) + ' to ' + JSON.stringify(now);)JS");
     if (!missed || *missed == false) return true;
     if (missed->is_string())
-      std::fprintf(stderr, "the click on %s missed it as the page moved it %s; aimed again\n", selector.c_str(),
+      std::fprintf(stderr, "the click on %s missed it as the page moved it (%s); aimed again\n", selector.c_str(),
                    missed->get<std::string>().c_str());
     if (++stray == 3) break;
   }
