@@ -6,6 +6,7 @@ import { emptyScene, type Layers } from '../../frame/sheet/scene';
 import type { IdeasModel } from '../../frame/sheet/handles';
 import { clock, startRecording, type Recording, type VoiceNote } from './voice';
 import { marksKey } from './easelModel';
+import { MenuItems } from '../../frame/menu/MenuItems';
 
 export function EaselMenu({ items }: { items: { label: string; run: () => void }[] }) {
   const [open, setOpen] = useState(false);
@@ -17,19 +18,7 @@ export function EaselMenu({ items }: { items: { label: string; run: () => void }
       </button>
       {open && (
         <div role="menu" className="easel-menu-list">
-          {items.map((i) => (
-            <button
-              key={i.label}
-              type="button"
-              role="menuitem"
-              onClick={() => {
-                setOpen(false);
-                i.run();
-              }}
-            >
-              {i.label}
-            </button>
-          ))}
+          <MenuItems items={items} close={() => setOpen(false)} />
         </div>
       )}
     </div>

@@ -5,6 +5,7 @@ import { translate } from '../../i18n/lang';
 import { useStudio } from '../../frame/kit3';
 import type { RoomFile } from '../../frame/roomFileRecord';
 import { lazyPart, loadPart } from '../../frame/parts';
+import { MenuItems } from '../../frame/menu/MenuItems';
 
 // The reel and the room-file screens are the Reel module's, which brings the Easel and the sheet pictures with it;
 // asking for them when drawn keeps them out of the room's own load.
@@ -87,20 +88,7 @@ export function RoomMenu({ groups, onOpen }: { groups: MenuGroup[]; onOpen?: () 
             .map((g, n) => (
               <div role="group" key={n} aria-label={g.label}>
                 {g.label && <p className="set-label">{g.label}</p>}
-                {g.items.map((i) => (
-                  <button
-                    key={i.label}
-                    type="button"
-                    role="menuitem"
-                    className="room-menu-item"
-                    onClick={() => {
-                      setOpen(false);
-                      i.run();
-                    }}
-                  >
-                    {i.label}
-                  </button>
-                ))}
+                <MenuItems items={g.items} close={() => setOpen(false)} className="room-menu-item" />
               </div>
             ))}
         </div>
