@@ -1,11 +1,11 @@
 // The inspector beside the place: an offering, the proposal in hand, a draft, a person, a room, a request or note,
-// the answer to a typed command, or the start of the next term. Each is drawn by its own file (InspectOff.tsx,
+// the answer to a typed command, or the start of the next term. Each is drawn by its own file (InspectCourse.tsx,
 // InspectDrafts.tsx, InspectPlaces.tsx, InspectAnswer.tsx, InspectRoll.tsx); their rules are inspectorModel.ts.
 import { translate } from '../../../i18n/lang';
 import type { CommandAnswer } from '../model';
 import { AnswerView } from './InspectAnswer';
 import { DraftView, PropView } from './InspectDrafts';
-import { OffView } from './InspectOff';
+import { OffView } from './InspectCourse';
 import { PersonView, ReqView, RoomView } from './InspectPlaces';
 import { RollView } from './InspectRoll';
 import type { C } from './useOffice';

@@ -3,7 +3,7 @@ import { translate, translateCount } from '../../../i18n/lang';
 import { Button } from '../../../frame/kit3';
 import { REASONS } from '../model';
 import { ProposalCalendar, ProposalChecks, ProposalKind } from './Proposal';
-import { askAbout, Found } from './InspectOff';
+import { askAbout, Found } from './InspectCourse';
 import { proposalFocus } from './inspectorModel';
 import type { C } from './useOffice';
 
