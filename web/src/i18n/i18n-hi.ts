@@ -417,7 +417,7 @@ export const HI: Record<string, string> = {
   'sbar.hintFind': "चुनने के लिए ↑ ↓ · जाने के लिए Enter",
   'sbar.ph.askAbout': "{about} के बारे में पूछें…",
   'sbar.ph.askQuoted': "“{about}” के बारे में पूछें…",
-  'sbar.ph.noteOn': "{about} पर नोट करें, या पूछें…",
+  'sbar.ph.noteOn': "{about} के बारे में नोट करें, या पूछें…",
   'sbar.ph.writeToAbout': "{to} को {about} के बारे में लिखें…",
   'sbar.planDefault': "कल शाम 4:00 बजे आपकी योजना में (या कोई दिन और समय लिखें) · केवल आप",
   'sbar.slashKey': "शुरू करने के लिए कहीं भी / दबाएँ",
