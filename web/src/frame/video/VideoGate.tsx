@@ -6,24 +6,18 @@ import { useStudio, ErrorLine } from '../kit3';
 import { isMac } from '../../platform';
 import { playerAddress } from '../player';
 import { openUrl } from '../core/window';
+import { siteBase } from '../siteAddress';
 import { creditParts, type Credit } from './credit';
 import { acceptsOrigin, watchPlayer, type PlayerNews } from './watch';
 import './video.css';
 
-/** The course site: the origin of the current environment's lessons tool. */
-function useCourseSite(): string {
-  const state = useStudio((s) => s.state) as Record<string, unknown> | null;
-  return useMemo(() => {
-    const envs = Array.isArray(state?.environments) ? (state.environments as Record<string, unknown>[]) : [];
-    const env = envs.find((e) => e && e.id === state?.environment);
-    const tools = Array.isArray(env?.tools) ? (env.tools as { id?: string; home?: string; start?: string }[]) : [];
-    const lessons = tools.find((t) => t.id === 'lessons');
-    try {
-      return new URL(lessons?.home ?? lessons?.start ?? '').origin;
-    } catch {
-      return '';
-    }
-  }, [state]);
+/** The course site's origin: that of the current environment's lessons tool; '' without one. */
+function siteOrigin(state: Record<string, unknown> | null): string {
+  try {
+    return new URL(siteBase(state)).origin;
+  } catch {
+    return '';
+  }
 }
 
 /** The credit line under a lesson video; its links open outside the page. */
@@ -67,7 +61,7 @@ export interface GateNews {
 export function VideoGate({ videoId, title, start = 0, onNews }: { videoId: string; title: string; start?: number; onNews?: (n: GateNews) => void }) {
   const [phase, setPhase] = useState<'gate' | 'starting' | 'playing' | 'failed'>('gate');
   const [failure, setFailure] = useState('');
-  const site = useCourseSite();
+  const site = useStudio((s) => siteOrigin(s.state));
   const frame = useRef<HTMLIFrameElement>(null);
   const address = useMemo(() => playerAddress({ videoId, start, pageOrigin: location.origin, lessonOrigin: site, mac: isMac }), [videoId, start, site]);
   const news = useRef<GateNews>({ state: null, t: start, d: null });
