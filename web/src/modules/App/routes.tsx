@@ -75,7 +75,6 @@ const coursePage = chunk(() => import('../CoursePage'));
 const CoursePageScreen = lazyScreen(coursePage, (m) => m.CoursePageScreen);
 const PapersScreen = lazyScreen(coursePage, (m) => m.PapersScreen);
 const AudioScreen = lazyScreen(coursePage, (m) => m.AudioScreen);
-loadOnEvent('kelm-open-course-page', coursePage);
 // The course site's own pages (catalogue, course, lesson, invitations, bug reports and the like)
 const CourseSitePage = lazyScreen(chunk(() => import('../CoursePages')), (m) => m.CoursePage);
 // The Library and the wire
