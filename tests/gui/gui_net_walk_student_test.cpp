@@ -130,11 +130,12 @@ TEST(WalkStudent, PlacesJoinCourseHandInNoticeboardAndCrawl) {
   const std::string note = body.value("note", "");
   EXPECT_TRUE(note.starts_with(kNote)) << note;
   EXPECT_NE(note.find("My takes for this brief:\n- Take 1 (Pinned, "), std::string::npos) << note;
-  // The hand-in's page: on the brief, handed in, its file and its receipt.
+  // The hand-in's page: on the brief, handed in, its file, its note line by line and its receipt.
   EXPECT_TRUE(wait_for("const t = document.querySelector('#kelm-main .wire-thing');"
                        "return !!t && t.innerText.includes('Hand-in on') && t.innerText.includes('Handed in') && "
                        "!!t.querySelector('.wire-files') && (t.querySelector('.wire-receipts')?.innerText ?? '')"
-                       ".includes('Receipt R-');", 30s))
+                       ".includes('Receipt R-') && (t.querySelector('.wire-note')?.innerText ?? '')"
+                       ".includes('My takes for this brief:\\n- Take 1');", 30s))
       << page_text();
   EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-handin.png"));
   // Back on the brief, by the hand-in's own link: its album says so, and leads to the hand-in.

@@ -342,7 +342,7 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
             ))}
         </ul>
       )}
-      {thing.kind === 'handin' && str(thing.data.note) && <p className="wire-body">{str(thing.data.note)}</p>}
+      {thing.kind === 'handin' && str(thing.data.note) && <p className="wire-body wire-note">{str(thing.data.note)}</p>}
       {versions.length > 0 && (
         <ul className="wire-receipts">
           {versions.map((v, i) => (
