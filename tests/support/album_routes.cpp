@@ -22,16 +22,16 @@ std::string iso_days_ago(int days) {
   return buf;
 }
 
-// A small picture in one colour, as the project and the pins keep them.
-json picture(const std::string& colour) {
+}  // namespace
+
+json AlbumRoutes::picture(const std::string& colour) {
   const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='320' height='200'><rect width='320' "
                           "height='200' fill='" +
                           colour + "'/><rect x='110' y='60' width='100' height='80' fill='white'/></svg>";
   return {{"mime", "image/svg+xml"}, {"data", kelm::crypto::base64_encode(svg)}};
 }
 
-// The teacher's markup over the pin's picture: the picture's frame and one stroke across it.
-std::string markup_sheet() {
+std::string AlbumRoutes::markup_sheet() {
   json image = {{"id", "img"}, {"type", "image"}, {"x", 0}, {"y", 0}, {"width", 320}, {"height", 200},
                 {"locked", true}, {"fileId", "f1"}, {"isDeleted", false}};
   json stroke = {{"id", "m1"}, {"type", "freedraw"}, {"x", 40}, {"y", 40}, {"width", 200}, {"height", 100},
@@ -44,7 +44,6 @@ std::string markup_sheet() {
                  {"pressures", json::array()}, {"simulatePressure", true}, {"lastCommittedPoint", nullptr}};
   return json{{"type", "excalidraw"}, {"elements", json::array({image, stroke})}, {"files", json::object()}}.dump();
 }
-}  // namespace
 
 AlbumRoutes::AlbumRoutes(CourseServer& server, std::string course, std::string title, int brief)
     : course_(std::move(course)), title_(std::move(title)), brief_(brief) {

@@ -28,6 +28,11 @@ class AlbumRoutes {
   static constexpr const char* kBriefTitle = "Stool in bent plywood";
   void put_brief_on(WireRoutes& wire) const;
 
+  // A pin's picture in one colour ({mime, data}), as the project and the pins keep pictures, and a teacher's markup
+  // sheet over it (the picture's frame and one stroke across it): for a world that answers its own pins.
+  static nlohmann::json picture(const std::string& colour);
+  static std::string markup_sheet();
+
  private:
   std::optional<CourseServer::Answer> courses(const CourseServer::Seen& s);
   std::optional<CourseServer::Answer> pins(const CourseServer::Seen& s);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "support/album_routes.h"
 #include "support/answers.h"
 
 namespace kelm::testing {
@@ -97,32 +98,62 @@ SampleSchool::SampleSchool(SchoolRole role) : role_(role) {
                                            {{"id", 2}, {"title", "Studio: Three chairs"}, {"status", "draft"}}}));
   teaching.set_live(kForm, {{"charrette", nullptr}, {"activity", nullptr}, {"presence", Json::array({"Ravi"})}});
   teaching.set_waiting(kForm, {{"handins", 2}, {"messages", 1}});
-  // The class walls: Sam's pinned take with the teacher's markup, and the walk of Form and Space.
+  // The class walls: Sam's take pinned for the brief, with the teacher's markup, and the walk of Form and Space.
   teaching.set_pins({{"mine", Json::array({{{"owner", "sam"},
                                             {"course", kForm},
                                             {"id", 4},
                                             {"title", "Three chairs"},
                                             {"at", day_from_today(-1)},
-                                            {"brief", {{"id", "b1"}, {"title", "Chair"}}},
-                                            {"marks", 2}}})},
+                                            {"brief", {{"id", kBrief}, {"title", kBriefTitle}}},
+                                            {"marks", 1}}})},
                      {"walks", Json::array({{{"slug", kForm}, {"title", "Form and Space"}, {"pinned", 3}, {"students", 4}}})},
                      {"walls", Json::array({{{"slug", kForm}, {"title", "Form and Space"}, {"items", 2}}})}});
-  // The inbox: the brief and a reply about the hand-in.
-  teaching.set_inbox(Json::array({{{"ts", 5},
-                                   {"verb", "replied"},
-                                   {"author", "Ravi"},
-                                   {"subject", "About your chair"},
-                                   {"course", kForm},
-                                   {"courseTitle", "Form and Space"},
-                                   {"thing", 7}},
-                                  {{"ts", 4},
-                                   {"verb", "posted"},
-                                   {"author", "Tara Menon"},
-                                   {"subject", "Brief: Three chairs"},
-                                   {"kind", "brief"},
-                                   {"course", kForm},
-                                   {"courseTitle", "Form and Space"},
-                                   {"thing", 7}}}));
+  // The pin's picture and its markup sheet, as the album family keeps them.
+  const std::string pin = std::string("/kelm-api/v1/pins/sam/") + kForm + "/4";
+  server.answer(host, pin + "/picture", answers::reply(200, AlbumRoutes::picture("#2f9e44")));
+  server.answer(host, pin, answers::reply(200, {{"sheet", AlbumRoutes::markup_sheet()}}));
+
+  // Form and Space's wire: the brief, open for the student's hand-in (due with the desk's date, its crit the desk's).
+  const std::string role_in_course = staff ? "teacher" : "student";
+  const Json brief_row = {{"id", kBrief},          {"kind", "brief"},    {"kindName", "Brief"}, {"title", kBriefTitle},
+                          {"state", "open"},        {"stateName", "Open"}, {"by", "Tara Menon"},
+                          {"dueText", day_from_today(3) + " 16:00"}};
+  Json brief = brief_row;
+  brief.update({{"owner", "Tara Menon"},
+                {"body", "Draw three chairs you sit on each week, then make one of them at a tenth of its size.\n\n"
+                         "Show where the weight goes."},
+                {"role", role_in_course},
+                {"can", staff ? Json::array() : Json::array({"handin"})},
+                {"children", Json::array()},
+                {"events", Json::array({{{"id", 1}, {"text", "Tara Menon opened the brief"}, {"verb", "published"}}})},
+                {"data",
+                 {{"team", false},
+                  {"due", day_from_today(3) + " 16:00"},
+                  {"crit", day_from_today(1) + " 10:00"},
+                  {"rubric", Json::array({{{"criterion", "Observation"},
+                                           {"strong", "Three chairs, each from its telling side"},
+                                           {"developing", "Three chairs, one side each"},
+                                           {"beginning", "One chair"}}})}}}});
+  if (!staff) brief["handinAs"] = me.name;
+  wire.set_thing(kForm, kBrief, brief);
+  wire.set_course(kForm, {{"title", "Form and Space"},
+                          {"role", role_in_course},
+                          {"things", Json::array({brief_row})},
+                          {"stream", Json::array()}});
+  // The inbox: the brief as it was posted (the teacher's own item for the staff).
+  const long long now = static_cast<long long>(std::time(nullptr));
+  wire.set_inbox({{"items", Json::array({{{"id", 41},
+                                           {"verb", "published"},
+                                           {"text", "Tara Menon posted a brief: Three chairs"},
+                                           {"by", "Tara Menon"},
+                                           {"ts", now - 86400},
+                                           {"seen", false},
+                                           {"mine", role == SchoolRole::teacher},
+                                           {"course", kForm},
+                                           {"courseTitle", "Form and Space"},
+                                           {"thing", {{"id", kBrief}, {"kind", "brief"}, {"kindName", "Brief"}, {"title", kBriefTitle}}}}})},
+                  {"unseen", 1},
+                  {"digest", false}});
 
   // Joining with the class code: the third course, then in the person's list.
   server.route(host, "/kelm-api/v1/join", [this](const CourseServer::Seen& s) -> std::optional<CourseServer::Answer> {

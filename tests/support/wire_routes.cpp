@@ -1,5 +1,7 @@
 #include "support/wire_routes.h"
 
+#include <algorithm>
+#include <ctime>
 #include <sstream>
 
 #include "platform/crypto.h"
@@ -51,6 +53,72 @@ void WireRoutes::set_file(const std::string& slug, int id, int n, std::string na
 std::vector<WireRoutes::Post> WireRoutes::posts() const {
   std::lock_guard l(m_);
   return posts_;
+}
+
+// A hand-in on a brief that takes one (`can` holds handin): the files ({name, data} in base64) and the note become the
+// person's hand-in, or a new version of it when they handed in before, with a receipt; the brief lists it as theirs and
+// its files can be fetched. The answer is the hand-in.
+CourseServer::Answer WireRoutes::hand_in(const std::string& slug, json& brief, const std::string& text) {
+  const json can = brief.value("can", json::array());
+  if (brief.value("kind", "") != "brief" || std::find(can.begin(), can.end(), "handin") == can.end())
+    return reply(403, {{"error", "not-allowed"}, {"message", "You cannot hand in here."}});
+  json body = json::parse(text, nullptr, false);
+  json files = body.is_object() ? body.value("files", json()) : json();
+  if (!files.is_array() || files.empty())
+    return reply(400, {{"error", "invalid-input"}, {"message", "A hand-in needs at least one file."}});
+  std::vector<std::pair<std::string, kelm::crypto::Bytes>> read;
+  for (const json& f : files) {
+    std::optional<kelm::crypto::Bytes> bytes;
+    if (f.is_object() && f.value("name", "") != "" && f["data"].is_string())
+      bytes = kelm::crypto::base64_decode(f["data"].get<std::string>());
+    if (!bytes) return reply(400, {{"error", "invalid-input"}, {"message", "A file of the hand-in cannot be read."}});
+    read.emplace_back(f["name"].get<std::string>(), std::move(*bytes));
+  }
+  const std::string who = brief.value("handinAs", std::string("Sam"));
+  const int mine = brief.value("myHandin", 0);
+  const int id = mine ? mine : next_id_++;
+  const std::string key = slug + "/" + std::to_string(id);
+  json listed = json::array();
+  for (std::size_t n = 0; n < read.size(); ++n) {
+    listed.push_back({{"name", read[n].first}, {"size", read[n].second.size()}});
+    files_[key + "/" + std::to_string(n)] = {read[n].first, std::string(read[n].second.begin(), read[n].second.end())};
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char at[32];
+  std::strftime(at, sizeof at, "%Y-%m-%d %H:%M", &local);
+  json& handin = things_[key];
+  if (!handin.is_object())
+    handin = {{"id", id},
+              {"kind", "handin"},
+              {"kindName", "Hand-in"},
+              {"title", brief.value("title", "")},
+              {"owner", who},
+              {"by", who},
+              {"mine", true},
+              {"role", brief.value("role", "student")},
+              {"can", json::array()},
+              {"parentThing", {{"id", brief["id"]}, {"title", brief.value("title", "")}, {"data", brief.value("data", json::object())}}},
+              {"data", {{"versions", json::array()}}}};
+  json& versions = handin["data"]["versions"];
+  versions.push_back({{"receipt", "R-" + std::to_string(id) + "-" + std::to_string(versions.size() + 1)}, {"at", at}, {"by", who}, {"files", listed}});
+  handin["data"]["files"] = listed;
+  handin["data"]["note"] = body.value("note", "");
+  handin["state"] = "waiting";
+  handin["stateName"] = "Handed in";
+  handin["updated"] = at;
+  brief["myHandin"] = id;
+  json& children = brief["children"];
+  if (!children.is_array()) children = json::array();
+  json row = {{"id", id}, {"kind", "handin"}, {"kindName", "Hand-in"}, {"by", who}, {"mine", true},
+              {"state", "waiting"}, {"stateName", "Handed in"}, {"updated", at}};
+  auto same = std::find_if(children.begin(), children.end(), [id](const json& c) { return c.value("id", 0) == id; });
+  if (same == children.end())
+    children.push_back(row);
+  else
+    *same = row;
+  return reply(200, handin);
 }
 
 std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& s) {
@@ -136,6 +204,7 @@ std::optional<CourseServer::Answer> WireRoutes::serve(const CourseServer::Seen& 
     return reply(200, {{"name", file->second.first}, {"data", kelm::crypto::base64_encode(file->second.second)}});
   }
   if (seg.size() == 6 && seg[5] == "reply" && s.method == "POST") return reply(200, {{"ok", true}});
+  if (seg.size() == 6 && seg[5] == "handin" && s.method == "POST") return hand_in(seg[2], thing->second, s.body);
   // A consent request joins the thing's consent record, with nobody's answer yet; a piece is asked once.
   if (seg.size() == 6 && seg[5] == "consent-request" && s.method == "POST") {
     json body = json::parse(s.body, nullptr, false);

@@ -1,7 +1,8 @@
 #pragma once
 // The wire's answers on the HTTPS double: the inbox (GET /v1/inbox and its seen and digest posts), the things of a
 // course (GET /v1/wire/<slug>/thing/<id>), their files (.../file/<n> as {name, data} in base64) and the held texts
-// (.../hold and .../unhold; a brief lists its hand-ins' held texts and .../return-all returns them), a course's wire
+// (.../hold and .../unhold; a brief lists its hand-ins' held texts and .../return-all returns them), the person's
+// hand-in on a brief that takes one (.../handin: the hand-in with its receipts, listed on the brief), a course's wire
 // (GET /v1/wire/<slug>) with the things made on it (POST .../things, kept as drafts the page can then open), replies
 // (.../reply), consent requests (.../consent-request, joining the thing's consent record; a piece is asked once) and
 // a course's field trials (GET and POST /v1/wire/<slug>/field-trials). A test sets the inbox, courses, things and
@@ -32,6 +33,7 @@ class WireRoutes {
 
  private:
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
+  CourseServer::Answer hand_in(const std::string& slug, nlohmann::json& brief, const std::string& body);
   mutable std::mutex m_;
   nlohmann::json inbox_ = {{"items", nlohmann::json::array()}, {"unseen", 0}, {"digest", false}};
   std::map<std::string, nlohmann::json> things_;   // "<slug>/<id>"

@@ -39,6 +39,7 @@ import {
   momentLine,
   handinFileName,
   handinNote,
+  takeFile,
   keepOpening,
   KEEP_FROM,
   keptNote,
@@ -590,10 +591,8 @@ function Choose(p: ChooseProps) {
       if (dests.includes('handin')) {
         const files: File[] = [];
         for (const [i, t] of picked.entries()) {
-          const url = await pictureOf(t);
-          if (!url) continue;
-          const blob = await (await fetch(url)).blob();
-          files.push(new File([blob], handinFileName(i + 1, blob.type), { type: blob.type }));
+          const file = takeFile(i + 1, await pictureOf(t));
+          if (file) files.push(file);
         }
         const lines = picked.map((t) => ({ name: t.n ? translate('al.takeN', { n: t.n }) : t.title, kind: p.kindWord(t.kind), when: p.when(t.at) }));
         offerHandin(p.slug, p.thing, files, handinNote(note, translate('al.handinNote'), lines));

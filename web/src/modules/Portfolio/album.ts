@@ -71,6 +71,28 @@ export function handinFileName(i: number, mediaType: string): string {
   return `take-${i}.${/png/i.test(mediaType) ? 'png' : 'jpg'}`;
 }
 
+/**
+ * The i-th chosen take's picture, a "data:" address, as its hand-in file; null when the address holds no picture.
+ * The bytes are read from the address itself: the page may not fetch "data:" addresses.
+ */
+export function takeFile(i: number, address: string): File | null {
+  const m = /^data:([^;,]*)((?:;[^;,]*)*),(.*)$/s.exec(address);
+  if (!m || !m[3]) return null;
+  const type = m[1]!.trim().toLowerCase() || 'application/octet-stream';
+  let bytes: Uint8Array<ArrayBuffer>;
+  try {
+    if (m[2]!.toLowerCase().split(';').includes('base64')) {
+      const bin = atob(m[3]);
+      bytes = Uint8Array.from(bin, (c) => c.charCodeAt(0));
+    } else {
+      bytes = new TextEncoder().encode(decodeURIComponent(m[3]));
+    }
+  } catch {
+    return null;
+  }
+  return bytes.length ? new File([bytes], handinFileName(i, type), { type }) : null;
+}
+
 /** The note handed to the hand-in form: the person's note, a blank line, the heading and a line per take. */
 export function handinNote(note: string, heading: string, lines: readonly { name: string; kind: string; when: string }[]): string {
   const list = lines.map((l) => `- ${l.name} (${l.kind}, ${l.when})`).join('\n');

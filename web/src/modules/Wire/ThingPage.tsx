@@ -181,8 +181,10 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
     };
   }, [load, slug, id]);
 
-  // A student who opens a brief is taken to its album, unless the brief's own page was asked for.
-  const toAlbum = !!thing && !embedded && !asked && thing.kind === 'brief' && thing.role === 'student' && thing.state !== 'draft';
+  // A student who opens a brief is taken to its album, unless the brief's own page was asked for. Only the thing of
+  // this page counts: while the page moves on from a brief (to the hand-in made on it) the brief is still loaded.
+  const toAlbum =
+    !!thing && String(thing.id) === String(id) && !embedded && !asked && thing.kind === 'brief' && thing.role === 'student' && thing.state !== 'draft';
   useEffect(() => {
     if (!toAlbum) return;
     // A take asked for on the way (Make's takes) is where the album opens.
@@ -340,7 +342,7 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
             ))}
         </ul>
       )}
-      {thing.kind === 'handin' && str(thing.data.note) && <p className="wire-body">{str(thing.data.note)}</p>}
+      {thing.kind === 'handin' && str(thing.data.note) && <p className="wire-body wire-note">{str(thing.data.note)}</p>}
       {versions.length > 0 && (
         <ul className="wire-receipts">
           {versions.map((v, i) => (

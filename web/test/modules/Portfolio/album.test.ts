@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { albumTakes, attachNotes, destinations, handinFileName, handinNote, momentTitle, portfolioHandover } from '../../../src/modules/Portfolio/album';
+import { albumTakes, attachNotes, destinations, handinFileName, handinNote, momentTitle, portfolioHandover, takeFile } from '../../../src/modules/Portfolio/album';
 
 const src = (key: string, kind: 'easel' | 'pin' | 'moment', at: number, brief: { id: string; title: string } | null = null) => ({ key, kind, title: key, at, brief });
 
@@ -63,6 +63,25 @@ describe('choosing and sending', () => {
 
   it('names hand-in files by their place and media type: a PNG then a JPEG', () => {
     expect([handinFileName(1, 'image/png'), handinFileName(2, 'image/jpeg')]).toEqual(['take-1.png', 'take-2.jpg']);
+  });
+
+  it.each([
+    ['a base64 PNG', 'data:image/png;base64,iVBORw0=', 2, 'take-2.png', 'image/png', [0x89, 0x50, 0x4e, 0x47, 0x0d]],
+    ['a base64 JPEG', 'data:image/jpeg;base64,/9j/', 1, 'take-1.jpg', 'image/jpeg', [0xff, 0xd8, 0xff]],
+    ['a written SVG', "data:image/svg+xml,%3Csvg%2F%3E", 3, 'take-3.jpg', 'image/svg+xml', [...new TextEncoder().encode('<svg/>')]],
+  ])('reads %s from its address as its hand-in file', async (_what, address, i, name, type, bytes) => {
+    const file = takeFile(i, address)!;
+    expect([file.name, file.type]).toEqual([name, type]);
+    const read = await new Promise<ArrayBuffer>((done) => {
+      const r = new FileReader();
+      r.onload = () => done(r.result as ArrayBuffer);
+      r.readAsArrayBuffer(file);
+    });
+    expect([...new Uint8Array(read)]).toEqual(bytes);
+  });
+
+  it.each([[''], ['blob:abc'], ['data:image/png;base64,'], ['data:image/png;base64,@@@'], ['data:image/png;base64']])('makes no file of %j', (address) => {
+    expect(takeFile(1, address)).toBeNull();
   });
 
   it('writes the hand-in note with a line per take', () => {

@@ -32,4 +32,16 @@ describe('a brief opened on its own page', () => {
     expect(await screen.findByText('Bend one sheet.')).toBeTruthy();
     expect(navStore.get().view.kind).toBe('wire');
   });
+
+  it("stays on the page when the brief's own page moves on to the hand-in made there", async () => {
+    const handin = { id: 9, kind: 'handin', title: 'Stool', body: 'Two takes.', state: 'waiting', role: 'student', can: [] };
+    setBridge(makeFakeCore((cmd, args) => (cmd !== 'gateway' ? null : args.path === '/v1/wire/form-101/thing/9' ? handin : args.path === '/v1/wire/form-101/thing/3' ? answer : null)).bridge);
+    navStore.set({ view: { kind: 'wire', slug: 'form-101', thing: 3, page: true } });
+    const page = render(<ThingPage slug="form-101" id={3} asked />);
+    expect(await screen.findByText('Bend one sheet.')).toBeTruthy();
+    navStore.set({ view: { kind: 'wire', slug: 'form-101', thing: 9 } });
+    page.rerender(<ThingPage slug="form-101" id={9} />);
+    expect(await screen.findByText('Two takes.')).toBeTruthy();
+    expect(navStore.get().view).toEqual({ kind: 'wire', slug: 'form-101', thing: 9 });
+  });
 });
