@@ -438,8 +438,9 @@ TEST_F(LessonRoom, TheStudioBarInTheRoomSendsToTheRoomFindsInTheLectureAndLetsTh
                                         R"({"type":"done"})"
                                         "\n",
                                         9));
-  if (run->run_js(kPane, "return kxLessonMoment().playing;").value_or(Json()) != true)
+  if (run->run_js(kPane, "return kxLessonMoment().playing;").value_or(Json()) != true) {
     ASSERT_TRUE(kelm::testing::click_button(*run, "Play", ".room-control"));
+  }
   ASSERT_TRUE(run->pump_until([] { return run->run_js(kPane, "return kxLessonMoment().playing;").value_or(Json()) == true; }, 30s));
   ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-control')?.innerText.includes('Pause');") == true; }));
   ASSERT_TRUE(kelm::testing::click_element(*run, ".lesson-room .sbar-field"));
