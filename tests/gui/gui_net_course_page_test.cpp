@@ -1,9 +1,10 @@
 // The course page family in the real studio window, signed in as a teacher against the course-server double: a
-// section added, moved and published as the double records it; a lesson's video held behind its gate until Play and
-// then played through the relay page to its end; an audio overview episode playing through WebKitGTK's media stack;
-// a script's note written in the studio bar, taken back with its undo, written again and sent with the approval; a
-// student joining a course through the join box on Learn; the editor with a 60-section course timed; and a paper
-// typed, saved by itself, and still there after the studio starts again.
+// section added, moved and published as the double records it; a lesson reached from the course's Lessons step, its
+// video held on the course site's lesson page behind its gate until Play and then played to its end; an audio
+// overview episode playing through WebKitGTK's media stack; a script's note written in the studio bar, taken back with
+// its undo, written again and sent with the approval; a student joining a course through the join box on Learn; the
+// editor with a 60-section course timed; and a paper typed, saved by itself, and still there after the studio starts
+// again.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -56,11 +57,6 @@ std::string slurp(const fs::path& p) {
 
 void click(const std::string& selector) {
   ASSERT_TRUE(kelm::testing::click_element(*run, selector)) << selector << "\n" << page_text();
-}
-
-void open(const Json& detail, const std::string& ready) {
-  js("window.dispatchEvent(new CustomEvent('kelm-open-course-page', { detail: " + detail.dump() + " })); return 1;");
-  ASSERT_TRUE(wait_for("return !!document.querySelector(" + Json(ready).dump() + ");")) << page_text();
 }
 
 // Home, with the menu bar's View › Home as a person would (off while Home is shown), so a screen opened after it
@@ -176,8 +172,17 @@ TEST_F(CoursePage, ASectionAddedMovedAndPublished) {
 TEST_F(CoursePage, TheVideoGateHoldsTheLessonUntilPlay) {
   auto clip = files->path() / "lecture.webm";
   ASSERT_EQ(kelm::testing::make_webm_clip(clip, 3), "");
+  routes->set_outline(2, 2);
   routes->set_video(kVideoId, slurp(clip));
-  open({{"slug", kSlug}, {"page", "lesson"}, {"lesson", "l1"}}, "[data-gate]");
+  // The teacher's road to a lesson: Courses › the course › Course page › Lessons, then the lesson's row, which opens
+  // the course site's lesson page drawn by the studio.
+  ASSERT_NO_FATAL_FAILURE(go_home());
+  ASSERT_NO_FATAL_FAILURE(open_step("Lessons", "[data-tab-body=lessons] [data-lesson=l1] button"));
+  click("[data-tab-body=lessons] [data-lesson=l1] button");
+  ASSERT_TRUE(wait_for("return !!document.querySelector('[data-lesson-video] [data-gate]');")) << page_text();
+  EXPECT_GE(server->hits(SignInService::kApiHost, "/kelm-api/v1/pages/lesson/l1"), 1);
+  EXPECT_EQ(js("return document.querySelector('[data-lesson-video] [data-gate] .video-gate-title')?.innerText;"),
+            "Lesson 1");
   // Nothing is loaded from the player's host until Play.
   run->pump_for(1s);
   EXPECT_EQ(js("return document.querySelectorAll('iframe').length;"), 0);
@@ -189,16 +194,17 @@ TEST_F(CoursePage, TheVideoGateHoldsTheLessonUntilPlay) {
       << page_text();
   screenshot("lesson-video-gate");
 
-  click("[data-play]");
+  click("[data-lesson-video] [data-play]");
   // The player page answers the watchdog's asking, plays the clip and reports its time to its end.
   ASSERT_TRUE(wait_for("return document.querySelector('[data-player]')?.dataset.player === 'playing';", 20s))
       << page_text();
   EXPECT_EQ(server->hits(CoursePageRoutes::kEmbedHost, embed), 1);
-  ASSERT_TRUE(
-      wait_for("return document.querySelector('[data-screen=lesson-video]')?.dataset.playerState === '0';", 30s))
-      << js("return document.querySelector('[data-screen=lesson-video]')?.outerHTML;").dump();
-  EXPECT_GE(js("return Number(document.querySelector('[data-screen=lesson-video]').dataset.playerTime);"), 2);
+  ASSERT_TRUE(wait_for("return document.querySelector('[data-lesson-video]')?.dataset.playerState === '0';", 30s))
+      << js("return document.querySelector('[data-lesson-video]')?.outerHTML;").dump();
+  EXPECT_GE(js("return Number(document.querySelector('[data-lesson-video]').dataset.playerTime);"), 2);
   EXPECT_GE(server->hits(CoursePageRoutes::kEmbedHost, "/media/lecture.webm"), 1);
+  // The credit line stays under the player.
+  EXPECT_NE(page_text().find("Lecture: Asha Rao, IIT Kelm · NPTEL · Licence: CC BY-NC-SA 4.0"), std::string::npos);
   screenshot("lesson-video-played");
 }
 

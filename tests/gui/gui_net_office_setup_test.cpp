@@ -449,7 +449,9 @@ TEST_F(OfficeSetup, RoleGivenAndTakenBack) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-holder=\"" + id + "\"]');")) << page_text();
   screenshot("office-setup-role-given");
 
-  ASSERT_TRUE(press("Take away", "document.querySelector('[data-holder=\"" + id + "\"]')"));
+  ASSERT_TRUE(press("Take away", "document.querySelector('[data-holder=\"" + id + "\"]')"))
+      << js("return document.querySelector('[data-holder=\"" + id + "\"]')?.outerHTML ?? 'no row';").dump() << "\n"
+      << page_text();
   ASSERT_TRUE(page_has("Teacher Two is no longer")) << page_text();
   EXPECT_TRUE(office_rows().empty());
   auto puts = setup->calls("/roles", "PUT");

@@ -104,7 +104,11 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o2\"]');", 60s)) << page_text();
   gtk_window_present(run->shell().window("studio"));
   run->pump_for(500ms);
-  EXPECT_EQ(office->count("GET", "/terms/autumn-2026/board?draft=A"), 1);
+  EXPECT_EQ(office->count("GET", "/terms/autumn-2026/board?draft=A"), 1) << [] {
+    std::string all;
+    for (const auto& c : office->calls()) all += "\n  " + c.method + " " + c.path;
+    return all;
+  }();
 
   // DE 602 runs in weeks 5-7 of BDes 1st Sem; dragged two weeks earlier it meets DE 601 (weeks 1-3) in week 3.
   Json r =

@@ -12,6 +12,7 @@ using nlohmann::json;
 namespace {
 constexpr const char* kCoursePageApi = "/kelm-api/v1/";
 constexpr const char* kEpisode = "audio/episodes/1-en";
+constexpr const char* kSite = "https://lessons.kelmtest.ac.in";
 
 CourseServer::Answer bytes(std::string body, std::string type) {
   CourseServer::Answer a;
@@ -52,6 +53,7 @@ CoursePageRoutes::CoursePageRoutes(CourseServer& server, std::string slug) : slu
   // The player's own embed host stands in for the video's host; the app's pages may frame it.
   server.route(SignInService::kApiHost, std::string(kCoursePageApi) + "join", serve);
   server.route(SignInService::kApiHost, std::string(kCoursePageApi) + "courses/" + kJoinedSlug + "/", serve);
+  server.route(SignInService::kApiHost, std::string(kCoursePageApi) + "pages/lesson/", serve);
   server.route(kEmbedHost, "/embed/", serve);
   server.route(kEmbedHost, "/media/", serve);
 }
@@ -165,6 +167,43 @@ v.play().catch(() => {});
 </script></body></html>)";
 }
 
+json CoursePageRoutes::credit() const {
+  return {{"lecturer", "Asha Rao"},
+          {"institute", "IIT Kelm"},
+          {"source", "NPTEL"},
+          {"licence",
+           {{"id", "cc-by-nc-sa-4.0"},
+            {"label", "CC BY-NC-SA 4.0"},
+            {"url", "https://creativecommons.org/licenses/by-nc-sa/4.0/"}}},
+          {"original", "https://www.youtube.com/watch?v=" + video_id_},
+          {"course", "https://nptel.ac.in/courses/1"},
+          {"set", true}};
+}
+
+std::optional<CourseServer::Answer> CoursePageRoutes::lesson_page(const std::string& lesson) const {
+  // The course site's lesson page of one of the outline's lessons, with its lecture once a video is set.
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    const json& lessons = sections_[i]["lessons"];
+    for (size_t k = 0; k < lessons.size(); ++k) {
+      if (lessons[k]["id"] != lesson) continue;
+      json page = {{"title", lessons[k]["title"]},
+                   {"slug", lesson},
+                   {"course", {{"slug", slug_}, {"title", "Form and Space"}}},
+                   {"section", sections_[i]["title"]},
+                   {"mayMark", false},
+                   {"done", false},
+                   {"text", "<p>How a line's weight carries it forward or back.</p>"}};
+      if (!video_id_.empty()) {
+        page["video"] = {{"provider", "youtube"}, {"id", video_id_}};
+        page["credit"] = credit();
+      }
+      if (k + 1 < lessons.size()) page["next"] = {{"slug", lessons[k + 1]["id"]}, {"title", lessons[k + 1]["title"]}};
+      return reply(200, page);
+    }
+  }
+  return reply(404, {{"error", "No such lesson."}, {"code", "not-found"}});
+}
+
 json CoursePageRoutes::outline_answer() const {
   return {{"outline", sections_}, {"bin", bin_}};
 }
@@ -227,6 +266,10 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
     if (s.path == joined + "page" || s.path == joined + "edits") ++joined_asks_;
     return reply(403, {{"error", "Only the course's teachers see this."}, {"code", "forbidden"}});
   }
+  if (const std::string pages = std::string(kCoursePageApi) + "pages/lesson/"; s.path.starts_with(pages)) {
+    if (s.method != "GET") return std::nullopt;
+    return lesson_page(s.path.substr(pages.size()));
+  }
   const std::string base = std::string(kCoursePageApi) + "courses/" + slug_ + "/";
   const std::string route = s.path.substr(base.size());
   const bool post = s.method == "POST";
@@ -268,19 +311,21 @@ std::optional<CourseServer::Answer> CoursePageRoutes::serve(const CourseServer::
                   {"former", json::array()}});
   if (route == "class-code") return reply(200, {{"code", "ZEV-7A3D"}, {"active", true}, {"joined", 4}});
   if (route == "video-credit")
-    return reply(200, {{"credit",
-                        {{"lecturer", "Asha Rao"},
-                         {"institute", "IIT Kelm"},
-                         {"source", "NPTEL"},
-                         {"licence",
-                          {{"id", "cc-by-nc-sa-4.0"},
-                           {"label", "CC BY-NC-SA 4.0"},
-                           {"url", "https://creativecommons.org/licenses/by-nc-sa/4.0/"}}},
-                         {"original", "https://www.youtube.com/watch?v=" + video_id_},
-                         {"course", "https://nptel.ac.in/courses/1"},
-                         {"set", true}}},
+    return reply(200, {{"credit", credit()},
                        {"choices", json::array({{{"id", "cc-by-nc-sa-4.0"}, {"label", "CC BY-NC-SA 4.0"}}})},
                        {"nptel", true}});
+  if (route == "prepare") {
+    // The teachers' list of the course's lessons, each with its address on the course site.
+    json lessons = json::array();
+    for (const auto& sec : sections_)
+      for (const auto& l : sec["lessons"])
+        lessons.push_back({{"slug", l["id"]},
+                           {"title", l["title"]},
+                           {"section", sec["title"]},
+                           {"url", std::string(kSite) + "/lesson/" + l["id"].get<std::string>() + "/"},
+                           {"draft", l.value("status", "") != "publish"}});
+    return reply(200, {{"lessons", lessons}});
+  }
   if (route.starts_with("lessons/") && route.ends_with("/video"))
     return reply(200, {{"video", {{"id", video_id_}, {"title", "Lines and weight"}}}});
   if (route == "papers") {

@@ -1,8 +1,9 @@
 #pragma once
 // The course server's answers for the course page family, on the HTTPS double: a course's outline (whose change
-// operations it applies and records), its page, publishing, teachers, class code and video credit, a lesson's video
-// with a stand-in player page on the embed host that plays it, the papers (answers kept across requests), the audio
-// overviews with an episode and a script to check, and joining a course with a class code.
+// operations it applies and records), its page, publishing, teachers, class code and video credit, the teachers' list
+// of its lessons with their site addresses, the course site's page of each lesson (with its YouTube lecture and credit
+// once a video is set) and a stand-in player page on the embed host that plays the lecture, the papers (answers kept
+// across requests), the audio overviews with an episode and a script to check, and joining a course with a class code.
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -49,6 +50,8 @@ class CoursePageRoutes {
   std::optional<CourseServer::Answer> serve(const CourseServer::Seen& s);
   nlohmann::json apply(const nlohmann::json& op);
   nlohmann::json outline_answer() const;
+  nlohmann::json credit() const;
+  std::optional<CourseServer::Answer> lesson_page(const std::string& lesson) const;
   mutable std::mutex m_;
   std::string slug_;
   nlohmann::json sections_ = nlohmann::json::array();

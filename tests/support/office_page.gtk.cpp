@@ -192,7 +192,8 @@ bool open_office(const std::string& page, const std::string& unit) {
       if (!shell::wait_for("return !!document.querySelector(" + Json(tab_at).dump() +
                            ") || !document.querySelector(" + Json(at + " ~ [data-office-tab]").dump() + ");"))
         return step_failed(page, "the sidebar offers no " + tab_at);
-      if (has(tab_at) && (!click(tab_at) || !wait_has(tab_at + ".is-here")))
+      // A tab already marked (the place opened on it) is not pressed again: that would open its page anew.
+      if (has(tab_at) && !has(tab_at + ".is-here") && (!click(tab_at) || !wait_has(tab_at + ".is-here")))
         return step_failed(page, "the sidebar did not mark " + tab_at);
     }
   }
@@ -200,10 +201,14 @@ bool open_office(const std::string& page, const std::string& unit) {
 }
 
 bool roles_changed() {
-  js("const side = !!document.querySelector('nav.side [data-office-side]'); window.kelmOfficeRead = !side; "
-     "if (side) window.addEventListener('kelm-office-access', () => { window.kelmOfficeRead = true; }, { once: true }); "
+  // The Office sidebar shows how many reads of the person's access it has drawn: it is done once it shows a newer one
+  // (the event that tells of a read comes before the sidebar is drawn from it).
+  js("const side = document.querySelector('nav.side [data-office-side]'); "
+     "window.kelmOfficeDrawn = side ? Number(side.dataset.officeRead) : null; "
      "window.dispatchEvent(new Event('kelm-office-me')); return 1;");
-  return shell::wait_for("return window.kelmOfficeRead === true;");
+  return shell::wait_for("const side = document.querySelector('nav.side [data-office-side]'); "
+                         "return window.kelmOfficeDrawn === null || (!!side && Number(side.dataset.officeRead) > "
+                         "window.kelmOfficeDrawn);");
 }
 
 bool page_has(const std::string& text, std::chrono::seconds limit) {

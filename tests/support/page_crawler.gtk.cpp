@@ -187,6 +187,8 @@ bool install_crawler() {
 CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + limits.budget;
+  // One crawl's screens: those of an earlier run, numbered in its order, go first.
+  std::filesystem::remove_all(shots);
   std::filesystem::create_directories(shots);
   CrawlResult out;
   struct Node {

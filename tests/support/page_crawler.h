@@ -11,10 +11,10 @@
 namespace kelm::testing {
 
 struct CrawlLimits {
-  int depth = 2;                                    // clicks away from Home
-  int views = 60;                                   // distinct views at most
+  int depth = 3;                                    // clicks away from Home
+  int views = 300;                                  // distinct views at most
   int controls_per_view = 14;                       // controls tried on each view
-  std::chrono::milliseconds budget = std::chrono::seconds(15);  // the crawl stops looking after this
+  std::chrono::milliseconds budget = std::chrono::seconds(60);  // the crawl stops looking after this
 };
 
 struct CrawlResult {

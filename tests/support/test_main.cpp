@@ -4,10 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -32,6 +39,38 @@ std::string filter_for_file(std::string_view file) {
   return filter;
 }
 
+// A program that runs past its time limit is killed without a word: shortly before that, say which test is running and
+// where every thread waits, so the log shows what hung.
+void watch_for_a_hang() {
+  const char* after = std::getenv("KELM_TEST_HANG_AFTER");
+  const int seconds = after ? std::atoi(after) : 0;
+  if (seconds <= 0) return;
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "[hang] still running after %d s, in %s\n", seconds,
+                 test ? (std::string(test->test_suite_name()) + "." + test->name()).c_str() : "a suite's set-up or tear-down");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const std::string pid = std::to_string(getpid());
+    if (std::system("command -v gdb >/dev/null 2>&1") == 0) {
+      const std::string cmd = "gdb -p " + pid + " -batch -nx -ex 'thread apply all bt 30' </dev/null 1>&2 2>/dev/null";
+      [[maybe_unused]] int rc = std::system(cmd.c_str());
+      return;
+    }
+    // Without a debugger: each thread's name and what it waits in.
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+      std::ifstream comm(task.path() / "comm"), wchan(task.path() / "wchan");
+      std::string name, where;
+      std::getline(comm, name);
+      std::getline(wchan, where);
+      std::fprintf(stderr, "[hang] thread %s %s waits in %s\n", task.path().filename().c_str(), name.c_str(),
+                   where.c_str());
+    }
+  }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,5 +87,6 @@ int main(int argc, char** argv) {
     }
     GTEST_FLAG_SET(filter, filter);
   }
+  watch_for_a_hang();
   return RUN_ALL_TESTS();
 }

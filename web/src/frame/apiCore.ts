@@ -204,6 +204,12 @@ export function signInSilently(): boolean {
 
 // --- step-up and the page's server call ---
 
+/**
+ * A read that decides what the person is offered (their courses, their Office units) is tried again after these pauses
+ * when it fails: one failure at the start must not hide a role until the next sign-in.
+ */
+export const READ_AGAIN_MS = [3_000, 10_000];
+
 export const STEP_UP_WAIT_MS = 300_000;
 let stepUp: Promise<boolean> | null = null;
 

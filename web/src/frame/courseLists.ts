@@ -1,7 +1,7 @@
 // The person's courses, the names of their briefs and the inbox, read from the server into the studio store at
 // sign-in and after a join (the inbox again on "kelm-inbox"). Home, the places, the palette and the side panel all
 // read them from the store, so no screen has to be shown first to fill them.
-import { api } from './apiCore';
+import { api, READ_AGAIN_MS } from './apiCore';
 import { studioStore, type StudioState } from './kit3';
 
 type Read = (path: string) => Promise<unknown>;
@@ -55,18 +55,14 @@ export function whenListsRead(fn: () => void): () => void {
   return () => afterLists.delete(fn);
 }
 
-// A failed course read is tried again after these pauses while it is still the newest load: the list decides what
-// the person is offered (teaching among them), so one failure at the start must not hide it until the next sign-in.
-export const COURSES_AGAIN_MS = [3_000, 10_000];
-
 async function readCourses(read: Read, n: number, attempt = 0): Promise<void> {
   try {
     const fields = coursesFields(await read('/v1/courses'));
     if (!still(n)) return;
     studioStore.set({ courses: fields.courses, courseNames: { ...studioStore.get().courseNames, ...fields.courseNames } });
   } catch {
-    // the list stays as it was meanwhile; after the last try, the next sign-in or join reads it again
-    const pause = COURSES_AGAIN_MS[attempt];
+    // the list stays as it was meanwhile, and is read again while this is the newest load; after the last try, the next sign-in or join reads it again
+    const pause = READ_AGAIN_MS[attempt];
     if (pause !== undefined && still(n)) setTimeout(() => void (still(n) && readCourses(read, n, attempt + 1)), pause);
   }
 }

@@ -20,10 +20,13 @@ export interface Recent {
 
 export const recentsKey = (user: string) => `kelm-recents:${user}`;
 
+const isAddress = (text: string) => /^[a-z][a-z0-9+.-]*:\/\//i.test(text.trim());
+
 /**
  * An entry as kept, in this form or the older one that kept the drawn title: a lesson's older title is its own
- * name (the lesson page's title, or its address); any other older title may be a catalogue text in the language of
- * the day it was kept ("Inbox", "Course"), so it is dropped and the title is drawn again from the view.
+ * name (the lesson page's title); any other older title may be a catalogue text in the language of the day it was
+ * kept ("Inbox", "Course"), so it is dropped and the title is drawn again from the view. A lesson kept under its
+ * address, before its title was known, is kept without a name, so its course names it.
  */
 function readRecent(v: unknown): Recent | null {
   const r = v as { kind?: unknown; id?: unknown; name?: unknown; title?: unknown; view?: unknown } | null;
@@ -32,7 +35,8 @@ function readRecent(v: unknown): Recent | null {
   if (!view || typeof view !== 'object' || typeof view.kind !== 'string') return null;
   const kind = r.kind as RecentKind;
   const name = typeof r.name === 'string' ? r.name : kind === 'lesson' && typeof r.title === 'string' ? r.title : '';
-  return name.trim() ? { kind, id: r.id, name, view } : { kind, id: r.id, view };
+  const named = name.trim() !== '' && !(kind === 'lesson' && isAddress(name));
+  return named ? { kind, id: r.id, name, view } : { kind, id: r.id, view };
 }
 
 export function readRecents(storage: Pick<Storage, 'getItem'> | null, user: string | null, shared: boolean): Recent[] {
@@ -57,10 +61,12 @@ export function retitled(list: Recent[], kind: RecentKind, id: string, name: str
 
 /**
  * The title to draw: a place's name as the studio knows it now (a renamed course follows), else the name kept with
- * it, else the view's label in the studio's language. A lesson is named by its own title, not its course's.
+ * it, else the view's label in the studio's language. A lesson is named by its own title, not its course's; until
+ * its title is known, by its course's (the room it opens), never by its address.
  */
 export function recentTitle(r: Recent, nameOf: (view: View) => string | undefined, labelOf: (view: View) => string): string {
-  return (r.kind === 'lesson' ? undefined : nameOf(r.view)) || r.name || labelOf(r.view);
+  if (r.kind === 'lesson') return r.name || nameOf(r.view) || labelOf(r.view);
+  return nameOf(r.view) || r.name || labelOf(r.view);
 }
 
 export function storeRecents(storage: Pick<Storage, 'setItem'> | null, user: string | null, shared: boolean, list: Recent[]): void {

@@ -1796,6 +1796,7 @@ export const EN: Record<string, string> = {
   'mk.b0': 'Brief 0',
   'mk.b0Sub': 'Three drawings of one thing · any time',
   'pl.briefsNone': 'No briefs yet.',
+  'mk.open': 'Open',
   'mk.tools': 'Your tools',
   'pl.latest': 'Your latest takes',
   'mk.latestSub': 'What you pinned and saved lately',

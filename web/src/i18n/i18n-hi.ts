@@ -1725,6 +1725,7 @@ export const HI: Record<string, string> = {
   'mk.b0': 'ब्रीफ़ 0',
   'mk.b0Sub': 'एक चीज़ के तीन चित्र · कभी भी',
   'pl.briefsNone': 'अभी कोई ब्रीफ़ नहीं।',
+  'mk.open': 'खोलें',
   'mk.tools': 'आपके टूल',
   'pl.latest': 'आपके नए टेक',
   'mk.latestSub': 'हाल में पिन और सहेजा गया',

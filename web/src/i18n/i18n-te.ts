@@ -1722,6 +1722,7 @@ export const TE: Record<string, string> = {
   'mk.b0': 'బ్రీఫ్ 0',
   'mk.b0Sub': 'ఒకే వస్తువు యొక్క మూడు చిత్రాలు · ఎప్పుడైనా',
   'pl.briefsNone': 'ఇంకా బ్రీఫ్‌లు లేవు.',
+  'mk.open': 'తెరవండి',
   'mk.tools': 'మీ టూల్స్',
   'pl.latest': 'మీ తాజా టేక్‌లు',
   'mk.latestSub': 'ఇటీవల మీరు పిన్ చేసి దాచినవి',

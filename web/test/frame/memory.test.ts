@@ -76,16 +76,21 @@ describe('recents', () => {
         { kind: 'course', id: 'colour', title: 'Colour Lab', view: { kind: 'room', slug: 'colour' } },
         { kind: 'course', id: 'gone', title: 'Course', view: { kind: 'room', slug: 'gone' } },
         { kind: 'course', id: 'kept', name: 'Form One', view: { kind: 'room', slug: 'kept' } },
+        // lessons kept under their address before their titles were known: named by their course, else the room
+        { kind: 'lesson', id: 'https://l.ac.in/2', name: 'https://l.ac.in/2', view: { kind: 'room', slug: 'colour', at: 'https://l.ac.in/2' } },
+        { kind: 'lesson', id: 'https://l.ac.in/3', title: 'https://l.ac.in/3', view: { kind: 'room', slug: 'gone', at: 'https://l.ac.in/3' } },
       ]),
     );
     const list = readRecents(localStorage, 'ana', false);
-    expect(list.map((x) => x.id)).toEqual(['7', 'https://l.ac.in/1', 'colour', 'gone', 'kept']);
+    expect(list.map((x) => x.id)).toEqual(['7', 'https://l.ac.in/1', 'colour', 'gone', 'kept', 'https://l.ac.in/2']);
     const titles = () => list.map((x) => recentTitle(x, nameOf, labelOf));
-    expect(titles()).toEqual(['Inbox', 'Week 1: Looking', 'Colour Lab', 'Course', 'Form One']);
+    expect(titles()).toEqual(['Inbox', 'Week 1: Looking', 'Colour Lab', 'Course', 'Form One', 'Colour Lab']);
     lang = 'hi';
-    expect(titles()).toEqual(['इनबॉक्स', 'Week 1: Looking', 'Colour Lab', 'कोर्स', 'Form One']);
+    expect(titles()).toEqual(['इनबॉक्स', 'Week 1: Looking', 'Colour Lab', 'कोर्स', 'Form One', 'Colour Lab']);
     known.colour = 'Colour Lab II';
     expect(titles()[2]).toBe('Colour Lab II');
+    expect(titles()[5]).toBe('Colour Lab II');
+    expect(recentTitle(readRecents({ getItem: () => JSON.stringify([{ kind: 'lesson', id: 'https://l.ac.in/3', title: 'https://l.ac.in/3', view: { kind: 'room', slug: 'gone' } }]) }, 'ana', false)[0]!, nameOf, labelOf)).toBe('कोर्स');
     storeRecents(localStorage, 'ana', false, list);
     expect(localStorage.getItem('kelm-recents:ana')).not.toContain('"title"');
   });

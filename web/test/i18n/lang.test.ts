@@ -61,4 +61,13 @@ describe('catalogue', () => {
       expect(missing).toEqual([]);
     }
   });
+
+  it('has an English entry for every key the screens name as written', () => {
+    const sources = import.meta.glob('../../src/**/*.{ts,tsx}', { eager: true, query: '?raw', import: 'default' }) as Record<string, string>;
+    const named = /\btranslate(?:Count)?\(\s*'([a-z][A-Za-z0-9]*(?:\.[A-Za-z0-9]+)+)'/g;
+    const missing: string[] = [];
+    for (const [file, text] of Object.entries(sources))
+      for (const m of text.matchAll(named)) if (!(m[1]! in CATALOGUES.en)) missing.push(`${file.replace('../../src/', '')}: ${m[1]}`);
+    expect(missing).toEqual([]);
+  });
 });

@@ -72,13 +72,11 @@ const OfficeUnitsPage = lazyScreen(officeUnits, (m) => m.OfficeUnitsPage);
 loadOnEvent('kelm-open-office-units', officeUnits);
 export const OfficeSidebar = lazyScreen(officeUnits, (m) => m.OfficeSidebar);
 const AccountsScreen = lazyScreen(officeUnits, (m) => m.AccountsScreen);
-// The course page, its papers, audio overviews and lesson videos
+// The course page, its papers and audio overviews
 const coursePage = chunk(() => import('../CoursePage'));
 const CoursePageScreen = lazyScreen(coursePage, (m) => m.CoursePageScreen);
 const PapersScreen = lazyScreen(coursePage, (m) => m.PapersScreen);
 const AudioScreen = lazyScreen(coursePage, (m) => m.AudioScreen);
-const LessonVideoScreen = lazyScreen(coursePage, (m) => m.LessonVideoScreen);
-loadOnEvent('kelm-open-course-page', coursePage);
 // The course site's own pages (catalogue, course, lesson, invitations, bug reports and the like)
 const CourseSitePage = lazyScreen(chunk(() => import('../CoursePages')), (m) => m.CoursePage);
 // The Library and the wire
@@ -155,7 +153,6 @@ function coursePageScreen(v: View): ReactNode {
   const slug = String(v.slug ?? '');
   if (v.page === 'papers') return <PapersScreen key={slug} slug={slug} />;
   if (v.page === 'audio') return <AudioScreen key={slug} slug={slug} />;
-  if (v.page === 'lesson') return <LessonVideoScreen key={`${slug}/${String(v.lesson)}`} slug={slug} lesson={String(v.lesson ?? '')} />;
   return <CoursePageScreen key={slug} slug={slug} />;
 }
 

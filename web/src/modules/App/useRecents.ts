@@ -28,22 +28,25 @@ export function recentOf(view: View, name: string | undefined): Recent | null {
   }
 }
 
-/** The recent entry of a lesson the room announced ("kelm-room-lesson" {slug, title, url}). */
+/** The recent entry of a lesson the room announced ("kelm-room-lesson" {slug, title, url}); named once its title is known. */
 export function recentLesson(detail: unknown): Recent | null {
   const d = (detail ?? {}) as { slug?: unknown; title?: unknown; url?: unknown };
   const slug = str(d.slug);
   const url = str(d.url).replace(/#.*$/, '');
   if (!slug || !/^https?:\/\//.test(url)) return null;
-  return { kind: 'lesson', id: url, name: str(d.title).trim() || url, view: { kind: 'room', slug, at: url } };
+  const title = str(d.title).trim();
+  const view = { kind: 'room', slug, at: url };
+  return title ? { kind: 'lesson', id: url, name: title, view } : { kind: 'lesson', id: url, view };
 }
 
 /**
  * The list after a lesson announcement: the lesson announced last only follows its new title in place; another
- * lesson comes first.
+ * lesson comes first. An announcement without a title keeps the title the list knows for that lesson.
  */
 export function afterLesson(list: Recent[], entry: Recent, lastId: string | null): Recent[] {
-  if (entry.id === lastId && list.some((r) => r.kind === 'lesson' && r.id === entry.id)) return retitled(list, 'lesson', entry.id, entry.name ?? '');
-  return withRecent(list, entry);
+  const known = list.find((r) => r.kind === 'lesson' && r.id === entry.id);
+  if (known && entry.id === lastId) return entry.name ? retitled(list, 'lesson', entry.id, entry.name) : list;
+  return withRecent(list, entry.name || !known?.name ? entry : { ...entry, name: known.name });
 }
 
 export function useRecents(view: View): Recent[] {

@@ -1,28 +1,9 @@
 // The course page family: the course page with its outline, credit, publishing, teachers and class code; the course
-// papers; the weekly audio overviews; a lesson's video behind its gate; and the students' join box.
-import { go } from '../../frame/nav';
-
+// papers; the weekly audio overviews; and the students' join box.
 export { CoursePageScreen, ClassCodeBox, JoinBox } from './CoursePage';
 export { PapersScreen } from './Papers';
 export { AudioScreen } from './Audio';
-export { LessonVideoScreen } from './LessonVideo';
-export { CreditLine, VideoGate } from './Video';
 export { audioSummary, papersSummary } from './summaries';
-
-/** Opens a course's page, its papers or audio overviews, or one lesson's video. */
-export function openCoursePage(slug: string, page?: 'papers' | 'audio' | 'lesson', lesson?: string): void {
-  go({ kind: 'coursepage', slug, ...(page ? { page } : {}), ...(lesson ? { lesson } : {}) });
-}
-
-// Other parts of the page (and the menu) ask for these screens by event.
-if (typeof window !== 'undefined') {
-  window.addEventListener('kelm-open-course-page', (e) => {
-    const d = (e as CustomEvent<{ slug?: unknown; page?: unknown; lesson?: unknown }>).detail;
-    if (!d || typeof d.slug !== 'string') return;
-    const page = d.page === 'papers' || d.page === 'audio' || d.page === 'lesson' ? d.page : undefined;
-    openCoursePage(d.slug, page, typeof d.lesson === 'string' ? d.lesson : undefined);
-  });
-}
 
 // What this module offers other screens, loaded for them by the App.
 declare module '../../frame/parts' {

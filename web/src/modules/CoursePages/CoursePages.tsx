@@ -15,6 +15,7 @@ import { Invite, Witness } from './people';
 import { BugList, BugReport, Offers, ReportPiece, Testers, Reports } from './reports';
 import { emptyOffer, OFFER_LIMITS, offerBody, offerErrors, type OfferField, type OfferForm, type Owner } from './offer';
 import { lazyPart } from '../../frame/parts';
+import { CreditLine, readCredit, VideoGate, type GateNews } from '../../frame/video';
 
 /** Shows the studio's view of a site address; false when the address has none. */
 export function openSiteAddressInStudio(address: string, site: string): boolean {
@@ -174,6 +175,18 @@ function Course({ slug, site }: { slug: string; site: string }) {
 
 const ROOM_SOURCE_DELAY_MS = 900;
 
+/** A lesson's YouTube lecture: the gate, the player once Play is pressed, and the credit line under it. */
+function LessonVideo({ id, title, credit }: { id: string; title: string; credit: unknown }) {
+  const [news, setNews] = useState<GateNews | null>(null);
+  const onNews = useCallback((n: GateNews) => setNews({ ...n }), []);
+  return (
+    <section className="site-video" data-lesson-video data-player-state={news?.state ?? undefined} data-player-time={news ? Math.floor(news.t) : undefined}>
+      <VideoGate videoId={id} title={title} onNews={onNews} />
+      <CreditLine credit={readCredit(credit)} title={title} />
+    </section>
+  );
+}
+
 function Lesson({ slug, site }: { slug: string; site: string }) {
   const page: SitePage = { id: 'lesson', slug };
   const [load, retry] = usePage<unknown>(page, withLanguage(`/v1/pages/lesson/${encodeURIComponent(slug)}`), true, site);
@@ -218,6 +231,7 @@ function Lesson({ slug, site }: { slug: string; site: string }) {
                 </button>
               </div>
               {said && <p role="status">{said}</p>}
+              {video.provider === 'youtube' && str(video.id) && <LessonVideo key={str(video.id)} id={str(video.id)} title={str(l.title)} credit={l.credit} />}
               {typeof l.text === 'string' && <SafeHtml html={l.text} site={site} onLink={(a) => followLink(a, site)} />}
               {check.length > 0 ? (
                 <section>

@@ -2,7 +2,7 @@
 // they may view as another role, the sidebar's mode and the kept error entries.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { readErrors, type ErrorEntry } from '../../boot/reporter';
-import { api } from '../../frame/apiCore';
+import { api, READ_AGAIN_MS } from '../../frame/apiCore';
 import { currentMode } from '../../frame/nav';
 import { loadPart } from '../../frame/parts';
 import { viewAs } from '../../frame/shell';
@@ -46,13 +46,26 @@ export function useOfficeAvailable(signedIn: boolean): boolean {
   useEffect(() => {
     if (!signedIn) return setOn(false);
     let live = true;
-    const read = () =>
-      void loadPart('OfficeUnitsModule').then((m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))), () => live && setOn(false));
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // The Office's code loads with the first read; a load that failed is tried again after the same pauses as a
+    // failed read of the units, which retries itself and tells "kelm-units-me".
+    const read = (attempt = 0) =>
+      void loadPart('OfficeUnitsModule').then(
+        (m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))),
+        () => {
+          if (!live) return;
+          setOn(false);
+          const pause = READ_AGAIN_MS[attempt];
+          if (pause !== undefined) timer = setTimeout(() => read(attempt + 1), pause);
+        },
+      );
+    const heard = () => read();
     read();
-    window.addEventListener('kelm-units-me', read);
+    window.addEventListener('kelm-units-me', heard);
     return () => {
       live = false;
-      window.removeEventListener('kelm-units-me', read);
+      clearTimeout(timer);
+      window.removeEventListener('kelm-units-me', heard);
     };
   }, [signedIn]);
   return on;

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { rankEntries, sourceEntries } from '../../../src/frame/palette';
 import { afterLesson, recentLesson, recentOf } from '../../../src/modules/App/useRecents';
+import { withRecent } from '../../../src/frame/recents';
 import { contentClasses } from '../../../src/modules/App/frameModel';
 
 const courses = [
@@ -61,6 +62,18 @@ describe('recents follow lessons', () => {
     expect(list.map((r) => r.name)).toEqual(['Colour Lab', 'Week 1: Looking closely']);
     list = afterLesson(list, lesson('Week 1 again'), 'https://lessons.kelmtest.ac.in/l/9');
     expect(list.map((r) => r.name)).toEqual(['Week 1 again', 'Colour Lab']);
+  });
+
+  it('a lesson whose title is not known yet has no name of its own, and keeps the title once known', () => {
+    expect(lesson('  ')).toEqual({ kind: 'lesson', id: 'https://lessons.kelmtest.ac.in/l/1', view: { kind: 'room', slug: 'form', at: 'https://lessons.kelmtest.ac.in/l/1' } });
+    let list = afterLesson([], lesson(''), null);
+    expect(list[0]!.name).toBeUndefined();
+    list = afterLesson(list, lesson('Week 1'), lesson('').id);
+    // announced again without its title, in front or after another place: the title stays
+    list = afterLesson(list, lesson(''), lesson('').id);
+    expect(list.map((r) => r.name)).toEqual(['Week 1']);
+    list = afterLesson(withRecent(list, course), lesson(''), 'other');
+    expect(list.map((r) => r.name)).toEqual(['Week 1', 'Colour Lab']);
   });
 });
 

@@ -86,6 +86,43 @@ describe('course web pages', () => {
     expect(gatewayPaths(core)).toEqual(['/v1/pages/lesson/lines']);
   });
 
+  it.each([
+    ['a YouTube video', { provider: 'youtube', id: 'Ab3_-xY9kLm' }, true],
+    ['a video of another provider', { provider: 'vimeo', id: '76979871' }, false],
+    ['no video', undefined, false],
+  ])('draws the lecture gate for a lesson with %s only when YouTube is its provider', async (_what, video, gated) => {
+    const credit = {
+      lecturer: 'Asha Rao',
+      institute: 'IIT Kelm',
+      source: 'NPTEL',
+      licence: { id: 'cc-by-nc-sa-4.0', label: 'CC BY-NC-SA 4.0', url: 'https://creativecommons.org/licenses/by-nc-sa/4.0/' },
+      original: 'https://www.youtube.com/watch?v=Ab3_-xY9kLm',
+      course: 'https://nptel.ac.in/courses/1',
+    };
+    setup((cmd) => (cmd === 'gateway' ? { title: 'Lines and weight', course: { slug: 'intro-design', title: 'Intro design' }, mayMark: false, video, credit, text: '<p>Read on.</p>' } : null));
+    render(<CoursePage page={{ id: 'lesson', slug: 'lines' }} />);
+    await act(async () => {});
+    expect(screen.getByText('Read on.')).toBeTruthy();
+    expect(screen.getByRole('button', { name: video ? 'Watch the lecture' : 'Open in the lesson room' })).toBeTruthy();
+    if (!gated) {
+      expect(document.querySelector('[data-gate], [data-credit], iframe')).toBeNull();
+      return;
+    }
+    const gate = document.querySelector('[data-lesson-video] [data-gate]')!;
+    expect(gate.textContent).toContain('Lines and weight');
+    expect(gate.textContent).toContain('Pressing Play connects to YouTube (Google).');
+    expect(document.querySelector('[data-credit]')!.textContent).toBe(
+      'Credit — Lecture: Asha Rao, IIT Kelm · NPTEL · Licence: CC BY-NC-SA 4.0 · Original video on YouTube · The course on NPTEL',
+    );
+    // Nothing is loaded from the video's host before Play.
+    expect(document.querySelector('iframe')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Play' }));
+    const frame = document.querySelector('[data-lesson-video] iframe')!;
+    expect(frame.getAttribute('title')).toBe('Lines and weight');
+    expect(frame.getAttribute('src')).toMatch(/^https:\/\/www\.youtube-nocookie\.com\/embed\/Ab3_-xY9kLm\?enablejsapi=1&/);
+    expect(frame.getAttribute('sandbox')).toBe('allow-scripts allow-same-origin allow-presentation');
+  });
+
   it('asks a signed-out person to sign in before loading a lesson', async () => {
     studioStore.set({ signedIn: false });
     const core = setup(() => null);

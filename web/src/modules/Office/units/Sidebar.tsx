@@ -5,7 +5,7 @@ import { translate } from '../../../i18n/lang';
 import { Icon, Loading, type View, type ViewTo } from '../../../frame/kit3';
 import { go, goInstead } from '../../../frame/nav';
 import { get, unitPath, type JoinRequest } from './api';
-import { useOfficeAccess, useUnitsMe } from './officeAccess';
+import { accessReads, useOfficeAccess, useUnitsMe } from './officeAccess';
 import { chosenUnit, officeMenu, pageView, roleIn, routeAllowed } from './officeNav';
 import { officeUnits, unitName } from './units';
 
@@ -57,7 +57,7 @@ export function OfficeSidebar({ view, choose }: { view: View; choose: (v: View) 
   const open = (page: string) => unit && choose(pageView(page, unit, role) as View);
   const isHere = (page: string) => here?.page === page && (here.unit === unit?.slug || !here.unit);
   return (
-    <div className="ou-side" data-office-side={unit?.slug ?? ''}>
+    <div className="ou-side" data-office-side={unit?.slug ?? ''} data-office-read={accessReads()}>
       <h2 className="side-head">{unit ? translate('onav.group', { short: unitName(unit) }) : translate('onav.mine')}</h2>
       {(others.length > 0 || menu.setup.length > 0) && (
         <details className="ou-switch">

@@ -1,5 +1,5 @@
 // The units and rooms calls through the core's gateway, the person record cache and refusals as the person's words.
-import { api, errorText, toApiError } from '../../../frame/apiCore';
+import { api, errorText, READ_AGAIN_MS, toApiError } from '../../../frame/apiCore';
 import { studioStore } from '../../../frame/kit3';
 import { currentLanguage, translate } from '../../../i18n/lang';
 import type { Booking, Place } from './booking';
@@ -48,27 +48,41 @@ let loaded = false;
 // until they sign out.
 let failed = false;
 let loading: Promise<UnitsMe | null> | null = null;
+// The newest load: an older one's answer, or its pending retry, is dropped.
+let newest = 0;
 
 export function unitsMe(): { me: UnitsMe | null; loaded: boolean } {
   return { me, loaded };
 }
 
 /**
- * Loads the record (again). Every listener hears "kelm-units-me" when it is read; a failed load leaves it null, tells
- * no one (a listener that reads again would ask again at once) and is tried again by the next `ensureUnitsMe`.
+ * Loads the record (again). Every listener hears "kelm-units-me" when it is read. A failed load leaves it null and
+ * tells no one (a listener that reads again would ask again at once); it is read again after short pauses while the
+ * person stays signed in and no newer load began, and by the next `ensureUnitsMe`: a screen already shown (the You
+ * page's mode cards) would otherwise never learn of the person's units.
  */
 export function loadUnitsMe(): Promise<UnitsMe | null> {
-  loading = get<unknown>('/v1/units/me')
+  return loadAttempt(0);
+}
+
+function loadAttempt(attempt: number): Promise<UnitsMe | null> {
+  const n = ++newest;
+  const load = get<unknown>('/v1/units/me')
     .then((r) => ({ r: readUnitsMe(r), ok: true }), () => ({ r: null, ok: false }))
     .then(({ r, ok }) => {
+      if (n !== newest) return r;
       me = r;
       loaded = true;
       failed = !ok;
       loading = null;
       if (ok) window.dispatchEvent(new CustomEvent('kelm-units-me'));
+      const pause = READ_AGAIN_MS[attempt];
+      if (!ok && pause !== undefined)
+        setTimeout(() => void (n === newest && failed && studioStore.get().signedIn && loadAttempt(attempt + 1)), pause);
       return r;
     });
-  return loading;
+  loading = load;
+  return load;
 }
 
 /** The record, loading it when no screen has yet, or when the last load failed. */
@@ -83,6 +97,7 @@ export function resetUnitsMe(): void {
   loaded = false;
   failed = false;
   loading = null;
+  newest++;
 }
 
 // The record is the signed-in person's only: it goes when they sign out.

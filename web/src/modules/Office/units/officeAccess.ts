@@ -24,6 +24,11 @@ let access: OfficeAccess[] | null = null;
 let accessFor = '';
 let reading: Promise<void> | null = null;
 let generation = 0;
+// How many reads have been told: the sidebar shows it, so whoever changed the person's roles can see the places drawn
+// from the new read.
+let told = 0;
+
+export const accessReads = (): number => told;
 
 /** The working memberships the access is read for; a change of them reads it again. */
 const keyOf = (me: UnitsMe | null) => officeUnits(me).map((u) => `${u.slug}:${roleIn(me, u.slug) ?? ''}`).join(',');
@@ -45,6 +50,7 @@ export function readAccess(me: UnitsMe | null): Promise<void> {
     if (mine !== generation) return;
     access = list;
     reading = null;
+    told++;
     window.dispatchEvent(new Event('kelm-office-access'));
   })();
   return reading;

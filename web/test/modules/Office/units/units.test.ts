@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import {
   daysBetween,
   officeAvailable,
@@ -17,6 +17,7 @@ import {
   type UnitsMe,
 } from '../../../../src/modules/Office/units/units';
 import { ensureUnitsMe, unitsMe } from '../../../../src/modules/Office/units/api';
+import { READ_AGAIN_MS } from '../../../../src/frame/apiCore';
 import { studioStore } from '../../../../src/frame/kit3';
 import { setBridge } from '../../../../src/platform';
 import { makeFakeCore } from '../../../frame/fakeCore';
@@ -170,5 +171,40 @@ describe('the person record', () => {
     await ensureUnitsMe();
     expect(fake.calls.filter(([c, a]) => c === 'gateway' && a.path === '/v1/units/me')).toHaveLength(2);
     studioStore.set({ signedIn: false });
+  });
+
+  it('read again by itself after a failed load, so a screen already shown hears of the units', async () => {
+    vi.useFakeTimers();
+    const [first = 0, second = 0] = READ_AGAIN_MS;
+    try {
+      let fails = 2;
+      const fake = makeFakeCore((cmd) => {
+        if (cmd !== 'gateway') return null;
+        if (fails-- > 0) throw { kind: 'network', status: 0, code: 'network', message: 'unreachable' };
+        return me([m('a', 'head')]);
+      });
+      setBridge(fake.bridge);
+      let told = 0;
+      const hear = () => told++;
+      window.addEventListener('kelm-units-me', hear);
+      studioStore.set({ signedIn: true });
+      expect(await ensureUnitsMe()).toBeNull();
+      await vi.advanceTimersByTimeAsync(first);
+      expect(told).toBe(0);
+      await vi.advanceTimersByTimeAsync(second);
+      expect(told).toBe(1);
+      expect(officeAvailable(unitsMe().me)).toBe(true);
+      // signed out meanwhile: a failed load is not tried again for the next person
+      studioStore.set({ signedIn: false });
+      fails = 5;
+      studioStore.set({ signedIn: true });
+      await ensureUnitsMe();
+      studioStore.set({ signedIn: false });
+      await vi.advanceTimersByTimeAsync(first + second);
+      expect(fake.calls.filter(([c, a]) => c === 'gateway' && a.path === '/v1/units/me')).toHaveLength(4);
+      window.removeEventListener('kelm-units-me', hear);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { translate } from '../../../src/i18n/lang';
-import { creditParts, type Credit } from '../../../src/modules/CoursePage/video';
+import { creditParts, type Credit } from '../../../src/frame/video';
 
 const credit = (extra: Partial<Credit>): Credit => ({
   lecturer: '',
