@@ -98,6 +98,34 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-item=crit2026a] button');")) << room_text(run);
   ASSERT_TRUE(kelm::testing::click_element(run, "[data-item=crit2026a] button"));
   ASSERT_TRUE(wait_js(run, "return document.querySelector('.crm-status')?.dataset.state === 'ready';")) << room_text(run);
+  // The room sits in its panel frame, wide over the view, with the frame's controls; the room fills the frame.
+  Json frame = js(run,
+                  "const f = document.querySelector('.pframe[data-kind=crit]'); const r = f?.getBoundingClientRect();"
+                  "const m = document.getElementById('kelm-main');"
+                  "const c = f?.querySelector('.crm')?.getBoundingClientRect();"
+                  "return f ? {shown: f.dataset.shown, controls: [...f.querySelectorAll('.pframe-controls button')].length,"
+                  "fills: Math.abs(r.width - m.clientWidth) < 2 && c.height > r.height - 120} : null;");
+  ASSERT_TRUE(frame.is_object()) << frame.dump();
+  EXPECT_EQ(frame.value("shown", ""), "wide") << frame.dump();
+  EXPECT_GE(frame.value("controls", 0), 3) << frame.dump();
+  EXPECT_TRUE(frame.value("fills", false)) << frame.dump();
+  // Into a window of its own: the core opens the crit page there, the frame says where the room went; closing that
+  // window brings the room back into the frame.
+  auto crit_window = [&] {
+    for (const auto& label : run.shell().window_labels())
+      if (label.starts_with("own-app-crit")) return label;
+    return std::string();
+  };
+  ASSERT_TRUE(kelm::testing::click_element(run, ".pframe[data-kind=crit] .pframe-controls button:nth-last-child(2)"));
+  ASSERT_TRUE(run.pump_until([&] { return !crit_window().empty(); })) << "no window of its own";
+  ASSERT_TRUE(wait_js(run, "return !!document.querySelector('.pframe[data-kind=crit] [data-panel-away]') && "
+                           "!document.querySelector('.crm');"));
+  EXPECT_TRUE(run.save_screen("crit-room-away"));
+  gtk_window_close(run.shell().window(crit_window()));
+  ASSERT_TRUE(run.pump_until([&] { return crit_window().empty(); }, 8s));
+  ASSERT_TRUE(wait_js(run, "return document.querySelector('.pframe[data-kind=crit]')?.dataset.state === 'wide' && "
+                           "document.querySelector('.crm-status')?.dataset.state === 'ready';"))
+      << room_text(run);
   EXPECT_NE(room_text(run).find("Waiting for a teacher to start."), std::string::npos) << room_text(run);
   ASSERT_TRUE(wait_js(run, "return !!document.querySelector('[data-act=start]');")) << room_text(run);
   // The call's ticket names the loopback media service; whether it can be joined is this web view's to say.
@@ -173,7 +201,7 @@ TEST(GuiCritRoom, FollowsTheCritSendsJuryNotesAndDrawsTheWall) {
   ASSERT_TRUE(wait_js(run, "return document.querySelector('.crm-notes')?.innerText.includes('sent');")) << room_text(run);
 
   // Escape leaves the room.
-  ASSERT_TRUE(kelm::testing::click_element(run, ".crm-head h1"));
+  ASSERT_TRUE(kelm::testing::click_element(run, ".pframe-head h1"));
   kelm::testing::press_key(run, XK_Escape);
   ASSERT_TRUE(wait_js(run, "return !document.querySelector('.crm');"));
 

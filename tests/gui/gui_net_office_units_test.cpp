@@ -401,12 +401,21 @@ TEST_F(OfficeUnits, InstituteSystemOpensSealedWithItsStrip) {
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-screen=sealed][data-sealed=erp] [data-tool-slot]');"))
       << page_text();
   EXPECT_TRUE(wait_text("[data-sealed-at]", "https://erp.varo.edu/")) << page_text();
-  for (const char* b : {"Back", "Reload", "Open in the browser", "Open in its own window", "Close"})
-    EXPECT_EQ(js("return [...document.querySelectorAll('[data-screen=sealed] button')].some((x) => x.textContent.trim() === " +
+  // The system sits in its panel frame, which carries the window control; the strip has the system's own buttons.
+  for (const char* b : {"Back", "Reload", "Open in the browser", "Close", "Open in its own window"})
+    EXPECT_EQ(js("return [...document.querySelectorAll('.pframe[data-kind=sealed] button')].some((x) => x.textContent.trim() === " +
                  Json(b).dump() + ");"),
               true)
         << b;
   screenshot("sealed-system");
+  // The frame's window control: this system lies outside the test server's domain, so the core refuses its window;
+  // the page says why and the system stays where it was, over its slot.
+  ASSERT_TRUE(kelm::testing::click_element(*run, ".pframe[data-kind=sealed] .pframe-controls button:nth-last-child(2)"));
+  ASSERT_TRUE(wait_for("return document.body.innerText.includes('could not open in a window of its own: off-domain');"))
+      << page_text();
+  EXPECT_EQ(js("const f = document.querySelector('.pframe[data-kind=sealed]'); return f.dataset.state + ' ' + "
+               "!!f.querySelector('[data-screen=sealed] [data-tool-slot]') + ' ' + !f.querySelector('[data-panel-away]');"),
+            "wide true true");
   // Close ends the sealed view and goes back to the Institute place, the page in front again.
   ASSERT_TRUE(kelm::testing::click_element(*run, "[data-screen=sealed] [data-act=close]"));
   ASSERT_TRUE(wait_for("return !document.querySelector('[data-screen=sealed]') && "

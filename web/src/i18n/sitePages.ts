@@ -3,7 +3,6 @@
 export const SITE_EN: Record<string, string> = {
   'ns.title': 'Not shown here',
   'ns.home': 'Go to Home',
-  'ns.ownWindow': 'Open in its own window',
   'ns.why.signedOut': 'Accounts and joining an institution need you to be signed in. Sign in, then open them again.',
   'ns.why.album': 'This album does not say which course it belongs to, and none of your briefs names it.',
   'ns.why.place': 'There is no such place in your studio.',

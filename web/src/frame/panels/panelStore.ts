@@ -182,6 +182,13 @@ export function createPanels(storage: () => Storage | null) {
       const back = state === 'side' || state === 'wide' ? state : model.back;
       store.set({ models: { ...s.models, [slot]: { ...model, state, back } } });
     },
+    /** Gives a panel without a width of its own the width its screen's column starts with; the memory keeps none. */
+    startWidth(slot: string, width: number): void {
+      const s = store.get();
+      const model = s.models[slot];
+      if (!model || model.width !== null) return;
+      store.set({ models: { ...s.models, [slot]: { ...model, width } } });
+    },
     reopen(slot: string): void {
       const model = store.get().models[slot];
       if (model && model.state === 'closed' && !model.closedByMe) api.setStateDirect(slot, model.back);

@@ -1,7 +1,10 @@
-// An institute system sealed in its own view over the tool slot, with the strip that acts on it: back, reload, open
-// in the browser, its own window and close. The core lays the sealed view over the slot; leaving the view brings
-// the shell page forward again (the frame's native-front hook), and closing ends the sealed view.
-import { useEffect, useState } from 'react';
+// An institute system sealed in its own view over the tool slot, in the panel frame (its controls, a window of its
+// own with the notice while it is there, its own error boundary), with the strip that acts on it: back, reload, open
+// in the browser and close. The core lays the sealed view over the slot wherever the frame puts it; leaving the view
+// brings the shell page forward again (the frame's native-front hook), and closing ends the sealed view. Loaded when
+// first shown, with the panel frame.
+import './sealed.css';
+import { useEffect, useLayoutEffect, useRef, useState, type ComponentType } from 'react';
 import { listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
@@ -9,7 +12,7 @@ import { ErrorLine, navStore, type View } from '../../frame/kit3';
 import { go, reopen } from '../../frame/nav';
 import { openUrl } from '../../frame/core/window';
 import { sealedClose, sealedNav, sealedOpen } from '../../frame/core/sealed';
-import { openPanelWindow, windowRequests } from '../../frame/panels/panelWindows';
+import { PanelFrame, panels, panelSlot, usePanel, windowRequests, type Panels } from '../../frame/panels';
 
 /** The system's id and address after a "sealed-at" event: the core sends [id, address]. */
 export function sealedAt(payload: unknown, id: string): string | null {
@@ -24,19 +27,19 @@ function markSlot(el: HTMLDivElement | null): void {
 
 const quiet = () => { /* a sealed view that is gone needs neither */ };
 
-export function SealedScreen({ view }: { view: View }) {
+type SystemProps = { id: string; start: string; name: string; at: string; close: () => void };
+
+/** `system` draws the strip and the slot (a test gives its own). */
+export function SealedScreen({ view, panels: p = panels, system: System = SealedSystem }: { view: View; panels?: Panels; system?: ComponentType<SystemProps> }) {
   const id = typeof view.id === 'string' ? view.id : '';
   const url = typeof view.url === 'string' ? view.url : '';
   const name = typeof view.name === 'string' && view.name ? view.name : translate('fr.k.sealed');
   const [at, setAt] = useState(url);
-  const [error, setError] = useState('');
 
   useEffect(() => {
     if (!id || !url) return;
     let live = true;
     setAt(url);
-    setError('');
-    sealedOpen(id, url).catch((e: unknown) => live && setError(translate('ofc.in.cantOpen', { e: errorText(e) })));
     const off = listen('sealed-at', (e) => {
       const next = sealedAt(e.payload, id);
       if (live && next) setAt(next);
@@ -49,21 +52,59 @@ export function SealedScreen({ view }: { view: View }) {
 
   // Closing goes back to where the system was opened from (the Office's Institute place).
   const [from] = useState<View | null>(() => navStore.get().hist.back.at(-1) ?? null);
-  const leave = () => (from ? reopen(from) : go({ kind: 'home' }));
   const close = () => {
     void sealedClose(id).catch(quiet);
-    leave();
-  };
-  const inWindow = () => {
-    void sealedClose(id).catch(quiet);
-    void openPanelWindow(windowRequests.sealed(id, name, at)).then((ok) => ok && leave());
+    if (from) reopen(from);
+    else go({ kind: 'home' });
   };
 
+  const slot = panelSlot('sealed', id || null);
+  useLayoutEffect(() => {
+    p.enter('sealed', id || null, true);
+    return () => p.leave(slot);
+  }, [id, slot, p]);
+  // The panel closed by the panel keys (Escape from the side, Ctrl+\) closes the system as its own button does.
+  const state = usePanel(slot, p)?.state ?? null;
+  const opened = useRef(false);
+  const closeNow = useRef(close);
+  closeNow.current = close;
+  useEffect(() => {
+    if (state && state !== 'closed') opened.current = true;
+    else if (state === 'closed' && opened.current) closeNow.current();
+  }, [state]);
+
+  return (
+    <PanelFrame
+      kind="sealed"
+      scope={id || null}
+      title={name}
+      className="sealed-frame"
+      panels={p}
+      own={() => (id && at ? windowRequests.sealed(id, name, at) : null)}
+      act={(a) => (a.t === 'close' ? (close(), true) : false)}
+      // In its own window the system is that window's: the view over the slot goes.
+      onWindow={() => void sealedClose(id).catch(quiet)}
+    >
+      <System id={id} start={at} name={name} at={at} close={close} />
+    </PanelFrame>
+  );
+}
+
+/** The strip and the slot the sealed view lies over; it opens the view when drawn (again after its own window). */
+function SealedSystem({ id, start, name, at, close }: SystemProps) {
+  const [error, setError] = useState('');
+  const first = useRef(start);
+  useEffect(() => {
+    if (!id || !first.current) return;
+    let live = true;
+    setError('');
+    sealedOpen(id, first.current).catch((e: unknown) => live && setError(translate('ofc.in.cantOpen', { e: errorText(e) })));
+    return () => void (live = false);
+  }, [id]);
   return (
     <section className="v3 v3room is-tool" aria-label={name} data-screen="sealed" data-sealed={id}>
       <div className="v3room-strip" role="toolbar" aria-label={name}>
         <div className="v3room-name">
-          <strong>{name}</strong>
           <p className="v3room-state" data-sealed-at="">{at}</p>
         </div>
         <button type="button" className="pane-btn" onClick={() => void sealedNav(id, 'back').catch(quiet)}>
@@ -74,9 +115,6 @@ export function SealedScreen({ view }: { view: View }) {
         </button>
         <button type="button" className="pane-btn" onClick={() => void openUrl(at).catch(quiet)}>
           {translate('ofc.in.browser')}
-        </button>
-        <button type="button" className="pane-btn" onClick={inWindow}>
-          {translate('ns.ownWindow')}
         </button>
         <button type="button" className="pane-btn" data-act="close" onClick={close}>
           {translate('ag.close')}

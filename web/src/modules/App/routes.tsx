@@ -16,7 +16,6 @@ import { officeScreen } from './officeRoute';
 import { chunk, lazyScreen, loadOnEvent, type Chunk } from './lazyScreens';
 import { showShell as coreShowShell } from '../../frame/core/shell';
 import { NotShown } from './NotShown';
-import { SealedScreen } from './SealedScreen';
 import type { SitePage } from '../../frame/siteAddress';
 
 // Screens shown only when their view is opened load then.
@@ -32,6 +31,9 @@ export function nextLessonOf(slug: string, courses: unknown): string | null {
 }
 const LessonRoom = lazyScreen(lessonRoom, (m) => m.LessonRoom);
 loadOnEvent('kelm-open-room', lessonRoom);
+// The sealed system's screen, with the panel frame it is drawn in
+const sealed = chunk(() => import('./SealedScreen'));
+const SealedScreen = lazyScreen(sealed, (m) => m.SealedScreen);
 const studioBar = chunk(() => import('../StudioBar'));
 const StudioBar = lazyScreen(studioBar, (m) => m.StudioBar);
 const moments = chunk(() => import('../MomentsAndTrash'));

@@ -69,7 +69,8 @@ export function statusLine(room: RoomState, s: CritState | null, item: CritItem,
 export type CallMedia = Pick<CallDeps, 'canCarry' | 'devices' | 'connect'> & { voice: VoiceCapture };
 const WEB_VIEW_MEDIA: CallMedia = { canCarry: webViewCarriesCalls, devices: openDevices, connect: () => Promise.reject(new Error('no media client')), voice: captureVoice };
 
-export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item: CritItem; onLeave: () => void; media?: CallMedia }) {
+/** `framed`: the room is drawn in the panel frame, whose header carries its title. */
+export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA, framed = false }: { item: CritItem; onLeave: () => void; media?: CallMedia; framed?: boolean }) {
   const address = critAddress(item.slug, String(item.id));
   const { session, view } = useCritSession(address, 'room');
   const live = !!address && !view?.gone;
@@ -114,7 +115,8 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
     return () => window.removeEventListener('kelm-bar-sent', onSent);
   }, [session, item.id]);
 
-  // Escape (outside menus, dialogs and fields) or Alt+Up leaves the room.
+  // Escape (outside menus, dialogs and fields) or Alt+Up leaves the room. It is heard before the page's panel keys,
+  // which would otherwise take Escape to move the room's panel to the side.
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const t = e.target as HTMLElement | null;
@@ -125,8 +127,8 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
         onLeave();
       }
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
   }, [onLeave]);
 
   // The call: its ticket asked once the room is ready or running; the crit's end closes it.
@@ -341,12 +343,12 @@ export function CritRoomScreen({ item, onLeave, media = WEB_VIEW_MEDIA }: { item
   const nowLive = room === 'running' && !state?.held;
 
   return (
-    <section className="crm" data-room={room} aria-label={item.title}>
+    <section className={framed ? 'crm is-framed' : 'crm'} data-room={room} aria-label={item.title}>
       <header className="crm-head">
         <button type="button" className="link" onClick={onLeave}>
           ‹ {translate('crm.leave')}
         </button>
-        <h1>{item.title}</h1>
+        {!framed && <h1>{item.title}</h1>}
         <p className="crm-status" role="status" data-state={room}>
           {nowLive && <LiveDot />} {statusLine(room, state, item, live)}
           {mine >= 0 && room !== 'ended' && <> · {translate('crit10.youAre', { place: ordinal(mine + 1, currentLanguage()) })}</>}

@@ -14,11 +14,13 @@ export interface BriefBesideProps {
   slug: string;
   thing: string;
   close(): void;
+  /** Drawn in the panel frame, whose header names it. */
+  framed?: boolean;
   /** The wire's reader; the page's gateway call unless a test gives its own. */
   call?: (path: string) => Promise<unknown>;
 }
 
-export default function BriefBeside({ slug, thing, close, call = (p) => api(p) }: BriefBesideProps) {
+export default function BriefBeside({ slug, thing, close, framed = false, call = (p) => api(p) }: BriefBesideProps) {
   const [brief, setBrief] = useState<Rec | null>(null);
   const [error, setError] = useState('');
   useEffect(() => {
@@ -39,7 +41,7 @@ export default function BriefBeside({ slug, thing, close, call = (p) => api(p) }
   return (
     <section className="room-brief" aria-label={translate('bf.brief')} data-brief={thing}>
       <div className="v3-btns">
-        <h2 className="set-label">{translate('bf.brief')}</h2>
+        {!framed && <h2 className="set-label">{translate('bf.brief')}</h2>}
         <button type="button" className="pane-btn" onClick={() => go({ kind: 'album', slug, thing })}>
           {translate('h3.openAlbum')}
         </button>

@@ -52,6 +52,7 @@ import { loadProof } from '../../frame/proof';
 import { askedOpening, dropRoomAsk, roomAskFor } from './request';
 // The brief beside the work reads with the brief album's readers, loaded only when a session asks for it.
 const BriefBeside = lazy(() => import('./BriefBeside'));
+import { BriefPanel, useBriefColumn } from './BriefPanel';
 import './LessonRoom.css';
 import { clipPane } from '../../frame/core/clips';
 import { snapshotPane } from '../../frame/core/deskPictures';
@@ -516,6 +517,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     catchNow: () => void catchMoment(),
     onSent: (to, name, t) => sentHere && keepSent(sentHere, { id: `${to}-${Date.now()}`, t, at: Date.now(), to, name }),
   });
+  const briefColumn = useBriefColumn(slug);
   const queued = upNext.filter((e) => lessonAddress(e.url) !== lessonAddress(current));
   const comingUp = fromCourse(lessons, current, upNext);
 
@@ -641,12 +643,14 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           </div>
         )}
         </div>
-        <div className="room-side">
+        <div className="room-side" style={briefColumn ? { width: briefColumn } : undefined}>
           <RoomBarAnswer playing={!!(shellMode ? playerMoment?.playing : moment?.playing)} />
           {brief && (
-            <Suspense fallback={null}>
-              <BriefBeside slug={slug} thing={brief} close={() => setBrief(null)} />
-            </Suspense>
+            <BriefPanel slug={slug} close={() => setBrief(null)}>
+              <Suspense fallback={null}>
+                <BriefBeside slug={slug} thing={brief} close={() => setBrief(null)} framed />
+              </Suspense>
+            </BriefPanel>
           )}
           {asking && (
             <AskPanel

@@ -130,6 +130,20 @@ describe('the page store', () => {
     expect([...mem.data.keys()]).toEqual(['kelm-panels:production:asha']);
   });
 
+  it('a screen gives a panel without a width its starting width without writing the memory; a width of its own stays', () => {
+    const p = createPanels(() => mem.storage);
+    p.setEnv(wide);
+    p.setWho({ env: 'production', user: 'asha', shared: false });
+    const slot = p.enter('brief', 'c', true);
+    p.startWidth(slot, 320);
+    expect(p.read(slot)!.width).toBe(320);
+    expect(mem.data.get('kelm-panels:production:asha') ?? '').not.toContain('width');
+    p.dispatch(slot, { t: 'resizeBy', by: 16 });
+    p.startWidth(slot, 320);
+    expect(p.read(slot)!.width).toBe(336);
+    expect(JSON.parse(mem.data.get('kelm-panels:production:asha')!).kinds['brief:c']).toEqual({ width: 336 });
+  });
+
   it('the keys act on the focused panel; Escape is taken only when it changed the state', () => {
     const p = createPanels(() => mem.storage);
     p.setEnv(wide);

@@ -6,6 +6,8 @@ import { setOutboxUser } from '../../../src/frame/outbox';
 import { readCritItem } from '../../../src/modules/CritRoom';
 import { CritRoomScreen } from '../../../src/modules/CritRoom/CritRoomScreen';
 import { critLine, withCritLine } from '../../../src/modules/CritRoom/critDock';
+import { CritPanel } from '../../../src/modules/CritRoom/host';
+import { createPanels, installPanelKeys, panelSlot } from '../../../src/frame/panels';
 import { makeFakeCore } from '../../frame/fakeCore';
 
 const CRIT = '/v1/crit/form/crit2026a';
@@ -138,6 +140,49 @@ describe('the crit room', () => {
     fireEvent.keyDown(document.querySelector('.crm-caught textarea')!, { key: 'Escape' });
     expect(left).not.toHaveBeenCalled();
     fireEvent.keyDown(window, { key: 'ArrowUp', altKey: true });
+    expect(left).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the crit room in the panel frame', () => {
+  const framed = () => document.querySelector('.pframe') as HTMLElement | null;
+
+  it('draws the room in a crit frame opened wide; Escape leaves the room without moving the panel, Ctrl+\\ leaves it too', async () => {
+    server([]);
+    const p = createPanels(() => null);
+    p.setEnv({ viewport: 1280, canWindow: false });
+    const stopKeys = installPanelKeys(p);
+    const left = vi.fn();
+    const view = render(<CritPanel item={item} onLeave={left} panels={p} />);
+    await tick(10);
+    expect(framed()?.dataset).toMatchObject({ kind: 'crit', state: 'wide', shown: 'wide' });
+    expect(framed()!.querySelector('.crm.is-framed .crm-status')).toBeTruthy();
+    expect(screen.getByRole('heading', { level: 1, name: 'Chair crit' }).closest('.pframe-head')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Back to side' })).toBeTruthy();
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(left).toHaveBeenCalledTimes(1);
+    expect(p.read(panelSlot('crit', 'form'))!.state).toBe('wide');
+    fireEvent.keyDown(document.body, { key: '\\', ctrlKey: true });
+    await tick(10);
+    expect(left).toHaveBeenCalledTimes(2);
+    view.unmount();
+    expect(p.read(panelSlot('crit', 'form'))).toBeNull();
+    stopKeys();
+  });
+
+  it('its close control leaves the room, and its error boundary keeps a failing room to the frame', async () => {
+    server([]);
+    const p = createPanels(() => null);
+    const left = vi.fn();
+    const Broken = (): never => {
+      throw new Error('room broke');
+    };
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<CritPanel item={item} onLeave={left} panels={p} room={Broken} />);
+    expect(framed()?.dataset.kind).toBe('crit');
+    expect(screen.getByRole('alert').textContent).toContain('Chair crit could not open.');
+    quiet.mockRestore();
+    fireEvent.click(screen.getByRole('button', { name: 'Close the panel' }));
     expect(left).toHaveBeenCalledTimes(1);
   });
 });

@@ -6,6 +6,8 @@ import { navStore, studioStore } from '../../../src/frame/kit3';
 import { LessonRoom } from '../../../src/modules/LessonRoom';
 import { openRoomWith, type RoomAsk } from '../../../src/frame/room';
 import { askedOpening, roomAskFor } from '../../../src/modules/LessonRoom/request';
+import { BriefPanel } from '../../../src/modules/LessonRoom/BriefPanel';
+import { createPanels, installPanelKeys } from '../../../src/frame/panels';
 
 // The whiteboard itself is the Easel's own business; the room only decides where and with what it opens.
 type EaselSeen = { room: string; user: string; ideas: { list: unknown[] }; labFirst?: boolean; incoming?: { picture: { dataURL: string } } | null };
@@ -322,8 +324,51 @@ describe('a studio session started for a brief', () => {
     expect(panel.textContent).toContain('One sheet of ply.');
     expect(panel.textContent).toContain('Hand-in');
     expect(core.named('gateway').map((a) => a.path).filter((p) => String(p).startsWith('/v1/wire/'))).toEqual([`/v1/wire/${SLUG}/thing/b1`]);
+    // It sits in the brief's panel frame, which sets the side column's width.
+    const frame = panel.closest('.pframe') as HTMLElement;
+    expect(frame.dataset).toMatchObject({ kind: 'brief', state: 'side', shown: 'side' });
+    expect(frame.closest('.room-side')).toBeTruthy();
+    // Until the person sizes it, the brief starts at the column's own width, and nothing of it is remembered.
+    expect(frame.style.getPropertyValue('--pf-w')).toBe('320px');
+    expect((frame.closest('.room-side') as HTMLElement).style.width).toBe('320px');
+    expect(localStorage.getItem('kelm-panels:production:sam') ?? '').not.toContain('"width"');
+    fireEvent.keyDown(frame.querySelector('.pframe-sep')!, { key: 'ArrowLeft' });
+    expect((frame.closest('.room-side') as HTMLElement).style.width).toBe('336px');
+    expect(localStorage.getItem('kelm-panels:production:sam')).toContain('"width":336');
+    fireEvent.click(screen.getByRole('button', { name: 'Make wider' }));
+    expect((frame.closest('.room-side') as HTMLElement).style.width).toBe('420px');
     fireEvent.click(screen.getByRole('button', { name: 'Hide the brief' }));
     expect(screen.queryByRole('region', { name: 'The brief' })).toBeNull();
+    expect(document.querySelector('.pframe')).toBeNull();
+    expect(document.querySelector<HTMLElement>('.room-side')!.style.width).toBe('');
+  });
+
+  it('is put away by the frame\'s close and by Escape as a panel, and its error boundary keeps a failing brief to the frame', async () => {
+    await openWith({ tool: 'easel', brief: 'b1' }, setup({ gateway: (a) => (a.path === `/v1/wire/${SLUG}/thing/b1` ? brief : Promise.reject(new Error('not found (404)'))) }));
+    await screen.findByRole('region', { name: 'The brief' });
+    fireEvent.click(screen.getByRole('button', { name: 'Close the panel' }));
+    expect(document.querySelector('.pframe')).toBeNull();
+    cleanup();
+    const p = createPanels(() => null);
+    const Broken = (): never => {
+      throw new Error('brief broke');
+    };
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const closed = vi.fn();
+    render(
+      <BriefPanel slug={SLUG} close={closed} panels={p}>
+        <Broken />
+      </BriefPanel>,
+    );
+    quiet.mockRestore();
+    expect(document.querySelector<HTMLElement>('.pframe')!.dataset.kind).toBe('brief');
+    expect(screen.getByRole('alert').textContent).toContain('Brief could not open.');
+    // Escape through the panel keys closes it as the frame's close does.
+    const stop = installPanelKeys(p);
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    stop();
+    await act(async () => {});
+    expect(closed).toHaveBeenCalledTimes(1);
   });
 
   it('says why when the brief cannot be read', async () => {
