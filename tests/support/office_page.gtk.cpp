@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "support/outbox_page.gtk.h"
@@ -16,8 +19,14 @@ namespace kelm::testing::office {
 
 using shell::js;
 
+namespace {
+// The double the Office studio talks to, for what a failing step says.
+CourseServer* office_server = nullptr;
+}  // namespace
+
 bool start_signed_in(CourseServer& server, SignInService& service, const std::string& user, const std::string& name,
                      const Json& more) {
+  office_server = &server;
   Json record = {{"username", user}, {"name", name}, {"staff", true}};
   record.update(more);
   const std::string me = record.dump();
@@ -133,8 +142,23 @@ bool office_mode(const std::string& page) {
       "(r) => r.getClientRects().length && r.innerText.trim().startsWith('Office'))";
   if (!shell::wait_for("return !!" + you + ";") || !click_found(you)) return step_failed(page, "no You in the sidebar");
   // The mode's cards show once the person's Office units are read.
-  if (!shell::wait_for("return !!" + card + ";", std::chrono::seconds(60)) || !click_found(card))
+  if (!shell::wait_for("return !!" + card + ";", std::chrono::seconds(60)) || !click_found(card)) {
+    // What the page had of the Office: the person's units asked of the double, and the Office's code loaded.
+    const Json loaded = js("return performance.getEntriesByType('resource').map((r) => r.name).filter((n) => "
+                           "/office|units/i.test(n)).map((n) => n.replace(/^.*\\//, ''));");
+    std::fprintf(stderr, "[office] /v1/units/me asked %d times; Office code loaded: %s\n",
+                 office_server ? office_server->hits(SignInService::kApiHost, "/kelm-api/v1/units/me") : -1,
+                 loaded.dump().c_str());
+    // And what the page reported to the studio's error log.
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(shell::driven()->home(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().filename() != "errors.log") continue;
+      std::ifstream log(it->path());
+      for (std::string line; std::getline(log, line);) std::fprintf(stderr, "[office] error log: %s\n", line.c_str());
+    }
     return step_failed(page, "no Office card on the You page");
+  }
   return wait_has(kPlaces, std::chrono::seconds(60)) || step_failed(page, "the Office sidebar shows no place");
 }
 

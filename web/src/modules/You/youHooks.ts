@@ -1,7 +1,7 @@
 // What the You page reads while it is shown: the person's record, the mode, whether the Office is offered, whether
 // they may view as another role, the sidebar's mode and the kept error entries.
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { readErrors, type ErrorEntry } from '../../boot/reporter';
+import { readErrors, reportError, type ErrorEntry } from '../../boot/reporter';
 import { api, READ_AGAIN_MS } from '../../frame/apiCore';
 import { currentMode } from '../../frame/nav';
 import { loadPart } from '../../frame/parts';
@@ -52,7 +52,8 @@ export function useOfficeAvailable(signedIn: boolean): boolean {
     const read = (attempt = 0) =>
       void loadPart('OfficeUnitsModule').then(
         (m) => m.ensureUnitsMe().then((me) => live && setOn(m.officeAvailable(me))),
-        () => {
+        (e: unknown) => {
+          reportError('script', e, 'office units');
           if (!live) return;
           setOn(false);
           const pause = READ_AGAIN_MS[attempt];
