@@ -2,7 +2,7 @@
 // windows of their own, and what those own windows show.
 export { OWN_KINDS, OWN_FLUSH_CAP, registerOwnScreen, registeredOwnScreen, ownEaselId, ownEaselRoom, type OwnKind, type OwnScreenProps, type Me } from './own';
 export { PanelFrame, PanelAway, type PanelFrameProps, type PanelControl } from './PanelFrame';
-export { panels, createPanels, installPanelKeys, panelKey, usePanel, type Panels, type PanelView, type Who } from './panelStore';
+export { panels, createPanels, installPanelKeys, panelKey, usePanel, useScreenPanel, type Panels, type PanelView, type Who } from './panelStore';
 export {
   openPanelWindow,
   closePanelWindow,

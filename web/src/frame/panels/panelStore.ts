@@ -1,4 +1,5 @@
 // The page's panels: one model per open slot, the person's memory of how each was left, focus and the window keys.
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { createStore, onPersonReset, studioStore, useStore, type Store } from '../kit3';
 import {
   DEFAULT_ENV,
@@ -214,6 +215,30 @@ export function usePanel(slot: string, p: Panels = panels): PanelView | null {
   // The store's state object is replaced on every change, so reading the slot after it is always current.
   useStore(p.store, (s) => s);
   return p.read(slot);
+}
+
+/**
+ * Enters a screen's panel while the screen is drawn (explicitly: the screen was asked for) and leaves it when the
+ * screen goes. `closed` runs when the panel, once open, is closed by the panel keys or the frame's own close, so the
+ * screen goes as by its own way out. `width` is the side width it starts at until the person sizes it.
+ */
+export function useScreenPanel(kind: PanelKind, scope: string | null, closed: () => void, p: Panels = panels, width?: number): PanelView | null {
+  const slot = panelSlot(kind, scope);
+  useLayoutEffect(() => {
+    p.enter(kind, scope, true);
+    if (width !== undefined) p.startWidth(slot, width);
+    return () => p.leave(slot);
+  }, [kind, scope, slot, p, width]);
+  const v = usePanel(slot, p);
+  const state = v?.state ?? null;
+  const opened = useRef(false);
+  const done = useRef(closed);
+  done.current = closed;
+  useEffect(() => {
+    if (state && state !== 'closed') opened.current = true;
+    else if (state === 'closed' && opened.current) done.current();
+  }, [state]);
+  return v;
 }
 
 const TYPING = 'input, textarea, select, [contenteditable=""], [contenteditable="true"], [role="dialog"], [role="alertdialog"], [role="menu"], [data-own-esc]';

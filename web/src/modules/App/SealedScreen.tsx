@@ -4,7 +4,7 @@
 // brings the shell page forward again (the frame's native-front hook), and closing ends the sealed view. Loaded when
 // first shown, with the panel frame.
 import './sealed.css';
-import { useEffect, useLayoutEffect, useRef, useState, type ComponentType } from 'react';
+import { useEffect, useRef, useState, type ComponentType } from 'react';
 import { listen } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { errorText } from '../../frame/apiCore';
@@ -12,7 +12,7 @@ import { ErrorLine, navStore, type View } from '../../frame/kit3';
 import { go, reopen } from '../../frame/nav';
 import { openUrl } from '../../frame/core/window';
 import { sealedClose, sealedNav, sealedOpen } from '../../frame/core/sealed';
-import { PanelFrame, panels, panelSlot, usePanel, windowRequests, type Panels } from '../../frame/panels';
+import { PanelFrame, panels, useScreenPanel, windowRequests, type Panels } from '../../frame/panels';
 
 /** The system's id and address after a "sealed-at" event: the core sends [id, address]. */
 export function sealedAt(payload: unknown, id: string): string | null {
@@ -58,20 +58,8 @@ export function SealedScreen({ view, panels: p = panels, system: System = Sealed
     else go({ kind: 'home' });
   };
 
-  const slot = panelSlot('sealed', id || null);
-  useLayoutEffect(() => {
-    p.enter('sealed', id || null, true);
-    return () => p.leave(slot);
-  }, [id, slot, p]);
   // The panel closed by the panel keys (Escape from the side, Ctrl+\) closes the system as its own button does.
-  const state = usePanel(slot, p)?.state ?? null;
-  const opened = useRef(false);
-  const closeNow = useRef(close);
-  closeNow.current = close;
-  useEffect(() => {
-    if (state && state !== 'closed') opened.current = true;
-    else if (state === 'closed' && opened.current) closeNow.current();
-  }, [state]);
+  useScreenPanel('sealed', id || null, close, p);
 
   return (
     <PanelFrame

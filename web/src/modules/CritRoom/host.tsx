@@ -1,9 +1,9 @@
 // The crit room drawn while the navigation state holds a crit item, in the panel frame over the view: its controls
 // (wider or back to the side, filling the window, a window of its own, close), its width at the side, the notice
 // while it is in its own window and its own error boundary. Leaving takes the item out.
-import { useEffect, useLayoutEffect, useRef, type ComponentType } from 'react';
+import type { ComponentType } from 'react';
 import { navStore, useNav } from '../../frame/kit3';
-import { PanelFrame, panels, panelSlot, usePanel, windowRequests, type Panels } from '../../frame/panels';
+import { PanelFrame, panels, useScreenPanel, windowRequests, type Panels } from '../../frame/panels';
 import { CritRoomScreen, type CritItem } from './CritRoomScreen';
 import { readCritItem } from './open';
 
@@ -17,21 +17,8 @@ type RoomProps = { item: CritItem; onLeave: () => void; framed?: boolean };
 
 /** The crit room in its panel frame; `room` is the room's screen (a test gives its own). */
 export function CritPanel({ item, onLeave, room: Room = CritRoomScreen, panels: p = panels }: { item: CritItem; onLeave: () => void; room?: ComponentType<RoomProps>; panels?: Panels }) {
-  const slot = panelSlot('crit', item.slug);
-  useLayoutEffect(() => {
-    p.enter('crit', item.slug, true);
-    return () => p.leave(slot);
-  }, [item.slug, slot, p]);
-  const v = usePanel(slot, p);
-  const state = v?.state ?? null;
   // The panel closed by the panel keys (Ctrl+\) leaves the room as its own ways out do.
-  const opened = useRef(false);
-  const leave = useRef(onLeave);
-  leave.current = onLeave;
-  useEffect(() => {
-    if (state && state !== 'closed') opened.current = true;
-    else if (state === 'closed' && opened.current) leave.current();
-  }, [state]);
+  const v = useScreenPanel('crit', item.slug, onLeave, p);
   return (
     <div className="crm-layer" data-shown={v?.shown ?? 'closed'}>
       <PanelFrame

@@ -1,8 +1,8 @@
 // The brief beside the work in the panel frame, at the top of the room's side column: its controls (wider or back to
 // the side, close), its width, and its own error boundary. The side column takes the frame's width while the brief
 // is shown there, so the stage (and the panes laid over it) give way to it.
-import { useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
-import { PanelFrame, panels, panelSlot, usePanel, type Panels } from '../../frame/panels';
+import type { ReactNode } from 'react';
+import { PanelFrame, panels, panelSlot, usePanel, useScreenPanel, type Panels } from '../../frame/panels';
 
 /** The room's side column's own width (LessonRoom.css). */
 const SIDE_COLUMN = 320;
@@ -14,22 +14,9 @@ export function useBriefColumn(slug: string, p: Panels = panels): number | null 
 }
 
 export function BriefPanel({ slug, close, panels: p = panels, children }: { slug: string; close: () => void; panels?: Panels; children: ReactNode }) {
-  const slot = panelSlot('brief', slug);
-  useLayoutEffect(() => {
-    p.enter('brief', slug, true);
-    // Until the person sizes it, the brief keeps the side column's own width, so the stage and the Easel keep theirs.
-    p.startWidth(slot, SIDE_COLUMN);
-    return () => p.leave(slot);
-  }, [slug, slot, p]);
+  // Until the person sizes it, the brief keeps the side column's own width, so the stage and the Easel keep theirs.
   // Closed by the panel keys (Escape, Ctrl+\), the brief is put away as by its own button.
-  const state = usePanel(slot, p)?.state ?? null;
-  const opened = useRef(false);
-  const done = useRef(close);
-  done.current = close;
-  useEffect(() => {
-    if (state && state !== 'closed') opened.current = true;
-    else if (state === 'closed' && opened.current) done.current();
-  }, [state]);
+  useScreenPanel('brief', slug, close, p, SIDE_COLUMN);
   return (
     <PanelFrame kind="brief" scope={slug} className="room-brief-frame" panels={p} act={(a) => (a.t === 'close' ? (close(), true) : false)}>
       {children}
