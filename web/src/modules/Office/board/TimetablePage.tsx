@@ -217,6 +217,13 @@ export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, emb
     window.addEventListener('kelm-office-me', read);
     return () => ((live = false), window.removeEventListener('kelm-office-me', read));
   }, [unit]);
+  // One person record per read: the board loads the Office anew for a new record, so a page drawn again for another
+  // reason (the sidebar's reads, the units) must hand it the same one.
+  const mine = useMemo(() => {
+    if (st?.kind !== 'ok') return { me: null, roles: [] };
+    const roles = unitOfficeRoles(st.me, unitRole);
+    return { me: { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role } as OfficeMe, roles };
+  }, [st, unitRole]);
   if (!st) {
     if (embed) return null;
     return (
@@ -244,8 +251,8 @@ export function TimetablePage({ place: navId, unit, unitRole, unitShort, go, emb
         <p>{translate('tt.o.noPart', { short: unitShort })}</p>
       </section>
     );
-  const roles = unitOfficeRoles(st.me, unitRole);
-  const me: OfficeMe = { ...st.me, roles, role: (roles[0] as OfficeMe['role']) ?? st.me.role };
+  const { me, roles } = mine;
+  if (!me) return null;
   // A teacher's own page needs no Office place of its own: every member with a timetable role reaches it.
   if (place === 'mine') return <MyTimetable key={unit} me={me} unit={unit} board={() => <BoardRoot me={me} place="board" go={go} />} />;
   if (!placesOf(me, roles).includes(navIdOf(place)) || !drawnPlace(place)) return embed ? null : <NotYourPlace place={place} />;

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { TimetablePage } from '../../../../src/modules/Office';
 import { $ } from '../../../../src/modules/Office/model/client';
@@ -36,6 +36,21 @@ function drag(el: HTMLElement, dx: number) {
 }
 
 describe('the board', () => {
+  it('is loaded once: the page drawn again with the same person does not load the Office anew', async () => {
+    const calendar = vi.spyOn($, 'calendar');
+    const page = <TimetablePage place="tt-board" unit="tavrel" unitShort="Tavrel" go={() => {}} />;
+    const { rerender } = render(page);
+    await waitFor(() => expect(document.querySelectorAll('[data-blk]').length).toBeGreaterThan(0), { timeout: 10_000 });
+    const once = calendar.mock.calls.length;
+    rerender(<TimetablePage place="tt-board" unit="tavrel" unitShort="Tavrel" go={() => {}} />);
+    rerender(page);
+    await act(async () => {
+      await new Promise((r) => setTimeout(r, 50));
+    });
+    expect(calendar.mock.calls.length).toBe(once);
+    calendar.mockRestore();
+  }, 30_000);
+
   it('a drag of 5 pixels selects the block; a drag of one column proposes the move and draws the ghosts', async () => {
     const blocks = await board();
     const el = blocks.find((b) => !b.textContent?.includes('!'))!;
