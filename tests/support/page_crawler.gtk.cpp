@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <set>
 
@@ -186,7 +187,10 @@ bool install_crawler() {
 
 CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + limits.budget;
+  // KELM_CRAWL_SECONDS lengthens the crawl by hand, to list everything a role reaches within the other bounds.
+  auto budget = limits.budget;
+  if (const char* s = std::getenv("KELM_CRAWL_SECONDS"); s && std::atoi(s) > 0) budget = std::chrono::seconds(std::atoi(s));
+  const auto deadline = Clock::now() + budget;
   // One crawl's screens: those of an earlier run, numbered in its order, go first.
   std::filesystem::remove_all(shots);
   std::filesystem::create_directories(shots);

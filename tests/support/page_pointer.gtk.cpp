@@ -326,10 +326,19 @@ void type_text(StudioRun& run, const std::string& text) {
 }
 
 bool click_found(StudioRun& run, const std::string& find) {
-  auto found = run.run_js(
-      "shell", "document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); const e = (" +
-                   find + "); if (!e) return false; e.setAttribute('data-press', ''); return true;");
-  return found && *found == true && click_element(run, "[data-press]");
+  // The element is marked to be aimed at; when the page draws it anew before the press (a form drawn again as its
+  // data arrives), the mark goes with the old one, and the element is found and marked again.
+  for (int drawn = 0; drawn < 3; ++drawn) {
+    auto found = run.run_js(
+        "shell", "document.querySelectorAll('[data-press]').forEach((x) => x.removeAttribute('data-press')); const e = (" +
+                     find + "); if (!e) return false; e.setAttribute('data-press', ''); return true;");
+    if (!found || *found != true) return false;
+    if (click_element(run, "[data-press]")) return true;
+    auto went = run.run_js("shell", "return !document.querySelector('[data-press]');");
+    if (!went || *went != true) return false;
+    std::fprintf(stderr, "the element to click was drawn anew before the press; found again\n");
+  }
+  return false;
 }
 
 bool click_button(StudioRun& run, const std::string& text, const std::string& scope) {

@@ -23,9 +23,15 @@ StudioRun*& run = driven();
 fs::path shots_of(const std::string& role) { return fs::path(KELM_BINARY_DIR) / "screens" / "walk" / role; }
 
 bool click(const std::string& selector, const std::string& text) {
-  return click_found(*run, "[...document.querySelectorAll(" + Json(selector).dump() +
-                               ")].find((e) => e.getClientRects().length && e.innerText.trim().startsWith(" +
-                               Json(text).dump() + "))");
+  const std::string find = "[...document.querySelectorAll(" + Json(selector).dump() +
+                           ")].find((e) => e.getClientRects().length && e.innerText.trim().startsWith(" +
+                           Json(text).dump() + "))";
+  // What a step clicks may still be on its way (a screen drawn again as its data arrives).
+  if (!wait_for("return !!(" + find + ");", std::chrono::seconds(10))) {
+    ADD_FAILURE() << "nothing to click: " << selector << " \"" << text << "\"\n" << page_text();
+    return false;
+  }
+  return click_found(*run, find);
 }
 
 bool main_has(const std::string& text) {
@@ -60,7 +66,8 @@ void choose_language(const std::string& you, const std::string& name) {
   };
   ASSERT_TRUE(press("[...document.querySelectorAll('nav.side .side-item')].find((e) => e.innerText.trim() === " +
                     Json(you).dump() + ")"))
-      << page_text();
+      << "the sidebar: "
+      << js("const s = document.querySelector('nav.side'); return s ? s.className + ' | ' + s.innerText : 'none';").dump();
   ASSERT_TRUE(press("document.querySelector('[data-page=studio]')")) << page_text();
   ASSERT_TRUE(press("[...document.querySelectorAll('#kelm-main button, #kelm-main [role=radio]')].find((b) => "
                     "b.innerText.includes(" + Json(name).dump() + "))"))

@@ -395,8 +395,10 @@ export function ThingPage({ slug, id, embedded, from, asked }: { slug: string; i
   );
   const brief = Number(thing.id);
   if (embedded || thing.kind !== 'brief' || thing.state === 'draft' || !Number.isInteger(brief)) return page;
+  // The page is drawn once, inside the tabs: drawn as the fallback first, its forms would be made anew when the tabs
+  // arrive, and a hand-in form would lose the files and the note another screen left for it.
   return (
-    <Suspense fallback={page}>
+    <Suspense fallback={<Loading />}>
       <BriefTabs course={slug} brief={brief} title={translateTitle(thing.title)} teacher={thing.role === 'teacher'}>
         {page}
       </BriefTabs>

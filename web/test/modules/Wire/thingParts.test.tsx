@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { setBridge } from '../../../src/platform';
 import { setOutboxUser } from '../../../src/frame/outbox';
 import { ThingPage } from '../../../src/modules/Wire';
-import { handinBody, MAX_BYTES, readThing } from '../../../src/frame/wire/thing';
+import { handinBody, MAX_BYTES, offerHandin, readThing } from '../../../src/frame/wire/thing';
 import { aiReadingOn, canCopy, readingRows, sheetLines } from '../../../src/modules/Wire/assess';
 import { makeFakeCore } from '../../frame/fakeCore';
 
@@ -80,5 +80,21 @@ describe('the thing page', () => {
     fireEvent.change(screen.getByLabelText('Why do you decline it?'), { target: { value: 'Too thick' } });
     fireEvent.click(screen.getAllByText('Decline').find((b) => b.closest('.wire-note-panel'))!);
     await waitFor(() => expect(core.named('gateway').filter((a) => a.path === '/v1/wire/d1/thing/8/decline').map((a) => a.body)).toEqual([{ note: 'Too thick' }]));
+  });
+
+  it('keeps the takes and the note another screen left for a brief’s hand-in once the brief’s tabs arrive', async () => {
+    core = makeFakeCore((cmd, args) => {
+      if (cmd === 'gateway' && args.path === '/v1/wire/d1/thing/7')
+        return { id: 7, kind: 'brief', title: 'Three chairs', state: 'open', role: 'student', can: ['handin'] };
+      return null;
+    });
+    setBridge(core.bridge);
+    offerHandin('d1', 7, [new File(['x'], 'take-1.png')], 'the tall one');
+    render(<ThingPage slug="d1" id={7} asked />);
+    await waitFor(() => expect(document.querySelector('[role=tablist]')).not.toBeNull(), { timeout: 10_000 });
+    const form = document.querySelector<HTMLFormElement>('form[data-make=handin]')!;
+    expect(form.textContent).toContain('take-1.png');
+    expect(form.querySelector('textarea')!.value).toBe('the tall one');
+    expect(form.querySelector<HTMLButtonElement>('button[type=submit]')!.disabled).toBe(false);
   });
 });
