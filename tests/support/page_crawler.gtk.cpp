@@ -22,8 +22,11 @@ window.addEventListener('unhandledrejection', (e) => {
   const r = e.reason;
   errors.push('unhandled rejection: ' + String((r && (r.message || r.error)) || r));
 });
-// What a crawl must not press: what leaves, sends, deletes or changes the person's things, and what opens the system.
-const AVOID = /room file|window|pop.?out|विंडो|sign.?out|log.?out|delete|remove|discard|leave|quit|close window|publish|send|hand in|submit|upload|download|export|print|import|choose file|reset|revoke|archive|unpin|report|restart|install|update|forget|clear|withdraw|decline|reject|approve|undo|take back|साइन आउट|हटा|मिटा|भेज|प्रकाशित|जमा/i;
+// What a crawl must not press: what leaves, sends, deletes or changes the person's things, what signs them out (another
+// server among them), and what opens the system.
+const AVOID = /room file|use this server|सर्वर इस्तेमाल|window|pop.?out|विंडो|sign.?out|log.?out|delete|remove|discard|leave|quit|close window|publish|send|hand in|submit|upload|download|export|print|import|choose file|reset|revoke|archive|unpin|report|restart|install|update|forget|clear|withdraw|decline|reject|approve|undo|take back|साइन आउट|हटा|मिटा|भेज|प्रकाशित|जमा/i;
+// The studio's language choice: each language is crawled on its own, chosen by the test.
+const LANGUAGE = /^(english|हिन्दी|தமிழ்|తెలుగు)(\s|$)/i;
 const EXT = new Set(['png', 'jpg', 'jpeg', 'pdf', 'svg', 'webm', 'mp4', 'md', 'txt', 'json', 'zip', 'com', 'in', 'org', 'edu', 'net', 'io', 'ac', 'kelmtool', 'js', 'css', 'html']);
 const RAW = /^[a-z][a-z0-9]{0,14}\.[a-z][A-Za-z0-9]*(\.[A-Za-z0-9]+)*$/;
 const rawKey = (t) => { t = (t || '').trim(); return RAW.test(t) && !EXT.has(t.split('.').pop().toLowerCase()) ? t : ''; };
@@ -45,7 +48,7 @@ function controls() {
       if (el.matches('a[href]') && (/^(https?:|mailto:|tel:)/.test(el.getAttribute('href')) || el.target === '_blank')) continue;
       if (el.closest('label')?.querySelector('input[type=file]')) continue;
       const text = label(el);
-      if (!text || AVOID.test(text)) continue;
+      if (!text || AVOID.test(text) || LANGUAGE.test(text)) continue;
       const base = scope + '|' + text;
       const n = counts[base] = (counts[base] ?? -1) + 1;
       out.push(base + '|' + n);
@@ -85,7 +88,7 @@ function problems() {
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let t = walker.nextNode(); t; t = walker.nextNode()) {
     const p = t.parentElement;
-    if (!p || p.closest('script, style, textarea, input, code, pre, [contenteditable=true]') || !shown(p)) continue;
+    if (!p || p.closest('script, style, textarea, input, code, pre, [contenteditable=true], [translate=no]') || !shown(p)) continue;
     const k = rawKey(t.textContent);
     if (k) out.push('raw catalogue key: ' + k);
   }
@@ -226,6 +229,7 @@ CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits)
   note(first, "Home");
   seen.insert(first["sig"].get<std::string>());
   out.views.push_back(first["sig"].get<std::string>());
+  out.paths.push_back("Home");
   shoot(out.views.back());
   queue.push_back({Json::array(), first["sig"].get<std::string>()});
 
@@ -260,6 +264,7 @@ CrawlResult crawl(const std::filesystem::path& shots, const CrawlLimits& limits)
       if (view == node.sig || seen.contains(view)) continue;
       seen.insert(view);
       out.views.push_back(view);
+      out.paths.push_back(path_text(node.path, control));
       shoot(view);
       Json next = node.path;
       next.push_back(control);

@@ -19,6 +19,7 @@ struct CrawlLimits {
 
 struct CrawlResult {
   std::vector<std::string> views;     // the distinct views reached, by their name (heading and screen)
+  std::vector<std::string> paths;     // for each view, the clicks from Home that reached it first
   std::vector<std::string> problems;  // what went wrong, with the clicks that led there
   std::vector<std::string> unreached; // controls that led nowhere readable (the view did not settle)
   int clicks = 0;

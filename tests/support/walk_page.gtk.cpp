@@ -89,7 +89,8 @@ void crawl_both(const std::string& role) {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     std::printf("[walk] %s %s: %zu views in %d clicks, %.1f s%s\n", role.c_str(), lang.c_str(), r.views.size(),
                 r.clicks, static_cast<double>(took.count()) / 1000.0, r.out_of_time ? " (stopped at the time limit)" : "");
-    for (const auto& v : r.views) std::printf("[walk]   %s\n", v.c_str());
+    for (std::size_t i = 0; i < r.views.size(); ++i)
+      std::printf("[walk]   %s  (%s)\n", r.views[i].c_str(), r.paths[i].c_str());
     for (const auto& u : r.unreached) std::printf("[walk]   not reached: %s\n", u.c_str());
     std::fflush(stdout);
     std::string all;

@@ -45,7 +45,7 @@ export function LicenceList() {
             return (
               <li key={id}>
                 <button type="button" className="notices-row" aria-expanded={isOpen} onClick={() => setOpen((o) => toggleOpen(o, id))}>
-                  <b>{p.name}</b> <small>{p.version}</small>{' '}
+                  <b translate="no">{p.name}</b> <small>{p.version}</small>{' '}
                   <small>
                     {p.licence} · {translate(p.kind === 'npm' ? 'ntc.k.npm' : `ntc.k.${p.kind}`)}
                   </small>
