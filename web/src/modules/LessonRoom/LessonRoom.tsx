@@ -548,7 +548,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           </div>
         )}
         <div className="v3-btns">
-          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow))}>
+          <button type="button" className="pane-btn" data-panel-opener="easel" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow))}>
             {translate('lr.easel')}
           </button>
           <button type="button" className="pane-btn" onClick={() => void freeze(front)}>
@@ -637,20 +637,20 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
             onFocusCapture={() => (lastUsed.current = 'easel')}
           >
             <EaselPanel slug={slug} view={view} setView={setView} narrow={narrow} own={ownWindow('easel')}>
-            <Easel
-              user={user}
-              room={easelRoom}
-              course={{ slug, title: title || slug }}
-              teaches={teacher}
-              clip={clipFront}
-              toolName={toolName(front)}
-              ideas={ideasModel}
-              incoming={toEasel ? { picture: toEasel, done: () => setToEasel(null) } : null}
-              openLink={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
-              close={() => setView('watch')}
-              framed
-              labFirst={labFirst.current}
-            />
+              <Easel
+                user={user}
+                room={easelRoom}
+                course={{ slug, title: title || slug }}
+                teaches={teacher}
+                clip={clipFront}
+                toolName={toolName(front)}
+                ideas={ideasModel}
+                incoming={toEasel ? { picture: toEasel, done: () => setToEasel(null) } : null}
+                openLink={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
+                close={() => setView('watch')}
+                framed
+                labFirst={labFirst.current}
+              />
             </EaselPanel>
           </div>
         )}
