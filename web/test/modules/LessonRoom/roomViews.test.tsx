@@ -7,7 +7,7 @@ import { LessonRoom } from '../../../src/modules/LessonRoom';
 import { openRoomWith, type RoomAsk } from '../../../src/frame/room';
 import { askedOpening, roomAskFor } from '../../../src/modules/LessonRoom/request';
 import { BriefPanel } from '../../../src/modules/LessonRoom/BriefPanel';
-import { createPanels, installPanelKeys } from '../../../src/frame/panels';
+import { createPanels, installPanelKeys, panels } from '../../../src/frame/panels';
 
 // The whiteboard itself is the Easel's own business; the room only decides where and with what it opens.
 type EaselSeen = { room: string; user: string; ideas: { list: unknown[] }; labFirst?: boolean; incoming?: { picture: { dataURL: string } } | null };
@@ -148,6 +148,24 @@ describe('the room’s panels', () => {
     stop();
     expect(document.querySelector('.room-work.view-watch')).not.toBeNull();
     expect(viewPressed()).toEqual(['Watch']);
+  });
+
+  it('sends the Easel to a window of its own on the course, and shows where it went beside the stage', async () => {
+    const core = await open();
+    panels.setEnv({ canWindow: true });
+    try {
+      await press({ key: '2', code: 'Digit2', altKey: true });
+      await act(async () => void fireEvent.click(within(easelFrame()!).getByRole('button', { name: 'Open in its own window' })));
+      expect(core.named('panel_window_open')).toEqual([
+        { key: 'easel:intro-design', title: 'Intro design · Easel', target: { t: 'app', query: { own: 'easel', course: 'intro-design', user: 'sam', title: 'Intro design', teaching: '0' } } },
+      ]);
+      expect(easelFrame()!.dataset.state).toBe('window');
+      expect(easelFrame()!.textContent).toContain('Easel is open in its own window.');
+      expect(screen.queryByTestId('easel')).toBeNull();
+      expect(viewPressed()).toEqual(['Easel beside']);
+    } finally {
+      panels.setEnv({ canWindow: false });
+    }
   });
 
   it('frames the lecture played in the page in the stage, with no close: keys cannot close it, and full fills the work area', async () => {
