@@ -611,4 +611,31 @@ TEST_F(LessonRoom, ARoomFileSavedAndOpenedAgainGivesTheSameSceneAndABrokenOneIsR
   EXPECT_FALSE(has_stroke());
 }
 
+// Once the course server gives the lecture's video, the room plays it in the page: the lecture sits in its panel
+// frame in the stage, with no close (it stays while the room does), and fills the room's work area when asked.
+// Last in the suite: from here on the lesson plays in the page.
+TEST_F(LessonRoom, TheLectureInThePageSitsInItsPanelFrameInTheStage) {
+  CourseServer::Answer video;
+  video.body = R"({"video":{"id":"abcdefghijk"},"captions":{"en":[[0,"Welcome to the second week."]]}})";
+  server->answer(SignInService::kApiHost, "/kelm-api/v1/courses/intro-design/lessons/l1/video", video);
+  ASSERT_TRUE(kelm::testing::open_course_room(*run, "Intro design"));
+  const std::string frame = ".room-stage > .pframe[data-kind=lecture]";
+  ASSERT_TRUE(run->pump_until([&] { return js("return !!document.querySelector(" + Json(frame).dump() + ");") == true; }, 30s))
+      << js("return document.querySelector('.lesson-room')?.innerText ?? '';").dump();
+  EXPECT_EQ(js("return !!document.querySelector(" + Json(frame + " .pframe-close").dump() + ");"), false);
+  // The frame keeps to the stage.
+  EXPECT_EQ(js("const s = document.querySelector('.room-stage').getBoundingClientRect(); "
+               "const f = document.querySelector(" + Json(frame).dump() + ").getBoundingClientRect(); "
+               "return [f.left - s.left, f.top - s.top, f.width - s.width, f.height - s.height].map(Math.round);"),
+            Json::array({0, 0, 0, 0}));
+  fs::create_directories(fs::path(KELM_BINARY_DIR) / "screens");
+  EXPECT_TRUE(run->save_png("shell", fs::path(KELM_BINARY_DIR) / "screens" / "lesson-lecture-frame.png"));
+  ASSERT_TRUE(kelm::testing::click_button(*run, "Fill the window", frame));
+  ASSERT_TRUE(run->pump_until([] { return js("return !!document.querySelector('.room-work.lecture-full');") == true; }));
+  EXPECT_TRUE(run->save_png("shell", fs::path(KELM_BINARY_DIR) / "screens" / "lesson-lecture-full.png"));
+  ASSERT_TRUE(kelm::testing::click_button(*run, "Leave full window", frame));
+  ASSERT_TRUE(run->pump_until([] { return js("return !document.querySelector('.room-work.lecture-full');") == true; }));
+  leave_room();
+}
+
 }  // namespace

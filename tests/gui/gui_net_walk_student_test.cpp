@@ -63,13 +63,13 @@ TEST(WalkStudent, PlacesJoinCourseHandInNoticeboardAndCrawl) {
   EXPECT_TRUE(wait_for("return document.querySelectorAll('[data-moment]').length > 0;", 30s)) << page_text();
   EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-moment.png"));
 
-  // The Easel, from the room's own button, and closed again with its own button.
+  // The Easel, from the room's own button, and closed again with its panel frame's close.
   ASSERT_TRUE(wait_for("return [...document.querySelectorAll('#kelm-main button')].some((b) => b.innerText.trim() === 'Easel beside');"))
       << page_text();
   ASSERT_TRUE(click("#kelm-main button", "Easel beside"));
   ASSERT_TRUE(wait_for("return !!document.querySelector('.easel');")) << page_text();
   EXPECT_TRUE(run->save_png("shell", shots_of(role) / "walk-easel.png"));
-  ASSERT_TRUE(click(".easel button", "×"));
+  ASSERT_TRUE(click(".room-easel .pframe-close"));
   EXPECT_TRUE(wait_for("return !document.querySelector('.easel');"));
 
   // The moment caught, on My studio's Moments page.

@@ -61,6 +61,8 @@ const empty = (env: PanelEnv): PanelsState => ({ who: null, memory: {}, models: 
 
 export function createPanels(storage: () => Storage | null) {
   const store: Store<PanelsState> = createStore(empty(DEFAULT_ENV));
+  // Slots whose screen holds them open for as long as it is there (the lecture of a lesson room).
+  const kept = new Set<string>();
 
   function load(who: Who): Record<string, PanelMemory> {
     try {
@@ -129,7 +131,7 @@ export function createPanels(storage: () => Storage | null) {
       const model = s.models[slot];
       if (!kind || !model) return false;
       const next = reducePanel(kind, model, action, s.env, s.memory[slot] ?? {});
-      if (next === model) return false;
+      if (next === model || (next.state === 'closed' && kept.has(slot))) return false;
       commit(slot, kind, next);
       return true;
     },
@@ -189,6 +191,11 @@ export function createPanels(storage: () => Storage | null) {
       const model = s.models[slot];
       if (!model || model.width !== null) return;
       store.set({ models: { ...s.models, [slot]: { ...model, width } } });
+    },
+    /** Keeps a slot from being closed, by its controls or the panel keys, until the function given back is called. */
+    keepOpen(slot: string): () => void {
+      kept.add(slot);
+      return () => void kept.delete(slot);
     },
     reopen(slot: string): void {
       const model = store.get().models[slot];

@@ -61,6 +61,8 @@ export interface EaselProps {
   pinOutlet?(material: (() => Promise<Prepared | null>) | null): void;
   keepAsTake?(): void;
   close?(): void;
+  /** Drawn in a panel frame, whose title and close stand for the Easel's own; close then only answers Escape. */
+  framed?: boolean;
   extra?: ReactNode;
   /** Open the Send to lab dialog as soon as the drawing is ready (the room was opened for it). */
   labFirst?: boolean;
@@ -71,7 +73,7 @@ export function Easel(props: EaselProps) {
   return <Sheet key={`${props.user}\n${props.room}`} {...props} />;
 }
 
-function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, openLink, pinOutlet, keepAsTake, close, extra, labFirst }: EaselProps) {
+function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, openLink, pinOutlet, keepAsTake, close, framed, extra, labFirst }: EaselProps) {
   useLanguage();
   // The bar knows the Easel's course, and shows the work being made in its dock.
   const slug = course?.slug;
@@ -319,7 +321,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
   return (
     <section className="easel" aria-label={translate('easel.title')}>
       <header className="easel-bar">
-        <h1 className="easel-title">{translate('easel.title')}</h1>
+        {!framed && <h1 className="easel-title">{translate('easel.title')}</h1>}
         {opening.state === 'open' && (
           <div className="easel-ideas" role="group" aria-label={translate('vec.mode')}>
             {(['sketch', 'vector'] as const).map((m) => (
@@ -353,7 +355,7 @@ function Sheet({ user, room, course, teaches, clip, toolName, ideas, incoming, o
         {course && !teaches && opening.state === 'open' && <CharretteButton slug={course.slug} disabled={mode === 'sketch' && !ready} open={pinToCharrette} />}
         <EaselMenu items={menu} />
         {extra}
-        {close && (
+        {close && !framed && (
           <button type="button" className="pane-btn" onClick={close} aria-label={translate('easel.close')} title={translate('easel.close')}>
             ×
           </button>

@@ -26,7 +26,10 @@ import { readKey, writeKey } from './storage';
 import type { Section } from './opening';
 import { useMediaReporter } from './media';
 import { NARROW_PX, type RoomView } from './views';
-import { easelViewsOffered, readArrangement, toggledEaselView, usePaneAvailable, withEaselView, writeArrangement } from '../../frame/desk/arrangement';
+import { easelViewsOffered, readArrangement, toggledEaselView, usePaneAvailable, writeArrangement } from '../../frame/desk/arrangement';
+import { windowRequests } from '../../frame/panels';
+import { MAIN } from '../../frame/sheet';
+import { EaselPanel, LecturePanel, useEaselPanel, useLectureFull } from './RoomPanels';
 import { FileNote, readChosenRoomFile, RoomMenu, RoomScreens } from './RoomScreens';
 import { type Picture } from '../../frame/sheet';
 import { InlineBar, RoomBarAnswer, useBarApp, type PagePart } from '../../frame/bar';
@@ -135,16 +138,13 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
     }),
   );
   const [set] = useState(() => roomSetters(dispatch, room));
-  const { proofOn, brief, lessonUrl, front, narrow, view, ideas, active, screen, fileNote, desk, deskPicture, still, frozen, toEasel, asking, aiSheet, float, error, note, said, moment, info, noPane, passages, loop, upNext, chosePage, playerMoment, cc, speed, floating } = room;
-  const { setProofOn, setBrief, setLessonUrl, setFront, setNarrow, setView: setViewState, setIdeas, setActive, setScreen, setFileNote, setDesk, setDeskPicture, setStill, setFrozen, setToEasel, setAsking, setAiSheet, setFloat, setError, setNote, setSaid, setMoment, setInfo, setNoPane, setPassages, setLoop, setUpNext, setChosePage, setPlayerMoment, setCc, setSpeed, setFloating } = set;
+  const { proofOn, brief, lessonUrl, front, narrow, view: openedView, ideas, active, screen, fileNote, desk, deskPicture, still, frozen, toEasel, asking, aiSheet, float, error, note, said, moment, info, noPane, passages, loop, upNext, chosePage, playerMoment, cc, speed, floating } = room;
+  const { setProofOn, setBrief, setLessonUrl, setFront, setNarrow, setIdeas, setActive, setScreen, setFileNote, setDesk, setDeskPicture, setStill, setFrozen, setToEasel, setAsking, setAiSheet, setFloat, setError, setNote, setSaid, setMoment, setInfo, setNoPane, setPassages, setLoop, setUpNext, setChosePage, setPlayerMoment, setCc, setSpeed, setFloating } = set;
+  // The Easel's panel holds the room's view: the room's buttons and keys, the frame's controls and the panel keys
+  // all move the panel, and the view follows it.
+  const { view, setView, panel: easelPanel } = useEaselPanel(slug, environment, openedView);
   const shownView: RoomView = narrow && view === 'side' ? 'make' : view;
-  const setView = useCallback(
-    (v: RoomView) => {
-      setViewState(v);
-      writeArrangement(environment, slug, withEaselView(readArrangement(environment, slug), v));
-    },
-    [environment, slug, setViewState],
-  );
+  const lectureFull = useLectureFull(slug);
   // Which of the Easel and the tool the person used last: a catch beside the Easel takes the one in use.
   const lastUsed = useRef<'easel' | 'tool'>('tool');
   const onionAsked = useRef(opening.screen === 'onion');
@@ -472,10 +472,15 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
   }, []);
   // The Send to lab dialog opens with the first Easel drawn for the opener, not with a later sheet.
   const labFirst = useRef(!!opening.lab);
-  const easelShown = shownView !== 'watch' && !!user;
+  // Drawn once the room has entered the Easel's panel.
+  const easelShown = shownView !== 'watch' && !!user && !!easelPanel;
   useEffect(() => {
     if (easelShown) labFirst.current = false;
   }, [easelShown]);
+
+  // The Easel and the lecture each open the course's Easel in a window of its own, on the idea now shown.
+  const ownWindow = (kind: 'easel' | 'lecture') => () =>
+    user ? windowRequests.easel(kind, { course: slug, courseTitle: title || slug, user, teaching: teacher, idea: active === MAIN ? null : active }) : null;
 
   const menu = roomMenu({ toolName, front, frontKey, hasIdeas: ideasModel.list.length > 0, desk, project: !!project, projectAddress: project?.address ?? null, teacher, proofOn, slug, user, title, fileInput, setScreen, setAsking, setFileNote });
 
@@ -543,7 +548,7 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           </div>
         )}
         <div className="v3-btns">
-          <button type="button" className="pane-btn" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow))}>
+          <button type="button" className="pane-btn" data-panel-opener="easel" aria-pressed={shownView !== 'watch'} onClick={() => setView(toggledEaselView({ easel: shownView !== 'watch' }, narrow))}>
             {translate('lr.easel')}
           </button>
           <button type="button" className="pane-btn" onClick={() => void freeze(front)}>
@@ -591,13 +596,15 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
             />
           }
         />
-        <div className={`room-work view-${shownView}`}>
+        <div className={`room-work view-${shownView}${lectureFull ? ' lecture-full' : ''}`}>
         <div className="room-stage" ref={stage} data-testid="room-stage" onPointerDownCapture={() => (lastUsed.current = 'tool')}>
           {deskPicture && !still && !frozen && <img className="room-desk" src={deskPicture} alt={translate('lr.deskAlt', { tool: toolName(front) })} />}
           {still && !frozen && <img className="room-still" src={still} alt="" />}
-          {front === 'lessons' && lecture.state === 'soon' && <p className="set-note">{translate('lp.soon')}</p>}
           {front === 'lessons' && shellMode && (
-            <LecturePlayer lecture={lecture} lessonOrigin={originOf(lessonUrl)} start={playerMoment?.t ?? resume?.t ?? 0} floating={floating} onMoment={onPlayerMoment} bind={bindPlayer} />
+            <LecturePanel slug={slug} own={ownWindow('lecture')}>
+              {lecture.state === 'soon' && <p className="set-note">{translate('lp.soon')}</p>}
+              <LecturePlayer lecture={lecture} lessonOrigin={originOf(lessonUrl)} start={playerMoment?.t ?? resume?.t ?? 0} floating={floating} onMoment={onPlayerMoment} bind={bindPlayer} />
+            </LecturePanel>
           )}
           {frozen && user && (
             <Suspense fallback={null}>
@@ -621,25 +628,30 @@ export function LessonRoom({ slug, title = '', lessons: given = [], sections = [
           )}
         </div>
         {shownView !== 'watch' && user && (
+          // The Easel answers Escape itself (not while something on its canvas is chosen), so the panel keys leave it.
           <div
             className="room-easel"
-            style={shownView === 'side' ? { width: readArrangement(environment, slug).easelWidth } : undefined}
+            data-own-esc
+            style={shownView === 'side' && easelPanel ? { width: easelPanel.width } : undefined}
             onPointerDownCapture={() => (lastUsed.current = 'easel')}
             onFocusCapture={() => (lastUsed.current = 'easel')}
           >
-            <Easel
-              user={user}
-              room={easelRoom}
-              course={{ slug, title: title || slug }}
-              teaches={teacher}
-              clip={clipFront}
-              toolName={toolName(front)}
-              ideas={ideasModel}
-              incoming={toEasel ? { picture: toEasel, done: () => setToEasel(null) } : null}
-              openLink={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
-              close={() => setView('watch')}
-              labFirst={labFirst.current}
-            />
+            <EaselPanel slug={slug} view={view} setView={setView} narrow={narrow} own={ownWindow('easel')}>
+              <Easel
+                user={user}
+                room={easelRoom}
+                course={{ slug, title: title || slug }}
+                teaches={teacher}
+                clip={clipFront}
+                toolName={toolName(front)}
+                ideas={ideasModel}
+                incoming={toEasel ? { picture: toEasel, done: () => setToEasel(null) } : null}
+                openLink={(url) => /^https?:\/\//.test(url) && void ask('pane_nav', { key: frontKey, action: 'go', url })}
+                close={() => setView('watch')}
+                framed
+                labFirst={labFirst.current}
+              />
+            </EaselPanel>
           </div>
         )}
         </div>

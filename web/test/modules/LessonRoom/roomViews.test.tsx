@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { makeFakeCore } from '../../frame/fakeCore';
 import { setBridge } from '../../../src/platform';
 import { navStore, studioStore } from '../../../src/frame/kit3';
@@ -7,7 +7,7 @@ import { LessonRoom } from '../../../src/modules/LessonRoom';
 import { openRoomWith, type RoomAsk } from '../../../src/frame/room';
 import { askedOpening, roomAskFor } from '../../../src/modules/LessonRoom/request';
 import { BriefPanel } from '../../../src/modules/LessonRoom/BriefPanel';
-import { createPanels, installPanelKeys } from '../../../src/frame/panels';
+import { createPanels, installPanelKeys, panels } from '../../../src/frame/panels';
 
 // The whiteboard itself is the Easel's own business; the room only decides where and with what it opens.
 type EaselSeen = { room: string; user: string; ideas: { list: unknown[] }; labFirst?: boolean; incoming?: { picture: { dataURL: string } } | null };
@@ -110,6 +110,79 @@ describe('the room’s views', () => {
     expect(screen.getByTestId('easel')).toBeTruthy();
     await act(async () => void window.dispatchEvent(new Event('kelm-easel')));
     expect(screen.queryByTestId('easel')).toBeNull();
+  });
+});
+
+describe('the room’s panels', () => {
+  const easelFrame = () => document.querySelector<HTMLElement>('.room-easel > .pframe[data-kind=easel]');
+  const viewPressed = () => within(screen.getByRole('group', { name: 'Room view' })).getAllByRole('button', { pressed: true }).map((b) => b.textContent);
+
+  it('draws the Easel in its frame: close returns to watch, full gives make and back, and the panel keys move the view too', async () => {
+    await open();
+    await press({ key: '2', code: 'Digit2', altKey: true });
+    expect(easelFrame()!.dataset).toMatchObject({ state: 'side', shown: 'side' });
+    expect(viewPressed()).toEqual(['Easel beside']);
+    await act(async () => void fireEvent.click(within(easelFrame()!).getByRole('button', { name: 'Fill the window' })));
+    expect(document.querySelector('.room-work.view-make')).not.toBeNull();
+    expect(easelFrame()!.dataset.state).toBe('full');
+    expect(viewPressed()).toEqual(['Easel large']);
+    expect(desk()).toMatchObject({ easel: true, view: 'make' });
+    await act(async () => void fireEvent.click(within(easelFrame()!).getByRole('button', { name: 'Leave full window' })));
+    expect(document.querySelector('.room-work.view-side')).not.toBeNull();
+    // The frame's width separator sets the Easel's width beside the stage, kept for the room.
+    const width = Number.parseInt(document.querySelector<HTMLElement>('.room-easel')!.style.width, 10);
+    await act(async () => void fireEvent.keyDown(easelFrame()!.querySelector('.pframe-sep')!, { key: 'ArrowLeft' }));
+    expect(document.querySelector<HTMLElement>('.room-easel')!.style.width).toBe(`${width + 16}px`);
+    expect(desk()).toMatchObject({ easelWidth: width + 16 });
+    await act(async () => void fireEvent.click(within(easelFrame()!).getByRole('button', { name: 'Close the panel' })));
+    expect(document.querySelector('.room-work.view-watch')).not.toBeNull();
+    expect(easelFrame()).toBeNull();
+    expect(desk()).toMatchObject({ easel: false });
+    // The panel keys act on the same panel, and the room's view follows.
+    await press({ key: '3', code: 'Digit3', altKey: true });
+    const stop = installPanelKeys();
+    await press({ key: 'Enter', ctrlKey: true, shiftKey: true });
+    expect(document.querySelector('.room-work.view-side')).not.toBeNull();
+    expect(desk()).toMatchObject({ easel: true, view: 'side' });
+    await press({ key: '\\', ctrlKey: true });
+    stop();
+    expect(document.querySelector('.room-work.view-watch')).not.toBeNull();
+    expect(viewPressed()).toEqual(['Watch']);
+  });
+
+  it('sends the Easel to a window of its own on the course, and shows where it went beside the stage', async () => {
+    const core = await open();
+    panels.setEnv({ canWindow: true });
+    try {
+      await press({ key: '2', code: 'Digit2', altKey: true });
+      await act(async () => void fireEvent.click(within(easelFrame()!).getByRole('button', { name: 'Open in its own window' })));
+      expect(core.named('panel_window_open')).toEqual([
+        { key: 'easel:intro-design', title: 'Intro design · Easel', target: { t: 'app', query: { own: 'easel', course: 'intro-design', user: 'sam', title: 'Intro design', teaching: '0' } } },
+      ]);
+      expect(easelFrame()!.dataset.state).toBe('window');
+      expect(easelFrame()!.textContent).toContain('Easel is open in its own window.');
+      expect(screen.queryByTestId('easel')).toBeNull();
+      expect(viewPressed()).toEqual(['Easel beside']);
+    } finally {
+      panels.setEnv({ canWindow: false });
+    }
+  });
+
+  it('frames the lecture played in the page in the stage, with no close: keys cannot close it, and full fills the work area', async () => {
+    const details = { video: { id: 'abcdefghijk' }, captions: {} };
+    await open(setup({ gateway: (a) => (String(a.path).endsWith('/lessons/l1/video') ? details : null) }));
+    const frame = await waitFor(() => document.querySelector<HTMLElement>('.room-stage > .pframe[data-kind=lecture]')!);
+    expect(frame.dataset.state).toBe('side');
+    expect(within(frame).queryByRole('button', { name: 'Close the panel' })).toBeNull();
+    const stop = installPanelKeys();
+    await press({ key: 'Escape' });
+    await press({ key: '\\', ctrlKey: true });
+    expect(document.querySelector('.room-stage > .pframe[data-kind=lecture]')).not.toBeNull();
+    await press({ key: 'Enter', ctrlKey: true, shiftKey: true });
+    stop();
+    expect(document.querySelector('.room-work.lecture-full')).not.toBeNull();
+    await act(async () => void fireEvent.click(within(frame).getByRole('button', { name: 'Leave full window' })));
+    expect(document.querySelector('.room-work.lecture-full')).toBeNull();
   });
 });
 
@@ -339,15 +412,15 @@ describe('a studio session started for a brief', () => {
     expect((frame.closest('.room-side') as HTMLElement).style.width).toBe('420px');
     fireEvent.click(screen.getByRole('button', { name: 'Hide the brief' }));
     expect(screen.queryByRole('region', { name: 'The brief' })).toBeNull();
-    expect(document.querySelector('.pframe')).toBeNull();
+    expect(document.querySelector('.pframe[data-kind=brief]')).toBeNull();
     expect(document.querySelector<HTMLElement>('.room-side')!.style.width).toBe('');
   });
 
   it('is put away by the frame\'s close and by Escape as a panel, and its error boundary keeps a failing brief to the frame', async () => {
     await openWith({ tool: 'easel', brief: 'b1' }, setup({ gateway: (a) => (a.path === `/v1/wire/${SLUG}/thing/b1` ? brief : Promise.reject(new Error('not found (404)'))) }));
     await screen.findByRole('region', { name: 'The brief' });
-    fireEvent.click(screen.getByRole('button', { name: 'Close the panel' }));
-    expect(document.querySelector('.pframe')).toBeNull();
+    fireEvent.click(within(document.querySelector<HTMLElement>('.pframe[data-kind=brief]')!).getByRole('button', { name: 'Close the panel' }));
+    expect(document.querySelector('.pframe[data-kind=brief]')).toBeNull();
     cleanup();
     const p = createPanels(() => null);
     const Broken = (): never => {
