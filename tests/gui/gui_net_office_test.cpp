@@ -100,11 +100,18 @@ TEST_F(Office, DragKeepPublishAndTakeBack) {
                       {"blockers", Json::array()},
                       {"warnings", Json::array({{{"k", "room"}, {"codes", {"DE 602"}}}})},
                       {"done", Json::array({{{"k", "teacher"}}})}});
+  // The Timetable opens on its course lists, which read the board too; the board's own tab reads it once more, and
+  // only once.
+  ASSERT_TRUE(open_office("tt-lists")) << page_text();
+  ASSERT_TRUE(wait_for("const m = document.querySelector('.tt-page[data-place=lists] .tt-main'); return !!m && "
+                       "!m.querySelector('.loading') && m.innerText.trim() !== '';"))
+      << page_text();
+  const int lists_read = office->count("GET", "/terms/autumn-2026/board?draft=A");
   ASSERT_TRUE(open_office("tt-board")) << page_text();
   ASSERT_TRUE(wait_for("return !!document.querySelector('[data-blk=\"o2\"]');", 60s)) << page_text();
   gtk_window_present(run->shell().window("studio"));
   run->pump_for(500ms);
-  EXPECT_EQ(office->count("GET", "/terms/autumn-2026/board?draft=A"), 1) << [] {
+  EXPECT_EQ(office->count("GET", "/terms/autumn-2026/board?draft=A"), lists_read + 1) << [] {
     std::string all;
     for (const auto& c : office->calls()) all += "\n  " + c.method + " " + c.path;
     return all;
