@@ -330,3 +330,8 @@ export function studioViewOf(address: string, base: string): ViewTo | null {
   const page = url && segments ? appPathPage(segments.slice(1), url.searchParams) : null;
   return page ? { kind: 'page', page } : null;
 }
+
+/** A lesson address as the room compares it: no fragment, no query, no trailing slash. */
+export function lessonAddress(url: string): string {
+  return url.replace(/#.*$/, '').replace(/\?.*$/, '').replace(/\/+$/, '');
+}

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useStudio, viewLabel, viewName, type View } from '../../frame/kit3';
 import { readRecents, recentTitle, retitled, storeRecents, withRecent, type Recent, type RecentKind } from '../../frame/recents';
+import { lessonAddress } from '../../frame/siteAddress';
 
 const local = () => (typeof localStorage === 'undefined' ? null : localStorage);
 const str = (v: unknown) => (typeof v === 'string' ? v : '');
@@ -36,7 +37,9 @@ export function recentLesson(detail: unknown): Recent | null {
   if (!slug || !/^https?:\/\//.test(url)) return null;
   const title = str(d.title).trim();
   const view = { kind: 'room', slug, at: url };
-  return title ? { kind: 'lesson', id: url, name: title, view } : { kind: 'lesson', id: url, view };
+  // One entry per lesson, wherever in it the room stood (a time to start at, a trailing slash).
+  const id = lessonAddress(url);
+  return title ? { kind: 'lesson', id, name: title, view } : { kind: 'lesson', id, view };
 }
 
 /**

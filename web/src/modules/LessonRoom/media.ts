@@ -2,7 +2,7 @@
 // that come back.
 import { useEffect, useRef } from 'react';
 import { isMac, listen } from '../../platform';
-import { lessonAddress } from './upnext';
+import { lessonAddress } from '../../frame/siteAddress';
 import { mediaState } from '../../frame/core/media';
 
 export interface MediaNow {

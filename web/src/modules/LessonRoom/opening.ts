@@ -1,5 +1,6 @@
 // Which lesson the room opens on.
-import { lessonAddress, type UpNextEntry } from './upnext';
+import type { UpNextEntry } from './upnext';
+import { lessonAddress } from '../../frame/siteAddress';
 
 export interface Section {
   title: string;

@@ -23,7 +23,8 @@ import { latestDesk, readDeskMoments, saveRoom } from './RoomScreens';
 import { askForVersions } from './roomProject';
 import { writeKey } from './storage';
 import { cleanLines, type Line } from './thread';
-import { lessonAddress, queue, writeUpNext, type UpNextEntry } from './upnext';
+import { queue, writeUpNext, type UpNextEntry } from './upnext';
+import { lessonAddress } from '../../frame/siteAddress';
 
 const PASSAGES_RETRY_MS = 2500;
 

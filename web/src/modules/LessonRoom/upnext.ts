@@ -1,4 +1,5 @@
 // The person's Up next list of a course: what plays next, kept in the page's storage, never started by itself.
+import { lessonAddress } from '../../frame/siteAddress';
 
 export interface UpNextEntry {
   url: string;
@@ -43,10 +44,6 @@ export function queue(list: UpNextEntry[], entry: UpNextEntry, where: 'next' | '
   return { list: [...rest, entry], said: 'fx14.playsLater' };
 }
 
-/** A lesson address as the room compares it: no fragment, no query, no trailing slash. */
-export function lessonAddress(url: string): string {
-  return url.replace(/#.*$/, '').replace(/\?.*$/, '').replace(/\/+$/, '');
-}
 
 /** "From the course": the next 5 lessons after the current one that are not queued already. */
 export function fromCourse<T extends { url: string }>(lessons: T[], current: string, queued: UpNextEntry[]): T[] {

@@ -55,6 +55,14 @@ describe('recents follow lessons', () => {
     expect(recentLesson({ title: 'x', url: 'https://a.ac.in/' })).toBeNull();
   });
 
+  it('one lesson is one entry, wherever in it the room stood', () => {
+    let list = afterLesson([], lesson('Week 1', 'https://lessons.kelmtest.ac.in/l/1/'), null);
+    list = afterLesson(list, course, 'other');
+    list = afterLesson(list, lesson('Week 1', 'https://lessons.kelmtest.ac.in/l/1?t=42'), 'other');
+    expect(list.map((r) => [r.kind, r.name])).toEqual([['lesson', 'Week 1'], ['course', 'Colour Lab']]);
+    expect(list[0]!.view).toEqual({ kind: 'room', slug: 'form', at: 'https://lessons.kelmtest.ac.in/l/1?t=42' });
+  });
+
   it('the lesson in front follows its new title in place; another lesson comes first', () => {
     let list = afterLesson([], lesson('Loading…'), null);
     list = afterLesson(list, course, 'other');

@@ -3,7 +3,7 @@ import { makeFakeCore } from '../../frame/fakeCore';
 import { setBridge } from '../../../src/platform';
 import { loopLesson, playLesson, resumeInPane } from '../../../src/modules/LessonRoom/control';
 import { atTime } from '../../../src/modules/LessonRoom/panes';
-import { lessonAddress } from '../../../src/modules/LessonRoom/upnext';
+import { lessonAddress } from '../../../src/frame/siteAddress';
 
 const URL1 = 'https://lessons.kelmtest.ac.in/lesson/l1/';
 const same = (a: string, b: string) => lessonAddress(a) === lessonAddress(b);
