@@ -22,6 +22,18 @@ export function reopen(view: View): void {
   move(view);
 }
 
+/**
+ * Opens a view the person chose from the sidebar. Chosen again while shown, it is told so ("kelm-view-again"), and
+ * goes back to its top: Home shows Home again from its calendar, its week or its plan.
+ */
+export function chooseView(view: View): void {
+  if (JSON.stringify(navStore.get().view) === JSON.stringify(view)) {
+    window.dispatchEvent(new CustomEvent('kelm-view-again', { detail: view }));
+    return;
+  }
+  move(view);
+}
+
 function move(view: View): void {
   const s = navStore.get();
   if (s.view.kind !== 'signin') rememberView(s.view, pageTitleText(), currentScroll());

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties, type Reac
 import { isMac } from '../../platform';
 import { translate } from '../../i18n/lang';
 import { navHooks, navStore, useNav, useStudio, type View } from '../../frame/kit3';
-import { currentMode, go, reopen } from '../../frame/nav';
+import { chooseView, currentMode, go } from '../../frame/nav';
 import { errorText, useOnline } from '../../frame/apiCore';
 import { shellHooks, startSignIn, stepTextSize, viewAs } from '../../frame/shell';
 import { pageKeyAction } from '../../frame/pageKeys';
@@ -336,7 +336,7 @@ export function Frame({ children, aside }: { children: ReactNode; aside?: ReactN
   };
   const choose = (v: View) => {
     closePeek();
-    reopen(v);
+    chooseView(v);
   };
   const chooseTool = (toolId: string) => {
     closePeek();

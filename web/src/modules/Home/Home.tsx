@@ -364,6 +364,12 @@ function SignedIn() {
   };
   useEffect(() => whenPending('kelm-home-calendar', () => setMode('cal')), []);
   useEffect(() => whenPending('kelm-home-week', () => setMode('week')), []);
+  // Home chosen in the sidebar while its calendar, week or plan is shown shows Home itself.
+  useEffect(() => {
+    const again = (e: Event) => (e as CustomEvent<{ kind?: string }>).detail?.kind === 'home' && setMode('home');
+    window.addEventListener('kelm-view-again', again);
+    return () => window.removeEventListener('kelm-view-again', again);
+  }, []);
   const rest = s.courses !== null && (s.desk !== null || s.deskErr) && (s.inbox !== null || s.inboxErr);
   const ready = useSummaryReady(rest, s.myThings !== null);
   const name = firstName(s.myName, s.myUser);

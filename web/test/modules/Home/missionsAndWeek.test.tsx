@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { setBridge } from '../../../src/platform';
-import { resetPerson, studioStore } from '../../../src/frame/kit3';
+import { navStore, resetPerson, studioStore } from '../../../src/frame/kit3';
+import { chooseView } from '../../../src/frame/nav';
 import { Home } from '../../../src/modules/Home';
 import { readBeta } from '../../../src/modules/Home/beta';
 import { accessMemberships, rebuildAccess, timetableAccess, unitAccess, weekUnit } from '../../../src/frame/timetableAccess';
@@ -126,6 +127,11 @@ describe('Home with missions, the week row and the footer', () => {
     expect(await screen.findByText('AR 101 Studio One · weeks 1–4 · Room 1 · Teacher A', undefined, { timeout: 10_000 })).toBeTruthy();
     expect(screen.getByText(/^Week 3 · /)).toBeTruthy();
     expect(screen.queryByText('Your beta missions')).toBeNull();
+    // Home chosen in the sidebar from the week shows Home again.
+    navStore.set({ view: { kind: 'home' } });
+    act(() => chooseView({ kind: 'home' }));
+    expect(screen.queryByText(/^Week 3 · /)).toBeNull();
+    expect(screen.getByRole('button', { name: /My week/ })).toBeTruthy();
   }, 15_000);
 
   it('leaves the missions out for a person the server does not count as a tester, and ends with the footer links', async () => {
