@@ -5,6 +5,7 @@ import { saveLabFile } from '../exports';
 import { translate, translateCount } from '../../i18n/lang';
 import { api } from '../apiCore';
 import { apiPath } from '../outbox';
+import { onPersonReset } from '../kit3/localKeys';
 
 type Rec = Record<string, unknown>;
 export const rec = (v: unknown): Rec => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Rec) : {});
@@ -229,18 +230,24 @@ export function waitingReplies(items: readonly { id: string; to: string; body?: 
     .map((i) => ({ id: i.id, text: i.text ?? str(rec(i.body).text), state: i.state === 'sending' ? ('sending' as const) : i.error ? ('error' as const) : ('leaving' as const), error: i.error ?? '' }));
 }
 
-// Files and a note another screen leaves for one brief's hand-in form, taken once when the form next opens.
+// Files and a note another screen leaves for one brief's hand-in form (the album's chosen takes), and the form's own
+// files and note while it is open: they stay, in this page only, until they are handed in or emptied, so the form
+// drawn again (the page loading anew, the person coming back) still holds them. They go at sign-out.
 const offered = new Map<string, { files: File[]; note: string }>();
+onPersonReset(() => offered.clear());
 
 export function offerHandin(course: string, brief: number | string, files: File[], note: string): void {
   offered.set(`${course}/${String(brief)}`, { files: files.slice(0, MAX_FILES), note });
 }
 
-export function takeOfferedHandin(course: string, brief: number | string): { files: File[]; note: string } | null {
-  const key = `${course}/${String(brief)}`;
-  const o = offered.get(key) ?? null;
-  offered.delete(key);
-  return o;
+export function offeredHandin(course: string, brief: number | string): { files: File[]; note: string } | null {
+  return offered.get(`${course}/${String(brief)}`) ?? null;
+}
+
+/** What the form holds now; nothing held (handed in, or emptied by the person) forgets it. */
+export function keepHandin(course: string, brief: number | string, files: File[], note: string): void {
+  if (files.length === 0 && note.trim() === '') offered.delete(`${course}/${String(brief)}`);
+  else offerHandin(course, brief, files, note);
 }
 
 /** Who the meta line names: a returned hand-in says to whom it went back. */

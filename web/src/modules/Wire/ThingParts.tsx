@@ -1,11 +1,11 @@
 // Parts of a thing page: the reply, the panel of an action that needs a text, the hand-in form and the assessment.
-import { useState, type KeyboardEvent } from 'react';
+import { useEffect, useState, type KeyboardEvent } from 'react';
 import { translate } from '../../i18n/lang';
 import { api, errorText } from '../../frame/apiCore';
 import { hasOutboxRoute, newOutboxItem, putInOutbox } from '../../frame/outbox';
 import { feelingsIn } from '../../frame/safeguards';
 import { useDirty } from '../../frame/dirty';
-import { handinBody, takeOfferedHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from '../../frame/wire/thing';
+import { handinBody, keepHandin, offeredHandin, list, MAX_FILES, NOTE_ACTIONS, replyBody, sizeText, str, thingPath, type Thing } from '../../frame/wire/thing';
 import { useFormBar } from '../../frame/bar';
 import { aiReadingOn, canCopy, LEVEL_NAMES, readingRows, rubricOf, sameLevels, savedAssessment, sheetLines, type Level, type Levels } from './assess';
 import { ErrorLine } from '../../frame/kit3';
@@ -83,10 +83,11 @@ export function NotePanel({ action, busy, onSend, onCancel }: { action: string; 
 }
 
 export function HandinForm({ slug, brief, again, as, onDone }: { slug: string; brief: Thing; again: boolean; as: string; onDone: (answer: unknown) => void }) {
-  // Files and a note another screen left for this brief are taken once, as the form opens.
-  const [offer] = useState(() => takeOfferedHandin(slug, brief.id));
+  // Files and a note another screen left for this brief, or this form held when it was last drawn, until handed in.
+  const [offer] = useState(() => offeredHandin(slug, brief.id));
   const [files, setFiles] = useState<File[]>(offer?.files ?? []);
   const [note, setNote] = useState(offer?.note ?? '');
+  useEffect(() => keepHandin(slug, brief.id, files, note), [slug, brief.id, files, note]);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
   useDirty(files.length > 0 || note.trim() !== '');
@@ -98,6 +99,7 @@ export function HandinForm({ slug, brief, again, as, onDone }: { slug: string; b
     setBusy(true);
     try {
       const answer = await api(thingPath(slug, brief.id, 'handin'), { method: 'POST', body });
+      keepHandin(slug, brief.id, [], '');
       setFiles([]);
       setNote('');
       onDone(answer);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bodyExtras, offerHandin, ownerLine, readThing, takeOfferedHandin, waitingReplies } from '../../../src/frame/wire/thing';
+import { bodyExtras, keepHandin, offerHandin, offeredHandin, ownerLine, readThing, waitingReplies } from '../../../src/frame/wire/thing';
 import { inboxCourses, labJobs, readInbox } from '../../../src/modules/Wire/inbox';
 import { formContext } from '../../../src/frame/bar/formBar';
 
@@ -34,11 +34,15 @@ describe('a thing page’s extra lines', () => {
     expect(waitingReplies(items, 'd', 5).map((r) => [r.id, r.state])).toEqual([['a', 'leaving'], ['b', 'sending'], ['c', 'error']]);
   });
 
-  it('hands files and a note left for a brief to its form once', () => {
+  it('keeps files and a note left for a brief until the form holds nothing (handed in or emptied)', () => {
     const f = new File(['x'], 'a.pdf');
     offerHandin('d', 7, Array.from({ length: 14 }, () => f), 'note');
-    expect(takeOfferedHandin('d', 7)?.files).toHaveLength(12);
-    expect(takeOfferedHandin('d', 7)).toBeNull();
+    expect(offeredHandin('d', 7)?.files).toHaveLength(12);
+    expect(offeredHandin('d', 7)?.note).toBe('note');
+    keepHandin('d', 7, [], 'only a note');
+    expect(offeredHandin('d', 7)).toEqual({ files: [], note: 'only a note' });
+    keepHandin('d', 7, [], ' ');
+    expect(offeredHandin('d', 7)).toBeNull();
   });
 });
 

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { setBridge } from '../../../src/platform';
 import { setOutboxUser } from '../../../src/frame/outbox';
 import { ThingPage } from '../../../src/modules/Wire';
-import { handinBody, MAX_BYTES, offerHandin, readThing } from '../../../src/frame/wire/thing';
+import { handinBody, MAX_BYTES, offerHandin, offeredHandin, readThing } from '../../../src/frame/wire/thing';
 import { aiReadingOn, canCopy, readingRows, sheetLines } from '../../../src/modules/Wire/assess';
 import { makeFakeCore } from '../../frame/fakeCore';
 
@@ -96,5 +96,10 @@ describe('the thing page', () => {
     expect(form.textContent).toContain('take-1.png');
     expect(form.querySelector('textarea')!.value).toBe('the tall one');
     expect(form.querySelector<HTMLButtonElement>('button[type=submit]')!.disabled).toBe(false);
+    // Drawn again (the page left and opened anew), the form still holds them.
+    cleanup();
+    render(<ThingPage slug="d1" id={7} asked />);
+    await waitFor(() => expect(document.querySelector('form[data-make=handin]')?.textContent).toContain('take-1.png'), { timeout: 10_000 });
+    expect(offeredHandin('d1', 7)?.note).toBe('the tall one');
   });
 });
