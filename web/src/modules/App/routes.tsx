@@ -6,7 +6,7 @@ import { useDeskRecord } from '../../frame/desk';
 import { CrashBoundary, type CrashScope } from '../../boot/CrashBoundary';
 import { reportError } from '../../boot/reporter';
 import { loadWords, translate, wordsLoaded, type WordFamily } from '../../i18n/lang';
-import { Loading, studioStore, useStudio, type View, type ViewKind } from '../../frame/kit3';
+import { Loading, studioStore, useStudio, viewName, type View, type ViewKind } from '../../frame/kit3';
 import { go, goInstead, TEACH_PLACES } from '../../frame/nav';
 import { openMoment } from '../../frame/caught';
 import { LockGate } from '../lock';
@@ -237,7 +237,7 @@ export function routeTable(own: { home: () => ReactNode; you: (page: string) => 
     { kind: 'place', when: (f) => id(f.view).startsWith('t-') && f.lookOpen, screen: () => <NotShown reason="layer" /> },
     { kind: '*', when: (f) => f.playing, screen: () => <NotShown reason="layer" /> },
     { kind: '*', scope: 'room', when: (f) => f.critOpen && f.user !== null, screen: () => <CritRoomHost /> },
-    { kind: 'room', scope: 'room', showShellOnError: true, when: (f) => !(f.critOpen && f.user !== null), screen: (f) => <LessonRoom slug={String(f.view.slug)} at={typeof f.view.at === 'string' ? f.view.at : undefined} next={nextLessonOf(String(f.view.slug), studioStore.get().courses)} onLeave={() => go({ kind: 'home' })} /> },
+    { kind: 'room', scope: 'room', showShellOnError: true, when: (f) => !(f.critOpen && f.user !== null), screen: (f) => <LessonRoom slug={String(f.view.slug)} title={viewName(f.view) ?? ''} at={typeof f.view.at === 'string' ? f.view.at : undefined} next={nextLessonOf(String(f.view.slug), studioStore.get().courses)} onLeave={() => go({ kind: 'home' })} /> },
     { kind: 'sealed', when: (f) => f.signedIn && f.officeStaff === true, screen: (f) => <WithWords family="office"><SealedScreen key={String(f.view.id)} view={f.view} /></WithWords> },
     { kind: 'tool', screen: own.toolSlot },
     { kind: 'pkg', screen: own.toolSlot },

@@ -170,6 +170,16 @@ describe('the frame\'s facts', () => {
   });
 });
 
+describe("a course room's head", () => {
+  it('is the course\'s title as the studio knows it, and the room\'s address until it is known', () => {
+    const room = (slug: string) => shownRoutes(table, facts({ kind: 'room', slug })).find((r) => r.kind === 'room')!.screen(facts({ kind: 'room', slug }));
+    studioStore.set({ courses: [{ slug: 'form', title: 'Form and Space' }] });
+    expect((room('form') as { props: { title: string } }).props.title).toBe('Form and Space');
+    expect((room('gone') as { props: { title: string } }).props.title).toBe('');
+    studioStore.set({ courses: null });
+  });
+});
+
 describe("a course room's next lesson", () => {
   const courses = [
     { slug: 'form', nextLesson: { title: 'Planes', url: 'https://lessons.kelmtest.ac.in/lesson/t1/' } },
