@@ -280,7 +280,8 @@ TEST_F(Versions, TheRoomMenuAndThePaletteOpenTheRoomProjectsVersionsAndPage) {
             "sketchbook/easel.excalidraw");
   const std::string screen_text = js("return document.querySelector('.ver-screen').innerText;").get<std::string>();
   EXPECT_NE(screen_text.find("Shapes: 1 added, 1 removed, 1 changed"), std::string::npos) << screen_text;
-  EXPECT_NE(screen_text.find("roof-study · pick a picture"), std::string::npos) << screen_text;
+  // The screen names the room by its course.
+  EXPECT_NE(screen_text.find("Site and shelter · pick a picture"), std::string::npos) << screen_text;
   screenshot("versions-room");
   click(".ver-screen .ver-head button");
   ASSERT_TRUE(wait_for("return !document.querySelector('.ver-screen');"));
